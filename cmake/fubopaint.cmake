@@ -1,0 +1,43 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# fp_library(NAME DEPS ...): the static library fp_NAME from every .cpp under
+# src/NAME (sub-folders included), public include root src/.
+function(fp_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(sources)
+    add_library(fp_${name} STATIC ${sources})
+    target_include_directories(fp_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(fp_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(fp_${name} INTERFACE)
+    target_include_directories(fp_${name} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(fp_${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# fp_tests(FOLDER LIBS ...): one test program tests_FOLDER from every .cpp
+# under tests/FOLDER, each GoogleTest case registered with CTest under the
+# label FOLDER (ctest -L FOLDER).
+function(fp_tests folder)
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${folder})
+  endif()
+  string(REPLACE "/" "_" target tests_${folder})
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} fp_test_support GTest::gtest GTest::gmock Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL}
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,75 @@
+#include "foundation/ptrvector.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int a, b, c;
+
+TEST(PtrVector, RemoveTakesEveryCopyAndKeepsOrder)
+{
+    ptrvector<int> v;
+    for (int* p : {&a, &b, &a, &c, &a})
+        v.push_back(p);
+    EXPECT_EQ(v.remove(&a), 3);
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_EQ(v.at(0), &b);
+    EXPECT_EQ(v.at(1), &c);
+    EXPECT_EQ(v.remove(&a), 0);
+}
+
+TEST(PtrVector, IndexOfGivesFirstOrMinusOne)
+{
+    ptrvector<int> v;
+    v.push_back(&b);
+    v.push_back(&a);
+    v.push_back(&a);
+    EXPECT_EQ(v.index_of(&a), 1);
+    EXPECT_EQ(v.index_of(&c), -1);
+}
+
+TEST(PtrVector, OutOfRangeAccessThrows)
+{
+    ptrvector<int> v;
+    EXPECT_THROW(v.front(), std::out_of_range);
+    EXPECT_THROW(v.back(), std::out_of_range);
+    v.push_back(&a);
+    try {
+        v.at(1);
+        FAIL();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "invalid vector<T> subscript");
+    }
+    EXPECT_THROW(v.at(static_cast<unsigned>(-1)), std::out_of_range);
+    v.pop_back();
+    v.pop_back();  // no-op on an empty list
+    EXPECT_TRUE(v.empty());
+}
+
+TEST(PtrVector, ResizePadsWithNullAndCuts)
+{
+    ptrvector<int> v;
+    v.resize(5);
+    ASSERT_EQ(v.size(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(v.at(i), nullptr);
+    v.at(0) = &a;
+    v.resize(2);
+    EXPECT_EQ(v.size(), 2);
+    EXPECT_EQ(v.at(0), &a);
+}
+
+TEST(PtrVector, InsertAtEndsAndSwap)
+{
+    ptrvector<int> v, w;
+    v.push_back(&a);
+    v.insert(v.size(), &b);
+    v.insert(0, &c);
+    EXPECT_EQ(v.at(0), &c);
+    EXPECT_EQ(v.at(2), &b);
+    v.swap(w);
+    EXPECT_TRUE(v.empty());
+    EXPECT_EQ(w.size(), 3);
+}
+
+}  // namespace
