@@ -1,0 +1,126 @@
+// The narrow seam between our window system and whatever shows it.
+//
+// The window system (platform/user, platform/vcl) draws every window into its
+// own surfaces; a backend only shows top-level surfaces on a screen and brings
+// input and time. Two backends exist: headless (in-memory screen, scripted
+// input, virtual clock; used by every test) and gtk (the Linux desktop).
+//
+// Coordinates are screen pixels; a surface's position is its client origin.
+// Pixels are 32-bit B, G, R, X in memory, top-down rows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using surface_id = std::uint32_t;  // 0 is "none"
+
+struct surface_style {
+    bool borderless = false;
+    bool stay_on_top = false;
+    bool tool_window = false;   // no task-bar entry, small frame
+    bool resizable = true;
+};
+
+struct rect_i {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+};
+
+// Modifier bits carried by every input event.
+enum : unsigned {
+    mod_shift = 1u << 0,
+    mod_ctrl = 1u << 1,
+    mod_alt = 1u << 2,
+    mod_lbutton = 1u << 3,
+    mod_rbutton = 1u << 4,
+    mod_mbutton = 1u << 5,
+};
+
+enum class input_kind {
+    mouse_down,     // button: 1 left, 2 middle, 3 right
+    mouse_up,
+    mouse_move,
+    wheel,          // delta: +120 away from the user, -120 towards
+    key_down,       // vk: Windows virtual-key code; repeat set on auto-repeat
+    key_up,
+    text,           // committed text (IME or plain typing), UTF-8
+    pen_proximity,  // pen.in_proximity tells enter or leave
+    close_request,  // the user asked to close the surface
+    resized,        // the window manager changed the client size (width, height)
+    moved,          // the window manager moved the client origin (x, y)
+    activated,      // the surface got (focus = true) or lost keyboard focus
+    expose,         // the screen lost pixels of the surface: present again
+};
+
+// Pen state of one event, when the device is a pen.
+struct pen_state {
+    bool present = false;       // the event came from a pen
+    bool eraser = false;        // the eraser end
+    bool in_proximity = false;
+    double pressure = 0;        // 0 .. 1
+    double tilt_x = 0, tilt_y = 0;  // -1 .. 1
+};
+
+struct input_event {
+    input_kind kind = input_kind::mouse_move;
+    surface_id surface = 0;
+    int x = 0, y = 0;               // client coordinates of the surface
+    int screen_x = 0, screen_y = 0;
+    int button = 0;
+    int delta = 0;
+    unsigned vk = 0;
+    unsigned scan = 0;
+    bool repeat = false;
+    bool focus = false;
+    int width = 0, height = 0;
+    unsigned modifiers = 0;
+    std::string text;
+    pen_state pen;
+    std::uint32_t time = 0;         // milliseconds, the clock of now_ms()
+};
+
+class event_sink {
+public:
+    virtual ~event_sink() = default;
+    virtual void on_input(const input_event& e) = 0;
+};
+
+class backend {
+public:
+    virtual ~backend() = default;
+
+    virtual const char* name() const = 0;
+
+    virtual surface_id create_surface(const rect_i& client, const surface_style& style, const std::string& title) = 0;
+    virtual void destroy_surface(surface_id id) = 0;
+    virtual void show_surface(surface_id id, bool visible) = 0;
+    virtual void move_surface(surface_id id, const rect_i& client) = 0;
+    virtual void set_title(surface_id id, const std::string& title) = 0;
+    // Distance from the outer frame's top-left to the client origin.
+    virtual void frame_offsets(surface_id id, int& left, int& top) = 0;
+    // Shows the given rectangles of the surface's pixels (width × height,
+    // stride in bytes).
+    virtual void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
+                         const std::vector<rect_i>& dirty) = 0;
+    virtual void set_cursor(surface_id id, int cursor) = 0;
+    virtual void focus_surface(surface_id id) = 0;
+
+    virtual void screen_size(int& width, int& height) = 0;
+    virtual std::uint32_t now_ms() = 0;
+
+    // Delivers pending input to the sink. With wait_ms > 0 it blocks until
+    // input arrives or the time passes. Returns whether anything came.
+    virtual bool pump(event_sink& sink, int wait_ms) = 0;
+    // Wakes a pump that is waiting (from any thread).
+    virtual void wake() = 0;
+};
+
+// The installed backend; set once at start-up (tests install headless).
+backend* current_backend();
+void install_backend(backend* b);
+
+}  // namespace platform
