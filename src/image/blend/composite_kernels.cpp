@@ -1,0 +1,72 @@
+#include "image/blend/composite_kernels.h"
+
+#include "foundation/setting_values.h"
+#include "platform/core/cpu.h"
+
+namespace paint {
+
+void blend_row_normal_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<unsigned char>(d[c] + (((s[c] - d[c]) * wt * 257 + 256) >> 16));
+    }
+}
+
+void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<unsigned char>((((d[c] * wt * s[c]) / 255 + (255 - wt) * d[c]) * 257 + 255) >> 16);
+    }
+}
+
+void blend_row_screen(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c) {
+            const int dd = 255 - d[c], ss = 255 - s[c];
+            d[c] = static_cast<unsigned char>(255 - ((((wt * dd * ss) / 255 + (255 - wt) * dd) * 257 + 255) >> 16));
+        }
+    }
+}
+
+void blend_row_overlay(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c) {
+            const int dc = d[c], sc = s[c];
+            const int b = dc < 128 ? (2 * dc * sc) / 255 : 255 - (2 * (255 - dc) * (255 - sc)) / 255;
+            d[c] = static_cast<unsigned char>((((255 - wt) * dc + b * wt) * 257 + 255) >> 16);
+        }
+    }
+}
+
+void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c) {
+            const int v = d[c] + ((s[c] * wt * 257 + 255) >> 16);
+            d[c] = static_cast<unsigned char>(v < 255 ? v : 255);
+        }
+    }
+}
+
+bool normal_vector_path_enabled() { return simd_level >= 4 && sse2_available(); }
+
+void blend_row_normal(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (!normal_vector_path_enabled())
+        blend_row_normal_scalar(d, s, w, stride, count);
+    else if (avx2_available())
+        blend_row_normal_avx2(d, s, w, stride, count);
+    else
+        blend_row_normal_sse2(d, s, w, stride, count);
+}
+
+}  // namespace paint

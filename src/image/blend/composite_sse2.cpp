@@ -1,0 +1,62 @@
+// The SSE2 path of the normal composite kernel.
+//
+// Per colour channel: d := ((d * (255 - w) + s * w) * 257 + 256) >> 16. With
+// x = d * (255 - w) + s * w (at most 65025, so it fits a 16-bit lane),
+// (x * 257 + 256) >> 16 equals ((x + 1) * 257) >> 16 for every x below
+// 65535: the two differ only when (x + 1) * 257 is a multiple of 65536,
+// which needs x + 1 = 65536. So the high half of an unsigned 16-bit multiply
+// gives the 32-bit formula bit for bit, eight channels per instruction.
+#include <emmintrin.h>
+
+#include "image/blend/composite_kernels.h"
+#include "image/blend/normal_vector.h"
+
+namespace paint {
+
+namespace {
+
+template <bool Aligned>
+void normal_sse2(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i c257 = _mm_set1_epi16(257);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const unsigned char* wp = w + i * stride;
+        const __m128i wv = _mm_set_epi32(static_cast<int>(detail::spread_weight(wp[3 * stride])),
+            static_cast<int>(detail::spread_weight(wp[2 * stride])), static_cast<int>(detail::spread_weight(wp[stride])),
+            static_cast<int>(detail::spread_weight(wp[0])));
+        __m128i* dp = reinterpret_cast<__m128i*>(d + 4 * i);
+        const __m128i* sp = reinterpret_cast<const __m128i*>(s + 4 * i);
+        const __m128i dv = Aligned ? _mm_load_si128(dp) : _mm_loadu_si128(dp);
+        const __m128i sv = Aligned ? _mm_load_si128(sp) : _mm_loadu_si128(sp);
+
+        const __m128i wl = _mm_unpacklo_epi8(wv, zero), wh = _mm_unpackhi_epi8(wv, zero);
+        const __m128i xl = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c255, wl)),
+            _mm_mullo_epi16(_mm_unpacklo_epi8(sv, zero), wl));
+        const __m128i xh = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), _mm_sub_epi16(c255, wh)),
+            _mm_mullo_epi16(_mm_unpackhi_epi8(sv, zero), wh));
+        const __m128i rl = _mm_mulhi_epu16(_mm_add_epi16(xl, one), c257);
+        const __m128i rh = _mm_mulhi_epu16(_mm_add_epi16(xh, one), c257);
+        const __m128i out = _mm_packus_epi16(rl, rh);
+        if (Aligned)
+            _mm_store_si128(dp, out);
+        else
+            _mm_storeu_si128(dp, out);
+    }
+    blend_row_normal_scalar(d + 4 * i, s + 4 * i, w + i * stride, stride, count - i);
+}
+
+}  // namespace
+
+void blend_row_normal_sse2(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (((reinterpret_cast<std::uintptr_t>(d) | reinterpret_cast<std::uintptr_t>(s)) & 15) == 0)
+        normal_sse2<true>(d, s, w, stride, count);
+    else
+        normal_sse2<false>(d, s, w, stride, count);
+}
+
+}  // namespace paint

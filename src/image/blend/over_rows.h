@@ -1,0 +1,11 @@
+// Straight-alpha over-compositing, used to draw objects onto tiles.
+#pragma once
+
+namespace paint {
+
+// out := top over bottom, all four bytes; out may be the bottom row.
+void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count);
+// row := top over row.
+inline void draw_row_over(unsigned char* row, const unsigned char* top, int count) { over_rows(row, row, top, count); }
+
+}  // namespace paint
