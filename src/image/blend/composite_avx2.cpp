@@ -20,7 +20,35 @@ bool avx2_available()
 #endif
 }
 
-__attribute__((target("avx2"))) void blend_row_normal_avx2(
+namespace {
+
+enum class weight_fetch { contiguous, source_alpha, strided };
+
+// Eight weights as 32-bit lanes, each spread over blue, green and red with
+// the alpha byte 0 (see composite_sse2.cpp).
+template <weight_fetch Fetch>
+__attribute__((target("avx2"))) inline __m256i group_weights(const unsigned char* wp, int stride, __m256i sv)
+{
+    if constexpr (Fetch == weight_fetch::contiguous) {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(wp));
+        const __m128i pairs = _mm_unpacklo_epi8(eight, eight);
+        const __m256i w = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi16(pairs, pairs)), _mm_unpackhi_epi16(pairs, pairs), 1);
+        return _mm256_and_si256(w, _mm256_set1_epi32(0x00FFFFFF));
+    } else if constexpr (Fetch == weight_fetch::source_alpha) {
+        const __m256i w = _mm256_srli_epi32(sv, 24);
+        return _mm256_or_si256(_mm256_or_si256(w, _mm256_slli_epi32(w, 8)), _mm256_slli_epi32(w, 16));
+    } else {
+        return _mm256_set_epi32(static_cast<int>(detail::spread_weight(wp[7 * stride])),
+            static_cast<int>(detail::spread_weight(wp[6 * stride])), static_cast<int>(detail::spread_weight(wp[5 * stride])),
+            static_cast<int>(detail::spread_weight(wp[4 * stride])), static_cast<int>(detail::spread_weight(wp[3 * stride])),
+            static_cast<int>(detail::spread_weight(wp[2 * stride])), static_cast<int>(detail::spread_weight(wp[stride])),
+            static_cast<int>(detail::spread_weight(wp[0])));
+    }
+}
+
+template <weight_fetch Fetch>
+__attribute__((target("avx2"))) void normal_avx2(
     unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -29,15 +57,10 @@ __attribute__((target("avx2"))) void blend_row_normal_avx2(
     const __m256i c257 = _mm256_set1_epi16(257);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        const unsigned char* wp = w + i * stride;
-        const __m256i wv = _mm256_set_epi32(static_cast<int>(detail::spread_weight(wp[7 * stride])),
-            static_cast<int>(detail::spread_weight(wp[6 * stride])), static_cast<int>(detail::spread_weight(wp[5 * stride])),
-            static_cast<int>(detail::spread_weight(wp[4 * stride])), static_cast<int>(detail::spread_weight(wp[3 * stride])),
-            static_cast<int>(detail::spread_weight(wp[2 * stride])), static_cast<int>(detail::spread_weight(wp[stride])),
-            static_cast<int>(detail::spread_weight(wp[0])));
         __m256i* dp = reinterpret_cast<__m256i*>(d + 4 * i);
         const __m256i dv = _mm256_loadu_si256(dp);
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * i));
+        const __m256i wv = group_weights<Fetch>(w + i * stride, stride, sv);
         // Unpack and pack work within each 128-bit half, so the order of the
         // pixels comes back as it went in.
         const __m256i wl = _mm256_unpacklo_epi8(wv, zero), wh = _mm256_unpackhi_epi8(wv, zero);
@@ -50,6 +73,18 @@ __attribute__((target("avx2"))) void blend_row_normal_avx2(
         _mm256_storeu_si256(dp, _mm256_packus_epi16(rl, rh));
     }
     blend_row_normal_sse2(d + 4 * i, s + 4 * i, w + i * stride, stride, count - i);
+}
+
+}  // namespace
+
+void blend_row_normal_avx2(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (stride == 1)
+        normal_avx2<weight_fetch::contiguous>(d, s, w, stride, count);
+    else if (stride == 4 && w == s + 3)
+        normal_avx2<weight_fetch::source_alpha>(d, s, w, stride, count);
+    else
+        normal_avx2<weight_fetch::strided>(d, s, w, stride, count);
 }
 
 }  // namespace paint

@@ -8,6 +8,8 @@
 // gives the 32-bit formula bit for bit, eight channels per instruction.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "image/blend/composite_kernels.h"
 #include "image/blend/normal_vector.h"
 
@@ -15,7 +17,35 @@ namespace paint {
 
 namespace {
 
-template <bool Aligned>
+// How the weights of a group of four pixels are fetched: a contiguous
+// stream (loaded at once), the source's own alpha bytes (taken from the
+// loaded source pixels), or any other stride (gathered one by one). All
+// three give the same four weights; they differ only in speed.
+enum class weight_fetch { contiguous, source_alpha, strided };
+
+// The four weights as 32-bit lanes, each spread over blue, green and red
+// with the alpha byte 0.
+template <weight_fetch Fetch>
+inline __m128i group_weights(const unsigned char* wp, int stride, __m128i sv)
+{
+    if constexpr (Fetch == weight_fetch::contiguous) {
+        int four;
+        std::memcpy(&four, wp, 4);
+        __m128i w = _mm_cvtsi32_si128(four);
+        w = _mm_unpacklo_epi8(w, w);
+        w = _mm_unpacklo_epi16(w, w);
+        return _mm_and_si128(w, _mm_set1_epi32(0x00FFFFFF));
+    } else if constexpr (Fetch == weight_fetch::source_alpha) {
+        const __m128i w = _mm_srli_epi32(sv, 24);
+        return _mm_or_si128(_mm_or_si128(w, _mm_slli_epi32(w, 8)), _mm_slli_epi32(w, 16));
+    } else {
+        return _mm_set_epi32(static_cast<int>(detail::spread_weight(wp[3 * stride])),
+            static_cast<int>(detail::spread_weight(wp[2 * stride])), static_cast<int>(detail::spread_weight(wp[stride])),
+            static_cast<int>(detail::spread_weight(wp[0])));
+    }
+}
+
+template <bool Aligned, weight_fetch Fetch>
 void normal_sse2(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -24,14 +54,11 @@ void normal_sse2(unsigned char* d, const unsigned char* s, const unsigned char* 
     const __m128i c257 = _mm_set1_epi16(257);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        const unsigned char* wp = w + i * stride;
-        const __m128i wv = _mm_set_epi32(static_cast<int>(detail::spread_weight(wp[3 * stride])),
-            static_cast<int>(detail::spread_weight(wp[2 * stride])), static_cast<int>(detail::spread_weight(wp[stride])),
-            static_cast<int>(detail::spread_weight(wp[0])));
         __m128i* dp = reinterpret_cast<__m128i*>(d + 4 * i);
         const __m128i* sp = reinterpret_cast<const __m128i*>(s + 4 * i);
         const __m128i dv = Aligned ? _mm_load_si128(dp) : _mm_loadu_si128(dp);
         const __m128i sv = Aligned ? _mm_load_si128(sp) : _mm_loadu_si128(sp);
+        const __m128i wv = group_weights<Fetch>(w + i * stride, stride, sv);
 
         const __m128i wl = _mm_unpacklo_epi8(wv, zero), wh = _mm_unpackhi_epi8(wv, zero);
         const __m128i xl = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), _mm_sub_epi16(c255, wl)),
@@ -49,14 +76,25 @@ void normal_sse2(unsigned char* d, const unsigned char* s, const unsigned char* 
     blend_row_normal_scalar(d + 4 * i, s + 4 * i, w + i * stride, stride, count - i);
 }
 
+template <bool Aligned>
+void normal_sse2_by_stream(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (stride == 1)
+        normal_sse2<Aligned, weight_fetch::contiguous>(d, s, w, stride, count);
+    else if (stride == 4 && w == s + 3)
+        normal_sse2<Aligned, weight_fetch::source_alpha>(d, s, w, stride, count);
+    else
+        normal_sse2<Aligned, weight_fetch::strided>(d, s, w, stride, count);
+}
+
 }  // namespace
 
 void blend_row_normal_sse2(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     if (((reinterpret_cast<std::uintptr_t>(d) | reinterpret_cast<std::uintptr_t>(s)) & 15) == 0)
-        normal_sse2<true>(d, s, w, stride, count);
+        normal_sse2_by_stream<true>(d, s, w, stride, count);
     else
-        normal_sse2<false>(d, s, w, stride, count);
+        normal_sse2_by_stream<false>(d, s, w, stride, count);
 }
 
 }  // namespace paint

@@ -121,7 +121,9 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
     if (avx2_available())
         paths.push_back({"avx2", blend_row_normal_avx2});
     for (int count : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 31, 64, 4095, 4096}) {
-        for (int stride : {1, 4}) {
+        // Stride 0 stands for the source's own alpha (stride 4 at source + 3).
+        for (int stream : {1, 0, 4, 3}) {
+            const int stride = stream == 0 ? 4 : stream;
             for (int misalign : {0, 4, 8}) {
                 for (const path& p : paths) {
                     std::vector<unsigned char> dest_store(count * 4 + misalign), src_store(count * 4 + misalign);
@@ -129,12 +131,12 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
                         b = static_cast<unsigned char>(rng());
                     for (auto& b : src_store)
                         b = static_cast<unsigned char>(rng());
-                    std::vector<unsigned char> weight_store(std::max(count, 1));
+                    std::vector<unsigned char> weight_store(std::max(count * stride, 1));
                     for (auto& b : weight_store)
                         b = static_cast<unsigned char>(rng());
                     unsigned char* dest = dest_store.data() + misalign;
                     const unsigned char* src = src_store.data() + misalign;
-                    const unsigned char* weights = stride == 4 ? src + 3 : weight_store.data();
+                    const unsigned char* weights = stream == 0 ? src + 3 : weight_store.data();
                     const std::vector<unsigned char> before(dest, dest + count * 4);
                     p.kernel(dest, src, weights, stride, count);
                     const int grouped = count / 4 * 4;
@@ -144,7 +146,7 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
                             const int d = before[4 * i + c], s = src[4 * i + c];
                             const int expected = i < grouped ? ref::normal_vector(d, s, w) : ref::normal_scalar(d, s, w);
                             ASSERT_EQ(dest[4 * i + c], expected)
-                                << p.name << " count " << count << " stride " << stride << " pixel " << i;
+                                << p.name << " count " << count << " stream " << stream << " pixel " << i;
                         }
                         ASSERT_EQ(dest[4 * i + 3], before[4 * i + 3]);
                     }

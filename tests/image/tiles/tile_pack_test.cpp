@@ -279,7 +279,8 @@ TEST(TilePack, CorruptPackedDataRaisesError)
         tile_record t;
         t.data_size = static_cast<int>(r.bytes.size());
         t.data = new unsigned char[std::max<std::size_t>(1, r.bytes.size())];
-        std::memcpy(t.data, r.bytes.data(), r.bytes.size());
+        if (!r.bytes.empty())
+            std::memcpy(t.data, r.bytes.data(), r.bytes.size());
         t.kind = r.kind;
         unsigned char* packed = t.data;
 

@@ -1,0 +1,113 @@
+// Throughput of the blend kernels on one tile (4096 pixels) of random
+// pixels, in megapixels per second. The scalar normal kernel is the
+// reference the vector paths compare against.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "image/blend/alpha_tables.h"
+#include "image/blend/composite_kernels.h"
+#include "image/blend/merge_kernels.h"
+#include "image/blend/over_rows.h"
+#include "platform/core/cpu.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int pixels = 4096;
+
+struct tile_inputs {
+    alignas(16) unsigned char dest[pixels * 4];
+    alignas(16) unsigned char source[pixels * 4];
+    alignas(16) unsigned char out[pixels * 4];
+    unsigned char weights[pixels];
+    unsigned char half_table[256];
+    tile_inputs()
+    {
+        std::mt19937 rng(1);
+        for (auto& b : dest)
+            b = static_cast<unsigned char>(rng());
+        for (auto& b : source)
+            b = static_cast<unsigned char>(rng());
+        make_opacity_table(half_table, 128);
+        scale_alpha_by_table(half_table, weights, source + 3, 4, pixels);
+    }
+};
+
+tile_inputs& inputs()
+{
+    static tile_inputs t;
+    return t;
+}
+
+void report(benchmark::State& state)
+{
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+// Range 0: weight stride (4: full opacity, the source's own alpha; 1: a
+// contiguous buffer of opacity-scaled alpha).
+template <composite_kernel Kernel>
+void composite(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    const int stride = static_cast<int>(state.range(0));
+    const unsigned char* w = stride == 4 ? t.source + 3 : t.weights;
+    for (auto _ : state) {
+        Kernel(t.dest, t.source, w, stride, pixels);
+        benchmark::DoNotOptimize(t.dest);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+void normal_avx2_or_skip(benchmark::State& state)
+{
+    if (!avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    composite<blend_row_normal_avx2>(state);
+}
+
+template <merge_kernel Kernel>
+void merge(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        Kernel(t.out, t.dest, t.source, pixels, identity_alpha_table(), t.half_table);
+        benchmark::DoNotOptimize(t.out);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+void over(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        over_rows(t.out, t.dest, t.source, pixels);
+        benchmark::DoNotOptimize(t.out);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+}  // namespace
+
+BENCHMARK(composite<blend_row_normal_scalar>)->Name("composite/normal_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_normal_sse2>)->Name("composite/normal_sse2")->Arg(4)->Arg(1);
+BENCHMARK(normal_avx2_or_skip)->Name("composite/normal_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_multiply>)->Name("composite/multiply")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_screen>)->Name("composite/screen")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_overlay>)->Name("composite/overlay")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_add>)->Name("composite/add")->Arg(4)->Arg(1);
+BENCHMARK(merge<merge_row_normal>)->Name("merge/normal");
+BENCHMARK(merge<merge_row_multiply>)->Name("merge/multiply");
+BENCHMARK(merge<merge_row_screen>)->Name("merge/screen");
+BENCHMARK(merge<merge_row_add>)->Name("merge/add");
+BENCHMARK(merge<merge_row_multiply_float>)->Name("merge/multiply_float");
+BENCHMARK(over)->Name("over_rows");
