@@ -64,13 +64,14 @@ void composite(benchmark::State& state)
     report(state);
 }
 
-void normal_avx2_or_skip(benchmark::State& state)
+template <composite_kernel Kernel>
+void composite_avx2(benchmark::State& state)
 {
     if (!avx2_available()) {
         state.SkipWithError("no AVX2");
         return;
     }
-    composite<blend_row_normal_avx2>(state);
+    composite<Kernel>(state);
 }
 
 template <merge_kernel Kernel>
@@ -100,11 +101,19 @@ void over(benchmark::State& state)
 
 BENCHMARK(composite<blend_row_normal_scalar>)->Name("composite/normal_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_normal_sse2>)->Name("composite/normal_sse2")->Arg(4)->Arg(1);
-BENCHMARK(normal_avx2_or_skip)->Name("composite/normal_avx2")->Arg(4)->Arg(1);
-BENCHMARK(composite<blend_row_multiply>)->Name("composite/multiply")->Arg(4)->Arg(1);
-BENCHMARK(composite<blend_row_screen>)->Name("composite/screen")->Arg(4)->Arg(1);
-BENCHMARK(composite<blend_row_overlay>)->Name("composite/overlay")->Arg(4)->Arg(1);
-BENCHMARK(composite<blend_row_add>)->Name("composite/add")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_normal_avx2>)->Name("composite/normal_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_multiply_scalar>)->Name("composite/multiply_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_multiply_sse2>)->Name("composite/multiply_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_multiply_avx2>)->Name("composite/multiply_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_screen_scalar>)->Name("composite/screen_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_screen_sse2>)->Name("composite/screen_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_screen_avx2>)->Name("composite/screen_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_overlay_scalar>)->Name("composite/overlay_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_overlay_sse2>)->Name("composite/overlay_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_overlay_avx2>)->Name("composite/overlay_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_add_scalar>)->Name("composite/add_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_add_sse2>)->Name("composite/add_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_add_avx2>)->Name("composite/add_avx2")->Arg(4)->Arg(1);
 BENCHMARK(merge<merge_row_normal>)->Name("merge/normal");
 BENCHMARK(merge<merge_row_multiply>)->Name("merge/multiply");
 BENCHMARK(merge<merge_row_screen>)->Name("merge/screen");

@@ -14,7 +14,7 @@ void blend_row_normal_scalar(unsigned char* d, const unsigned char* s, const uns
     }
 }
 
-void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+void blend_row_multiply_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
         const int wt = *w;
@@ -23,7 +23,7 @@ void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned
     }
 }
 
-void blend_row_screen(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+void blend_row_screen_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
         const int wt = *w;
@@ -34,7 +34,7 @@ void blend_row_screen(unsigned char* d, const unsigned char* s, const unsigned c
     }
 }
 
-void blend_row_overlay(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+void blend_row_overlay_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
         const int wt = *w;
@@ -46,7 +46,7 @@ void blend_row_overlay(unsigned char* d, const unsigned char* s, const unsigned 
     }
 }
 
-void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+void blend_row_add_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
         const int wt = *w;
@@ -58,6 +58,48 @@ void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char
 }
 
 bool normal_vector_path_enabled() { return simd_level >= 4 && sse2_available(); }
+
+// The other kernels' vector paths compute their scalar bytes exactly; they
+// follow the same setting so that turning the SIMD kernels off turns off all.
+void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (!normal_vector_path_enabled())
+        blend_row_multiply_scalar(d, s, w, stride, count);
+    else if (avx2_available())
+        blend_row_multiply_avx2(d, s, w, stride, count);
+    else
+        blend_row_multiply_sse2(d, s, w, stride, count);
+}
+
+void blend_row_screen(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (!normal_vector_path_enabled())
+        blend_row_screen_scalar(d, s, w, stride, count);
+    else if (avx2_available())
+        blend_row_screen_avx2(d, s, w, stride, count);
+    else
+        blend_row_screen_sse2(d, s, w, stride, count);
+}
+
+void blend_row_overlay(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (!normal_vector_path_enabled())
+        blend_row_overlay_scalar(d, s, w, stride, count);
+    else if (avx2_available())
+        blend_row_overlay_avx2(d, s, w, stride, count);
+    else
+        blend_row_overlay_sse2(d, s, w, stride, count);
+}
+
+void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    if (!normal_vector_path_enabled())
+        blend_row_add_scalar(d, s, w, stride, count);
+    else if (avx2_available())
+        blend_row_add_avx2(d, s, w, stride, count);
+    else
+        blend_row_add_sse2(d, s, w, stride, count);
+}
 
 void blend_row_normal(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {

@@ -38,6 +38,36 @@ void blend_row_normal_sse2(unsigned char* dest, const unsigned char* source, con
     int weight_stride, int count);
 void blend_row_normal_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
+// The other kernels: a scalar reference that reads like the formula, and
+// vector paths (four or eight pixels at a time, scalar tail) that compute
+// the same bytes exactly. The kernels above take a vector path under the
+// same condition as the normal kernel.
+void blend_row_multiply_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_multiply_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+// Eight pixels at a time on processors with AVX2; the same bytes again.
+void blend_row_multiply_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+
 // Whether the normal kernel takes its vector path now, and whether that path
 // runs eight pixels at a time on this processor.
 bool normal_vector_path_enabled();

@@ -59,10 +59,10 @@ TEST(CompositeKernels, ScalarKernelsFollowTheirFormulas)
     };
     const row rows[] = {
         {"normal", blend_row_normal_scalar, ref::normal_scalar},
-        {"multiply", blend_row_multiply, ref::multiply},
-        {"screen", blend_row_screen, ref::screen},
-        {"overlay", blend_row_overlay, ref::overlay},
-        {"add", blend_row_add, ref::add},
+        {"multiply", blend_row_multiply_scalar, ref::multiply},
+        {"screen", blend_row_screen_scalar, ref::screen},
+        {"overlay", blend_row_overlay_scalar, ref::overlay},
+        {"add", blend_row_add_scalar, ref::add},
     };
     for (int w : {0, 1, 2, 64, 127, 128, 129, 200, 254, 255}) {
         const grid_case g = full_grid(w);
@@ -91,6 +91,42 @@ TEST(CompositeKernels, VectorPathsFollowTheirFormulaOnEveryInput)
     }
 }
 
+// The vector paths of the other kernels compute their formulas exactly; the
+// weights sweep the edges and a stride through the range.
+TEST(CompositeKernels, OtherVectorPathsComputeTheirFormulasExactly)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    struct row {
+        const char* name;
+        composite_kernel kernel;
+        kernel_formula formula;
+    };
+    std::vector<row> rows = {
+        {"multiply sse2", blend_row_multiply_sse2, ref::multiply},
+        {"screen sse2", blend_row_screen_sse2, ref::screen},
+        {"overlay sse2", blend_row_overlay_sse2, ref::overlay},
+        {"add sse2", blend_row_add_sse2, ref::add},
+    };
+    if (avx2_available()) {
+        rows.push_back({"multiply avx2", blend_row_multiply_avx2, ref::multiply});
+        rows.push_back({"screen avx2", blend_row_screen_avx2, ref::screen});
+        rows.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay});
+        rows.push_back({"add avx2", blend_row_add_avx2, ref::add});
+    }
+    std::vector<int> weights = {1, 2, 126, 127, 128, 129, 253, 254, 255};
+    for (int w = 0; w < 256; w += 5)
+        weights.push_back(w);
+    for (int w : weights) {
+        const grid_case g = full_grid(w);
+        for (const row& r : rows) {
+            std::vector<unsigned char> d = g.dest;
+            r.kernel(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+            expect_grid(g, d, w, r.formula, r.name);
+        }
+    }
+}
+
 TEST(CompositeKernels, ScalarAndVectorNormalDifferByAtMostOne)
 {
     int differing = 0;
@@ -113,13 +149,25 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
     if (!sse2_available())
         GTEST_SKIP() << "no SSE2";
     std::mt19937 rng(42);
+    // formula: the vector paths' formula; tail: the formula of the last one
+    // to three pixels of a run.
     struct path {
         const char* name;
         composite_kernel kernel;
+        kernel_formula formula, tail;
     };
-    std::vector<path> paths = {{"sse2", blend_row_normal_sse2}};
-    if (avx2_available())
-        paths.push_back({"avx2", blend_row_normal_avx2});
+    std::vector<path> paths = {{"normal sse2", blend_row_normal_sse2, ref::normal_vector, ref::normal_scalar},
+        {"multiply sse2", blend_row_multiply_sse2, ref::multiply, ref::multiply},
+        {"screen sse2", blend_row_screen_sse2, ref::screen, ref::screen},
+        {"overlay sse2", blend_row_overlay_sse2, ref::overlay, ref::overlay},
+        {"add sse2", blend_row_add_sse2, ref::add, ref::add}};
+    if (avx2_available()) {
+        paths.push_back({"normal avx2", blend_row_normal_avx2, ref::normal_vector, ref::normal_scalar});
+        paths.push_back({"multiply avx2", blend_row_multiply_avx2, ref::multiply, ref::multiply});
+        paths.push_back({"screen avx2", blend_row_screen_avx2, ref::screen, ref::screen});
+        paths.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay, ref::overlay});
+        paths.push_back({"add avx2", blend_row_add_avx2, ref::add, ref::add});
+    }
     for (int count : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 31, 64, 4095, 4096}) {
         // Stride 0 stands for the source's own alpha (stride 4 at source + 3).
         for (int stream : {1, 0, 4, 3}) {
@@ -144,7 +192,7 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
                         const int w = weights[i * stride];
                         for (int c = 0; c < 3; ++c) {
                             const int d = before[4 * i + c], s = src[4 * i + c];
-                            const int expected = i < grouped ? ref::normal_vector(d, s, w) : ref::normal_scalar(d, s, w);
+                            const int expected = i < grouped ? p.formula(d, s, w) : p.tail(d, s, w);
                             ASSERT_EQ(dest[4 * i + c], expected)
                                 << p.name << " count " << count << " stream " << stream << " pixel " << i;
                         }
@@ -191,8 +239,9 @@ TEST(CompositeKernels, NormalFollowsTheKernelLevelSetting)
 
 TEST(CompositeKernels, EdgeCases)
 {
-    const composite_kernel all[] = {blend_row_normal_scalar, blend_row_multiply, blend_row_screen, blend_row_overlay,
-        blend_row_add, blend_row_normal_sse2};
+    const composite_kernel all[] = {blend_row_normal_scalar, blend_row_multiply_scalar, blend_row_screen_scalar,
+        blend_row_overlay_scalar, blend_row_add_scalar, blend_row_normal_sse2, blend_row_multiply_sse2,
+        blend_row_screen_sse2, blend_row_overlay_sse2, blend_row_add_sse2};
     std::mt19937 rng(3);
     for (composite_kernel k : all) {
         std::vector<unsigned char> dest(64), src(64), weights(16, 0);
