@@ -115,8 +115,10 @@ void pack_tile(t_tile<64, 4>* tile)
     if (tile->data_size != full_size)
         return;
     const unsigned char* raw = tile->data;
+    // Once the planes seen so far pass the limit the rest cannot bring it
+    // back: photographs and noise stop after a plane or two.
     int total = 0;
-    for (int c = 0; c < 4; ++c)
+    for (int c = 0; c < 4 && total <= tile_pack_limit; ++c)
         total += rle_plane_size(raw + c, tile_pixel_count, 4);
     if (total > tile_pack_limit) {
         tile->kind = tile_kind_raw_fixed;
