@@ -82,6 +82,8 @@ c_task_mgr::~c_task_mgr()
 
 void c_task_mgr::add_task(c_task* task)
 {
+    // A kept task may be queued again for a later run.
+    task->done.store(0);
     c_critical_section::lock hold(list_lock);
     all_tasks.push_back(task);
     todo_tasks.push_back(task);
