@@ -53,7 +53,7 @@ AnsiString c_stream::io_string(const AnsiString&) { throw Exception("nop"); }
 // c_read_stream
 
 c_read_stream::c_read_stream(TFileStream* file)
-    : c_stream(file), buffer_(new char[buffer_size]), file_size_(file->Size())
+    : c_stream(file), buffer_(new char[buffer_size]), file_size_(file->Size()), file_pos_(file->Position())
 {
 }
 
@@ -74,19 +74,23 @@ void c_read_stream::read(void* buffer, int n)
     pos_ = fill_ = 0;
     const int rest = n - held;
     if (rest < buffer_size) {
-        const std::int64_t left = file_size_ - file_->Position();
+        const std::int64_t left = file_size_ - file_pos_;
         const int want = static_cast<int>(std::clamp<std::int64_t>(left, 0, buffer_size));
-        fill_ = want > 0 ? file_->Read(buffer_, want) : 0;
-        if (fill_ < rest) {
+        const int got = want > 0 ? file_->Read(buffer_, want) : 0;
+        file_pos_ += got;
+        if (got < rest) {
             // Too short: the caller gets the load error, and the buffer is
             // left empty so no partial bytes are taken as read.
-            pos_ = fill_ = 0;
             load_error();
         }
+        fill_ = got;
         std::memcpy(out + held, buffer_, std::size_t(rest));
         pos_ = rest;
-    } else if (file_->Read(out + held, rest) != rest) {
-        load_error();
+    } else {
+        const int got = file_->Read(out + held, rest);
+        file_pos_ += got;
+        if (got != rest)
+            load_error();
     }
 }
 
@@ -98,14 +102,14 @@ void c_read_stream::skip(int n)
     if (target < 0)
         load_error();
     pos_ = fill_ = 0;
-    file_->Seek(target, soFromBeginning);
+    file_pos_ = file_->Seek(target, soFromBeginning);
 }
 
-int c_read_stream::get_position() { return static_cast<int>(file_->Position() - fill_ + pos_); }
+int c_read_stream::get_position() { return static_cast<int>(file_pos_ - fill_ + pos_); }
 
 std::int64_t c_read_stream::remaining()
 {
-    const std::int64_t left = file_size_ - (file_->Position() - fill_ + pos_);
+    const std::int64_t left = file_size_ - (file_pos_ - fill_ + pos_);
     return left > 0 ? left : 0;
 }
 
@@ -132,7 +136,7 @@ std::int16_t c_read_stream::read_short()
 
 std::int8_t c_read_stream::read_int8() { return static_cast<std::int8_t>(read_uint8()); }
 
-std::uint8_t c_read_stream::read_uint8()
+std::uint8_t c_read_stream::read_uint8_slow()
 {
     unsigned char b;
     read(&b, 1);
@@ -281,14 +285,6 @@ void c_write_stream::write_int_be(std::int32_t v)
 }
 
 void c_write_stream::write_int8(std::int8_t v) { write_uint8(static_cast<std::uint8_t>(v)); }
-
-void c_write_stream::write_uint8(std::uint8_t v)
-{
-    // The one-byte path is hot in PackBits output; skip the general copy.
-    if (used_ >= buffer_size)
-        flush();
-    buffer_[used_++] = static_cast<char>(v);
-}
 
 void c_write_stream::write_char(char v) { write_uint8(static_cast<std::uint8_t>(v)); }
 

@@ -59,7 +59,14 @@ public:
     std::uint32_t read_dword();
     std::int16_t read_short();
     std::int8_t read_int8();
-    std::uint8_t read_uint8();
+    std::uint8_t read_uint8()
+    {
+        // Single bytes come from the buffer without the general copy; PackBits
+        // headers and PSD fields read this way.
+        if (pos_ < fill_)
+            return static_cast<std::uint8_t>(buffer_[pos_++]);
+        return read_uint8_slow();
+    }
     char read_char();
     bool read_bool();
     double read_double();
@@ -74,10 +81,15 @@ public:
     std::int64_t size() const { return file_size_; }
 
 private:
+    std::uint8_t read_uint8_slow();
+
     char* buffer_;
     int pos_ = 0;   // next byte in the buffer
     int fill_ = 0;  // valid bytes in the buffer
     std::int64_t file_size_;
+    // The file stream's position, kept here so reads need no seek call; only
+    // this reader moves its file stream.
+    std::int64_t file_pos_;
 };
 
 class c_write_stream : public c_stream {
@@ -111,7 +123,12 @@ public:
     void write_ushort_be(std::uint16_t v);
     void write_int_be(std::int32_t v);
     void write_int8(std::int8_t v);
-    void write_uint8(std::uint8_t v);
+    void write_uint8(std::uint8_t v)
+    {
+        if (used_ >= buffer_size)
+            flush();
+        buffer_[used_++] = static_cast<char>(v);
+    }
     void write_char(char v);
     void write_bool(bool v);
     void write_double(double v);

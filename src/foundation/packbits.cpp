@@ -51,7 +51,10 @@ int write_packbits(c_write_stream& out, const unsigned char* bytes, int count)
     int written = 0;
     encode_packets(bytes, count, [&](int header, const unsigned char* data, int length) {
         out.write_int8(static_cast<signed char>(header));
-        out.write(data, length);
+        if (length == 1)
+            out.write_uint8(*data);
+        else
+            out.write(data, length);
         written += 1 + length;
     });
     return written;
@@ -69,7 +72,7 @@ void read_packbits(c_read_stream& in, unsigned char* destination, int destinatio
     int consumed = 0;
     int written = 0;
     while (consumed < packed_count) {
-        const int header = in.read_int8();
+        const int header = static_cast<signed char>(in.read_uint8());
         if (header == -128) {
             // A no-op header: some writers pad rows with it.
             consumed += 1;
