@@ -115,6 +115,23 @@ TEST(TaskMgr, EmptyExecuteChangesNothing)
     expect_idle(mgr);
 }
 
+TEST(TaskMgr, BrokenStatesAreRefusedWithError)
+{
+    c_task_mgr mgr(1);
+    auto* task = new c_task;
+    mgr.add_task(task);
+    // A task that is not done cannot be reset away; it stays queued.
+    EXPECT_THROW(mgr.reset(), Exception);
+    EXPECT_EQ(mgr.todo_tasks.size(), 1);
+    // A done list left over from a broken run stops the next run (after a
+    // diagnostic dump) until it is cleared.
+    mgr.done_tasks.push_back(task);
+    EXPECT_THROW(mgr.execute(), Exception);
+    mgr.done_tasks.resize(0);
+    mgr.execute();
+    expect_idle(mgr);
+}
+
 TEST(TaskMgr, AThrowingTaskSurfacesAsErrorAndTheManagerStaysUsable)
 {
     for (int workers : {0, 1, 3}) {
