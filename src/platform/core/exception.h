@@ -18,3 +18,21 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Opening an existing file for reading failed.
+class EFOpenError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Creating or writing a file failed.
+class EFCreateError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A string list was asked for a line it does not have.
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+};
