@@ -50,18 +50,22 @@ c_config::~c_config()
 {
     services().delete_command_table(command_table);
     command_table = nullptr;
-    try {
-        write_settings();
-        if (layout_config && save_layout_config_flag)
-            layout_config->save(config_path("layout.cfg"));
-        if (main_config && save_main_config_flag)
-            main_config->save(config_path("fp.cfg"));
-        if (config2)
-            config2->save();
-    } catch (const Exception& e) {
-        // A destructor must not throw; the settings of this run are lost.
-        debug_print(AnsiString("saving the settings failed: ") + e.Message);
-    }
+    write_settings();
+    // A destructor must not throw: a file that cannot be written loses this
+    // run's changes to it, and the others are still saved.
+    auto save = [](const char* name, auto&& write) {
+        try {
+            write();
+        } catch (const Exception& e) {
+            debug_print(AnsiString("saving the settings failed: ") + name + ": " + e.Message);
+        }
+    };
+    if (layout_config && save_layout_config_flag)
+        save("layout.cfg", [this] { layout_config->save(config_path("layout.cfg")); });
+    if (main_config && save_main_config_flag)
+        save("fp.cfg", [this] { main_config->save(config_path("fp.cfg")); });
+    if (config2)
+        save("config2.cfg", [] { config2->save(); });
     delete config2;
     config2 = nullptr;
     delete layout_config;

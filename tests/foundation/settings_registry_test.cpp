@@ -1,5 +1,6 @@
 #include "foundation/settings_registry.h"
 
+#include <filesystem>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -143,6 +144,15 @@ TEST_F(SettingsRegistry, FreshStartWritesEveryKeyWithItsDefault)
     EXPECT_EQ(test::read_file(folder.config("config2.cfg")), "layer_opacity_display=0\r\n");
 }
 
+TEST_F(SettingsRegistry, FailedSaveAtExitIsReportedNotThrown)
+{
+    start();
+    std::filesystem::remove_all(folder.path() + "/config");
+    EXPECT_NO_THROW(stop());
+    for (const char* name : {"layout.cfg", "fp.cfg", "config2.cfg"})
+        EXPECT_TRUE(debug.contains(std::string("saving the settings failed: ") + name)) << name;
+}
+
 TEST_F(SettingsRegistry, ValuesAreReadAndWrittenBack)
 {
     test::write_file(folder.config("fp.cfg"),
@@ -269,16 +279,18 @@ TEST_F(SettingsRegistry, LayoutDefaultIsChosenByScreenSize)
     };
     test::write_file(folder.config("layout1280.cfg"), "which=1280\r\n");
     test::write_file(folder.config("layout1024.cfg"), "which=1024\r\n");
+    // With its save switch off layout.cfg is not written, so every case
+    // starts without one.
+    save_layout_config_flag = false;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.width);
         platform::set_screen_size(c.width, c.height);
         start();
         EXPECT_EQ(get_layout_config()->get_string("which", "none"), c.layout);
-        settings_registry->layout_config = nullptr;  // not saved, so the next case starts without layout.cfg
-        delete settings_registry;
-        settings_registry = nullptr;
+        stop();
         ASSERT_FALSE(FileExists(folder.config("layout.cfg").c_str()));
     }
+    save_layout_config_flag = true;
 
     // The chosen default is saved as layout.cfg, which wins from then on.
     platform::set_screen_size(1280, 1024);
