@@ -5,13 +5,13 @@
 #include "platform/core/ansi_string.h"
 
 enum key_state_index {
-    key_alt = 0,
-    key_shift = 1,
-    key_ctrl = 2,
-    key_space = 3,
-    key_muhenkan = 4,  // the no-conversion key, virtual key 29
-    key_henkan = 5,    // the conversion key, virtual key 28
-    key_katakana = 6,  // never set, so it always reads 0
+    key_state_alt = 0,
+    key_state_shift = 1,
+    key_state_ctrl = 2,
+    key_state_space = 3,
+    key_state_muhenkan = 4,  // the no-conversion key, virtual key 29
+    key_state_henkan = 5,    // the conversion key, virtual key 28
+    key_state_katakana = 6,  // never set, so it always reads 0
     key_state_count = 7,
 };
 

@@ -57,9 +57,9 @@ TEST(KeyState, GlobalTableStartsClear)
     for (unsigned char b : key_state)
         EXPECT_EQ(b, 0);
     EXPECT_TRUE(key_state_matches(""));
-    key_state[key_ctrl] = 1;
+    key_state[key_state_ctrl] = 1;
     EXPECT_TRUE(key_state_matches("ctrl"));
-    key_state[key_ctrl] = 0;
+    key_state[key_state_ctrl] = 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <locale>
 
 #include <gtest/gtest.h>
 
@@ -81,21 +82,30 @@ TEST(Conversions, FloatTextRoundTripsThroughParse)
         EXPECT_NEAR(StrToFloat(FloatToStr(v)), v, std::fabs(v) * 1e-14) << v;
 }
 
+// A C++ locale whose numbers use a decimal comma.
+struct comma_numpunct : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
 TEST(Conversions, NumbersIgnoreTheUserLocale)
 {
-    const char* comma_locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ja_JP.UTF-8"};
-    const char* chosen = nullptr;
-    for (const char* name : comma_locales)
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
-            break;
-        }
-    if (!chosen)
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    // The C++ global locale (streams) ...
+    std::locale previous = std::locale::global(std::locale(std::locale::classic(), new comma_numpunct));
     EXPECT_EQ(FloatToStr(1.5), "1.5");
     EXPECT_DOUBLE_EQ(StrToFloat("1.5"), 1.5);
     EXPECT_THROW(StrToFloat("1,5"), EConvertError);
-    std::setlocale(LC_ALL, "C");
+    std::locale::global(previous);
+
+    // ... and the C locale (printf and strtod), as GTK sets it from the
+    // environment, when such a locale is installed.
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, name))
+            continue;
+        EXPECT_EQ(FloatToStr(1.5), "1.5") << name;
+        EXPECT_DOUBLE_EQ(StrToFloat("1.5"), 1.5) << name;
+        EXPECT_THROW(StrToFloat("1,5"), EConvertError) << name;
+        std::setlocale(LC_ALL, "C");
+    }
 }
 
 }  // namespace
