@@ -17,7 +17,7 @@ public:
     // line ends; each line UTF-8 when valid, else CP932). A missing file
     // raises EFOpenError.
     void load(const AnsiString& path);
-    // The line at index (0-based); outside the list raises EStringListError.
+    // The line at index (0-based); outside the list raises "error".
     AnsiString get_line(int index) const;
     void add(const AnsiString& text);
     // Writes every line followed by CR LF; a failure raises EFCreateError.

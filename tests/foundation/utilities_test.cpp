@@ -89,7 +89,14 @@ TEST(Utilities, StringListWrapperReadsAndWritesLines)
     EXPECT_EQ(sizes.get_text(), "640 x 480\r\n800 x 600\r\n日本\r\n");
     sizes.set_text("a\nb");
     EXPECT_EQ(sizes.count(), 2);
-    EXPECT_THROW(sizes.get_line(2), EStringListError);
+    for (int bad : {2, -1}) {
+        try {
+            sizes.get_line(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message, "error");
+        }
+    }
     EXPECT_THROW(sizes.load(dir.file("missing.txt").c_str()), EFOpenError);
 }
 
