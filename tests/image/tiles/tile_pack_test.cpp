@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "image/tiles/tile_access.h"
@@ -298,6 +299,48 @@ TEST(TilePack, CorruptPackedDataRaisesError)
         EXPECT_THROW(unpack_tile(&t, dest.data()), Exception) << r.name;
         delete[] t.data;
     }
+}
+
+}  // namespace
+}  // namespace paint
+
+namespace paint {
+namespace {
+
+// Random damage to a packed tile (bytes flipped, the buffer cut short):
+// reading either gives a whole tile or raises "error", never touches memory
+// outside the buffers (the sanitizer build watches).
+TEST(TilePack, RandomlyDamagedStreamsNeverOverrun)
+{
+    raw_tile art(tile_fixture::line_art(5));
+    pack_tile(&art.rec);
+    ASSERT_EQ(art.rec.kind, tile_kind_plane_runs);
+    const std::vector<unsigned char> good(art.rec.data, art.rec.data + art.rec.data_size);
+    std::mt19937 rng(17);
+    int rejected = 0;
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<unsigned char> bytes = good;
+        const int flips = 1 + static_cast<int>(rng() % 4);
+        for (int k = 0; k < flips; ++k)
+            bytes[rng() % bytes.size()] = static_cast<unsigned char>(rng());
+        if (rng() % 4 == 0)
+            bytes.resize(rng() % bytes.size());
+        tile_record t;
+        t.kind = tile_kind_plane_runs;
+        t.data_size = static_cast<int>(bytes.size());
+        t.data = new unsigned char[bytes.size()]; // exact: any overrun shows
+        if (!bytes.empty())
+            std::memcpy(t.data, bytes.data(), bytes.size());
+        try {
+            t_tile_r<64, 4> r(&t);
+            ASSERT_NE(r.pixels, nullptr);
+        } catch (const Exception& e) {
+            ASSERT_STREQ(e.what(), "error");
+            ++rejected;
+        }
+        delete[] t.data;
+    }
+    EXPECT_GT(rejected, 0);
 }
 
 }  // namespace
