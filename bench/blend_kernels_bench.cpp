@@ -86,11 +86,12 @@ void merge(benchmark::State& state)
     report(state);
 }
 
+template <void (*Over)(unsigned char*, const unsigned char*, const unsigned char*, int)>
 void over(benchmark::State& state)
 {
     tile_inputs& t = inputs();
     for (auto _ : state) {
-        over_rows(t.out, t.dest, t.source, pixels);
+        Over(t.out, t.dest, t.source, pixels);
         benchmark::DoNotOptimize(t.out);
         benchmark::ClobberMemory();
     }
@@ -114,9 +115,14 @@ BENCHMARK(composite_avx2<blend_row_overlay_avx2>)->Name("composite/overlay_avx2"
 BENCHMARK(composite<blend_row_add_scalar>)->Name("composite/add_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_add_sse2>)->Name("composite/add_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_add_avx2>)->Name("composite/add_avx2")->Arg(4)->Arg(1);
-BENCHMARK(merge<merge_row_normal>)->Name("merge/normal");
-BENCHMARK(merge<merge_row_multiply>)->Name("merge/multiply");
-BENCHMARK(merge<merge_row_screen>)->Name("merge/screen");
-BENCHMARK(merge<merge_row_add>)->Name("merge/add");
+BENCHMARK(merge<merge_row_normal_scalar>)->Name("merge/normal_scalar");
+BENCHMARK(merge<merge_row_normal_sse2>)->Name("merge/normal_sse2");
+BENCHMARK(merge<merge_row_multiply_scalar>)->Name("merge/multiply_scalar");
+BENCHMARK(merge<merge_row_multiply_sse2>)->Name("merge/multiply_sse2");
+BENCHMARK(merge<merge_row_screen_scalar>)->Name("merge/screen_scalar");
+BENCHMARK(merge<merge_row_screen_sse2>)->Name("merge/screen_sse2");
+BENCHMARK(merge<merge_row_add_scalar>)->Name("merge/add_scalar");
+BENCHMARK(merge<merge_row_add_sse2>)->Name("merge/add_sse2");
 BENCHMARK(merge<merge_row_multiply_float>)->Name("merge/multiply_float");
-BENCHMARK(over)->Name("over_rows");
+BENCHMARK(over<over_rows_scalar>)->Name("over_rows/scalar");
+BENCHMARK(over<over_rows_sse2>)->Name("over_rows/sse2");

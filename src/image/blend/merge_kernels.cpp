@@ -1,5 +1,7 @@
 #include "image/blend/merge_kernels.h"
 
+#include "image/blend/composite_kernels.h"
+
 namespace paint {
 
 namespace {
@@ -37,7 +39,7 @@ int alpha_255(int a, int b) { return (cover_255(a, b) * 257 + 255) >> 16; }
 
 }  // namespace
 
-void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+void merge_row_normal_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
     merge_row(
@@ -46,7 +48,7 @@ void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsi
         alpha_255);
 }
 
-void merge_row_multiply(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+void merge_row_multiply_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
     merge_row(
@@ -58,7 +60,7 @@ void merge_row_multiply(unsigned char* out, const unsigned char* lower, const un
         alpha_255);
 }
 
-void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+void merge_row_screen_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
     merge_row(
@@ -70,7 +72,7 @@ void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsi
         alpha_255);
 }
 
-void merge_row_add(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+void merge_row_add_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
     merge_row(
@@ -110,6 +112,36 @@ void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, co
         out[2] = px[2];
         out[3] = static_cast<unsigned char>(static_cast<int>(c * 255.0f));
     }
+}
+
+// The vector paths compute the scalar bytes exactly; they follow the kernel
+// level setting like the composite kernels.
+void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table)
+{
+    (normal_vector_path_enabled() ? merge_row_normal_sse2 : merge_row_normal_scalar)(
+        out, lower, upper, count, lower_table, upper_table);
+}
+
+void merge_row_multiply(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table)
+{
+    (normal_vector_path_enabled() ? merge_row_multiply_sse2 : merge_row_multiply_scalar)(
+        out, lower, upper, count, lower_table, upper_table);
+}
+
+void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table)
+{
+    (normal_vector_path_enabled() ? merge_row_screen_sse2 : merge_row_screen_scalar)(
+        out, lower, upper, count, lower_table, upper_table);
+}
+
+void merge_row_add(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table)
+{
+    (normal_vector_path_enabled() ? merge_row_add_sse2 : merge_row_add_scalar)(
+        out, lower, upper, count, lower_table, upper_table);
 }
 
 }  // namespace paint

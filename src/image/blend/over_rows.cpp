@@ -1,8 +1,10 @@
 #include "image/blend/over_rows.h"
 
+#include "image/blend/composite_kernels.h"
+
 namespace paint {
 
-void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count)
+void over_rows_scalar(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count)
 {
     for (int i = 0; i < count; ++i, out += 4, bottom += 4, top += 4) {
         const int b = top[3];
@@ -22,6 +24,11 @@ void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned c
         out[2] = static_cast<unsigned char>(px[2]);
         out[3] = static_cast<unsigned char>(a >> 8);
     }
+}
+
+void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count)
+{
+    (normal_vector_path_enabled() ? over_rows_sse2 : over_rows_scalar)(out, bottom, top, count);
 }
 
 }  // namespace paint

@@ -8,6 +8,9 @@
 #include "image/blend/alpha_tables.h"
 #include "image/blend/blend_reference.h"
 #include "image/blend/over_rows.h"
+#include "platform/core/cpu.h"
+
+#include <cstring>
 
 namespace paint {
 namespace {
@@ -46,10 +49,14 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
         int (*alpha)(int, int);
     };
     const row rows[] = {
-        {"normal", merge_row_normal, ref::merge_normal, ref::merge_alpha},
-        {"multiply", merge_row_multiply, ref::merge_multiply, ref::merge_alpha},
-        {"screen", merge_row_screen, ref::merge_screen, ref::merge_alpha},
-        {"add", merge_row_add, ref::merge_add, ref::merge_add_alpha},
+        {"normal", merge_row_normal_scalar, ref::merge_normal, ref::merge_alpha},
+        {"multiply", merge_row_multiply_scalar, ref::merge_multiply, ref::merge_alpha},
+        {"screen", merge_row_screen_scalar, ref::merge_screen, ref::merge_alpha},
+        {"add", merge_row_add_scalar, ref::merge_add, ref::merge_add_alpha},
+        {"normal sse2", merge_row_normal_sse2, ref::merge_normal, ref::merge_alpha},
+        {"multiply sse2", merge_row_multiply_sse2, ref::merge_multiply, ref::merge_alpha},
+        {"screen sse2", merge_row_screen_sse2, ref::merge_screen, ref::merge_alpha},
+        {"add sse2", merge_row_add_sse2, ref::merge_add, ref::merge_add_alpha},
     };
     std::mt19937 rng(11);
     unsigned char half[256];
@@ -57,6 +64,8 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
     const unsigned char* tables[][2] = {{identity_alpha_table(), identity_alpha_table()}, {half, identity_alpha_table()},
         {identity_alpha_table(), half}};
     for (const row& r : rows) {
+        if (std::strstr(r.name, "sse2") && !sse2_available())
+            continue;
         for (auto& t : tables) {
             std::vector<unsigned char> lower(65536 * 4), upper(65536 * 4);
             fill_systematic(lower, upper, rng);
@@ -130,7 +139,12 @@ TEST(OverRows, FollowsTheStraightAlphaFormula)
     std::vector<unsigned char> bottom(65536 * 4), top(65536 * 4);
     fill_systematic(bottom, top, rng);
     std::vector<unsigned char> out(bottom.size());
-    over_rows(out.data(), bottom.data(), top.data(), 65536);
+    over_rows_scalar(out.data(), bottom.data(), top.data(), 65536);
+    if (sse2_available()) {
+        std::vector<unsigned char> vector_out(bottom.size());
+        over_rows_sse2(vector_out.data(), bottom.data(), top.data(), 65536);
+        ASSERT_EQ(vector_out, out);
+    }
     for (int i = 0; i < 65536; ++i) {
         const int b = top[4 * i + 3], c = bottom[4 * i + 3];
         if (b == 0) {
@@ -145,6 +159,47 @@ TEST(OverRows, FollowsTheStraightAlphaFormula)
     }
     draw_row_over(bottom.data(), top.data(), 65536);
     EXPECT_EQ(bottom, out);
+}
+
+// Odd row lengths in buffers of exactly the row's size, in place and not:
+// the vector paths give the scalar bytes and touch nothing past the row.
+TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    using over_kernel = void (*)(unsigned char*, const unsigned char*, const unsigned char*, int);
+    struct row {
+        const char* name;
+        merge_kernel vector, scalar;
+    };
+    const row rows[] = {
+        {"normal", merge_row_normal_sse2, merge_row_normal_scalar},
+        {"multiply", merge_row_multiply_sse2, merge_row_multiply_scalar},
+        {"screen", merge_row_screen_sse2, merge_row_screen_scalar},
+        {"add", merge_row_add_sse2, merge_row_add_scalar},
+    };
+    unsigned char half[256];
+    make_opacity_table(half, 128);
+    std::mt19937 rng(21);
+    for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 4095}) {
+        const std::vector<unsigned char> lower = random_row(count, rng), upper = random_row(count, rng);
+        for (const row& r : rows) {
+            std::vector<unsigned char> expected(count * 4), got(count * 4);
+            r.scalar(expected.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
+            r.vector(got.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
+            ASSERT_EQ(got, expected) << r.name << " " << count;
+            std::vector<unsigned char> in_place = lower;
+            r.vector(in_place.data(), in_place.data(), upper.data(), count, half, identity_alpha_table());
+            ASSERT_EQ(in_place, expected) << r.name << " " << count << " in place";
+        }
+        const over_kernel overs[] = {over_rows_scalar, over_rows_sse2};
+        std::vector<unsigned char> results[2];
+        for (int k = 0; k < 2; ++k) {
+            results[k] = lower;
+            overs[k](results[k].data(), results[k].data(), upper.data(), count);
+        }
+        ASSERT_EQ(results[1], results[0]) << "over " << count;
+    }
 }
 
 TEST(OverRows, AlphaEdgeCases)
