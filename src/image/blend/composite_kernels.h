@@ -68,9 +68,10 @@ void blend_row_overlay_avx2(unsigned char* dest, const unsigned char* source, co
 void blend_row_add_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
 
-// Whether the normal kernel takes its vector path now, and whether that path
-// runs eight pixels at a time on this processor.
-bool normal_vector_path_enabled();
+// Whether the kernels take their vector paths now (setting 30600 at 4 or
+// more and a processor with SSE2), and whether those run eight pixels at a
+// time on this processor.
+bool simd_kernels_enabled();
 bool avx2_available();
 
 }  // namespace paint

@@ -119,28 +119,28 @@ void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, co
 void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (normal_vector_path_enabled() ? merge_row_normal_sse2 : merge_row_normal_scalar)(
+    (simd_kernels_enabled() ? merge_row_normal_sse2 : merge_row_normal_scalar)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_multiply(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (normal_vector_path_enabled() ? merge_row_multiply_sse2 : merge_row_multiply_scalar)(
+    (simd_kernels_enabled() ? merge_row_multiply_sse2 : merge_row_multiply_scalar)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (normal_vector_path_enabled() ? merge_row_screen_sse2 : merge_row_screen_scalar)(
+    (simd_kernels_enabled() ? merge_row_screen_sse2 : merge_row_screen_scalar)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_add(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (normal_vector_path_enabled() ? merge_row_add_sse2 : merge_row_add_scalar)(
+    (simd_kernels_enabled() ? merge_row_add_sse2 : merge_row_add_scalar)(
         out, lower, upper, count, lower_table, upper_table);
 }
 

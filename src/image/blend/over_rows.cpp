@@ -28,7 +28,7 @@ void over_rows_scalar(unsigned char* out, const unsigned char* bottom, const uns
 
 void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count)
 {
-    (normal_vector_path_enabled() ? over_rows_sse2 : over_rows_scalar)(out, bottom, top, count);
+    (simd_kernels_enabled() ? over_rows_sse2 : over_rows_scalar)(out, bottom, top, count);
 }
 
 }  // namespace paint
