@@ -27,7 +27,7 @@ block_range exclusive_range(const c_bitmap<unsigned char>& bm, int x0, int y0, i
         std::min((y1 - 1) / 64, rows - 1)};
 }
 
-void flag_blocks(const c_bitmap<unsigned char>& bm, const block_range& range, block_flags& flags)
+void flag_blocks(const c_bitmap<unsigned char>& bm, const block_range& range, TileProp& flags)
 {
     for (int row = range.r0; row <= range.r1; ++row)
         for (int column = range.c0; column <= range.c1; ++column)
@@ -108,7 +108,7 @@ void spread_tile(const c_bitmap<unsigned char>& source, int r, int column, int r
 
 }  // namespace
 
-bool tile_near_data(int column, int row, const block_flags& flags)
+bool tile_near_data(int column, int row, const TileProp& flags)
 {
     if (column < 0 || row < 0 || column >= flags.columns || row >= flags.rows)
         return false;
@@ -152,7 +152,7 @@ void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int 
         throw Exception("error");
     fill_whole(scratch, int(width), height, 0);
     const block_range range = exclusive_range(*this, x0, y0, x1, y1);
-    block_flags flags(blocks_for(int(width)), blocks_for(height));
+    TileProp flags(blocks_for(int(width)), blocks_for(height));
     flag_blocks(*this, range, flags);
     std::unique_ptr<c_bitmap> kernel(make_disc_kernel(r));
     for (int row = range.r0; row <= range.r1; ++row)
@@ -179,7 +179,7 @@ void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0,
     const block_range range{std::max(0, x0 / 64), std::min(x1 / 64 + 1, columns) - 1, std::max(0, y0 / 64),
         std::min(y1 / 64 + 1, rows) - 1};
     fill_blocks(*this, range, 0);
-    block_flags flags(columns, rows);
+    TileProp flags(columns, rows);
     flag_blocks(source, range, flags);
     std::unique_ptr<c_bitmap> kernel(make_disc_kernel(r));
     for (int row = range.r0; row <= range.r1; ++row)
@@ -195,7 +195,7 @@ void c_bitmap<unsigned char>::erode_rect(int r, c_bitmap& scratch, int x0, int y
         throw Exception("error");
     fill_whole(scratch, int(width), height, 255);
     const block_range range = exclusive_range(*this, x0, y0, x1, y1);
-    block_flags flags(blocks_for(int(width)), blocks_for(height));
+    TileProp flags(blocks_for(int(width)), blocks_for(height));
     flag_blocks(*this, range, flags);
     std::unique_ptr<c_bitmap> kernel(make_disc_kernel(r));
     for (int row = range.r0; row <= range.r1; ++row)

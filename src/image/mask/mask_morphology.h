@@ -3,27 +3,14 @@
 // (dilate, dilate_rect, dilate_from, erode_rect) are declared with the bitmap.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "image/bitmap/bitmap.h"
+#include "image/tiles/tile_prop.h"
 
 namespace paint {
 
-// Non-zero flags per 64 x 64 block of a mask.
-// TODO: becomes TileProp once the tile grids are in.
-struct block_flags {
-    block_flags(int columns, int rows) : columns(columns), rows(rows), values(std::size_t(columns) * rows, 0) {}
-    int get(int column, int row) const { return values[std::size_t(row) * columns + column]; }
-    void set(int column, int row, int value) { values[std::size_t(row) * columns + column] = value; }
-    int columns;
-    int rows;
-    std::vector<int> values;
-};
-
 // True when the block (column, row) or one of its eight neighbours inside the
 // grid has a non-zero flag; false for a place outside the grid.
-bool tile_near_data(int column, int row, const block_flags& flags);
+bool tile_near_data(int column, int row, const TileProp& flags);
 
 // The disk kernel of radius r: (2r + 1) x (2r + 1), 1 inside, 0 outside.
 c_bitmap<unsigned char>* make_disc_kernel(int r);

@@ -169,7 +169,7 @@ TEST(MaskMorphology, RectForms_TouchOnlyTheirBlocks)
 
 TEST(MaskMorphology, TileNearData_LooksAtTheEightNeighbours)
 {
-    block_flags flags(4, 3);
+    TileProp flags(4, 3);
     flags.set(1, 1, 1);
     EXPECT_TRUE(tile_near_data(0, 0, flags));
     EXPECT_TRUE(tile_near_data(2, 2, flags));
