@@ -71,6 +71,11 @@ public:
     // when there is no application); release marks the entry dead.
     virtual int register_layer_handle(CLayer*) { return -1; }
     virtual void release_layer_handle(CLayer*, int /*index*/) {}
+
+    // 1 when the interface is in English, 0 for Japanese.
+    virtual unsigned char english_ui_flag() { return 0; }
+    // The picture of the active view; null when there is no view.
+    virtual CPicture* active_view_picture() { return nullptr; }
 };
 
 // The installed services; never null (a default instance stands in).

@@ -3,33 +3,65 @@
 #include <cstring>
 
 #include "foundation/dib.h"
+#include "foundation/services.h"
+#include "image/alpha_channel.h"
 #include "image/bitmap/bitmap.h"
 #include "image/display/dib_cache.h"
 #include "image/layer/layer.h"
+#include "image/layer/layer_node.h"
+#include "image/layer/layer_ops.h"
 #include "image/object/image_object.h"
+#include "image/paper/paper.h"
+#include "image/path/sub_path.h"
+#include "image/psd_image_resource.h"
 #include "image/tiles/tile_grid.h"
 #include "image/transfer/dib_transfer.h"
+#include "image/undo/undo_data.h"
 #include "platform/core/exception.h"
 
 namespace paint {
 
-Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(w, h, mgr)
+namespace {
+
+// A side of a new document; anything outside 1..30000 is refused before
+// the base part or any buffer exists.
+int checked_side(int n)
 {
-    if (w <= 0 || h <= 0 || !mgr)
+    if (n < 1 || n > max_pic_side)
         throw Exception("error");
+    return n;
+}
+
+TileMgr* checked_mgr(TileMgr* mgr)
+{
+    if (!mgr)
+        throw Exception("error");
+    return mgr;
+}
+
+[[noreturn]] void not_built() { throw Exception("nop"); }
+
+}  // namespace
+
+Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(checked_side(w), checked_side(h), checked_mgr(mgr))
+{
     try {
+        layer_ops = new c_layer_ops(this);
+        next_layer_serial = 0;
         mgr->alloc(&background);
         std::memset(background.data, 0xFF, background.data_size);
         make_display_images();
+        paper_object = new c_paper(this, w, h);
+        selection = paper_object->selection;
         tile_records = new PicTilesInfo(tile_columns, tile_rows);
         cached_composite = new Tiles(mgr, tile_columns, tile_rows);
-        layers = new c_layer_list;
-        // The selection mask covers the canvas rounded up to whole tiles,
-        // with a margin of one pixel above and left and 14 below and right.
-        auto* mask = new c_bitmap<unsigned char>(64 * tile_columns + 15, 64 * tile_rows + 15);
-        mask->fill(0);
-        selection = new c_bitmap_shift<unsigned char>(mask, 1, 1, 64 * tile_columns, 64 * tile_rows, true);
+        layers = new c_layer_list(this);
+        undo_list.push_back(new c_undo_none);
+        // TODO: the work path and the guide path are created here, in that
+        // order, once the document's path type exists.
         check_sizes(w, h);
+        // Command recording of pictures is not kept (see is_recording), so
+        // no recorder is made.
     } catch (...) {
         release_parts();
         throw;
@@ -40,52 +72,50 @@ Pic::~Pic() { release_parts(); }
 
 void Pic::release_parts()
 {
+    delete_tree();
+    delete cursor_outline;
+    cursor_outline = nullptr;
+    for (UndoData* record : undo_list)
+        delete record;
+    undo_list.resize(0);
+    keep_redo = 0;
+    clear_redo();
+    for (AlphaChannel* channel : alpha_channels)
+        delete channel;
+    alpha_channels.resize(0);
+    current_alpha = nullptr;
     delete layers;
     layers = nullptr;
     current = nullptr;
+    secondary = nullptr;
     delete float_object;
     float_object = nullptr;
+    selection = nullptr;
+    delete paper_object;
+    paper_object = nullptr;
     delete tile_records;
     tile_records = nullptr;
     delete cached_composite;
     cached_composite = nullptr;
+    paths.resize(0);
     delete composite;
     composite = nullptr;
     for (c_dib_cache*& cache : reduced) {
         delete cache;
         cache = nullptr;
     }
-    delete selection;
-    selection = nullptr;
+    for (PsdImageResource* resource : image_resources)
+        delete resource;
+    image_resources.resize(0);
     if (tile_mgr)
         tile_mgr->release(&background);
+    delete layer_ops;
+    layer_ops = nullptr;
 }
 
-Layer* Pic::secondary_layer() const
-{
-    return secondary && layers->index_of(secondary) >= 0 ? secondary : nullptr;
-}
+// ---- size and display images ----
 
-int Pic::tile_change_count(int column, int row) const
-{
-    const c_pic_tile_info* info = tile_info(column, row);
-    return info ? info->change_count : 0;
-}
-
-void Pic::mark_tile_dirty(Layer* layer, int column, int row)
-{
-    c_pic_tile_info* info = tile_info(column, row);
-    if (!info)
-        return;
-    info->change_bits = 1;
-    ++info->change_count;
-    if (layer) {
-        layer->set_tile_render_flag(column, row, 1);
-        return;
-    }
-    for (Layer* l : layers->layers)
-        l->set_tile_render_flag(column, row, 1);
-}
+int Pic::resolution() const { return resolution_record[0] / 65536; }
 
 void Pic::composite_color_at(int x, int y, std::uint8_t rgb[3]) const
 {
@@ -131,15 +161,235 @@ void Pic::check_sizes(int w, int h) const
         check(cache != nullptr);
         cache->check_size(w, h);
     }
-    for (Layer* layer : layers->layers)
-        layer->resize(w, h);
+    check(paper_object != nullptr);
+    paper_object->check_size(w, h);
+    check(layers != nullptr);
+    layers->resize_all(w, h);
 }
+
+// ---- layers ----
+
+void Pic::set_current_layer(Layer* layer)
+{
+    if (edit_tool_id != 0 || layer == current || layer_index(layer) < 0)
+        return;
+    commit_float();
+    Layer* before = current;
+    current = layer;
+    paper_object->invalidate_for_layer(layer);
+    listeners.notify([&](PicListener* l) { l->on_current_layer_changed(layer, before); });
+    if (show_current_only) {
+        // As the show-only-the-current-layer switch marks the picture.
+        // TODO: followed by recompositing the committed tiles (mask 2) once
+        // recompositing exists; nothing is committed here, so the marks are
+        // what the views need.
+        for (int i = 0; i < tile_records->count; ++i) {
+            tile_records->records[i].change_bits = 1;
+            ++tile_records->records[i].change_count;
+        }
+        paper_object->set_all_states(paper_state_clean);
+    }
+}
+
+void Pic::set_secondary_layer(Layer* layer)
+{
+    Layer* before = secondary;
+    secondary = layer;
+    listeners.notify([&](PicListener* l) { l->on_secondary_layer_changed(layer, before); });
+    prepare_paper_rect_undo(0, 0, width, height);
+}
+
+Layer* Pic::secondary_layer() const
+{
+    return secondary && layers->index_of(secondary) >= 0 ? secondary : nullptr;
+}
+
+int Pic::tile_change_count(int column, int row) const
+{
+    const c_pic_tile_info* info = tile_info(column, row);
+    return info ? info->change_count : 0;
+}
+
+void Pic::mark_tile_dirty(Layer* layer, int column, int row)
+{
+    c_pic_tile_info* info = tile_info(column, row);
+    if (!info)
+        return;
+    info->change_bits = 1;
+    ++info->change_count;
+    if (c_paper_tile_info* state = paper_object->state_at(column, row))
+        state->state = paper_state_clean;
+    if (layer) {
+        layer->set_tile_render_flag(column, row, 1);
+        return;
+    }
+    for (Layer* l : layers->layers)
+        l->set_tile_render_flag(column, row, 1);
+}
+
+// The base type's operations: a foreign or null layer counts as null.
+static Layer* as_layer(CLayer* layer) { return dynamic_cast<Layer*>(layer); }
+
+int Pic::layer_index_c(CLayer* layer) { return layer_index(as_layer(layer)); }
+void Pic::set_current_layer_c(CLayer* layer) { set_current_layer(as_layer(layer)); }
+void Pic::set_secondary_layer_c(CLayer* layer) { set_secondary_layer(as_layer(layer)); }
+CLayer* Pic::secondary_layer_c() { return secondary_layer(); }
+CLayer* Pic::layer_at_c(int index) { return layer_at(index); }
+void Pic::select_from_layer_alpha_c(CLayer* layer) { select_from_layer_alpha(as_layer(layer)); }
+CLayer* Pic::new_layer_c(int index, const AnsiString& name) { return new_layer(index, name); }
+
+// ---- selection and paper ----
+
+c_bitmap_shift<unsigned char>* Pic::selection_bitmap() const { return paper_object->selection; }
+
+be_bitmap* Pic::paper_bitmap() const { return paper_object->bitmap; }
 
 bool Pic::tile_has_selection(int column, int row) const
 {
-    return selection && mask_tile_has_data(*selection, column, row);
+    return paper_object && paper_object->tile_has_selection(column, row);
 }
 
 void Pic::backup_selection_tile(int, int) {}
+
+void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
+{
+    (void)x, (void)y, (void)w, (void)h;
+    // TODO: loads the secondary layer's alpha into the paper and takes the
+    // rectangle's tiles for the open edit, with the paint work buffer's
+    // operations; until they exist a change of secondary layer only marks
+    // every paper tile for reloading.
+    paper_object->set_all_states(paper_state_clean);
+}
+
+// ---- undo lists ----
+
+void Pic::clear_undo_history()
+{
+    clear_redo();
+    if (keep_redo)
+        return;
+    for (UndoData* record : undo_list)
+        delete record;
+    undo_list.resize(0);
+    undo_list.push_back(new c_undo_none);
+}
+
+void Pic::clear_redo()
+{
+    if (keep_redo)
+        return;
+    for (UndoData* record : redo_list)
+        delete record;
+    redo_list.resize(0);
+}
+
+UndoData* Pic::pop_newest_undo()
+{
+    if (undo_list.empty())
+        return nullptr;
+    UndoData* record = undo_list.back();
+    undo_list.pop_back();
+    return record;
+}
+
+// ---- floating objects and edits ----
+
+void Pic::commit_float()
+{
+    if (!float_object)
+        return;
+    // TODO: puts the floating object back with its undo record once floating
+    // selections are built; nothing can create one before that.
+    not_built();
+}
+
+void Pic::commit_float2()
+{
+    if (!float_object2)
+        return;
+    not_built();  // TODO: with the free-transform dialog's second object
+}
+
+void Pic::end_pending_edit()
+{
+    commit_float();
+    if (edit_tool_id != 0)
+        end_edit();
+}
+
+// ---- listeners' forwarding of path events ----
+
+void Pic::notify_path_segment(c_path_item* from, c_path_item* to, int mode, unsigned char flag)
+{
+    listeners.notify([&](PicListener* l) { l->on_path_segment_changed(from, to, mode, flag); });
+}
+
+void Pic::notify_subpath(SubPath* sub_path, int mode, unsigned char flag)
+{
+    listeners.notify([&](PicListener* l) { l->on_subpath_changed(sub_path, mode, flag); });
+}
+
+// ---- slots whose work is built with later parts of the image model ----
+// Each raises "nop" until the code that does its work exists.
+// TODO: paths and vector strokes in the document.
+void Pic::notify_path(Path*, int, unsigned char) { not_built(); }
+Path* Pic::temp_path() { not_built(); }
+void Pic::reset_work_path() { not_built(); }
+void Pic::delete_work_subpath() { not_built(); }
+void Pic::new_work_subpath() { not_built(); }
+void Pic::add_work_subpath(SubPath*) { not_built(); }
+void Pic::reset_work_path2() { not_built(); }
+void Pic::new_work_subpath2() { not_built(); }
+void Pic::replace_work_subpath2(SubPath*) { not_built(); }
+void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_points*) { not_built(); }
+void Pic::remove_stroke(Layer*, c_pen_points*) { not_built(); }
+c_pen_points* Pic::nearest_stroke(double, double) { not_built(); }
+UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built(); }
+// TODO: floating selections and the free transform.
+void Pic::float_selection() { not_built(); }
+void Pic::move_float(int, int) { not_built(); }
+void Pic::begin_transform() { not_built(); }
+// TODO: canvas resize.
+void Pic::resize_canvas(int, int, int, int) { not_built(); }
+// TODO: alpha channels.
+void Pic::set_current_channel(AlphaChannel*) { not_built(); }
+void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
+// TODO: edits, commands, copy, cut and paste.
+void Pic::begin_command(int, void*) { not_built(); }
+void Pic::begin_edit(void*, int) { not_built(); }
+void Pic::begin_layer_edit(void*, int) { not_built(); }
+void Pic::end_edit() { not_built(); }
+ClipObject* Pic::copy_selection() { not_built(); }
+ClipObject* Pic::cut_selection() { not_built(); }
+Layer* Pic::paste_as_layer(ClipObject*) { not_built(); }
+void Pic::clear_selection_area() { not_built(); }
+// TODO: selection operations, new layers and folders.
+Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
+void Pic::set_layer_kind(Layer*, int) { not_built(); }
+void Pic::clear_layer(Layer*) { not_built(); }
+void Pic::select_all() { not_built(); }
+void Pic::select_from_layer_alpha(Layer*) { not_built(); }
+void Pic::deselect() { not_built(); }
+int Pic::selection_left() { not_built(); }
+int Pic::selection_top() { not_built(); }
+int Pic::selection_right() { not_built(); }
+int Pic::selection_bottom() { not_built(); }
+// TODO: the paint work buffer's tile operations.
+void Pic::prepare_paper_rect(int, int, int, int) { not_built(); }
+void Pic::preload_paper_tile(int, int) { not_built(); }
+void Pic::paper_tile(int, int) { not_built(); }
+void Pic::mask_paper_tile(int, int) { not_built(); }
+// TODO: stroke commit and recompositing.
+void Pic::recomposite_tile(int, int, int) { not_built(); }
+void Pic::commit_paper() { not_built(); }
+void Pic::commit_and_recomposite() { not_built(); }
+void Pic::set_background_color(std::uint32_t) { not_built(); }
+// TODO: the undo history.
+void Pic::push_undo(UndoData*) { not_built(); }
+void Pic::push_saved_marker() { not_built(); }
+
+// ---- the active picture ----
+
+Pic* get_current_pic() { return dynamic_cast<Pic*>(services().active_view_picture()); }
 
 }  // namespace paint

@@ -1,9 +1,9 @@
-// The document: one open image. This holds the document's structure (its
-// size and tile grid, tile managers, composite image and reduced copies,
-// per-tile records, background tile, layer list, serial counter, listeners,
-// current and secondary layer, selection and floating objects) and the tile
-// marking its layers rely on. Editing, undo, paper and composition build on
-// it.
+// The document: one open image. It owns everything that holds the image's
+// pixels and state: the flat layer list and its composition tree, the tile
+// records of the composite, the 24-bit composite image and its reduced
+// copies, the paper with the selection mask, the alpha channels, the paths,
+// the floating objects, the undo and redo lists and the list of listeners.
+// Every other part of the program reaches the image through its slots.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,7 @@ class FloatObject;
 class Layer;
 class LayerNode;
 class Path;
+class PsdImageResource;
 class SubPath;
 class Tiles;
 class UndoData;
@@ -32,64 +33,175 @@ class c_layer_ops;
 class c_paper;
 class c_trans_object;
 
+// The largest width and height of a document.
+constexpr int max_pic_side = 30000;
+
 class Pic : public CPicture {
 public:
     // An empty document of width x height pixels (no layer yet: the creator
-    // adds the first one), drawing four-channel tiles from mgr.
+    // adds the first one), drawing four-channel tiles from mgr. A side
+    // outside 1..30000 or a null manager raises "error" before anything is
+    // allocated.
     Pic(TileMgr* mgr, int width, int height);
     ~Pic() override;
 
-    // --- layers ---
-    int layer_count() const { return layers->count(); }
-    // Index 0 is the bottom layer; outside the list the pointer list's range
-    // error.
-    Layer* layer_at(int index) const { return layers->at(index); }
-    // -1 when the layer is not in the list.
-    int layer_index(const Layer* layer) const { return layers->index_of(layer); }
-    Layer* current_layer() const { return current; }
-    // The stored secondary layer while it is still in the list, else null.
-    Layer* secondary_layer() const;
-    // The serial id for a new layer; the counter moves on.
-    std::int32_t take_layer_serial() { return next_layer_serial++; }
-
-    // --- listeners ---
-    void add_listener(PicListener* listener) { listeners.add(listener); }
-    void remove_listener(PicListener* listener) { listeners.remove(listener); }
-    int listener_count() const { return listeners.count(); }
-    PicListener* listener_at(int index) const { return listeners.at(index); }
-
-    // --- composite tiles ---
-    c_pic_tile_info* tile_info(int column, int row) const { return tile_records->at(column, row); }
-    int tile_change_count(int column, int row) const;
-    // Marks composite tile (column, row) changed for a layer: the tile's
-    // change bits := 1 and its change count + 1, then the layer's render flag
-    // of the tile (every layer's when layer is null).
-    // TODO: the paper's tile state is reset here too once the paint work
-    // buffer exists.
-    void mark_tile_dirty(Layer* layer, int column, int row);
-
+    // ---- the slot table (declared by CPicture, then three of its own) ----
+    // Dots per inch: the integer part of the horizontal resolution.
+    int resolution() const override;
     // Red, green and blue of picture pixel (x, y) in the composite image (no
     // range check).
-    void composite_color_at(int x, int y, std::uint8_t rgb[3]) const;
+    void composite_color_at(int x, int y, std::uint8_t rgb[3]) const override;
+    void begin_command(int id, void* scope) override;
+    // Nothing happens while an edit is open, for the current layer or for a
+    // layer not in the list. Otherwise commits a floating object, makes the
+    // layer current, resets the paper and tells the listeners.
+    void set_current_layer(Layer* layer) override;
+    // Stores the layer (null allowed), tells the listeners and loads its
+    // alpha into the paper over the whole canvas.
+    void set_secondary_layer(Layer* layer) override;
+    Layer* current_layer() const override { return current; }
+    // Marks every tile where the layer shows (its pixels, attached objects,
+    // floating objects on it, and for a pass-through folder its members).
+    // Anything but a Layer raises "nop".
+    void invalidate_layer(CLayer* layer) override;
+    // The stored secondary layer while it is still in the list, else null.
+    Layer* secondary_layer() const override;
+    Layer* new_layer(int index, const AnsiString& name) override;
+    int layer_count() const override { return layers->count(); }
+    // Index 0 is the bottom layer; outside the list the pointer list's range
+    // error.
+    Layer* layer_at(int index) const override { return layers->at(index); }
+    // -1 when the layer is not in the list.
+    int layer_index(const Layer* layer) const override { return layers->index_of(layer); }
+    Layer* layer_at_point(int x, int y, int threshold) override { return layers->layer_at_point(x, y, threshold); }
+    Layer* layer_at_point_visible(int x, int y, int threshold) override
+    {
+        return layers->layer_at_point_visible(x, y, threshold);
+    }
+    void notify_path_segment(c_path_item* from, c_path_item* to, int mode, unsigned char flag) override;
+    void notify_subpath(SubPath* sub_path, int mode, unsigned char flag) override;
+    void notify_path(Path* path, int mode, unsigned char flag) override;
+    Path* temp_path() override;
+    void float_selection() override;
+    // Returns at once while there is no floating object.
+    void commit_float() override;
+    void reset_work_path() override;
+    void delete_work_subpath() override;
+    void new_work_subpath() override;
+    void add_work_subpath(SubPath* sub_path) override;
+    void reset_work_path2() override;
+    void new_work_subpath2() override;
+    void replace_work_subpath2(SubPath* sub_path) override;
+    void recomposite_tile(int column, int row, int mask) override;
+    void commit_paper() override;
+    void prepare_paper_rect(int x, int y, int w, int h) override;
+    void preload_paper_tile(int column, int row) override;
+    void paper_tile(int column, int row) override;
+    // Saves a selection tile once into the open selection edit for undo.
+    // TODO: records the tile once the undo history exists; nothing to save
+    // into before that.
+    void backup_selection_tile(int column, int row) override;
+    void prepare_paper_rect_undo(int x, int y, int w, int h) override;
+    void set_layer_kind(Layer* layer, int kind) override;
+    // Builds a new composition tree from the flat list and drops the old one.
+    void rebuild_tree() override;
+    ClipObject* copy_selection() override;
+    ClipObject* cut_selection() override;
+    Layer* paste_as_layer(ClipObject* clip) override;
+    void begin_transform() override;
+    void begin_edit(void* owner, int tool_id) override;
+    void begin_layer_edit(void* owner, int tool_id) override;
+    void end_edit() override;
+    // Commits a floating object, then closes an open edit.
+    void end_pending_edit() override;
+    void clear_layer(Layer* layer) override;
+    void push_saved_marker() override;
+    void resize_canvas(int left, int top, int right, int bottom) override;
+    c_pic_tile_info* tile_info(int column, int row) const override { return tile_records->at(column, row); }
+    void commit_and_recomposite() override;
+    int tile_change_count(int column, int row) const override;
+    void transform_vec_brush(BrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,
+        c_pen_points* geometry) override;
+    void move_float(int x, int y) override;
+    // Marks composite tile (column, row) changed for a layer: the tile's
+    // change bits := 1 and its change count + 1, the paper's state of the
+    // tile := 0, then the layer's render flag of the tile (every layer's
+    // when layer is null).
+    void mark_tile_dirty(Layer* layer, int column, int row) override;
+    void push_undo(UndoData* record) override;
+    void remove_stroke(Layer* layer, c_pen_points* stroke) override;
+    c_pen_points* nearest_stroke(double x, double y) override;
+    void set_background_color(std::uint32_t color) override;
+    // Appends; a listener added twice is notified twice.
+    void add_listener(PicListener* listener) override { listeners.add(listener); }
+    // Removes every occurrence.
+    void remove_listener(PicListener* listener) override { listeners.remove(listener); }
+    void select_all() override;
+    void select_from_layer_alpha(Layer* layer) override;
+    void deselect() override;
+    void set_current_channel(AlphaChannel* channel) override;
+    void rename_channel(AlphaChannel* channel, const AnsiString& name) override;
+    int selection_left() override;
+    int selection_top() override;
+    int selection_right() override;
+    int selection_bottom() override;
+    // The paper's 8-bit selection mask (the canvas rounded up to whole tiles).
+    c_bitmap_shift<unsigned char>* selection_bitmap() const override;
+    // The paper's 16-bit work bitmap.
+    be_bitmap* paper_bitmap() const override;
+    UndoData* add_vec_brush_stroke(BrushEngine* engine, Layer* layer, c_pen_points* stroke) override;
+    Layer* current_layer2() override { return current_layer(); }
+    int listener_count() const override { return listeners.count(); }
+    PicListener* listener_at(int index) const override { return listeners.at(index); }
+    // The same operations for the base type: a CLayer that is not a Layer of
+    // this program (or null) counts as null.
+    int layer_index_c(CLayer* layer) override;
+    void set_current_layer_c(CLayer* layer) override;
+    void set_secondary_layer_c(CLayer* layer) override;
+    CLayer* secondary_layer_c() override;
+    CLayer* layer_at_c(int index) override;
+    void select_from_layer_alpha_c(CLayer* layer) override;
+    CLayer* new_layer_c(int index, const AnsiString& name) override;
+    c_paper* paper() const override { return paper_object; }
+    virtual void clear_selection_area();
+    // Returns at once while there is no second floating object.
+    virtual void commit_float2();
+    virtual void mask_paper_tile(int column, int row);
+
+    // ---- other operations ----
+    // The serial id for a new layer; the counter moves on.
+    std::int32_t take_layer_serial() { return next_layer_serial++; }
+    // Whether the selection has a non-zero pixel in tile (column, row).
+    bool tile_has_selection(int column, int row) const;
+
     // Replaces the composite image and the three reduced copies by new ones
     // of the current size, white inside a grey frame.
     void make_display_images();
     // Raises "error" at the first part whose size disagrees with width x
-    // height: size, tile grid, tile records, composite image, reduced copies.
+    // height: size, tile grid, tile records, composite image, then the
+    // reduced copies, the paper and every layer check themselves.
     void check_sizes(int w, int h) const;
 
-    // --- selection ---
-    // The 8-bit selection mask (the canvas rounded up to whole tiles).
-    c_bitmap_shift<unsigned char>* selection_bitmap() const { return selection; }
-    // Whether the selection has a non-zero pixel in tile (column, row).
-    bool tile_has_selection(int column, int row) const;
-    // Saves a selection tile once into the open selection edit for undo.
-    // TODO: records the tile once the undo history exists; nothing to save
-    // into before that.
-    virtual void backup_selection_tile(int column, int row);
+    // Empties the redo list and deletes every undo record, leaving one
+    // c_undo_none; with the keep-redo switch on, only the redo list goes.
+    void clear_undo_history();
+    // Deletes every redo record, unless the keep-redo switch is on.
+    void clear_redo();
+    // Takes the newest undo record off the list; the caller owns it. Null
+    // when the list is empty.
+    UndoData* pop_newest_undo();
 
-    // Fields of the document. The lists of paths, undo and redo records and
-    // kept PSD resources come with the code that fills and owns them.
+    // The composition tree built from the flat list; the caller installs it.
+    // Writes depth, parent folder, tree node, effective opacity and
+    // visibility, clipped, listed and the opacity table of every layer.
+    LayerNode* build_tree();
+    // Drops the tree, every clip-group cache and every tree-node link.
+    void delete_tree();
+    // The layer of the node that owns the layer's node (its folder, or its
+    // clipping base); null without a node or at the top level.
+    Layer* parent_node_layer(const Layer* layer) const;
+
+    // ---- fields ----
     std::int32_t command_id = 0;
     void* command_scope = nullptr;
     void* paint_record = nullptr;  // the open edit's paint record
@@ -99,12 +211,12 @@ public:
     c_dib24* composite = nullptr;        // owned, (width + 3) x (height + 3)
     c_dib_cache* reduced[3] = {};        // owned: 1/2, 1/4, 1/8
     std::uint8_t ruler_shown = 0;
-    Path* guide_path = nullptr;
+    Path* guide_path = nullptr;          // owned
     SubPath* guide_subpath = nullptr;
-    SubPath* cursor_outline = nullptr;
+    SubPath* cursor_outline = nullptr;   // owned
     SubPath* work_subpath = nullptr;
-    Path* work_path = nullptr;
-    Path* temp_path = nullptr;
+    Path* work_path = nullptr;           // owned
+    Path* temp_path_object = nullptr;
     Path* current_path = nullptr;
     SubPath* current_subpath = nullptr;
     FloatObject* float_object = nullptr;   // owned
@@ -115,8 +227,9 @@ public:
     c_layer_list* layers = nullptr;  // owned, with its layers
 
     std::int32_t deepest_nesting = 0;
-    LayerNode* tree = nullptr;
-    ptrvector<Layer> folder_owners;
+    LayerNode* tree = nullptr;       // owned; null until first needed
+    ptrvector<Layer> folder_owners;  // per list index, as the last build saw it
+    ptrvector<Path> paths;           // owned
     std::int32_t origin_x = 0;
     std::int32_t origin_y = 0;
     // Resolution record as PSD resource 1005 holds it: 600 dpi in 16.16.
@@ -128,20 +241,42 @@ public:
     std::int32_t edit_counter = 0;
     standalone_tile background;  // opaque white
     PicTilesInfo* tile_records = nullptr;  // owned
-    c_paper* paper = nullptr;
-    c_layer_ops* layer_ops = nullptr;
+    c_paper* paper_object = nullptr;       // owned
+    c_layer_ops* layer_ops = nullptr;      // owned
     std::uint8_t show_current_only = 0;
     UndoData* open_edit = nullptr;
     UndoData* float_record = nullptr;
+    ptrvector<UndoData> undo_list;  // owned, newest last
+    ptrvector<UndoData> redo_list;  // owned, next to redo last
     std::uint8_t keep_redo = 0;
+    ptrvector<PsdImageResource> image_resources;  // owned
     pic_listener_list listeners;  // not owned
     Layer* current = nullptr;
 
-    // The selection window and the bitmap it owns.
+    // The paper's selection window (the paper owns it).
     c_bitmap_shift<unsigned char>* selection = nullptr;
 
 private:
     void release_parts();
+    void build_tree_level(LayerNode* node, int& cursor, int opacity, bool visible, bool clip,
+        const std::vector<bool>& unmatched);
+    // Marks one tile for invalidate_layer: record, paper, render flag and
+    // the change counts of the enclosing folders.
+    void mark_layer_tile(Layer* layer, int column, int row);
+    // Step 2 of invalidate_layer over every tile; the second floating object
+    // only when asked.
+    void invalidate_layer_tiles(Layer* layer, bool second_float);
 };
+
+// The picture of the active view as a Pic; null without an active view or
+// when its picture is of another kind.
+Pic* get_current_pic();
+
+// Display names of blend keys, in English when the interface is, else in
+// Japanese; the empty text for a key outside the table.
+AnsiString blend_key_name(std::int32_t key);
+// The key of a displayed name in either language (exact match); "norm" for
+// any other text.
+std::int32_t blend_name_key(const AnsiString& text);
 
 }  // namespace paint

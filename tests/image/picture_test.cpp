@@ -1,4 +1,4 @@
-#include "image/picture.h"
+#include "image/pic.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,9 @@ namespace paint {
 namespace {
 
 struct fake_app : app_services {
+    TileMgr mgr;
     ScTileMgr sc_mgr;
+    TileMgr* get_tile_mgr() override { return &mgr; }
     int handles = 0;
     CPicture* released = nullptr;
     ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
@@ -25,16 +27,16 @@ struct counting_logger : i_anime_logger {
     ~counting_logger() override { ++*deleted; }
 };
 
-TEST(Picture, BaseTakesHandleAndManagersAndLetsGoOfThemAtTheEnd)
+TEST(Picture, TakesHandleAndManagersAndLetsGoOfThemAtTheEnd)
 {
     fake_app app;
     app_services* previous = install_services(&app);
-    TileMgr mgr;
+    TileMgr& mgr = app.mgr;
     int logger_deleted = 0;
     AlphaChannel* channel = nullptr;
-    CPicture* first = new CPicture(65, 64, &mgr);
+    CPicture* first = new Pic(&mgr, 65, 64);
     {
-        CPicture second(10, 10, &mgr);
+        Pic second(&mgr, 10, 10);
         EXPECT_EQ(first->script_handle, 0);
         EXPECT_EQ(second.script_handle, 1);
     }
@@ -55,11 +57,7 @@ TEST(Picture, BaseTakesHandleAndManagersAndLetsGoOfThemAtTheEnd)
     delete first;
     EXPECT_EQ(app.released, first);
     EXPECT_EQ(logger_deleted, 1);
-
-    // The channels belong to the document, not the base.
-    EXPECT_EQ(channel->tiles->columns, 2);
-    EXPECT_TRUE(channel->name.IsEmpty());
-    delete channel;
+    // The document deleted its channel, whose tile went back to the pool.
     EXPECT_EQ(app.sc_mgr.pooled(tile_type_full), 1);
     install_services(previous);
 }

@@ -6,6 +6,7 @@
 #include "foundation/setting_values.h"
 #include "image/blend/alpha_tables.h"
 #include "image/blend/over_rows.h"
+#include "image/layer/layer_node.h"
 #include "image/object/image_object.h"
 #include "image/pic.h"
 #include "image/tiles/tile_access.h"
@@ -309,8 +310,32 @@ void Layer::set_tile_render_flag(int column, int row, std::uint8_t flag)
         return;
     state->thumbnail_level = 0;
     thumbnail_level = 0;
-    // TODO: passes the mark up the composition tree (the tree node's
-    // mark_tile) once layers are built into one.
+    if (tree_node)
+        tree_node->mark_tile(column, row, flag);
+}
+
+bool Layer::ancestors_visible() const
+{
+    if (!visible)
+        return false;
+    for (const Layer* folder = parent_folder; folder; folder = folder->parent_folder)
+        if (!folder->visible)
+            return false;
+    return true;
+}
+
+void Layer::update_listed_flag()
+{
+    listed = 1;
+    if (kind == layer_kind_folder_end) {
+        listed = 0;
+        return;
+    }
+    for (const Layer* folder = parent_folder; folder; folder = folder->parent_folder)
+        if (folder->kind == layer_kind_closed_folder) {
+            listed = 0;
+            return;
+        }
 }
 
 int Layer::resize(int width, int height)

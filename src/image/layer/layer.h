@@ -141,6 +141,13 @@ public:
     // the layer's thumbnail back to level 0.
     void set_tile_render_flag(int column, int row, std::uint8_t flag);
 
+    // The layer's own visibility and that of every folder on its parent-
+    // folder chain (as the last tree build set it).
+    bool ancestors_visible() const;
+    // listed := 0 for an end marker and for a layer with a closed folder on
+    // its parent-folder chain, else 1.
+    void update_listed_flag();
+
     // Checks the grids and tile states against the new size (see
     // LayerImage::resize_display); returns the number of tile columns.
     int resize(int width, int height);

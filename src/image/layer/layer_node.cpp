@@ -1,0 +1,363 @@
+#include "image/layer/layer_node.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "image/layer/layer.h"
+#include "image/layer/layer_blend.h"
+#include "image/object/image_object.h"
+#include "image/pic.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+#include "platform/core/system_info.h"
+
+namespace paint {
+
+LayerNode::pool_split LayerNode::split = LayerNode::pool_split::batched;
+
+namespace {
+
+// The two scratch records of one composition: one takes a layer tile with
+// floating objects drawn over it, the other a tile with its mask applied.
+// Their buffers go back to the document's manager at the end.
+struct scratch_tiles {
+    explicit scratch_tiles(TileMgr* mgr) : mgr(mgr) {}
+    ~scratch_tiles()
+    {
+        mgr->release(&objects);
+        mgr->release(&masked);
+    }
+    scratch_tiles(const scratch_tiles&) = delete;
+    scratch_tiles& operator=(const scratch_tiles&) = delete;
+
+    TileMgr* mgr;
+    standalone_tile objects;
+    standalone_tile masked;
+};
+
+bool floats_on(const FloatObject* object, const Layer* layer) { return object && object->layer == layer; }
+
+bool float_lies_on(const Pic* doc, const Layer* layer)
+{
+    return floats_on(doc->float_object, layer) || floats_on(doc->float_object2, layer);
+}
+
+// A layer tile as it is composited: the document's floating objects on the
+// layer drawn over it, then the layer's mask applied.
+t_tile<64, 4>* prepared_tile(Pic* doc, Layer* layer, t_tile<64, 4>* tile, int column, int row, scratch_tiles& s)
+{
+    if (floats_on(doc->float_object, layer))
+        tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object);
+    if (floats_on(doc->float_object2, layer))
+        tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object2);
+    return apply_layer_mask(layer, tile, column, row, &s.masked);
+}
+
+// The weight stream of a layer's pixels: their own alpha (stride 4) at full
+// opacity, else the alpha through the layer's opacity table into weights.
+const unsigned char* weights_for(const Layer* layer, const unsigned char* pixels, unsigned char* weights, int& stride)
+{
+    if (layer->effective_opacity == 255) {
+        stride = 4;
+        return pixels + 3;
+    }
+    layer_alpha_weights(layer, weights, pixels + 3, 4, tile_pixel_count);
+    stride = 1;
+    return weights;
+}
+
+// The runs of one layer's blend, queued one per stack frame and run together
+// when the last is queued; every task is gone before this returns.
+void queue_blend_runs(c_task_mgr* pool, unsigned char* dest, const unsigned char* source, const unsigned char* alpha,
+    int stride, int remaining, int chunk, const Layer* layer)
+{
+    if (remaining <= 0) {
+        pool->execute();
+        return;
+    }
+    const int n = remaining < chunk ? remaining : chunk;
+    c_blend_tile task(dest, source, alpha, stride, n, layer);
+    task.keep = 1;
+    pool->add_task(&task);
+    queue_blend_runs(pool, dest + 4 * n, source + 4 * n, alpha + stride * n, stride, remaining - n, chunk, layer);
+}
+
+int processors_for(const c_task_mgr* pool) { return pool->worker_count() + 1; }
+
+// The pixels of one top-level layer, ready for the batched blend.
+struct layer_run {
+    const Layer* layer;
+    const unsigned char* pixels;
+    const unsigned char* alpha;
+    int stride;
+};
+
+// One range of pixels of a picture tile blended through every prepared
+// layer, bottom to top.
+class c_blend_layers : public c_task {
+public:
+    c_blend_layers(unsigned char* dest, int first, int count, const std::vector<layer_run>* runs)
+        : dest(dest), first(first), count(count), runs(runs)
+    {
+    }
+    void run() override
+    {
+        for (const layer_run& r : *runs)
+            blend_row(dest + 4 * first, r.pixels + 4 * first, r.alpha + r.stride * first, r.stride, count, r.layer);
+    }
+
+    unsigned char* dest;
+    int first;
+    int count;
+    const std::vector<layer_run>* runs;
+};
+
+void queue_layer_ranges(c_task_mgr* pool, unsigned char* dest, int first, int chunk,
+    const std::vector<layer_run>* runs)
+{
+    if (first >= tile_pixel_count) {
+        pool->execute();
+        return;
+    }
+    const int n = tile_pixel_count - first < chunk ? tile_pixel_count - first : chunk;
+    c_blend_layers task(dest, first, n, runs);
+    task.keep = 1;
+    pool->add_task(&task);
+    queue_layer_ranges(pool, dest, first + n, chunk, runs);
+}
+
+}  // namespace
+
+void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, layer); }
+
+LayerNode::LayerNode(Layer* layer) : layer(layer) {}
+
+LayerNode::~LayerNode()
+{
+    for (LayerNode* child : children)
+        delete child;
+    children.resize(0);
+    clipped.resize(0);
+    bases.resize(0);
+}
+
+void LayerNode::link_clip_groups()
+{
+    for (LayerNode* child : children)
+        child->link_clip_groups();
+    LayerNode* base = nullptr;
+    for (int i = children.size() - 1; i >= 0; --i) {
+        LayerNode* child = children[i];
+        if (!base || !child->layer->clipped) {
+            bases.push_back(child);
+            child->owner = this;
+            base = child;
+        } else {
+            base->clipped.push_back(child);
+            child->owner = base;
+        }
+    }
+    for (LayerNode* child : children)
+        child->layer->doc->invalidate_layer(child->layer);
+}
+
+void LayerNode::mark_tile(int column, int row, unsigned char flag)
+{
+    if (layer)
+        if (LayerTileInfo* state = layer->tile_states->at(column, row))
+            ++state->change_count;
+    if (owner && owner->layer)
+        owner->layer->set_tile_render_flag(column, row, flag);
+}
+
+t_tile<64, 4>* LayerNode::display_tile(int column, int row) const
+{
+    t_tile<64, 4>* display = layer->display_tile(column, row);
+    return tile_has_data(display) ? display : layer->base_tile(column, row);
+}
+
+t_tile<64, 4>* LayerNode::source_tile(int column, int row) const
+{
+    if (layer->clip_cache)
+        return layer->clip_cache->tile_at(column, row);
+    return display_tile(column, row);
+}
+
+bool LayerNode::has_content(Pic* doc, int column, int row) const
+{
+    if (layer) {
+        if (floats_on(doc->float_object, layer) && doc->float_object->covers_tile(column, row))
+            return true;
+        if (floats_on(doc->float_object2, layer) && doc->float_object2->covers_tile(column, row))
+            return true;
+    }
+    if (bases.empty())
+        return layer && (tile_has_data(layer->display_tile(column, row)) || tile_has_data(layer->base_tile(column, row)));
+    for (const LayerNode* base : bases)
+        if (base->has_content(doc, column, row))
+            return true;
+    return false;
+}
+
+void LayerNode::compose(Pic* doc, int column, int row)
+{
+    // A folder keeps its previous composite while a floating object sits on
+    // it.
+    if (float_lies_on(doc, layer) && layer->is_folder())
+        return;
+    if (!layer->effective_visible)
+        return;
+    layer->render_tile(column, row);
+    LayerTileInfo* state = layer->tile_states->at(column, row);
+    if (!state || state->change_count <= state->composed_count)
+        return;  // nothing below this layer changed since the last composition
+
+    if (!bases.empty()) {
+        for (LayerNode* base : bases)
+            if (base->layer->effective_visible)
+                base->compose(doc, column, row);
+        t_tile<64, 4>* own = layer->base_tile(column, row);
+        if (has_content(doc, column, row)) {
+            if (!own->data)
+                doc->tile_mgr->alloc(own);
+            t_tile_w<64, 4> out(own);
+            std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
+            scratch_tiles scratch(doc->tile_mgr);
+            for (LayerNode* base : bases) {
+                if (!base->layer->effective_visible)
+                    continue;
+                t_tile<64, 4>* source =
+                    prepared_tile(doc, base->layer, base->source_tile(column, row), column, row, scratch);
+                if (!tile_has_data(source))
+                    continue;
+                t_tile_r<64, 4> in(source);
+                if (in.pixels)
+                    merge_tile(out.pixels, in.pixels, base->layer);
+            }
+        } else {
+            doc->tile_mgr->release(own);
+        }
+    } else if (layer->is_folder()) {
+        doc->tile_mgr->release(layer->base_tile(column, row));  // an empty folder
+    }
+
+    for (LayerNode* node : clipped)
+        if (node->layer->effective_visible)
+            node->compose(doc, column, row);
+    compose_clip_group(doc, column, row);
+    state->composed_count = state->change_count;
+}
+
+void LayerNode::compose_clip_group(Pic* doc, int column, int row)
+{
+    if (clipped.empty()) {
+        delete layer->clip_cache;
+        layer->clip_cache = nullptr;
+        return;
+    }
+    if (!layer->clip_cache)
+        layer->clip_cache = new Tiles(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
+    t_tile<64, 4>* base = display_tile(column, row);
+    t_tile<64, 4>* cache = layer->clip_cache->tile_at(column, row);
+    if (!cache)
+        return;
+    if (!tile_has_data(base)) {
+        doc->tile_mgr->release(cache);  // clipped layers over nothing show nothing
+        return;
+    }
+    if (!cache->data)
+        doc->tile_mgr->alloc(cache);
+    copy_tile_data(cache, base);
+    t_tile_w<64, 4> out(cache);
+    scratch_tiles scratch(doc->tile_mgr);
+    unsigned char weights[tile_pixel_count];
+    for (LayerNode* node : clipped) {
+        Layer* top = node->layer;
+        if (!top->effective_visible)
+            continue;
+        t_tile<64, 4>* source = prepared_tile(doc, top, top->render_tile(column, row), column, row, scratch);
+        if (!tile_has_data(source))
+            continue;
+        t_tile_r<64, 4> in(source);
+        if (!in.pixels)
+            continue;
+        // The composite kernels leave the cache's alpha alone, so the clipped
+        // layers show only where the base has alpha.
+        int stride = 4;
+        const unsigned char* alpha = weights_for(top, in.pixels, weights, stride);
+        blend_row(out.pixels, in.pixels, alpha, stride, tile_pixel_count, top);
+    }
+}
+
+void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
+{
+    for (LayerNode* base : bases)
+        base->compose(doc, column, row);
+    c_task_mgr* pool = get_task_mgr("blend");
+    t_tile_w<64, 4> out(picture_tile);
+    if (!out.pixels)
+        return;
+
+    if (pool && split == pool_split::batched) {
+        // Every layer's pixels are made ready first, each in memory of its
+        // own (the scratch records are reused from layer to layer), then one
+        // pool run blends them all.
+        std::vector<layer_run> runs;
+        std::vector<std::unique_ptr<unsigned char[]>> held;
+        {
+            scratch_tiles scratch(doc->tile_mgr);
+            for (LayerNode* node : bases) {
+                Layer* layer = node->layer;
+                if (!layer->effective_visible)
+                    continue;
+                t_tile<64, 4>* source = prepared_tile(doc, layer, node->source_tile(column, row), column, row, scratch);
+                if (!tile_has_data(source))
+                    continue;
+                t_tile_r<64, 4> in(source);
+                if (!in.pixels)
+                    continue;
+                const unsigned char* pixels = in.pixels;
+                if (pixels == in.scratch || source == &scratch.objects || source == &scratch.masked) {
+                    held.emplace_back(new unsigned char[tile_sizes<64, 4>::full]);
+                    std::memcpy(held.back().get(), pixels, tile_sizes<64, 4>::full);
+                    pixels = held.back().get();
+                }
+                int stride = 4;
+                const unsigned char* alpha = pixels + 3;
+                if (layer->effective_opacity != 255) {
+                    held.emplace_back(new unsigned char[tile_pixel_count]);
+                    alpha = weights_for(layer, pixels, held.back().get(), stride);
+                }
+                runs.push_back({layer, pixels, alpha, stride});
+            }
+        }
+        if (!runs.empty())
+            queue_layer_ranges(pool, out.pixels, 0, tile_pixel_count / processors_for(pool) + 1, &runs);
+        return;
+    }
+
+    scratch_tiles scratch(doc->tile_mgr);
+    unsigned char weights[tile_pixel_count];
+    for (LayerNode* node : bases) {
+        Layer* layer = node->layer;
+        if (!layer->effective_visible)
+            continue;
+        t_tile<64, 4>* source = prepared_tile(doc, layer, node->source_tile(column, row), column, row, scratch);
+        if (!tile_has_data(source))
+            continue;
+        t_tile_r<64, 4> in(source);
+        if (!in.pixels)
+            continue;
+        int stride = 4;
+        const unsigned char* alpha = weights_for(layer, in.pixels, weights, stride);
+        if (pool)
+            queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
+                tile_pixel_count / processors_for(pool) + 1, layer);
+        else
+            blend_row(out.pixels, in.pixels, alpha, stride, tile_pixel_count, layer);
+    }
+}
+
+}  // namespace paint

@@ -1,0 +1,93 @@
+// The composition tree: the flat layer list turned into levels for
+// compositing. One node per raster layer and per ordinary folder; a
+// pass-through folder dissolves into its level, passing its opacity,
+// visibility and clipping to its members; layers clipped to the layer below
+// hang under that base layer. Compositing a picture tile walks the tree
+// bottom-up, keeping each folder's composite (in the folder's own base grid)
+// and each clipping group's composite (in the base's clip-group cache) until
+// something below them changes.
+#pragma once
+
+#include "foundation/ptrvector.h"
+#include "foundation/task_mgr.h"
+#include "image/tiles/tile.h"
+
+namespace paint {
+
+class Layer;
+class Pic;
+
+class LayerNode {
+public:
+    // A node for the layer (null for the root) with no owner and empty lists.
+    explicit LayerNode(Layer* layer);
+    // Deletes the nodes of children (recursively) and empties the lists.
+    virtual ~LayerNode();
+    LayerNode(const LayerNode&) = delete;
+    LayerNode& operator=(const LayerNode&) = delete;
+
+    // Sorts the children of this node and of every node below into bases and
+    // clipping groups, then invalidates each child's layer.
+    void link_clip_groups();
+
+    // Raises the change count of the layer's tile, then marks the owner's
+    // layer, which marks its owner in turn up to the top level.
+    void mark_tile(int column, int row, unsigned char flag);
+    // The layer's display tile when it has a buffer, else its base tile.
+    t_tile<64, 4>* display_tile(int column, int row) const;
+    // The clip-group cache's tile when the layer has a cache (null outside
+    // its grid), else display_tile.
+    t_tile<64, 4>* source_tile(int column, int row) const;
+
+    // Whether anything could show in the tile: a floating object on the
+    // layer covering it, the layer's own pixels (a node without bases), or
+    // content in any base.
+    bool has_content(Pic* doc, int column, int row) const;
+    // Brings the folder composite and clipping-group composite of the tile up
+    // to date where something changed since the last composition.
+    void compose(Pic* doc, int column, int row);
+    // The composite of the base with its clipped layers into the cache.
+    void compose_clip_group(Pic* doc, int column, int row);
+    // Blends every visible top-level node into the picture tile, which
+    // already holds the background. Called on the root.
+    void compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+
+    LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
+    Layer* layer;                // null for the root
+    ptrvector<LayerNode> clipped;   // clipped to this layer, bottom to top; not owned
+    ptrvector<LayerNode> bases;     // unclipped nodes of this level, bottom to top; not owned
+    ptrvector<LayerNode> children;  // every node of this level, top to bottom; owned
+
+    // How the top-level blend of a picture tile is spread over the "blend"
+    // pool. per_layer: one pool run per layer, each split into runs of
+    // 4096 / processors + 1 pixels. batched: the sources of every layer are
+    // prepared first and one pool run blends all layers, each task taking a
+    // range of pixels through every layer bottom to top (the same blends in
+    // the same order per pixel, so the same result).
+    enum class pool_split { per_layer, batched };
+    // Batched by default: an empty run of the pool costs about as much as
+    // blending a whole tile once (1.9 us against 1.4 us for 4096 normal pixels
+    // on 8 processors), so one run per layer spent most of its time waking
+    // workers; bench/recomposite_bench measures both.
+    static pool_split split;
+};
+
+// One run of pixels of one picture tile blended with one layer's settings.
+class c_blend_tile : public c_task {
+public:
+    c_blend_tile(unsigned char* dest, const unsigned char* source, const unsigned char* alpha, int alpha_stride,
+        int count, const Layer* layer)
+        : dest(dest), source(source), alpha(alpha), alpha_stride(alpha_stride), count(count), layer(layer)
+    {
+    }
+    void run() override;
+
+    unsigned char* dest;          // into the picture tile, four bytes a pixel
+    const unsigned char* source;  // into the layer's tile
+    const unsigned char* alpha;   // the first weight
+    int alpha_stride;             // 4: the source's own alpha; 1: scaled alpha
+    int count;
+    const Layer* layer;
+};
+
+}  // namespace paint

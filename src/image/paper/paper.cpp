@@ -1,0 +1,89 @@
+#include "image/paper/paper.h"
+
+#include "image/tiles/tile_grid.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+// The largest canvas side a document may have.
+constexpr int max_canvas_side = 30000;
+
+}  // namespace
+
+CPaper::~CPaper()
+{
+    delete selection;
+    selection = nullptr;
+    delete bitmap;
+    bitmap = nullptr;
+}
+
+c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
+{
+    if (width < 1 || height < 1 || width > max_canvas_side || height > max_canvas_side)
+        throw Exception("error");
+    columns = tiles_for(width);
+    rows = tiles_for(height);
+    try {
+        snapshots = new CanvasTile[std::size_t(columns) * std::size_t(rows)];
+        bitmap = new be_bitmap(64 * columns, 64 * rows);
+        auto* mask = new c_bitmap<unsigned char>(64 * columns + 15, 64 * rows + 15);
+        try {
+            mask->fill(0);
+            selection = new c_bitmap_shift<unsigned char>(mask, 1, 1, 64 * columns, 64 * rows, true);
+        } catch (...) {
+            delete mask;
+            throw;
+        }
+        states = new c_paper_tiles_info(columns, rows);
+    } catch (...) {
+        delete[] snapshots;
+        snapshots = nullptr;
+        throw;  // the base destructor frees the bitmap and the mask
+    }
+}
+
+c_paper::~c_paper()
+{
+    delete states;
+    states = nullptr;
+    delete[] snapshots;
+    snapshots = nullptr;
+}
+
+CanvasTile* c_paper::canvas_tile(int column, int row)
+{
+    if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+        return nullptr;
+    return &snapshots[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+}
+
+bool c_paper::tile_has_selection(int column, int row) { return selection && mask_tile_has_data(*selection, column, row); }
+
+int c_paper::set_all_states(int value)
+{
+    for (int i = 0; i < states->count; ++i)
+        states->records[i].state = value;
+    return states->count;
+}
+
+void c_paper::check_size(int width, int height) const
+{
+    const int c = tiles_for(width);
+    const int r = tiles_for(height);
+    const bool ok = columns == c && rows == r && bitmap && bitmap->width == 64 * c && bitmap->height == 64 * r
+        && states && states->columns == c && states->rows == r && selection && selection->bitmap
+        && int(selection->bitmap->width) == 64 * c + 15 && int(selection->bitmap->height) == 64 * r + 15;
+    if (!ok)
+        throw Exception("error");
+}
+
+void c_paper::invalidate_for_layer(Layer* layer)
+{
+    if (layer != source_layer)
+        set_all_states(paper_state_clean);
+}
+
+}  // namespace paint

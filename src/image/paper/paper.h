@@ -1,0 +1,100 @@
+// The paint work buffer ("paper"): 16-bit cells over the whole canvas
+// rounded up to whole tiles, the document's 8-bit selection mask and one
+// state per tile saying whether the paper holds the layer's pixels there.
+// Tools and the brush engine paint into the cells; the commit writes dirty
+// tiles back into the layer.
+#pragma once
+
+#include <cstdint>
+
+#include "image/bitmap/bitmap.h"
+#include "image/paper/be_bitmap.h"
+#include "image/tile_info.h"
+
+namespace paint {
+
+class Layer;
+class Pic;
+
+// A copy of one tile's 64 x 64 cells that a brush type keeps under a stroke;
+// null when none. A remaining buffer is freed with the record.
+class CanvasTile {
+public:
+    CanvasTile() = default;
+    ~CanvasTile() { delete[] cells; }
+    CanvasTile(const CanvasTile&) = delete;
+    CanvasTile& operator=(const CanvasTile&) = delete;
+
+    static constexpr int bytes = 64 * 64 * int(sizeof(paper_cell));
+    paper_cell* cells = nullptr;
+};
+
+// Tile states of the paper.
+enum paper_state : std::int32_t {
+    paper_state_clean = 0,   // the paper does not hold the layer's pixels
+    paper_state_dirty = 1,   // taken for painting in this edit, not written back
+    paper_state_stored = 2,  // written back or prepared: the paper agrees with the layer
+};
+
+struct c_paper_tile_info {
+    std::int32_t state = paper_state_clean;
+    // The document's edit counter when the tile was last taken for painting.
+    std::int32_t edit_counter = 0;
+};
+
+class c_paper_tiles_info : public t_tile_info<c_paper_tile_info> {
+public:
+    using t_tile_info::t_tile_info;
+};
+
+class CPaper {
+public:
+    CPaper() = default;
+    // Deletes the selection mask and the work bitmap.
+    virtual ~CPaper();
+    CPaper(const CPaper&) = delete;
+    CPaper& operator=(const CPaper&) = delete;
+
+    virtual Pic* pic() = 0;
+    virtual CanvasTile* canvas_tile(int column, int row) = 0;
+    virtual bool tile_has_selection(int column, int row) = 0;
+    // Sets every tile state; returns the number of tiles.
+    virtual int set_all_states(int value) = 0;
+
+    c_bitmap_shift<unsigned char>* selection = nullptr;  // owned, with its bitmap
+    be_bitmap* bitmap = nullptr;                         // owned
+};
+
+class c_paper : public CPaper {
+public:
+    // The paper of a width x height canvas: a (64 columns) x (64 rows) cell
+    // bitmap (cells not cleared), a cleared selection mask with a one-pixel
+    // margin above and left and 14 pixels below and right, every state 0.
+    // Sizes outside 1..30000 raise "error" before anything is allocated.
+    c_paper(Pic* doc, int width, int height);
+    ~c_paper() override;
+
+    Pic* pic() override { return doc; }
+    // Null outside the grid.
+    CanvasTile* canvas_tile(int column, int row) override;
+    bool tile_has_selection(int column, int row) override;
+    int set_all_states(int value) override;
+
+    // Raises "error" unless the tile counts, the cell bitmap, the state grid
+    // and the selection bitmap all fit a width x height canvas.
+    void check_size(int width, int height) const;
+    // A new current layer: every state goes back to 0 (the source layer
+    // field stays null, so any layer counts as a change).
+    void invalidate_for_layer(Layer* layer);
+    // The state record of a tile; null outside the grid.
+    c_paper_tile_info* state_at(int column, int row) const { return states->at(column, row); }
+
+    CanvasTile* snapshots = nullptr;  // owned, columns x rows, row by row
+    std::int32_t columns = 0;
+    std::int32_t rows = 0;
+    c_paper_tiles_info* states = nullptr;  // owned
+    Layer* source_layer = nullptr;
+    Pic* doc = nullptr;  // not owned
+};
+
+}  // namespace paint

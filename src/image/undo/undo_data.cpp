@@ -1,0 +1,13 @@
+#include "image/undo/undo_data.h"
+
+#include "platform/core/exception.h"
+
+namespace paint {
+
+UndoData::~UndoData() = default;
+
+void UndoData::compress_idle(std::uint32_t) {}
+
+void UndoData::nop() { throw Exception("nop"); }
+
+}  // namespace paint
