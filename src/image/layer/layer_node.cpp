@@ -203,6 +203,8 @@ bool LayerNode::has_content(Pic* doc, int column, int row) const
 
 void LayerNode::compose(Pic* doc, int column, int row)
 {
+    if (!layer)
+        return;  // the root is composited by compose_root
     // A folder keeps its previous composite while a floating object sits on
     // it.
     if (float_lies_on(doc, layer) && layer->is_folder())
