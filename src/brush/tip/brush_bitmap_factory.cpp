@@ -359,11 +359,39 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
     const std::int64_t vx = fixed(k * std::cos(a + M_PI / 2));
     const std::int64_t vy = fixed(k * std::sin(a + M_PI / 2));
 
+    // Samples fall inside the input (or on its border) while 0 <= s < (n + 1)
+    // in both axes. Each row's run of such samples is found first, widened by
+    // a pixel for rounding, and only that run is sampled with the exact test;
+    // a quarter-turned tip leaves about half of each row empty.
+    const std::int64_t limit = static_cast<std::int64_t>(n + 1) << 16;
+    const auto narrow = [](std::int64_t start, std::int64_t step, std::int64_t end, double& lo, double& hi) {
+        if (step == 0) {
+            if (start < 0 || start >= end) {
+                lo = 1;
+                hi = 0;
+            }
+            return;
+        }
+        double a = static_cast<double>(-start) / static_cast<double>(step);
+        double b = static_cast<double>(end - start) / static_cast<double>(step);
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    };
+
     for (int j = 0; j < w; ++j) {
         std::uint16_t* out = result->row(j);
-        std::int64_t sx = s0x + j * vx;
-        std::int64_t sy = s0y + j * vy;
-        for (int i = 0; i < w; ++i, sx += ux, sy += uy) {
+        const std::int64_t row_x = s0x + j * vx;
+        const std::int64_t row_y = s0y + j * vy;
+        double lo = 0;
+        double hi = w;
+        narrow(row_x, ux, limit, lo, hi);
+        narrow(row_y, uy, limit, lo, hi);
+        int first = lo > hi ? w : std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        int last = lo > hi ? w : std::min(w, static_cast<int>(std::ceil(hi)) + 2);
+        std::fill(out, out + first, std::uint16_t(0));
+        std::int64_t sx = row_x + first * ux;
+        std::int64_t sy = row_y + first * uy;
+        for (int i = first; i < last; ++i, sx += ux, sy += uy) {
             std::int64_t cx = (sx >> 16) - 1;
             std::int64_t cy = (sy >> 16) - 1;
             if (cx < -1 || cx >= n || cy < -1 || cy >= n) {
@@ -372,12 +400,14 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
             }
             std::uint32_t fxb = static_cast<std::uint32_t>((sx >> 8) & 255);
             std::uint32_t fyb = static_cast<std::uint32_t>((sy >> 8) & 255);
-            int px = static_cast<int>(cx);
-            int py = static_cast<int>(cy);
-            std::uint32_t v = (255 - fxb) * (255 - fyb) * s->at(px, py) + fxb * (255 - fyb) * s->at(px + 1, py) +
-                              (255 - fxb) * fyb * s->at(px, py + 1) + fxb * fyb * s->at(px + 1, py + 1);
+            const std::uint16_t* top = s->row(static_cast<int>(cy)) + cx;
+            const std::uint16_t* bottom = top + s->stride;
+            std::uint32_t v = (255 - fxb) * (255 - fyb) * top[0] + fxb * (255 - fyb) * top[1] +
+                              (255 - fxb) * fyb * bottom[0] + fxb * fyb * bottom[1];
             out[i] = static_cast<std::uint16_t>((v >> 16) & 255);
         }
+        if (last < w)
+            std::fill(out + last, out + w, std::uint16_t(0));
     }
     return result;
 }

@@ -275,6 +275,64 @@ TEST(BrushBitmapFactory, RotatedTip_OfDiscCoversTheDiscArea)
     }
 }
 
+// The rotation written plainly from its formulas, every output pixel tested
+// on its own.
+std::vector<std::uint16_t> reference_rotation(const BrushBitmap& s, double x, double fx, double fy, double a)
+{
+    int n = s.size;
+    double k = n / x;
+    double w_ = std::max(std::fabs(std::cos(a) - std::sin(a)), std::fabs(std::cos(a) + std::sin(a))) - 1;
+    int g = std::max(0, static_cast<int>(std::ceil(w_ * x * 0.5)));
+    int w = static_cast<int>(x + 3) + 2 * g;
+    double c = n / 2.0;
+    double qx = (1 - fx - g - x / 2) * k, qy = (1 - fy - g - x / 2) * k;
+    auto fixed = [](double v) { return static_cast<std::int64_t>(v * 65536); };
+    std::int64_t s0x = fixed(c + qx * std::cos(a) - qy * std::sin(a));
+    std::int64_t s0y = fixed(c + qx * std::sin(a) + qy * std::cos(a));
+    std::int64_t ux = fixed(k * std::cos(a)), uy = fixed(k * std::sin(a));
+    std::int64_t vx = fixed(k * std::cos(a + std::numbers::pi / 2)), vy = fixed(k * std::sin(a + std::numbers::pi / 2));
+    std::vector<std::uint16_t> out;
+    for (int j = 0; j < w; ++j)
+        for (int i = 0; i < w; ++i) {
+            std::int64_t sx = s0x + i * ux + j * vx, sy = s0y + i * uy + j * vy;
+            std::int64_t cx = (sx >> 16) - 1, cy = (sy >> 16) - 1;
+            if (cx < -1 || cx >= n || cy < -1 || cy >= n) {
+                out.push_back(0);
+                continue;
+            }
+            std::uint32_t fxb = (sx >> 8) & 255, fyb = (sy >> 8) & 255;
+            int px = static_cast<int>(cx), py = static_cast<int>(cy);
+            std::uint32_t v = (255 - fxb) * (255 - fyb) * s.at(px, py) + fxb * (255 - fyb) * s.at(px + 1, py) +
+                              (255 - fxb) * fyb * s.at(px, py + 1) + fxb * fyb * s.at(px + 1, py + 1);
+            out.push_back(static_cast<std::uint16_t>((v >> 16) & 255));
+        }
+    return out;
+}
+
+TEST(BrushBitmapFactory, RotatedTip_MatchesThePlainFormulaEverywhere)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+    const double sizes[] = {1, 2.5, 13, 64, 199.7};
+    const double angles[] = {0, 0.3, std::numbers::pi / 4, 1.9, std::numbers::pi, -2.2, 5.5};
+    for (double size : sizes)
+        for (double a : angles) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(a);
+            int margin = 0;
+            BrushBitmap* tip = factory.get_rotated_tip(size, 0.3, 0.8, a, factory.work(), margin);
+            ASSERT_NE(tip, nullptr);
+            const BrushBitmap* input = factory.cached_tip(static_cast<int>(std::max(1.0, size)));
+            std::vector<std::uint16_t> expected = reference_rotation(*input, size, 0.3, 0.8, a);
+            ASSERT_EQ(expected.size(), static_cast<std::size_t>(tip->size) * tip->size);
+            std::size_t i = 0;
+            for (int y = 0; y < tip->size; ++y)
+                for (int x = 0; x < tip->size; ++x, ++i)
+                    ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
+        }
+}
+
 TEST(BrushBitmapFactory, RotatedTip_SquareTurnedAQuarterTurnLandsCentred)
 {
     BrushBitmap_factory factory(max_size);
