@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "brush/brush_mgr.h"
-#include "brush/debug_text.h"
+#include "platform/core/debug_output.h"
 #include "brush/params/brush_limits.h"
 #include "brush/sources/tip_sources.h"
 #include "platform/core/exception.h"
@@ -78,7 +78,7 @@ void c_brush::notify(bool flag, int code)
 
 void c_brush::set_size(double value, bool notify_flag)
 {
-    double clamped = std::isnan(value) ? min_brush_size : std::clamp(value, min_brush_size, max_brush_size());
+    double clamped = std::isnan(value) ? min_brush_size : std::clamp(value, min_brush_size, max_brush_size);
     if (clamped == size)
         return;
     size = clamped;
@@ -225,7 +225,7 @@ void c_brush::assign_from_custom(const c_custom_brush& custom)
 {
     c_brush_mgr* manager = get_brush_mgr();
     if (!manager) {
-        debug_text("set param error");
+        OutputDebugStringA("set param error");
         return;
     }
     copy_params(custom);
@@ -244,7 +244,7 @@ void c_custom_brush::store_brush(const c_brush* brush)
     if (!brush)
         return;
     if (!get_brush_mgr()) {
-        debug_text("save brush error");
+        OutputDebugStringA("save brush error");
         return;
     }
     copy_params(*brush);

@@ -44,7 +44,7 @@ Source* find_source(const ptrvector<Source>& sources, const AnsiString& file_nam
 }
 
 template <class Source>
-void add_source(ptrvector<Source>& sources, ptrvector<AnsiString>& folders, const AnsiString& file_name,
+void add_source(ptrvector<Source>& sources, c_string_list& folders, const AnsiString& file_name,
                 const AnsiString& path, const AnsiString& folder)
 {
     auto* source = new Source();
@@ -52,10 +52,10 @@ void add_source(ptrvector<Source>& sources, ptrvector<AnsiString>& folders, cons
     source->path = path;
     source->folder = folder;
     sources.push_back(source);
-    for (AnsiString* known : folders)
-        if (*known == folder)
+    for (int i = 0; i < folders.count(); ++i)
+        if (folders.get_line(i) == folder)
             return;
-    folders.push_back(new AnsiString(folder));
+    folders.add(folder);
 }
 
 }  // namespace
@@ -80,10 +80,6 @@ c_brush_mgr::~c_brush_mgr()
         delete source;
     for (c_texture_bitmap* texture : textures)
         delete texture;
-    for (AnsiString* folder : tip_folders)
-        delete folder;
-    for (AnsiString* folder : texture_folders)
-        delete folder;
     for (c_brush_param_info* info : params)
         delete info;
     for (c_brush_param_info_s* info : string_params)

@@ -9,6 +9,7 @@
 #include "brush/params/brush_param_table.h"
 #include "brush/sources/tip_sources.h"
 #include "foundation/ptrvector.h"
+#include "foundation/string_list.h"
 
 namespace paint {
 
@@ -89,8 +90,8 @@ public:
     ptrvector<c_brush_ui> listeners;  // not owned
     ptrvector<c_brush> tool_brushes;  // owned, tool_brush_count entries after init
     c_brush* current = nullptr;
-    ptrvector<AnsiString> texture_folders;  // owned
-    ptrvector<AnsiString> tip_folders;      // owned
+    c_string_list texture_folders;  // folders holding a texture, "/" for the top
+    c_string_list tip_folders;      // the same for tip sources
     ptrvector<BrushBitmapSource> tip_sources;  // owned
     ptrvector<c_texture_bitmap> textures;      // owned
     ptrvector<c_brush_param_info> params;         // owned

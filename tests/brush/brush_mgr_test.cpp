@@ -97,8 +97,8 @@ TEST(BrushMgr, FindSource_PrefersFolderThenFallsBackToName)
     EXPECT_EQ(manager.find_brush_bitmap("a", "y"), manager.tip_sources[0]);
     EXPECT_EQ(manager.find_brush_bitmap("b", "/"), nullptr);
     EXPECT_EQ(manager.find_texture("a", "/"), nullptr);
-    ASSERT_EQ(manager.tip_folders.size(), 2);
-    EXPECT_EQ(*manager.tip_folders[1], "x");
+    ASSERT_EQ(manager.tip_folders.count(), 2);
+    EXPECT_EQ(manager.tip_folders.get_line(1), "x");
 }
 
 TEST(BrushMgr, Registry_MatchesTheParameterTable)

@@ -52,8 +52,8 @@ TEST(Brush, SetSize_ClampsAndNotifiesOnlyOnChange)
     brush.set_size(0.05, true);
     EXPECT_EQ(brush.size, 0.1);
     brush.set_size(1e6, true);
-    EXPECT_EQ(brush.size, max_brush_size());
-    brush.set_size(max_brush_size(), true);
+    EXPECT_EQ(brush.size, max_brush_size);
+    brush.set_size(max_brush_size, true);
     EXPECT_EQ(f.listener.codes, (codes{1, 1}));
 }
 

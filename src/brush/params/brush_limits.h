@@ -1,10 +1,11 @@
-// The limits every brush obeys.
+// The limits every brush obeys. The largest size is setting 30520
+// (max_brush_size in setting_values.h, 400 .. 800).
 #pragma once
+
+#include "foundation/setting_values.h"
 
 namespace paint {
 
-// The largest dab size (setting 30520, 400 .. 800).
-double max_brush_size();
 // The smallest size a brush takes through set_size or from a file.
 constexpr double min_brush_size = 0.1;
 

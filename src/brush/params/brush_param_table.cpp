@@ -130,7 +130,7 @@ double clamp_brush_param(int id, double value)
     if (std::isnan(value))
         return record->default_value;
     if (id == bp_size)
-        return std::clamp(value, min_brush_size, max_brush_size());
+        return std::clamp(value, min_brush_size, max_brush_size);
     if (record->minimum == record->maximum)  // references and texts: no range
         return value;
     return std::clamp(value, record->minimum, record->maximum);

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "brush/tip/fp_bad_alloc.h"
+#include "foundation/task_mgr.h"
 
 namespace paint {
 
@@ -12,7 +13,8 @@ c_bitmap<unsigned int>::c_bitmap(int w, int h)
     if (w < 0 || h < 0)
         throw fp_bad_alloc();
     std::size_t count = static_cast<std::size_t>(w) * (static_cast<std::size_t>(h) + 1);
-    block = new (std::nothrow) unsigned int[count > 0 ? count : 1];
+    // Bitmaps may be made and dropped inside worker tasks.
+    block = static_cast<unsigned int*>(task_safe_alloc(count * sizeof(unsigned int)));
     if (!block)
         throw fp_bad_alloc();
     origin = block + w;
@@ -22,6 +24,6 @@ c_bitmap<unsigned int>::c_bitmap(int w, int h)
     width2 = w;
 }
 
-c_bitmap<unsigned int>::~c_bitmap() { delete[] block; }
+c_bitmap<unsigned int>::~c_bitmap() { task_safe_free(block); }
 
 }  // namespace paint

@@ -5,12 +5,18 @@
 
 #include <cstdint>
 
+class c_dib24_base;
+
 namespace paint {
 
 class BrushBitmap {
 public:
     // A blank n x n tip (every cell, border included, 0). Raises fp_bad_alloc.
     explicit BrushBitmap(int n);
+    // The tip of a 24-bit image (a brush image, a glyph, a captured brush):
+    // its top-left square of the shorter side, each pixel 255 minus the
+    // pixel's blue byte, so black paints fully and white not at all.
+    explicit BrushBitmap(const c_dib24_base& image);
     virtual ~BrushBitmap();
     BrushBitmap(const BrushBitmap&) = delete;
     BrushBitmap& operator=(const BrushBitmap&) = delete;

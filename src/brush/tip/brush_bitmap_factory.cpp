@@ -50,13 +50,15 @@ inline void spread(unsigned int* cells, unsigned int value, std::uint32_t t, std
 
 }  // namespace
 
-BrushBitmap_factory::BrushBitmap_factory(double max_brush_size_)
-    : horizontal(static_cast<int>(max_brush_size_ * 1.5 + 2), static_cast<int>(max_brush_size_ * 1.5 + 2)),
-      vertical(static_cast<int>(max_brush_size_ * 1.5 + 2), static_cast<int>(max_brush_size_ * 1.5 + 2)),
-      largest(static_cast<int>(max_brush_size_ * 1.5)),
-      max_brush_size(max_brush_size_)
+BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(paint::max_brush_size) {}
+
+BrushBitmap_factory::BrushBitmap_factory(double max_size)
+    : horizontal(static_cast<int>(max_size * 1.5 + 2), static_cast<int>(max_size * 1.5 + 2)),
+      vertical(static_cast<int>(max_size * 1.5 + 2), static_cast<int>(max_size * 1.5 + 2)),
+      largest(static_cast<int>(max_size * 1.5)),
+      max_dab(max_size)
 {
-    int slots = static_cast<int>(max_brush_size_ * 1.5 + 2);
+    int slots = static_cast<int>(max_size * 1.5 + 2);
     tip_cache.resize(static_cast<unsigned>(slots));
     work_tip = new BrushBitmap(slots);
 }
@@ -175,7 +177,7 @@ BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy)
         fx += 1;
     if (fy < 0)
         fy += 1;
-    size = clamp_request(size, max_brush_size);
+    size = clamp_request(size, max_dab);
     if (!override_tip && size > cached_dab_threshold) {
         int n = static_cast<int>(size);
         ensure_size(n);
@@ -320,7 +322,7 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
                                                   int& margin)
 {
     margin = 0;
-    x = clamp_request(x, max_brush_size);
+    x = clamp_request(x, max_dab);
     if (!(x > 0))
         return nullptr;
 
@@ -412,7 +414,9 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
     return result;
 }
 
-BrushBitmapFactory::BrushBitmapFactory(double max_brush_size_) : max_brush_size(max_brush_size_)
+BrushBitmapFactory::BrushBitmapFactory() : BrushBitmapFactory(paint::max_brush_size) {}
+
+BrushBitmapFactory::BrushBitmapFactory(double max_size) : max_dab(max_size)
 {
     current_factory();
 }
@@ -428,7 +432,7 @@ BrushBitmap_factory* BrushBitmapFactory::current_factory()
     if (current)
         return current;
     if (factories.empty()) {
-        current = new BrushBitmap_factory(max_brush_size);
+        current = new BrushBitmap_factory(max_dab);
         factories.push_back(current);
     } else {
         current = factories[0];

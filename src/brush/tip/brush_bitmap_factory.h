@@ -9,14 +9,16 @@
 #include "brush/tip/bitmap32.h"
 #include "brush/tip/brush_bitmap.h"
 #include "foundation/ptrvector.h"
+#include "foundation/setting_values.h"
 
 namespace paint {
 
 class BrushBitmap_factory {
 public:
-    // max_brush_size is the largest dab size asked of the factory (setting
-    // 30520, 400 .. 800); every buffer is sized from it.
-    explicit BrushBitmap_factory(double max_brush_size);
+    // max_size is the largest dab size asked of the factory (by default
+    // setting 30520, 400 .. 800, read once); every buffer is sized from it.
+    BrushBitmap_factory();
+    explicit BrushBitmap_factory(double max_size);
     virtual ~BrushBitmap_factory();
     BrushBitmap_factory(const BrushBitmap_factory&) = delete;
     BrushBitmap_factory& operator=(const BrushBitmap_factory&) = delete;
@@ -48,7 +50,7 @@ public:
     BrushBitmap* source_tip() const { return source; }
     int cache_slots() const { return tip_cache.size(); }
     int largest_dab() const { return largest; }
-    double max_size() const { return max_brush_size; }
+    double max_size() const { return max_dab; }
 
 private:
     void build_size_chain(int a);
@@ -69,14 +71,16 @@ private:
     int largest = 0;                      // D: the largest size resample makes
     BrushBitmap* work_tip = nullptr;      // owned, size L
     BrushBitmap* default_source = nullptr;  // owned, made on first need
-    double max_brush_size = 0;
+    double max_dab = 0;
 };
 
 // The engine's holder of tip factories. With one factory every request goes
 // to the same one.
 class BrushBitmapFactory {
 public:
-    BrushBitmapFactory(double max_brush_size);
+    // One factory for dabs up to max_size (by default setting 30520).
+    BrushBitmapFactory();
+    explicit BrushBitmapFactory(double max_size);
     virtual ~BrushBitmapFactory();
     BrushBitmapFactory(const BrushBitmapFactory&) = delete;
     BrushBitmapFactory& operator=(const BrushBitmapFactory&) = delete;
@@ -91,7 +95,7 @@ public:
     int counter = 0;
 
 private:
-    double max_brush_size;
+    double max_dab;
 };
 
 }  // namespace paint

@@ -44,7 +44,7 @@ TEST(BrushParamTable, Clamp_LimitsToTheRange)
     const clamp_case cases[] = {
         {2, 300, 256},     {2, -5, 0},       {3, 0.1, 0.7},   {16, 0, 1},      {16, 99, 15},
         {25, 9, 4},        {25, -1, 0},      {50, 2000, 1024}, {56, 4, M_PI},  {1, 0.01, 0.1},
-        {1, 1e9, max_brush_size()},          {1, 7.5, 7.5},   {47, 1e9, 1e9},  {100, 5, 5},
+        {1, 1e9, max_brush_size},          {1, 7.5, 7.5},   {47, 1e9, 1e9},  {100, 5, 5},
         {2, NAN, 32},      {37, 0, 1},
     };
     for (const clamp_case& c : cases)

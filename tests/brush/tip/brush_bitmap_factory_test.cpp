@@ -1,4 +1,5 @@
 #include "brush/tip/brush_bitmap_factory.h"
+#include "foundation/dib.h"
 
 #include <gtest/gtest.h>
 
@@ -392,6 +393,47 @@ TEST(BrushBitmap, ClearBorder_ZeroesTheFrameAroundTheCurrentSize)
     }
     EXPECT_EQ(tip.at(2, 2), 9);
     EXPECT_EQ(tip.border_cleared, 1);
+}
+
+// A 30 x 20 image whose blue bytes are drawn as text: '#' 0 (full paint),
+// '+' 128, '.' 255 (none).
+TEST(BrushBitmap, FromImage_TakesTheShorterSideAndInvertsBlue)
+{
+    const char* rows[] = {"#+..", "+#..", "...#"};
+    c_dib24 image;
+    ASSERT_TRUE(image.create(30, 20));
+    image.fill(255, 255, 255);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            BYTE blue = rows[y][x] == '#' ? 0 : rows[y][x] == '+' ? 128 : 255;
+            image.pixel_ptr(x, y)[0] = blue;
+            image.pixel_ptr(x, y)[1] = 7;  // green and red are not read
+            image.pixel_ptr(x, y)[2] = 9;
+        }
+    BrushBitmap tip(image);
+    ASSERT_EQ(tip.size, 20);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            int expected = rows[y][x] == '#' ? 255 : rows[y][x] == '+' ? 127 : 0;
+            EXPECT_EQ(tip.at(x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(tip.at(19, 19), 0);
+    EXPECT_EQ(tip.at(20, 5), 0);  // border
+    EXPECT_EQ(tip.at(-1, 0), 0);
+
+    c_dib24 empty;
+    EXPECT_EQ(BrushBitmap(empty).size, 0);
+}
+
+TEST(BrushBitmapFactory, DefaultFactory_IsSizedByTheMaximumBrushSize)
+{
+    double saved = max_brush_size;
+    max_brush_size = 800;
+    BrushBitmap_factory factory;
+    EXPECT_EQ(factory.cache_slots(), 1202);
+    EXPECT_EQ(factory.largest_dab(), 1200);
+    EXPECT_EQ(factory.work()->capacity(), 1202);
+    max_brush_size = saved;
 }
 
 TEST(BrushBitmapFactory, Holder_CreatesOneFactoryAndHandsItOutInTurn)
