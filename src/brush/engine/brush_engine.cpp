@@ -32,7 +32,11 @@ pressure_fallback fallback_of(int k)
 
 Pos2d midpoint(const Pos2d& a, const Pos2d& b) { return Pos2d((a.x + b.x) / 2, (a.y + b.y) / 2); }
 
+BrushEngine* the_engine = nullptr;
+
 }  // namespace
+
+BrushEngine* get_brush_engine() { return the_engine; }
 
 BrushEngine::BrushEngine()
     : tip_factory(engine_max_brush_size()),
@@ -45,10 +49,14 @@ BrushEngine::BrushEngine()
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)
             set_tip_source(brush->tip->tip);
+    if (!the_engine)
+        the_engine = this;
 }
 
 BrushEngine::~BrushEngine()
 {
+    if (the_engine == this)
+        the_engine = nullptr;
     for (c_brush_type* type : brush_types)
         delete type;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "brush/engine/pressure_table.h"
+#include "brush/kernels/dab_kernel_table.h"
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/brush_color_data.h"
 #include "brush/stamp/brush_data.h"
@@ -97,6 +98,19 @@ public:
     // and the engine's stroke colour as the only colour entry.
     void setup_span_context(dab_span_context& span, const rgb16& colour);
 
+    // The stroke state of a new paint on the picture (Pic, owner and tool id
+    // as the edit was opened with): stroke brush, brush type, stroke colour
+    // mixed by supplement S, colour buffers, stroke tag, pressure tables;
+    // then the type's begin_stroke.
+    // TODO: the recording of a vector stroke on a vector layer joins here
+    // with the document's layers.
+    void prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool);
+    // The kernel of the running stroke: the erase or line-erase kernel for
+    // the eraser and transparent painting (which then leave no stroke tags),
+    // else the stroke brush's own, normal in place of multiply and screen
+    // below full stroke opacity.
+    dab_kernel_id get_stroke_kernel();
+
     // The bezier segment to the current type, nothing without one.
     void draw_bezier_segment(const Pos2d& p0, const Pos2d& c1, const Pos2d& c2, const Pos2d& p3, double pa,
                              double pb, double ta, double tb);
@@ -136,6 +150,9 @@ private:
     // Tables 0 to 2 the identity, 3 and 4 all zero.
     void init_pressure_tables();
 };
+
+// The program's brush engine (the first one alive), or null.
+BrushEngine* get_brush_engine();
 
 // A cubic bezier split at t = 1/2 (de Casteljau): the first half into
 // first[0..3], the second into second[0..3].

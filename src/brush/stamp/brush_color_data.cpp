@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "brush/brush.h"
+#include "brush/color_mgr.h"
 
 namespace paint {
 
@@ -145,9 +146,8 @@ void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush) const
 {
-    // TODO: the colour manager's ramp joins here when the colour manager is
-    // built; until then no brush has texture planes either.
-    replenish_row(span, brush, brush_texture_plane(brush), nullptr);
+    ColorMgr* colours = get_color_mgr();
+    replenish_row(span, brush, brush_texture_plane(brush), colours ? colours->gradient.data() : nullptr);
 }
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,

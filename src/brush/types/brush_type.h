@@ -21,6 +21,9 @@ public:
     c_brush_type(const c_brush_type&) = delete;
     c_brush_type& operator=(const c_brush_type&) = delete;
 
+    // A stroke begins: the type takes the engine's stroke brush and kernel.
+    virtual void begin_stroke() {}
+
     // Draws the cubic bezier q0 .. q3 with the pressure running from pa to
     // pb and the time from ta to tb.
     virtual void subdivide_bezier(const Pos2d& q0, const Pos2d& q1, const Pos2d& q2, const Pos2d& q3, double pa,
