@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "brush/brush.h"
@@ -430,6 +431,81 @@ TEST(DabKernels, FunctionOfEveryIdentity)
     EXPECT_EQ(dab_kernel_function(dab_kernel_for_name("hsv")), &dab_hsv);
     EXPECT_EQ(dab_kernel_function(dab_kernel_for_mode("ベタ", 1)), &dab_flat);
     EXPECT_EQ(dab_kernel_function(dab_kernel_for_mode("ベタ", 5)), &dab_wet_normal);
+}
+
+}  // namespace
+}  // namespace paint
+
+namespace paint {
+namespace {
+
+// Every kernel keeps to its row: over random cells, coverages and colour
+// entries, the cells, selection bytes and entries just outside the row stay
+// as they were, whatever the colour step.
+TEST(DabKernels, EveryKernelKeepsToItsRow)
+{
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint16_t>(seed >> 8);
+    };
+    c_brush brush;
+    brush.slots[bp_mix].u = 200;
+    brush.slots[bp_supplement].u = 100;
+    constexpr int count = 37;
+    constexpr int guard = 2;
+    for (int id = 0; id <= static_cast<int>(dab_kernel_id::dab_pressure_erase); ++id) {
+        auto kernel_id = static_cast<dab_kernel_id>(id);
+        for (int step : {0, 3, 4}) {
+            std::vector<paper_cell> cells(count + 2 * guard);
+            std::vector<std::uint16_t> coverage(count + 2 * guard);
+            std::vector<std::uint8_t> selection(count + 2 * guard);
+            std::vector<std::uint16_t> entries(4 * (count + 2 * guard));
+            for (auto& c : cells)
+                c = cell_of(next(), next(), next(), next());
+            for (auto& c : coverage)
+                c = static_cast<std::uint16_t>(next() % 65281);
+            for (auto& s : selection)
+                s = static_cast<std::uint8_t>(next());
+            for (auto& e : entries)
+                e = next();
+            auto cells_before = cells;
+            auto selection_before = selection;
+            auto entries_before = entries;
+
+            dab_span_context span;
+            span.cells = cells.data() + guard;
+            span.coverage = coverage.data() + guard;
+            span.selection = selection.data() + guard;
+            span.color = entries.data() + 4 * guard;
+            span.color_step = step;
+            span.count = count;
+            span.brush = &brush;
+            span.paint_color = rgb16{40000, 20000, 100};
+            c_running_average record;
+            record.q = 300;
+            if (kernel_id == dab_kernel_id::dab_alpha_average)
+                dab_alpha_average(span, record);
+            else if (kernel_id == dab_kernel_id::dab_pressure_erase)
+                dab_pressure_erase(span, 4096, 256);
+            else
+                run_dab_kernel(kernel_id, span);
+
+            std::size_t last_entry = 4 * guard + static_cast<std::size_t>(step == 0 ? 4 : step * (count - 1) + 4);
+            for (int g = 0; g < guard; ++g) {
+                auto lo = static_cast<std::size_t>(g);
+                auto hi = static_cast<std::size_t>(guard + count + g);
+                EXPECT_EQ(std::memcmp(&cells[lo], &cells_before[lo], sizeof(paper_cell)), 0) << id;
+                EXPECT_EQ(std::memcmp(&cells[hi], &cells_before[hi], sizeof(paper_cell)), 0) << id;
+                EXPECT_EQ(selection[lo], selection_before[lo]) << id;
+                EXPECT_EQ(selection[hi], selection_before[hi]) << id;
+            }
+            for (std::size_t i = 0; i < 4 * guard; ++i)
+                EXPECT_EQ(entries[i], entries_before[i]) << id << " step " << step;
+            for (std::size_t i = last_entry; i < entries.size(); ++i)
+                EXPECT_EQ(entries[i], entries_before[i]) << id << " step " << step;
+        }
+    }
 }
 
 }  // namespace
