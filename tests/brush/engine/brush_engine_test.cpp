@@ -169,3 +169,25 @@ TEST(BrushEngine, StrokeBrushFallsBackToTheCurrentBrush)
 
 }  // namespace
 }  // namespace paint
+
+namespace paint {
+namespace {
+
+TEST(BrushEngine, StartsWithTheCurrentBrushTip)
+{
+    c_brush_mgr manager;
+    manager.add_brush_bitmap_source("round", "/nowhere/round.bmp", "/");
+    auto* tip = new BrushBitmap(16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            tip->at(x, y) = 255;
+    manager.tip_sources[0]->tip = tip;  // owned by the source
+    manager.init();
+    ASSERT_EQ(get_current_brush()->tip, manager.tip_sources[0]);
+    BrushEngine engine;
+    EXPECT_EQ(engine.tip_factory.current_factory()->source_tip(), tip);
+    EXPECT_EQ(get_brush_engine(), &engine);
+}
+
+}  // namespace
+}  // namespace paint
