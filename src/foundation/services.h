@@ -10,7 +10,10 @@ namespace paint {
 
 class c_config;
 class c_config_file;
+class CPicture;
 class Pic;
+class ScTileMgr;
+class TileMgr;
 class c_cmd_info_list;
 
 class app_services {
@@ -41,6 +44,15 @@ public:
 
     // Recomposites one tile of a picture (tile column x, row y, change mask).
     virtual void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) {}
+
+    // The application's tile managers (four-channel and one-channel buffer
+    // pools); null before start-up creates them.
+    virtual TileMgr* get_tile_mgr() { return nullptr; }
+    virtual ScTileMgr* get_sc_tile_mgr() { return nullptr; }
+    // Script handles of pictures: register returns the new entry's index
+    // (-1 when there is no application); release marks the entry dead.
+    virtual int register_pic_handle(CPicture*) { return -1; }
+    virtual void release_pic_handle(CPicture*) {}
 };
 
 // The installed services; never null (a default instance stands in).

@@ -122,6 +122,14 @@ AnsiString brush_param_caption(int id, bool english)
     return AnsiString(english ? record->caption_en : record->caption_ja);
 }
 
+double brush_param_maximum(int id)
+{
+    if (id == bp_size)
+        return max_brush_size;
+    const brush_param_record* record = find_brush_param_record(id);
+    return record ? record->maximum : 0;
+}
+
 double clamp_brush_param(int id, double value)
 {
     const brush_param_record* record = find_brush_param_record(id);

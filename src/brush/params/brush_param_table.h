@@ -67,7 +67,7 @@ struct brush_param_record {
     brush_param_view view;
     double default_value;
     double minimum;
-    double maximum;  // for the size: replaced by the maximum brush size
+    double maximum;  // for the size: read brush_param_maximum instead
 };
 
 // One numeric registry entry: which view holds the id.
@@ -93,6 +93,10 @@ std::span<const c_brush_param_info_s> brush_string_params();
 
 // The caption a generic control shows for id in the interface language.
 AnsiString brush_param_caption(int id, bool english);
+
+// The top of id's range; for the size, the maximum brush size (setting
+// 30520). 0 for an id without a record.
+double brush_param_maximum(int id);
 
 // value limited to the range of id's record (size: 0.1 .. the maximum brush
 // size); ids without a record come back unchanged. NaN becomes the default.
