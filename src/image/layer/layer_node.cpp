@@ -11,7 +11,7 @@
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
-#include "platform/core/system_info.h"
+#include "platform/core/exception.h"
 
 namespace paint {
 
@@ -113,20 +113,6 @@ public:
     int count;
     const std::vector<layer_run>* runs;
 };
-
-void queue_layer_ranges(c_task_mgr* pool, unsigned char* dest, int first, int chunk,
-    const std::vector<layer_run>* runs)
-{
-    if (first >= tile_pixel_count) {
-        pool->execute();
-        return;
-    }
-    const int n = tile_pixel_count - first < chunk ? tile_pixel_count - first : chunk;
-    c_blend_layers task(dest, first, n, runs);
-    task.keep = 1;
-    pool->add_task(&task);
-    queue_layer_ranges(pool, dest, first + n, chunk, runs);
-}
 
 }  // namespace
 
@@ -295,21 +281,65 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
 
 void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
 {
+    c_task_mgr* pool = get_task_mgr("blend");
+    if (pool && split == pool_split::batched) {
+        compose_root_tiles(doc, &picture_tile, &column, &row, 1);
+        return;
+    }
     for (LayerNode* base : bases)
         base->compose(doc, column, row);
-    c_task_mgr* pool = get_task_mgr("blend");
     t_tile_w<64, 4> out(picture_tile);
     if (!out.pixels)
         return;
 
-    if (pool && split == pool_split::batched) {
-        // Every layer's pixels are made ready first, each in memory of its
-        // own (the scratch records are reused from layer to layer), then one
-        // pool run blends them all.
+    scratch_tiles scratch(doc->tile_mgr);
+    unsigned char weights[tile_pixel_count];
+    for (LayerNode* node : bases) {
+        Layer* layer = node->layer;
+        if (!layer->effective_visible)
+            continue;
+        t_tile<64, 4>* source = prepared_tile(doc, layer, node->source_tile(column, row), column, row, scratch);
+        if (!tile_has_data(source))
+            continue;
+        t_tile_r<64, 4> in(source);
+        if (!in.pixels)
+            continue;
+        int stride = 4;
+        const unsigned char* alpha = weights_for(layer, in.pixels, weights, stride);
+        if (pool)
+            queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
+                tile_pixel_count / processors_for(pool) + 1, layer);
+        else
+            blend_row(out.pixels, in.pixels, alpha, stride, tile_pixel_count, layer);
+    }
+}
+
+void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns,
+    const int* rows, int count)
+{
+    if (count <= 0)
+        return;
+    // Per tile: where its pixels are written and the layers to blend there.
+    struct tile_job {
+        unsigned char* dest = nullptr;
         std::vector<layer_run> runs;
-        std::vector<std::unique_ptr<unsigned char[]>> held;
-        {
-            scratch_tiles scratch(doc->tile_mgr);
+    };
+    std::vector<tile_job> jobs(static_cast<std::size_t>(count));
+    // Sources that cannot be read in place (packed or one-channel tiles,
+    // floating objects drawn in, masks applied, scaled alpha) are held here
+    // until the run is over.
+    std::vector<std::unique_ptr<unsigned char[]>> held;
+    {
+        scratch_tiles scratch(doc->tile_mgr);
+        for (int i = 0; i < count; ++i) {
+            const int column = columns[i], row = rows[i];
+            for (LayerNode* base : bases)
+                base->compose(doc, column, row);
+            t_tile<64, 4>* picture_tile = picture_tiles[i];
+            if (!tile_has_data(picture_tile) || picture_tile->kind > tile_kind_raw_fixed
+                || picture_tile->type != tile_type_full)
+                throw Exception("error");  // a work tile is plain pixels
+            jobs[std::size_t(i)].dest = picture_tile->data;
             for (LayerNode* node : bases) {
                 Layer* layer = node->layer;
                 if (!layer->effective_visible)
@@ -332,34 +362,38 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
                     held.emplace_back(new unsigned char[tile_pixel_count]);
                     alpha = weights_for(layer, pixels, held.back().get(), stride);
                 }
-                runs.push_back({layer, pixels, alpha, stride});
+                jobs[std::size_t(i)].runs.push_back({layer, pixels, alpha, stride});
             }
         }
-        if (!runs.empty())
-            queue_layer_ranges(pool, out.pixels, 0, tile_pixel_count / processors_for(pool) + 1, &runs);
-        return;
     }
 
-    scratch_tiles scratch(doc->tile_mgr);
-    unsigned char weights[tile_pixel_count];
-    for (LayerNode* node : bases) {
-        Layer* layer = node->layer;
-        if (!layer->effective_visible)
-            continue;
-        t_tile<64, 4>* source = prepared_tile(doc, layer, node->source_tile(column, row), column, row, scratch);
-        if (!tile_has_data(source))
-            continue;
-        t_tile_r<64, 4> in(source);
-        if (!in.pixels)
-            continue;
-        int stride = 4;
-        const unsigned char* alpha = weights_for(layer, in.pixels, weights, stride);
-        if (pool)
-            queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
-                tile_pixel_count / processors_for(pool) + 1, layer);
-        else
-            blend_row(out.pixels, in.pixels, alpha, stride, tile_pixel_count, layer);
+    c_task_mgr* pool = get_task_mgr("blend");
+    if (!pool) {
+        for (tile_job& job : jobs)
+            c_blend_layers(job.dest, 0, tile_pixel_count, &job.runs).run();
+        return;
     }
+    // Whole tiles per task when there are enough tiles to go round, else
+    // each tile in ranges of 4096 / (processors per tile) + 1 pixels; one
+    // tile alone is cut as compose_root cuts it.
+    const int processors = processors_for(pool);
+    const int pieces = (processors + count - 1) / count;
+    const int chunk = pieces > 1 ? tile_pixel_count / pieces + 1 : tile_pixel_count;
+    std::vector<std::unique_ptr<c_blend_layers>> tasks;
+    for (tile_job& job : jobs) {
+        if (job.runs.empty())
+            continue;
+        for (int first = 0; first < tile_pixel_count; first += chunk) {
+            const int n = tile_pixel_count - first < chunk ? tile_pixel_count - first : chunk;
+            tasks.emplace_back(new c_blend_layers(job.dest, first, n, &job.runs));
+            tasks.back()->keep = 1;
+        }
+    }
+    if (tasks.empty())
+        return;
+    for (auto& task : tasks)
+        pool->add_task(task.get());
+    pool->execute();
 }
 
 }  // namespace paint

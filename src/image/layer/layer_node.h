@@ -51,6 +51,13 @@ public:
     // Blends every visible top-level node into the picture tile, which
     // already holds the background. Called on the root.
     void compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // compose_root for count picture tiles at once (tile i at columns[i],
+    // rows[i]): the layers' sources of every tile are made ready on this
+    // thread, then one pool run blends them, a whole tile per task when there
+    // are at least as many tiles as processors, else each tile in ranges.
+    // The same pixels as compose_root tile by tile.
+    void compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns, const int* rows,
+        int count);
 
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root
@@ -58,17 +65,19 @@ public:
     ptrvector<LayerNode> bases;     // unclipped nodes of this level, bottom to top; not owned
     ptrvector<LayerNode> children;  // every node of this level, top to bottom; owned
 
-    // How the top-level blend of a picture tile is spread over the "blend"
-    // pool. per_layer: one pool run per layer, each split into runs of
-    // 4096 / processors + 1 pixels. batched: the sources of every layer are
-    // prepared first and one pool run blends all layers, each task taking a
-    // range of pixels through every layer bottom to top (the same blends in
-    // the same order per pixel, so the same result).
+    // How compose_root spreads the top-level blend over the "blend" pool.
+    // per_layer: one pool run per layer, split into runs of 4096 /
+    // processors + 1 pixels. batched: every layer's source is made ready
+    // first and one pool run blends them all, each task taking a range of
+    // pixels through every layer bottom to top (the same blends in the same
+    // order per pixel, so the same result).
     enum class pool_split { per_layer, batched };
-    // Batched by default: an empty run of the pool costs about as much as
-    // blending a whole tile once (1.9 us against 1.4 us for 4096 normal pixels
-    // on 8 processors), so one run per layer spent most of its time waking
-    // workers; bench/recomposite_bench measures both.
+    // Batched by default. Measured with bench/recomposite_bench on 8
+    // processors: an empty pool run costs 2.8 us against 1.3 us for blending
+    // a whole tile once, so one run per layer made a 4000 x 4000 picture of
+    // ten layers slower on eight processors than on one (196 against 287
+    // megapixel-layers per second); batched layers gave 372, and batches of
+    // tiles (compose_root_tiles) more.
     static pool_split split;
 };
 

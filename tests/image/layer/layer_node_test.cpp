@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -114,16 +115,30 @@ protected:
     }
 
     // Every tile composited over white; the picture's pixels, row by row.
-    std::vector<pixel> compose_all(Pic* pic)
+    // With all_at_once, every tile goes through one compose_root_tiles.
+    std::vector<pixel> compose_all(Pic* pic, bool all_at_once = false)
     {
         pic->rebuild_tree();
         std::vector<pixel> out(std::size_t(pic->width) * std::size_t(pic->height));
+        const int n = pic->tile_columns * pic->tile_rows;
+        std::vector<std::unique_ptr<standalone_tile>> tiles;
+        std::vector<t_tile<64, 4>*> tile_pointers;
+        std::vector<int> columns, rows;
+        for (int i = 0; i < n; ++i) {
+            tiles.emplace_back(new standalone_tile);
+            app.mgr.alloc(tiles.back().get());
+            std::memcpy(tiles.back()->data, pic->background.data, tile_sizes<64, 4>::full);
+            tile_pointers.push_back(tiles.back().get());
+            columns.push_back(i % pic->tile_columns);
+            rows.push_back(i / pic->tile_columns);
+        }
+        if (all_at_once)
+            pic->tree->compose_root_tiles(pic, tile_pointers.data(), columns.data(), rows.data(), n);
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
-                standalone_tile tile;
-                app.mgr.alloc(&tile);
-                std::memcpy(tile.data, pic->background.data, tile_sizes<64, 4>::full);
-                pic->tree->compose_root(pic, &tile, c, r);
+                standalone_tile& tile = *tiles[std::size_t(r * pic->tile_columns + c)];
+                if (!all_at_once)
+                    pic->tree->compose_root(pic, &tile, c, r);
                 for (int y = 0; y < 64; ++y)
                     for (int x = 0; x < 64; ++x) {
                         const int px = c * 64 + x, py = r * 64 + y;
@@ -248,6 +263,7 @@ protected:
 struct run_case {
     int processors;  // 0: the machine's own count
     LayerNode::pool_split split;
+    bool all_at_once = false;  // every tile through one compose_root_tiles
 };
 
 TEST_F(SceneTest, ComposeRoot_MatchesPlainCompositor_ForEveryWorkerCountAndSplit)
@@ -256,13 +272,14 @@ TEST_F(SceneTest, ComposeRoot_MatchesPlainCompositor_ForEveryWorkerCountAndSplit
     const scene s;
     for (run_case rc : {run_case{1, LayerNode::pool_split::per_layer}, run_case{4, LayerNode::pool_split::per_layer},
              run_case{4, LayerNode::pool_split::batched}, run_case{0, LayerNode::pool_split::per_layer},
-             run_case{0, LayerNode::pool_split::batched}}) {
+             run_case{0, LayerNode::pool_split::batched}, run_case{1, LayerNode::pool_split::batched, true},
+             run_case{4, LayerNode::pool_split::batched, true}, run_case{16, LayerNode::pool_split::batched, true}}) {
         platform::set_processor_count(rc.processors);
         delete_task_mgr();
         LayerNode::split = rc.split;
         auto pic = make_pic(150, 100);
         build(pic.get(), s);
-        const std::vector<pixel> got = compose_all(pic.get());
+        const std::vector<pixel> got = compose_all(pic.get(), rc.all_at_once);
         int mismatches = 0;
         for (int y = 0; y < pic->height; ++y)
             for (int x = 0; x < pic->width; ++x) {
