@@ -81,7 +81,6 @@ struct grow_state {
 
 }  // namespace
 
-template <>
 void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1)
 {
     if (input.width != width || input.height != height)

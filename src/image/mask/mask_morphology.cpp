@@ -145,7 +145,6 @@ void erode_tile(const c_bitmap<unsigned char>& source, int r, int column, int ro
         [](unsigned char v, unsigned char t) { return t > v; });
 }
 
-template <>
 void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1)
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)
@@ -162,13 +161,11 @@ void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int 
     copy_back(*this, scratch);
 }
 
-template <>
 void c_bitmap<unsigned char>::dilate(int r, c_bitmap& scratch)
 {
     dilate_rect(r, scratch, 0, 0, int(width), height);
 }
 
-template <>
 void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0, int y0, int x1, int y1)
 {
     if (source.width != width || source.height != height || r < 0)
@@ -188,7 +185,6 @@ void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0,
                 dilate_tile(source, r, column, row, *kernel, *this);
 }
 
-template <>
 void c_bitmap<unsigned char>::erode_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1)
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)
