@@ -74,7 +74,25 @@ void BM_Erode(benchmark::State& state)
         benchmark::Counter::kIsRate);
 }
 
+// Reference in the same run: what every pass costs at least, clearing the
+// scratch and copying it back over the mask.
+void BM_ClearAndCopyFloor(benchmark::State& state)
+{
+    bitmap8 work(side, side), scratch(side, side);
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(work);
+        state.ResumeTiming();
+        scratch.fill(0);
+        std::memcpy(work.data, scratch.data, work.pixel_count());
+        benchmark::DoNotOptimize(work.data);
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(side) * side * double(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ClearAndCopyFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Dilate)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Erode)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -2,24 +2,21 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
+#include <new>
 
 #include "foundation/task_mgr.h"
 #include "platform/core/exception.h"
 
 namespace paint {
 
-template <class T>
-c_bitmap<T>::c_bitmap(int w, int h)
+c_bitmap<unsigned char>::c_bitmap(int w, int h)
 {
     if (w < 0 || h < 0)
         throw Exception("error");
     const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
-    if (values > std::numeric_limits<std::size_t>::max() / sizeof(T))
-        throw fp_bad_alloc();
-    buffer = static_cast<T*>(task_safe_alloc(values * sizeof(T)));
+    buffer = static_cast<T*>(task_safe_alloc(values));
     if (!buffer)
-        throw fp_bad_alloc();
+        throw std::bad_alloc();
     data = buffer + w;
     width = std::uint32_t(w);
     height = h;
@@ -27,20 +24,17 @@ c_bitmap<T>::c_bitmap(int w, int h)
     stride2 = w;
 }
 
-template <class T>
-c_bitmap<T>::~c_bitmap()
+c_bitmap<unsigned char>::~c_bitmap()
 {
     task_safe_free(buffer);
 }
 
-template <class T>
-void c_bitmap<T>::fill(T value)
+void c_bitmap<unsigned char>::fill(T value)
 {
     std::fill(data, data + pixel_count(), value);
 }
 
-template <class T>
-void c_bitmap<T>::fill_rect(int x, int y, int w, int h, T value)
+void c_bitmap<unsigned char>::fill_rect(int x, int y, int w, int h, T value)
 {
     const int left = std::max(0, x);
     const int top = std::max(0, y);
@@ -51,10 +45,6 @@ void c_bitmap<T>::fill_rect(int x, int y, int w, int h, T value)
     for (int yy = top; yy < bottom; ++yy)
         std::fill(row(yy) + left, row(yy) + right, value);
 }
-
-template class c_bitmap<unsigned char>;
-template class c_bitmap<unsigned short>;
-template class c_bitmap<unsigned int>;
 
 c_bitmap_shift<unsigned char>::c_bitmap_shift(c_bitmap<unsigned char>* bitmap, int x, int y, int w, int h, bool owns)
     : bitmap(bitmap)
@@ -119,7 +109,6 @@ bool mask_tile_has_data(const c_bitmap_shift<unsigned char>& view, int column, i
     return block_has_data(view.data, view.stride, view.width, view.height, column, row);
 }
 
-template <>
 bool c_bitmap<unsigned char>::tile_is_clear(int column, int row) const
 {
     return !block_has_data(data, stride, int(width), height, column, row);

@@ -1,7 +1,8 @@
-// Plain bitmaps of 8-, 16- and 32-bit values: masks, fills, the selection,
-// brush work buffers. The block has one spare row before row 0. Memory comes
-// through the task manager's lock-safe allocation, so worker tasks may create
-// and drop bitmaps while a pool runs.
+// The 8-bit bitmap: masks, fills, the selection, magic-wand results. The
+// block has one spare row before row 0. Memory comes through the task
+// manager's lock-safe allocation, so worker tasks may create and drop bitmaps
+// while a pool runs. (The 16- and 32-bit bitmaps of the brush engine are
+// their own specialisations of the same template name.)
 #pragma once
 
 #include <cstddef>
@@ -10,19 +11,16 @@
 
 namespace paint {
 
-class TileProp;
-
-// A bitmap (or any large work buffer) could not be allocated.
-class fp_bad_alloc : public std::bad_alloc {
-public:
-    const char* what() const noexcept override { return "fp_bad_alloc"; }
-};
-
 template <class T>
-class c_bitmap {
+class c_bitmap;
+
+template <>
+class c_bitmap<unsigned char> {
 public:
-    // Allocates width x (height + 1) values; the pixels are not cleared.
-    // Negative sizes raise "error"; a failed allocation raises fp_bad_alloc.
+    using T = unsigned char;
+
+    // Allocates width x (height + 1) bytes; the pixels are not cleared.
+    // Negative sizes raise "error"; a failed allocation std::bad_alloc.
     c_bitmap(int width, int height);
     virtual ~c_bitmap();
     c_bitmap(const c_bitmap&) = delete;
@@ -36,8 +34,6 @@ public:
     void fill(T value);
     // Every value of the rectangle, clipped to the bitmap, := value.
     void fill_rect(int x, int y, int w, int h, T value);
-
-    // --- 8-bit masks only (defined for c_bitmap<unsigned char>) ---
 
     // True when every pixel of the 64 x 64 block (column, row), clipped to
     // the bitmap, is 0.
@@ -67,23 +63,6 @@ public:
     std::int32_t stride = 0;   // values per row (= width)
     std::int32_t stride2 = 0;  // the same
 };
-
-template <>
-bool c_bitmap<unsigned char>::tile_is_clear(int column, int row) const;
-template <>
-void c_bitmap<unsigned char>::dilate(int r, c_bitmap& scratch);
-template <>
-void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1);
-template <>
-void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0, int y0, int x1, int y1);
-template <>
-void c_bitmap<unsigned char>::erode_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1);
-template <>
-void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1);
-
-extern template class c_bitmap<unsigned char>;
-extern template class c_bitmap<unsigned short>;
-extern template class c_bitmap<unsigned int>;
 
 template <class T>
 class c_bitmap_shift;

@@ -1,15 +1,11 @@
 #include "image/layer/clayer.h"
 
 #include "foundation/services.h"
+#include "image/blend/blend_key.h"
 
 namespace paint {
 
-namespace {
-// "norm": the four characters in memory order, first in the lowest byte.
-constexpr std::int32_t normal_key = 'n' | 'o' << 8 | 'r' << 16 | 'm' << 24;
-}  // namespace
-
-CLayer::CLayer() : blend_key(normal_key)
+CLayer::CLayer() : blend_key(blend_normal)
 {
     script_handle = services().register_layer_handle(this);
 }

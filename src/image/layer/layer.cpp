@@ -222,7 +222,9 @@ void Layer::attach_object(c_vec_object* object)
 
 Pic* Layer::detach_object(ImageObject* object)
 {
-    image->objects.remove(static_cast<c_vec_object*>(object));
+    for (int i = image->objects.size() - 1; i >= 0; --i)
+        if (static_cast<ImageObject*>(image->objects[i]) == object)
+            image->objects.erase(i);
     mark_object_tiles(object);
     return doc;
 }

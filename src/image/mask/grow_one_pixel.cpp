@@ -81,10 +81,9 @@ struct grow_state {
 
 }  // namespace
 
-template <>
 void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1)
 {
-    if (input.width != width || input.height != height)
+    if (&input == this || input.width != width || input.height != height)
         throw Exception("error");
     const int w = int(width);
     const int h = height;

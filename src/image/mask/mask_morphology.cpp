@@ -58,7 +58,8 @@ void copy_back(c_bitmap<unsigned char>& bm, const c_bitmap<unsigned char>& scrat
 // stops the scan of a pixel of value b.
 template <class Passes, class Wins>
 void spread_tile(const c_bitmap<unsigned char>& source, int r, int column, int row,
-    const c_bitmap<unsigned char>& kernel, c_bitmap<unsigned char>& target, Passes passes, Wins wins)
+    const c_bitmap<unsigned char>& kernel, c_bitmap<unsigned char>& target, Passes passes, Wins wins,
+    unsigned char inert)
 {
     const int w = int(source.width);
     const int h = source.height;
@@ -70,6 +71,10 @@ void spread_tile(const c_bitmap<unsigned char>& source, int r, int column, int r
         const unsigned char* src_row = source.row(y);
         for (int x = std::max(0, bx0); x < bx1; ++x) {
             const unsigned char v = src_row[x];
+            // A value no neighbour can lose to writes nothing (0 for
+            // dilation, 255 for erosion).
+            if (v == inert)
+                continue;
             // Left and right ends on the pixel's row.
             const int xmin = std::max(0, x - r);
             int left = x - 1;
@@ -134,7 +139,7 @@ void dilate_tile(const c_bitmap<unsigned char>& source, int r, int column, int r
 {
     spread_tile(source, r, column, row, kernel, target,
         [](unsigned char neighbour, unsigned char v) { return neighbour < v; },
-        [](unsigned char v, unsigned char t) { return t < v; });
+        [](unsigned char v, unsigned char t) { return t < v; }, 0);
 }
 
 void erode_tile(const c_bitmap<unsigned char>& source, int r, int column, int row,
@@ -142,10 +147,9 @@ void erode_tile(const c_bitmap<unsigned char>& source, int r, int column, int ro
 {
     spread_tile(source, r, column, row, kernel, target,
         [](unsigned char neighbour, unsigned char v) { return neighbour > v; },
-        [](unsigned char v, unsigned char t) { return t > v; });
+        [](unsigned char v, unsigned char t) { return t > v; }, 255);
 }
 
-template <>
 void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1)
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)
@@ -162,13 +166,11 @@ void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int 
     copy_back(*this, scratch);
 }
 
-template <>
 void c_bitmap<unsigned char>::dilate(int r, c_bitmap& scratch)
 {
     dilate_rect(r, scratch, 0, 0, int(width), height);
 }
 
-template <>
 void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0, int y0, int x1, int y1)
 {
     if (source.width != width || source.height != height || r < 0)
@@ -188,7 +190,6 @@ void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0,
                 dilate_tile(source, r, column, row, *kernel, *this);
 }
 
-template <>
 void c_bitmap<unsigned char>::erode_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1)
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)

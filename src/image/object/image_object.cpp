@@ -39,8 +39,8 @@ bool ImageObject::covers_tile(int column, int row) const
     return false;
 }
 
-t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile, int column,
-    int row, const ImageObject* object)
+t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile,
+    int column, int row, const ImageObject* object)
 {
     const int x0 = column * 64;
     const int y0 = row * 64;

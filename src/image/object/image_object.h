@@ -54,7 +54,7 @@ public:
 // else the scratch record, which then holds a buffer from mgr that the caller
 // releases. The scratch may be the layer tile itself. The object is drawn
 // with straight-alpha over, never with the layer's blend mode.
-t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile, int column,
-    int row, const ImageObject* object);
+t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile,
+    int column, int row, const ImageObject* object);
 
 }  // namespace paint

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "image/bitmap/bitmap.h"
+#include <new>
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -20,7 +20,7 @@ be_bitmap::be_bitmap(int w, int h)
     if (!allocations || !row_starts) {
         std::free(allocations);
         std::free(row_starts);
-        throw fp_bad_alloc();
+        throw std::bad_alloc();
     }
     for (int i = 0; i < row_count; ++i) {
         allocations[i] = static_cast<paper_cell*>(std::malloc(std::size_t(cells_per_row) * sizeof(paper_cell)));
@@ -29,7 +29,7 @@ be_bitmap::be_bitmap(int w, int h)
                 std::free(allocations[j]);
             std::free(allocations);
             std::free(row_starts);
-            throw fp_bad_alloc();
+            throw std::bad_alloc();
         }
         row_starts[i] = allocations[i] + 1;
     }

@@ -5,25 +5,14 @@
 
 #include <cstdint>
 
-namespace paint {
+#include "image/paper_cell.h"
 
-// One cell of the painting paper.
-struct paper_cell {
-    std::uint16_t alpha;  // 0..65280 when loaded from 8-bit data (value << 8)
-    std::uint16_t blue;
-    std::uint16_t green;
-    std::uint16_t red;
-    std::uint8_t flag_a;  // cleared when a layer tile is loaded
-    std::uint8_t flag_b;  // cleared when a layer tile is loaded
-    std::uint8_t secondary_alpha;  // the secondary layer's alpha here
-    std::uint8_t spare;
-};
-static_assert(sizeof(paper_cell) == 12);
+namespace paint {
 
 class be_bitmap {
 public:
     // Cells (x, y) for x in -1..width and y in -1..height; not cleared.
-    // Negative sizes raise "error"; a failed allocation fp_bad_alloc.
+    // Negative sizes raise "error"; a failed allocation std::bad_alloc.
     be_bitmap(int width, int height);
     virtual ~be_bitmap();
     be_bitmap(const be_bitmap&) = delete;

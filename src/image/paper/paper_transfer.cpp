@@ -31,16 +31,16 @@ void load_paper_tile(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap)
     for_block(bitmap, x, y, [&](paper_cell& c, int k) {
         const unsigned char* p = r.pixels ? r.pixels + 4 * k : nullptr;
         if (p && p[3]) {
-            c.alpha = std::uint16_t(p[3] << 8);
-            c.blue = std::uint16_t(p[0] << 8);
-            c.green = std::uint16_t(p[1] << 8);
-            c.red = std::uint16_t(p[2] << 8);
+            c.a = std::uint16_t(p[3] << 8);
+            c.b = std::uint16_t(p[0] << 8);
+            c.g = std::uint16_t(p[1] << 8);
+            c.r = std::uint16_t(p[2] << 8);
         } else {
-            c.alpha = 0;
-            c.blue = c.green = c.red = 0xFFFF;
+            c.a = 0;
+            c.b = c.g = c.r = 0xFFFF;
         }
-        c.flag_a = 0;
-        c.flag_b = 0;
+        c.inner = 0;
+        c.outer = 0;
     });
 }
 
@@ -48,7 +48,7 @@ void load_paper_alpha(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap
 {
     t_tile_r<64, 4> r(tile);
     for_block(bitmap, x, y,
-        [&](paper_cell& c, int k) { c.secondary_alpha = r.pixels ? r.pixels[4 * k + 3] : 0; });
+        [&](paper_cell& c, int k) { c.reference = r.pixels ? r.pixels[4 * k + 3] : 0; });
 }
 
 void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap, int default_value)
@@ -56,7 +56,7 @@ void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap,
     t_tile_r<64, 1> r(tile);
     const auto fallback = std::uint16_t((default_value & 0xFF) << 8);
     for_block(bitmap, x, y,
-        [&](paper_cell& c, int k) { c.alpha = r.pixels ? std::uint16_t(r.pixels[k] << 8) : fallback; });
+        [&](paper_cell& c, int k) { c.a = r.pixels ? std::uint16_t(r.pixels[k] << 8) : fallback; });
 }
 
 void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap)
@@ -68,10 +68,10 @@ void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap
         return;
     for_block(bitmap, x, y, [&](const paper_cell& c, int k) {
         unsigned char* p = w.pixels + 4 * k;
-        p[0] = static_cast<unsigned char>(c.blue >> 8);
-        p[1] = static_cast<unsigned char>(c.green >> 8);
-        p[2] = static_cast<unsigned char>(c.red >> 8);
-        p[3] = static_cast<unsigned char>(c.alpha >> 8);
+        p[0] = static_cast<unsigned char>(c.b >> 8);
+        p[1] = static_cast<unsigned char>(c.g >> 8);
+        p[2] = static_cast<unsigned char>(c.r >> 8);
+        p[3] = static_cast<unsigned char>(c.a >> 8);
     });
 }
 
@@ -83,7 +83,7 @@ void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap
     if (!w.pixels)
         return;
     for_block(bitmap, x, y,
-        [&](const paper_cell& c, int k) { w.pixels[k] = static_cast<unsigned char>(c.alpha >> 8); });
+        [&](const paper_cell& c, int k) { w.pixels[k] = static_cast<unsigned char>(c.a >> 8); });
 }
 
 void store_paper_colour_keep_alpha(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
@@ -99,9 +99,9 @@ void store_paper_colour_keep_alpha(t_tile<64, 4>* tile, int x, int y, const be_b
         unsigned char* p = w.pixels + 4 * k;
         const unsigned char alpha = a.pixels[4 * k + 3];
         if (alpha) {
-            p[0] = static_cast<unsigned char>(c.blue >> 8);
-            p[1] = static_cast<unsigned char>(c.green >> 8);
-            p[2] = static_cast<unsigned char>(c.red >> 8);
+            p[0] = static_cast<unsigned char>(c.b >> 8);
+            p[1] = static_cast<unsigned char>(c.g >> 8);
+            p[2] = static_cast<unsigned char>(c.r >> 8);
         }
         p[3] = alpha;
     });

@@ -105,7 +105,8 @@ void draw_into(TileMgr* mgr, t_tiles<64, 4>* grid, const copy_rect& r, const c_d
         if (!w.pixels)
             return;
         for (int gy = y0; gy < y1; ++gy) {
-            const unsigned char* src = dib_row(dib, r.dy + gy - r.gy) + std::ptrdiff_t(r.dx + x0 - r.gx) * dib->bytes_per_pixel;
+            const unsigned char* src
+                = dib_row(dib, r.dy + gy - r.gy) + std::ptrdiff_t(r.dx + x0 - r.gx) * dib->bytes_per_pixel;
             unsigned char* dst = w.pixels + (gy - ty * 64) * 256 + (x0 - tx * 64) * 4;
             for (int gx = x0; gx < x1; ++gx, src += dib->bytes_per_pixel, dst += 4)
                 pixel(dst, src);
@@ -123,7 +124,8 @@ void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, P
     for_each_tile_part(r, [&](int tx, int ty, int x0, int y0, int x1, int y1) {
         t_tile_r<64, 4> rd(grid->tile_at(tx, ty));
         for (int gy = y0; gy < y1; ++gy) {
-            unsigned char* dst = dib_row(dib, r.dy + gy - r.gy) + std::ptrdiff_t(r.dx + x0 - r.gx) * dib->bytes_per_pixel;
+            unsigned char* dst
+                = dib_row(dib, r.dy + gy - r.gy) + std::ptrdiff_t(r.dx + x0 - r.gx) * dib->bytes_per_pixel;
             if (!rd.pixels) {
                 for (int gx = x0; gx < x1; ++gx, dst += dib->bytes_per_pixel)
                     empty(dst);

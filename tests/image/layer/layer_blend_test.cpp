@@ -91,7 +91,9 @@ TEST_F(LayerBlendTest, ApplyLayerMask)
     auto pic = make_pic(128, 64);
     Layer* l = add_layer(pic.get());
     t_tile<64, 4>* tile = l->base_tile(0, 0);
-    fill_tile_with(&app.mgr, tile, [](int x, int, unsigned char* p) { p[0] = 1, p[1] = 2, p[2] = 3, p[3] = x < 32 ? 255 : 100; });
+    fill_tile_with(&app.mgr, tile, [](int x, int, unsigned char* p) {
+        p[0] = 1, p[1] = 2, p[2] = 3, p[3] = x < 32 ? 255 : 100;
+    });
     standalone_tile scratch;
     EXPECT_EQ(apply_layer_mask(l, tile, 0, 0, &scratch), tile);  // no mask
     l->mask = new LayerMask(l);

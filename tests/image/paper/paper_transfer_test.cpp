@@ -18,10 +18,10 @@ TEST_F(PaperTransferTest, BorderedCellsAddressedFromMinusOne)
     be_bitmap bm(3, 2);
     EXPECT_EQ(bm.row_count, 4);
     EXPECT_EQ(bm.cells_per_row, 5);
-    bm.at(-1, -1).alpha = 1;
-    bm.at(3, 2).alpha = 2;
-    EXPECT_EQ(bm.row_starts[0][-1].alpha, 1);
-    EXPECT_EQ(bm.allocations[3][4].alpha, 2);
+    bm.at(-1, -1).a = 1;
+    bm.at(3, 2).a = 2;
+    EXPECT_EQ(bm.row_starts[0][-1].a, 1);
+    EXPECT_EQ(bm.allocations[3][4].a, 2);
 }
 
 TEST_F(PaperTransferTest, LoadAndStoreTile)
@@ -32,25 +32,25 @@ TEST_F(PaperTransferTest, LoadAndStoreTile)
         p[0] = static_cast<unsigned char>(x), p[1] = static_cast<unsigned char>(y), p[2] = 200;
         p[3] = x == 5 ? 0 : static_cast<unsigned char>(x + y + 1);
     });
-    bm.at(64 + 4, 3).flag_a = 9;
+    bm.at(64 + 4, 3).inner = 9;
     load_paper_tile(&tile, 64, 0, &bm);
     const paper_cell& c = bm.at(64 + 4, 3);
-    EXPECT_EQ(c.alpha, (4 + 3 + 1) << 8);
-    EXPECT_EQ(c.blue, 4 << 8);
-    EXPECT_EQ(c.green, 3 << 8);
-    EXPECT_EQ(c.red, 200 << 8);
-    EXPECT_EQ(c.flag_a, 0);
+    EXPECT_EQ(c.a, (4 + 3 + 1) << 8);
+    EXPECT_EQ(c.b, 4 << 8);
+    EXPECT_EQ(c.g, 3 << 8);
+    EXPECT_EQ(c.r, 200 << 8);
+    EXPECT_EQ(c.inner, 0);
     const paper_cell& clear = bm.at(64 + 5, 3);  // alpha 0: colour words 0xFFFF
-    EXPECT_EQ(clear.alpha, 0);
-    EXPECT_EQ(clear.blue, 0xFFFF);
-    EXPECT_EQ(clear.red, 0xFFFF);
+    EXPECT_EQ(clear.a, 0);
+    EXPECT_EQ(clear.b, 0xFFFF);
+    EXPECT_EQ(clear.r, 0xFFFF);
 
     load_paper_tile(nullptr, 0, 0, &bm);  // empty tile
-    EXPECT_EQ(bm.at(10, 10).alpha, 0);
-    EXPECT_EQ(bm.at(10, 10).green, 0xFFFF);
+    EXPECT_EQ(bm.at(10, 10).a, 0);
+    EXPECT_EQ(bm.at(10, 10).g, 0xFFFF);
 
     load_paper_alpha(&tile, 64, 0, &bm);
-    EXPECT_EQ(bm.at(64 + 4, 3).secondary_alpha, 8);
+    EXPECT_EQ(bm.at(64 + 4, 3).reference, 8);
 
     standalone_tile back;
     store_paper_tile(&back, 64, 0, &bm);  // no buffer: nothing
@@ -86,7 +86,7 @@ TEST_F(PaperTransferTest, MaskTilesAndDefault)
 {
     be_bitmap bm(64, 64);
     load_paper_mask(nullptr, 0, 0, &bm, 255);
-    EXPECT_EQ(bm.at(63, 63).alpha, 255 << 8);
+    EXPECT_EQ(bm.at(63, 63).a, 255 << 8);
     ScTiles mask(&app.sc_mgr, 1, 1);
     ensure_tile(mask, 0, 0);
     {
@@ -94,9 +94,9 @@ TEST_F(PaperTransferTest, MaskTilesAndDefault)
         w.pixels[64 * 2 + 3] = 120;
     }
     load_paper_mask(mask.tile_at(0, 0), 0, 0, &bm, 255);
-    EXPECT_EQ(bm.at(3, 2).alpha, 120 << 8);
-    EXPECT_EQ(bm.at(4, 2).alpha, 0);
-    bm.at(4, 2).alpha = 0x3412;
+    EXPECT_EQ(bm.at(3, 2).a, 120 << 8);
+    EXPECT_EQ(bm.at(4, 2).a, 0);
+    bm.at(4, 2).a = 0x3412;
     store_paper_mask(mask.tile_at(0, 0), 0, 0, &bm);
     t_tile_r<64, 1> r(mask.tile_at(0, 0));
     EXPECT_EQ(r.pixels[64 * 2 + 4], 0x34);
