@@ -29,13 +29,15 @@ protected:
         layer->kind = kind;
         return layer;
     }
-    // An opaque pixel (alpha a) at (x, y) of the layer's base grid.
+    // A black pixel of alpha a at (x, y) of the layer's base grid; the rest
+    // of a new tile is transparent.
     void dot(Layer* layer, int x, int y, int a)
     {
-        fill_tile_with(&app.mgr, layer->base_tile(x / 64, y / 64), [&](int tx, int ty, unsigned char* p) {
-            if (tx == x % 64 && ty == y % 64)
-                p[0] = p[1] = p[2] = 0, p[3] = static_cast<unsigned char>(a);
-        });
+        ensure_tile(*layer->image->base, x / 64, y / 64);
+        t_tile_w<64, 4> w(layer->base_tile(x / 64, y / 64));
+        unsigned char* p = w.pixels + ((y % 64) * 64 + x % 64) * 4;
+        p[0] = p[1] = p[2] = 0;
+        p[3] = static_cast<unsigned char>(a);
     }
 
     english_app app;
