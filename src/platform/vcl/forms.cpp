@@ -1,0 +1,372 @@
+#include "platform/vcl/forms.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/gdi/raster.h"
+#include "platform/vcl/message_box.h"
+#include "platform/vcl/vcl_hooks.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Posted to a form by Release; the form deletes itself on it.
+constexpr UINT CM_RELEASE = 0xB021;
+
+}  // namespace
+
+// ---- TForm ----
+
+TForm::TForm(TComponent* owner) : TCustomControl(owner)
+{
+    class_name_ = "TForm";
+    visible_ = false;
+    width_ = 320;
+    height_ = 240;
+}
+
+TForm::~TForm()
+{
+    if (Application && Application->MainForm == this)
+        Application->MainForm = nullptr;
+}
+
+void TForm::CreateParams(window_create& params)
+{
+    TCustomControl::CreateParams(params);
+    params.parent = nullptr;
+    params.visible = false;
+    params.style.borderless = BorderStyle == bsNone;
+    params.style.tool_window = BorderStyle == bsToolWindow || BorderStyle == bsSizeToolWin;
+    params.style.resizable = BorderStyle == bsSizeable || BorderStyle == bsSizeToolWin;
+    params.style.stay_on_top = FormStyle == fsStayOnTop;
+}
+
+void TForm::Show()
+{
+    SetVisible(true);
+    if (HandleAllocated()) {
+        BringWindowToTop(Handle());
+        SetActiveWindow(Handle());
+    }
+}
+
+void TForm::SetVisible(bool visible)
+{
+    if (visible == visible_ && (!visible || (HandleAllocated() && IsWindowVisible(Handle()))))
+        return;
+    visible_ = visible;
+    HWND h = Handle();
+    if (visible) {
+        if (OnShow)
+            OnShow(this);
+        ShowWindow(h, SW_SHOW);
+    } else {
+        if (OnHide)
+            OnHide(this);
+        ShowWindow(h, SW_HIDE);
+    }
+    VisibleChanged();
+}
+
+bool TForm::Showing() const { return visible_ && HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle()); }
+
+bool TForm::Active() const { return HandleAllocated() && GetActiveWindow() == const_cast<TForm*>(this)->Handle(); }
+
+bool TForm::CloseQuery()
+{
+    bool can_close = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, can_close);
+    return can_close;
+}
+
+void TForm::DoClose(TCloseAction& action)
+{
+    if (OnClose)
+        OnClose(this, action);
+}
+
+void TForm::Close()
+{
+    if (modal_) {
+        ModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application && Application->MainForm == this)
+        Application->Terminate();
+    else if (action == caHide || action == caMinimize)
+        Hide();
+    else if (action == caFree)
+        Release();
+}
+
+void TForm::Release()
+{
+    PostMessageA(Handle(), CM_RELEASE, 0, 0);
+}
+
+bool TForm::close_modal()
+{
+    if (!CloseQuery())
+        return false;
+    TCloseAction action = caHide;
+    DoClose(action);
+    return action != caNone;
+}
+
+int TForm::ShowModal()
+{
+    if (visible_ || modal_)
+        throw Exception("Cannot make a visible window modal");
+    if (!Application)
+        throw Exception("no application");
+    if (platform::backend* b = platform::current_backend()) {
+        platform::modal_request request;
+        request.kind = platform::modal_request::form;
+        request.caption = caption_.str();
+        int result = 0;
+        if (b->answer_modal(request, result)) {
+            ModalResult = result;
+            return result;
+        }
+    }
+    HWND previous = GetActiveWindow();
+    modal_ = true;
+    ModalResult = mrNone;
+    // The other windows take no input while the form runs.
+    std::vector<HWND> disabled;
+    HWND own = Handle();
+    for (HWND top : platform::top_level_windows())
+        if (top != own && IsWindowEnabled(top) && top != Application->Handle()) {
+            EnableWindow(top, FALSE);
+            disabled.push_back(top);
+        }
+    auto restore = [&] {
+        for (HWND w : disabled)
+            EnableWindow(w, TRUE);
+        modal_ = false;
+        if (HandleAllocated())
+            Hide();
+        if (IsWindow(previous))
+            SetActiveWindow(previous);
+    };
+    try {
+        Show();
+        do {
+            Application->HandleMessage();
+            if (Application->Terminated)
+                ModalResult = mrCancel;
+            else if (ModalResult != mrNone && !close_modal())
+                ModalResult = mrNone;
+        } while (ModalResult == mrNone);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return ModalResult;
+}
+
+void TForm::Paint()
+{
+    if (OnPaint)
+        OnPaint(this);
+}
+
+void TForm::Dispatch(TMessage& m)
+{
+    switch (m.Msg) {
+    case WM_CLOSE:
+        Close();
+        return;
+    case WM_ACTIVATE:
+        if (LOWORD(m.WParam) != WA_INACTIVE) {
+            if (OnActivate)
+                OnActivate(this);
+        } else if (OnDeactivate) {
+            OnDeactivate(this);
+        }
+        TCustomControl::Dispatch(m);
+        return;
+    case CM_RELEASE:
+        delete this;
+        return;
+    default:
+        TCustomControl::Dispatch(m);
+    }
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Application = this;
+    window_create params;
+    params.class_name = "TApplication";
+    params.bounds = RECT{0, 0, 0, 0};
+    params.style.borderless = true;
+    params.proc = [this](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+        if (message == WM_ACTIVATEAPP) {
+            active_ = wparam != 0;
+            if (active_ && OnActivate)
+                OnActivate(this);
+            if (!active_ && OnDeactivate)
+                OnDeactivate(this);
+            return 0;
+        }
+        return DefWindowProcA(hwnd, message, wparam, lparam);
+    };
+    handle_ = create_window(params);
+    platform::set_vcl_exception_handler([this](Exception& e) { HandleException(e); });
+}
+
+TApplication::~TApplication()
+{
+    // Owned forms go first (the component destructor), while the
+    // application still exists for them.
+    while (ComponentCount() > 0)
+        delete Components(ComponentCount() - 1);
+    DestroyWindow(handle_);
+    platform::set_vcl_exception_handler({});
+    if (Application == this)
+        Application = nullptr;
+}
+
+bool TApplication::ProcessMessage(MSG& msg)
+{
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    if (msg.message == WM_QUIT) {
+        Terminated = true;
+        return true;
+    }
+    bool handled = false;
+    if (OnMessage)
+        OnMessage(msg, handled);
+    if (!handled) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+void TApplication::Idle()
+{
+    TControlCanvas::free_all();
+    bool done = true;
+    try {
+        if (OnIdle)
+            OnIdle(this, done);
+    } catch (Exception& e) {
+        HandleException(e);
+    }
+    if (done)
+        WaitMessage();
+}
+
+void TApplication::HandleMessage()
+{
+    MSG msg;
+    if (!ProcessMessage(msg))
+        Idle();
+}
+
+void TApplication::ProcessMessages()
+{
+    MSG msg;
+    while (ProcessMessage(msg)) {
+    }
+}
+
+void TApplication::Run()
+{
+    if (!MainForm)
+        return;
+    if (ShowMainForm)
+        MainForm->Show();
+    while (!Terminated) {
+        try {
+            HandleMessage();
+        } catch (Exception& e) {
+            HandleException(e);
+        }
+    }
+}
+
+void TApplication::Terminate()
+{
+    PostQuitMessage(0);
+}
+
+void TApplication::ShowException(Exception& e)
+{
+    AnsiString text = e.Message;
+    if (!text.IsEmpty() && text[text.Length()] != '.')
+        text += ".";
+    MessageBox(text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TApplication::HandleException(Exception& e)
+{
+    if (OnException)
+        OnException(this, e);
+    else
+        ShowException(e);
+}
+
+int TApplication::MessageBox(const char* text, const char* caption, int flags)
+{
+    return MessageBoxA(nullptr, text, caption, UINT(flags));
+}
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT flags)
+{
+    if (platform::backend* b = platform::current_backend()) {
+        platform::modal_request request;
+        request.kind = platform::modal_request::message_box;
+        request.caption = caption ? caption : "";
+        request.text = text ? text : "";
+        request.flags = flags;
+        int result = 0;
+        if (b->answer_modal(request, result))
+            return result;
+    }
+    return platform::run_message_box(text ? text : "", caption ? caption : "", flags);
+}
+
+// ---- TScrollBox ----
+
+TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner)
+{
+    class_name_ = "TScrollBox";
+    width_ = 185;
+    height_ = 41;
+}
+
+void TScrollBox::PaintWindow(HDC dc)
+{
+    if (BorderStyle == bsNone)
+        return;
+    // A sunken one-pixel border.
+    HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+    HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+    HGDIOBJ old = SelectObject(dc, dark);
+    MoveToEx(dc, 0, height_ - 1, nullptr);
+    LineTo(dc, 0, 0);
+    LineTo(dc, width_ - 1, 0);
+    SelectObject(dc, light);
+    LineTo(dc, width_ - 1, height_ - 1);
+    LineTo(dc, 0, height_ - 1);
+    SelectObject(dc, old);
+    DeleteObject(dark);
+    DeleteObject(light);
+}
