@@ -504,7 +504,7 @@ protected:
     void CreateHandle() override
     {
         HDC dc = CreateCompatibleDC(nullptr);
-        if (HBITMAP b = owner_->Handle())
+        if (HBITMAP b = owner_->handle_)
             SelectObject(dc, b);
         SetHandle(dc);
     }
@@ -583,7 +583,14 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         rebuild(width_, height_, format);
 }
 
-HBITMAP TBitmap::Handle() { return handle_; }
+HBITMAP TBitmap::Handle()
+{
+    // A bitmap goes into one context at a time: whoever asks for the handle
+    // gets it free of the canvas's context (the canvas makes a new one).
+    if (canvas_)
+        canvas_->release();
+    return handle_;
+}
 
 TCanvas* TBitmap::Canvas()
 {
