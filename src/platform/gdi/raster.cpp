@@ -434,10 +434,11 @@ BOOL Polygon(HDC dc, const POINT* points, int count)
         return TRUE;
     shape_mask m(cut);
     if (brush_visible(dc)) {
-        // Alternate (even-odd) fill of the pixels whose centres lie inside.
+        // Alternate (even-odd) fill sampled at whole coordinates (where GDI puts
+        // pixel centres): left and top edges are in, right and bottom out.
         std::vector<double> xs;
         for (int y = cut.top; y < cut.bottom; ++y) {
-            double yc = y + 0.5;
+            double yc = y;
             xs.clear();
             for (int i = 0; i < count; ++i) {
                 const POINT& a = p[i];
@@ -447,7 +448,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count)
             }
             std::sort(xs.begin(), xs.end());
             for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
-                int from = int(std::ceil(xs[i] - 0.5)), to = int(std::ceil(xs[i + 1] - 0.5));
+                int from = int(std::ceil(xs[i])), to = int(std::ceil(xs[i + 1]));
                 for (int x = std::max(from, int(cut.left)); x < std::min(to, int(cut.right)); ++x)
                     m.set(x, y, brush_px);
             }

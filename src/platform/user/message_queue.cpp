@@ -50,7 +50,6 @@ struct queue_state {
     POINT cursor;
     click_memory last_click;
     WPARAM buttons = 0;         // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON held
-    bool applying_backend_geometry = false;
     std::function<void(const input_event&)> pen_observer;
 };
 
@@ -425,12 +424,10 @@ public:
             HWND top = platform::window_of_surface(e.surface);
             if (!top)
                 return;
-            s.applying_backend_geometry = true;
             if (e.kind == input_kind::resized)
                 SetWindowPos(top, nullptr, 0, 0, e.width, e.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             else
                 SetWindowPos(top, nullptr, e.x, e.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            s.applying_backend_geometry = false;
             return;
         }
         case input_kind::activated: {
@@ -530,10 +527,25 @@ void PostQuitMessage(int exit_code)
     q().quit_code = exit_code;
 }
 
+namespace {
+
+// Input the backend already holds counts before painting and timers, as the
+// hardware queue does: collect it (without waiting) when nothing is posted.
+void collect_input()
+{
+    if (!q().posted.empty())
+        return;
+    if (platform::backend* b = platform::current_backend())
+        b->pump(platform::input_sink(), 0);
+}
+
+}  // namespace
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last)
 {
     if (!msg)
         return FALSE;
+    collect_input();
     for (;;) {
         if (take(msg, hwnd, first, last, true)) {
             note_taken(*msg);
@@ -549,12 +561,10 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
     if (!msg)
         return FALSE;
     bool removing = (remove & PM_REMOVE) != 0;
+    collect_input();
     if (!take(msg, hwnd, first, last, removing)) {
         platform::present_windows();
-        if (platform::backend* b = platform::current_backend())
-            b->pump(platform::input_sink(), 0);
-        if (!take(msg, hwnd, first, last, removing))
-            return FALSE;
+        return FALSE;
     }
     if (removing)
         note_taken(*msg);
@@ -564,6 +574,7 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
 BOOL WaitMessage()
 {
     MSG m;
+    collect_input();
     for (;;) {
         if (take(&m, nullptr, 0, 0, false))
             return TRUE;

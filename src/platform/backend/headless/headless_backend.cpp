@@ -328,7 +328,8 @@ bool headless_backend::run_due_actions()
 
 bool headless_backend::pump(event_sink& sink, int wait_ms)
 {
-    if (run_due_actions()) {
+    bool acted = run_due_actions();
+    if (acted && input_.empty()) {
         idle_spins_ = 0;
         return true;
     }
