@@ -181,8 +181,9 @@ TEST_F(QueueTest, DoubleClicks_FollowTheWindowsRule)
         ASSERT_EQ(log.size(), 5u) << c.name;
         EXPECT_EQ(log[2].message, c.second) << c.name;
         // After a double click the next press starts over.
-        if (c.second == WM_LBUTTONDBLCLK)
+        if (c.second == WM_LBUTTONDBLCLK) {
             EXPECT_EQ(log[4].message, UINT(WM_LBUTTONDOWN)) << c.name;
+        }
         DestroyWindow(w);
     }
 }

@@ -342,12 +342,12 @@ int next_timer_wait()
     return best < 0 ? 0 : best;
 }
 
-void pump(int wait_ms)
+bool pump(int wait_ms)
 {
     platform::backend* b = platform::current_backend();
     if (!b)
         throw Exception("no window system");
-    b->pump(platform::input_sink(), wait_ms);
+    return b->pump(platform::input_sink(), wait_ms);
 }
 
 void send_to_all_tops(UINT message, WPARAM w, LPARAM l)
@@ -579,7 +579,10 @@ BOOL WaitMessage()
         if (take(&m, nullptr, 0, 0, false))
             return TRUE;
         platform::present_windows();
-        pump(next_timer_wait());
+        // Whatever the backend brought (a scripted step may have changed
+        // state without a message) lets the caller look again.
+        if (pump(next_timer_wait()))
+            return TRUE;
     }
 }
 

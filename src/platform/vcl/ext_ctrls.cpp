@@ -87,7 +87,7 @@ struct timer_host {
 timer_host& host()
 {
     static timer_host h;
-    if (!IsWindow(h.window)) {
+    if (!h.window) {
         window_create params;
         params.class_name = "TTimerHost";
         params.proc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
@@ -97,6 +97,9 @@ timer_host& host()
                     it->second->OnTimer(it->second);
                 return 0;
             }
+            // Window addresses are reused: forget ours the moment it goes.
+            if (message == WM_NCDESTROY && host().window == hwnd)
+                host().window = nullptr;
             return DefWindowProcA(hwnd, message, wparam, lparam);
         };
         h.window = create_window(params);
