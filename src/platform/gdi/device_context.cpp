@@ -35,8 +35,8 @@ namespace {
 // How many contexts hold each selected object.
 std::unordered_map<HGDIOBJ, int>& selections()
 {
-    static std::unordered_map<HGDIOBJ, int> map;
-    return map;
+    static auto* map = new std::unordered_map<HGDIOBJ, int>;   // outlives every static destructor
+    return *map;
 }
 
 void hold(HGDIOBJ o)

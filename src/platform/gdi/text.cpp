@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -285,6 +286,8 @@ private:
     font_engine()
     {
         FcInit();
+        // Fontconfig keeps its configuration until FcFini; give it back at exit.
+        std::atexit([] { FcFini(); });
         if (FT_Init_FreeType(&library_) != 0)
             library_ = nullptr;
     }

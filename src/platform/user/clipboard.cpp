@@ -17,8 +17,8 @@ struct clipboard_state {
 
 clipboard_state& cb()
 {
-    static clipboard_state state;
-    return state;
+    static auto* state = new clipboard_state;   // outlives every static destructor
+    return *state;
 }
 
 void free_all()

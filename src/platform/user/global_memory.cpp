@@ -14,8 +14,10 @@ namespace {
 
 std::unordered_set<HGLOBAL>& live()
 {
-    static std::unordered_set<HGLOBAL> set;
-    return set;
+    // Never destroyed: blocks still held at exit stay reachable, and late
+    // callers during static destruction find a live set.
+    static auto* set = new std::unordered_set<HGLOBAL>;
+    return *set;
 }
 
 }  // namespace

@@ -55,8 +55,8 @@ struct queue_state {
 
 queue_state& q()
 {
-    static queue_state state;
-    return state;
+    static auto* state = new queue_state;   // outlives every static destructor
+    return *state;
 }
 
 // What taking a resolved input message changes.

@@ -17,14 +17,14 @@ namespace {
 
 std::unordered_set<HWND>& live_windows()
 {
-    static std::unordered_set<HWND> set;
-    return set;
+    static auto* set = new std::unordered_set<HWND>;   // outlives every static destructor
+    return *set;
 }
 
 std::vector<HWND>& top_levels()
 {
-    static std::vector<HWND> list;
-    return list;
+    static auto* list = new std::vector<HWND>;
+    return *list;
 }
 
 std::unique_ptr<gdi_bitmap> make_surface(int width, int height)

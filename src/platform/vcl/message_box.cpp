@@ -10,6 +10,8 @@ namespace platform {
 
 namespace {
 
+constexpr int box_margin = 16;
+
 class box_button : public TCustomControl {
 public:
     box_button(TComponent* owner, TForm* form, const char* caption, int result)
@@ -102,7 +104,7 @@ int run_message_box(const char* text, const char* caption, UINT flags)
     int text_width = 0, line_height = canvas->TextHeight("Ag");
     for (const std::string& line : lines)
         text_width = std::max(text_width, canvas->TextWidth(line.c_str()));
-    const int margin = 16, button_w = 80, button_h = 26, gap = 8;
+    const int margin = box_margin, button_w = 80, button_h = 26, gap = 8;
     int buttons_width = int(choices.size()) * button_w + int(choices.size() - 1) * gap;
     int width = std::max(text_width, buttons_width) + 2 * margin;
     int height = margin + int(lines.size()) * line_height + margin + button_h + margin;
@@ -110,12 +112,12 @@ int run_message_box(const char* text, const char* caption, UINT flags)
     if (backend* b = current_backend())
         b->screen_size(screen_w, screen_h);
     form->SetBounds((screen_w - width) / 2, (screen_h - height) / 2, width, height);
-    form->OnPaint = [form, lines, line_height, margin](TObject*) {
+    form->OnPaint = [form, lines, line_height](TObject*) {
         TCanvas* c = form->Canvas();
         c->Brush()->SetStyle(bsClear);
-        int y = margin;
+        int y = box_margin;
         for (const std::string& line : lines) {
-            c->TextOut(margin, y, line.c_str());
+            c->TextOut(box_margin, y, line.c_str());
             y += line_height;
         }
     };
