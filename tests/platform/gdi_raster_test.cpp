@@ -270,3 +270,24 @@ TEST(GdiObjects, SelectedAndStockObjectsSurviveDeleteObject)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Blit, UnscaledCopiesBetweenDepthsKeepPixelsOutsideTheSource)
+{
+    canvas src(3, 2, 24);
+    SetPixel(src.dc, 0, 0, red);
+    SetPixel(src.dc, 2, 1, blue);
+    for (int depth : {24, 32}) {
+        canvas dst(5, 3, depth);
+        // The source's right part and below it: only its 3 × 2 pixels land.
+        BitBlt(dst.dc, 1, 0, 4, 3, src.dc, 0, 0, SRCCOPY);
+        EXPECT_EQ(dst.grid(5, 3, {{white, '.'}, {red, 'r'}, {blue, 'b'}}),
+                  ".r...\n"
+                  "...b.\n"
+                  ".....\n")
+            << depth;
+    }
+}
+
+}  // namespace

@@ -299,3 +299,25 @@ TEST_F(QueueTest, TextInput_ComesAsCharactersOrACompositionResult)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, PenEvents_ReachTheObserverAndComeAsMouseAndProximityMessages)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 80, 80});
+    drain();
+    log.clear();
+    std::vector<double> pressures;
+    platform::set_pen_observer([&](const platform::input_event& e) { pressures.push_back(e.pen.pressure); });
+    platform::surface_id s = platform::window_surface_id(w);
+    screen.pen_proximity(s, 10, 10, true);
+    screen.pen(platform::input_kind::mouse_down, s, 10, 10, 0.25);
+    screen.pen(platform::input_kind::mouse_move, s, 12, 10, 0.5);
+    drain();
+    platform::set_pen_observer({});
+    EXPECT_EQ(pressures, (std::vector<double>{0, 0.25, 0.5}));
+    ASSERT_EQ(messages(), (std::vector<UINT>{WT_PROXIMITY, WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+    EXPECT_EQ(LOWORD(log[0].lparam), 1);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/ext_ctrls.h"
 #include "platform/vcl/menus.h"
+#include "platform/vcl/message_box.h"
 #include "support/temp_dir.h"
 #include "support/ui_harness.h"
 
@@ -278,6 +279,66 @@ TEST(MenuItem, ClickRunsTheHandlerOnlyWhenEnabled)
     root.Items(0)->Click();
     item->Enabled = false;
     item->Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VclTest, MessageBoxForm_RunsWhenTheTestLetsItAndAnswersKeys)
+{
+    struct key_case {
+        UINT flags;
+        unsigned vk;
+        int expected;
+    };
+    for (const key_case& c : {key_case{MB_OKCANCEL, VK_RETURN, IDOK}, key_case{MB_OKCANCEL, VK_ESCAPE, IDCANCEL},
+                              key_case{MB_YESNO, VK_ESCAPE, IDNO}}) {
+        ui.screen().expect_modal_run("Question", [&] { ui.screen().after(5, [&] { ui.screen().key_down(c.vk); }); });
+        EXPECT_EQ(platform::run_message_box("Save the picture?\nIt was changed.", "Question", c.flags), c.expected);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VclTest, Application_ActivationEventsAndTheMessageHook)
+{
+    int activations = 0, deactivations = 0, swallowed = 0;
+    ui.app().OnActivate = [&](TObject*) { ++activations; };
+    ui.app().OnDeactivate = [&](TObject*) { ++deactivations; };
+    TForm* form = new TForm(&ui.app());
+    form->Show();
+    ui.run_pending();
+    EXPECT_EQ(activations, 1);
+    EXPECT_TRUE(ui.app().Active());
+    platform::surface_id s = platform::window_surface_id(form->Handle());
+    ui.screen().activate(s, false);
+    ui.run_pending();
+    EXPECT_EQ(deactivations, 1);
+    EXPECT_FALSE(ui.app().Active());
+    ui.screen().activate(s, true);
+    ui.run_pending();
+    EXPECT_EQ(activations, 2);
+
+    // The message hook sees queued messages first and may keep them.
+    int clicks = 0;
+    form->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++clicks; };
+    ui.app().OnMessage = [&](MSG& msg, bool& handled) {
+        if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_MENU) {
+            handled = true;
+            ++swallowed;
+        }
+    };
+    ui.screen().key_down(VK_MENU);
+    ui.down(form, 5, 5);
+    ui.up(form, 5, 5);
+    ui.app().HandleMessage();
+    ui.app().HandleMessage();
+    ui.app().HandleMessage();
+    EXPECT_EQ(swallowed, 1);
     EXPECT_EQ(clicks, 1);
 }
 

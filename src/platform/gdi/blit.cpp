@@ -102,6 +102,39 @@ sampler bitmap_sampler(HBITMAP b)
     };
 }
 
+// The common case of views and double buffers: an unscaled copy between
+// 24- and 32-bit bitmaps, row by row. False when it does not apply.
+bool copy_rows(HDC dst, int x, int y, int width, int height, HBITMAP source, int src_x, int src_y)
+{
+    gdi_bitmap& out = *dst->bitmap;
+    int in_bpp = source->bits_per_pixel(), out_bpp = out.bits_per_pixel();
+    if ((in_bpp != 24 && in_bpp != 32) || (out_bpp != 24 && out_bpp != 32) || width <= 0 || height <= 0)
+        return false;
+    int dx = x + dst->origin.x, dy = y + dst->origin.y;
+    RECT dest{dx, dy, dx + width, dy + height};
+    // Pixels outside the source are left alone, as the general path does.
+    RECT from{dx - src_x, dy - src_y, dx - src_x + source->width(), dy - src_y + source->height()};
+    RECT clip = dst->device_clip(), cut;
+    if (!IntersectRect(&cut, &dest, &clip) || !IntersectRect(&cut, &cut, &from))
+        return true;
+    int in_step = in_bpp / 8, out_step = out_bpp / 8;
+    for (int Y = cut.top; Y < cut.bottom; ++Y) {
+        const BYTE* in = source->row(Y - dy + src_y) + std::ptrdiff_t(cut.left - dx + src_x) * in_step;
+        BYTE* o = out.row(Y) + std::ptrdiff_t(cut.left) * out_step;
+        int n = cut.right - cut.left;
+        if (in_step == out_step) {
+            std::memmove(o, in, std::size_t(n) * std::size_t(in_step));
+            continue;
+        }
+        for (int i = 0; i < n; ++i, in += in_step, o += out_step) {
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+        }
+    }
+    return true;
+}
+
 BOOL blit_between(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
                   int src_height, DWORD rop)
 {
@@ -114,6 +147,9 @@ BOOL blit_between(HDC dst, int x, int y, int width, int height, HDC src, int src
     if (!src || !src->bitmap)
         return FALSE;
     HBITMAP source = src->bitmap;
+    if (rop == SRCCOPY && width == src_width && height == src_height && source != dst->bitmap &&
+        copy_rows(dst, x, y, width, height, source, src_x + src->origin.x, src_y + src->origin.y))
+        return TRUE;
     // Copying within one bitmap reads from a snapshot, so overlapping
     // rectangles come out as if copied at once.
     std::unique_ptr<gdi_bitmap> snapshot;

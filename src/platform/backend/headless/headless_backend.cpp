@@ -142,6 +142,21 @@ void headless_backend::pen_proximity(surface_id s, int x, int y, bool entering)
     inject(e);
 }
 
+void headless_backend::pen(input_kind kind, surface_id s, int x, int y, double pressure, bool eraser, int button)
+{
+    input_event e;
+    e.kind = kind;
+    e.surface = s;
+    e.x = x;
+    e.y = y;
+    e.button = kind == input_kind::mouse_move ? 0 : button;
+    e.pen.present = true;
+    e.pen.in_proximity = true;
+    e.pen.pressure = pressure;
+    e.pen.eraser = eraser;
+    inject(e);
+}
+
 void headless_backend::close_request(surface_id s)
 {
     input_event e;

@@ -54,6 +54,9 @@ public:
     void key_up(unsigned vk, unsigned modifiers = 0);
     void text(const std::string& utf8);
     void pen_proximity(surface_id s, int x, int y, bool entering);
+    // A pen event: the mouse event of the given kind carrying pen data
+    // (pressure 0 .. 1, the eraser end).
+    void pen(input_kind kind, surface_id s, int x, int y, double pressure, bool eraser = false, int button = 1);
     void close_request(surface_id s);
     void activate(surface_id s, bool focus);
     void inject(const input_event& e);
