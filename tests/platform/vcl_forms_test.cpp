@@ -343,3 +343,41 @@ TEST_F(VclTest, Application_ActivationEventsAndTheMessageHook)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Canvas, MergePenNotWithTheBlackPenDrawnTwiceRestores)
+{
+    TBitmap bitmap;
+    bitmap.SetSize(12, 8);
+    TCanvas* c = bitmap.Canvas();
+    c->Brush()->SetColor(clYellow);
+    c->FillRect(TRect(0, 0, 12, 8));
+    c->Brush()->SetColor(clNavy);
+    c->FillRect(TRect(0, 0, 6, 8));
+    auto snapshot = [&] {
+        std::vector<TColor> px;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 12; ++x)
+                px.push_back(c->Pixel(x, y));
+        return px;
+    };
+    std::vector<TColor> before = snapshot();
+    c->Pen()->SetColor(clBlack);
+    c->Pen()->SetMode(pmMergePenNot);
+    c->Brush()->SetStyle(bsClear);
+    auto figure = [&] {
+        c->Rectangle(2, 1, 10, 7);
+        c->MoveTo(0, 0);
+        c->LineTo(11, 7);
+        TPoint tri[3] = {TPoint(3, 3), TPoint(8, 3), TPoint(5, 6)};
+        c->Polyline(tri, 2);
+    };
+    figure();
+    EXPECT_EQ(c->Pixel(2, 5), TColor(ColorToRGB(clNavy) ^ 0xFFFFFF));
+    EXPECT_NE(snapshot(), before);
+    figure();
+    EXPECT_EQ(snapshot(), before);
+}
+
+}  // namespace

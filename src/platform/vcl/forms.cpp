@@ -58,6 +58,8 @@ void TForm::SetVisible(bool visible)
     if (visible == visible_ && (!visible || (HandleAllocated() && IsWindowVisible(Handle()))))
         return;
     visible_ = visible;
+    if (!visible && !HandleAllocated())
+        return;
     HWND h = Handle();
     if (visible) {
         if (OnShow)
