@@ -321,3 +321,28 @@ TEST_F(QueueTest, PenEvents_ReachTheObserverAndComeAsMouseAndProximityMessages)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueueTest, PressInAnotherWindowActivatesItAndKeysFollow)
+{
+    HWND first = make_window(nullptr, RECT{0, 0, 50, 50});
+    HWND second = make_window(nullptr, RECT{100, 0, 150, 50});
+    SetActiveWindow(first);
+    drain();
+    EXPECT_EQ(GetFocus(), first);
+    screen.mouse_down(platform::window_surface_id(second), 5, 5);
+    screen.mouse_up(platform::window_surface_id(second), 5, 5);
+    drain();
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    // A disabled window takes neither the press nor the activation.
+    EnableWindow(first, FALSE);
+    log.clear();
+    screen.mouse_down(platform::window_surface_id(first), 5, 5);
+    drain();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(GetActiveWindow(), second);
+}
+
+}  // namespace

@@ -226,6 +226,12 @@ void commit(const MSG& m, const input_effect& fx)
             s.last_click = click_memory{true, m.hwnd, fx.button, m.time, m.pt};
         else if (fx.click_consumed)
             s.last_click.valid = false;
+        // A press in another top-level window activates it first.
+        if (fx.click || fx.click_consumed) {
+            HWND top = get_top_level(m.hwnd);
+            if (top && top != s.active && top->enabled)
+                SetActiveWindow(top);
+        }
     }
 }
 
