@@ -2,7 +2,7 @@
 // copies it to the target canvas in one piece.
 #pragma once
 
-#include "platform/vcl/graphics.h"
+#include "platform/vcl/bitmap.h"
 
 namespace sgui {
 

@@ -5,8 +5,8 @@
 
 #include "platform/gdi/device_context.h"
 #include "platform/vcl/buttons.h"
-#include "platform/vcl/ext_ctrls.h"
-#include "platform/vcl/graphics.h"
+#include "platform/vcl/bitmap.h"
+#include "platform/vcl/timer.h"
 #include "platform/vcl/menus.h"
 #include "ui/dib_ref.h"
 #include "ui/resource_scopes.h"

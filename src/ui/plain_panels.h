@@ -3,8 +3,8 @@
 // cover it).
 #pragma once
 
-#include "platform/vcl/ext_ctrls.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/panel.h"
+#include "platform/vcl/scroll_box.h"
 
 namespace paint {
 

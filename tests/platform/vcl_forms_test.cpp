@@ -9,7 +9,8 @@
 
 #include "platform/gdi/bmp_file.h"
 #include "platform/vcl/buttons.h"
-#include "platform/vcl/ext_ctrls.h"
+#include "platform/vcl/panel.h"
+#include "platform/vcl/timer.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/message_box.h"
 #include "support/temp_dir.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/backend/headless/headless_backend.h"
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 
 namespace test {
 

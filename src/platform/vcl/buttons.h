@@ -3,6 +3,7 @@
 // grouping (buttons of one GroupIndex stay down one at a time).
 #pragma once
 
+#include "platform/vcl/bitmap.h"
 #include "platform/vcl/controls.h"
 
 class TSpeedButton : public TGraphicControl {

@@ -16,7 +16,7 @@
 
 #include "platform/user/message_queue.h"
 #include "platform/vcl/classes.h"
-#include "platform/vcl/graphics.h"
+#include "platform/vcl/canvas.h"
 
 class TWinControl;
 

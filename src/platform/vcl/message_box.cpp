@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vcl/forms.h"
+#include "platform/vcl/application.h"
 
 namespace platform {
 

@@ -1,8 +1,7 @@
-// Panels and timers of the class library.
+// Panels: controls with bevels and a caption.
 #pragma once
 
-#include <cstdint>
-
+#include "platform/vcl/canvas.h"
 #include "platform/vcl/controls.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
@@ -28,26 +27,4 @@ private:
     TBevelCut bevel_inner_ = bvNone;
     TBevelCut bevel_outer_ = bvRaised;
     int bevel_width_ = 1;
-};
-
-// Calls OnTimer every Interval milliseconds while Enabled (and OnTimer is set).
-class TTimer : public TComponent {
-public:
-    explicit TTimer(TComponent* owner);
-    ~TTimer() override;
-
-    bool Enabled() const { return enabled_; }
-    void SetEnabled(bool enabled);
-    unsigned Interval() const { return interval_; }
-    void SetInterval(unsigned ms);
-    void SetOnTimer(TNotifyEvent handler);
-
-    TNotifyEvent OnTimer;
-
-private:
-    void update_timer();
-    bool enabled_ = true;
-    unsigned interval_ = 1000;
-    std::uintptr_t id_;
-    bool running_ = false;
 };
