@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
@@ -343,6 +344,26 @@ TEST_F(QueueTest, PressInAnotherWindowActivatesItAndKeysFollow)
     drain();
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(GetActiveWindow(), second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, OtherThreadsMayPost)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 10, 10});
+    drain();
+    log.clear();
+    std::thread worker([w] {
+        for (int i = 0; i < 100; ++i)
+            PostMessageA(w, WM_USER + 5, WPARAM(i), 0);
+    });
+    worker.join();
+    drain();
+    ASSERT_EQ(log.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(log[std::size_t(i)].wparam, WPARAM(i));
 }
 
 }  // namespace

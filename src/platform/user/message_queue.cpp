@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -34,6 +36,9 @@ struct click_memory {
 };
 
 struct queue_state {
+    // Posting is the one call other threads may make: the posted queue has
+    // its own lock. Everything else belongs to the user-interface thread.
+    std::mutex posted_lock;
     std::deque<MSG> posted;
     std::deque<input_event> input;
     bool quit = false;
@@ -53,8 +58,16 @@ struct queue_state {
     std::function<void(const input_event&)> pen_observer;
 };
 
+// The thread that first used the queue: the user-interface thread.
+std::thread::id ui_thread()
+{
+    static const std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+
 queue_state& q()
 {
+    ui_thread();    // the first user of the queue is the user-interface thread
     static auto* state = new queue_state;   // outlives every static destructor
     return *state;
 }
@@ -259,13 +272,16 @@ HWND find_paint(HWND w, HWND filter)
 bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
 {
     queue_state& s = q();
-    for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
-        if (!matches(*it, filter, first, last))
-            continue;
-        *out = *it;
-        if (remove)
-            s.posted.erase(it);
-        return true;
+    {
+        std::lock_guard<std::mutex> guard(s.posted_lock);
+        for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
+            if (!matches(*it, filter, first, last))
+                continue;
+            *out = *it;
+            if (remove)
+                s.posted.erase(it);
+            return true;
+        }
     }
     for (std::size_t i = 0; i < s.input.size();) {
         MSG m;
@@ -469,17 +485,29 @@ void set_pen_observer(std::function<void(const input_event&)> observer) { q().pe
 void reset_message_queue()
 {
     queue_state& s = q();
-    auto observer = s.pen_observer;
-    s = queue_state{};
-    s.pen_observer = observer;
+    {
+        std::lock_guard<std::mutex> guard(s.posted_lock);
+        s.posted.clear();
+    }
+    s.input.clear();
+    s.quit = false;
+    s.quit_code = 0;
+    s.timers.clear();
+    s.focus = s.capture = s.active = nullptr;
+    s.app_active = false;
+    s.last_click = click_memory{};
+    s.buttons = 0;
     clear_user_key_state();
 }
 
 void forget_window(HWND hwnd)
 {
     queue_state& s = q();
-    s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
-                   s.posted.end());
+    {
+        std::lock_guard<std::mutex> guard(s.posted_lock);
+        s.posted.erase(std::remove_if(s.posted.begin(), s.posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                       s.posted.end());
+    }
     s.timers.erase(std::remove_if(s.timers.begin(), s.timers.end(),
                                   [&](const timer_entry& t) { return t.hwnd == hwnd; }),
                    s.timers.end());
@@ -512,7 +540,9 @@ LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
-    if (hwnd && !IsWindow(hwnd))
+    // Only the user-interface thread may look at the window table; a message
+    // posted from elsewhere to a window that is gone is dropped when taken.
+    if (hwnd && std::this_thread::get_id() == ui_thread() && !IsWindow(hwnd))
         return FALSE;
     MSG m;
     m.hwnd = hwnd;
@@ -520,8 +550,12 @@ BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     m.wParam = wparam;
     m.lParam = lparam;
     m.time = timeGetTime();
-    m.pt = q().cursor;
-    q().posted.push_back(m);
+    if (std::this_thread::get_id() == ui_thread())
+        m.pt = q().cursor;
+    {
+        std::lock_guard<std::mutex> guard(q().posted_lock);
+        q().posted.push_back(m);
+    }
     if (platform::backend* b = platform::current_backend())
         b->wake();
     return TRUE;
@@ -539,8 +573,11 @@ namespace {
 // hardware queue does: collect it (without waiting) when nothing is posted.
 void collect_input()
 {
-    if (!q().posted.empty())
-        return;
+    {
+        std::lock_guard<std::mutex> guard(q().posted_lock);
+        if (!q().posted.empty())
+            return;
+    }
     if (platform::backend* b = platform::current_backend())
         b->pump(platform::input_sink(), 0);
 }

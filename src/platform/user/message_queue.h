@@ -22,6 +22,8 @@ struct MSG {
     POINT pt;
 };
 
+// Everything here belongs to the user-interface thread, except PostMessageA,
+// which any thread may call (the backend is woken).
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 BOOL PostMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 void PostQuitMessage(int exit_code);
