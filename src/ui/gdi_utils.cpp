@@ -16,8 +16,7 @@ char last_char(const AnsiString& text) { return text.IsEmpty() ? 0 : text[text.L
 
 void frame_path(TCanvas* canvas, int left, int top, int right, int bottom, TColor first, TColor second)
 {
-    canvas->Pen()->SetStyle(psSolid);
-    canvas->Pen()->SetWidth(1);
+    // Only the colour changes: width, style and mode stay the caller's.
     canvas->Pen()->SetColor(first);
     canvas->MoveTo(left, bottom - 1);
     canvas->LineTo(left, top);
