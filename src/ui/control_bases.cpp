@@ -1,5 +1,6 @@
 #include "ui/control_bases.h"
 
+#include "foundation/debug_print.h"
 #include "foundation/services.h"
 #include "platform/user/ime.h"
 
@@ -124,6 +125,7 @@ void TWinControl2::WndProc(TMessage& m)
         break;
     case WT_PROXIMITY:
         on_pen_proximity(int(m.LParam));
+        debug_print("proximity");
         break;
     default:
         if (!mouse_enabled)
@@ -162,6 +164,9 @@ void TWinControl2::WndProc(TMessage& m)
                 on_right_drag(x, y, keys);
             else
                 on_mouse_hover(x, y, keys);
+            break;
+        case WM_MBUTTONDOWN:
+            debug_print(ClassName());
             break;
         default:
             break;
@@ -238,6 +243,9 @@ void TGraphicControl2::WndProc(TMessage& m)
     case WM_RBUTTONUP:
         on_right_up(x, y, keys);
         right_down = false;
+        break;
+    case WM_MBUTTONDOWN:
+        debug_print(ClassName());
         break;
     case WM_CAPTURECHANGED:
         // The parent lost the mouse in the middle of our press.

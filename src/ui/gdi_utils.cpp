@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "foundation/byte_text.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/raster.h"
 
@@ -11,8 +12,9 @@ namespace sgui {
 
 namespace {
 
-// TODO: last_char comes from foundation; this stand-in goes when it lands.
-char last_char(const AnsiString& text) { return text.IsEmpty() ? 0 : text[text.Length()]; }
+// The DIB's header as the blit calls take it (a 24-bit DIB has no palette
+// after the header).
+const BITMAPINFO* info_of(const c_dib24* dib) { return reinterpret_cast<const BITMAPINFO*>(dib->header); }
 
 void frame_path(TCanvas* canvas, int left, int top, int right, int bottom, TColor first, TColor second)
 {
@@ -51,32 +53,32 @@ void draw_polygon(TCanvas* canvas, const TPoint* points, int n)
     canvas->Polygon(copy.data(), last);
 }
 
-void stretch_dib_to_dc(HDC dc, const RECT& dest, const RECT& source, const dib_ref* dib)
+void stretch_dib_to_dc(HDC dc, const RECT& dest, const RECT& source, const c_dib24* dib)
 {
-    if (!dib || !dib->bits || !dib->info)
+    if (!dib || !dib->bits || !dib->header)
         return;
     StretchDIBits(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.left, source.top,
-                  source.right - source.left, source.bottom - source.top, dib->bits, dib->info, DIB_RGB_COLORS,
+                  source.right - source.left, source.bottom - source.top, dib->bits, info_of(dib), DIB_RGB_COLORS,
                   SRCCOPY);
 }
 
-void draw_dib_to_dc(HDC dc, int x, int y, int width, int height, const dib_ref* dib, int source_x, int source_y)
+void draw_dib_to_dc(HDC dc, int x, int y, int width, int height, const c_dib24* dib, int source_x, int source_y)
 {
-    if (!dib || !dib->bits || !dib->info)
+    if (!dib || !dib->bits || !dib->header)
         return;
-    StretchDIBits(dc, x, y, width, height, source_x, source_y, width, height, dib->bits, dib->info, DIB_RGB_COLORS,
-                  SRCCOPY);
+    StretchDIBits(dc, x, y, width, height, source_x, source_y, width, height, dib->bits, info_of(dib),
+                  DIB_RGB_COLORS, SRCCOPY);
 }
 
-void blit_dib_to_dc(HDC dc, const dib_ref* dib, int x, int y)
+void blit_dib_to_dc(HDC dc, const c_dib24* dib, int x, int y)
 {
-    if (!dib || !dib->handle)
+    if (!dib || !dib->bitmap)
         return;
     c_dib_dc source(dc, dib);
     BitBlt(dc, x, y, dib->width, dib->height, source.dc, 0, 0, SRCCOPY);
 }
 
-void blit_dib_to_canvas(TCanvas* canvas, const dib_ref* dib, int x, int y)
+void blit_dib_to_canvas(TCanvas* canvas, const c_dib24* dib, int x, int y)
 {
     if (canvas)
         blit_dib_to_dc(get_canvas_dc(canvas), dib, x, y);
@@ -87,7 +89,7 @@ void blit_from_dib_dc(HDC dc, int x, int y, int width, int height, const c_dib_d
     BitBlt(dc, x, y, width, height, source.dc, x, y, SRCCOPY);
 }
 
-void blit_dib_region(HDC dc, int x, int y, int width, int height, const dib_ref* dib)
+void blit_dib_region(HDC dc, int x, int y, int width, int height, const c_dib24* dib)
 {
     c_dib_dc source(dc, dib);
     blit_from_dib_dc(dc, x, y, width, height, source);

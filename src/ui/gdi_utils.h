@@ -8,7 +8,7 @@
 #include "platform/vcl/bitmap.h"
 #include "platform/vcl/timer.h"
 #include "platform/vcl/menus.h"
-#include "ui/dib_ref.h"
+#include "foundation/dib.h"
 #include "ui/resource_scopes.h"
 
 namespace sgui {
@@ -23,12 +23,12 @@ void draw_raised_frame(TCanvas* canvas, int left, int top, int right, int bottom
 // pen and brush.
 void draw_polygon(TCanvas* canvas, const TPoint* points, int n);
 
-void stretch_dib_to_dc(HDC dc, const RECT& dest, const RECT& source, const dib_ref* dib);
-void draw_dib_to_dc(HDC dc, int x, int y, int width, int height, const dib_ref* dib, int source_x, int source_y);
-void blit_dib_to_canvas(TCanvas* canvas, const dib_ref* dib, int x, int y);
-void blit_dib_to_dc(HDC dc, const dib_ref* dib, int x, int y);
+void stretch_dib_to_dc(HDC dc, const RECT& dest, const RECT& source, const c_dib24* dib);
+void draw_dib_to_dc(HDC dc, int x, int y, int width, int height, const c_dib24* dib, int source_x, int source_y);
+void blit_dib_to_canvas(TCanvas* canvas, const c_dib24* dib, int x, int y);
+void blit_dib_to_dc(HDC dc, const c_dib24* dib, int x, int y);
 void blit_from_dib_dc(HDC dc, int x, int y, int width, int height, const c_dib_dc& source);
-void blit_dib_region(HDC dc, int x, int y, int width, int height, const dib_ref* dib);
+void blit_dib_region(HDC dc, int x, int y, int width, int height, const c_dib24* dib);
 void blit_bitmap_region(HDC dc, int x, int y, int width, int height, TBitmap* bitmap, int source_x, int source_y);
 HDC get_canvas_dc(TCanvas* canvas);
 void make_offset_rect(RECT& out, int left, int top, int right, int bottom, int dx, int dy);

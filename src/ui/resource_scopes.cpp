@@ -26,10 +26,10 @@ c_global_lock::~c_global_lock()
         GlobalUnlock(handle);
 }
 
-c_dib_dc::c_dib_dc(HDC compatible, const dib_ref* dib) : dc(CreateCompatibleDC(compatible))
+c_dib_dc::c_dib_dc(HDC compatible, const c_dib24* dib) : dc(CreateCompatibleDC(compatible))
 {
-    if (dib && dib->handle)
-        old_bitmap = SelectObject(dc, dib->handle);
+    if (dib && dib->bitmap)
+        old_bitmap = SelectObject(dc, dib->bitmap);
 }
 
 c_dib_dc::~c_dib_dc()

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/user/clipboard.h"
-#include "ui/dib_ref.h"
+#include "foundation/dib.h"
 
 namespace sgui {
 
@@ -34,7 +34,7 @@ public:
 class c_dib_dc {
 public:
     // A memory context compatible with dc, the DIB's bitmap selected.
-    c_dib_dc(HDC dc, const dib_ref* dib);
+    c_dib_dc(HDC dc, const c_dib24* dib);
     virtual ~c_dib_dc();
     c_dib_dc(const c_dib_dc&) = delete;
     c_dib_dc& operator=(const c_dib_dc&) = delete;

@@ -73,17 +73,11 @@ TEST(Frames, PolygonFillsTheArrowTriangle)
 
 TEST(Blits, DibsAndBitmapsReachTheTarget)
 {
-    // A 2 × 2 DIB section, top-down, red and blue on the first row.
-    BITMAPINFO info;
-    info.bmiHeader.biWidth = 2;
-    info.bmiHeader.biHeight = -2;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    auto* p = static_cast<BYTE*>(bits);
-    p[2] = 255;       // (0, 0) red
-    p[3] = 255;       // (1, 0) blue
-    sgui::dib_ref dib{&info, bits, section, 2, 2};
+    // A 2 × 2 bottom-up DIB: red and blue on the top row, black below.
+    c_dib24 dib;
+    ASSERT_TRUE(dib.create(2, 2));
+    dib.pixel_ptr(0, 0)[2] = 255;
+    dib.pixel_ptr(1, 0)[0] = 255;
     std::map<COLORREF, char> legend{{RGB(255, 0, 0), 'r'}, {RGB(0, 0, 255), 'b'}, {0, '#'}, {white, '.'}};
 
     std::unique_ptr<TBitmap> target(white_bitmap(4, 3));
@@ -95,14 +89,14 @@ TEST(Blits, DibsAndBitmapsReachTheTarget)
     EXPECT_EQ(bitmap_grid(*region, legend), ".b.\n...\n");
 
     std::unique_ptr<TBitmap> stretched(white_bitmap(4, 2));
-    sgui::stretch_dib_to_dc(stretched->Canvas()->Handle(), RECT{0, 0, 4, 1}, RECT{0, 0, 2, 1}, &dib);
+    // The source rectangle of a bottom-up DIB counts rows from the bottom.
+    sgui::stretch_dib_to_dc(stretched->Canvas()->Handle(), RECT{0, 0, 4, 1}, RECT{0, 1, 2, 2}, &dib);
     EXPECT_EQ(bitmap_grid(*stretched, legend), "rrbb\n....\n");
 
     // Null DIBs draw nothing.
     sgui::blit_dib_to_dc(stretched->Canvas()->Handle(), nullptr, 0, 0);
     sgui::draw_dib_to_dc(stretched->Canvas()->Handle(), 0, 0, 2, 2, nullptr, 0, 0);
     EXPECT_EQ(bitmap_grid(*stretched, legend), "rrbb\n....\n");
-    DeleteObject(section);
 }
 
 TEST(Blits, DoubleBufferCopiesItsBitmapWhenItGoes)

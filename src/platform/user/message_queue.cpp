@@ -10,7 +10,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
 #include "platform/user/ime.h"
-#include "platform/user/key_state_table.h"
+#include "platform/core/keyboard_state.h"
 #include "platform/user/window_impl.h"
 
 using platform::input_event;
@@ -216,13 +216,13 @@ void commit(const MSG& m, const input_effect& fx)
 {
     queue_state& s = q();
     if (fx.is_key) {
-        platform::set_user_key_down(fx.vk, fx.key_down);
+        platform::set_key_state(int(fx.vk), fx.key_down);
         unsigned generic = (fx.vk == VK_LSHIFT || fx.vk == VK_RSHIFT)       ? VK_SHIFT
                            : (fx.vk == VK_LCONTROL || fx.vk == VK_RCONTROL) ? VK_CONTROL
                            : (fx.vk == VK_LMENU || fx.vk == VK_RMENU)       ? VK_MENU
                                                                             : 0;
         if (generic)
-            platform::set_user_key_down(generic, fx.key_down);
+            platform::set_key_state(int(generic), fx.key_down);
         return;
     }
     if (fx.ime_result) {
@@ -232,9 +232,9 @@ void commit(const MSG& m, const input_effect& fx)
     if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
         s.cursor = m.pt;
         s.buttons = fx.buttons_after;
-        platform::set_user_key_down(VK_LBUTTON, (s.buttons & MK_LBUTTON) != 0);
-        platform::set_user_key_down(VK_RBUTTON, (s.buttons & MK_RBUTTON) != 0);
-        platform::set_user_key_down(VK_MBUTTON, (s.buttons & MK_MBUTTON) != 0);
+        platform::set_key_state(int(VK_LBUTTON), (s.buttons & MK_LBUTTON) != 0);
+        platform::set_key_state(int(VK_RBUTTON), (s.buttons & MK_RBUTTON) != 0);
+        platform::set_key_state(int(VK_MBUTTON), (s.buttons & MK_MBUTTON) != 0);
         if (fx.click)
             s.last_click = click_memory{true, m.hwnd, fx.button, m.time, m.pt};
         else if (fx.click_consumed)
@@ -497,7 +497,7 @@ void reset_message_queue()
     s.app_active = false;
     s.last_click = click_memory{};
     s.buttons = 0;
-    clear_user_key_state();
+    clear_key_states();
 }
 
 void forget_window(HWND hwnd)

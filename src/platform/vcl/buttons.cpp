@@ -90,7 +90,7 @@ void TSpeedButton::Paint()
     if (!caption_.IsEmpty()) {
         c->Font()->Assign(font_);
         if (!enabled_)
-            c->Font()->SetColor(clGrayText);
+            c->Font()->SetColor(0x6D6D6D);   // grey text of a disabled button
         c->Brush()->SetStyle(bsClear);
         int w = c->TextWidth(caption_);
         int top = glyph_.Empty() ? (height_ - text_height) / 2 : height_ - text_height - 2;

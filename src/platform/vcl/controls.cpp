@@ -4,7 +4,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/gdi/raster.h"
-#include "platform/user/key_state_table.h"
+#include "platform/core/keyboard_state.h"
 #include "platform/vcl/vcl_hooks.h"
 
 TShiftState shift_from_keys(WPARAM keys)
@@ -20,7 +20,7 @@ TShiftState shift_from_keys(WPARAM keys)
         s << ssRight;
     if (keys & MK_MBUTTON)
         s << ssMiddle;
-    if (platform::user_key_down(VK_MENU))
+    if (GetKeyState(VK_MENU) < 0)
         s << ssAlt;
     return s;
 }
@@ -28,11 +28,11 @@ TShiftState shift_from_keys(WPARAM keys)
 TShiftState keyboard_shift_state()
 {
     TShiftState s;
-    if (platform::user_key_down(VK_SHIFT))
+    if (GetKeyState(VK_SHIFT) < 0)
         s << ssShift;
-    if (platform::user_key_down(VK_CONTROL))
+    if (GetKeyState(VK_CONTROL) < 0)
         s << ssCtrl;
-    if (platform::user_key_down(VK_MENU))
+    if (GetKeyState(VK_MENU) < 0)
         s << ssAlt;
     return s;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/screen_size.h"
 #include "platform/vcl/application.h"
 
 namespace platform {
@@ -108,10 +109,8 @@ int run_message_box(const char* text, const char* caption, UINT flags)
     int buttons_width = int(choices.size()) * button_w + int(choices.size() - 1) * gap;
     int width = std::max(text_width, buttons_width) + 2 * margin;
     int height = margin + int(lines.size()) * line_height + margin + button_h + margin;
-    int screen_w = 1280, screen_h = 1024;
-    if (backend* b = current_backend())
-        b->screen_size(screen_w, screen_h);
-    form->SetBounds((screen_w - width) / 2, (screen_h - height) / 2, width, height);
+    screen_extent screen = screen_size();
+    form->SetBounds((screen.width - width) / 2, (screen.height - height) / 2, width, height);
     form->OnPaint = [form, lines, line_height](TObject*) {
         TCanvas* c = form->Canvas();
         c->Brush()->SetStyle(bsClear);
