@@ -88,9 +88,17 @@ TEST_F(VclTest, ModalAnswers_AreTakenInOrderAndSurprisesFail)
 
 TEST_F(VclTest, Application_RunsUntilTerminated)
 {
-    TForm* main;
+    struct main_form : TForm {
+        explicit main_form(TComponent* owner) : TForm(owner)
+        {
+            OnCreate = [this](TObject*) { created = true; };
+        }
+        bool created = false;
+    };
+    main_form* main;
     ui.app().CreateForm(main);
     ASSERT_EQ(ui.app().MainForm, main);
+    EXPECT_TRUE(main->created);
     TTimer* timer = new TTimer(main);
     timer->SetInterval(50);
     int ticks = 0;

@@ -15,13 +15,15 @@ public:
     ~TApplication() override;
 
     void Initialize() {}
-    // Makes a form owned by the application; the first becomes the main form.
+    // Makes a form owned by the application (the first becomes the main
+    // form) and runs its OnCreate.
     template <typename Form>
     void CreateForm(Form*& reference)
     {
         reference = new Form(this);
         if (!MainForm)
             MainForm = reference;
+        reference->DoCreate();
     }
     // Shows the main form and runs the message loop until Terminate; an
     // exception a handler lets out is shown and the loop goes on. Returns at

@@ -24,6 +24,8 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner)
 
 TForm::~TForm()
 {
+    if (OnDestroy)
+        OnDestroy(this);
     if (Application && Application->MainForm == this)
         Application->MainForm = nullptr;
 }
@@ -71,6 +73,12 @@ void TForm::SetVisible(bool visible)
 bool TForm::Showing() const { return visible_ && HandleAllocated() && IsWindowVisible(const_cast<TForm*>(this)->Handle()); }
 
 bool TForm::Active() const { return HandleAllocated() && GetActiveWindow() == const_cast<TForm*>(this)->Handle(); }
+
+void TForm::DoCreate()
+{
+    if (OnCreate)
+        OnCreate(this);
+}
 
 bool TForm::CloseQuery()
 {

@@ -37,13 +37,16 @@ public:
     // Deletes the form once the messages queued now have run.
     void Release();
     virtual bool CloseQuery();
+    // Runs OnCreate. A form made by TApplication::CreateForm gets it right
+    // after construction, as a form loaded from its description would.
+    virtual void DoCreate();
     bool Active() const;
     bool Modal() const { return modal_; }
 
     TModalResult ModalResult = mrNone;
     TFormBorderStyle BorderStyle = bsSizeable;
     TFormStyle FormStyle = fsNormal;
-    TNotifyEvent OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
+    TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
