@@ -84,12 +84,13 @@ int run_message_box(const char* text, const char* caption, UINT flags)
         int id;
     };
     std::vector<choice> choices;
+    // The button captions of the system's message box in its Japanese form.
     switch (flags & 0xF) {
-    case MB_OKCANCEL: choices = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE: choices = {{"Abort", IDABORT}, {"Retry", IDRETRY}, {"Ignore", IDIGNORE}}; break;
-    case MB_YESNOCANCEL: choices = {{"Yes", IDYES}, {"No", IDNO}, {"Cancel", IDCANCEL}}; break;
-    case MB_YESNO: choices = {{"Yes", IDYES}, {"No", IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{"Retry", IDRETRY}, {"Cancel", IDCANCEL}}; break;
+    case MB_OKCANCEL: choices = {{"OK", IDOK}, {"キャンセル", IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE: choices = {{"中止", IDABORT}, {"再試行", IDRETRY}, {"無視", IDIGNORE}}; break;
+    case MB_YESNOCANCEL: choices = {{"はい", IDYES}, {"いいえ", IDNO}, {"キャンセル", IDCANCEL}}; break;
+    case MB_YESNO: choices = {{"はい", IDYES}, {"いいえ", IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{"再試行", IDRETRY}, {"キャンセル", IDCANCEL}}; break;
     default: choices = {{"OK", IDOK}}; break;
     }
     int cancel = choices.back().id;
