@@ -6,6 +6,11 @@
 
 #include "platform/core/ansi_string.h"
 
+namespace sgui {
+class TWinControl2;
+class TGraphicControl2;
+}  // namespace sgui
+
 namespace paint {
 
 class c_config;
@@ -54,6 +59,13 @@ public:
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) { return -1; }
     virtual void release_pic_handle(CPicture*) {}
+
+    // Custom controls register in their constructors and unregister in
+    // their destructors; the application's idle pass calls their on_idle.
+    virtual void register_win_control(sgui::TWinControl2*) {}
+    virtual void unregister_win_control(sgui::TWinControl2*) {}
+    virtual void register_graphic_control(sgui::TGraphicControl2*) {}
+    virtual void unregister_graphic_control(sgui::TGraphicControl2*) {}
 
     // The active view, as the brush types and layer code see it: rotation
     // angle of its canvas (radians), horizontal mirroring, the rotational-
