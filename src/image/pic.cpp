@@ -1,5 +1,6 @@
 #include "image/pic.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/dib.h"
@@ -12,6 +13,7 @@
 #include "image/layer/layer_ops.h"
 #include "image/object/image_object.h"
 #include "image/paper/paper.h"
+#include "image/paper/paper_transfer.h"
 #include "image/path/sub_path.h"
 #include "image/psd_image_resource.h"
 #include "image/tiles/tile_grid.h"
@@ -253,12 +255,40 @@ void Pic::backup_selection_tile(int, int) {}
 
 void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
 {
-    (void)x, (void)y, (void)w, (void)h;
-    // TODO: loads the secondary layer's alpha into the paper and takes the
-    // rectangle's tiles for the open edit, with the paint work buffer's
-    // operations; until they exist a change of secondary layer only marks
-    // every paper tile for reloading.
-    paper_object->set_all_states(paper_state_clean);
+    const int x0 = std::max(0, std::min(x, width));
+    const int y0 = std::max(0, std::min(y, height));
+    const int x1 = std::max(0, std::min(x + w, width));
+    const int y1 = std::max(0, std::min(y + h, height));
+    // Divisions truncate toward zero: an empty rectangle at the origin still
+    // covers tile (0, 0).
+    const int c_last = std::min(tile_columns - 1, (x1 - 1) / 64);
+    const int r_last = std::min(tile_rows - 1, (y1 - 1) / 64);
+    Layer* reference = secondary_layer();
+    for (int r = y0 / 64; r <= r_last; ++r)
+        for (int c = x0 / 64; c <= c_last; ++c) {
+            c_pic_tile_info* info = tile_info(c, r);
+            if (reference && info) {
+                const LayerTileInfo* state = reference->tile_states->at(c, r);
+                const int count = state ? state->change_count : 0;
+                if (info->reference_layer != reference || info->reference_change_count != count) {
+                    load_paper_alpha(reference->base_tile(c, r), 64 * c, 64 * r, paper_object->bitmap);
+                    info->reference_layer = reference;
+                    info->reference_change_count = count;
+                }
+            }
+            switch (edit_tool_id) {
+            case 2: case 3: case 8: case 33:  // tools that paint layer pixels
+                paper_tile(c, r);
+                break;
+            case 5: case 6: case 7: case 34:  // selection tools
+                backup_selection_tile(c, r);
+                if (info)
+                    ++info->change_count;
+                break;
+            default:
+                break;
+            }
+        }
 }
 
 // ---- undo lists ----

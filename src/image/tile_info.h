@@ -72,7 +72,10 @@ struct c_pic_tile_info {
     std::int32_t spare_one = 1;
     // The layer at which the cached composite tile stops; null when none.
     Layer* cached_layer = nullptr;
-    std::int32_t spare[2] = {0, 0};
+    // The secondary layer whose alpha the paper holds for this tile, and
+    // that layer's tile change count when the alpha was loaded.
+    Layer* reference_layer = nullptr;
+    std::int32_t reference_change_count = 0;
 };
 
 class PicTilesInfo : public t_tile_info<c_pic_tile_info> {

@@ -173,6 +173,31 @@ TEST_F(PicDocumentTest, SecondaryLayer_StaleOnceItLeavesTheList)
     EXPECT_EQ(listener.secondary.size(), 2u);
 }
 
+TEST_F(PicDocumentTest, SecondaryLayer_AlphaLoadedIntoThePaperOnce)
+{
+    auto pic = make_pic(100, 70);
+    Layer* a = add_layer(pic.get());
+    fill_tile_with(&app.mgr, a->base_tile(1, 0), [](int x, int, unsigned char* p) {
+        p[0] = p[1] = p[2] = 0;
+        p[3] = static_cast<unsigned char>(x);
+    });
+    pic->set_secondary_layer(a);
+    be_bitmap* cells = pic->paper_bitmap();
+    EXPECT_EQ(cells->at(64 + 5, 3).reference, 5);
+    EXPECT_EQ(cells->at(5, 3).reference, 0);
+    EXPECT_EQ(pic->tile_info(1, 0)->reference_layer, a);
+    EXPECT_EQ(pic->tile_info(1, 1)->reference_layer, a);
+    // Loaded again only when the layer's tile has changed since.
+    cells->at(64 + 5, 3).reference = 77;
+    pic->prepare_paper_rect_undo(0, 0, 100, 70);
+    EXPECT_EQ(cells->at(64 + 5, 3).reference, 77);
+    ++a->tile_states->at(1, 0)->change_count;
+    pic->prepare_paper_rect_undo(-500, 0, 10, 10);  // left of the canvas: column 0 only
+    EXPECT_EQ(cells->at(64 + 5, 3).reference, 77);
+    pic->prepare_paper_rect_undo(0, 0, 100, 70);
+    EXPECT_EQ(cells->at(64 + 5, 3).reference, 5);
+}
+
 TEST_F(PicDocumentTest, BaseTypeSlots_TreatForeignLayersAsNull)
 {
     auto pic = make_pic(10, 10);
