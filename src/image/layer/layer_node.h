@@ -73,11 +73,12 @@ public:
     // order per pixel, so the same result).
     enum class pool_split { per_layer, batched };
     // Batched by default. Measured with bench/recomposite_bench on 8
-    // processors: an empty pool run costs 2.8 us against 1.3 us for blending
-    // a whole tile once, so one run per layer made a 4000 x 4000 picture of
-    // ten layers slower on eight processors than on one (196 against 287
-    // megapixel-layers per second); batched layers gave 372, and batches of
-    // tiles (compose_root_tiles) more.
+    // (heavily shared) processors: an empty pool run costs 2.5 us against
+    // 1.5 us for blending a whole tile once, so one run per layer made a
+    // 4000 x 4000 picture of ten layers slower on eight processors than on
+    // one (216 against 280 megapixel-layers per second); one run per tile
+    // with the layers batched gave 296, and one run per row of tiles
+    // (compose_root_tiles) 653.
     static pool_split split;
 };
 
