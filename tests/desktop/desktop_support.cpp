@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gdk/gdkx.h>  // after gtest: X11 defines macros such as None
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -89,6 +91,18 @@ unsigned long window_by_title(const std::string& title)
 {
     std::string out = output_of("xdotool search --name '^" + title + "$' 2>/dev/null");
     return std::strtoul(out.c_str(), nullptr, 10);
+}
+
+bool put_delete_event(unsigned long xid)
+{
+    GdkWindow* window = gdk_x11_window_lookup_for_display(gdk_display_get_default(), xid);
+    if (!window)
+        return false;
+    GdkEvent* e = gdk_event_new(GDK_DELETE);
+    e->any.window = GDK_WINDOW(g_object_ref(window));
+    gdk_event_put(e);
+    gdk_event_free(e);
+    return true;
 }
 
 std::uint32_t screen_shot::at(int x, int y) const

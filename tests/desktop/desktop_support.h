@@ -45,6 +45,10 @@ void xdo(recorder& r, const std::string& args);
 // The X window of a top-level with exactly this title, 0 when none.
 unsigned long window_by_title(const std::string& title);
 
+// Queues GDK's close request for an X window of ours, as a window manager's
+// WM_DELETE_WINDOW message makes it; false when the window is not ours.
+bool put_delete_event(unsigned long xid);
+
 // A shot of the whole X screen.
 struct screen_shot {
     int width = 0, height = 0;

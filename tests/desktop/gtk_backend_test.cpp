@@ -212,16 +212,43 @@ TEST_F(GtkDesktopInput, KeysArriveAsVirtualKeysWithModifiersAndText)
     EXPECT_FALSE(r.of(surface->id, {input_kind::key_up}).back().modifiers & mod_shift);
 }
 
+// Switches the X server's keyboard to another layout for one test and puts
+// the old one back, whatever happens in between.
+class keyboard_layout_switch {
+public:
+    explicit keyboard_layout_switch(const std::string& layout)
+    {
+        std::string query = output_of("setxkbmap -query");
+        auto field = [&](const std::string& name) {
+            auto at = query.find(name + ":");
+            if (at == std::string::npos)
+                return std::string();
+            auto start = query.find_first_not_of(' ', at + name.size() + 1);
+            return query.substr(start, query.find('\n', start) - start);
+        };
+        restore_ = "setxkbmap -model '" + field("model") + "' -layout '" + field("layout") + "' -variant '" +
+                   field("variant") + "' -option ''";
+        if (!field("options").empty())
+            restore_ += " -option '" + field("options") + "'";
+        ok_ = run("setxkbmap " + layout) == 0;
+    }
+    ~keyboard_layout_switch() { run(restore_); }
+    bool ok() const { return ok_; }
+
+private:
+    std::string restore_;
+    bool ok_ = false;
+};
+
 TEST_F(GtkDesktopInput, JapaneseKeyboardGivesItsOwnPunctuationKeys)
 {
-    std::string before = output_of("setxkbmap -query | sed -n 's/^layout: *//p' | tr -d ' \\n'");
-    ASSERT_EQ(run("setxkbmap jp"), 0);
+    keyboard_layout_switch jp("jp");
+    ASSERT_TRUE(jp.ok());
     pump_for(r, 100);
     r.clear();
     xdo(r, "key at bracketleft bracketright colon semicolon asciicircum underscore Muhenkan Henkan");
     pump_until(r, [&] { return r.of(surface->id, {input_kind::key_up}).size() >= 9; });
     pump_for(r, 50);
-    run("setxkbmap " + (before.empty() ? std::string("us") : before));
 
     std::vector<unsigned> vks;
     for (const auto& e : r.of(surface->id, {input_kind::key_down}))
@@ -232,6 +259,76 @@ TEST_F(GtkDesktopInput, JapaneseKeyboardGivesItsOwnPunctuationKeys)
     for (const auto& e : r.of(surface->id, {input_kind::text}))
         typed += e.text;
     EXPECT_EQ(typed, "@[]:;^_");
+}
+
+TEST_F(GtkDesktopInput, DeadKeyComposesTextWhileTheKeysStillArrive)
+{
+    keyboard_layout_switch international("-layout us -variant intl");
+    ASSERT_TRUE(international.ok());
+    pump_for(r, 100);
+    xdo(r, "key dead_acute e");
+    pump_until(r, [&] { return !r.of(surface->id, {input_kind::text}).empty(); });
+    pump_for(r, 50);
+    auto text = r.of(surface->id, {input_kind::text});
+    ASSERT_EQ(text.size(), 1u) << kinds_of(r.events);
+    EXPECT_EQ(text[0].text, "\u00e9");
+    // The dead key is the ' key of the keyboard, as on Windows.
+    std::vector<unsigned> vks;
+    for (const auto& e : r.of(surface->id, {input_kind::key_down}))
+        vks.push_back(e.vk);
+    EXPECT_EQ(vks, (std::vector<unsigned>{222, 'E'}));
+}
+
+TEST_F(GtkDesktopInput, WithoutTheInputMethodKeysStillTypePlainText)
+{
+    desktop()->enable_input_method(surface->id, false);
+    xdo(r, "key x shift+y ctrl+z");
+    pump_until(r, [&] { return r.of(surface->id, {input_kind::key_up}).size() >= 5; });
+    pump_for(r, 50);
+    desktop()->enable_input_method(surface->id, true);
+    std::string typed;
+    for (const auto& e : r.of(surface->id, {input_kind::text}))
+        typed += e.text;
+    EXPECT_EQ(typed, "xY");  // Ctrl+Z is a key, not a character
+    std::vector<unsigned> vks;
+    for (const auto& e : r.of(surface->id, {input_kind::key_down}))
+        vks.push_back(e.vk);
+    EXPECT_EQ(vks, (std::vector<unsigned>{'X', 16, 'Y', 17, 'Z'}));
+}
+
+TEST_F(GtkDesktopInput, HeldKeysButtonsAndThePointerCanBeAskedAtOnce)
+{
+    xdo(r, "mousemove --sync " + at(33, 44) + " keydown shift keydown space mousedown 3");
+    pump_until(r, [&] { return !r.of(surface->id, {input_kind::mouse_down}).empty(); });
+    EXPECT_TRUE(desktop()->async_key_down(16));
+    EXPECT_TRUE(desktop()->async_key_down(0xa0));  // left Shift asks the same
+    EXPECT_TRUE(desktop()->async_key_down(32));
+    EXPECT_TRUE(desktop()->async_key_down(2));  // right button
+    EXPECT_FALSE(desktop()->async_key_down(1));
+    EXPECT_FALSE(desktop()->async_key_down(17));
+    int x = 0, y = 0;
+    ASSERT_TRUE(desktop()->pointer_position(x, y));
+    EXPECT_EQ(x, surface->origin_x + 33);
+    EXPECT_EQ(y, surface->origin_y + 44);
+
+    xdo(r, "mouseup 3 keyup space keyup shift");
+    pump_until(r, [&] { return r.of(surface->id, {input_kind::key_up}).size() >= 2; });
+    pump_for(r, 50);
+    EXPECT_FALSE(desktop()->async_key_down(16));
+    EXPECT_FALSE(desktop()->async_key_down(32));
+    EXPECT_FALSE(desktop()->async_key_down(2));
+}
+
+TEST_F(GtkDesktopInput, CloseRequestIsReportedAndTheWindowStays)
+{
+    unsigned long xid = window_by_title(surface->title);
+    ASSERT_NE(xid, 0u);
+    // What GDK makes of the window manager's WM_DELETE_WINDOW message.
+    ASSERT_TRUE(put_delete_event(xid));
+    auto close = wait_for({input_kind::close_request}, 1);
+    EXPECT_EQ(close.size(), 1u);
+    pump_for(r, 50);
+    EXPECT_NE(output_of("xwininfo -id " + std::to_string(xid)).find("IsViewable"), std::string::npos);
 }
 
 TEST_F(GtkDesktopInput, WindowManagerMovesAndResizesAreReported)
@@ -253,6 +350,12 @@ TEST_F(GtkDesktopInput, WindowManagerMovesAndResizesAreReported)
 
 TEST_F(GtkDesktopInput, ProgramMoveIsNotEchoedAndClicksFollowTheWindow)
 {
+    // Cursors change nothing of the input.
+    std::vector<std::uint32_t> arrow(16 * 16, 0xff000000);
+    desktop()->define_cursor(1, arrow.data(), 16, 16, 0, 0);
+    desktop()->set_cursor(surface->id, 1);
+    desktop()->set_cursor(surface->id, -11);
+    desktop()->set_cursor(surface->id, 0);
     desktop()->move_surface(surface->id, {520, 400, 720, 550});
     surface->origin_x = 520;
     surface->origin_y = 400;

@@ -384,9 +384,9 @@ void gtk_desktop::key_event(gtk_surface& s, GdkEventKey* e)
     if (press) {
         if (took && composing)
             k.vk = vk_processkey;
-        // A key the input method took without a word (an input method that
-        // answers later, a dead key) is not a key press of the window's.
-        bool silent = took && !composing && text.empty();
+        // A key an input method took without a word answers later: it comes
+        // back as a key of its own when the input method does not want it.
+        bool silent = took && !composing && text.empty() && !s.simple_input_method();
         if (k.vk != 0 && !silent)
             post(k);
         if (!text.empty()) {
@@ -498,3 +498,28 @@ std::unique_ptr<backend> open_gtk_backend(std::string& why)
 }
 
 }  // namespace platform
+
+// GTK, GLib, D-Bus and fontconfig keep caches and type data for the life of
+// the process and never free them; in a sanitizer build those are not the
+// program's leaks.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FP_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(FP_LEAK_CHECKED)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n"
+           "leak:libpango\n"
+           "leak:libcairo.so\n"
+           "leak:libatk\n"
+           "leak:libX11.so\n";
+}
+#endif

@@ -500,7 +500,13 @@ bool gtk_surface::filter_key(GdkEventKey* e, std::string& committed, bool& compo
     filtering_ = false;
     committed = std::move(filtered_text_);
     filtered_text_.clear();
-    composing = before || preedit_ || preedit_changed_;
+    // GTK's own context only composes dead keys and compose sequences: those
+    // are keys of the window's like any other, as on Windows. A real input
+    // method's composition hides the keys from the window.
+    const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(im_));
+    bool plain = !id || std::strcmp(id, "gtk-im-context-simple") == 0;
+    composing = !plain && (before || preedit_ || preedit_changed_);
+    simple_ = plain;
     return took;
 }
 

@@ -55,6 +55,9 @@ public:
     // open before or after.
     bool filter_key(GdkEventKey* e, std::string& committed, bool& composing);
     bool input_method_enabled() const { return im_enabled_; }
+    // Whether the last key went through GTK's own simple context, which
+    // answers at once, rather than an input method that may answer later.
+    bool simple_input_method() const { return simple_; }
 
 private:
     static gboolean on_draw(GtkWidget*, cairo_t* cr, gpointer self);
@@ -101,6 +104,7 @@ private:
     bool filtering_ = false;
     bool preedit_ = false;
     bool preedit_changed_ = false;
+    bool simple_ = true;
     std::string filtered_text_;
 };
 
