@@ -10,6 +10,7 @@ namespace paint {
 
 class c_config;
 class c_config_file;
+class Pic;
 
 class app_services {
 public:
@@ -17,6 +18,17 @@ public:
 
     // The program folder without a trailing separator.
     virtual AnsiString app_dir() { return AnsiString("."); }
+
+    // Tool globals that the tool cursors depend on.
+    // 1 while brush strokes edit the current layer's mask.
+    virtual unsigned char layer_mask_edit_flag() { return 0; }
+    // The lasso's mode: 1 paint, 2 select.
+    virtual int lasso_mode() { return 1; }
+    // Set while a temporary-tool binding is active.
+    virtual unsigned char temp_tool_binding_flag() { return 0; }
+
+    // Recomposites one tile of a picture (tile column x, row y, change mask).
+    virtual void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) {}
 };
 
 // The installed services; never null (a default instance stands in).

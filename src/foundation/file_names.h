@@ -1,0 +1,28 @@
+// File names: temporary and backup names, full and true-case paths, and the
+// one-level folder listing. "/" separates path components.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/ansi_string.h"
+
+AnsiString temp_file_name(const AnsiString& path);    // path + ".fptmp"
+AnsiString backup_file_name(const AnsiString& path);  // path + ".bak"
+
+// The absolute path of name against the current folder, with "." and ".."
+// components resolved.
+AnsiString get_full_path(const AnsiString& name);
+
+// The path with every component spelt as the file system stores it. A path
+// whose entries do not exist comes back unchanged.
+AnsiString get_long_path(const AnsiString& path);
+
+// Lists one level of the folder that pattern names ("folder/*.bmp"): every
+// sub-folder's name goes to folders, every other entry's name to files;
+// either list may be null. "." and ".." are never listed. The name part of
+// the pattern takes "*" and "?" and matches letters in either case, so
+// "A.BMP" is found by "*.bmp".
+void find_files(const AnsiString& pattern, std::vector<AnsiString>* folders, std::vector<AnsiString>* files);
+
+// Whether name matches the wildcard mask ("*", "?"), letters in either case.
+bool wildcard_match(const char* mask, const char* name);
