@@ -187,14 +187,16 @@ TEST_F(GtkDesktopInput, DoubleClickIsTwoPlainPressesOtherButtonsAndWheel)
 
 TEST_F(GtkDesktopInput, KeysArriveAsVirtualKeysWithModifiersAndText)
 {
-    xdo(r, "key a shift+b F5 Return Henkan_Mode Muhenkan");
-    pump_until(r, [&] { return r.of(surface->id, {input_kind::key_up}).size() >= 7; });
+    xdo(r, "key a shift+b F5 Return Henkan_Mode Muhenkan ctrl+shift+u c");
+    pump_until(r, [&] { return r.of(surface->id, {input_kind::key_up}).size() >= 11; });
     pump_for(r, 50);
     auto downs = r.of(surface->id, {input_kind::key_down});
     std::vector<unsigned> vks;
     for (const auto& e : downs)
         vks.push_back(e.vk);
-    EXPECT_EQ(vks, (std::vector<unsigned>{'A', 16, 'B', 116, 13, 28, 29})) << kinds_of(r.events);
+    // Ctrl+Shift+U is a shortcut like any other, not GTK's code-point entry
+    // that would take the C after it.
+    EXPECT_EQ(vks, (std::vector<unsigned>{'A', 16, 'B', 116, 13, 28, 29, 17, 16, 'U', 'C'})) << kinds_of(r.events);
     ASSERT_GE(downs.size(), 3u);
     EXPECT_FALSE(downs[0].modifiers & mod_shift);
     EXPECT_TRUE(downs[1].modifiers & mod_shift);  // Shift's own press counts
@@ -204,7 +206,7 @@ TEST_F(GtkDesktopInput, KeysArriveAsVirtualKeysWithModifiersAndText)
     std::string typed;
     for (const auto& e : r.of(surface->id, {input_kind::text}))
         typed += e.text;
-    EXPECT_EQ(typed, "aB");
+    EXPECT_EQ(typed, "aBc");
 
     auto ups = r.of(surface->id, {input_kind::key_up});
     ASSERT_GE(ups.size(), 3u);
@@ -393,6 +395,17 @@ TEST(GtkDesktop, WindowStylesReachTheWindowManagerHints)
     // Not resizable: the smallest and largest sizes are the client size.
     EXPECT_NE(props.find("program specified minimum size: 100 by 60"), std::string::npos) << props;
     EXPECT_NE(props.find("program specified maximum size: 100 by 60"), std::string::npos) << props;
+
+    test_surface plain({40, 200, 140, 260}, borderless(), "fp borderless");
+    plain.present_all();
+    plain.show_and_wait(r);
+    unsigned long bare = window_by_title(plain.title);
+    ASSERT_NE(bare, 0u);
+    // Motif hints: flags "decorations given" (2), decorations none.
+    std::string motif = output_of("xprop -id " + std::to_string(bare) + " _MOTIF_WM_HINTS");
+    EXPECT_NE(motif.find("= 0x2, 0x0, 0x0"), std::string::npos) << motif;
+    std::string normal = output_of("xprop -id " + std::to_string(window) + " _MOTIF_WM_HINTS");
+    EXPECT_EQ(normal.find("= 0x2, 0x0, 0x0"), std::string::npos) << normal;
 }
 
 TEST(GtkDesktop, WakeEndsAWaitingPumpFromAnotherThread)

@@ -142,7 +142,7 @@ gtk_desktop::~gtk_desktop()
             g_object_unref(cursor);
     // Let the X server hear of the destroyed windows before anything else
     // opens the desktop again.
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    for (int n = 0; n < 1000 && g_main_context_iteration(nullptr, FALSE); ++n) {
     }
     gdk_display_flush(gdk_display_get_default());
     desktop_open = false;

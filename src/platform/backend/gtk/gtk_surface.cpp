@@ -492,6 +492,13 @@ bool gtk_surface::filter_key(GdkEventKey* e, std::string& committed, bool& compo
     composing = false;
     if (!im_enabled_)
         return false;
+    // GTK's own context turns Ctrl+Shift+U into a code-point entry that
+    // would swallow the next keys; with Ctrl held keys are shortcuts there.
+    const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(im_));
+    bool plain = !id || std::strcmp(id, "gtk-im-context-simple") == 0;
+    simple_ = plain;
+    if (plain && (e->state & GDK_CONTROL_MASK))
+        return false;
     bool before = preedit_;
     filtering_ = true;
     preedit_changed_ = false;
@@ -503,10 +510,7 @@ bool gtk_surface::filter_key(GdkEventKey* e, std::string& committed, bool& compo
     // GTK's own context only composes dead keys and compose sequences: those
     // are keys of the window's like any other, as on Windows. A real input
     // method's composition hides the keys from the window.
-    const char* id = gtk_im_multicontext_get_context_id(GTK_IM_MULTICONTEXT(im_));
-    bool plain = !id || std::strcmp(id, "gtk-im-context-simple") == 0;
     composing = !plain && (before || preedit_ || preedit_changed_);
-    simple_ = plain;
     return took;
 }
 
