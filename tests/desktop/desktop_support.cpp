@@ -105,6 +105,46 @@ bool put_delete_event(unsigned long xid)
     return true;
 }
 
+bool put_pen_motion(unsigned long xid, double x, double y, bool eraser)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* toplevel = gdk_x11_window_lookup_for_display(display, xid);
+    if (!toplevel)
+        return false;
+    GList* children = gdk_window_get_children(toplevel);
+    GdkWindow* client = children ? GDK_WINDOW(children->data) : toplevel;
+    g_list_free(children);
+
+    static GdkDevice* devices[2] = {};
+    GdkDevice*& device = devices[eraser ? 1 : 0];
+    if (!device) {
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        device = GDK_DEVICE(g_object_new(gdk_x11_device_xi2_get_type(), "display", display, "name",
+                                         eraser ? "test eraser" : "test pen", "type", GDK_DEVICE_TYPE_SLAVE,
+                                         "input-source", eraser ? GDK_SOURCE_ERASER : GDK_SOURCE_PEN, "input-mode",
+                                         GDK_MODE_SCREEN, "has-cursor", FALSE, "device-id", eraser ? 901 : 900,
+                                         "seat", seat, nullptr));
+    }
+    GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+    e->motion.window = GDK_WINDOW(g_object_ref(client));
+    e->motion.send_event = TRUE;
+    e->motion.time = GDK_CURRENT_TIME;
+    e->motion.x = x;
+    e->motion.y = y;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(client, &ox, &oy);
+    e->motion.x_root = ox + x;
+    e->motion.y_root = oy + y;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
+    gdk_event_set_source_device(e, device);
+    gdk_event_put(e);
+    gdk_event_free(e);
+    // GDK holds the newest move back until the next frame, as it does with
+    // the X server's own; ask for that frame.
+    gdk_frame_clock_request_phase(gdk_window_get_frame_clock(client), GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    return true;
+}
+
 std::uint32_t screen_shot::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)

@@ -49,6 +49,12 @@ unsigned long window_by_title(const std::string& title);
 // WM_DELETE_WINDOW message makes it; false when the window is not ours.
 bool put_delete_event(unsigned long xid);
 
+// Queues a pointer move over the client area of an X window of ours as a
+// tablet's pen (or its eraser end) sends it through GDK: a device of that
+// kind without axes, at client position x, y. False when the window is not
+// ours.
+bool put_pen_motion(unsigned long xid, double x, double y, bool eraser);
+
 // A shot of the whole X screen.
 struct screen_shot {
     int width = 0, height = 0;

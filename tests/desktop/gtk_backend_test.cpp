@@ -333,6 +333,36 @@ TEST_F(GtkDesktopInput, CloseRequestIsReportedAndTheWindowStays)
     EXPECT_NE(output_of("xwininfo -id " + std::to_string(xid)).find("IsViewable"), std::string::npos);
 }
 
+TEST_F(GtkDesktopInput, PenEventsCarryThePenAndItsProximity)
+{
+    unsigned long xid = window_by_title(surface->title);
+    ASSERT_TRUE(put_pen_motion(xid, 20.25, 30.5, false));
+    ASSERT_TRUE(put_pen_motion(xid, 21.75, 31.0, true));
+    pump_until(r, [&] { return r.of(surface->id, {input_kind::mouse_move}).size() >= 2; });
+    // The mouse takes over again: the pen has left.
+    xdo(r, "mousemove --sync " + at(60, 70));
+    pump_until(r, [&] { return r.of(surface->id, {input_kind::pen_proximity}).size() >= 2; });
+
+    auto events = r.of(surface->id, {input_kind::pen_proximity, input_kind::mouse_move});
+    ASSERT_GE(events.size(), 5u) << kinds_of(r.events);
+    EXPECT_EQ(events[0].kind, input_kind::pen_proximity);
+    EXPECT_TRUE(events[0].pen.in_proximity);
+    EXPECT_EQ(events[1].kind, input_kind::mouse_move);
+    EXPECT_EQ(events[1].x, 20);
+    EXPECT_EQ(events[1].y, 30);
+    EXPECT_TRUE(events[1].pen.present);
+    EXPECT_FALSE(events[1].pen.eraser);
+    EXPECT_DOUBLE_EQ(events[1].pen.screen_x, surface->origin_x + 20.25);
+    EXPECT_DOUBLE_EQ(events[1].pen.screen_y, surface->origin_y + 30.5);
+    EXPECT_EQ(events[2].kind, input_kind::mouse_move);
+    EXPECT_TRUE(events[2].pen.eraser);
+    EXPECT_EQ(events[3].kind, input_kind::pen_proximity);
+    EXPECT_FALSE(events[3].pen.in_proximity);
+    EXPECT_EQ(events[4].kind, input_kind::mouse_move);
+    EXPECT_FALSE(events[4].pen.present);
+    EXPECT_EQ(events[4].x, 60);
+}
+
 TEST_F(GtkDesktopInput, WindowManagerMovesAndResizesAreReported)
 {
     unsigned long window = window_by_title(surface->title);

@@ -63,6 +63,8 @@ struct pen_state {
     bool in_proximity = false;
     double pressure = 0;        // 0 .. 1
     double tilt_x = 0, tilt_y = 0;  // -1 .. 1
+    double screen_x = 0, screen_y = 0;  // the screen position, sub-pixel
+    std::uint64_t tool_id = 0;      // the physical pen (serial number), 0 when unknown
 };
 
 struct input_event {

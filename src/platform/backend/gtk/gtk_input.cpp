@@ -106,11 +106,18 @@ pen_state pen_from_event(const GdkEvent* e)
     device_kind kind = kind_of(gdk_event_get_source_device(e));
     if (kind != device_kind::pen && kind != device_kind::eraser)
         return {};
-    bool eraser_tool = false;
-    if (GdkDeviceTool* tool = gdk_event_get_device_tool(e))
-        eraser_tool = gdk_device_tool_get_tool_type(tool) == GDK_DEVICE_TOOL_TYPE_ERASER;
-    return pen_from_axes(kind, eraser_tool, axis(e, GDK_AXIS_PRESSURE), axis(e, GDK_AXIS_XTILT),
-                         axis(e, GDK_AXIS_YTILT));
+    GdkDeviceTool* tool = gdk_event_get_device_tool(e);
+    bool eraser_tool = tool && gdk_device_tool_get_tool_type(tool) == GDK_DEVICE_TOOL_TYPE_ERASER;
+    pen_state p = pen_from_axes(kind, eraser_tool, axis(e, GDK_AXIS_PRESSURE), axis(e, GDK_AXIS_XTILT),
+                                axis(e, GDK_AXIS_YTILT));
+    // The tablet resolves finer than a pixel; strokes keep it.
+    gdk_event_get_root_coords(e, &p.screen_x, &p.screen_y);
+    if (tool) {
+        p.tool_id = gdk_device_tool_get_serial(tool);
+        if (p.tool_id == 0)
+            p.tool_id = gdk_device_tool_get_hardware_id(tool);
+    }
+    return p;
 }
 
 bool is_mouse_event(const GdkEvent* e)
