@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdlib>
 #include <thread>
 
 namespace desktop_test {
@@ -436,6 +438,15 @@ TEST(GtkDesktop, WindowStylesReachTheWindowManagerHints)
     EXPECT_NE(motif.find("= 0x2, 0x0, 0x0"), std::string::npos) << motif;
     std::string normal = output_of("xprop -id " + std::to_string(window) + " _MOTIF_WM_HINTS");
     EXPECT_EQ(normal.find("= 0x2, 0x0, 0x0"), std::string::npos) << normal;
+}
+
+TEST(GtkDesktop, OpeningKeepsTheCLocale)
+{
+    // Numbers in settings and brush files are written with a dot whatever
+    // the user's language.
+    setenv("LC_ALL", "C.UTF-8", 1);
+    ASSERT_TRUE(desktop());
+    EXPECT_STREQ(setlocale(LC_ALL, nullptr), "C");
 }
 
 TEST(GtkDesktop, WakeEndsAWaitingPumpFromAnotherThread)

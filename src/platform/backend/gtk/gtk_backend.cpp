@@ -126,6 +126,8 @@ private:
 gtk_desktop::gtk_desktop()
 {
     desktop_open = true;
+    // Our surfaces are device pixels: no desktop scale factor in between.
+    gdk_x11_display_set_window_scale(gdk_display_get_default(), 1);
     keymap_ = gdk_keymap_get_for_display(gdk_display_get_default());
     g_signal_connect(keymap_, "keys-changed", G_CALLBACK(on_keys_changed), this);
     read_layout();
@@ -490,6 +492,9 @@ std::unique_ptr<backend> open_gtk_backend(std::string& why)
     // Our windows, pointer grabs and key symbols are X11's; on a Wayland
     // session GTK goes through XWayland.
     gdk_set_allowed_backends("x11");
+    // The program reads and writes numbers in the C locale (settings,
+    // scripts, brush files); GTK must not switch it to the user's.
+    gtk_disable_setlocale();
     if (!gtk_init_check(nullptr, nullptr)) {
         why = std::string("cannot open the X11 display \"") + display + "\"";
         return nullptr;
