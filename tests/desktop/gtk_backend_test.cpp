@@ -50,6 +50,10 @@ TEST(GtkDesktop, PresentedPixelsShowOnTheScreenDirtyRectanglesOnly)
     s.fill({60, 40, 80, 60}, yellow);
     s.fill({140, 100, 150, 110}, white);
     s.present({{60, 40, 80, 60}});
+    // A frame larger than any image can be is refused, the screen keeps
+    // what it had.
+    std::vector<std::uint32_t> wide(40000, white);
+    desktop()->present(s.id, wide.data(), 40000, 1, 40000 * 4, {{0, 0, 40000, 1}});
 
     struct probe {
         int x, y;

@@ -188,6 +188,12 @@ void gtk_surface::present(const std::uint32_t* pixels, int width, int height, in
         // The window system's client size changed: keep what overlaps so that
         // a partial present after a resize still shows the old rest.
         cairo_surface_t* fresh = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+        if (cairo_surface_status(fresh) != CAIRO_STATUS_SUCCESS) {
+            // Larger than an image can be (32767 pixels a side) or no memory:
+            // the window keeps what it showed.
+            cairo_surface_destroy(fresh);
+            return;
+        }
         cairo_t* cr = cairo_create(fresh);
         cairo_set_source_rgb(cr, empty_grey, empty_grey, empty_grey);
         cairo_paint(cr);
