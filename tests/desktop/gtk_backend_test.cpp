@@ -466,6 +466,16 @@ TEST(GtkDesktop, WakeEndsAWaitingPumpFromAnotherThread)
     desktop()->pump(r, 20000);
     waker.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+
+    // Without a time limit the pump waits for input or a wake as well.
+    start = std::chrono::steady_clock::now();
+    std::thread waker2([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        desktop()->wake();
+    });
+    desktop()->pump(r, -1);
+    waker2.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 }  // namespace

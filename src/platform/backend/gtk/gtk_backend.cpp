@@ -439,18 +439,21 @@ bool gtk_desktop::pump(event_sink& sink, int wait_ms)
         }
     };
     run_pending();
-    if (queue_.empty() && wait_ms > 0 && !woken_.load()) {
+    // wait_ms > 0 waits that long at most, wait_ms < 0 until input or wake().
+    if (queue_.empty() && wait_ms != 0 && !woken_.load()) {
         bool timed_out = false;
-        guint timer = g_timeout_add(
-            static_cast<guint>(wait_ms),
-            [](gpointer flag) -> gboolean {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &timed_out);
+        guint timer = 0;
+        if (wait_ms > 0)
+            timer = g_timeout_add(
+                static_cast<guint>(wait_ms),
+                [](gpointer flag) -> gboolean {
+                    *static_cast<bool*>(flag) = true;
+                    return G_SOURCE_REMOVE;
+                },
+                &timed_out);
         while (queue_.empty() && !timed_out && !woken_.load())
             g_main_context_iteration(nullptr, TRUE);
-        if (!timed_out)
+        if (timer && !timed_out)
             g_source_remove(timer);
         run_pending();
     }
