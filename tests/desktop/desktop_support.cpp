@@ -87,6 +87,31 @@ void xdo(recorder& r, const std::string& args)
     EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
 }
 
+void xdo(const std::string& args)
+{
+    gdk_display_flush(gdk_display_get_default());
+    EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
+}
+
+keyboard_layout_switch::keyboard_layout_switch(const std::string& layout)
+{
+    std::string query = output_of("setxkbmap -query");
+    auto field = [&](const std::string& name) {
+        auto at = query.find(name + ":");
+        if (at == std::string::npos)
+            return std::string();
+        auto start = query.find_first_not_of(' ', at + name.size() + 1);
+        return query.substr(start, query.find('\n', start) - start);
+    };
+    restore_ = "setxkbmap -model '" + field("model") + "' -layout '" + field("layout") + "' -variant '" +
+               field("variant") + "' -option ''";
+    if (!field("options").empty())
+        restore_ += " -option '" + field("options") + "'";
+    ok_ = run("setxkbmap " + layout) == 0;
+}
+
+keyboard_layout_switch::~keyboard_layout_switch() { run(restore_); }
+
 unsigned long window_by_title(const std::string& title)
 {
     std::string out = output_of("xdotool search --name '^" + title + "$' 2>/dev/null");

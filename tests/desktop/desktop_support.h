@@ -41,6 +41,24 @@ std::string output_of(const std::string& command);
 // xdotool with the given arguments, after pumping what is pending into r;
 // fails the test on a non-zero exit.
 void xdo(recorder& r, const std::string& args);
+// The same without pumping, for tests whose events go to the window system:
+// only what GTK has written for the server is sent first.
+void xdo(const std::string& args);
+
+// Switches the X server's keyboard to another layout (setxkbmap arguments)
+// for one test and puts the old one back, whatever happens in between.
+class keyboard_layout_switch {
+public:
+    explicit keyboard_layout_switch(const std::string& layout);
+    ~keyboard_layout_switch();
+    keyboard_layout_switch(const keyboard_layout_switch&) = delete;
+    keyboard_layout_switch& operator=(const keyboard_layout_switch&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string restore_;
+    bool ok_ = false;
+};
 
 // The X window of a top-level with exactly this title, 0 when none.
 unsigned long window_by_title(const std::string& title);

@@ -220,34 +220,6 @@ TEST_F(GtkDesktopInput, KeysArriveAsVirtualKeysWithModifiersAndText)
     EXPECT_FALSE(r.of(surface->id, {input_kind::key_up}).back().modifiers & mod_shift);
 }
 
-// Switches the X server's keyboard to another layout for one test and puts
-// the old one back, whatever happens in between.
-class keyboard_layout_switch {
-public:
-    explicit keyboard_layout_switch(const std::string& layout)
-    {
-        std::string query = output_of("setxkbmap -query");
-        auto field = [&](const std::string& name) {
-            auto at = query.find(name + ":");
-            if (at == std::string::npos)
-                return std::string();
-            auto start = query.find_first_not_of(' ', at + name.size() + 1);
-            return query.substr(start, query.find('\n', start) - start);
-        };
-        restore_ = "setxkbmap -model '" + field("model") + "' -layout '" + field("layout") + "' -variant '" +
-                   field("variant") + "' -option ''";
-        if (!field("options").empty())
-            restore_ += " -option '" + field("options") + "'";
-        ok_ = run("setxkbmap " + layout) == 0;
-    }
-    ~keyboard_layout_switch() { run(restore_); }
-    bool ok() const { return ok_; }
-
-private:
-    std::string restore_;
-    bool ok_ = false;
-};
-
 TEST_F(GtkDesktopInput, JapaneseKeyboardGivesItsOwnPunctuationKeys)
 {
     keyboard_layout_switch jp("jp");
