@@ -416,6 +416,24 @@ TEST(GtkDesktop, WindowStylesReachTheWindowManagerHints)
     EXPECT_EQ(normal.find("= 0x2, 0x0, 0x0"), std::string::npos) << normal;
 }
 
+TEST(GtkDesktop, ScreenSizesComeFromTheMonitors)
+{
+    ASSERT_TRUE(desktop());
+    // The test server has one screen, one monitor.
+    std::string root = output_of("xwininfo -root");
+    auto field = [&](const std::string& name) { return std::atoi(root.c_str() + root.find(name) + name.size()); };
+    int w = 0, h = 0;
+    desktop()->screen_size(w, h);
+    EXPECT_EQ(w, field("Width:"));
+    EXPECT_EQ(h, field("Height:"));
+    EXPECT_GT(w, 0);
+    rect_i all = desktop()->virtual_screen();
+    EXPECT_EQ(all.left, 0);
+    EXPECT_EQ(all.top, 0);
+    EXPECT_EQ(all.width(), w);
+    EXPECT_EQ(all.height(), h);
+}
+
 TEST(GtkDesktop, OpeningKeepsTheCLocale)
 {
     // Numbers in settings and brush files are written with a dot whatever

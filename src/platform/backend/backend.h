@@ -135,6 +135,14 @@ public:
     // The text caret of the focused control (client coordinates), where the
     // input method shows its composition.
     virtual void set_text_caret(surface_id /*id*/, const rect_i& /*caret*/) {}
+    // The bounds of all monitors together (the primary one starts at 0, 0;
+    // others may lie left of or above it).
+    virtual rect_i virtual_screen()
+    {
+        rect_i r;
+        screen_size(r.right, r.bottom);
+        return r;
+    }
     // The pointer's screen position now; false when unknown.
     virtual bool pointer_position(int& /*x*/, int& /*y*/) { return false; }
     // Whether a key (virtual-key code; 1, 2 and 4 are the left, right and

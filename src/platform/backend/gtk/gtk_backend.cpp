@@ -9,6 +9,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -72,6 +73,7 @@ public:
     void set_cursor(surface_id id, int cursor) override;
     void focus_surface(surface_id id) override;
     void screen_size(int& width, int& height) override;
+    rect_i virtual_screen() override;
     std::uint32_t now_ms() override;
     bool pump(event_sink& sink, int wait_ms) override;
     void wake() override;
@@ -119,6 +121,7 @@ private:
     std::array<bool, 256> vk_down_{};
 
     std::map<int, GdkCursor*> cursors_;
+    std::map<surface_id, int> cursor_of_;  // the cursor number each surface shows
     int frame_left_ = 0, frame_top_ = 0;
     bool pen_near_ = false;
 };
@@ -171,7 +174,11 @@ surface_id gtk_desktop::create_surface(const rect_i& client, const surface_style
     return id;
 }
 
-void gtk_desktop::destroy_surface(surface_id id) { surfaces_.erase(id); }
+void gtk_desktop::destroy_surface(surface_id id)
+{
+    surfaces_.erase(id);
+    cursor_of_.erase(id);
+}
 
 void gtk_desktop::show_surface(surface_id id, bool visible)
 {
@@ -223,8 +230,10 @@ GdkCursor* gtk_desktop::cursor_for(int number)
 
 void gtk_desktop::set_cursor(surface_id id, int cursor)
 {
-    if (auto* s = find(id))
+    if (auto* s = find(id)) {
         s->set_cursor(cursor_for(cursor));
+        cursor_of_[id] = cursor;
+    }
 }
 
 void gtk_desktop::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
@@ -254,6 +263,11 @@ void gtk_desktop::define_cursor(int cursor, const std::uint32_t* pixels, int wid
     if (slot)
         g_object_unref(slot);
     slot = made;
+    // Windows that show this number show the new shape.
+    for (auto& [id, number] : cursor_of_)
+        if (number == cursor)
+            if (auto* s = find(id))
+                s->set_cursor(made);
 }
 
 void gtk_desktop::focus_surface(surface_id id)
@@ -273,6 +287,27 @@ void gtk_desktop::screen_size(int& width, int& height)
         gdk_monitor_get_geometry(monitor, &r);
     width = r.width;
     height = r.height;
+}
+
+rect_i gtk_desktop::virtual_screen()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    rect_i all;
+    bool any = false;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+        GdkRectangle r;
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &r);
+        if (!any) {
+            all = {r.x, r.y, r.x + r.width, r.y + r.height};
+            any = true;
+            continue;
+        }
+        all.left = std::min(all.left, r.x);
+        all.top = std::min(all.top, r.y);
+        all.right = std::max(all.right, r.x + r.width);
+        all.bottom = std::max(all.bottom, r.y + r.height);
+    }
+    return all;
 }
 
 void gtk_desktop::enable_input_method(surface_id id, bool enabled)
