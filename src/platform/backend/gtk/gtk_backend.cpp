@@ -424,6 +424,8 @@ void gtk_desktop::key_event(gtk_surface& s, GdkEventKey* e)
         // A key an input method took without a word answers later: it comes
         // back as a key of its own when the input method does not want it.
         bool silent = took && !composing && text.empty() && !s.simple_input_method();
+        if (silent && !repeat)
+            keycodes_down_.erase(keycode);  // its second coming is no repeat
         if (k.vk != 0 && !silent)
             post(k);
         if (!text.empty()) {
