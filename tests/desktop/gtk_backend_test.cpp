@@ -220,6 +220,20 @@ TEST_F(GtkDesktopInput, KeysArriveAsVirtualKeysWithModifiersAndText)
     EXPECT_FALSE(r.of(surface->id, {input_kind::key_up}).back().modifiers & mod_shift);
 }
 
+TEST_F(GtkDesktopInput, HeldKeyRepeatsAsRepeatedPressesAndOneRelease)
+{
+    // The X server repeats a held key after its delay (660 ms by default).
+    xdo(r, "keydown x sleep 0.9 keyup x");
+    pump_until(r, [&] { return !r.of(surface->id, {input_kind::key_up}).empty(); });
+    auto downs = r.of(surface->id, {input_kind::key_down});
+    auto ups = r.of(surface->id, {input_kind::key_up});
+    ASSERT_GE(downs.size(), 2u) << kinds_of(r.events);
+    EXPECT_FALSE(downs[0].repeat);
+    for (std::size_t i = 1; i < downs.size(); ++i)
+        EXPECT_TRUE(downs[i].repeat) << i;
+    EXPECT_EQ(ups.size(), 1u);
+}
+
 TEST_F(GtkDesktopInput, JapaneseKeyboardGivesItsOwnPunctuationKeys)
 {
     keyboard_layout_switch jp("jp");
