@@ -1,5 +1,7 @@
 #include "foundation/file_names.h"
 
+#include "foundation/string_list.h"
+
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
@@ -103,7 +105,7 @@ bool wildcard_match(const char* mask, const char* name)
     return *mask == 0;
 }
 
-void find_files(const AnsiString& pattern, std::vector<AnsiString>* folders, std::vector<AnsiString>* files)
+void find_files(const AnsiString& pattern, c_string_list* folders, c_string_list* files)
 {
     const std::string& p = pattern.str();
     const std::size_t slash = p.rfind('/');
@@ -128,9 +130,9 @@ void find_files(const AnsiString& pattern, std::vector<AnsiString>* folders, std
             std::string full = folder + "/" + name;
             is_folder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        std::vector<AnsiString>* list = is_folder ? folders : files;
+        c_string_list* list = is_folder ? folders : files;
         if (list)
-            list->push_back(AnsiString(name));
+            list->add(AnsiString(name));
     }
     closedir(dir);
 }

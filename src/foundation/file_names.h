@@ -2,6 +2,8 @@
 // one-level folder listing. "/" separates path components.
 #pragma once
 
+class c_string_list;
+
 #include <vector>
 
 #include "platform/core/ansi_string.h"
@@ -22,7 +24,7 @@ AnsiString get_long_path(const AnsiString& path);
 // either list may be null. "." and ".." are never listed. The name part of
 // the pattern takes "*" and "?" and matches letters in either case, so
 // "A.BMP" is found by "*.bmp".
-void find_files(const AnsiString& pattern, std::vector<AnsiString>* folders, std::vector<AnsiString>* files);
+void find_files(const AnsiString& pattern, c_string_list* folders, c_string_list* files);
 
 // Whether name matches the wildcard mask ("*", "?"), letters in either case.
 bool wildcard_match(const char* mask, const char* name);

@@ -1,11 +1,15 @@
 #include "foundation/services.h"
 
+#include "platform/core/program_folder.h"
+
 namespace paint {
 
 namespace {
 app_services default_services;
 app_services* installed = nullptr;
 }  // namespace
+
+AnsiString app_services::app_dir() { return platform::program_folder(); }
 
 app_services& services() { return installed ? *installed : default_services; }
 

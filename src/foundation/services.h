@@ -6,18 +6,38 @@
 
 #include "platform/core/ansi_string.h"
 
+namespace sgui {
+class TWinControl2;
+class TGraphicControl2;
+}  // namespace sgui
+
 namespace paint {
 
 class c_config;
 class c_config_file;
+class CPicture;
 class Pic;
+class ScTileMgr;
+class TileMgr;
+class c_cmd_info_list;
 
 class app_services {
 public:
     virtual ~app_services() = default;
 
-    // The program folder without a trailing separator.
-    virtual AnsiString app_dir() { return AnsiString("."); }
+    // The program folder without a trailing separator. By default the
+    // platform's program folder (the executable's, or the one a test set).
+    virtual AnsiString app_dir();
+
+    // The application's command table with the default shortcuts. The
+    // settings registry creates it at the end of its load and deletes it
+    // first when it goes. Without an application there is no table.
+    virtual c_cmd_info_list* create_command_table() { return nullptr; }
+    virtual void delete_command_table(c_cmd_info_list*) {}
+    // The command identifier of the table entry whose first, second or third
+    // shortcut has exactly these modifier bytes (Alt in the low byte, Shift
+    // in the second, Ctrl in the third) and this key; 0x8000 when none.
+    virtual int find_command_by_shortcut(c_cmd_info_list*, unsigned /*modifiers*/, int /*key*/) { return 0x8000; }
 
     // Tool globals that the tool cursors depend on.
     // 1 while brush strokes edit the current layer's mask.
@@ -29,6 +49,22 @@ public:
 
     // Recomposites one tile of a picture (tile column x, row y, change mask).
     virtual void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) {}
+
+    // The application's tile managers (four-channel and one-channel buffer
+    // pools); null before start-up creates them.
+    virtual TileMgr* get_tile_mgr() { return nullptr; }
+    virtual ScTileMgr* get_sc_tile_mgr() { return nullptr; }
+    // Script handles of pictures: register returns the new entry's index
+    // (-1 when there is no application); release marks the entry dead.
+    virtual int register_pic_handle(CPicture*) { return -1; }
+    virtual void release_pic_handle(CPicture*) {}
+
+    // Custom controls register in their constructors and unregister in
+    // their destructors; the application's idle pass calls their on_idle.
+    virtual void register_win_control(sgui::TWinControl2*) {}
+    virtual void unregister_win_control(sgui::TWinControl2*) {}
+    virtual void register_graphic_control(sgui::TGraphicControl2*) {}
+    virtual void unregister_graphic_control(sgui::TGraphicControl2*) {}
 };
 
 // The installed services; never null (a default instance stands in).

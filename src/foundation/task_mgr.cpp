@@ -7,6 +7,7 @@
 
 #include "foundation/services.h"
 #include "platform/core/exception.h"
+#include "platform/core/debug_output.h"
 #include "platform/core/system_info.h"
 
 namespace paint {
@@ -16,9 +17,7 @@ namespace {
 std::atomic<c_task_mgr*> the_manager{nullptr};
 std::atomic<int> processor_count_cache{0};
 
-// TODO: send these lines through the program's debug output once it is
-// in the platform layer; until then they go to the error stream.
-void debug_line(const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void debug_line(const std::string& text) { OutputDebugStringA((text + "\n").c_str()); }
 
 }  // namespace
 

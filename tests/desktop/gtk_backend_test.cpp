@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -163,7 +164,9 @@ TEST_F(GtkDesktopInput, DragDeliversEveryMoveWithTheButtonHeldEvenOutsideTheWind
             held_moves.emplace_back(e.x, e.y);
         }
     }
-    auto has = [&](int x, int y) { return std::find(held_moves.begin(), held_moves.end(), std::pair{x, y}) != held_moves.end(); };
+    auto has = [&](int x, int y) {
+        return std::find(held_moves.begin(), held_moves.end(), std::pair{x, y}) != held_moves.end();
+    };
     EXPECT_TRUE(has(60, 50)) << kinds_of(r.events);
     EXPECT_TRUE(has(120, 90)) << kinds_of(r.events);
     EXPECT_TRUE(has(-20, -15)) << kinds_of(r.events);

@@ -1,4 +1,5 @@
 #include "foundation/file_names.h"
+#include "foundation/string_list.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,11 +11,11 @@
 
 namespace {
 
-std::vector<std::string> sorted(const std::vector<AnsiString>& v)
+std::vector<std::string> sorted(const c_string_list& v)
 {
     std::vector<std::string> out;
-    for (const auto& s : v)
-        out.push_back(s.str());
+    for (int i = 0; i < v.count(); ++i)
+        out.push_back(v.get_line(i).str());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -55,21 +56,21 @@ TEST(FileNames, FindFilesListsOneLevelCaseInsensitively)
     for (const char* name : {"A.BMP", "b.bmp", "c.png", ".hidden.bmp", "folder/inner.bmp", "noext"})
         std::ofstream(dir.file(name)) << "x";
 
-    std::vector<AnsiString> folders, files;
+    c_string_list folders, files;
     find_files(AnsiString((dir.path() + "/*.bmp").c_str()), &folders, &files);
     EXPECT_EQ(sorted(files), (std::vector<std::string>{".hidden.bmp", "A.BMP", "b.bmp"}));
     EXPECT_EQ(sorted(folders), (std::vector<std::string>{"pics.bmp"}));
 
-    folders.clear();
-    files.clear();
+    folders.set_text("");
+    files.set_text("");
     find_files(AnsiString((dir.path() + "/*.*").c_str()), &folders, nullptr);
     EXPECT_EQ(sorted(folders), (std::vector<std::string>{"folder", "pics.bmp"}));
     find_files(AnsiString((dir.path() + "/*.*").c_str()), nullptr, &files);
-    EXPECT_EQ(files.size(), 5u);  // "noext" too; never "." or ".."
+    EXPECT_EQ(files.count(), 5);  // "noext" too; never "." or ".."
 
-    files.clear();
+    files.set_text("");
     find_files(AnsiString((dir.path() + "/missing/*").c_str()), &folders, &files);
-    EXPECT_TRUE(files.empty());
+    EXPECT_EQ(files.count(), 0);
 }
 
 TEST(FileNames, WildcardMatch)

@@ -72,4 +72,26 @@ TEST(PtrVector, InsertAtEndsAndSwap)
     EXPECT_EQ(w.size(), 3);
 }
 
+// Counts its own destruction.
+struct tracked {
+    explicit tracked(int& count) : destroyed(count) {}
+    ~tracked() { ++destroyed; }
+    int& destroyed;
+};
+
+TEST(PtrVector, DestroyingTheListLeavesItsElementsAlive)
+{
+    int destroyed = 0;
+    tracked one(destroyed), two(destroyed);
+    {
+        auto* list = new ptrvector<tracked>;
+        list->push_back(&one);
+        list->push_back(&two);
+        list->push_back(&one);
+        _ptrvector* base = list;
+        delete base;  // through the base's virtual destructor
+    }
+    EXPECT_EQ(destroyed, 0);
+}
+
 }  // namespace

@@ -121,8 +121,10 @@ int AnsiString::ToInt() const
         p += 2;
     }
     long long value = 0;
+    // from_chars would take a second sign ("--1", "0x-5"): digits must follow.
+    bool digit_first = p < end && std::isxdigit(static_cast<unsigned char>(*p));
     auto result = std::from_chars(p, end, value, base);
-    if (p == end || result.ec != std::errc() || result.ptr != end)
+    if (!digit_first || result.ec != std::errc() || result.ptr != end)
         throw EConvertError("'" + *this + "' is not a valid integer value");
     if (negative)
         value = -value;
@@ -145,7 +147,7 @@ double AnsiString::ToDouble() const
     std::string t = Trim().s_;
     const char* p = t.c_str();
     const char* end = p + t.size();
-    if (p < end && *p == '+')
+    if (p < end && *p == '+' && end - p > 1 && p[1] != '-')
         ++p;
     double value = 0;
     auto result = std::from_chars(p, end, value);

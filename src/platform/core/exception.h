@@ -18,3 +18,33 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// File and stream failures.
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+// Creating or writing a file failed.
+class EFCreateError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+// Opening an existing file failed.
+class EFOpenError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// A string list was asked for a line it does not have.
+class EStringListError : public Exception {
+public:
+    using Exception::Exception;
+};

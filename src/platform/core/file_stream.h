@@ -24,26 +24,6 @@ constexpr WORD fmShareDenyNone = 0x0040;
 
 enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
-class EStreamError : public Exception {
-public:
-    using Exception::Exception;
-};
-class EFCreateError : public EStreamError {
-public:
-    using EStreamError::EStreamError;
-};
-class EFOpenError : public EStreamError {
-public:
-    using EStreamError::EStreamError;
-};
-class EReadError : public EStreamError {
-public:
-    using EStreamError::EStreamError;
-};
-class EWriteError : public EStreamError {
-public:
-    using EStreamError::EStreamError;
-};
 
 class TFileStream {
 public:

@@ -1,0 +1,128 @@
+// Throughput of the blend kernels on one tile (4096 pixels) of random
+// pixels, in megapixels per second. The scalar normal kernel is the
+// reference the vector paths compare against.
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "image/blend/alpha_tables.h"
+#include "image/blend/composite_kernels.h"
+#include "image/blend/merge_kernels.h"
+#include "image/blend/over_rows.h"
+#include "platform/core/cpu.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int pixels = 4096;
+
+struct tile_inputs {
+    alignas(16) unsigned char dest[pixels * 4];
+    alignas(16) unsigned char source[pixels * 4];
+    alignas(16) unsigned char out[pixels * 4];
+    unsigned char weights[pixels];
+    unsigned char half_table[256];
+    tile_inputs()
+    {
+        std::mt19937 rng(1);
+        for (auto& b : dest)
+            b = static_cast<unsigned char>(rng());
+        for (auto& b : source)
+            b = static_cast<unsigned char>(rng());
+        make_opacity_table(half_table, 128);
+        scale_alpha_by_table(half_table, weights, source + 3, 4, pixels);
+    }
+};
+
+tile_inputs& inputs()
+{
+    static tile_inputs t;
+    return t;
+}
+
+void report(benchmark::State& state)
+{
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * pixels / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+// Range 0: weight stride (4: full opacity, the source's own alpha; 1: a
+// contiguous buffer of opacity-scaled alpha).
+template <composite_kernel Kernel>
+void composite(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    const int stride = static_cast<int>(state.range(0));
+    const unsigned char* w = stride == 4 ? t.source + 3 : t.weights;
+    for (auto _ : state) {
+        Kernel(t.dest, t.source, w, stride, pixels);
+        benchmark::DoNotOptimize(t.dest);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+template <composite_kernel Kernel>
+void composite_avx2(benchmark::State& state)
+{
+    if (!avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    composite<Kernel>(state);
+}
+
+template <merge_kernel Kernel>
+void merge(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        Kernel(t.out, t.dest, t.source, pixels, identity_alpha_table(), t.half_table);
+        benchmark::DoNotOptimize(t.out);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+template <void (*Over)(unsigned char*, const unsigned char*, const unsigned char*, int)>
+void over(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        Over(t.out, t.dest, t.source, pixels);
+        benchmark::DoNotOptimize(t.out);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+}  // namespace
+
+BENCHMARK(composite<blend_row_normal_scalar>)->Name("composite/normal_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_normal_sse2>)->Name("composite/normal_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_normal_avx2>)->Name("composite/normal_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_multiply_scalar>)->Name("composite/multiply_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_multiply_sse2>)->Name("composite/multiply_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_multiply_avx2>)->Name("composite/multiply_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_screen_scalar>)->Name("composite/screen_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_screen_sse2>)->Name("composite/screen_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_screen_avx2>)->Name("composite/screen_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_overlay_scalar>)->Name("composite/overlay_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_overlay_sse2>)->Name("composite/overlay_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_overlay_avx2>)->Name("composite/overlay_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_add_scalar>)->Name("composite/add_scalar")->Arg(4)->Arg(1);
+BENCHMARK(composite<blend_row_add_sse2>)->Name("composite/add_sse2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx2<blend_row_add_avx2>)->Name("composite/add_avx2")->Arg(4)->Arg(1);
+BENCHMARK(merge<merge_row_normal_scalar>)->Name("merge/normal_scalar");
+BENCHMARK(merge<merge_row_normal_sse2>)->Name("merge/normal_sse2");
+BENCHMARK(merge<merge_row_multiply_scalar>)->Name("merge/multiply_scalar");
+BENCHMARK(merge<merge_row_multiply_sse2>)->Name("merge/multiply_sse2");
+BENCHMARK(merge<merge_row_screen_scalar>)->Name("merge/screen_scalar");
+BENCHMARK(merge<merge_row_screen_sse2>)->Name("merge/screen_sse2");
+BENCHMARK(merge<merge_row_add_scalar>)->Name("merge/add_scalar");
+BENCHMARK(merge<merge_row_add_sse2>)->Name("merge/add_sse2");
+BENCHMARK(merge<merge_row_multiply_float>)->Name("merge/multiply_float");
+BENCHMARK(over<over_rows_scalar>)->Name("over_rows/scalar");
+BENCHMARK(over<over_rows_sse2>)->Name("over_rows/sse2");

@@ -1,0 +1,65 @@
+// Cost of one tip request: get_tip across the size ranges (resampled below
+// 60 pixels, cached above) and get_rotated_tip at three sizes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "brush/tip/brush_bitmap_factory.h"
+
+namespace {
+
+constexpr double max_size = 400;
+constexpr int source_size = 600;
+
+// A soft round source like a real brush image: 255 inside, falling off to 0
+// over the outer fifth of the radius.
+std::unique_ptr<paint::BrushBitmap> round_source()
+{
+    auto tip = std::make_unique<paint::BrushBitmap>(source_size);
+    double r = source_size / 2.0;
+    for (int y = 0; y < source_size; ++y)
+        for (int x = 0; x < source_size; ++x) {
+            double dx = x + 0.5 - r, dy = y + 0.5 - r;
+            double d = std::sqrt(dx * dx + dy * dy) / r;
+            double v = d < 0.8 ? 1 : d < 1 ? (1 - d) / 0.2 : 0;
+            tip->at(x, y) = static_cast<std::uint16_t>(v * 255);
+        }
+    return tip;
+}
+
+void BM_get_tip(benchmark::State& state)
+{
+    auto source = round_source();
+    paint::BrushBitmap_factory factory(max_size);
+    factory.set_source(source.get());
+    double size = static_cast<double>(state.range(0));
+    // The first request of a cached size fills its slot; measure the steady
+    // state of a stroke, with a sub-pixel offset that changes per dab.
+    factory.get_tip(size, 0, 0);
+    double f = 0;
+    for (auto _ : state) {
+        f += 0.37;
+        if (f >= 1)
+            f -= 1;
+        benchmark::DoNotOptimize(factory.get_tip(size, f, 1 - f));
+    }
+}
+BENCHMARK(BM_get_tip)->Arg(5)->Arg(30)->Arg(59)->Arg(61)->Arg(150)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+void BM_get_rotated_tip(benchmark::State& state)
+{
+    auto source = round_source();
+    paint::BrushBitmap_factory factory(max_size);
+    factory.set_source(source.get());
+    double size = static_cast<double>(state.range(0));
+    double angle = 0;
+    int margin = 0;
+    for (auto _ : state) {
+        angle += 0.1;
+        benchmark::DoNotOptimize(factory.get_rotated_tip(size, 0.3, 0.6, angle, factory.work(), margin));
+    }
+}
+BENCHMARK(BM_get_rotated_tip)->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,166 @@
+// The brush engine: the one object that turns pen input into paint on a
+// document. It owns the tip factory, the stamp and colour buffers, the brush
+// types and the five pressure tables with their caches, and keeps the stroke
+// state (brush, colour, counter) that the brush types and kernels read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "brush/engine/pressure_table.h"
+#include "brush/kernels/dab_kernel_table.h"
+#include "brush/kernels/dab_span.h"
+#include "brush/stamp/brush_color_data.h"
+#include "brush/stamp/brush_data.h"
+#include "brush/tip/brush_bitmap_factory.h"
+#include "brush/types/brush_type.h"
+#include "foundation/geometry.h"
+#include "foundation/ptrvector.h"
+#include "foundation/running_average.h"
+#include "platform/core/ansi_string.h"
+#include "platform/core/win_types.h"
+
+namespace paint {
+
+class Pic;
+class c_brush;
+class c_pen_points;
+class ImageObject;
+
+// What the document and the views see of the engine: the ruler the canvas
+// places and the replay of recorded vector strokes.
+class CBrushEngine {
+public:
+    CBrushEngine() = default;
+    virtual ~CBrushEngine() = default;
+    CBrushEngine(const CBrushEngine&) = delete;
+    CBrushEngine& operator=(const CBrushEngine&) = delete;
+
+    // Replays a recorded vector stroke as a paint with undo.
+    virtual void draw_pen_points(Pic* picture, void* owner, c_pen_points* stroke) = 0;
+    // Renders a vector stroke's path without undo; returns the raster.
+    virtual ImageObject* draw_pen_path(Pic* picture, void* owner, c_pen_points* stroke) = 0;
+
+    // 0 none; 1, 2, 3 the straight ruler line; 4, 5, 6 the document's curve
+    // ruler.
+    std::int32_t ruler_mode = 0;
+    double ruler_x1 = 0;
+    double ruler_y1 = 0;
+    double ruler_x2 = 0;
+    double ruler_y2 = 0;
+};
+
+// The pressure tables in order, each built from brush parameter 201 + index.
+enum pressure_table_index : int {
+    table_size = 0,
+    table_opacity = 1,
+    table_supplement = 2,
+    table_supplement_back = 3,
+    table_erase = 4,
+    pressure_table_count = 5,
+};
+
+class BrushEngine : public CBrushEngine {
+public:
+    // Builds the engine for the maximum brush size of the settings (read
+    // once; a change applies at the next start). Raises fp_bad_alloc.
+    BrushEngine();
+    ~BrushEngine() override;
+
+    // TODO: both need the document's edits, paper and vector layers; until
+    // they exist they raise "nop".
+    void draw_pen_points(Pic* picture, void* owner, c_pen_points* stroke) override;
+    ImageObject* draw_pen_path(Pic* picture, void* owner, c_pen_points* stroke) override;
+
+    // The first type with this id; null when none has it.
+    c_brush_type* find_brush_type(int type_id) const;
+    // Takes ownership of a brush type, appended to the list.
+    void add_brush_type(c_brush_type* type);
+
+    // Rebuilds every table whose curve text of the stroke brush changed.
+    void update_pressure_tables();
+    // The idle reload of edited curves.
+    void reload_pressure_curves() { update_pressure_tables(); }
+    // Table k's amount at a pressure (0..4096, truncated; outside values and
+    // NaN are limited to the table).
+    int pressure_value(int k, double pressure) const;
+
+    // The image every dab tip is made from (nothing for null).
+    void set_tip_source(BrushBitmap* tip);
+    // The next count tip requests are served by this tip.
+    void set_tip_override(BrushBitmap* tip, int count);
+
+    // Stroke colour := a packed 0x00BBGGRR colour, each channel x 256.
+    void set_color(COLORREF colour);
+    // The stroke brush, else the brush manager's current brush.
+    c_brush* get_stroke_brush() const;
+    // A span context for one dab row: no rows yet, count 0, the paint colour
+    // and the engine's stroke colour as the only colour entry.
+    void setup_span_context(dab_span_context& span, const rgb16& colour);
+
+    // The stroke state of a new paint on the picture (Pic, owner and tool id
+    // as the edit was opened with): stroke brush, brush type, stroke colour
+    // mixed by supplement S, colour buffers, stroke tag, pressure tables;
+    // then the type's begin_stroke.
+    // TODO: the recording of a vector stroke on a vector layer joins here
+    // with the document's layers.
+    void prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool);
+    // The kernel of the running stroke: the erase or line-erase kernel for
+    // the eraser and transparent painting (which then leave no stroke tags),
+    // else the stroke brush's own, normal in place of multiply and screen
+    // below full stroke opacity.
+    dab_kernel_id get_stroke_kernel();
+
+    // The bezier segment to the current type, nothing without one.
+    void draw_bezier_segment(const Pos2d& p0, const Pos2d& c1, const Pos2d& c2, const Pos2d& p3, double pa,
+                             double pb, double ta, double tb);
+    // The cubic split at its middle, each half with its own pressure ramp.
+    void draw_bezier_halves(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, double pa,
+                            double pb, double pc);
+    // The cubic as four quarters with the five pressures at their ends.
+    void draw_bezier_quarters(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, double q0,
+                              double q1, double q2, double q3, double q4);
+
+    // The largest dab the buffers hold: trunc(1.5 x the maximum brush size).
+    int dab_limit() const { return stamp.limit(); }
+
+    std::int32_t pen_data1 = 0;
+    std::int32_t pen_data2 = 0;
+    std::int32_t pen_data3 = 0;
+    c_pen_points* recorded_stroke = nullptr;
+    std::int16_t tool_id = 0;
+    std::uint8_t first_segment = 0;
+    BrushBitmapFactory tip_factory;
+    c_brush_data stamp;
+    c_brush_color_data color_data;
+    c_running_average alpha_average;
+    ptrvector<c_brush_type> brush_types;  // owned
+    c_brush_type* current_type = nullptr;
+    Pic* picture = nullptr;
+    c_brush* stroke_brush = nullptr;  // not owned
+    // Blue, green, red (each 8 bits x 256) and 65025 while painting.
+    std::uint16_t stroke_color[4] = {0, 0, 0, 0};
+    std::int16_t stroke_counter = 0;
+    std::uint8_t stroke_ending = 0;
+    std::array<AnsiString, pressure_table_count> curve_texts;
+    std::array<pressure_table, pressure_table_count> tables;
+    std::array<c_prs_table_cache_list, pressure_table_count> table_caches;
+
+private:
+    // Tables 0 to 2 the identity, 3 and 4 all zero.
+    void init_pressure_tables();
+};
+
+// The program's brush engine (the first one alive), or null.
+BrushEngine* get_brush_engine();
+
+// A cubic bezier split at t = 1/2 (de Casteljau): the first half into
+// first[0..3], the second into second[0..3].
+void split_bezier(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, Pos2d* first, Pos2d* second);
+
+// The segment with pressures and times at both ends through the engine's
+// current type; nothing for a null engine.
+void draw_bezier(BrushEngine* engine, double x0, double y0, double c1x, double c1y, double c2x, double c2y,
+                 double x3, double y3, double p0, double p1, double t0, double t1);
+
+}  // namespace paint

@@ -1,0 +1,76 @@
+// The dab kernels: how one row of a dab's 16-bit coverage and its paint
+// colour combine with the paper cells under it. Every kernel is plain integer
+// arithmetic over the row of its span context and touches nothing outside
+// that row, so rows of one dab can run on several threads at once.
+//
+// Two helpers recur: level(v), the 8-bit level of a 16-bit value, and
+// div65280(x), x divided by 65280 (the 16-bit form of 255 x 256).
+#pragma once
+
+#include <cstdint>
+
+#include "brush/kernels/dab_kernel_table.h"
+#include "brush/kernels/dab_span.h"
+#include "foundation/running_average.h"
+
+namespace paint {
+
+using dab_kernel = void (*)(dab_span_context& span);
+
+// The 8-bit level 0..255 of a 16-bit value.
+constexpr std::uint32_t level(std::uint32_t v) { return (v * 257 + 127) >> 16; }
+// x / 65280 as the kernels round it.
+constexpr std::uint32_t div65280(std::uint32_t x) { return (((x >> 8) * 257) + 255) >> 16; }
+
+// The kernels a blend-mode name selects (dab_kernel_table.h).
+void dab_normal(dab_span_context& span);
+void dab_multiply(dab_span_context& span);
+void dab_screen(dab_span_context& span);
+void dab_linear_burn(dab_span_context& span);
+void dab_darken(dab_span_context& span);
+void dab_lighten(dab_span_context& span);
+void dab_difference(dab_span_context& span);
+void dab_linear_light(dab_span_context& span);
+void dab_add(dab_span_context& span);
+void dab_overlay(dab_span_context& span);
+void dab_hard_light(dab_span_context& span);
+void dab_pin_light(dab_span_context& span);
+void dab_hsv(dab_span_context& span);
+void dab_flat(dab_span_context& span);
+void dab_border(dab_span_context& span);
+void dab_none(dab_span_context& span);
+void dab_erase(dab_span_context& span);
+void dab_alpha_add(dab_span_context& span);
+
+// The wet kernels of mix mode 5: they lay down paint and take up the colours
+// they pass over into the colour entries. Without a brush they draw as
+// dab_normal.
+void dab_wet_normal(dab_span_context& span);
+void dab_wet_multiply(dab_span_context& span);
+void dab_wet_screen(dab_span_context& span);
+
+// Kernels the brush types chain after the main one.
+void dab_inner_coverage(dab_span_context& span);
+void dab_selection_add(dab_span_context& span);
+void dab_selection_subtract(dab_span_context& span);
+// Writes the low byte of stroke_tag into the reference byte of every covered
+// cell.
+void dab_stroke_tag(dab_span_context& span);
+// Erases only cells whose reference byte is line_erase_target.
+void dab_line_erase(dab_span_context& span);
+// Pulls each cell's alpha toward the record's average by the coverage times
+// factor b; collects the row's alphas into the record's sum and count.
+void dab_alpha_average(dab_span_context& span, c_running_average& record);
+// Erases by the erase curve's value e (0..4096) at the dab's pressure,
+// blended in at strength s (brush parameter 51, 0..256).
+void dab_pressure_erase(dab_span_context& span, int e, int s);
+
+// The kernel function of an identity. dab_alpha_average and
+// dab_pressure_erase take more than the span and have none (null).
+dab_kernel dab_kernel_function(dab_kernel_id id);
+
+// Runs the kernel of an identity over the span; the two kernels without a
+// function do nothing here (their callers call them directly).
+void run_dab_kernel(dab_kernel_id id, dab_span_context& span);
+
+}  // namespace paint

@@ -1,0 +1,191 @@
+#include "brush/stamp/brush_color_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brush/brush.h"
+#include "brush/color_mgr.h"
+
+namespace paint {
+
+namespace {
+
+using u32 = std::uint32_t;
+using u16 = std::uint16_t;
+
+// Brush parameters of the colour buffers, each 0..256.
+constexpr int param_mix = 4;
+constexpr int param_supplement = 5;
+constexpr int param_texture_strength = 6;
+constexpr int param_mix_s = 13;
+constexpr int param_supplement_s = 14;
+constexpr int param_texture_effect = 21;
+constexpr int texture_effect_colour = 2;
+
+u32 weight(const c_brush& brush, int id) { return std::min<u32>(brush.uparam(id), 256); }
+
+bool same(const rgb16& a, const rgb16& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+int truncated(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, -1e9, 1e9));
+}
+
+}  // namespace
+
+c_brush_color_data::c_brush_color_data(int s)
+    : colors(4 * s, s), samples(4 * s, s), width(s), height(s), row_length(4 * s)
+{
+    color_window = colors.row(0);
+    sample_window = samples.row(0);
+}
+
+void c_brush_color_data::set_dab_size(int n)
+{
+    n = std::clamp(n, 0, std::min(width, height));
+    dab_size = n;
+    int r = (height - n) / 2;
+    int c = (width - n) / 2;
+    color_window = colors.row(r) + 4 * c;
+    sample_window = samples.row(r) + 4 * c;
+}
+
+void c_brush_color_data::fill_window(const rgb16& colour)
+{
+    remembered_color = colour;
+    set_dab_size(truncated(remembered_size));
+    for (int row = 0; row < dab_size; ++row)
+        for (int column = 0; column < dab_size; ++column) {
+            u16* e = color_entry(column, row);
+            e[0] = colour.b;
+            e[1] = colour.g;
+            e[2] = colour.r;
+        }
+}
+
+void c_brush_color_data::fill_all(const rgb16& colour)
+{
+    for (int row = 0; row < colors.height; ++row) {
+        u16* e = colors.row(row);
+        for (int column = 0; column < width; ++column, e += 4) {
+            e[0] = colour.b;
+            e[1] = colour.g;
+            e[2] = colour.r;
+        }
+    }
+}
+
+void c_brush_color_data::begin(const c_brush& brush, const rgb16& colour)
+{
+    if (same(colour, remembered_color) && brush.size == remembered_size)
+        return;
+    if (filled == 0) {
+        filled = 1;
+        fill_all(colour);
+    }
+    remembered_color = colour;
+    remembered_size = brush.size;
+    fill_window(colour);
+}
+
+void c_brush_color_data::pickup_cells(const paper_view& paper, double x, double y, const c_brush& brush,
+                                      const rgb16& colour)
+{
+    double s = brush.size;
+    u32 a = weight(brush, param_mix_s);
+    u32 b = weight(brush, param_supplement_s);
+    set_dab_size(truncated(s));
+    int x0 = truncated(x - s / 2);
+    int y0 = truncated(y - s / 2);
+    // The area is cut to the window as well: with a fractional size and
+    // centre it can reach one cell beyond the n x n window.
+    int left = std::max(0, x0);
+    int top = std::max(0, y0);
+    int right = std::min({truncated(x + s / 2), paper.width, x0 + dab_size});
+    int bottom = std::min({truncated(y + s / 2), paper.height, y0 + dab_size});
+    const u32 paint[3] = {colour.b, colour.g, colour.r};
+    for (int row = top; row < bottom; ++row)
+        for (int column = left; column < right; ++column) {
+            const paper_cell& cell = paper.at(column, row);
+            u16* e = color_entry(column - x0, row - y0);
+            const u32 under[4] = {cell.b, cell.g, cell.r, cell.a};
+            for (int k = 0; k < 4; ++k)
+                e[k] = static_cast<u16>((under[k] * a + e[k] * (256 - a)) / 256);
+            for (int k = 0; k < 3; ++k)
+                e[k] = static_cast<u16>((paint[k] * b + e[k] * (256 - b)) / 256);
+            e[3] = static_cast<u16>((65280 * b + e[3] * (256 - b)) / 256);
+        }
+}
+
+void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
+{
+    u32 a = weight(brush, param_mix_s);
+    u32 b = weight(brush, param_supplement_s);
+    const u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
+    auto counter = static_cast<u16>(stroke_counter);
+    paper_cell* cell = span.cells;
+    u16* e = span.color;
+    u16* q = span.sample;
+    for (int i = 0; i < span.count; ++i, ++cell, e += 4, q += 4) {
+        const u32 under[3] = {cell->b, cell->g, cell->r};
+        if (q[3] != counter) {
+            u32 u = (a * cell->a) >> 16;
+            for (int k = 0; k < 3; ++k) {
+                u32 v = (e[k] * (256 - b) + paint[k] * b) / 256;
+                e[k] = static_cast<u16>((v * (256 - u) + under[k] * u) / 256);
+            }
+        }
+        q[0] = cell->b;
+        q[1] = cell->g;
+        q[2] = cell->r;
+        q[3] = cell->a;
+    }
+}
+
+void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush) const
+{
+    ColorMgr* colours = get_color_mgr();
+    replenish_row(span, brush, brush_texture_plane(brush), colours ? colours->gradient.data() : nullptr);
+}
+
+void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,
+                                       const rgb16* ramp) const
+{
+    u32 m = weight(brush, param_mix);
+    u32 e = weight(brush, param_supplement);
+    bool textured = brush.iparam(param_texture_effect) == texture_effect_colour && !plane.empty() && ramp;
+    u32 strength = weight(brush, param_texture_strength);
+    const std::uint8_t* tex_row = nullptr;
+    int tex_column = 0;
+    if (textured) {
+        tex_row = plane.row(((span.y % plane.height) + plane.height) % plane.height);
+        tex_column = span.x % plane.width;
+        if (tex_column < 0)
+            tex_column = 0;
+    }
+    u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
+    auto counter = static_cast<u16>(stroke_counter);
+    u16* entry = span.color;
+    u16* q = span.sample;
+    for (int i = 0; i < span.count; ++i, entry += 4, q += 4) {
+        u32 u = (static_cast<u32>(q[3]) * m) >> 16;
+        if (textured) {
+            u32 tex = tex_row[tex_column];
+            if (++tex_column == plane.width)
+                tex_column = 0;
+            const rgb16& p = ramp[255 - ((255 - tex) * strength) / 256];
+            paint[0] = p.b;
+            paint[1] = p.g;
+            paint[2] = p.r;
+        }
+        for (int k = 0; k < 3; ++k) {
+            u32 v = (entry[k] * (256 - e) + paint[k] * e) / 256;
+            entry[k] = static_cast<u16>((v * (256 - u) + q[k] * u) >> 8);
+        }
+        q[3] = counter;
+    }
+}
+
+}  // namespace paint

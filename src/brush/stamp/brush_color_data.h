@@ -1,0 +1,80 @@
+// The colour buffers of a mixing brush: one colour entry per dab pixel
+// (blue, green, red, alpha) that starts as the stroke colour, picks up the
+// paint it passes over and lays it down again, and one sample entry per
+// pixel with the cell last seen there. A dab uses the n x n window centred
+// in the buffers, so entries stay attached to their place in the dab from
+// one dab to the next.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/kernels/dab_span.h"
+#include "brush/stamp/bitmap16.h"
+#include "brush/stamp/dab_views.h"
+#include "foundation/color.h"
+
+namespace paint {
+
+class c_brush;
+
+class c_brush_color_data {
+public:
+    // Buffers for dabs of up to s x s pixels. Raises fp_bad_alloc.
+    explicit c_brush_color_data(int s);
+    virtual ~c_brush_color_data() = default;
+    c_brush_color_data(const c_brush_color_data&) = delete;
+    c_brush_color_data& operator=(const c_brush_color_data&) = delete;
+
+    // Centres the n x n window (n limited to the buffers' size).
+    void set_dab_size(int n);
+    // The window of the remembered brush size gets the colour.
+    void fill_window(const rgb16& colour);
+    // Every entry of the colour buffer gets the colour.
+    void fill_all(const rgb16& colour);
+    // A mix-mode-2 paint begins: refills when the colour or the brush size
+    // changed since the last one (the whole buffer the first time).
+    void begin(const c_brush& brush, const rgb16& colour);
+
+    // The pick-up of mix mode 5 at a stroke's first point (x, y): the window
+    // of the brush's size takes the cells under it (mix S) and the colour
+    // (supplement S). The cells must be ready; the document-facing pick-up
+    // prepares them first.
+    void pickup_cells(const paper_view& paper, double x, double y, const c_brush& brush, const rgb16& colour);
+
+    // Mix mode 2, per dab row: the entries take up the cells under them
+    // (sample_row, before the kernel) and are refilled toward the paint
+    // (replenish_row). The span's colour and sample pointers point into the
+    // windows, colour step 4.
+    void sample_row(dab_span_context& span, const c_brush& brush) const;
+    void replenish_row(dab_span_context& span, const c_brush& brush) const;
+    // replenish_row with the texture colour given: with texture effect 2 and
+    // a plane, the paint comes from ramp (256 colours, the other colour to
+    // the selected one) by the texture value under each pixel.
+    void replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,
+                       const rgb16* ramp) const;
+
+    // The entries at (column, row) of the dab window.
+    std::uint16_t* color_entry(int column, int row) const
+    {
+        return color_window + static_cast<std::intptr_t>(row) * row_length + 4 * column;
+    }
+    std::uint16_t* sample_entry(int column, int row) const
+    {
+        return sample_window + static_cast<std::intptr_t>(row) * row_length + 4 * column;
+    }
+
+    c_bitmap<unsigned short> colors;
+    c_bitmap<unsigned short> samples;
+    std::uint16_t* color_window = nullptr;
+    std::uint16_t* sample_window = nullptr;
+    std::int32_t dab_size = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t row_length = 0;
+    std::int16_t stroke_counter = 0;
+    rgb16 remembered_color{1, 0, 0};  // no real colour equals it
+    std::uint8_t filled = 0;
+    double remembered_size = 0;
+};
+
+}  // namespace paint

@@ -1,0 +1,154 @@
+#include "brush/stamp/brush_data.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "brush/brush.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+using u32 = std::uint32_t;
+
+// Brush parameters read here that have no name of their own.
+constexpr int param_texture_strength = 6;  // 0..256
+constexpr int param_texture_effect = 21;
+
+constexpr int texture_effect_limit = 1;  // the texture caps the layer's alpha
+constexpr int texture_effect_colour = 2;  // the texture picks colours, no coverage effect
+
+bool power_of_two(int v) { return v > 0 && std::has_single_bit(static_cast<unsigned>(v)); }
+
+int positive_mod(int v, int m)
+{
+    int r = v % m;
+    return r < 0 ? r + m : r;
+}
+
+// Walks one row of a repeating texture from picture column x: masks for
+// power-of-two sizes, remainders otherwise; both wrap at the row end.
+class texture_row_walk {
+public:
+    texture_row_walk(const texture_plane_view& plane, bool masked, int x, int y)
+    {
+        int ty = masked ? (y & (plane.height - 1)) : positive_mod(y, plane.height);
+        row = plane.row(ty);
+        width = plane.width;
+        column = masked ? (x & (plane.width - 1)) : positive_mod(x, plane.width);
+    }
+    u32 next()
+    {
+        u32 v = row[column];
+        if (++column == width)
+            column = 0;
+        return v;
+    }
+
+private:
+    const std::uint8_t* row;
+    int width;
+    int column;
+};
+
+}  // namespace
+
+c_brush_data::c_brush_data(int s) : coverage(s), texture_limit(s) {}
+
+void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& picture, int x, int y, int opacity,
+                               const c_brush& brush, bool use_selection)
+{
+    prepare_dab(dab_tip, picture, x, y, opacity, brush, use_selection, brush_texture_plane(brush));
+}
+
+void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& picture, int x, int y, int opacity,
+                               const c_brush& brush, bool use_selection, const texture_plane_view& plane)
+{
+    tip = dab_tip;
+    int n = dab_tip->size;
+    if (n < 0 || n > coverage.capacity())
+        throw Exception("error");
+    coverage.size = n;
+
+    u32 c = static_cast<u32>(std::clamp(opacity, 0, 256));
+    u32 d = std::min<u32>(brush.uparam(param_texture_strength), 256);
+    int effect = brush.iparam(param_texture_effect);
+    bool textured = effect != texture_effect_colour && d != 0 && !plane.empty();
+    bool masked = textured && power_of_two(plane.width) && power_of_two(plane.height);
+
+    for (int i = 0; i < n; ++i) {
+        int py = y + i;
+        const std::uint16_t* t = dab_tip->row(i);
+        std::uint16_t* out = coverage.row(i);
+        bool row_in_picture = py >= 0 && py < picture.height;
+        // Rows the rules leave unwritten are never drawn; they are cleared so
+        // that no coverage of an earlier dab survives in them.
+        if (use_selection) {
+            if (!row_in_picture) {
+                std::fill(out, out + n, 0);
+                continue;
+            }
+            if (textured) {
+                texture_row_walk tex(plane, masked, x, py);
+                for (int j = 0; j < n; ++j) {
+                    u32 sel = picture.selection.at(x + j, py);
+                    u32 o = (c * t[j] * sel) >> 8;
+                    out[j] = static_cast<std::uint16_t>(o - ((d * o * (255 - tex.next())) >> 16));
+                }
+            } else if (x < picture.width && x + n >= 0) {
+                for (int j = 0; j < n; ++j)
+                    out[j] = static_cast<std::uint16_t>((t[j] * picture.selection.at(x + j, py) * c) >> 8);
+            } else {
+                std::fill(out, out + n, 0);
+            }
+        } else if (textured) {
+            if (!row_in_picture) {
+                std::fill(out, out + n, 0);
+                continue;
+            }
+            texture_row_walk tex(plane, masked, x, py);
+            if (masked && d == 256) {
+                for (int j = 0; j < n; ++j)
+                    out[j] = static_cast<std::uint16_t>((c * t[j] * tex.next()) >> 8);
+            } else {
+                for (int j = 0; j < n; ++j) {
+                    u32 ct = c * t[j];
+                    out[j] = static_cast<std::uint16_t>(ct - (((255 - tex.next()) * ct * d) >> 16));
+                }
+            }
+        } else {
+            for (int j = 0; j < n; ++j)
+                out[j] = static_cast<std::uint16_t>(c * t[j]);
+        }
+    }
+
+    if (!brush.antialias) {
+        // A hard edge at a quarter of the dab opacity.
+        u32 threshold = c * 64;
+        auto hard = static_cast<std::uint16_t>(c * 255);
+        for (int i = 0; i < n; ++i) {
+            std::uint16_t* out = coverage.row(i);
+            for (int j = 0; j < n; ++j)
+                out[j] = out[j] > threshold ? hard : 0;
+        }
+    }
+
+    texture_effect = effect;
+    bool painting = picture.edit_tool_id == 2 || picture.edit_tool_id == 3;
+    if (!textured || effect != texture_effect_limit || !painting) {
+        texture_effect = -1;
+        return;
+    }
+    texture_limit.size = n;
+    for (int i = 0; i < n; ++i) {
+        texture_row_walk tex(plane, masked, x, y + i);
+        std::uint16_t* out = texture_limit.row(i);
+        for (int j = 0; j < n; ++j) {
+            u32 v = tex.next();
+            out[j] = static_cast<std::uint16_t>(masked && d == 256 ? v * 256 : 65535 - d * (255 - v));
+        }
+    }
+}
+
+}  // namespace paint

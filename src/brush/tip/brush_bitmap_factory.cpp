@@ -1,0 +1,451 @@
+#include "brush/tip/brush_bitmap_factory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+// Dabs above this size come straight from the cache, without offset.
+constexpr double cached_dab_threshold = 60;
+// The edge of the source made when no brush image was ever given.
+constexpr int default_source_size = 400;
+
+// How far a rotated square of side x reaches beyond its unrotated box on each
+// side.
+int rotation_margin(double x, double a)
+{
+    double w = std::max(std::fabs(std::cos(a) - std::sin(a)), std::fabs(std::cos(a) + std::sin(a))) - 1;
+    return std::max(0, static_cast<int>(std::ceil(w * x * 0.5)));
+}
+
+bool in_unit_range(double f) { return f >= 0 && f <= 1; }
+
+// The size a request may ask for: at most the largest brush, so no tip can
+// outgrow the work tip and scratches sized from it. NaN stays NaN.
+double clamp_request(double size, double max_size) { return size > max_size ? max_size : size; }
+
+// Adds value x weight to the output cells an input pixel covers: the pixel's
+// footprint starts at t (in 1/256 of an output pixel) and is h long. Used when
+// enlarging (h > 256), where the footprint spans more than two cells.
+inline void spread(unsigned int* cells, unsigned int value, std::uint32_t t, std::uint32_t h, int last)
+{
+    std::uint32_t end = t + h;
+    while (t < end) {
+        int j = static_cast<int>(t >> 8);
+        std::uint32_t cell_end = (static_cast<std::uint32_t>(j) + 1) << 8;
+        std::uint32_t stop = std::min(cell_end, end);
+        if (j <= last)
+            cells[j] += value * (stop - t);
+        t = stop;
+    }
+}
+
+}  // namespace
+
+BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(paint::max_brush_size) {}
+
+BrushBitmap_factory::BrushBitmap_factory(double max_size)
+    : horizontal(static_cast<int>(max_size * 1.5 + 2), static_cast<int>(max_size * 1.5 + 2)),
+      vertical(static_cast<int>(max_size * 1.5 + 2), static_cast<int>(max_size * 1.5 + 2)),
+      largest(static_cast<int>(max_size * 1.5)),
+      max_dab(max_size)
+{
+    int slots = static_cast<int>(max_size * 1.5 + 2);
+    tip_cache.resize(static_cast<unsigned>(slots));
+    work_tip = new BrushBitmap(slots);
+}
+
+BrushBitmap_factory::~BrushBitmap_factory()
+{
+    clear_cache();
+    delete work_tip;
+    delete default_source;
+}
+
+void BrushBitmap_factory::clear_cache()
+{
+    for (int n = 0; n < tip_cache.size(); ++n) {
+        delete tip_cache[n];
+        tip_cache[n] = nullptr;
+    }
+}
+
+void BrushBitmap_factory::set_source(BrushBitmap* tip)
+{
+    if (tip == source)
+        return;
+    source = tip;
+    clear_cache();
+    build_size_chain(320);
+    build_size_chain(240);
+    build_size_chain(200);
+}
+
+void BrushBitmap_factory::set_override(BrushBitmap* tip, int count)
+{
+    override_tip = tip;
+    override_count = count;
+}
+
+BrushBitmap* BrushBitmap_factory::take_override()
+{
+    BrushBitmap* tip = override_tip;
+    if (tip && --override_count <= 0) {
+        override_tip = nullptr;
+        override_count = 0;
+    }
+    return tip;
+}
+
+BrushBitmap* BrushBitmap_factory::cached_tip(int n) const
+{
+    if (n <= 0 || n >= tip_cache.size())
+        return nullptr;
+    return tip_cache[n];
+}
+
+BrushBitmap* BrushBitmap_factory::cached_tip_at_least(int n) const
+{
+    for (int i = std::max(n, 1); i < tip_cache.size(); ++i)
+        if (tip_cache[i])
+            return tip_cache[i];
+    return nullptr;
+}
+
+void BrushBitmap_factory::build_size_chain(int a)
+{
+    while (a > 2) {
+        ensure_size(a);
+        a /= 2;
+    }
+}
+
+void BrushBitmap_factory::ensure_size(int n)
+{
+    if (n <= 0 || n >= tip_cache.size())
+        return;
+    // Making the default source rebuilds the chains; do it before looking at
+    // the cache, so the slot filled here cannot be filled twice.
+    if (!source)
+        use_default_source();
+    if (cached_tip(n))
+        return;
+    BrushBitmap* twice = n <= (tip_cache.size() - 1) / 2 ? cached_tip(2 * n) : nullptr;
+    // Cache tips always come from the source: an override is meant for the
+    // requests it serves, and a cache built from it would outlive it.
+    tip_cache[n] = twice ? halve(twice) : resample_input(n, 0, 0, nullptr, false);
+}
+
+BrushBitmap* BrushBitmap_factory::halve(const BrushBitmap* tip)
+{
+    if (!tip)
+        throw Exception("error");
+    int half = tip->size / 2;
+    auto* result = new BrushBitmap(half);
+    for (int y = 0; y < half; ++y) {
+        const std::uint16_t* top = tip->row(2 * y);
+        const std::uint16_t* bottom = tip->row(2 * y + 1);
+        std::uint16_t* out = result->row(y);
+        for (int x = 0; x < half; ++x)
+            out[x] = static_cast<std::uint16_t>(
+                (top[2 * x] + top[2 * x + 1] + bottom[2 * x] + bottom[2 * x + 1]) >> 2);
+    }
+    return result;
+}
+
+void BrushBitmap_factory::use_default_source()
+{
+    if (!default_source) {
+        default_source = new BrushBitmap(default_source_size);
+        for (int y = 0; y < default_source_size; ++y)
+            std::fill_n(default_source->row(y), default_source_size, std::uint16_t(255));
+    }
+    set_source(default_source);
+}
+
+BrushBitmap* BrushBitmap_factory::get_tip(double size, double fx, double fy)
+{
+    if (fx < 0)
+        fx += 1;
+    if (fy < 0)
+        fy += 1;
+    size = clamp_request(size, max_dab);
+    if (!override_tip && size > cached_dab_threshold) {
+        int n = static_cast<int>(size);
+        ensure_size(n);
+        return cached_tip(n);
+    }
+    return resample(size, fx, fy, work_tip);
+}
+
+BrushBitmap* BrushBitmap_factory::resample(double x, double fx, double fy, BrushBitmap* output)
+{
+    return resample_input(x, fx, fy, output, true);
+}
+
+BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy, BrushBitmap* output,
+                                                 bool serve_override)
+{
+    if (!source)
+        use_default_source();
+
+    BrushBitmap* r = serve_override ? take_override() : nullptr;
+    if (!r) {
+        // Limited before truncation so a huge or NaN size cannot overflow.
+        double wanted = std::min(std::max(2.0, 1.2 * x), static_cast<double>(tip_cache.size()));
+        r = cached_tip_at_least(static_cast<int>(wanted));
+    }
+    if (!r)
+        r = source;
+
+    const int slots = tip_cache.size();
+    if (source->size + 2 > slots || !(x >= 0) || x > largest || !in_unit_range(fx) || !in_unit_range(fy))
+        return nullptr;
+    // An override larger than the scratches (a caller's own tip) cannot be
+    // summed in them.
+    if (r->size + 2 > slots || r->size <= 0)
+        return nullptr;
+
+    const int n = r->size;
+    const std::uint32_t h = static_cast<std::uint32_t>(x * 256 / n);
+    const int len = static_cast<int>(std::ceil(x + std::max(fx, fy)));
+    if (output && output->capacity() < len)
+        throw Exception("error");
+
+    // Where each input column (and, with fy, each input row) lands: output
+    // index and the fraction within it, in 1/256.
+    const std::uint32_t t0 = static_cast<std::uint32_t>(fx * 256);
+    const std::uint32_t u0 = static_cast<std::uint32_t>(fy * 256);
+
+    for (int m = 0; m <= n; ++m)
+        std::memset(horizontal.row(m), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
+    for (int k = 0; k <= len; ++k)
+        std::memset(vertical.row(k), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
+
+    if (h <= 256) {
+        // Each input pixel falls into at most two output cells: weight
+        // here(f) into the cell it starts in, next(f) into the one after.
+        std::uint32_t here[256];
+        std::uint32_t next[256];
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            if (i + h < 256) {
+                here[i] = h;
+                next[i] = 0;
+            } else {
+                here[i] = 256 - i;
+                next[i] = i + h - 256;
+            }
+        }
+        std::vector<int> column(static_cast<std::size_t>(n));
+        std::vector<std::uint32_t> fraction(static_cast<std::size_t>(n));
+        std::uint32_t t = t0;
+        for (int p = 0; p < n; ++p, t += h) {
+            column[static_cast<std::size_t>(p)] = static_cast<int>(t >> 8);
+            fraction[static_cast<std::size_t>(p)] = t & 255;
+        }
+        for (int m = 0; m < n; ++m) {
+            const std::uint16_t* in = r->row(m);
+            unsigned int* a = horizontal.row(m);
+            for (int p = 0; p < n; ++p) {
+                std::uint32_t value = in[p];
+                std::uint32_t f = fraction[static_cast<std::size_t>(p)];
+                int j = column[static_cast<std::size_t>(p)];
+                a[j] += value * here[f];
+                a[j + 1] += value * next[f];
+            }
+        }
+        // Row by row rather than column by column: the same sums, in the
+        // order the memory lies. Input row n of the scratch is all zero and
+        // adds nothing, so it is left out.
+        std::uint32_t u = u0;
+        for (int m = 0; m < n; ++m, u += h) {
+            int k = static_cast<int>(u >> 8);
+            std::uint32_t f = u & 255;
+            const unsigned int* a = horizontal.row(m);
+            unsigned int* b0 = vertical.row(k);
+            unsigned int* b1 = vertical.row(k + 1);
+            std::uint32_t w0 = here[f];
+            std::uint32_t w1 = next[f];
+            for (int j = 0; j <= len; ++j) {
+                b0[j] += w0 * a[j];
+                b1[j] += w1 * a[j];
+            }
+        }
+    } else {
+        // Enlarging: every input pixel covers several output cells; each
+        // cell gets the input value times the part of it that is covered, so
+        // the result stays the area-true picture of the input.
+        for (int m = 0; m < n; ++m) {
+            const std::uint16_t* in = r->row(m);
+            unsigned int* a = horizontal.row(m);
+            std::uint32_t t = t0;
+            for (int p = 0; p < n; ++p, t += h)
+                spread(a, in[p], t, h, len);
+        }
+        std::vector<unsigned int> weights(static_cast<std::size_t>(len + 1));
+        std::uint32_t u = u0;
+        for (int m = 0; m < n; ++m, u += h) {
+            std::fill(weights.begin(), weights.end(), 0u);
+            spread(weights.data(), 1, u, h, len);
+            const unsigned int* a = horizontal.row(m);
+            for (int k = 0; k < len; ++k) {
+                std::uint32_t w = weights[static_cast<std::size_t>(k)];
+                if (!w)
+                    continue;
+                unsigned int* b = vertical.row(k);
+                for (int j = 0; j <= len; ++j)
+                    b[j] += w * a[j];
+            }
+        }
+    }
+
+    BrushBitmap* result = output ? output : new BrushBitmap(len);
+    result->size = len;
+    for (int k = 0; k < len; ++k) {
+        const unsigned int* b = vertical.row(k);
+        std::uint16_t* out = result->row(k);
+        for (int j = 0; j < len; ++j)
+            out[j] = static_cast<std::uint16_t>(b[j] >> 16);
+    }
+    return result;
+}
+
+BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy, double a, BrushBitmap* output,
+                                                  int& margin)
+{
+    margin = 0;
+    x = clamp_request(x, max_dab);
+    if (!(x > 0))
+        return nullptr;
+
+    BrushBitmap* s = take_override();
+    if (!s) {
+        int e = static_cast<int>(std::max(1.0, x));
+        ensure_size(e);
+        s = cached_tip(e);
+    }
+    if (!s)
+        s = source;
+    if (!s)
+        return nullptr;
+    s->clear_border();
+
+    const int n = s->size;
+    const double k = n / x;
+    const int g = rotation_margin(x, a);
+    margin = g;
+    const int w = static_cast<int>(x + 3) + 2 * g;
+    if (output && output->capacity() < w)
+        throw Exception("error");
+    BrushBitmap* result = output ? output : new BrushBitmap(w);
+    result->size = w;
+
+    const double c = n / 2.0;
+    const double qx = (1 - fx - g - x / 2) * k;
+    const double qy = (1 - fy - g - x / 2) * k;
+    const double ca = std::cos(a);
+    const double sa = std::sin(a);
+    const auto fixed = [](double v) { return static_cast<std::int64_t>(v * 65536); };
+    const std::int64_t s0x = fixed(c + qx * ca - qy * sa);
+    const std::int64_t s0y = fixed(c + qx * sa + qy * ca);
+    const std::int64_t ux = fixed(k * ca);
+    const std::int64_t uy = fixed(k * sa);
+    const std::int64_t vx = fixed(k * std::cos(a + M_PI / 2));
+    const std::int64_t vy = fixed(k * std::sin(a + M_PI / 2));
+
+    // Samples fall inside the input (or on its border) while 0 <= s < (n + 1)
+    // in both axes. Each row's run of such samples is found first, widened by
+    // a pixel for rounding, and only that run is sampled with the exact test;
+    // a quarter-turned tip leaves about half of each row empty.
+    const std::int64_t limit = static_cast<std::int64_t>(n + 1) << 16;
+    const auto narrow = [](std::int64_t start, std::int64_t step, std::int64_t end, double& lo, double& hi) {
+        if (step == 0) {
+            if (start < 0 || start >= end) {
+                lo = 1;
+                hi = 0;
+            }
+            return;
+        }
+        double a = static_cast<double>(-start) / static_cast<double>(step);
+        double b = static_cast<double>(end - start) / static_cast<double>(step);
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    };
+
+    for (int j = 0; j < w; ++j) {
+        std::uint16_t* out = result->row(j);
+        const std::int64_t row_x = s0x + j * vx;
+        const std::int64_t row_y = s0y + j * vy;
+        double lo = 0;
+        double hi = w;
+        narrow(row_x, ux, limit, lo, hi);
+        narrow(row_y, uy, limit, lo, hi);
+        int first = lo > hi ? w : std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        int last = lo > hi ? w : std::min(w, static_cast<int>(std::ceil(hi)) + 2);
+        std::fill(out, out + first, std::uint16_t(0));
+        std::int64_t sx = row_x + first * ux;
+        std::int64_t sy = row_y + first * uy;
+        for (int i = first; i < last; ++i, sx += ux, sy += uy) {
+            std::int64_t cx = (sx >> 16) - 1;
+            std::int64_t cy = (sy >> 16) - 1;
+            if (cx < -1 || cx >= n || cy < -1 || cy >= n) {
+                out[i] = 0;
+                continue;
+            }
+            std::uint32_t fxb = static_cast<std::uint32_t>((sx >> 8) & 255);
+            std::uint32_t fyb = static_cast<std::uint32_t>((sy >> 8) & 255);
+            const std::uint16_t* top = s->row(static_cast<int>(cy)) + cx;
+            const std::uint16_t* bottom = top + s->stride;
+            std::uint32_t v = (255 - fxb) * (255 - fyb) * top[0] + fxb * (255 - fyb) * top[1] +
+                              (255 - fxb) * fyb * bottom[0] + fxb * fyb * bottom[1];
+            out[i] = static_cast<std::uint16_t>((v >> 16) & 255);
+        }
+        if (last < w)
+            std::fill(out + last, out + w, std::uint16_t(0));
+    }
+    return result;
+}
+
+BrushBitmapFactory::BrushBitmapFactory() : BrushBitmapFactory(paint::max_brush_size) {}
+
+BrushBitmapFactory::BrushBitmapFactory(double max_size) : max_dab(max_size)
+{
+    current_factory();
+}
+
+BrushBitmapFactory::~BrushBitmapFactory()
+{
+    for (BrushBitmap_factory* factory : factories)
+        delete factory;
+}
+
+BrushBitmap_factory* BrushBitmapFactory::current_factory()
+{
+    if (current)
+        return current;
+    if (factories.empty()) {
+        current = new BrushBitmap_factory(max_dab);
+        factories.push_back(current);
+    } else {
+        current = factories[0];
+    }
+    return current;
+}
+
+BrushBitmap_factory* BrushBitmapFactory::next_factory()
+{
+    current_factory();
+    BrushBitmap_factory* factory = factories[static_cast<unsigned>(counter % factories.size())];
+    counter = (counter + 1) % factories.size();
+    return factory;
+}
+
+}  // namespace paint

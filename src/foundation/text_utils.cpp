@@ -1,0 +1,16 @@
+#include "foundation/text_utils.h"
+
+#include "platform/core/conversions.h"
+
+int str_to_int(const AnsiString& text) { return StrToInt(text); }
+double str_to_float(const AnsiString& text) { return StrToFloat(text); }
+AnsiString int_to_str(int value) { return IntToStr(value); }
+AnsiString int_to_text(int value) { return IntToStr(value); }
+AnsiString float_to_str(double value) { return FloatToStr(value); }
+AnsiString str_to_lower(const AnsiString& text) { return text.LowerCase(); }
+
+bool str_contains(const AnsiString& text, const AnsiString& part)
+{
+    // As the class library's search, an empty part is never found.
+    return text.Pos(part) > 0;
+}

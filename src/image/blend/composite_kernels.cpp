@@ -1,0 +1,99 @@
+#include "image/blend/composite_kernels.h"
+
+#include "foundation/setting_values.h"
+#include "platform/core/cpu.h"
+
+namespace paint {
+
+void blend_row_normal_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<unsigned char>(d[c] + (((s[c] - d[c]) * wt * 257 + 256) >> 16));
+    }
+}
+
+void blend_row_multiply_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<unsigned char>((((d[c] * wt * s[c]) / 255 + (255 - wt) * d[c]) * 257 + 255) >> 16);
+    }
+}
+
+void blend_row_screen_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c) {
+            const int dd = 255 - d[c], ss = 255 - s[c];
+            d[c] = static_cast<unsigned char>(255 - ((((wt * dd * ss) / 255 + (255 - wt) * dd) * 257 + 255) >> 16));
+        }
+    }
+}
+
+void blend_row_overlay_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c) {
+            const int dc = d[c], sc = s[c];
+            const int b = dc < 128 ? (2 * dc * sc) / 255 : 255 - (2 * (255 - dc) * (255 - sc)) / 255;
+            d[c] = static_cast<unsigned char>((((255 - wt) * dc + b * wt) * 257 + 255) >> 16);
+        }
+    }
+}
+
+void blend_row_add_scalar(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    for (int i = 0; i < count; ++i, d += 4, s += 4, w += stride) {
+        const int wt = *w;
+        for (int c = 0; c < 3; ++c) {
+            const int v = d[c] + ((s[c] * wt * 257 + 255) >> 16);
+            d[c] = static_cast<unsigned char>(v < 255 ? v : 255);
+        }
+    }
+}
+
+bool simd_kernels_enabled() { return simd_level >= 4 && sse2_available(); }
+
+namespace {
+
+// Every path of a kernel writes the same bytes except the normal kernel's,
+// whose scalar and vector formulas may differ by 1; all of them follow the
+// kernel level setting, so turning the SIMD kernels off turns off all.
+inline composite_kernel pick(composite_kernel scalar, composite_kernel sse2, composite_kernel avx2)
+{
+    return !simd_kernels_enabled() ? scalar : avx2_available() ? avx2 : sse2;
+}
+
+}  // namespace
+
+void blend_row_normal(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    pick(blend_row_normal_scalar, blend_row_normal_sse2, blend_row_normal_avx2)(d, s, w, stride, count);
+}
+
+void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    pick(blend_row_multiply_scalar, blend_row_multiply_sse2, blend_row_multiply_avx2)(d, s, w, stride, count);
+}
+
+void blend_row_screen(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    pick(blend_row_screen_scalar, blend_row_screen_sse2, blend_row_screen_avx2)(d, s, w, stride, count);
+}
+
+void blend_row_overlay(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    pick(blend_row_overlay_scalar, blend_row_overlay_sse2, blend_row_overlay_avx2)(d, s, w, stride, count);
+}
+
+void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    pick(blend_row_add_scalar, blend_row_add_sse2, blend_row_add_avx2)(d, s, w, stride, count);
+}
+
+}  // namespace paint

@@ -1,0 +1,77 @@
+// Composite kernels: blend a layer's row of pixels into an opaque composite.
+//
+// Arguments: destination row and source row (4 bytes a pixel: blue, green,
+// red, alpha), the weight stream (how much of each source pixel goes in,
+// 0..255, read every weight_stride bytes: 4 over the source's own alpha, 1
+// over a contiguous buffer of opacity-scaled alpha) and the pixel count. Only
+// the destination's colour bytes change; its alpha is neither read nor
+// written. The kernels keep no state: worker threads run them at once on
+// disjoint runs of one tile.
+#pragma once
+
+namespace paint {
+
+using composite_kernel = void (*)(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+
+// Normal: the vector path when setting 30600 is 4 or more and the processor
+// runs SSE2, else the scalar path (the two may differ by 1 on a few inputs).
+void blend_row_normal(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_multiply(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+
+// The two paths of the normal kernel, callable directly (tests, benchmarks).
+// d := d + (((s - d) * w * 257 + 256) >> 16)
+void blend_row_normal_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+// d := ((d * (255 - w) + s * w) * 257 + 256) >> 16 four pixels at a time; the
+// last one to three pixels of a run take the scalar formula. The wide
+// variant computes exactly the same bytes eight pixels at a time.
+void blend_row_normal_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_normal_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+// The other kernels: a scalar reference that reads like the formula, and
+// vector paths (four or eight pixels at a time, scalar tail) that compute
+// the same bytes exactly. The kernels above take a vector path under the
+// same condition as the normal kernel.
+void blend_row_multiply_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_scalar(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_multiply_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_sse2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+// Eight pixels at a time on processors with AVX2; the same bytes again.
+void blend_row_multiply_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+
+// Whether the kernels take their vector paths now (setting 30600 at 4 or
+// more and a processor with SSE2), and whether those run eight pixels at a
+// time on this processor.
+bool simd_kernels_enabled();
+bool avx2_available();
+
+}  // namespace paint

@@ -1,0 +1,44 @@
+// Merge kernels: blend one row of pixels with alpha into another with alpha
+// (folders, clipping groups, merge down). Arguments: output row, lower row,
+// upper row (4 bytes a pixel; the output may be the lower row itself), pixel
+// count, and the tables the lower and upper alpha go through first. All four
+// bytes of the output are written. They run on the user-interface thread.
+#pragma once
+
+namespace paint {
+
+using merge_kernel = void (*)(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+
+void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_multiply(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_add(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+// The paths of the kernels above: a scalar reference that reads like the
+// formula and an SSE2 path, four pixels at a time, with the same bytes.
+void merge_row_normal_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_multiply_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_screen_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_add_scalar(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_normal_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_multiply_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_screen_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_add_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+
+// Multiply in single-precision floating point, as merge down does it.
+void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+
+}  // namespace paint

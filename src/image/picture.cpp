@@ -1,0 +1,28 @@
+#include "image/picture.h"
+
+#include "foundation/services.h"
+#include "image/anime_logger.h"
+#include "image/tiles/tile_grid.h"
+
+namespace paint {
+
+CPicture::CPicture(int w, int h, TileMgr* mgr)
+    : tile_columns(tiles_for(w))
+    , tile_rows(tiles_for(h))
+    , width(w)
+    , height(h)
+    , tile_mgr(mgr)
+    , sc_tile_mgr(services().get_sc_tile_mgr())
+{
+    script_handle = services().register_pic_handle(this);
+}
+
+CPicture::~CPicture()
+{
+    delete recorder;
+    recorder = nullptr;
+    services().release_pic_handle(this);
+    alpha_channels.resize(0);
+}
+
+}  // namespace paint

@@ -1,0 +1,188 @@
+#include "image/tiles/tile_ops.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/blend/over_rows.h"
+#include "image/tiles/tile_access.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int edge = tile_edge;
+constexpr int row4 = edge * 4;
+
+[[noreturn]] void misuse() { throw Exception("error"); }
+
+// Which columns and rows of a tile hold a pixel with alpha not 0.
+struct opaque_lines {
+    bool any = false;
+    bool column[edge] = {};
+    bool row[edge] = {};
+};
+
+opaque_lines find_opaque_lines(const t_tile<64, 4>* tile)
+{
+    if (!tile)
+        misuse();
+    opaque_lines lines;
+    t_tile_r<64, 4> r(tile);
+    if (!r.pixels)
+        return lines;
+    for (int y = 0; y < edge; ++y) {
+        const unsigned char* p = r.pixels + y * row4 + 3;
+        for (int x = 0; x < edge; ++x) {
+            if (p[4 * x]) {
+                lines.column[x] = true;
+                lines.row[y] = true;
+                lines.any = true;
+            }
+        }
+    }
+    return lines;
+}
+
+int first_set(const bool* flags)
+{
+    for (int i = 0; i < edge; ++i)
+        if (flags[i])
+            return i;
+    return -1;
+}
+
+int last_set(const bool* flags)
+{
+    for (int i = edge - 1; i >= 0; --i)
+        if (flags[i])
+            return i;
+    return -1;
+}
+
+template <int N>
+void place_part(unsigned char* dest, const unsigned char* source, int dx, int dy)
+{
+    if (dx <= -edge || dy <= -edge || dx >= edge || dy >= edge)
+        return;
+    const int x0 = std::max(0, dx), x1 = edge + std::min(0, dx);
+    const int y0 = std::max(0, dy), y1 = edge + std::min(0, dy);
+    const int bytes = (x1 - x0) * N;
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(dest + (y * edge + x0) * N, source + ((y - dy) * edge + (x0 - dx)) * N, bytes);
+}
+
+}  // namespace
+
+bool tile_has_data(const t_tile<64, 4>* tile) { return tile && tile->data; }
+
+void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source)
+{
+    if (!tile_has_data(dest) || !tile_has_data(source))
+        misuse();
+    t_tile_r<64, 4> r(source);
+    t_tile_w<64, 4> w(dest);
+    if (!r.pixels || !w.pixels)
+        misuse();
+    std::memcpy(w.pixels, r.pixels, tile_sizes<64, 4>::full);
+}
+
+void copy_mask_tile_data(t_tile<64, 1>* dest, const t_tile<64, 1>* source)
+{
+    if (!tile_has_data(dest) || !tile_has_data(source))
+        misuse();
+    t_tile_r<64, 1> r(source);
+    t_tile_w<64, 1> w(dest);
+    if (!r.pixels || !w.pixels)
+        misuse();
+    std::memcpy(w.pixels, r.pixels, tile_sizes<64, 1>::full);
+}
+
+void copy_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* source)
+{
+    if (tile_has_data(source)) {
+        copy_tile_data(dest, source);
+        return;
+    }
+    t_tile_w<64, 4> w(dest);
+    if (!w.pixels)
+        misuse();
+    std::memset(w.pixels, 0, tile_sizes<64, 4>::full);
+}
+
+void fill_tile(t_tile<64, 4>* tile, int red, int green, int blue, int alpha)
+{
+    t_tile_w<64, 4> w(tile);
+    if (!w.pixels)
+        return;
+    const unsigned char pixel[4] = {static_cast<unsigned char>(blue), static_cast<unsigned char>(green),
+        static_cast<unsigned char>(red), static_cast<unsigned char>(alpha)};
+    for (int i = 0; i < tile_pixel_count; ++i)
+        std::memcpy(w.pixels + 4 * i, pixel, 4);
+}
+
+void fill_mask_tile(t_tile<64, 1>* tile, int value)
+{
+    t_tile_w<64, 1> w(tile);
+    if (w.pixels)
+        std::memset(w.pixels, value, tile_sizes<64, 1>::full);
+}
+
+void place_tile_part(t_tile<64, 4>* dest, const unsigned char* source, int dx, int dy)
+{
+    if (!tile_has_data(dest) || !source)
+        return;
+    t_tile_w<64, 4> w(dest);
+    if (w.pixels)
+        place_part<4>(w.pixels, source, dx, dy);
+}
+
+void place_mask_tile_part(t_tile<64, 1>* dest, const unsigned char* source, int dx, int dy)
+{
+    if (!dest || !dest->data || !source)
+        return;
+    t_tile_w<64, 1> w(dest);
+    if (w.pixels)
+        place_part<1>(w.pixels, source, dx, dy);
+}
+
+void compose_shifted_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* top_left, const t_tile<64, 4>* top_right,
+    const t_tile<64, 4>* bottom_left, const t_tile<64, 4>* bottom_right, int dx, int dy)
+{
+    if (!tile_has_data(dest))
+        misuse();
+    dx = ((dx % edge) + edge) % edge;
+    dy = ((dy % edge) + edge) % edge;
+    t_tile_w<64, 4> w(dest);
+    // Each part: source tile, first source row and column, first destination
+    // row and column, rows and columns.
+    struct part {
+        const t_tile<64, 4>* tile;
+        int src_y, src_x, dst_y, dst_x, height, width;
+    };
+    const part parts[4] = {
+        {top_left, edge - dy, edge - dx, 0, 0, dy, dx},
+        {top_right, edge - dy, 0, 0, dx, dy, edge - dx},
+        {bottom_left, 0, edge - dx, dy, 0, edge - dy, dx},
+        {bottom_right, 0, 0, dy, dx, edge - dy, edge - dx},
+    };
+    for (const part& p : parts) {
+        if (!tile_has_data(p.tile) || p.width <= 0 || p.height <= 0)
+            continue;
+        t_tile_r<64, 4> r(p.tile);
+        if (!r.pixels)
+            continue;
+        for (int k = 0; k < p.height; ++k)
+            draw_row_over(w.pixels + (p.dst_y + k) * row4 + p.dst_x * 4,
+                r.pixels + (p.src_y + k) * row4 + p.src_x * 4, p.width);
+    }
+}
+
+int tile_opaque_left(const t_tile<64, 4>* tile) { return first_set(find_opaque_lines(tile).column); }
+int tile_opaque_right(const t_tile<64, 4>* tile) { return last_set(find_opaque_lines(tile).column); }
+int tile_opaque_top(const t_tile<64, 4>* tile) { return first_set(find_opaque_lines(tile).row); }
+int tile_opaque_bottom(const t_tile<64, 4>* tile) { return last_set(find_opaque_lines(tile).row); }
+
+int tile_is_transparent(const t_tile<64, 4>* tile) { return find_opaque_lines(tile).any ? 0 : 1; }
+
+}  // namespace paint

@@ -1,0 +1,47 @@
+// Operations on single tiles: copies, fills, placing a tile at a pixel
+// offset, composing a tile from a displaced grid, and opaque bounds.
+#pragma once
+
+#include "image/tiles/tile.h"
+
+namespace paint {
+
+// Record not null and has a buffer.
+bool tile_has_data(const t_tile<64, 4>* tile);
+
+// Copies the source's pixels over the destination's. The destination must
+// have a buffer and the source data; otherwise "error".
+void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source);
+void copy_mask_tile_data(t_tile<64, 1>* dest, const t_tile<64, 1>* source);
+// As copy_tile_data, but an empty source clears the destination.
+void copy_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* source);
+
+// Sets every pixel of a tile that has a buffer; one-bit and eight-bit tiles
+// keep what their form can hold.
+void fill_tile(t_tile<64, 4>* tile, int red, int green, int blue, int alpha);
+void fill_mask_tile(t_tile<64, 1>* tile, int value);
+
+// Copies the part of a whole 64 x 64 source (already opened: pixels) that
+// lands inside dest when the source's top-left pixel is put at (dx, dy) of
+// dest, dx and dy from -64 to 63. Other destination pixels stay; a
+// destination without a buffer is left alone.
+void place_tile_part(t_tile<64, 4>* dest, const unsigned char* source, int dx, int dy);
+void place_mask_tile_part(t_tile<64, 1>* dest, const unsigned char* source, int dx, int dy);
+
+// Draws over dest (which must have a buffer) the four tiles of a grid
+// displaced by (dx, dy) pixels (taken modulo 64) against dest's grid, with
+// straight-alpha over-compositing. Null or empty sources add nothing.
+void compose_shifted_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* top_left, const t_tile<64, 4>* top_right,
+    const t_tile<64, 4>* bottom_left, const t_tile<64, 4>* bottom_right, int dx, int dy);
+
+// First column (scanning left to right), last column, first row and last
+// row holding a pixel with alpha not 0; -1 when none or the tile is empty.
+// A null record raises "error".
+int tile_opaque_left(const t_tile<64, 4>* tile);
+int tile_opaque_right(const t_tile<64, 4>* tile);
+int tile_opaque_top(const t_tile<64, 4>* tile);
+int tile_opaque_bottom(const t_tile<64, 4>* tile);
+// 1 when every alpha is 0 or the tile is empty; a null record raises "error".
+int tile_is_transparent(const t_tile<64, 4>* tile);
+
+}  // namespace paint

@@ -1,0 +1,193 @@
+#include "platform/core/file_functions.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+bool stat_path(const AnsiString& path, struct stat& st) { return !path.IsEmpty() && ::stat(path.c_str(), &st) == 0; }
+
+// Index just after the last "/", 0 when there is none.
+std::size_t name_start(const std::string& s)
+{
+    auto slash = s.rfind('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Position of the extension's dot within the file name, npos when none.
+std::size_t ext_dot(const std::string& s)
+{
+    std::size_t start = name_start(s);
+    auto dot = s.rfind('.');
+    if (dot == std::string::npos || dot < start)
+        return std::string::npos;
+    return dot;
+}
+
+}  // namespace
+
+bool FileExists(const AnsiString& path)
+{
+    struct stat st;
+    return stat_path(path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const AnsiString& path)
+{
+    struct stat st;
+    return stat_path(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool CreateDir(const AnsiString& path) { return !path.IsEmpty() && ::mkdir(path.c_str(), 0777) == 0; }
+
+bool ForceDirectories(const AnsiString& path)
+{
+    AnsiString dir = ExcludeTrailingPathDelimiter(path);
+    if (dir.IsEmpty())
+        return false;
+    if (DirectoryExists(dir))
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir.str(), ec);
+    return DirectoryExists(dir);
+}
+
+bool RemoveDir(const AnsiString& path) { return !path.IsEmpty() && ::rmdir(path.c_str()) == 0; }
+
+bool DeleteFile(const AnsiString& path)
+{
+    if (DirectoryExists(path))
+        return false;
+    return !path.IsEmpty() && ::unlink(path.c_str()) == 0;
+}
+
+bool RenameFile(const AnsiString& from, const AnsiString& to)
+{
+    struct stat st;
+    if (from.IsEmpty() || to.IsEmpty() || ::lstat(to.c_str(), &st) == 0)
+        return false;
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+long long FileSizeOf(const AnsiString& path)
+{
+    struct stat st;
+    if (!stat_path(path, st) || S_ISDIR(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+AnsiString ExtractFilePath(const AnsiString& path) { return AnsiString(path.str().substr(0, name_start(path.str()))); }
+
+AnsiString ExtractFileDir(const AnsiString& path)
+{
+    const std::string& s = path.str();
+    std::size_t start = name_start(s);
+    if (start == 0)
+        return AnsiString();
+    // The root keeps its separator.
+    return AnsiString(s.substr(0, start == 1 ? 1 : start - 1));
+}
+
+AnsiString ExtractFileName(const AnsiString& path) { return AnsiString(path.str().substr(name_start(path.str()))); }
+
+AnsiString ExtractFileExt(const AnsiString& path)
+{
+    auto dot = ext_dot(path.str());
+    return dot == std::string::npos ? AnsiString() : AnsiString(path.str().substr(dot));
+}
+
+AnsiString ChangeFileExt(const AnsiString& path, const AnsiString& ext)
+{
+    auto dot = ext_dot(path.str());
+    std::string base = dot == std::string::npos ? path.str() : path.str().substr(0, dot);
+    return AnsiString(base + ext.str());
+}
+
+AnsiString IncludeTrailingPathDelimiter(const AnsiString& path)
+{
+    if (!path.IsEmpty() && path.str().back() == '/')
+        return path;
+    return path + "/";
+}
+
+AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path)
+{
+    std::string s = path.str();
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return AnsiString(std::move(s));
+}
+
+AnsiString ExpandFileName(const AnsiString& path)
+{
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path.str(), ec);
+    if (ec)
+        return path;
+    return AnsiString(absolute.lexically_normal().string());
+}
+
+namespace platform {
+
+bool read_whole_file(const AnsiString& path, std::string& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    struct stat st;
+    if (::fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return false;
+    }
+    if (st.st_size > max_whole_file_size) {
+        std::fclose(f);
+        errno = EFBIG;
+        return false;
+    }
+    bytes.clear();
+    char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        bytes.append(buffer, n);
+        if (static_cast<long long>(bytes.size()) > max_whole_file_size) {
+            std::fclose(f);
+            errno = EFBIG;
+            return false;
+        }
+    }
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok)
+        errno = EIO;
+    return ok;
+}
+
+bool write_whole_file(const AnsiString& path, const std::string& bytes)
+{
+    if (path.IsEmpty() || DirectoryExists(path)) {
+        errno = EISDIR;
+        return false;
+    }
+    AnsiString temp = path + ".~tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fflush(f) == 0 && ok;
+    int saved = errno;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(temp.c_str(), path.c_str()) == 0)
+        return true;
+    saved = errno ? errno : saved;
+    ::unlink(temp.c_str());
+    errno = saved ? saved : EIO;
+    return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,453 @@
+#include "brush/tip/brush_bitmap_factory.h"
+#include "foundation/dib.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <set>
+
+namespace paint {
+namespace {
+
+constexpr double max_size = 400;  // the default maximum brush size
+
+// A tip of size n holding an antialiased disc that fills it, each pixel
+// sampled 8 x 8 times.
+std::unique_ptr<BrushBitmap> disc_tip(int n)
+{
+    auto tip = std::make_unique<BrushBitmap>(n);
+    double r = n / 2.0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 8; ++sy)
+                for (int sx = 0; sx < 8; ++sx) {
+                    double dx = x + (sx + 0.5) / 8 - r;
+                    double dy = y + (sy + 0.5) / 8 - r;
+                    inside += dx * dx + dy * dy <= r * r;
+                }
+            tip->at(x, y) = static_cast<std::uint16_t>((inside * 255 + 32) / 64);
+        }
+    return tip;
+}
+
+std::unique_ptr<BrushBitmap> solid_tip(int n, std::uint16_t value = 255)
+{
+    auto tip = std::make_unique<BrushBitmap>(n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            tip->at(x, y) = value;
+    return tip;
+}
+
+// The paint a tip lays down, in pixels of full coverage.
+double coverage(const BrushBitmap& tip)
+{
+    double sum = 0;
+    for (int y = 0; y < tip.size; ++y)
+        for (int x = 0; x < tip.size; ++x)
+            sum += tip.at(x, y);
+    return sum / 255;
+}
+
+double disc_area(double diameter) { return std::numbers::pi * diameter * diameter / 4; }
+
+const int chain_sizes[] = {320, 160, 80, 40, 20, 10, 5, 240, 120, 60, 30, 15, 7, 3, 200, 100, 50, 25, 12, 6};
+
+TEST(BrushBitmapFactory, SetSource_FillsExactlyTheChainSizes)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+
+    std::set<int> expected(std::begin(chain_sizes), std::end(chain_sizes));
+    EXPECT_EQ(expected.size(), 20u);
+    for (int n = 0; n < factory.cache_slots(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(factory.cached_tip(n) != nullptr, expected.count(n) == 1);
+        if (factory.cached_tip(n)) {
+            EXPECT_EQ(factory.cached_tip(n)->size, n);
+        }
+    }
+}
+
+TEST(BrushBitmapFactory, SetSource_SameTipKeepsCacheOtherTipRebuildsIt)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    auto solid = solid_tip(600);
+    factory.set_source(disc.get());
+    factory.get_tip(77, 0, 0);
+    ASSERT_NE(factory.cached_tip(77), nullptr);
+
+    factory.set_source(disc.get());
+    EXPECT_NE(factory.cached_tip(77), nullptr);
+
+    factory.set_source(solid.get());
+    EXPECT_EQ(factory.cached_tip(77), nullptr);
+    EXPECT_EQ(factory.cached_tip(100)->at(50, 50), 255);
+}
+
+TEST(BrushBitmapFactory, ChainTipsOfDiscSource_CoverTheDiscArea)
+{
+    // A 640 source halves exactly into the first chain, so what is measured
+    // is the chain itself rather than the first scale step.
+    BrushBitmap_factory factory(800);
+    auto disc = disc_tip(640);
+    factory.set_source(disc.get());
+    for (int n : chain_sizes) {
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(coverage(*factory.cached_tip(n)), disc_area(n), disc_area(n) * 0.02);
+    }
+}
+
+// Small tips are resampled from the next larger cached tip, keeping its paint
+// scaled by the square of the size ratio.
+TEST(BrushBitmapFactory, GetTip_SmallSizesKeepThePaintOfTheirCachedInput)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+    const double sizes[] = {4.5, 9.3, 17, 33.3, 59.9};
+    const double offsets[] = {0, 0.25, 0.5, 0.99};
+    for (double size : sizes)
+        for (double f : offsets) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(f);
+            BrushBitmap* input = factory.cached_tip_at_least(static_cast<int>(std::max(2.0, 1.2 * size)));
+            double h = std::trunc(size * 256 / input->size) / 256;
+            double expected = coverage(*input) * h * h;
+            BrushBitmap* tip = factory.get_tip(size, f, 1 - f);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(tip, factory.work());
+            EXPECT_EQ(tip->size, static_cast<int>(std::ceil(size + std::max(f, 1 - f))));
+            EXPECT_NEAR(coverage(*tip), expected, expected * 0.02);
+            EXPECT_NEAR(coverage(*tip), disc_area(size), disc_area(size) * 0.05);
+        }
+}
+
+TEST(BrushBitmapFactory, GetTip_LargeSizeComesFromCacheWithoutOffset)
+{
+    BrushBitmap_factory factory(max_size);
+    BrushBitmap* tip = factory.get_tip(100, 0.3, 0.3);
+    EXPECT_EQ(tip, factory.cached_tip(100));
+    EXPECT_EQ(tip->size, 100);
+}
+
+TEST(BrushBitmapFactory, GetTip_NegativeOffsetWrapsIntoThePixel)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+    BrushBitmap* wrapped = factory.get_tip(10, -0.25, 0);
+    std::vector<std::uint16_t> first;
+    for (int y = 0; y < wrapped->size; ++y)
+        for (int x = 0; x < wrapped->size; ++x)
+            first.push_back(wrapped->at(x, y));
+    int size = wrapped->size;
+
+    BrushBitmap* direct = factory.get_tip(10, 0.75, 0);
+    ASSERT_EQ(direct->size, size);
+    std::size_t i = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            EXPECT_EQ(direct->at(x, y), first[i++]);
+}
+
+TEST(BrushBitmapFactory, Resample_DefaultSourceGivesFullInnerPixels)
+{
+    BrushBitmap_factory factory(max_size);
+    std::unique_ptr<BrushBitmap> tip(factory.resample(100, 0, 0, nullptr));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->size, 100);
+    for (int y = 1; y < 99; ++y)
+        for (int x = 1; x < 99; ++x)
+            ASSERT_EQ(tip->at(x, y), 255) << x << "," << y;
+}
+
+TEST(BrushBitmapFactory, Resample_RejectsOutOfRangeRequests)
+{
+    BrushBitmap_factory factory(max_size);
+    EXPECT_EQ(factory.resample(-1, 0, 0, factory.work()), nullptr);
+    EXPECT_EQ(factory.resample(factory.largest_dab() + 1, 0, 0, factory.work()), nullptr);
+    EXPECT_EQ(factory.resample(10, 1.5, 0, factory.work()), nullptr);
+    EXPECT_EQ(factory.resample(10, 0, -0.1, factory.work()), nullptr);
+    EXPECT_EQ(factory.resample(10, NAN, 0, factory.work()), nullptr);
+}
+
+// Shrinking and enlarging both keep the paint of the input, scaled by the
+// square of the size ratio.
+TEST(BrushBitmapFactory, Resample_ConservesArea)
+{
+    struct resample_case {
+        int input;
+        double size;
+        double fx, fy;
+    };
+    const resample_case cases[] = {
+        {40, 13.7, 0.3, 0.6}, {40, 39.5, 0, 0}, {12, 11, 0.5, 0.5}, {8, 30, 0.2, 0.7}, {5, 57, 0.9, 0.1},
+    };
+    for (const resample_case& c : cases) {
+        SCOPED_TRACE(c.input);
+        SCOPED_TRACE(c.size);
+        BrushBitmap_factory factory(max_size);
+        auto input = disc_tip(c.input);
+        factory.set_override(input.get(), 1);
+        BrushBitmap* out = factory.resample(c.size, c.fx, c.fy, factory.work());
+        ASSERT_NE(out, nullptr);
+        double h = std::trunc(c.size * 256 / c.input) / 256;  // the scale the resampler works with
+        double expected = coverage(*input) * h * h;
+        EXPECT_NEAR(coverage(*out), expected, expected * 0.02 + 1);
+    }
+}
+
+TEST(BrushBitmapFactory, Resample_EnlargingLeavesNoEmptyRowsOrColumns)
+{
+    BrushBitmap_factory factory(max_size);
+    auto input = solid_tip(4);
+    factory.set_override(input.get(), 1);
+    BrushBitmap* out = factory.resample(20, 0, 0, factory.work());
+    ASSERT_EQ(out->size, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            ASSERT_EQ(out->at(x, y), 255) << x << "," << y;
+}
+
+TEST(BrushBitmapFactory, Override_ServesExactlyItsCount)
+{
+    BrushBitmap_factory factory(max_size);
+    auto small = solid_tip(2, 100);
+    factory.set_override(small.get(), 2);
+    EXPECT_EQ(factory.get_tip(2, 0, 0)->at(0, 0), 100);
+    int margin = 0;
+    EXPECT_EQ(factory.get_rotated_tip(2, 0, 0, 0, factory.work(), margin)->at(0, 0), 100 * 65025 >> 16);
+    EXPECT_EQ(factory.get_tip(2, 0, 0)->at(0, 0), 255);  // the default source again
+}
+
+TEST(BrushBitmapFactory, RotatedTip_ByZeroGives253Inside)
+{
+    BrushBitmap_factory factory(max_size);
+    auto solid = solid_tip(600);
+    factory.set_source(solid.get());
+    int margin = -1;
+    BrushBitmap* tip = factory.get_rotated_tip(100, 0, 0, 0, factory.work(), margin);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(margin, 0);
+    EXPECT_EQ(tip->size, 103);
+    for (int y = 1; y < 99; ++y)
+        for (int x = 1; x < 99; ++x)
+            ASSERT_EQ(tip->at(x, y), 253) << x << "," << y;
+    EXPECT_EQ(tip->at(101, 50), 0);
+}
+
+TEST(BrushBitmapFactory, RotatedTip_MarginAtQuarterTurnOfPi)
+{
+    struct margin_case {
+        double size;
+        int margin;
+    };
+    const margin_case cases[] = {{100, 21}, {30, 7}, {400, 83}};
+    BrushBitmap_factory factory(max_size);
+    for (const margin_case& c : cases) {
+        int margin = 0;
+        BrushBitmap* tip = factory.get_rotated_tip(c.size, 0, 0, std::numbers::pi / 4, factory.work(), margin);
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(margin, c.margin);
+        EXPECT_EQ(tip->size, static_cast<int>(c.size + 3) + 2 * c.margin);
+    }
+}
+
+TEST(BrushBitmapFactory, RotatedTip_OfDiscCoversTheDiscArea)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+    const double sizes[] = {10, 30, 57.5, 100, 400};
+    for (double size : sizes) {
+        SCOPED_TRACE(size);
+        int margin = 0;
+        BrushBitmap* tip = factory.get_rotated_tip(size, 0.4, 0.2, std::numbers::pi / 4, factory.work(), margin);
+        ASSERT_NE(tip, nullptr);
+        // Bilinear weights sum to 255 x 255, so full paint comes out as 253.
+        double expected = disc_area(size) * 253 / 255;
+        EXPECT_NEAR(coverage(*tip), expected, expected * 0.02);
+    }
+}
+
+// The rotation written plainly from its formulas, every output pixel tested
+// on its own.
+std::vector<std::uint16_t> reference_rotation(const BrushBitmap& s, double x, double fx, double fy, double a)
+{
+    int n = s.size;
+    double k = n / x;
+    double w_ = std::max(std::fabs(std::cos(a) - std::sin(a)), std::fabs(std::cos(a) + std::sin(a))) - 1;
+    int g = std::max(0, static_cast<int>(std::ceil(w_ * x * 0.5)));
+    int w = static_cast<int>(x + 3) + 2 * g;
+    double c = n / 2.0;
+    double qx = (1 - fx - g - x / 2) * k, qy = (1 - fy - g - x / 2) * k;
+    auto fixed = [](double v) { return static_cast<std::int64_t>(v * 65536); };
+    std::int64_t s0x = fixed(c + qx * std::cos(a) - qy * std::sin(a));
+    std::int64_t s0y = fixed(c + qx * std::sin(a) + qy * std::cos(a));
+    std::int64_t ux = fixed(k * std::cos(a)), uy = fixed(k * std::sin(a));
+    std::int64_t vx = fixed(k * std::cos(a + std::numbers::pi / 2)), vy = fixed(k * std::sin(a + std::numbers::pi / 2));
+    std::vector<std::uint16_t> out;
+    for (int j = 0; j < w; ++j)
+        for (int i = 0; i < w; ++i) {
+            std::int64_t sx = s0x + i * ux + j * vx, sy = s0y + i * uy + j * vy;
+            std::int64_t cx = (sx >> 16) - 1, cy = (sy >> 16) - 1;
+            if (cx < -1 || cx >= n || cy < -1 || cy >= n) {
+                out.push_back(0);
+                continue;
+            }
+            std::uint32_t fxb = (sx >> 8) & 255, fyb = (sy >> 8) & 255;
+            int px = static_cast<int>(cx), py = static_cast<int>(cy);
+            std::uint32_t v = (255 - fxb) * (255 - fyb) * s.at(px, py) + fxb * (255 - fyb) * s.at(px + 1, py) +
+                              (255 - fxb) * fyb * s.at(px, py + 1) + fxb * fyb * s.at(px + 1, py + 1);
+            out.push_back(static_cast<std::uint16_t>((v >> 16) & 255));
+        }
+    return out;
+}
+
+TEST(BrushBitmapFactory, RotatedTip_MatchesThePlainFormulaEverywhere)
+{
+    BrushBitmap_factory factory(max_size);
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+    const double sizes[] = {1, 2.5, 13, 64, 199.7};
+    const double angles[] = {0, 0.3, std::numbers::pi / 4, 1.9, std::numbers::pi, -2.2, 5.5};
+    for (double size : sizes)
+        for (double a : angles) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(a);
+            int margin = 0;
+            BrushBitmap* tip = factory.get_rotated_tip(size, 0.3, 0.8, a, factory.work(), margin);
+            ASSERT_NE(tip, nullptr);
+            const BrushBitmap* input = factory.cached_tip(static_cast<int>(std::max(1.0, size)));
+            std::vector<std::uint16_t> expected = reference_rotation(*input, size, 0.3, 0.8, a);
+            ASSERT_EQ(expected.size(), static_cast<std::size_t>(tip->size) * tip->size);
+            std::size_t i = 0;
+            for (int y = 0; y < tip->size; ++y)
+                for (int x = 0; x < tip->size; ++x, ++i)
+                    ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
+        }
+}
+
+TEST(BrushBitmapFactory, RotatedTip_SquareTurnedAQuarterTurnLandsCentred)
+{
+    BrushBitmap_factory factory(max_size);
+    auto solid = solid_tip(600);
+    factory.set_source(solid.get());
+    int margin = 0;
+    BrushBitmap* tip = factory.get_rotated_tip(40, 0, 0, std::numbers::pi / 2, factory.work(), margin);
+    EXPECT_EQ(margin, 0);
+    // The square maps onto itself: its centre and corners stay covered.
+    EXPECT_GT(tip->at(20, 20), 250);
+    EXPECT_GT(tip->at(2, 2), 250);
+    EXPECT_GT(tip->at(37, 37), 250);
+    EXPECT_EQ(tip->at(42, 20), 0);
+}
+
+TEST(BrushBitmapFactory, OversizeRequests_AreClampedToTheLargestBrush)
+{
+    BrushBitmap_factory factory(max_size);
+    BrushBitmap* tip = factory.get_tip(5000, 0, 0);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->size, 400);
+
+    int margin = 0;
+    BrushBitmap* rotated = factory.get_rotated_tip(1e9, 0.5, 0.5, 0.3, factory.work(), margin);
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_LE(rotated->size, factory.work()->capacity());
+    EXPECT_EQ(rotated->size, 403 + 2 * margin);
+
+    EXPECT_EQ(factory.get_tip(NAN, 0, 0), nullptr);
+    EXPECT_EQ(factory.get_rotated_tip(NAN, 0, 0, 0, factory.work(), margin), nullptr);
+    EXPECT_EQ(factory.get_rotated_tip(0, 0, 0, 0, factory.work(), margin), nullptr);
+}
+
+TEST(BrushBitmapFactory, RotatedTip_WithoutOutputReturnsANewTip)
+{
+    BrushBitmap_factory factory(max_size);
+    int margin = 0;
+    std::unique_ptr<BrushBitmap> tip(factory.get_rotated_tip(20, 0, 0, 1, nullptr, margin));
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(tip.get(), factory.work());
+    EXPECT_EQ(tip->size, tip->capacity());
+}
+
+TEST(BrushBitmap, ClearBorder_ZeroesTheFrameAroundTheCurrentSize)
+{
+    BrushBitmap tip(6);
+    for (int y = -1; y <= 6; ++y)
+        for (int x = -1; x <= 6; ++x)
+            tip.at(x, y) = 9;
+    tip.size = 4;  // reused for a smaller image
+    tip.clear_border();
+    for (int i = -1; i <= 4; ++i) {
+        EXPECT_EQ(tip.at(i, -1), 0);
+        EXPECT_EQ(tip.at(i, 4), 0);
+        EXPECT_EQ(tip.at(-1, i), 0);
+        EXPECT_EQ(tip.at(4, i), 0);
+    }
+    EXPECT_EQ(tip.at(2, 2), 9);
+    EXPECT_EQ(tip.border_cleared, 1);
+}
+
+// A 30 x 20 image whose blue bytes are drawn as text: '#' 0 (full paint),
+// '+' 128, '.' 255 (none).
+TEST(BrushBitmap, FromImage_TakesTheShorterSideAndInvertsBlue)
+{
+    const char* rows[] = {"#+..", "+#..", "...#"};
+    c_dib24 image;
+    ASSERT_TRUE(image.create(30, 20));
+    image.fill(255, 255, 255);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            BYTE blue = rows[y][x] == '#' ? 0 : rows[y][x] == '+' ? 128 : 255;
+            image.pixel_ptr(x, y)[0] = blue;
+            image.pixel_ptr(x, y)[1] = 7;  // green and red are not read
+            image.pixel_ptr(x, y)[2] = 9;
+        }
+    BrushBitmap tip(image);
+    ASSERT_EQ(tip.size, 20);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            int expected = rows[y][x] == '#' ? 255 : rows[y][x] == '+' ? 127 : 0;
+            EXPECT_EQ(tip.at(x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(tip.at(19, 19), 0);
+    EXPECT_EQ(tip.at(20, 5), 0);  // border
+    EXPECT_EQ(tip.at(-1, 0), 0);
+
+    c_dib24 empty;
+    EXPECT_EQ(BrushBitmap(empty).size, 0);
+}
+
+TEST(BrushBitmapFactory, DefaultFactory_IsSizedByTheMaximumBrushSize)
+{
+    double saved = max_brush_size;
+    max_brush_size = 800;
+    BrushBitmap_factory factory;
+    EXPECT_EQ(factory.cache_slots(), 1202);
+    EXPECT_EQ(factory.largest_dab(), 1200);
+    EXPECT_EQ(factory.work()->capacity(), 1202);
+    max_brush_size = saved;
+}
+
+TEST(BrushBitmapFactory, Holder_CreatesOneFactoryAndHandsItOutInTurn)
+{
+    BrushBitmapFactory holder(max_size);
+    ASSERT_EQ(holder.factories.size(), 1);
+    BrushBitmap_factory* first = holder.current_factory();
+    EXPECT_EQ(holder.next_factory(), first);
+    EXPECT_EQ(holder.next_factory(), first);
+    holder.factories.push_back(new BrushBitmap_factory(max_size));
+    BrushBitmap_factory* a = holder.next_factory();
+    BrushBitmap_factory* b = holder.next_factory();
+    EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace paint

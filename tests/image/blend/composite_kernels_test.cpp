@@ -1,0 +1,272 @@
+#include "image/blend/composite_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "foundation/setting_values.h"
+#include "image/blend/blend_reference.h"
+#include "platform/core/cpu.h"
+
+namespace paint {
+namespace {
+
+using kernel_formula = int (*)(int, int, int);
+
+// Every destination and source value, for the given weights; one row per
+// weight, alpha bytes random (they must come out unchanged).
+struct grid_case {
+    std::vector<unsigned char> dest, source, weights;
+};
+
+grid_case full_grid(int w)
+{
+    std::mt19937 rng(static_cast<unsigned>(w));
+    grid_case g{std::vector<unsigned char>(65536 * 4), std::vector<unsigned char>(65536 * 4),
+        std::vector<unsigned char>(65536, static_cast<unsigned char>(w))};
+    for (int i = 0; i < 65536; ++i) {
+        const unsigned char d = static_cast<unsigned char>(i & 255), s = static_cast<unsigned char>(i >> 8);
+        for (int c = 0; c < 3; ++c) {
+            g.dest[4 * i + c] = d;
+            g.source[4 * i + c] = s;
+        }
+        g.dest[4 * i + 3] = static_cast<unsigned char>(rng());
+        g.source[4 * i + 3] = static_cast<unsigned char>(rng());
+    }
+    return g;
+}
+
+void expect_grid(const grid_case& before, const std::vector<unsigned char>& after, int w, kernel_formula f,
+    const char* name)
+{
+    for (int i = 0; i < 65536; ++i) {
+        const int d = i & 255, s = i >> 8;
+        ASSERT_EQ(after[4 * i], f(d, s, w)) << name << " d=" << d << " s=" << s << " w=" << w;
+        ASSERT_EQ(after[4 * i + 1], after[4 * i]);
+        ASSERT_EQ(after[4 * i + 2], after[4 * i]);
+        ASSERT_EQ(after[4 * i + 3], before.dest[4 * i + 3]) << name << ": alpha changed";
+    }
+}
+
+TEST(CompositeKernels, ScalarKernelsFollowTheirFormulas)
+{
+    struct row {
+        const char* name;
+        composite_kernel kernel;
+        kernel_formula formula;
+    };
+    const row rows[] = {
+        {"normal", blend_row_normal_scalar, ref::normal_scalar},
+        {"multiply", blend_row_multiply_scalar, ref::multiply},
+        {"screen", blend_row_screen_scalar, ref::screen},
+        {"overlay", blend_row_overlay_scalar, ref::overlay},
+        {"add", blend_row_add_scalar, ref::add},
+    };
+    for (int w : {0, 1, 2, 64, 127, 128, 129, 200, 254, 255}) {
+        const grid_case g = full_grid(w);
+        for (const row& r : rows) {
+            std::vector<unsigned char> d = g.dest;
+            r.kernel(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+            expect_grid(g, d, w, r.formula, r.name);
+        }
+    }
+}
+
+TEST(CompositeKernels, VectorPathsFollowTheirFormulaOnEveryInput)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    for (int w = 0; w < 256; ++w) {
+        const grid_case g = full_grid(w);
+        std::vector<unsigned char> d = g.dest;
+        blend_row_normal_sse2(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+        expect_grid(g, d, w, ref::normal_vector, "sse2");
+        if (avx2_available()) {
+            d = g.dest;
+            blend_row_normal_avx2(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+            expect_grid(g, d, w, ref::normal_vector, "avx2");
+        }
+    }
+}
+
+// The vector paths of the other kernels compute their formulas exactly; the
+// weights sweep the edges and a stride through the range.
+TEST(CompositeKernels, OtherVectorPathsComputeTheirFormulasExactly)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    struct row {
+        const char* name;
+        composite_kernel kernel;
+        kernel_formula formula;
+    };
+    std::vector<row> rows = {
+        {"multiply sse2", blend_row_multiply_sse2, ref::multiply},
+        {"screen sse2", blend_row_screen_sse2, ref::screen},
+        {"overlay sse2", blend_row_overlay_sse2, ref::overlay},
+        {"add sse2", blend_row_add_sse2, ref::add},
+    };
+    if (avx2_available()) {
+        rows.push_back({"multiply avx2", blend_row_multiply_avx2, ref::multiply});
+        rows.push_back({"screen avx2", blend_row_screen_avx2, ref::screen});
+        rows.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay});
+        rows.push_back({"add avx2", blend_row_add_avx2, ref::add});
+    }
+    std::vector<int> weights = {1, 2, 126, 127, 128, 129, 253, 254, 255};
+    for (int w = 0; w < 256; w += 5)
+        weights.push_back(w);
+    for (int w : weights) {
+        const grid_case g = full_grid(w);
+        for (const row& r : rows) {
+            std::vector<unsigned char> d = g.dest;
+            r.kernel(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+            expect_grid(g, d, w, r.formula, r.name);
+        }
+    }
+}
+
+TEST(CompositeKernels, ScalarAndVectorNormalDifferByAtMostOne)
+{
+    int differing = 0;
+    for (int w = 0; w < 256; ++w)
+        for (int d = 0; d < 256; ++d)
+            for (int s = 0; s < 256; ++s) {
+                const int diff = ref::normal_scalar(d, s, w) - ref::normal_vector(d, s, w);
+                ASSERT_LE(std::abs(diff), 1);
+                differing += diff != 0;
+            }
+    EXPECT_GT(differing, 0);
+}
+
+// Runs of odd lengths, both weight strides, aligned and misaligned rows, in
+// buffers of exactly the run's size (so a sanitizer sees any access past
+// the run). Groups of four take the vector formula, the last one to three
+// pixels the scalar one.
+TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    std::mt19937 rng(42);
+    // formula: the vector paths' formula; tail: the formula of the last one
+    // to three pixels of a run.
+    struct path {
+        const char* name;
+        composite_kernel kernel;
+        kernel_formula formula, tail;
+    };
+    std::vector<path> paths = {{"normal sse2", blend_row_normal_sse2, ref::normal_vector, ref::normal_scalar},
+        {"multiply sse2", blend_row_multiply_sse2, ref::multiply, ref::multiply},
+        {"screen sse2", blend_row_screen_sse2, ref::screen, ref::screen},
+        {"overlay sse2", blend_row_overlay_sse2, ref::overlay, ref::overlay},
+        {"add sse2", blend_row_add_sse2, ref::add, ref::add}};
+    if (avx2_available()) {
+        paths.push_back({"normal avx2", blend_row_normal_avx2, ref::normal_vector, ref::normal_scalar});
+        paths.push_back({"multiply avx2", blend_row_multiply_avx2, ref::multiply, ref::multiply});
+        paths.push_back({"screen avx2", blend_row_screen_avx2, ref::screen, ref::screen});
+        paths.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay, ref::overlay});
+        paths.push_back({"add avx2", blend_row_add_avx2, ref::add, ref::add});
+    }
+    for (int count : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 31, 64, 4095, 4096}) {
+        // Stride 0 stands for the source's own alpha (stride 4 at source + 3).
+        for (int stream : {1, 0, 4, 3}) {
+            const int stride = stream == 0 ? 4 : stream;
+            for (int misalign : {0, 4, 8}) {
+                for (const path& p : paths) {
+                    std::vector<unsigned char> dest_store(count * 4 + misalign), src_store(count * 4 + misalign);
+                    for (auto& b : dest_store)
+                        b = static_cast<unsigned char>(rng());
+                    for (auto& b : src_store)
+                        b = static_cast<unsigned char>(rng());
+                    std::vector<unsigned char> weight_store(std::max(count * stride, 1));
+                    for (auto& b : weight_store)
+                        b = static_cast<unsigned char>(rng());
+                    unsigned char* dest = dest_store.data() + misalign;
+                    const unsigned char* src = src_store.data() + misalign;
+                    const unsigned char* weights = stream == 0 ? src + 3 : weight_store.data();
+                    const std::vector<unsigned char> before(dest, dest + count * 4);
+                    p.kernel(dest, src, weights, stride, count);
+                    const int grouped = count / 4 * 4;
+                    for (int i = 0; i < count; ++i) {
+                        const int w = weights[i * stride];
+                        for (int c = 0; c < 3; ++c) {
+                            const int d = before[4 * i + c], s = src[4 * i + c];
+                            const int expected = i < grouped ? p.formula(d, s, w) : p.tail(d, s, w);
+                            ASSERT_EQ(dest[4 * i + c], expected)
+                                << p.name << " count " << count << " stream " << stream << " pixel " << i;
+                        }
+                        ASSERT_EQ(dest[4 * i + 3], before[4 * i + 3]);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(CompositeKernels, WidePathMatchesSse2BitForBit)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(7);
+    for (int count = 0; count < 80; ++count) {
+        std::vector<unsigned char> a(count * 4 + 4), src(count * 4 + 4);
+        for (auto& b : a)
+            b = static_cast<unsigned char>(rng());
+        for (auto& b : src)
+            b = static_cast<unsigned char>(rng());
+        std::vector<unsigned char> b = a;
+        blend_row_normal_sse2(a.data() + 4, src.data() + 4, src.data() + 7, 4, count);
+        blend_row_normal_avx2(b.data() + 4, src.data() + 4, src.data() + 7, 4, count);
+        ASSERT_EQ(a, b) << count;
+    }
+}
+
+TEST(CompositeKernels, NormalFollowsTheKernelLevelSetting)
+{
+    const int saved = simd_level;
+    // d = 128, s = 0, w = 2: the scalar formula gives 127, the vector one 126.
+    ASSERT_NE(ref::normal_scalar(128, 0, 2), ref::normal_vector(128, 0, 2));
+    for (int level : {0, 3, 4, 10}) {
+        simd_level = level;
+        std::vector<unsigned char> dest(16, 128), src(16, 0), weights(4, 2);
+        blend_row_normal(dest.data(), src.data(), weights.data(), 1, 4);
+        const bool vector = level >= 4 && sse2_available();
+        EXPECT_EQ(dest[0], vector ? ref::normal_vector(128, 0, 2) : ref::normal_scalar(128, 0, 2)) << level;
+    }
+    simd_level = saved;
+}
+
+TEST(CompositeKernels, EdgeCases)
+{
+    const composite_kernel all[] = {blend_row_normal_scalar, blend_row_multiply_scalar, blend_row_screen_scalar,
+        blend_row_overlay_scalar, blend_row_add_scalar, blend_row_normal_sse2, blend_row_multiply_sse2,
+        blend_row_screen_sse2, blend_row_overlay_sse2, blend_row_add_sse2};
+    std::mt19937 rng(3);
+    for (composite_kernel k : all) {
+        std::vector<unsigned char> dest(64), src(64), weights(16, 0);
+        for (auto& b : dest)
+            b = static_cast<unsigned char>(rng());
+        for (auto& b : src)
+            b = static_cast<unsigned char>(rng());
+        const auto before = dest;
+        k(dest.data(), src.data(), weights.data(), 1, 16);
+        EXPECT_EQ(dest, before) << "weight 0 changes nothing";
+    }
+    for (int d = 0; d < 256; ++d)
+        for (int s = 0; s < 256; ++s) {
+            EXPECT_EQ(ref::normal_scalar(d, s, 255), s);
+            EXPECT_EQ(ref::normal_vector(d, s, 255), s);
+        }
+    for (int d = 0; d < 256; ++d) {
+        EXPECT_EQ(ref::multiply(d, 255, 255), d) << "white multiplies to nothing";
+        EXPECT_EQ(ref::screen(d, 0, 255), d) << "black screens to nothing";
+    }
+    // Overlay at d = 128 takes the upper branch.
+    unsigned char dest[4] = {128, 128, 128, 0}, src[4] = {40, 40, 40, 255}, w = 255;
+    blend_row_overlay(dest, src, &w, 1, 1);
+    EXPECT_EQ(dest[0], ((255 - (2 * 127 * 215) / 255) * 255 * 257 + 255) >> 16);
+}
+
+}  // namespace
+}  // namespace paint

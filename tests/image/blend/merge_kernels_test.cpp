@@ -1,0 +1,244 @@
+#include "image/blend/merge_kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "image/blend/alpha_tables.h"
+#include "image/blend/blend_reference.h"
+#include "image/blend/over_rows.h"
+#include "platform/core/cpu.h"
+
+#include <cstring>
+
+namespace paint {
+namespace {
+
+using merge_formula = int (*)(int a, int b, int d, int s);
+
+std::vector<unsigned char> random_row(int count, std::mt19937& rng)
+{
+    std::vector<unsigned char> v(count * 4);
+    for (auto& b : v)
+        b = static_cast<unsigned char>(rng());
+    return v;
+}
+
+// Rows where alpha takes every value, colours random, with edge values mixed in.
+void fill_systematic(std::vector<unsigned char>& lower, std::vector<unsigned char>& upper, std::mt19937& rng)
+{
+    const int count = static_cast<int>(lower.size() / 4);
+    const unsigned char edges[] = {0, 1, 127, 128, 254, 255};
+    for (int i = 0; i < count; ++i) {
+        lower[4 * i + 3] = static_cast<unsigned char>(i & 255);
+        upper[4 * i + 3] = static_cast<unsigned char>((i >> 8) & 255);
+        for (int c = 0; c < 3; ++c) {
+            lower[4 * i + c] = (i % 7 == 0) ? edges[rng() % 6] : static_cast<unsigned char>(rng());
+            upper[4 * i + c] = (i % 5 == 0) ? edges[rng() % 6] : static_cast<unsigned char>(rng());
+        }
+    }
+}
+
+TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
+{
+    struct row {
+        const char* name;
+        merge_kernel kernel;
+        merge_formula colour;
+        int (*alpha)(int, int);
+    };
+    const row rows[] = {
+        {"normal", merge_row_normal_scalar, ref::merge_normal, ref::merge_alpha},
+        {"multiply", merge_row_multiply_scalar, ref::merge_multiply, ref::merge_alpha},
+        {"screen", merge_row_screen_scalar, ref::merge_screen, ref::merge_alpha},
+        {"add", merge_row_add_scalar, ref::merge_add, ref::merge_add_alpha},
+        {"normal sse2", merge_row_normal_sse2, ref::merge_normal, ref::merge_alpha},
+        {"multiply sse2", merge_row_multiply_sse2, ref::merge_multiply, ref::merge_alpha},
+        {"screen sse2", merge_row_screen_sse2, ref::merge_screen, ref::merge_alpha},
+        {"add sse2", merge_row_add_sse2, ref::merge_add, ref::merge_add_alpha},
+    };
+    std::mt19937 rng(11);
+    unsigned char half[256];
+    make_opacity_table(half, 128);
+    const unsigned char* tables[][2] = {{identity_alpha_table(), identity_alpha_table()}, {half, identity_alpha_table()},
+        {identity_alpha_table(), half}};
+    for (const row& r : rows) {
+        if (std::strstr(r.name, "sse2") && !sse2_available())
+            continue;
+        for (auto& t : tables) {
+            std::vector<unsigned char> lower(65536 * 4), upper(65536 * 4);
+            fill_systematic(lower, upper, rng);
+            std::vector<unsigned char> out(lower.size());
+            r.kernel(out.data(), lower.data(), upper.data(), 65536, t[0], t[1]);
+            for (int i = 0; i < 65536; ++i) {
+                const int a = t[0][lower[4 * i + 3]], b = t[1][upper[4 * i + 3]];
+                for (int c = 0; c < 3; ++c) {
+                    const int expected = b == 0 ? lower[4 * i + c] : r.colour(a, b, lower[4 * i + c], upper[4 * i + c]);
+                    ASSERT_EQ(out[4 * i + c], expected) << r.name << " a=" << a << " b=" << b;
+                }
+                ASSERT_EQ(out[4 * i + 3], b == 0 ? a : r.alpha(a, b)) << r.name << " a=" << a << " b=" << b;
+            }
+            // In place over the lower row gives the same bytes.
+            r.kernel(lower.data(), lower.data(), upper.data(), 65536, t[0], t[1]);
+            ASSERT_EQ(lower, out) << r.name;
+        }
+    }
+}
+
+TEST(MergeKernels, UpperAlphaZeroKeepsTheLowerPixelWithTabledAlpha)
+{
+    unsigned char half[256];
+    make_opacity_table(half, 128);
+    const merge_kernel all[] = {merge_row_normal, merge_row_multiply, merge_row_screen, merge_row_add,
+        merge_row_multiply_float};
+    for (merge_kernel k : all) {
+        unsigned char lower[4] = {10, 20, 30, 200}, upper[4] = {99, 99, 99, 0}, out[4];
+        k(out, lower, upper, 1, half, identity_alpha_table());
+        EXPECT_EQ(out[0], 10);
+        EXPECT_EQ(out[2], 30);
+        EXPECT_EQ(out[3], half[200]);
+    }
+}
+
+TEST(MergeKernels, FloatMultiplyFollowsItsFormula)
+{
+    std::mt19937 rng(5);
+    std::vector<unsigned char> lower = random_row(20000, rng), upper = random_row(20000, rng);
+    for (int i = 0; i < 256; ++i)
+        upper[4 * i + 3] = static_cast<unsigned char>(i), lower[4 * i + 3] = 255;
+    unsigned char tl[256];
+    make_opacity_table(tl, 200);
+    std::vector<unsigned char> out(lower.size());
+    merge_row_multiply_float(out.data(), lower.data(), upper.data(), 20000, tl, identity_alpha_table());
+    const float unit = 0.00392156862745098f;
+    for (int i = 0; i < 20000; ++i) {
+        const float u = upper[4 * i + 3] * unit, l = tl[lower[4 * i + 3]] * unit;
+        if (u == 0.0f) {
+            ASSERT_EQ(out[4 * i + 3], static_cast<int>(l * 255.0f));
+            continue;
+        }
+        const float o = u * l, c = u + l - o;
+        for (int k = 0; k < 3; ++k) {
+            const float s = upper[4 * i + k] * unit, d = lower[4 * i + k] * unit;
+            ASSERT_EQ(out[4 * i + k], static_cast<int>((u * ((1.0f - l) * s + l * s * d) - d * o + l * d) / c * 255.0f));
+        }
+        ASSERT_EQ(out[4 * i + 3], static_cast<int>(c * 255.0f));
+    }
+    // Opaque white over opaque colour leaves the colour (up to the float truncation).
+    unsigned char lo[4] = {10, 100, 200, 255}, up[4] = {255, 255, 255, 255}, res[4];
+    merge_row_multiply_float(res, lo, up, 1, identity_alpha_table(), identity_alpha_table());
+    EXPECT_NEAR(res[0], 10, 1);
+    EXPECT_NEAR(res[2], 200, 1);
+    EXPECT_EQ(res[3], 255);
+}
+
+TEST(OverRows, FollowsTheStraightAlphaFormula)
+{
+    std::mt19937 rng(9);
+    std::vector<unsigned char> bottom(65536 * 4), top(65536 * 4);
+    fill_systematic(bottom, top, rng);
+    std::vector<unsigned char> out(bottom.size());
+    over_rows_scalar(out.data(), bottom.data(), top.data(), 65536);
+    if (sse2_available()) {
+        std::vector<unsigned char> vector_out(bottom.size());
+        over_rows_sse2(vector_out.data(), bottom.data(), top.data(), 65536);
+        ASSERT_EQ(vector_out, out);
+    }
+    for (int i = 0; i < 65536; ++i) {
+        const int b = top[4 * i + 3], c = bottom[4 * i + 3];
+        if (b == 0) {
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(out[4 * i + k], bottom[4 * i + k]);
+            continue;
+        }
+        const int a = (b + c) * 256 - b * c;
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ(out[4 * i + k], (top[4 * i + k] * b * 256 + bottom[4 * i + k] * c * 256 - c * b * bottom[4 * i + k]) / a);
+        ASSERT_EQ(out[4 * i + 3], a >> 8);
+    }
+    draw_row_over(bottom.data(), top.data(), 65536);
+    EXPECT_EQ(bottom, out);
+}
+
+// Odd row lengths in buffers of exactly the row's size, in place and not:
+// the vector paths give the scalar bytes and touch nothing past the row.
+TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    using over_kernel = void (*)(unsigned char*, const unsigned char*, const unsigned char*, int);
+    struct row {
+        const char* name;
+        merge_kernel vector, scalar;
+    };
+    const row rows[] = {
+        {"normal", merge_row_normal_sse2, merge_row_normal_scalar},
+        {"multiply", merge_row_multiply_sse2, merge_row_multiply_scalar},
+        {"screen", merge_row_screen_sse2, merge_row_screen_scalar},
+        {"add", merge_row_add_sse2, merge_row_add_scalar},
+    };
+    unsigned char half[256];
+    make_opacity_table(half, 128);
+    std::mt19937 rng(21);
+    for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 4095}) {
+        const std::vector<unsigned char> lower = random_row(count, rng), upper = random_row(count, rng);
+        for (const row& r : rows) {
+            std::vector<unsigned char> expected(count * 4), got(count * 4);
+            r.scalar(expected.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
+            r.vector(got.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
+            ASSERT_EQ(got, expected) << r.name << " " << count;
+            std::vector<unsigned char> in_place = lower;
+            r.vector(in_place.data(), in_place.data(), upper.data(), count, half, identity_alpha_table());
+            ASSERT_EQ(in_place, expected) << r.name << " " << count << " in place";
+        }
+        const over_kernel overs[] = {over_rows_scalar, over_rows_sse2};
+        std::vector<unsigned char> results[2];
+        for (int k = 0; k < 2; ++k) {
+            results[k] = lower;
+            overs[k](results[k].data(), results[k].data(), upper.data(), count);
+        }
+        ASSERT_EQ(results[1], results[0]) << "over " << count;
+    }
+}
+
+TEST(OverRows, AlphaEdgeCases)
+{
+    unsigned char row[8] = {0, 0, 0, 255, 0, 0, 0, 0};
+    const unsigned char top[8] = {9, 9, 9, 255, 9, 9, 9, 128};
+    draw_row_over(row, top, 2);
+    EXPECT_EQ(row[3], 255);
+    EXPECT_EQ(row[7], 128);
+    EXPECT_EQ(row[4], 9);
+}
+
+TEST(AlphaTables, OpacityTablesAndWeightStreams)
+{
+    unsigned char table[256];
+    make_opacity_table(table, 128);
+    EXPECT_EQ(table[255], 128);
+    EXPECT_EQ(table[100], 100 * 128 / 255);
+    EXPECT_EQ(identity_alpha_table()[77], 77);
+
+    const unsigned char pixels[12] = {1, 2, 3, 255, 4, 5, 6, 100, 7, 8, 9, 0};
+    unsigned char weights[3];
+    scale_alpha_by_table(table, weights, pixels + 3, 4, 3);
+    EXPECT_EQ(weights[0], 128);
+    EXPECT_EQ(weights[1], table[100]);
+    EXPECT_EQ(weights[2], 0);
+    unsigned char strided[12] = {};
+    scale_alpha_by_table_strided(table, strided, pixels + 3, 4, 3);
+    EXPECT_EQ(strided[0], 128);
+    EXPECT_EQ(strided[4], table[100]);
+    EXPECT_EQ(strided[1], 0);
+
+    unsigned char masked[12];
+    const unsigned char mask[3] = {255, 128, 255};
+    mask_pixel_alpha(masked, pixels, mask, 3);
+    EXPECT_EQ(masked[3], 254); // (255 * 255) >> 8
+    EXPECT_EQ(masked[7], 50);
+    EXPECT_EQ(masked[4], 4);
+}
+
+}  // namespace
+}  // namespace paint

@@ -1,0 +1,186 @@
+#include "image/tiles/tile_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_mgr.h"
+#include "image/tiles/tile_pack.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+namespace {
+
+// A standalone tile whose pixel (x, y) is blue x, green y, red tag, alpha 255.
+struct marker_tile : standalone_tile {
+    explicit marker_tile(unsigned char tag)
+    {
+        data = new unsigned char[16384];
+        data_size = 16384;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                unsigned char* p = data + (y * 64 + x) * 4;
+                p[0] = static_cast<unsigned char>(x), p[1] = static_cast<unsigned char>(y), p[2] = tag, p[3] = 255;
+            }
+    }
+    const unsigned char* at(int x, int y) const { return data + (y * 64 + x) * 4; }
+};
+
+struct cleared_tile : standalone_tile {
+    explicit cleared_tile(std::uint8_t t = tile_type_full)
+    {
+        type = t;
+        const int size = tile_sizes<64, 4>::of_type(t);
+        data = new unsigned char[size]();
+        data_size = size;
+    }
+    const unsigned char* at(int x, int y) const { return data + (y * 64 + x) * 4; }
+};
+
+TEST(TileOps, CopyNeedsBuffersAndCopyTileClearsFromEmpty)
+{
+    marker_tile src(1);
+    cleared_tile dest;
+    standalone_tile empty;
+    copy_tile_data(&dest, &src);
+    EXPECT_EQ(0, std::memcmp(dest.data, src.data, 16384));
+    EXPECT_THROW(copy_tile_data(&dest, &empty), Exception);
+    EXPECT_THROW(copy_tile_data(&empty, &src), Exception);
+    EXPECT_FALSE(tile_has_data(&empty));
+    EXPECT_FALSE(tile_has_data(nullptr));
+
+    copy_tile(&dest, &empty);
+    EXPECT_EQ(dest.data[16383], 0);
+    EXPECT_EQ(dest.data[0], 0);
+
+    // A packed source is read through its form.
+    pack_tile(&src);
+    copy_tile(&dest, &src);
+    EXPECT_EQ(dest.at(5, 6)[0], 5);
+    EXPECT_EQ(dest.at(5, 6)[1], 6);
+}
+
+TEST(TileOps, MaskCopyAndFill)
+{
+    standalone_tile a, b;
+    a.data = new unsigned char[4096]();
+    a.data_size = 4096;
+    b.data = new unsigned char[4096];
+    b.data_size = 4096;
+    fill_mask_tile(&b, 77);
+    copy_mask_tile_data(&a, &b);
+    EXPECT_EQ(a.data[4095], 77);
+}
+
+TEST(TileOps, FillKeepsWhatTheFormHolds)
+{
+    cleared_tile full, bits(tile_type_bits), alpha(tile_type_alpha);
+    fill_tile(&full, 10, 20, 30, 40);
+    const unsigned char expected[4] = {30, 20, 10, 40};
+    EXPECT_EQ(0, std::memcmp(full.at(63, 63), expected, 4));
+    fill_tile(&bits, 10, 20, 30, 1);
+    EXPECT_EQ(bits.data[0], 0xFF);
+    EXPECT_EQ(bits.data[511], 0xFF);
+    fill_tile(&alpha, 10, 20, 30, 40);
+    EXPECT_EQ(alpha.data[4095], 40);
+    EXPECT_EQ(alpha.color[0], 0); // colour lives in the record, untouched
+
+    standalone_tile empty;
+    fill_tile(&empty, 1, 2, 3, 4);
+    EXPECT_EQ(empty.data, nullptr);
+}
+
+TEST(TileOps, PlaceTilePartCopiesOnlyTheOverlap)
+{
+    marker_tile src(7);
+    struct row {
+        int dx, dy;
+    };
+    for (const row r : {row{0, 0}, row{10, -5}, row{-63, 63}, row{-64, 0}, row{0, -64}, row{5, 5}}) {
+        cleared_tile dest;
+        place_tile_part(&dest, src.data, r.dx, r.dy);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int sx = x - r.dx, sy = y - r.dy;
+                const bool inside = sx >= 0 && sx < 64 && sy >= 0 && sy < 64;
+                ASSERT_EQ(dest.at(x, y)[3], inside ? 255 : 0) << r.dx << "," << r.dy << " at " << x << "," << y;
+                if (inside) {
+                    ASSERT_EQ(dest.at(x, y)[0], sx);
+                }
+            }
+    }
+    standalone_tile empty;
+    place_tile_part(&empty, src.data, 0, 0);
+    EXPECT_EQ(empty.data, nullptr);
+}
+
+TEST(TileOps, ComposeShiftedTileTakesTheFourQuarters)
+{
+    marker_tile tl(1), tr(2), bl(3), br(4);
+    {
+        cleared_tile dest;
+        compose_shifted_tile(&dest, &tl, &tr, &bl, &br, 0, 0);
+        EXPECT_EQ(dest.at(0, 0)[2], 4); // the bottom-right tile covers everything
+        EXPECT_EQ(dest.at(63, 63)[2], 4);
+    }
+    cleared_tile dest;
+    compose_shifted_tile(&dest, &tl, &tr, &bl, &br, 10 - 64, 20); // dx taken modulo 64
+    struct probe {
+        int x, y, tag, sx, sy;
+    };
+    for (const probe p : {probe{0, 0, 1, 54, 44}, probe{9, 19, 1, 63, 63}, probe{10, 0, 2, 0, 44},
+             probe{63, 19, 2, 53, 63}, probe{0, 20, 3, 54, 0}, probe{9, 63, 3, 63, 43}, probe{10, 20, 4, 0, 0},
+             probe{63, 63, 4, 53, 43}}) {
+        const unsigned char* px = dest.at(p.x, p.y);
+        EXPECT_EQ(px[2], p.tag) << p.x << "," << p.y;
+        EXPECT_EQ(px[0], p.sx) << p.x << "," << p.y;
+        EXPECT_EQ(px[1], p.sy) << p.x << "," << p.y;
+    }
+
+    // Empty and missing sources add nothing; a destination needs a buffer.
+    cleared_tile clear;
+    standalone_tile empty;
+    compose_shifted_tile(&clear, nullptr, &empty, nullptr, nullptr, 3, 3);
+    EXPECT_EQ(clear.at(1, 1)[3], 0);
+    EXPECT_THROW(compose_shifted_tile(&empty, &tl, &tr, &bl, &br, 0, 0), Exception);
+}
+
+TEST(TileOps, ComposeDrawsOverWhatIsThere)
+{
+    cleared_tile dest;
+    fill_tile(&dest, 0, 0, 255, 255); // opaque blue
+    cleared_tile half;
+    fill_tile(&half, 255, 0, 0, 128); // half red
+    compose_shifted_tile(&dest, nullptr, nullptr, nullptr, &half, 0, 0);
+    // over: A = (128 + 255) * 256 - 128 * 255 = 65408; red = 255 * 128 * 256 / A
+    EXPECT_EQ(dest.at(0, 0)[2], 255 * 128 * 256 / 65408);
+    EXPECT_EQ(dest.at(0, 0)[0], (255 * 255 * 256 - 255 * 128 * 255) / 65408);
+    EXPECT_EQ(dest.at(0, 0)[3], 255);
+}
+
+TEST(TileOps, OpaqueBoundsOfOneTile)
+{
+    cleared_tile t;
+    standalone_tile empty;
+    EXPECT_EQ(tile_opaque_left(&t), -1);
+    EXPECT_EQ(tile_opaque_bottom(&empty), -1);
+    EXPECT_EQ(tile_is_transparent(&t), 1);
+    EXPECT_EQ(tile_is_transparent(&empty), 1);
+    t.data[(5 * 64 + 40) * 4 + 3] = 1;
+    t.data[(30 * 64 + 2) * 4 + 3] = 9;
+    EXPECT_EQ(tile_opaque_left(&t), 2);
+    EXPECT_EQ(tile_opaque_right(&t), 40);
+    EXPECT_EQ(tile_opaque_top(&t), 5);
+    EXPECT_EQ(tile_opaque_bottom(&t), 30);
+    EXPECT_EQ(tile_is_transparent(&t), 0);
+    EXPECT_THROW(tile_opaque_left(nullptr), Exception);
+    EXPECT_THROW(tile_opaque_right(nullptr), Exception);
+    EXPECT_THROW(tile_opaque_top(nullptr), Exception);
+    EXPECT_THROW(tile_opaque_bottom(nullptr), Exception);
+    EXPECT_THROW(tile_is_transparent(nullptr), Exception);
+}
+
+}  // namespace
+}  // namespace paint

@@ -1,0 +1,74 @@
+#include "platform/core/file_functions.h"
+
+#include <gtest/gtest.h>
+
+#include "support/file_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(FileFunctions, PathPieces)
+{
+    struct {
+        const char* path;
+        const char* file_path;
+        const char* dir;
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"/a/b/c.txt", "/a/b/", "/a/b", "c.txt", ".txt"},
+        {"/a/b.d/c", "/a/b.d/", "/a/b.d", "c", ""},
+        {"c.tar.gz", "", "", "c.tar.gz", ".gz"},
+        {"/top", "/", "/", "top", ""},
+        {"/a/b/", "/a/b/", "/a/b", "", ""},
+        {"/a/.cfg", "/a/", "/a", ".cfg", ".cfg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ExtractFilePath(c.path), c.file_path);
+        EXPECT_EQ(ExtractFileDir(c.path), c.dir);
+        EXPECT_EQ(ExtractFileName(c.path), c.name);
+        EXPECT_EQ(ExtractFileExt(c.path), c.ext);
+    }
+    EXPECT_EQ(ChangeFileExt("/a/b.psd", ".png"), "/a/b.png");
+    EXPECT_EQ(ChangeFileExt("/a.d/b", ".png"), "/a.d/b.png");
+    EXPECT_EQ(ChangeFileExt("/a/b.psd", ""), "/a/b");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a/"), "/a/");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/a//"), "/a");
+    EXPECT_EQ(ExcludeTrailingPathDelimiter("/"), "/");
+}
+
+TEST(FileFunctions, FilesAndFolders)
+{
+    test::temp_dir dir;
+    AnsiString root = dir.path().c_str();
+    AnsiString file = root + "/f.txt";
+    test::write_file(file.c_str(), "abc");
+
+    EXPECT_TRUE(FileExists(file));
+    EXPECT_FALSE(FileExists(root));  // a folder is not a file
+    EXPECT_TRUE(DirectoryExists(root));
+    EXPECT_FALSE(DirectoryExists(file));
+    EXPECT_EQ(FileSizeOf(file), 3);
+    EXPECT_EQ(FileSizeOf(root + "/none"), -1);
+
+    EXPECT_FALSE(CreateDir(root + "/x/y"));  // parent missing
+    EXPECT_TRUE(ForceDirectories(root + "/x/y/"));
+    EXPECT_TRUE(DirectoryExists(root + "/x/y"));
+    EXPECT_FALSE(CreateDir(root + "/x"));  // exists already
+    EXPECT_TRUE(RemoveDir(root + "/x/y"));
+
+    // As on Windows, renaming onto an existing name fails.
+    test::write_file((root + "/g.txt").c_str(), "g");
+    EXPECT_FALSE(RenameFile(file, root + "/g.txt"));
+    EXPECT_EQ(test::read_file((root + "/g.txt").c_str()), "g");
+    EXPECT_TRUE(RenameFile(file, root + "/h.txt"));
+    EXPECT_FALSE(FileExists(file));
+
+    EXPECT_FALSE(DeleteFile(root + "/x"));  // not for folders
+    EXPECT_TRUE(DeleteFile(root + "/h.txt"));
+    EXPECT_FALSE(DeleteFile(root + "/h.txt"));
+}
+
+}  // namespace
