@@ -464,7 +464,7 @@ public:
         }
         case input_kind::expose:
             if (HWND top = platform::window_of_surface(e.surface))
-                top->dirty = true;
+                platform::mark_dirty(top);
             return;
         }
     }
@@ -758,6 +758,7 @@ HWND SetFocus(HWND hwnd)
         }
     }
     s.focus = hwnd;
+    platform::update_input_method();
     if (old)
         SendMessageA(old, WM_KILLFOCUS, WPARAM(reinterpret_cast<std::uintptr_t>(hwnd)), 0);
     if (hwnd && IsWindow(hwnd) && s.focus == hwnd)
@@ -766,6 +767,23 @@ HWND SetFocus(HWND hwnd)
 }
 
 HWND GetFocus() { return IsWindow(q().focus) ? q().focus : nullptr; }
+
+namespace platform {
+
+void update_input_method()
+{
+    // The desktop's input method composes only while the focused window
+    // takes text; otherwise keys go straight to the program's shortcuts.
+    backend* b = current_backend();
+    if (!b)
+        return;
+    HWND focus = GetFocus();
+    HWND top = focus ? get_top_level(focus) : nullptr;
+    if (top && top->surface_id)
+        b->enable_input_method(top->surface_id, !focus->ime_disabled);
+}
+
+}  // namespace platform
 
 HWND SetCapture(HWND hwnd)
 {
