@@ -404,7 +404,12 @@ public:
     {
         queue_state& s = q();
         input_event e = incoming;
-        e.time = timeGetTime();
+        // Keep the time the backend stamped on the event (on the program
+        // clock: a pen stroke's points carry when they happened, not when they
+        // were taken from the queue); stamp events that came without one.
+        DWORD now = timeGetTime();
+        if (e.time == 0 || DWORD(now - e.time) > 0x7FFFFFFFu)
+            e.time = now;
         if (e.pen.present && s.pen_observer)
             s.pen_observer(e);
         switch (e.kind) {
