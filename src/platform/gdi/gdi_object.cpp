@@ -8,9 +8,19 @@
 
 gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down)
     : width_(width), height_(height), bpp_(bits_per_pixel), stride_(dib_stride(width, bits_per_pixel)),
-      top_down_(top_down), bits_(new BYTE[std::size_t(stride_) * std::size_t(height)]())
+      top_down_(top_down)
 {
+    // calloc rather than a zeroing new: large blocks come from the system
+    // already zeroed, so their pages become resident only when drawn into
+    // (a new 16000 x 16000 document would otherwise touch its whole
+    // composite image before anything is painted).
+    std::size_t bytes = std::size_t(stride_) * std::size_t(height);
+    bits_.reset(static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1)));
+    if (!bits_)
+        throw std::bad_alloc();
 }
+
+void gdi_bitmap::free_bits::operator()(BYTE* p) const noexcept { std::free(p); }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
 {

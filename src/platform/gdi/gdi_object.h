@@ -64,7 +64,10 @@ public:
 private:
     int width_, height_, bpp_, stride_;
     bool top_down_;
-    std::unique_ptr<BYTE[]> bits_;
+    struct free_bits {
+        void operator()(BYTE* p) const noexcept;
+    };
+    std::unique_ptr<BYTE[], free_bits> bits_;
 };
 using HBITMAP = gdi_bitmap*;
 
