@@ -4,6 +4,7 @@
 // harmless default, so a fake overrides only what its test needs.
 #pragma once
 
+#include "foundation/geometry.h"
 #include "platform/core/ansi_string.h"
 
 namespace paint {
@@ -53,6 +54,24 @@ public:
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) { return -1; }
     virtual void release_pic_handle(CPicture*) {}
+
+    // The active canvas view, as the brush types place and turn their dabs.
+    // Without an active view: centre and mirror point (0, 0), angle 0, not
+    // mirrored, and zoom 0 (no view).
+    virtual Pos2d current_view_rot_center() { return Pos2d(0, 0); }
+    virtual Pos2d current_view_mirror_point() { return Pos2d(0, 0); }
+    virtual double current_view_mirror_angle() { return 0; }
+    virtual double active_view_angle() { return 0; }
+    virtual unsigned char active_view_mirror_h() { return 0; }
+    virtual double active_view_zoom() { return 0; }
+
+    // Painting options of the application.
+    // The canvas division mode: 0 none, 1 2x2, 2 4x4, 3 4x4 mirrored.
+    virtual int canvas_division_mode() { return 0; }
+    // The option that places a stroke's first dab at its first point.
+    virtual bool stamp_style_flag() { return false; }
+    // The brush tool's sub-mode: 1 freehand, 2 straight lines, ...
+    virtual int brush_sub_mode() { return 1; }
 };
 
 // The installed services; never null (a default instance stands in).
