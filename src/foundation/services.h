@@ -7,6 +7,11 @@
 #include "foundation/geometry.h"
 #include "platform/core/ansi_string.h"
 
+namespace sgui {
+class TWinControl2;
+class TGraphicControl2;
+}  // namespace sgui
+
 namespace paint {
 
 class c_config;
@@ -72,6 +77,13 @@ public:
     virtual bool stamp_style_flag() { return false; }
     // The brush tool's sub-mode: 1 freehand, 2 straight lines, ...
     virtual int brush_sub_mode() { return 1; }
+
+    // Custom controls register in their constructors and unregister in
+    // their destructors; the application's idle pass calls their on_idle.
+    virtual void register_win_control(sgui::TWinControl2*) {}
+    virtual void unregister_win_control(sgui::TWinControl2*) {}
+    virtual void register_graphic_control(sgui::TGraphicControl2*) {}
+    virtual void unregister_graphic_control(sgui::TGraphicControl2*) {}
 };
 
 // The installed services; never null (a default instance stands in).

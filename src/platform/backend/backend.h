@@ -83,6 +83,14 @@ struct input_event {
     std::uint32_t time = 0;         // milliseconds, the clock of now_ms()
 };
 
+// A modal form or message box about to run (see backend::answer_modal).
+struct modal_request {
+    enum kind_t { form, message_box } kind = form;
+    std::string caption;
+    std::string text;           // message boxes: the message
+    unsigned flags = 0;         // message boxes: MB_ flags
+};
+
 class event_sink {
 public:
     virtual ~event_sink() = default;
@@ -113,10 +121,22 @@ public:
     virtual std::uint32_t now_ms() = 0;
 
     // Delivers pending input to the sink. With wait_ms > 0 it blocks until
-    // input arrives or the time passes. Returns whether anything came.
+    // input arrives or the time passes; with wait_ms < 0 it blocks until input
+    // arrives (no timer is pending). Returns whether anything came.
     virtual bool pump(event_sink& sink, int wait_ms) = 0;
     // Wakes a pump that is waiting (from any thread).
     virtual void wake() = 0;
+
+    // Asked before a modal form or message box runs. A backend that answers
+    // it itself returns true with the modal result in result, and the form
+    // does not run (headless: the test's queued answers). The default lets
+    // the modal loop run.
+    virtual bool answer_modal(const modal_request& request, int& result)
+    {
+        (void)request;
+        (void)result;
+        return false;
+    }
 };
 
 // The installed backend; set once at start-up (tests install headless).

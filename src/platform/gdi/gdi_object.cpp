@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/gdi/device_context.h"
+
 gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down)
     : width_(width), height_(height), bpp_(bits_per_pixel), stride_(dib_stride(width, bits_per_pixel)),
       top_down_(top_down), bits_(new BYTE[std::size_t(stride_) * std::size_t(height)]())
@@ -40,8 +42,12 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
 
 BOOL DeleteObject(HGDIOBJ object)
 {
-    if (!object)
+    // Stock objects are never deleted; an object selected into a context
+    // stays until it is deselected.
+    if (!object || is_selected_anywhere(object))
         return FALSE;
+    if (is_stock_object(object))
+        return TRUE;
     delete object;
     return TRUE;
 }

@@ -1,0 +1,139 @@
+// The headless backend: an in-memory screen, a virtual clock and scripted
+// input, modal answers and timed actions. Every test of the user interface
+// runs on it.
+//
+// Time stands still until the program waits: a message loop that asks to
+// wait jumps the clock to the next timer or the next scripted action. A loop
+// that would wait for input the test never gives, an unexpected modal form
+// or message box, and one that asks for another caption fail the test with
+// a headless_failure naming it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/backend/backend.h"
+
+namespace platform {
+
+class headless_failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class headless_backend : public backend {
+public:
+    explicit headless_backend(int screen_width = 1280, int screen_height = 1024);
+    ~headless_backend() override;
+    headless_backend(const headless_backend&) = delete;
+    headless_backend& operator=(const headless_backend&) = delete;
+
+    // Installs this backend and its clock (the clock starts at start_ms);
+    // the destructor puts back the real clock and no backend.
+    void install(std::uint32_t start_ms = 1000);
+
+    // Clock.
+    std::uint32_t time() const { return now_; }
+    void advance(std::uint32_t ms) { now_ += ms; }
+    // Runs the action from a pump once the clock reaches the given time.
+    void at(std::uint32_t when, std::function<void()> action);
+    void after(std::uint32_t ms, std::function<void()> action) { at(now_ + ms, std::move(action)); }
+
+    // Input, delivered in order by the next pumps. Coordinates are client
+    // pixels of the surface.
+    void mouse_move(surface_id s, int x, int y, unsigned modifiers = 0);
+    void mouse_down(surface_id s, int x, int y, int button = 1, unsigned modifiers = 0);
+    void mouse_up(surface_id s, int x, int y, int button = 1, unsigned modifiers = 0);
+    void wheel(surface_id s, int x, int y, int delta, unsigned modifiers = 0);
+    void key_down(unsigned vk, unsigned modifiers = 0, bool repeat = false);
+    void key_up(unsigned vk, unsigned modifiers = 0);
+    void text(const std::string& utf8);
+    void pen_proximity(surface_id s, int x, int y, bool entering);
+    // A pen event: the mouse event of the given kind carrying pen data
+    // (pressure 0 .. 1, the eraser end).
+    void pen(input_kind kind, surface_id s, int x, int y, double pressure, bool eraser = false, int button = 1);
+    void close_request(surface_id s);
+    void activate(surface_id s, bool focus);
+    void inject(const input_event& e);
+    bool input_pending() const { return !input_.empty(); }
+
+    // Modal answers, used in order. A form or box with another caption (a
+    // box's caption or text must contain the expected text) fails.
+    void expect_modal(const std::string& caption, int result);
+    // The form runs its modal loop; on_start runs as it begins.
+    void expect_modal_run(const std::string& caption, std::function<void()> on_start = {});
+    void expect_message_box(const std::string& text, int result);
+    std::size_t expectations_left() const { return expected_.size(); }
+    // The modal forms and message boxes seen so far ("caption: text").
+    const std::vector<std::string>& modal_log() const { return modal_log_; }
+
+    // The screen.
+    struct surface_info {
+        rect_i client;
+        surface_style style;
+        std::string title;
+        bool visible = false;
+        int cursor = 0;
+        std::vector<std::uint32_t> pixels;  // B, G, R, X; width × height as last presented
+        int width = 0, height = 0;
+        int presents = 0;
+    };
+    const surface_info* surface(surface_id id) const;
+    // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
+    std::uint32_t presented_pixel(surface_id id, int x, int y) const;
+    surface_id focused_surface() const { return focused_; }
+
+    // The backend interface.
+    const char* name() const override { return "headless"; }
+    surface_id create_surface(const rect_i& client, const surface_style& style, const std::string& title) override;
+    void destroy_surface(surface_id id) override;
+    void show_surface(surface_id id, bool visible) override;
+    void move_surface(surface_id id, const rect_i& client) override;
+    void set_title(surface_id id, const std::string& title) override;
+    void frame_offsets(surface_id id, int& left, int& top) override;
+    void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
+                 const std::vector<rect_i>& dirty) override;
+    void set_cursor(surface_id id, int cursor) override;
+    void focus_surface(surface_id id) override;
+    void screen_size(int& width, int& height) override;
+    std::uint32_t now_ms() override { return now_; }
+    bool pump(event_sink& sink, int wait_ms) override;
+    void wake() override {}
+    bool answer_modal(const modal_request& request, int& result) override;
+
+private:
+    struct expectation {
+        modal_request::kind_t kind;
+        std::string caption;
+        int result = 0;
+        bool run = false;
+        std::function<void()> on_start;
+    };
+    struct timed_action {
+        std::uint32_t when;
+        std::uint64_t order;
+        std::function<void()> action;
+    };
+
+    bool run_due_actions();
+
+    int screen_width_, screen_height_;
+    std::uint32_t now_ = 0;
+    bool installed_ = false;
+    surface_id next_id_ = 1;
+    surface_id focused_ = 0;
+    std::map<surface_id, surface_info> surfaces_;
+    std::deque<input_event> input_;
+    std::deque<expectation> expected_;
+    std::vector<std::string> modal_log_;
+    std::vector<timed_action> actions_;
+    std::uint64_t action_order_ = 0;
+    long idle_spins_ = 0;
+};
+
+}  // namespace platform

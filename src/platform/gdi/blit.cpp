@@ -1,0 +1,229 @@
+#include "platform/gdi/blit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/gdi/pixel_access.h"
+
+using gdi_detail::read_pixel;
+using gdi_detail::write_pixel;
+
+namespace {
+
+// Bit i of the operation's index byte is the result for P, S, D bits with
+// i = 4P + 2S + D.
+std::uint32_t apply_rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d)
+{
+    unsigned code = (rop >> 16) & 0xFF;
+    std::uint32_t r = 0;
+    for (unsigned i = 0; i < 8; ++i) {
+        if (!(code & (1u << i)))
+            continue;
+        std::uint32_t term = ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+        r |= term;
+    }
+    return r & 0xFFFFFF;
+}
+
+bool uses_source(DWORD rop)
+{
+    unsigned code = (rop >> 16) & 0xFF;
+    return ((code >> 2) & 0x33) != (code & 0x33);
+}
+
+bool uses_destination(DWORD rop)
+{
+    unsigned code = (rop >> 16) & 0xFF;
+    return ((code >> 1) & 0x55) != (code & 0x55);
+}
+
+// A source pixel: colour and, for 32-bit sources, the fourth byte.
+struct source_pixel {
+    COLORREF color;
+    int extra;  // -1 when the source has none
+};
+
+using sampler = std::function<bool(int sx, int sy, source_pixel& out)>;
+
+// Maps every destination pixel of the (possibly mirrored) destination
+// rectangle to its nearest source pixel and combines them.
+void transfer(HDC dst, int x, int y, int width, int height, int src_x, int src_y, int src_width, int src_height,
+              const sampler& sample, DWORD rop)
+{
+    if (!dst || !dst->bitmap || width == 0 || height == 0)
+        return;
+    int dx0 = x + dst->origin.x, dy0 = y + dst->origin.y;
+    RECT dest{std::min(dx0, dx0 + width), std::min(dy0, dy0 + height), std::max(dx0, dx0 + width),
+              std::max(dy0, dy0 + height)};
+    RECT clip = dst->device_clip(), cut;
+    if (!IntersectRect(&cut, &dest, &clip))
+        return;
+    gdi_bitmap& out = *dst->bitmap;
+    bool need_src = uses_source(rop), need_dst = uses_destination(rop);
+    COLORREF pattern = dst->brush && dst->brush->style != BS_NULL ? dst->brush->color : 0;
+    bool plain_copy = rop == SRCCOPY;
+    std::vector<int> column(std::size_t(cut.right - cut.left));
+    for (int X = cut.left; X < cut.right; ++X) {
+        double t = (X + 0.5 - dx0) / width;
+        column[std::size_t(X - cut.left)] = src_x + int(std::floor(t * src_width));
+    }
+    for (int Y = cut.top; Y < cut.bottom; ++Y) {
+        double t = (Y + 0.5 - dy0) / height;
+        int sy = src_y + int(std::floor(t * src_height));
+        for (int X = cut.left; X < cut.right; ++X) {
+            source_pixel s{0, -1};
+            if (need_src && !sample(column[std::size_t(X - cut.left)], sy, s))
+                continue;
+            if (plain_copy) {
+                write_pixel(out, X, Y, s.color);
+                if (s.extra >= 0 && out.bits_per_pixel() == 32)
+                    out.row(Y)[X * 4 + 3] = BYTE(s.extra);
+                continue;
+            }
+            COLORREF d = need_dst ? read_pixel(out, X, Y) : 0;
+            write_pixel(out, X, Y, apply_rop3(rop, pattern, s.color, d));
+        }
+    }
+}
+
+sampler bitmap_sampler(HBITMAP b)
+{
+    return [b](int sx, int sy, source_pixel& out) {
+        if (sx < 0 || sy < 0 || sx >= b->width() || sy >= b->height())
+            return false;
+        out.color = read_pixel(*b, sx, sy);
+        out.extra = b->bits_per_pixel() == 32 ? b->row(sy)[sx * 4 + 3] : -1;
+        return true;
+    };
+}
+
+// The common case of views and double buffers: an unscaled copy between
+// 24- and 32-bit bitmaps, row by row. False when it does not apply.
+bool copy_rows(HDC dst, int x, int y, int width, int height, HBITMAP source, int src_x, int src_y)
+{
+    gdi_bitmap& out = *dst->bitmap;
+    int in_bpp = source->bits_per_pixel(), out_bpp = out.bits_per_pixel();
+    if ((in_bpp != 24 && in_bpp != 32) || (out_bpp != 24 && out_bpp != 32) || width <= 0 || height <= 0)
+        return false;
+    int dx = x + dst->origin.x, dy = y + dst->origin.y;
+    RECT dest{dx, dy, dx + width, dy + height};
+    // Pixels outside the source are left alone, as the general path does.
+    RECT from{dx - src_x, dy - src_y, dx - src_x + source->width(), dy - src_y + source->height()};
+    RECT clip = dst->device_clip(), cut;
+    if (!IntersectRect(&cut, &dest, &clip) || !IntersectRect(&cut, &cut, &from))
+        return true;
+    int in_step = in_bpp / 8, out_step = out_bpp / 8;
+    for (int Y = cut.top; Y < cut.bottom; ++Y) {
+        const BYTE* in = source->row(Y - dy + src_y) + std::ptrdiff_t(cut.left - dx + src_x) * in_step;
+        BYTE* o = out.row(Y) + std::ptrdiff_t(cut.left) * out_step;
+        int n = cut.right - cut.left;
+        if (in_step == out_step) {
+            std::memmove(o, in, std::size_t(n) * std::size_t(in_step));
+            continue;
+        }
+        for (int i = 0; i < n; ++i, in += in_step, o += out_step) {
+            o[0] = in[0];
+            o[1] = in[1];
+            o[2] = in[2];
+        }
+    }
+    return true;
+}
+
+BOOL blit_between(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
+                  int src_height, DWORD rop)
+{
+    if (!dst || !dst->bitmap)
+        return FALSE;
+    if (!uses_source(rop)) {
+        transfer(dst, x, y, width, height, 0, 0, 1, 1, sampler(), rop);
+        return TRUE;
+    }
+    if (!src || !src->bitmap)
+        return FALSE;
+    HBITMAP source = src->bitmap;
+    if (rop == SRCCOPY && width == src_width && height == src_height && source != dst->bitmap &&
+        copy_rows(dst, x, y, width, height, source, src_x + src->origin.x, src_y + src->origin.y))
+        return TRUE;
+    // Copying within one bitmap reads from a snapshot, so overlapping
+    // rectangles come out as if copied at once.
+    std::unique_ptr<gdi_bitmap> snapshot;
+    if (source == dst->bitmap) {
+        snapshot = std::make_unique<gdi_bitmap>(source->width(), source->height(), source->bits_per_pixel(),
+                                                source->top_down());
+        std::memcpy(snapshot->bits(), source->bits(), std::size_t(source->stride()) * std::size_t(source->height()));
+        std::memcpy(snapshot->palette, source->palette, sizeof(source->palette));
+        source = snapshot.get();
+    }
+    transfer(dst, x, y, width, height, src_x + src->origin.x, src_y + src->origin.y, src_width, src_height,
+             bitmap_sampler(source), rop);
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, DWORD rop)
+{
+    return blit_between(dst, x, y, width, height, src, src_x, src_y, width, height, rop);
+}
+
+BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
+                int src_height, DWORD rop)
+{
+    return blit_between(dst, x, y, width, height, src, src_x, src_y, src_width, src_height, rop);
+}
+
+BOOL PatBlt(HDC dst, int x, int y, int width, int height, DWORD rop)
+{
+    if (uses_source(rop))
+        return FALSE;
+    return blit_between(dst, x, y, width, height, nullptr, 0, 0, 1, 1, rop);
+}
+
+int StretchDIBits(HDC dst, int x, int y, int width, int height, int src_x, int src_y, int src_width, int src_height,
+                  const void* bits, const BITMAPINFO* info, UINT, DWORD rop)
+{
+    if (!dst || !dst->bitmap || !bits || !info)
+        return 0;
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    int bpp = h.biBitCount;
+    int w = h.biWidth;
+    int rows = h.biHeight < 0 ? -h.biHeight : h.biHeight;
+    if (w <= 0 || rows <= 0 || h.biCompression != BI_RGB || (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32))
+        return 0;
+    bool top_down = h.biHeight < 0;
+    int stride = dib_stride(w, bpp);
+    const BYTE* base = static_cast<const BYTE*>(bits);
+    const RGBQUAD* palette = info->bmiColors;
+    // Source rectangle in rows counted from the top.
+    int top = top_down ? src_y : rows - src_y - src_height;
+    sampler sample = [&](int sx, int sy, source_pixel& out) {
+        if (sx < 0 || sy < 0 || sx >= w || sy >= rows)
+            return false;
+        const BYTE* row = base + std::ptrdiff_t(top_down ? sy : rows - 1 - sy) * stride;
+        switch (bpp) {
+        case 32:
+            out.color = RGB(row[sx * 4 + 2], row[sx * 4 + 1], row[sx * 4]);
+            out.extra = row[sx * 4 + 3];
+            break;
+        case 24: out.color = RGB(row[sx * 3 + 2], row[sx * 3 + 1], row[sx * 3]); break;
+        case 8: {
+            const RGBQUAD& q = palette[row[sx]];
+            out.color = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+            break;
+        }
+        default: {
+            const RGBQUAD& q = palette[(row[sx >> 3] >> (7 - (sx & 7))) & 1];
+            out.color = RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        }
+        }
+        return true;
+    };
+    transfer(dst, x, y, width, height, src_x, top, src_width, src_height, sample, rop);
+    return src_height < 0 ? -src_height : src_height;
+}

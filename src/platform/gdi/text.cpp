@@ -1,0 +1,523 @@
+#include "platform/gdi/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_SYNTHESIS_H
+
+#include "platform/gdi/pixel_access.h"
+
+using gdi_detail::read_pixel;
+using gdi_detail::write_pixel;
+
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strike_out, DWORD charset, DWORD out_precision, DWORD clip_precision, DWORD quality,
+                  DWORD pitch_and_family, const char* face)
+{
+    LOGFONTA lf;
+    lf.lfHeight = height;
+    lf.lfWidth = width;
+    lf.lfEscapement = escapement;
+    lf.lfOrientation = orientation;
+    lf.lfWeight = weight;
+    lf.lfItalic = BYTE(italic ? 1 : 0);
+    lf.lfUnderline = BYTE(underline ? 1 : 0);
+    lf.lfStrikeOut = BYTE(strike_out ? 1 : 0);
+    lf.lfCharSet = BYTE(charset);
+    lf.lfOutPrecision = BYTE(out_precision);
+    lf.lfClipPrecision = BYTE(clip_precision);
+    lf.lfQuality = BYTE(quality);
+    lf.lfPitchAndFamily = BYTE(pitch_and_family);
+    if (face) {
+        // Face names are cut to the record's 31 bytes at a character boundary.
+        std::size_t n = std::min<std::size_t>(std::strlen(face), sizeof(lf.lfFaceName) - 1);
+        while (n > 0 && n < std::strlen(face) && (BYTE(face[n]) & 0xC0) == 0x80)
+            --n;
+        std::memcpy(lf.lfFaceName, face, n);
+        lf.lfFaceName[n] = 0;
+    }
+    return new gdi_font(lf);
+}
+
+HFONT CreateFontIndirectA(const LOGFONTA* logfont)
+{
+    if (!logfont)
+        return nullptr;
+    LOGFONTA lf = *logfont;
+    lf.lfFaceName[sizeof(lf.lfFaceName) - 1] = 0;
+    return new gdi_font(lf);
+}
+
+namespace platform {
+
+std::string map_face_name(const std::string& face)
+{
+    struct entry {
+        const char* name;
+        const char* family;
+    };
+    static const entry table[] = {
+        {"MSゴシック", "IPAGothic"},      {"ＭＳ ゴシック", "IPAGothic"}, {"ＭＳゴシック", "IPAGothic"},
+        {"MS Gothic", "IPAGothic"},       {"ＭＳ Ｐゴシック", "IPAPGothic"}, {"MS Pゴシック", "IPAPGothic"},
+        {"MS PGothic", "IPAPGothic"},     {"MS UI Gothic", "IPAPGothic"}, {"メイリオ", "IPAPGothic"},
+        {"Meiryo", "IPAPGothic"},         {"MS明朝", "IPAMincho"},         {"ＭＳ 明朝", "IPAMincho"},
+        {"ＭＳ明朝", "IPAMincho"},         {"MS Mincho", "IPAMincho"},      {"ＭＳ Ｐ明朝", "IPAPMincho"},
+        {"MS PMincho", "IPAPMincho"},     {"Tahoma", "DejaVu Sans"},       {"MS Sans Serif", "DejaVu Sans"},
+        {"Arial", "DejaVu Sans"},         {"Segoe UI", "DejaVu Sans"},     {"Verdana", "DejaVu Sans"},
+        {"Courier New", "DejaVu Sans Mono"}, {"Courier", "DejaVu Sans Mono"}, {"Times New Roman", "DejaVu Serif"},
+    };
+    for (const entry& e : table)
+        if (face == e.name)
+            return e.family;
+    if (face.empty() || face == "System" || face == "Default")
+        return "DejaVu Sans";
+    return face;
+}
+
+}  // namespace platform
+
+namespace {
+
+struct face_metrics {
+    int units_per_em = 1000;
+    int win_ascent = 800, win_descent = 200;
+    int line_gap_extra = 0;     // external leading in font units
+    int avg_width = 500;
+    int max_advance = 1000;
+};
+
+// One loaded face file.
+struct loaded_face {
+    FT_Face face = nullptr;
+    face_metrics metrics;
+    bool is_bold = false, is_italic = false;
+};
+
+// A face at one size, as a selected font uses it.
+struct sized_font {
+    loaded_face* face = nullptr;
+    loaded_face* fallback = nullptr;
+    double em_x = 12, em_y = 12;      // pixels
+    TEXTMETRICA tm;
+    bool bold = false, italic = false, mono = false, underline = false, strike_out = false;
+};
+
+class font_engine {
+public:
+    static font_engine& get()
+    {
+        static font_engine* engine = new font_engine;
+        return *engine;
+    }
+
+    std::mutex lock;
+
+    std::string match_file(const std::string& family, bool bold, bool italic, int& index)
+    {
+        auto key = std::make_tuple(family, bold, italic);
+        auto it = matches_.find(key);
+        if (it != matches_.end()) {
+            index = it->second.second;
+            return it->second.first;
+        }
+        std::string file;
+        index = 0;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+            FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+            FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+                    file = reinterpret_cast<const char*>(path);
+                FcPatternGetInteger(match, FC_INDEX, 0, &index);
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        matches_[key] = {file, index};
+        return file;
+    }
+
+    loaded_face* load(const std::string& file, int index)
+    {
+        auto key = std::make_pair(file, index);
+        auto it = faces_.find(key);
+        if (it != faces_.end())
+            return it->second.get();
+        auto lf = std::make_unique<loaded_face>();
+        if (!library_ || file.empty() || FT_New_Face(library_, file.c_str(), index, &lf->face) != 0) {
+            faces_[key] = nullptr;
+            return nullptr;
+        }
+        FT_Face f = lf->face;
+        face_metrics& m = lf->metrics;
+        m.units_per_em = f->units_per_EM ? f->units_per_EM : 1000;
+        m.win_ascent = f->ascender;
+        m.win_descent = -f->descender;
+        m.max_advance = f->max_advance_width;
+        m.avg_width = m.units_per_em / 2;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+        auto* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA));
+        if (os2 && os2->version != 0xFFFF) {
+            if (os2->usWinAscent + os2->usWinDescent > 0) {
+                m.win_ascent = os2->usWinAscent;
+                m.win_descent = os2->usWinDescent;
+            }
+            if (os2->xAvgCharWidth > 0)
+                m.avg_width = os2->xAvgCharWidth;
+        }
+        if (hhea) {
+            int hhea_height = hhea->Ascender - hhea->Descender;
+            m.line_gap_extra = std::max(0, hhea->Line_Gap - ((m.win_ascent + m.win_descent) - hhea_height));
+        }
+        if (m.win_ascent + m.win_descent <= 0) {
+            m.win_ascent = m.units_per_em * 4 / 5;
+            m.win_descent = m.units_per_em / 5;
+        }
+        lf->is_bold = (f->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        lf->is_italic = (f->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        loaded_face* raw = lf.get();
+        faces_[key] = std::move(lf);
+        return raw;
+    }
+
+    // The face and size a logical font stands for (cached per font record).
+    sized_font* resolve(const LOGFONTA& lf)
+    {
+        std::string key(reinterpret_cast<const char*>(&lf), sizeof(LOGFONTA) - sizeof(lf.lfFaceName));
+        key += lf.lfFaceName;
+        auto it = sizes_.find(key);
+        if (it != sizes_.end())
+            return it->second.get();
+        auto s = std::make_unique<sized_font>();
+        s->bold = lf.lfWeight >= 600;
+        s->italic = lf.lfItalic != 0;
+        s->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+        s->underline = lf.lfUnderline != 0;
+        s->strike_out = lf.lfStrikeOut != 0;
+        std::string family = platform::map_face_name(lf.lfFaceName);
+        int index = 0;
+        std::string file = match_file(family, s->bold, s->italic, index);
+        s->face = load(file, index);
+        int fallback_index = 0;
+        std::string fallback_file = match_file("IPAGothic", s->bold, false, fallback_index);
+        s->fallback = load(fallback_file, fallback_index);
+        if (!s->face)
+            s->face = s->fallback;
+        face_metrics m = s->face ? s->face->metrics : face_metrics{};
+        double upem = m.units_per_em;
+        double scale_y;
+        if (lf.lfHeight < 0)
+            scale_y = -double(lf.lfHeight) / upem;
+        else if (lf.lfHeight > 0)
+            scale_y = double(lf.lfHeight) / double(m.win_ascent + m.win_descent);
+        else
+            scale_y = 12.0 / upem;
+        double scale_x = lf.lfWidth > 0 && m.avg_width > 0 ? double(lf.lfWidth) / m.avg_width : scale_y;
+        s->em_y = scale_y * upem;
+        s->em_x = scale_x * upem;
+        TEXTMETRICA& tm = s->tm;
+        tm.tmAscent = LONG(std::lround(m.win_ascent * scale_y));
+        tm.tmDescent = LONG(std::lround(m.win_descent * scale_y));
+        tm.tmHeight = tm.tmAscent + tm.tmDescent;
+        tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - LONG(std::lround(s->em_y)));
+        tm.tmExternalLeading = LONG(std::lround(m.line_gap_extra * scale_y));
+        tm.tmAveCharWidth = LONG(std::lround(m.avg_width * scale_x));
+        tm.tmMaxCharWidth = LONG(std::lround(m.max_advance * scale_x));
+        tm.tmWeight = s->bold ? FW_BOLD : FW_NORMAL;
+        tm.tmItalic = s->italic;
+        tm.tmUnderlined = s->underline;
+        tm.tmStruckOut = s->strike_out;
+        tm.tmCharSet = lf.lfCharSet;
+        tm.tmPitchAndFamily = lf.lfPitchAndFamily;
+        sized_font* raw = s.get();
+        sizes_[key] = std::move(s);
+        return raw;
+    }
+
+    // Loads and renders one character; returns the face used or null.
+    FT_GlyphSlot render(sized_font& s, char32_t ch)
+    {
+        loaded_face* face = s.face;
+        if (face && FT_Get_Char_Index(face->face, ch) == 0 && s.fallback && s.fallback != face &&
+            FT_Get_Char_Index(s.fallback->face, ch) != 0)
+            face = s.fallback;
+        if (!face)
+            return nullptr;
+        FT_Face f = face->face;
+        FT_Set_Char_Size(f, FT_F26Dot6(std::lround(s.em_x * 64)), FT_F26Dot6(std::lround(s.em_y * 64)), 72, 72);
+        FT_Int32 flags = FT_LOAD_DEFAULT | (s.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+        if (FT_Load_Char(f, ch, flags) != 0)
+            return nullptr;
+        FT_GlyphSlot slot = f->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (s.italic && !face->is_italic)
+                FT_GlyphSlot_Oblique(slot);
+            if (s.bold && !face->is_bold)
+                FT_GlyphSlot_Embolden(slot);
+        }
+        if (FT_Render_Glyph(slot, s.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+            return nullptr;
+        return slot;
+    }
+
+    int advance(sized_font& s, char32_t ch)
+    {
+        FT_GlyphSlot slot = render(s, ch);
+        return slot ? int((slot->advance.x + 32) >> 6) : 0;
+    }
+
+private:
+    font_engine()
+    {
+        FcInit();
+        // Fontconfig keeps its configuration until FcFini; give it back at exit.
+        std::atexit([] { FcFini(); });
+        if (FT_Init_FreeType(&library_) != 0)
+            library_ = nullptr;
+    }
+
+    FT_Library library_ = nullptr;
+    std::map<std::tuple<std::string, bool, bool>, std::pair<std::string, int>> matches_;
+    std::map<std::pair<std::string, int>, std::unique_ptr<loaded_face>> faces_;
+    std::map<std::string, std::unique_ptr<sized_font>> sizes_;
+};
+
+// Decodes UTF-8; a byte that starts no valid sequence stands for itself as a
+// Latin-1 character, so no text is lost on screen. Each character also
+// reports its byte count.
+template <typename Visit>
+void each_char(const char* text, int length, Visit visit)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int i = 0;
+    while (i < length) {
+        unsigned c = p[i];
+        int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        char32_t cp = c;
+        if (n > 1 && i + n <= length) {
+            cp = c & (0xFF >> (n + 1));
+            for (int k = 1; k < n; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80) {
+                    n = 0;
+                    break;
+                }
+                cp = (cp << 6) | (p[i + k] & 0x3F);
+            }
+        } else if (n > 1) {
+            n = 0;
+        }
+        if (n == 0) {
+            cp = c;
+            n = 1;
+        }
+        visit(cp, i, n);
+        i += n;
+    }
+}
+
+sized_font* font_of(HDC dc)
+{
+    HFONT f = dc && dc->font ? dc->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    return font_engine::get().resolve(f->logfont);
+}
+
+int text_length(const char* text, int length)
+{
+    if (!text)
+        return 0;
+    return length < 0 ? int(std::strlen(text)) : length;
+}
+
+int measure(sized_font& s, const char* text, int length, const int* dx)
+{
+    int width = 0;
+    each_char(text, length, [&](char32_t ch, int at, int n) {
+        if (dx) {
+            for (int k = 0; k < n; ++k)
+                width += dx[at + k];
+        } else {
+            width += font_engine::get().advance(s, ch);
+        }
+    });
+    return width;
+}
+
+void blend_pixel(gdi_bitmap& b, int x, int y, COLORREF color, int coverage)
+{
+    if (coverage >= 255) {
+        write_pixel(b, x, y, color);
+        return;
+    }
+    COLORREF d = read_pixel(b, x, y);
+    auto mix = [&](int s, int t) { return BYTE(t + ((s - t) * coverage + 127) / 255); };
+    write_pixel(b, x, y, RGB(mix(GetRValue(color), GetRValue(d)), mix(GetGValue(color), GetGValue(d)),
+                             mix(GetBValue(color), GetBValue(d))));
+}
+
+void fill_device_rect(HDC dc, RECT r, const RECT& clip, COLORREF color)
+{
+    RECT cut;
+    if (!IntersectRect(&cut, &r, &clip))
+        return;
+    for (int y = cut.top; y < cut.bottom; ++y)
+        for (int x = cut.left; x < cut.right; ++x)
+            write_pixel(*dc->bitmap, x, y, color);
+}
+
+BOOL draw_text(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, int length, const int* dx)
+{
+    if (!dc || !dc->bitmap)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(font_engine::get().lock);
+    sized_font* s = font_of(dc);
+    RECT clip = dc->device_clip();
+    RECT device_rect{};
+    if (rect) {
+        device_rect = *rect;
+        OffsetRect(&device_rect, dc->origin.x, dc->origin.y);
+        if (options & ETO_OPAQUE)
+            fill_device_rect(dc, device_rect, clip, dc->bk_color);
+        if (options & ETO_CLIPPED)
+            IntersectRect(&clip, &clip, &device_rect);
+    }
+    bool update_cp = (dc->text_align & TA_UPDATECP) != 0;
+    if (update_cp) {
+        x = dc->position.x;
+        y = dc->position.y;
+    }
+    int width = measure(*s, text, length, dx);
+    int left = x;
+    UINT horizontal = dc->text_align & 6;
+    if (horizontal == TA_CENTER)
+        left = x - width / 2;
+    else if (horizontal == TA_RIGHT)
+        left = x - width;
+    int top = y;
+    UINT vertical = dc->text_align & 24;
+    if (vertical == TA_BASELINE)
+        top = y - s->tm.tmAscent;
+    else if (vertical == TA_BOTTOM)
+        top = y - s->tm.tmHeight;
+    left += dc->origin.x;
+    top += dc->origin.y;
+    if (dc->bk_mode == OPAQUE)
+        fill_device_rect(dc, RECT{left, top, left + width, top + s->tm.tmHeight}, clip, dc->bk_color);
+    int pen_x = left;
+    int baseline = top + s->tm.tmAscent;
+    each_char(text, length, [&](char32_t ch, int at, int n) {
+        FT_GlyphSlot slot = font_engine::get().render(*s, ch);
+        int advance = slot ? int((slot->advance.x + 32) >> 6) : 0;
+        if (dx) {
+            advance = 0;
+            for (int k = 0; k < n; ++k)
+                advance += dx[at + k];
+        }
+        if (slot) {
+            const FT_Bitmap& bm = slot->bitmap;
+            int gx = pen_x + slot->bitmap_left, gy = baseline - slot->bitmap_top;
+            for (unsigned r = 0; r < bm.rows; ++r) {
+                int py = gy + int(r);
+                if (py < clip.top || py >= clip.bottom)
+                    continue;
+                const unsigned char* row = bm.buffer + std::ptrdiff_t(r) * bm.pitch;
+                for (unsigned c = 0; c < bm.width; ++c) {
+                    int px = gx + int(c);
+                    if (px < clip.left || px >= clip.right)
+                        continue;
+                    int coverage = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[c >> 3] >> (7 - (c & 7))) & 1) * 255
+                                                                       : row[c];
+                    if (coverage)
+                        blend_pixel(*dc->bitmap, px, py, dc->text_color, coverage);
+                }
+            }
+        }
+        pen_x += advance;
+    });
+    int thickness = std::max(1, int(s->tm.tmHeight / 16));
+    if (s->underline) {
+        int uy = baseline + std::max(1, int(s->tm.tmDescent / 2));
+        fill_device_rect(dc, RECT{left, uy, pen_x, uy + thickness}, clip, dc->text_color);
+    }
+    if (s->strike_out) {
+        int sy = baseline - s->tm.tmAscent / 3;
+        fill_device_rect(dc, RECT{left, sy, pen_x, sy + thickness}, clip, dc->text_color);
+    }
+    if (update_cp)
+        dc->position.x += pen_x - left;
+    return TRUE;
+}
+
+}  // namespace
+
+namespace platform {
+
+std::string resolved_font_file(const std::string& face, bool bold, bool italic)
+{
+    font_engine& engine = font_engine::get();
+    std::lock_guard<std::mutex> guard(engine.lock);
+    int index = 0;
+    return engine.match_file(map_face_name(face), bold, italic, index);
+}
+
+}  // namespace platform
+
+BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* metrics)
+{
+    if (!dc || !metrics)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(font_engine::get().lock);
+    *metrics = font_of(dc)->tm;
+    return TRUE;
+}
+
+BOOL GetTextExtentPoint32A(HDC dc, const char* text, int length, SIZE* size)
+{
+    if (!dc || !size)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(font_engine::get().lock);
+    sized_font* s = font_of(dc);
+    size->cx = measure(*s, text, text_length(text, length), nullptr);
+    size->cy = s->tm.tmHeight;
+    return TRUE;
+}
+
+BOOL TextOutA(HDC dc, int x, int y, const char* text, int length)
+{
+    return draw_text(dc, x, y, 0, nullptr, text, text_length(text, length), nullptr);
+}
+
+BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, const char* text, UINT length, const int* dx)
+{
+    return draw_text(dc, x, y, options, rect, text ? text : "", text ? int(length) : 0, dx);
+}
+
+int GetTextFaceA(HDC dc, int size, char* face)
+{
+    if (!dc)
+        return 0;
+    HFONT f = dc->font ? dc->font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    int n = int(std::strlen(f->logfont.lfFaceName));
+    if (face && size > 0) {
+        int copy = std::min(n, size - 1);
+        std::memcpy(face, f->logfont.lfFaceName, std::size_t(copy));
+        face[copy] = 0;
+        return copy;
+    }
+    return n + 1;
+}

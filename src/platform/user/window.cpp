@@ -1,0 +1,714 @@
+#include "platform/user/window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/gdi/raster.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/ime.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window_impl.h"
+
+const HWND HWND_TOP = nullptr;
+const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+
+namespace {
+
+std::unordered_set<HWND>& live_windows()
+{
+    static auto* set = new std::unordered_set<HWND>;   // outlives every static destructor
+    return *set;
+}
+
+std::vector<HWND>& top_levels()
+{
+    static auto* list = new std::vector<HWND>;
+    return *list;
+}
+
+std::unique_ptr<gdi_bitmap> make_surface(int width, int height)
+{
+    return std::make_unique<gdi_bitmap>(std::max(0, width), std::max(0, height), 32, true);
+}
+
+// Resizes the surface keeping the pixels that stay inside; the contexts open
+// on it follow.
+void resize_surface(HWND hwnd)
+{
+    auto fresh = make_surface(hwnd->width(), hwnd->height());
+    gdi_bitmap& old = *hwnd->surface;
+    int w = std::min(old.width(), fresh->width()), h = std::min(old.height(), fresh->height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(fresh->row(y), old.row(y), std::size_t(w) * 4);
+    for (HDC dc : hwnd->contexts)
+        dc->bitmap = fresh.get();
+    hwnd->surface = std::move(fresh);
+}
+
+void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
+{
+    gdi_bitmap& s = *hwnd->surface;
+    RECT area{ox, oy, ox + s.width(), oy + s.height()}, cut;
+    if (!IntersectRect(&cut, &area, &clip))
+        return;
+    for (int y = cut.top; y < cut.bottom; ++y)
+        std::memcpy(out.row(y) + std::size_t(cut.left) * 4, s.row(y - oy) + std::size_t(cut.left - ox) * 4,
+                    std::size_t(cut.right - cut.left) * 4);
+    for (HWND child : hwnd->children)
+        if (child->visible)
+            compose_into(child, out, ox + child->rect.left, oy + child->rect.top, cut);
+}
+
+std::unique_ptr<gdi_bitmap> compose(HWND top)
+{
+    auto out = make_surface(top->width(), top->height());
+    RECT all{0, 0, top->width(), top->height()};
+    compose_into(top, *out, 0, 0, all);
+    return out;
+}
+
+void destroy_tree(HWND hwnd)
+{
+    hwnd->destroying = true;
+    SendMessageA(hwnd, WM_DESTROY, 0, 0);
+    // Children may have been destroyed by the handler; walk a copy.
+    std::vector<HWND> children = hwnd->children;
+    for (HWND child : children)
+        if (IsWindow(child) && !child->destroying)
+            destroy_tree(child);
+}
+
+void free_tree(HWND hwnd)
+{
+    std::vector<HWND> children = hwnd->children;
+    for (HWND child : children)
+        if (IsWindow(child))
+            free_tree(child);
+    platform::clipboard_owner_closing(hwnd);
+    SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
+    platform::forget_window(hwnd);
+    for (HDC dc : hwnd->contexts)
+        DeleteDC(dc);
+    if (hwnd->surface_id)
+        if (platform::backend* b = platform::current_backend())
+            b->destroy_surface(hwnd->surface_id);
+    live_windows().erase(hwnd);
+    delete hwnd;
+}
+
+void invalidate_all(HWND hwnd, bool erase)
+{
+    RECT all{0, 0, hwnd->width(), hwnd->height()};
+    InvalidateRect(hwnd, &all, erase);
+}
+
+}  // namespace
+
+namespace platform {
+
+void mark_dirty(HWND hwnd)
+{
+    if (HWND top = get_top_level(hwnd))
+        top->dirty = true;
+}
+
+POINT screen_origin(HWND hwnd)
+{
+    POINT p;
+    for (HWND w = hwnd; w; w = w->parent) {
+        p.x += w->rect.left;
+        p.y += w->rect.top;
+    }
+    return p;
+}
+
+HWND hit_test(HWND top, int x, int y)
+{
+    if (!top || !top->visible || !top->enabled || x < 0 || y < 0 || x >= top->width() || y >= top->height())
+        return nullptr;
+    HWND at = top;
+    for (;;) {
+        HWND next = nullptr;
+        for (auto it = at->children.rbegin(); it != at->children.rend(); ++it) {
+            HWND c = *it;
+            if (c->visible && x >= c->rect.left && x < c->rect.right && y >= c->rect.top && y < c->rect.bottom) {
+                if (c->enabled)
+                    next = c;
+                break;
+            }
+        }
+        if (!next)
+            return at;
+        x -= next->rect.left;
+        y -= next->rect.top;
+        at = next;
+    }
+}
+
+surface_id window_surface_id(HWND hwnd) { return IsWindow(hwnd) ? hwnd->surface_id : 0; }
+
+HWND window_of_surface(surface_id id)
+{
+    if (!id)
+        return nullptr;
+    for (HWND w : top_levels())
+        if (w->surface_id == id)
+            return w;
+    return nullptr;
+}
+
+void present_windows()
+{
+    backend* b = current_backend();
+    for (HWND top : top_levels()) {
+        if (!top->dirty || !top->visible)
+            continue;
+        top->dirty = false;
+        if (!b || !top->surface_id)
+            continue;
+        auto image = compose(top);
+        std::vector<rect_i> dirty{rect_i{0, 0, image->width(), image->height()}};
+        b->present(top->surface_id, reinterpret_cast<const std::uint32_t*>(image->bits()), image->width(),
+                   image->height(), image->stride(), dirty);
+    }
+}
+
+COLORREF read_window_pixel(HWND hwnd, int x, int y)
+{
+    if (!IsWindow(hwnd) || x < 0 || y < 0 || x >= hwnd->width() || y >= hwnd->height())
+        return 0xFFFFFFFF;
+    // Walk down from this window to the front-most shown child at the point.
+    HWND at = hwnd;
+    for (bool found = true; found;) {
+        found = false;
+        for (auto it = at->children.rbegin(); it != at->children.rend(); ++it) {
+            HWND c = *it;
+            if (c->visible && x >= c->rect.left && x < c->rect.right && y >= c->rect.top && y < c->rect.bottom) {
+                x -= c->rect.left;
+                y -= c->rect.top;
+                at = c;
+                found = true;
+                break;
+            }
+        }
+    }
+    const BYTE* p = at->surface->row(y) + std::size_t(x) * 4;
+    return RGB(p[2], p[1], p[0]);
+}
+
+const gdi_bitmap* window_surface(HWND hwnd) { return IsWindow(hwnd) ? hwnd->surface.get() : nullptr; }
+
+std::vector<HWND> top_level_windows() { return top_levels(); }
+
+}  // namespace platform
+
+HWND create_window(const window_create& create)
+{
+    if (create.parent && !IsWindow(create.parent))
+        return nullptr;
+    HWND w = new window;
+    w->parent = create.parent;
+    w->rect = create.bounds;
+    if (w->rect.right < w->rect.left)
+        w->rect.right = w->rect.left;
+    if (w->rect.bottom < w->rect.top)
+        w->rect.bottom = w->rect.top;
+    w->class_name = create.class_name;
+    w->text = create.title;
+    w->proc = create.proc;
+    w->double_clicks = create.double_clicks;
+    w->has_background = create.has_background;
+    w->background = create.background;
+    w->style = create.style;
+    w->user_data = create.user_data;
+    w->surface = make_surface(w->width(), w->height());
+    live_windows().insert(w);
+    if (w->parent) {
+        w->parent->children.push_back(w);
+    } else {
+        top_levels().push_back(w);
+        if (platform::backend* b = platform::current_backend()) {
+            platform::rect_i r{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
+            w->surface_id = b->create_surface(r, w->style, w->text);
+        }
+    }
+    SendMessageA(w, WM_CREATE, 0, 0);
+    if (!IsWindow(w))
+        return nullptr;
+    if (create.visible)
+        ShowWindow(w, SW_SHOW);
+    return w;
+}
+
+BOOL IsWindow(HWND hwnd) { return hwnd && live_windows().count(hwnd) != 0; }
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd) || hwnd->destroying)
+        return FALSE;
+    bool was_visible = IsWindowVisible(hwnd);
+    HWND parent = hwnd->parent;
+    if (was_visible && parent) {
+        RECT r = hwnd->rect;
+        InvalidateRect(parent, &r, TRUE);
+    }
+    destroy_tree(hwnd);
+    if (parent && IsWindow(parent)) {
+        auto& siblings = parent->children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), hwnd), siblings.end());
+        platform::mark_dirty(parent);
+    } else {
+        auto& tops = top_levels();
+        tops.erase(std::remove(tops.begin(), tops.end(), hwnd), tops.end());
+    }
+    free_tree(hwnd);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    bool was = hwnd->visible;
+    bool show = command != SW_HIDE;
+    if (was == show)
+        return was;
+    SendMessageA(hwnd, WM_SHOWWINDOW, show, 0);
+    if (!IsWindow(hwnd))
+        return was;
+    hwnd->visible = show;
+    if (hwnd->parent) {
+        RECT r = hwnd->rect;
+        if (!show)
+            InvalidateRect(hwnd->parent, &r, TRUE);
+        platform::mark_dirty(hwnd);
+    } else if (platform::backend* b = platform::current_backend(); b && hwnd->surface_id) {
+        b->show_surface(hwnd->surface_id, show);
+    }
+    if (show)
+        invalidate_all(hwnd, true);
+    else if (GetFocus() && (GetFocus() == hwnd || get_top_level(GetFocus()) == hwnd)) {
+        // Hiding the focus leaves no focus behind in this window.
+        SetFocus(nullptr);
+    }
+    SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, 0);
+    if (show && !hwnd->parent && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
+        SetActiveWindow(hwnd);
+    return was;
+}
+
+BOOL IsWindowVisible(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    for (HWND w = hwnd; w; w = w->parent)
+        if (!w->visible)
+            return FALSE;
+    return TRUE;
+}
+
+BOOL EnableWindow(HWND hwnd, BOOL enable)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    bool was_disabled = !hwnd->enabled;
+    if (hwnd->enabled != bool(enable)) {
+        hwnd->enabled = enable;
+        if (!enable) {
+            if (GetCapture() == hwnd)
+                ReleaseCapture();
+            if (GetFocus() == hwnd)
+                SetFocus(nullptr);
+        }
+        SendMessageA(hwnd, WM_ENABLE, enable, 0);
+    }
+    return was_disabled;
+}
+
+BOOL IsWindowEnabled(HWND hwnd) { return IsWindow(hwnd) && hwnd->enabled; }
+
+BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int height, UINT flags)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    RECT old = hwnd->rect;
+    RECT r = old;
+    if (!(flags & SWP_NOMOVE)) {
+        r.right = x + (r.right - r.left);
+        r.bottom = y + (r.bottom - r.top);
+        r.left = x;
+        r.top = y;
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        r.right = r.left + std::max(0, width);
+        r.bottom = r.top + std::max(0, height);
+    }
+    bool moved = r.left != old.left || r.top != old.top;
+    bool sized = (r.right - r.left) != (old.right - old.left) || (r.bottom - r.top) != (old.bottom - old.top);
+    bool restacked = false;
+    if (!(flags & SWP_NOZORDER)) {
+        auto& list = hwnd->parent ? hwnd->parent->children : top_levels();
+        auto it = std::find(list.begin(), list.end(), hwnd);
+        if (it != list.end()) {
+            std::size_t before = std::size_t(it - list.begin());
+            list.erase(it);
+            if (insert_after == HWND_BOTTOM)
+                list.insert(list.begin(), hwnd);
+            else if (insert_after == HWND_TOP || !IsWindow(insert_after))
+                list.push_back(hwnd);
+            else {
+                auto at = std::find(list.begin(), list.end(), insert_after);
+                list.insert(at == list.end() ? list.end() : at + 1, hwnd);
+            }
+            restacked = std::size_t(std::find(list.begin(), list.end(), hwnd) - list.begin()) != before;
+        }
+    }
+    hwnd->rect = r;
+    if (sized)
+        resize_surface(hwnd);
+    if (hwnd->parent && hwnd->visible && (moved || sized || restacked)) {
+        InvalidateRect(hwnd->parent, &old, TRUE);
+        platform::mark_dirty(hwnd);
+    }
+    if (!hwnd->parent && (moved || sized) && hwnd->surface_id)
+        if (platform::backend* b = platform::current_backend())
+            b->move_surface(hwnd->surface_id, platform::rect_i{r.left, r.top, r.right, r.bottom});
+    if (sized && !(flags & SWP_NOREDRAW))
+        invalidate_all(hwnd, true);
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(hwnd, SW_SHOWNA);
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(hwnd, SW_HIDE);
+    if (moved || sized || restacked) {
+        SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, 0);
+        if (moved && IsWindow(hwnd))
+            SendMessageA(hwnd, WM_MOVE, 0, MAKELPARAM(r.left, r.top));
+        if (sized && IsWindow(hwnd))
+            SendMessageA(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(r.right - r.left, r.bottom - r.top));
+    }
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+    if (!IsWindow(hwnd) || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, hwnd->width(), hwnd->height()};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    if (!IsWindow(hwnd) || !rect)
+        return FALSE;
+    POINT o = platform::screen_origin(hwnd);
+    *rect = RECT{o.x, o.y, o.x + hwnd->width(), o.y + hwnd->height()};
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point)
+{
+    if (!IsWindow(hwnd) || !point)
+        return FALSE;
+    POINT o = platform::screen_origin(hwnd);
+    point->x += o.x;
+    point->y += o.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point)
+{
+    if (!IsWindow(hwnd) || !point)
+        return FALSE;
+    POINT o = platform::screen_origin(hwnd);
+    point->x -= o.x;
+    point->y -= o.y;
+    return TRUE;
+}
+
+HWND GetParent(HWND hwnd) { return IsWindow(hwnd) ? hwnd->parent : nullptr; }
+
+HWND SetParent(HWND hwnd, HWND parent)
+{
+    if (!IsWindow(hwnd) || (parent && !IsWindow(parent)) || parent == hwnd)
+        return nullptr;
+    for (HWND p = parent; p; p = p->parent)
+        if (p == hwnd)
+            return nullptr;
+    HWND old = hwnd->parent;
+    if (old == parent)
+        return old;
+    if (old) {
+        auto& list = old->children;
+        list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+        if (hwnd->visible)
+            InvalidateRect(old, &hwnd->rect, TRUE);
+    } else {
+        auto& tops = top_levels();
+        tops.erase(std::remove(tops.begin(), tops.end(), hwnd), tops.end());
+        if (hwnd->surface_id)
+            if (platform::backend* b = platform::current_backend())
+                b->destroy_surface(hwnd->surface_id);
+        hwnd->surface_id = 0;
+    }
+    hwnd->parent = parent;
+    if (parent) {
+        parent->children.push_back(hwnd);
+    } else {
+        top_levels().push_back(hwnd);
+        if (platform::backend* b = platform::current_backend()) {
+            platform::rect_i r{hwnd->rect.left, hwnd->rect.top, hwnd->rect.right, hwnd->rect.bottom};
+            hwnd->surface_id = b->create_surface(r, hwnd->style, hwnd->text);
+            if (hwnd->visible)
+                b->show_surface(hwnd->surface_id, true);
+        }
+    }
+    if (hwnd->visible)
+        invalidate_all(hwnd, true);
+    platform::mark_dirty(hwnd);
+    return old;
+}
+
+HWND get_top_level(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return nullptr;
+    while (hwnd->parent)
+        hwnd = hwnd->parent;
+    return hwnd;
+}
+
+HWND WindowFromPoint(POINT screen)
+{
+    auto& tops = top_levels();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        HWND top = *it;
+        if (!top->visible)
+            continue;
+        int x = screen.x - top->rect.left, y = screen.y - top->rect.top;
+        if (x >= 0 && y >= 0 && x < top->width() && y < top->height())
+            return top->enabled ? platform::hit_test(top, x, y) : top;
+    }
+    return nullptr;
+}
+
+HWND FindWindowA(const char* class_name, const char* title)
+{
+    for (HWND top : top_levels())
+        if ((!class_name || top->class_name == class_name) && (!title || top->text == title))
+            return top;
+    return nullptr;
+}
+
+BOOL SetWindowTextA(HWND hwnd, const char* text)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    hwnd->text = text ? text : "";
+    if (!hwnd->parent && hwnd->surface_id)
+        if (platform::backend* b = platform::current_backend())
+            b->set_title(hwnd->surface_id, hwnd->text);
+    return TRUE;
+}
+
+int GetWindowTextA(HWND hwnd, char* buffer, int size)
+{
+    if (!IsWindow(hwnd) || !buffer || size <= 0)
+        return 0;
+    int n = std::min(int(hwnd->text.size()), size - 1);
+    std::memcpy(buffer, hwnd->text.data(), std::size_t(n));
+    buffer[n] = 0;
+    return n;
+}
+
+std::string get_window_text(HWND hwnd) { return IsWindow(hwnd) ? hwnd->text : std::string(); }
+std::string get_class_name(HWND hwnd) { return IsWindow(hwnd) ? hwnd->class_name : std::string(); }
+void* get_window_user_data(HWND hwnd) { return IsWindow(hwnd) ? hwnd->user_data : nullptr; }
+
+void set_window_user_data(HWND hwnd, void* data)
+{
+    if (IsWindow(hwnd))
+        hwnd->user_data = data;
+}
+
+void set_window_proc(HWND hwnd, window_proc proc)
+{
+    if (IsWindow(hwnd))
+        hwnd->proc = std::move(proc);
+}
+
+void set_window_background(HWND hwnd, bool has_background, COLORREF color)
+{
+    if (!IsWindow(hwnd))
+        return;
+    hwnd->has_background = has_background;
+    hwnd->background = color & 0xFFFFFF;
+}
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    RECT all{0, 0, hwnd->width(), hwnd->height()};
+    RECT r = all;
+    if (rect && !IntersectRect(&r, rect, &all))
+        return TRUE;
+    if (IsRectEmpty(&r))
+        return TRUE;
+    UnionRect(&hwnd->update, &hwnd->update, &r);
+    if (erase)
+        hwnd->erase = true;
+    ++hwnd->paint_generation;
+    return TRUE;
+}
+
+BOOL ValidateRect(HWND hwnd, const RECT* rect)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    // The update area is kept as one box: validating part of it keeps the
+    // box unless the part covers it.
+    if (!rect) {
+        hwnd->update = RECT{};
+        hwnd->erase = false;
+    } else {
+        RECT& u = hwnd->update;
+        if (rect->left <= u.left && rect->top <= u.top && rect->right >= u.right && rect->bottom >= u.bottom) {
+            u = RECT{};
+            hwnd->erase = false;
+        }
+    }
+    ++hwnd->paint_generation;
+    return TRUE;
+}
+
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    if (rect)
+        *rect = hwnd->update;
+    bool pending = !IsRectEmpty(&hwnd->update);
+    if (pending && erase && hwnd->erase) {
+        HDC dc = GetDC(hwnd);
+        hwnd->erase = false;
+        SendMessageA(hwnd, WM_ERASEBKGND, WPARAM(dc), 0);
+        ReleaseDC(hwnd, dc);
+    }
+    return pending;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return FALSE;
+    if (!IsRectEmpty(&hwnd->update) && IsWindowVisible(hwnd))
+        SendMessageA(hwnd, WM_PAINT, 0, 0);
+    return TRUE;
+}
+
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
+{
+    if (!IsWindow(hwnd) || !paint)
+        return nullptr;
+    HDC dc = GetDC(hwnd);
+    RECT update = hwnd->update;
+    if (IsRectEmpty(&update))
+        update = RECT{};
+    dc->clipped = true;
+    dc->clip = update;
+    bool erase = hwnd->erase;
+    hwnd->update = RECT{};
+    hwnd->erase = false;
+    ++hwnd->paint_generation;
+    paint->hdc = dc;
+    paint->rcPaint = update;
+    paint->fErase = TRUE;
+    if (erase && !IsRectEmpty(&update))
+        paint->fErase = SendMessageA(hwnd, WM_ERASEBKGND, WPARAM(dc), 0) ? FALSE : TRUE;
+    return dc;
+}
+
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
+{
+    if (!paint)
+        return FALSE;
+    ReleaseDC(hwnd, paint->hdc);
+    return TRUE;
+}
+
+HDC GetDC(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return nullptr;
+    HDC dc = create_bitmap_dc(hwnd->surface.get(), hwnd);
+    hwnd->contexts.push_back(dc);
+    platform::mark_dirty(hwnd);
+    return dc;
+}
+
+int ReleaseDC(HWND hwnd, HDC dc)
+{
+    if (!dc)
+        return 0;
+    if (IsWindow(hwnd)) {
+        auto& list = hwnd->contexts;
+        auto it = std::find(list.begin(), list.end(), dc);
+        if (it == list.end())
+            return 0;
+        list.erase(it);
+        platform::mark_dirty(hwnd);
+    }
+    DeleteDC(dc);
+    return 1;
+}
+
+LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    if (!IsWindow(hwnd))
+        return 0;
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        if (!hwnd->has_background)
+            return 0;
+        HDC dc = reinterpret_cast<HDC>(wparam);
+        RECT all{0, 0, hwnd->width(), hwnd->height()};
+        HBRUSH brush = CreateSolidBrush(hwnd->background);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        return 1;
+    }
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_MOUSEWHEEL:
+        // The wheel climbs to the parents until someone takes it.
+        if (hwnd->parent)
+            return SendMessageA(hwnd->parent, message, wparam, lparam);
+        return 0;
+    case WM_IME_COMPOSITION:
+        if (lparam & GCS_RESULTSTR) {
+            // A window that does not read the result gets it as characters.
+            std::string text = platform::ime_result_text(hwnd);
+            for (char c : text)
+                PostMessageA(hwnd, WM_CHAR, WPARAM(BYTE(c)), 1);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}

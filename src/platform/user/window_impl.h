@@ -1,0 +1,52 @@
+// The window record behind HWND. Internal to the window system.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/user/window.h"
+
+struct input_context;
+
+class window {
+public:
+    HWND parent = nullptr;
+    std::vector<HWND> children;         // back to front
+    RECT rect;                          // client rectangle in parent (screen) coordinates
+    bool visible = false;
+    bool enabled = true;
+    bool double_clicks = true;
+    bool has_background = true;
+    COLORREF background = RGB(240, 240, 240);
+    std::string class_name;
+    std::string text;
+    window_proc proc;
+    void* user_data = nullptr;
+    std::unique_ptr<gdi_bitmap> surface;
+    RECT update;                        // client pixels waiting for WM_PAINT (bounding box)
+    bool erase = false;
+    unsigned paint_generation = 0;      // counts invalidations and validations
+    std::vector<HDC> contexts;          // open contexts on the surface
+    platform::surface_id surface_id = 0;
+    platform::surface_style style;
+    bool dirty = false;                 // top level: compose and present again
+    HWND last_focus = nullptr;          // top level: the focus to give back on activation
+    std::unique_ptr<input_context> ime;
+    bool ime_disabled = false;
+    bool destroying = false;
+
+    int width() const { return rect.right - rect.left; }
+    int height() const { return rect.bottom - rect.top; }
+};
+
+namespace platform {
+
+// Marks the top-level window of hwnd for presenting.
+void mark_dirty(HWND hwnd);
+// Screen position of the window's client origin.
+POINT screen_origin(HWND hwnd);
+// The deepest shown, enabled window at a point of the top-level window's client.
+HWND hit_test(HWND top, int x, int y);
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+// Forms: top-level windows, shown plainly or modally.
+#pragma once
+
+#include <functional>
+
+#include "platform/core/exception.h"
+#include "platform/user/message_queue.h"
+#include "platform/vcl/controls.h"
+
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+              mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+using TModalResult = int;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+using TCloseQueryEvent = std::function<void(TObject* sender, bool& can_close)>;
+
+// A top-level window. Forms start hidden; Show shows and activates them;
+// ShowModal runs a nested message loop (idle keeps running in it) until
+// ModalResult is set, with the other windows disabled meanwhile.
+class TForm : public TCustomControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    void Show();
+    void SetVisible(bool visible) override;
+    bool Showing() const override;
+    // Throws Exception when the form is already shown.
+    int ShowModal();
+    // A modal form ends with mrCancel; another asks OnCloseQuery, then
+    // OnClose decides (hide by default; the main form ends the program).
+    void Close();
+    // Deletes the form once the messages queued now have run.
+    void Release();
+    virtual bool CloseQuery();
+    // Runs OnCreate. A form made by TApplication::CreateForm gets it right
+    // after construction, as a form loaded from its description would.
+    virtual void DoCreate();
+    bool Active() const;
+    bool Modal() const { return modal_; }
+
+    TModalResult ModalResult = mrNone;
+    TFormBorderStyle BorderStyle = bsSizeable;
+    TFormStyle FormStyle = fsNormal;
+    TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+protected:
+    void CreateParams(window_create& params) override;
+    void Paint() override;
+    void Dispatch(TMessage& message) override;
+    virtual void DoClose(TCloseAction& action);
+
+private:
+    bool close_modal();
+    bool modal_ = false;
+};

@@ -1,0 +1,204 @@
+#include "platform/vcl/graphics.h"
+
+#include "platform/gdi/text.h"
+
+// ---- TFont ----
+
+TFont::TFont() = default;
+
+TFont::~TFont()
+{
+    if (handle_)
+        DeleteObject(handle_);
+}
+
+void TFont::changed()
+{
+    // A font still selected somewhere stays with that context, which deletes
+    // it when the canvas selects the new one.
+    if (handle_) {
+        DeleteObject(handle_);
+        handle_ = nullptr;
+    }
+    if (OnChange)
+        OnChange();
+}
+
+void TFont::Assign(const TFont& other)
+{
+    name_ = other.name_;
+    height_ = other.height_;
+    color_ = other.color_;
+    style_ = other.style_;
+    charset_ = other.charset_;
+    pitch_ = other.pitch_;
+    changed();
+}
+
+void TFont::SetName(const AnsiString& name)
+{
+    if (name != name_) {
+        name_ = name;
+        changed();
+    }
+}
+
+void TFont::SetHeight(int height)
+{
+    if (height != height_) {
+        height_ = height;
+        changed();
+    }
+}
+
+int TFont::Size() const { return -(height_ * 72 + (height_ < 0 ? -48 : 48)) / 96; }
+
+void TFont::SetSize(int points) { SetHeight(-(points * 96 + 36) / 72); }
+
+void TFont::SetColor(TColor color)
+{
+    if (color != color_) {
+        color_ = color;
+        if (OnChange)
+            OnChange();
+    }
+}
+
+void TFont::SetStyle(TFontStyles style)
+{
+    if (style != style_) {
+        style_ = style;
+        changed();
+    }
+}
+
+void TFont::SetCharset(BYTE charset)
+{
+    if (charset != charset_) {
+        charset_ = charset;
+        changed();
+    }
+}
+
+void TFont::SetPitch(TFontPitch pitch)
+{
+    if (pitch != pitch_) {
+        pitch_ = pitch;
+        changed();
+    }
+}
+
+HFONT TFont::Handle()
+{
+    if (!handle_) {
+        handle_ = CreateFontA(height_, 0, 0, 0, (style_ & fsBold) ? FW_BOLD : FW_NORMAL, (style_ & fsItalic) != 0,
+                              (style_ & fsUnderline) != 0, (style_ & fsStrikeOut) != 0, charset_, OUT_DEFAULT_PRECIS,
+                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                              pitch_ == fpFixed ? FIXED_PITCH : pitch_ == fpVariable ? VARIABLE_PITCH : DEFAULT_PITCH,
+                              name_.c_str());
+    }
+    return handle_;
+}
+
+// ---- TPen ----
+
+int pen_mode_rop2(TPenMode mode)
+{
+    static const int table[] = {R2_BLACK,       R2_WHITE,      R2_NOP,        R2_NOT,        R2_COPYPEN,
+                                R2_NOTCOPYPEN,  R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN,
+                                R2_MERGEPEN,    R2_NOTMERGEPEN, R2_MASKPEN,    R2_NOTMASKPEN, R2_XORPEN,
+                                R2_NOTXORPEN};
+    return table[mode];
+}
+
+TPen::~TPen()
+{
+    if (handle_)
+        DeleteObject(handle_);
+}
+
+void TPen::changed()
+{
+    // A pen still selected stays with its context, which deletes it when
+    // the canvas selects the new one.
+    if (handle_)
+        DeleteObject(handle_);
+    handle_ = nullptr;
+}
+
+void TPen::SetColor(TColor color)
+{
+    if (color != color_) {
+        color_ = color;
+        changed();
+    }
+}
+
+void TPen::SetWidth(int width)
+{
+    if (width != width_) {
+        width_ = width;
+        changed();
+    }
+}
+
+void TPen::SetStyle(TPenStyle style)
+{
+    if (style != style_) {
+        style_ = style;
+        changed();
+    }
+}
+
+HPEN TPen::Handle()
+{
+    if (!handle_) {
+        static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+        handle_ = CreatePen(styles[style_], width_, ColorToRGB(color_));
+    }
+    return handle_;
+}
+
+// ---- TBrush ----
+
+TBrush::~TBrush()
+{
+    if (handle_)
+        DeleteObject(handle_);
+}
+
+void TBrush::changed()
+{
+    if (handle_)
+        DeleteObject(handle_);
+    handle_ = nullptr;
+}
+
+void TBrush::SetColor(TColor color)
+{
+    if (color != color_) {
+        color_ = color;
+        if (style_ == bsClear)
+            style_ = bsSolid;
+        changed();
+    }
+}
+
+void TBrush::SetStyle(TBrushStyle style)
+{
+    if (style != style_) {
+        style_ = style;
+        changed();
+    }
+}
+
+HBRUSH TBrush::Handle()
+{
+    if (!handle_) {
+        if (style_ == bsClear)
+            handle_ = new gdi_brush(BS_NULL, 0);
+        else
+            handle_ = CreateSolidBrush(ColorToRGB(color_));
+    }
+    return handle_;
+}

@@ -1,0 +1,66 @@
+#include "platform/vcl/menus.h"
+
+#include <algorithm>
+
+#include "platform/core/exception.h"
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
+
+TMenuItem::~TMenuItem()
+{
+    destroying_ = true;
+    Clear();
+    if (parent_)
+        parent_->Remove(this);
+}
+
+void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+
+void TMenuItem::Insert(int index, TMenuItem* item)
+{
+    if (!item)
+        return;
+    if (item->parent_)
+        throw Exception("Menu inserted twice");
+    if (index < 0 || index > Count())
+        throw Exception("Menu index out of range");
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+}
+
+void TMenuItem::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw Exception("Menu index out of range");
+    items_[std::size_t(index)]->parent_ = nullptr;
+    items_.erase(items_.begin() + index);
+}
+
+void TMenuItem::Remove(TMenuItem* item)
+{
+    int i = IndexOf(item);
+    if (i >= 0)
+        Delete(i);
+}
+
+void TMenuItem::Clear()
+{
+    while (!items_.empty()) {
+        TMenuItem* item = items_.back();
+        items_.pop_back();
+        item->parent_ = nullptr;
+        delete item;
+    }
+}
+
+int TMenuItem::IndexOf(TMenuItem* item) const
+{
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : int(it - items_.begin());
+}
+
+void TMenuItem::Click()
+{
+    if (Enabled && OnClick)
+        OnClick(this);
+}

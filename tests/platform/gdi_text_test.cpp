@@ -1,0 +1,153 @@
+// Fonts through fontconfig and FreeType: face mapping, Windows-style metrics,
+// text output with clear and opaque backgrounds, and the kept font.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/gdi/c_font.h"
+#include "platform/gdi/raster.h"
+#include "platform/gdi/text.h"
+
+namespace {
+
+struct text_canvas {
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    text_canvas(int w, int h)
+    {
+        BITMAPINFO info;
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biBitCount = 32;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, w, h};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    ~text_canvas()
+    {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    int count(COLORREF c, int w, int h)
+    {
+        int n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                n += GetPixel(dc, x, y) == c;
+        return n;
+    }
+};
+
+TEST(Fonts, ProgramFaceNamesMapToInstalledFonts)
+{
+    // Debian installs the IPA fonts also under the fonts-japanese-* names.
+    struct face_case {
+        const char* face;
+        const char* file_part;
+        const char* other_file_part;
+    };
+    const face_case cases[] = {
+        {"MSゴシック", "ipag.ttf", "fonts-japanese-gothic"},
+        {"ＭＳ Ｐゴシック", "ipagp.ttf", "ipagp.ttf"},
+        {"MS明朝", "ipam.ttf", "fonts-japanese-mincho"},
+        {"Tahoma", "DejaVuSans", "DejaVuSans"},
+    };
+    for (const face_case& c : cases) {
+        std::string file = platform::resolved_font_file(c.face, false, false);
+        EXPECT_TRUE(file.find(c.file_part) != std::string::npos || file.find(c.other_file_part) != std::string::npos)
+            << c.face << " -> " << file;
+    }
+}
+
+TEST(Fonts, JapaneseFaceHasWindowsStyleMetrics)
+{
+    text_canvas cv(64, 32);
+    HFONT font = CreateFontA(-16, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, "MSゴシック");
+    HGDIOBJ old = SelectObject(cv.dc, font);
+    TEXTMETRICA tm;
+    ASSERT_TRUE(GetTextMetricsA(cv.dc, &tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_GE(tm.tmHeight, 16);
+    EXPECT_LE(tm.tmHeight, 20);
+    EXPECT_EQ(tm.tmInternalLeading, tm.tmHeight - 16);
+    // A fixed-pitch Japanese face: half-width Latin, full-width kana.
+    EXPECT_EQ(tm.tmAveCharWidth, 8);
+    SIZE latin, kana;
+    GetTextExtentPoint32A(cv.dc, "ab", -1, &latin);
+    GetTextExtentPoint32A(cv.dc, "あい", -1, &kana);
+    EXPECT_EQ(latin.cx, 16);
+    EXPECT_EQ(kana.cx, 32);
+    EXPECT_EQ(kana.cy, tm.tmHeight);
+    SelectObject(cv.dc, old);
+    DeleteObject(font);
+
+    // A positive height asks for the cell height.
+    HFONT cell = CreateFontA(20, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MSゴシック");
+    old = SelectObject(cv.dc, cell);
+    GetTextMetricsA(cv.dc, &tm);
+    EXPECT_NEAR(tm.tmHeight, 20, 1);
+    SelectObject(cv.dc, old);
+    DeleteObject(cell);
+}
+
+TEST(Fonts, TextOut_ClearBackgroundKeepsPixelsOpaqueFillsTheCell)
+{
+    text_canvas cv(80, 24);
+    HFONT font = CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Tahoma");
+    HGDIOBJ old = SelectObject(cv.dc, font);
+    SetTextColor(cv.dc, RGB(0, 0, 0));
+    SetBkMode(cv.dc, TRANSPARENT);
+    TextOutA(cv.dc, 2, 2, "Hi", 2);
+    int inked = cv.count(RGB(0, 0, 0), 80, 24);
+    EXPECT_GT(inked, 10);
+    // The background stays where no glyph is.
+    EXPECT_EQ(GetPixel(cv.dc, 0, 0), RGB(255, 255, 255));
+
+    SetBkMode(cv.dc, OPAQUE);
+    SetBkColor(cv.dc, RGB(0, 0, 255));
+    SIZE size;
+    GetTextExtentPoint32A(cv.dc, "Hi", 2, &size);
+    TextOutA(cv.dc, 40, 0, "Hi", 2);
+    // The cell's corner takes the background colour; beside it stays white.
+    EXPECT_EQ(GetPixel(cv.dc, 40, 0), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(cv.dc, 40 + size.cx - 1, size.cy - 1), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(cv.dc, 40 + size.cx, 0), RGB(255, 255, 255));
+    SelectObject(cv.dc, old);
+    DeleteObject(font);
+}
+
+TEST(Fonts, KeptFont_OnlyRealChangesMakeANewFont)
+{
+    paint::c_font font;
+    font.set("MSゴシック", -12, 0, false, false);
+    HFONT first = font.handle;
+    ASSERT_NE(first, nullptr);
+    font.set("MSゴシック", -12, 0, false, false);
+    EXPECT_EQ(font.handle, first);
+    struct change {
+        const char* face;
+        int height, width;
+        bool bold, italic;
+    };
+    const change changes[] = {
+        {"MS明朝", -12, 0, false, false}, {"MS明朝", -14, 0, false, false}, {"MS明朝", -14, 6, false, false},
+        {"MS明朝", -14, 6, true, false},  {"MS明朝", -14, 6, true, true},   {nullptr, -14, 6, true, true},
+    };
+    for (const change& c : changes) {
+        font.set(c.face, c.height, c.width, c.bold, c.italic);
+        EXPECT_NE(font.handle, nullptr);
+        EXPECT_EQ(font.height, c.height);
+        EXPECT_EQ(font.face, c.face ? c.face : "");
+        EXPECT_EQ(font.handle->logfont.lfWeight, c.bold ? FW_BOLD : FW_DONTCARE);
+        EXPECT_EQ(font.handle->logfont.lfItalic, c.italic ? 1 : 0);
+    }
+    EXPECT_EQ(font.underline, 0);
+    EXPECT_EQ(font.strike_out, 0);
+}
+
+}  // namespace

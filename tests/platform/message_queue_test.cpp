@@ -1,0 +1,369 @@
+// The message queue: Windows' order, move coalescing, message times on the
+// program clock, timers on the virtual clock, double clicks, capture, focus,
+// painting and input-method text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/core/clock.h"
+#include "platform/user/ime.h"
+#include "platform/user/message_queue.h"
+
+namespace {
+
+struct recorded {
+    HWND hwnd;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+    DWORD time;
+};
+
+class QueueTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        screen.install();
+        platform::reset_message_queue();
+    }
+    void TearDown() override
+    {
+        for (HWND w : platform::top_level_windows())
+            DestroyWindow(w);
+        platform::reset_message_queue();
+    }
+
+    // A window that records what it gets (paint validated as usual).
+    HWND make_window(HWND parent, RECT bounds, bool double_clicks = true)
+    {
+        window_create c;
+        c.parent = parent;
+        c.bounds = bounds;
+        c.visible = true;
+        c.double_clicks = double_clicks;
+        c.proc = [this](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+            if (m != WM_CREATE && m != WM_SHOWWINDOW && m != WM_WINDOWPOSCHANGED && m != WM_NCDESTROY &&
+                m != WM_DESTROY && m != WM_ACTIVATE && m != WM_ACTIVATEAPP && m != WM_ERASEBKGND && m != WM_MOVE &&
+                m != WM_SIZE)
+                log.push_back(recorded{h, m, w, l, DWORD(GetMessageTime())});
+            return DefWindowProcA(h, m, w, l);
+        };
+        return create_window(c);
+    }
+
+    // Handles everything queued now, without waiting.
+    void drain()
+    {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) || screen.input_pending()) {
+            if (m.message)
+                DispatchMessageA(&m);
+            m = MSG{};
+        }
+    }
+
+    std::vector<UINT> messages() const
+    {
+        std::vector<UINT> out;
+        for (const recorded& r : log)
+            out.push_back(r.message);
+        return out;
+    }
+
+    platform::headless_backend screen;
+    std::vector<recorded> log;
+};
+
+TEST_F(QueueTest, Order_PostedThenInputThenPaintThenTimers)
+{
+    HWND w = make_window(nullptr, RECT{100, 100, 300, 200});
+    drain();
+    log.clear();
+    platform::surface_id s = platform::window_surface_id(w);
+    SetTimer(w, 7, 10, nullptr);
+    screen.advance(15);
+    InvalidateRect(w, nullptr, TRUE);
+    screen.mouse_move(s, 10, 10);
+    screen.mouse_move(s, 11, 12);
+    screen.mouse_move(s, 12, 14);
+    PostMessageA(w, WM_USER + 1, 0, 0);
+    drain();
+    ASSERT_EQ(messages(), (std::vector<UINT>{WM_USER + 1, WM_MOUSEMOVE, WM_PAINT, WM_TIMER}));
+    // The three moves came as one, at the last place.
+    EXPECT_EQ(GET_X_LPARAM(log[1].lparam), 12);
+    EXPECT_EQ(GET_Y_LPARAM(log[1].lparam), 14);
+}
+
+TEST_F(QueueTest, Moves_CoalesceOnlyWithTheMoveRightBefore)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 100, 100});
+    drain();
+    log.clear();
+    platform::surface_id s = platform::window_surface_id(w);
+    screen.mouse_move(s, 1, 1);
+    screen.mouse_move(s, 2, 2);
+    screen.mouse_down(s, 2, 2);
+    screen.mouse_move(s, 3, 3);
+    screen.mouse_move(s, 4, 4);
+    screen.mouse_up(s, 4, 4);
+    drain();
+    ASSERT_EQ(messages(), (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP}));
+    EXPECT_EQ(GET_X_LPARAM(log[2].lparam), 4);
+    EXPECT_EQ(log[1].wparam & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_EQ(log[3].wparam & MK_LBUTTON, 0u);
+}
+
+TEST_F(QueueTest, MessageTime_ReadsTheProgramClock)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 50, 50});
+    drain();
+    log.clear();
+    screen.advance(250);
+    screen.mouse_down(platform::window_surface_id(w), 5, 5);
+    drain();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].time, timeGetTime());
+    EXPECT_EQ(log[0].time, screen.time());
+}
+
+TEST_F(QueueTest, Timers_FireInOrderOnTheVirtualClock)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 50, 50});
+    drain();
+    log.clear();
+    std::uint32_t start = screen.time();
+    SetTimer(w, 1, 30, nullptr);
+    SetTimer(w, 2, 20, nullptr);
+    std::vector<std::pair<std::uintptr_t, std::uint32_t>> fired;
+    MSG m;
+    while (fired.size() < 5 && GetMessageA(&m, nullptr, 0, 0))
+        if (m.message == WM_TIMER)
+            fired.emplace_back(m.wParam, m.time - start);
+    std::vector<std::pair<std::uintptr_t, std::uint32_t>> expected{{2, 20}, {1, 30}, {2, 40}, {1, 60}, {2, 60}};
+    EXPECT_EQ(fired, expected);
+    KillTimer(w, 1);
+    KillTimer(w, 2);
+    // With no timer and no scripted input, waiting fails the test loudly.
+    EXPECT_THROW(GetMessageA(&m, nullptr, 0, 0), platform::headless_failure);
+}
+
+TEST_F(QueueTest, DoubleClicks_FollowTheWindowsRule)
+{
+    struct click_case {
+        const char* name;
+        std::uint32_t gap_ms;
+        int dx, dy;
+        bool double_clicks;
+        UINT second;
+    };
+    const click_case cases[] = {
+        {"quick and close", 200, 1, 2, true, WM_LBUTTONDBLCLK},
+        {"at the time limit", 500, 0, 0, true, WM_LBUTTONDBLCLK},
+        {"too slow", 501, 0, 0, true, WM_LBUTTONDOWN},
+        {"moved too far", 100, 3, 0, true, WM_LBUTTONDOWN},
+        {"window without double clicks", 100, 0, 0, false, WM_LBUTTONDOWN},
+    };
+    for (const click_case& c : cases) {
+        HWND w = make_window(nullptr, RECT{0, 0, 100, 100}, c.double_clicks);
+        drain();
+        log.clear();
+        platform::surface_id s = platform::window_surface_id(w);
+        screen.mouse_down(s, 50, 50);
+        screen.mouse_up(s, 50, 50);
+        drain();
+        screen.advance(c.gap_ms);
+        screen.mouse_down(s, 50 + c.dx, 50 + c.dy);
+        screen.mouse_up(s, 50 + c.dx, 50 + c.dy);
+        screen.mouse_down(s, 50 + c.dx, 50 + c.dy);
+        drain();
+        ASSERT_EQ(log.size(), 5u) << c.name;
+        EXPECT_EQ(log[2].message, c.second) << c.name;
+        // After a double click the next press starts over.
+        if (c.second == WM_LBUTTONDBLCLK) {
+            EXPECT_EQ(log[4].message, UINT(WM_LBUTTONDOWN)) << c.name;
+        }
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(QueueTest, Capture_SendsMovesOutsideWithNegativeCoordinatesAndReportsItsLoss)
+{
+    HWND top = make_window(nullptr, RECT{0, 0, 200, 100});
+    HWND a = make_window(top, RECT{100, 10, 150, 60});
+    HWND b = make_window(top, RECT{10, 10, 60, 60});
+    drain();
+    log.clear();
+    platform::surface_id s = platform::window_surface_id(top);
+    SetCapture(a);
+    screen.mouse_move(s, 20, 5);
+    drain();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, a);
+    EXPECT_EQ(GET_X_LPARAM(log[0].lparam), -80);
+    EXPECT_EQ(GET_Y_LPARAM(log[0].lparam), -5);
+    log.clear();
+    SetCapture(b);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, a);
+    EXPECT_EQ(log[0].message, UINT(WM_CAPTURECHANGED));
+    EXPECT_EQ(reinterpret_cast<HWND>(log[0].lparam), b);
+    log.clear();
+    ReleaseCapture();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].hwnd, b);
+    EXPECT_EQ(log[0].lparam, 0);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(QueueTest, Focus_KillsTheOldBeforeSettingTheNew)
+{
+    HWND top = make_window(nullptr, RECT{0, 0, 200, 100});
+    HWND a = make_window(top, RECT{0, 0, 50, 50});
+    HWND b = make_window(top, RECT{60, 0, 110, 50});
+    SetFocus(a);
+    drain();
+    log.clear();
+    EXPECT_EQ(SetFocus(b), a);
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].hwnd, a);
+    EXPECT_EQ(log[0].message, UINT(WM_KILLFOCUS));
+    EXPECT_EQ(reinterpret_cast<HWND>(log[0].wparam), b);
+    EXPECT_EQ(log[1].hwnd, b);
+    EXPECT_EQ(log[1].message, UINT(WM_SETFOCUS));
+    EXPECT_EQ(reinterpret_cast<HWND>(log[1].wparam), a);
+    // Keys go to the focus; Alt makes them system keys.
+    log.clear();
+    screen.key_down(VK_LEFT);
+    screen.key_down('X', platform::mod_alt);
+    drain();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].hwnd, b);
+    EXPECT_EQ(log[0].message, UINT(WM_KEYDOWN));
+    EXPECT_EQ(log[1].message, UINT(WM_SYSKEYDOWN));
+}
+
+TEST_F(QueueTest, Paint_ErasesOnceThenValidates)
+{
+    int erases = 0, paints = 0;
+    window_create c;
+    c.bounds = RECT{0, 0, 20, 20};
+    c.visible = true;
+    c.background = RGB(1, 2, 3);
+    c.proc = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_ERASEBKGND)
+            ++erases;
+        if (m == WM_PAINT)
+            ++paints;
+        return DefWindowProcA(h, m, w, l);
+    };
+    HWND w = create_window(c);
+    drain();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(erases, 1);
+    EXPECT_EQ(platform::read_window_pixel(w, 5, 5), RGB(1, 2, 3));
+    RECT r;
+    EXPECT_FALSE(GetUpdateRect(w, &r, FALSE));
+    // The screen shows what the window drew once the loop runs dry.
+    EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 5, 5), RGB(1, 2, 3));
+}
+
+TEST_F(QueueTest, TextInput_ComesAsCharactersOrACompositionResult)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 50, 50});
+    SetFocus(w);
+    drain();
+    log.clear();
+    screen.text("a");
+    screen.text("日本語");
+    drain();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].message, UINT(WM_CHAR));
+    EXPECT_EQ(log[0].wparam, WPARAM('a'));
+    EXPECT_EQ(log[1].message, UINT(WM_IME_COMPOSITION));
+    EXPECT_TRUE(log[1].lparam & GCS_RESULTSTR);
+    HIMC context = ImmGetContext(w);
+    char buffer[16];
+    EXPECT_EQ(ImmGetCompositionStringA(context, GCS_RESULTSTR, nullptr, 0), 9);
+    LONG n = ImmGetCompositionStringA(context, GCS_RESULTSTR, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, std::size_t(n)), "日本語");
+    // A short buffer gets whole characters only.
+    EXPECT_EQ(ImmGetCompositionStringA(context, GCS_RESULTSTR, buffer, 5), 3);
+    EXPECT_EQ(ImmGetCompositionStringA(nullptr, GCS_RESULTSTR, buffer, 5), IMM_ERROR_GENERAL);
+    // A window that does not read the result gets its bytes as characters.
+    std::size_t chars = 0;
+    for (std::size_t i = 2; i < log.size(); ++i)
+        chars += log[i].message == WM_CHAR;
+    EXPECT_EQ(chars, 9u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, PenEvents_ReachTheObserverAndComeAsMouseAndProximityMessages)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 80, 80});
+    drain();
+    log.clear();
+    std::vector<double> pressures;
+    platform::set_pen_observer([&](const platform::input_event& e) { pressures.push_back(e.pen.pressure); });
+    platform::surface_id s = platform::window_surface_id(w);
+    screen.pen_proximity(s, 10, 10, true);
+    screen.pen(platform::input_kind::mouse_down, s, 10, 10, 0.25);
+    screen.pen(platform::input_kind::mouse_move, s, 12, 10, 0.5);
+    drain();
+    platform::set_pen_observer({});
+    EXPECT_EQ(pressures, (std::vector<double>{0, 0.25, 0.5}));
+    ASSERT_EQ(messages(), (std::vector<UINT>{WT_PROXIMITY, WM_LBUTTONDOWN, WM_MOUSEMOVE}));
+    EXPECT_EQ(LOWORD(log[0].lparam), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, PressInAnotherWindowActivatesItAndKeysFollow)
+{
+    HWND first = make_window(nullptr, RECT{0, 0, 50, 50});
+    HWND second = make_window(nullptr, RECT{100, 0, 150, 50});
+    SetActiveWindow(first);
+    drain();
+    EXPECT_EQ(GetFocus(), first);
+    screen.mouse_down(platform::window_surface_id(second), 5, 5);
+    screen.mouse_up(platform::window_surface_id(second), 5, 5);
+    drain();
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    // A disabled window takes neither the press nor the activation.
+    EnableWindow(first, FALSE);
+    log.clear();
+    screen.mouse_down(platform::window_surface_id(first), 5, 5);
+    drain();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(GetActiveWindow(), second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QueueTest, OtherThreadsMayPost)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 10, 10});
+    drain();
+    log.clear();
+    std::thread worker([w] {
+        for (int i = 0; i < 100; ++i)
+            PostMessageA(w, WM_USER + 5, WPARAM(i), 0);
+    });
+    worker.join();
+    drain();
+    ASSERT_EQ(log.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(log[std::size_t(i)].wparam, WPARAM(i));
+}
+
+}  // namespace
