@@ -6,6 +6,7 @@
 
 #include "foundation/geometry.h"
 #include "platform/core/ansi_string.h"
+#include "platform/core/win_types.h"
 
 namespace sgui {
 class TWinControl2;
@@ -69,6 +70,10 @@ public:
     virtual double active_view_angle() { return 0; }
     virtual unsigned char active_view_mirror_h() { return 0; }
     virtual double active_view_zoom() { return 0; }
+
+    // A memory device context for drawing into a bitmap (the letter brush's
+    // glyphs); the caller deletes it with DeleteDC.
+    virtual HDC create_memory_dc();
 
     // Painting options of the application.
     // The canvas division mode: 0 none, 1 2x2, 2 4x4, 3 4x4 mirrored.

@@ -6,6 +6,7 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/sources/tip_sources.h"
+#include "brush/types/bt_letter.h"
 #include "brush/types/bt_normal.h"
 #include "brush/types/dab_rows.h"
 #include "foundation/setting_values.h"
@@ -48,6 +49,7 @@ BrushEngine::BrushEngine()
     // TODO: the particle and other brush types follow the normal one in the
     // order of the type table as they are built.
     add_brush_type(new c_bt_normal);
+    add_brush_type(new c_bt_letter);
     init_pressure_tables();
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)
