@@ -1,5 +1,5 @@
 // Microseconds per stamp_dab: one dab of the normal brush through the tip
-// factory, the stamp buffer, the rows (on the row tasks above 18 pixels)
+// factory, the stamp buffer, the rows (on the row tasks above 256 pixels)
 // and the normal kernel, at sizes 10 to 600, plain, textured (a 256 x 256
 // texture limiting the alpha) and rotated (a constant 30 degrees). The
 // largest size runs with the maximum brush size (setting 30520) at 800.
@@ -13,6 +13,7 @@
 #include "brush/sources/tip_sources.h"
 #include "brush/types/brush_canvas.h"
 #include "brush/types/bt_normal.h"
+
 #include "foundation/setting_values.h"
 
 namespace {

@@ -12,8 +12,11 @@
 
 namespace paint {
 
-// Dabs up to this size are drawn on the calling thread.
-constexpr int dab_row_task_threshold = 18;
+// Dabs up to this size are drawn on the calling thread. Waking the workers
+// and taking one task per row costs more than the rows of smaller dabs:
+// measured, the row tasks pay off from about 250 pixels (rotated) and 300
+// (plain) on; below, the calling thread alone is faster.
+constexpr int dab_row_task_threshold = 256;
 
 class c_draw_bitmap2 : public c_task {
 public:

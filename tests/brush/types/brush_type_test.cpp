@@ -78,7 +78,7 @@ TEST_F(BrushTypeStroke, SameBytesWithOneWorkerAndWithMany)
         platform::set_processor_count(processors);
         delete_task_mgr();
         test_canvas canvas(256, 256);
-        straight_brush(60);
+        straight_brush(300);
         brush().slots[bp_opacity].u = 256;
         colours.set_select_rgb(RGB(200, 40, 90));
         // What carries over from stroke to stroke starts alike.

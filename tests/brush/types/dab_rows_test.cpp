@@ -20,14 +20,15 @@ protected:
         platform::set_processor_count(0);
         delete_task_mgr();
     }
-    void stamp(int s, int left, int top)
+    void stamp(int s, int left, int top) { stamp_on(canvas, s, left, top); }
+    void stamp_on(test_canvas& target, int s, int left, int top)
     {
         BrushBitmap tip(s);
         for (int y = 0; y < s; ++y)
             for (int x = 0; x < s; ++x)
                 tip.at(x, y) = 255;
-        engine.stamp.prepare_dab(&tip, canvas.picture, left, top, 256, brush(), false);
-        type->draw_dab_rows(&canvas, left, top, rgb16{}, std::nullopt, s);
+        engine.stamp.prepare_dab(&tip, target.picture, left, top, 256, brush(), false);
+        type->draw_dab_rows(&target, left, top, rgb16{}, std::nullopt, s);
     }
     int covered() const
     {
@@ -42,23 +43,29 @@ protected:
 
 TEST_F(DabRows, SmallDabsStayOnTheCallingThreadLargeOnesTakeOneTaskPerRow)
 {
-    begin(canvas);
-    stamp(18, 4, 4);
+    constexpr int small = dab_row_task_threshold;
+    constexpr int large = dab_row_task_threshold + 1;
+    test_canvas wide(600, 600);
+    begin(wide);
+    stamp_on(wide, small, 0, 0);
     EXPECT_TRUE(engine.row_tasks.empty());
-    EXPECT_EQ(covered(), 18 * 18);
-    stamp(19, 30, 30);
-    EXPECT_EQ(engine.row_tasks.size(), 19u);
-    // Rows outside the picture are cut away before any task is queued.
-    stamp(19, 40, 55);
-    EXPECT_EQ(engine.row_tasks.size(), 19u);
-    EXPECT_EQ(covered(), 18 * 18 + 19 * 19 + 19 * 9);
+    stamp_on(wide, large, 300, 0);
+    EXPECT_EQ(engine.row_tasks.size(), static_cast<std::size_t>(large));
+    // Rows outside the picture are cut away before any task is queued: the
+    // tasks kept are reused, no more are made.
+    stamp_on(wide, large, 0, 600 - 9);
+    EXPECT_EQ(engine.row_tasks.size(), static_cast<std::size_t>(large));
+    int n = 0;
+    for (const paper_cell& c : wide.cells)
+        n += c.a != 0;
+    EXPECT_EQ(n, small * small + large * large + large * 9);
 }
 
 TEST_F(DabRows, DabOutsideDrawsNothingAndOneProcessorDrawsAlone)
 {
     begin(canvas);
-    stamp(40, 70, 10);
-    stamp(40, -45, -45);
+    stamp(300, 70, 10);
+    stamp(300, -310, -310);
     EXPECT_EQ(covered(), 0);
     EXPECT_TRUE(engine.row_tasks.empty());
 
