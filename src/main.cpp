@@ -1,7 +1,32 @@
 #include <cstdio>
 
+#ifdef FP_HAVE_GTK
+#include "platform/backend/gtk/gtk_backend.h"
+#endif
+
+#include <memory>
+#include <string>
+
 int main()
 {
+#ifdef FP_HAVE_GTK
+    std::string why;
+    std::unique_ptr<platform::backend> desktop = platform::open_gtk_backend(why);
+    if (!desktop) {
+        std::fprintf(stderr,
+                     "fubopaint needs a graphical desktop (an X11 display): %s.\n"
+                     "Start it from a desktop session, or set DISPLAY to a running X server.\n",
+                     why.c_str());
+        return 1;
+    }
+    platform::install_backend(desktop.get());
+    // The application's start-up comes here; for now the program only
+    // says who it is.
     std::printf("fubopaint %s\n", FP_VERSION);
+    platform::install_backend(nullptr);
     return 0;
+#else
+    std::fprintf(stderr, "fubopaint %s was built without the desktop (GTK) and cannot show a window.\n", FP_VERSION);
+    return 1;
+#endif
 }

@@ -22,6 +22,7 @@ class Pic;
 class ScTileMgr;
 class TileMgr;
 class c_cmd_info_list;
+class CLayer;
 
 class app_services {
 public:
@@ -89,6 +90,23 @@ public:
     virtual void unregister_win_control(sgui::TWinControl2*) {}
     virtual void register_graphic_control(sgui::TGraphicControl2*) {}
     virtual void unregister_graphic_control(sgui::TGraphicControl2*) {}
+
+    // The active view, as the brush types and layer code see it: rotation
+    // angle of its canvas (radians), horizontal mirroring, the rotational-
+    // symmetry centre (picture coordinates), a point and the angle of the
+    // mirror-symmetry axis, and its zoom factor. Without a view: 0, 0,
+    // (0, 0), (0, 0), 0 and 1.
+    virtual double active_view_angle() { return 0.0; }
+    virtual unsigned char active_view_mirror_h() { return 0; }
+    virtual void active_view_rot_center(double& x, double& y) { x = y = 0.0; }
+    virtual void active_view_mirror_point(double& x, double& y) { x = y = 0.0; }
+    virtual double active_view_mirror_angle() { return 0.0; }
+    virtual double active_view_zoom() { return 1.0; }
+
+    // Script handles of layers: register returns the new entry's index (-1
+    // when there is no application); release marks the entry dead.
+    virtual int register_layer_handle(CLayer*) { return -1; }
+    virtual void release_layer_handle(CLayer*, int /*index*/) {}
 };
 
 // The installed services; never null (a default instance stands in).

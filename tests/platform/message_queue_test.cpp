@@ -270,6 +270,57 @@ TEST_F(QueueTest, Paint_ErasesOnceThenValidates)
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 5, 5), RGB(1, 2, 3));
 }
 
+TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
+{
+    window_create top;
+    top.bounds = RECT{0, 0, 100, 80};
+    top.visible = true;
+    top.background = RGB(9, 9, 9);
+    HWND w = create_window(top);
+    window_create child;
+    child.parent = w;
+    child.bounds = RECT{30, 20, 70, 60};
+    child.visible = true;
+    child.background = RGB(200, 100, 50);
+    HWND c = create_window(child);
+    drain();
+    const auto* shown = screen.surface(platform::window_surface_id(w));
+    ASSERT_NE(shown, nullptr);
+    int presents = shown->presents;
+    EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 35, 25), RGB(200, 100, 50));
+
+    // A small invalidation inside the child is presented as that rectangle,
+    // in the top-level window's coordinates, and nothing else.
+    RECT r{2, 3, 12, 8};
+    InvalidateRect(c, &r, TRUE);
+    drain();
+    ASSERT_GT(shown->presents, presents);
+    ASSERT_EQ(shown->last_dirty.size(), 1u);
+    const platform::rect_i& d = shown->last_dirty[0];
+    EXPECT_EQ(d.left, 32);
+    EXPECT_EQ(d.top, 23);
+    EXPECT_EQ(d.right, 42);
+    EXPECT_EQ(d.bottom, 28);
+    EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 5, 5), RGB(9, 9, 9));
+    EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 35, 25), RGB(200, 100, 50));
+}
+
+TEST_F(QueueTest, InputMethod_FollowsTheFocusedWindow)
+{
+    HWND w = make_window(nullptr, RECT{0, 0, 50, 50});
+    HWND text = make_window(w, RECT{0, 0, 20, 20});
+    HWND canvas = make_window(w, RECT{20, 0, 50, 20});
+    ImmAssociateContext(canvas, nullptr);  // the canvas takes keys, not text
+    const auto* shown = screen.surface(platform::window_surface_id(w));
+    ASSERT_NE(shown, nullptr);
+    SetFocus(canvas);
+    EXPECT_FALSE(shown->input_method);
+    SetFocus(text);
+    EXPECT_TRUE(shown->input_method);
+    ImmAssociateContext(text, nullptr);
+    EXPECT_FALSE(shown->input_method);
+}
+
 TEST_F(QueueTest, TextInput_ComesAsCharactersOrACompositionResult)
 {
     HWND w = make_window(nullptr, RECT{0, 0, 50, 50});

@@ -53,7 +53,7 @@ enum class input_kind {
     resized,        // the window manager changed the client size (width, height)
     moved,          // the window manager moved the client origin (x, y)
     activated,      // the surface got (focus = true) or lost keyboard focus
-    expose,         // the screen lost pixels of the surface: present again
+    expose,         // the screen lost pixels of the surface (x, y, width, height): present again
 };
 
 // Pen state of one event, when the device is a pen.
@@ -63,6 +63,8 @@ struct pen_state {
     bool in_proximity = false;
     double pressure = 0;        // 0 .. 1
     double tilt_x = 0, tilt_y = 0;  // -1 .. 1
+    double screen_x = 0, screen_y = 0;  // the screen position, sub-pixel
+    std::uint64_t tool_id = 0;      // the physical pen (serial number), 0 when unknown
 };
 
 struct input_event {
@@ -137,6 +139,35 @@ public:
         (void)result;
         return false;
     }
+
+    // Optional services; the defaults suit a backend that has none of them.
+
+    // Registers the program's own cursor number `cursor` (a positive number;
+    // set_cursor's 0 is the default arrow and negative numbers are the class
+    // library's standard shapes, -11 the hourglass) from 32-bit B, G, R, A
+    // pixels with straight alpha.
+    virtual void define_cursor(int /*cursor*/, const std::uint32_t* /*pixels*/, int /*width*/, int /*height*/,
+                               int /*hot_x*/, int /*hot_y*/) {}
+    // Whether the surface's keys go through the input method (a text-taking
+    // control has the focus; commits arrive as text) or straight to the
+    // window as keys and plain typed text.
+    virtual void enable_input_method(surface_id /*id*/, bool /*enabled*/) {}
+    // The text caret of the focused control (client coordinates), where the
+    // input method shows its composition.
+    virtual void set_text_caret(surface_id /*id*/, const rect_i& /*caret*/) {}
+    // The bounds of all monitors together (the primary one starts at 0, 0;
+    // others may lie left of or above it).
+    virtual rect_i virtual_screen()
+    {
+        rect_i r;
+        screen_size(r.right, r.bottom);
+        return r;
+    }
+    // The pointer's screen position now; false when unknown.
+    virtual bool pointer_position(int& /*x*/, int& /*y*/) { return false; }
+    // Whether a key (virtual-key code; 1, 2 and 4 are the left, right and
+    // middle buttons) is down at this moment, input not yet pumped included.
+    virtual bool async_key_down(unsigned /*vk*/) { return false; }
 };
 
 // The installed backend; set once at start-up (tests install headless).

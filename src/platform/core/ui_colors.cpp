@@ -18,6 +18,18 @@ COLORREF GetSysColor(int index)
         return RGB(160, 160, 160);
     case COLOR_BTNHIGHLIGHT:
         return RGB(255, 255, 255);
+    case COLOR_SCROLLBAR:
+        return RGB(200, 200, 200);
+    case COLOR_GRAYTEXT:
+        return RGB(109, 109, 109);
+    case COLOR_3DDKSHADOW:
+        return RGB(105, 105, 105);
+    case COLOR_3DLIGHT:
+        return RGB(227, 227, 227);
+    case COLOR_INFOTEXT:
+        return RGB(0, 0, 0);
+    case COLOR_INFOBK:
+        return RGB(255, 255, 225);
     default:
         return RGB(0, 0, 0);
     }

@@ -14,6 +14,12 @@ constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int COLOR_BTNSHADOW = 16;
 constexpr int COLOR_BTNTEXT = 18;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_SCROLLBAR = 0;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+constexpr int COLOR_INFOTEXT = 23;
+constexpr int COLOR_INFOBK = 24;
 
 // The colour of a system colour index; black for an unknown index.
 COLORREF GetSysColor(int index);

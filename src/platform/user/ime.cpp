@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/user/message_queue.h"
 #include "platform/user/window_impl.h"
 
 namespace {
@@ -32,6 +33,8 @@ HIMC ImmAssociateContext(HWND hwnd, HIMC context)
         return nullptr;
     HIMC previous = hwnd->ime_disabled ? nullptr : context_of(hwnd);
     hwnd->ime_disabled = context == nullptr;
+    if (hwnd == GetFocus())
+        platform::update_input_method();
     return previous;
 }
 

@@ -404,7 +404,12 @@ public:
     {
         queue_state& s = q();
         input_event e = incoming;
-        e.time = timeGetTime();
+        // Keep the time the backend stamped on the event (on the program
+        // clock: a pen stroke's points carry when they happened, not when they
+        // were taken from the queue); stamp events that came without one.
+        DWORD now = timeGetTime();
+        if (e.time == 0 || DWORD(now - e.time) > 0x7FFFFFFFu)
+            e.time = now;
         if (e.pen.present && s.pen_observer)
             s.pen_observer(e);
         switch (e.kind) {
@@ -464,7 +469,7 @@ public:
         }
         case input_kind::expose:
             if (HWND top = platform::window_of_surface(e.surface))
-                top->dirty = true;
+                platform::mark_dirty(top);
             return;
         }
     }
@@ -758,6 +763,7 @@ HWND SetFocus(HWND hwnd)
         }
     }
     s.focus = hwnd;
+    platform::update_input_method();
     if (old)
         SendMessageA(old, WM_KILLFOCUS, WPARAM(reinterpret_cast<std::uintptr_t>(hwnd)), 0);
     if (hwnd && IsWindow(hwnd) && s.focus == hwnd)
@@ -766,6 +772,23 @@ HWND SetFocus(HWND hwnd)
 }
 
 HWND GetFocus() { return IsWindow(q().focus) ? q().focus : nullptr; }
+
+namespace platform {
+
+void update_input_method()
+{
+    // The desktop's input method composes only while the focused window
+    // takes text; otherwise keys go straight to the program's shortcuts.
+    backend* b = current_backend();
+    if (!b)
+        return;
+    HWND focus = GetFocus();
+    HWND top = focus ? get_top_level(focus) : nullptr;
+    if (top && top->surface_id)
+        b->enable_input_method(top->surface_id, !focus->ime_disabled);
+}
+
+}  // namespace platform
 
 HWND SetCapture(HWND hwnd)
 {

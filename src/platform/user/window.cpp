@@ -107,10 +107,35 @@ void invalidate_all(HWND hwnd, bool erase)
 
 namespace platform {
 
+void mark_dirty(HWND hwnd, const RECT& client_rect)
+{
+    // Walk up to the top-level window, clipping to each parent on the way,
+    // and add what is left to its dirty rectangle.
+    RECT r = client_rect;
+    HWND w = hwnd;
+    while (w && w->parent) {
+        RECT inside{0, 0, w->width(), w->height()};
+        if (!IntersectRect(&r, &r, &inside))
+            return;
+        OffsetRect(&r, w->rect.left, w->rect.top);
+        w = w->parent;
+    }
+    if (!w)
+        return;
+    RECT inside{0, 0, w->width(), w->height()};
+    if (!IntersectRect(&r, &r, &inside))
+        return;
+    if (w->dirty)
+        UnionRect(&w->dirty_rect, &w->dirty_rect, &r);
+    else
+        w->dirty_rect = r;
+    w->dirty = true;
+}
+
 void mark_dirty(HWND hwnd)
 {
-    if (HWND top = get_top_level(hwnd))
-        top->dirty = true;
+    if (hwnd)
+        mark_dirty(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()});
 }
 
 POINT screen_origin(HWND hwnd)
@@ -167,10 +192,21 @@ void present_windows()
         top->dirty = false;
         if (!b || !top->surface_id)
             continue;
-        auto image = compose(top);
-        std::vector<rect_i> dirty{rect_i{0, 0, image->width(), image->height()}};
-        b->present(top->surface_id, reinterpret_cast<const std::uint32_t*>(image->bits()), image->width(),
-                   image->height(), image->stride(), dirty);
+        // Only the dirty part is composed again into the kept image, and only
+        // that part is presented.
+        RECT area = top->dirty_rect;
+        if (!top->composed || top->composed->width() != top->width() || top->composed->height() != top->height()) {
+            top->composed = compose(top);
+            area = RECT{0, 0, top->width(), top->height()};
+        } else {
+            compose_into(top, *top->composed, 0, 0, area);
+        }
+        if (area.right <= area.left || area.bottom <= area.top)
+            continue;
+        gdi_bitmap& image = *top->composed;
+        std::vector<rect_i> dirty{rect_i{area.left, area.top, area.right, area.bottom}};
+        b->present(top->surface_id, reinterpret_cast<const std::uint32_t*>(image.bits()), image.width(),
+                   image.height(), image.stride(), dirty);
     }
 }
 
@@ -615,11 +651,38 @@ BOOL UpdateWindow(HWND hwnd)
     return TRUE;
 }
 
+namespace {
+
+// Opens a context on the window's surface; the window keeps a list of them
+// so that they follow the surface when it is resized.
+HDC open_window_dc(HWND hwnd)
+{
+    HDC dc = create_bitmap_dc(hwnd->surface.get(), hwnd);
+    hwnd->contexts.push_back(dc);
+    return dc;
+}
+
+// Closes a context of the window; false when the window does not own it.
+bool close_window_dc(HWND hwnd, HDC dc)
+{
+    if (IsWindow(hwnd)) {
+        auto& list = hwnd->contexts;
+        auto it = std::find(list.begin(), list.end(), dc);
+        if (it == list.end())
+            return false;
+        list.erase(it);
+    }
+    DeleteDC(dc);
+    return true;
+}
+
+}  // namespace
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 {
     if (!IsWindow(hwnd) || !paint)
         return nullptr;
-    HDC dc = GetDC(hwnd);
+    HDC dc = open_window_dc(hwnd);
     RECT update = hwnd->update;
     if (IsRectEmpty(&update))
         update = RECT{};
@@ -639,9 +702,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
 
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
 {
-    if (!paint)
+    if (!paint || !paint->hdc)
         return FALSE;
-    ReleaseDC(hwnd, paint->hdc);
+    // Drawing between BeginPaint and EndPaint is clipped to the update
+    // rectangle, so only that part needs presenting.
+    if (!close_window_dc(hwnd, paint->hdc))
+        return FALSE;
+    if (IsWindow(hwnd))
+        platform::mark_dirty(hwnd, paint->rcPaint);
     return TRUE;
 }
 
@@ -649,25 +717,17 @@ HDC GetDC(HWND hwnd)
 {
     if (!IsWindow(hwnd))
         return nullptr;
-    HDC dc = create_bitmap_dc(hwnd->surface.get(), hwnd);
-    hwnd->contexts.push_back(dc);
+    HDC dc = open_window_dc(hwnd);
     platform::mark_dirty(hwnd);
     return dc;
 }
 
 int ReleaseDC(HWND hwnd, HDC dc)
 {
-    if (!dc)
+    if (!dc || !close_window_dc(hwnd, dc))
         return 0;
-    if (IsWindow(hwnd)) {
-        auto& list = hwnd->contexts;
-        auto it = std::find(list.begin(), list.end(), dc);
-        if (it == list.end())
-            return 0;
-        list.erase(it);
+    if (IsWindow(hwnd))
         platform::mark_dirty(hwnd);
-    }
-    DeleteDC(dc);
     return 1;
 }
 

@@ -31,6 +31,8 @@ public:
     platform::surface_id surface_id = 0;
     platform::surface_style style;
     bool dirty = false;                 // top level: compose and present again
+    RECT dirty_rect;                    // top level: the part to compose and present (bounding box)
+    std::unique_ptr<gdi_bitmap> composed;  // top level: the window and its children as last presented
     HWND last_focus = nullptr;          // top level: the focus to give back on activation
     std::unique_ptr<input_context> ime;
     bool ime_disabled = false;
@@ -42,8 +44,12 @@ public:
 
 namespace platform {
 
-// Marks the top-level window of hwnd for presenting.
+// Marks the window's client area (or the given rectangle of it) on its
+// top-level window for composing and presenting.
 void mark_dirty(HWND hwnd);
+// Tells the backend whether the focused window takes input-method text.
+void update_input_method();
+void mark_dirty(HWND hwnd, const RECT& client_rect);
 // Screen position of the window's client origin.
 POINT screen_origin(HWND hwnd);
 // The deepest shown, enabled window at a point of the top-level window's client.

@@ -17,6 +17,3 @@ constexpr TColor clScrollBar = int(0x80000000), clBackground = int(0x80000001), 
                  cl3DDkShadow = int(0x80000015), cl3DLight = int(0x80000016), clInfoText = int(0x80000017),
                  clInfoBk = int(0x80000018);
 
-// System colour indices beyond those of the platform's colour table (which
-// answers black for them until it knows them).
-constexpr int COLOR_SCROLLBAR = 0, COLOR_GRAYTEXT = 17, COLOR_3DDKSHADOW = 21, COLOR_3DLIGHT = 22;

@@ -282,6 +282,13 @@ void headless_backend::frame_offsets(surface_id id, int& left, int& top)
     top = frameless ? 0 : 24;
 }
 
+void headless_backend::enable_input_method(surface_id id, bool enabled)
+{
+    auto it = surfaces_.find(id);
+    if (it != surfaces_.end())
+        it->second.input_method = enabled;
+}
+
 void headless_backend::present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
                                const std::vector<rect_i>& dirty)
 {
@@ -295,6 +302,7 @@ void headless_backend::present(surface_id id, const std::uint32_t* pixels, int w
         s.pixels.assign(std::size_t(width) * std::size_t(height), 0);
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(pixels);
+    s.last_dirty = dirty;
     for (const rect_i& r : dirty) {
         int l = std::max(0, r.left), t = std::max(0, r.top), rr = std::min(width, r.right),
             b = std::min(height, r.bottom);

@@ -82,6 +82,8 @@ public:
         std::vector<std::uint32_t> pixels;  // B, G, R, X; width × height as last presented
         int width = 0, height = 0;
         int presents = 0;
+        std::vector<rect_i> last_dirty;     // the rectangles of the last present
+        bool input_method = true;           // whether the input method may compose
     };
     const surface_info* surface(surface_id id) const;
     // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
@@ -98,6 +100,7 @@ public:
     void frame_offsets(surface_id id, int& left, int& top) override;
     void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
                  const std::vector<rect_i>& dirty) override;
+    void enable_input_method(surface_id id, bool enabled) override;
     void set_cursor(surface_id id, int cursor) override;
     void focus_surface(surface_id id) override;
     void screen_size(int& width, int& height) override;

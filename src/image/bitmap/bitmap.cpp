@@ -1,0 +1,117 @@
+#include "image/bitmap/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "foundation/task_mgr.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+c_bitmap<unsigned char>::c_bitmap(int w, int h)
+{
+    if (w < 0 || h < 0)
+        throw Exception("error");
+    const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
+    buffer = static_cast<T*>(task_safe_alloc(values));
+    if (!buffer)
+        throw std::bad_alloc();
+    data = buffer + w;
+    width = std::uint32_t(w);
+    height = h;
+    stride = w;
+    stride2 = w;
+}
+
+c_bitmap<unsigned char>::~c_bitmap()
+{
+    task_safe_free(buffer);
+}
+
+void c_bitmap<unsigned char>::fill(T value)
+{
+    std::fill(data, data + pixel_count(), value);
+}
+
+void c_bitmap<unsigned char>::fill_rect(int x, int y, int w, int h, T value)
+{
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const long long right = std::min<long long>(static_cast<long long>(x) + w, width);
+    const long long bottom = std::min<long long>(static_cast<long long>(y) + h, height);
+    if (left >= right || top >= bottom)
+        return;
+    for (int yy = top; yy < bottom; ++yy)
+        std::fill(row(yy) + left, row(yy) + right, value);
+}
+
+c_bitmap_shift<unsigned char>::c_bitmap_shift(c_bitmap<unsigned char>* bitmap, int x, int y, int w, int h, bool owns)
+    : bitmap(bitmap)
+    , x(x)
+    , y(y)
+    , data(bitmap ? bitmap->data + std::ptrdiff_t(y) * bitmap->stride + x : nullptr)
+    , width(w)
+    , height(h)
+    , stride(bitmap ? int(bitmap->width) : 0)
+    , owns(owns)
+{
+}
+
+c_bitmap_shift<unsigned char>::~c_bitmap_shift()
+{
+    if (owns)
+        delete bitmap;
+}
+
+namespace {
+
+// Whether any byte of the block at (column, row) of a w x h area with the
+// given stride is not 0.
+bool block_has_data(const unsigned char* data, int stride, int w, int h, int column, int row)
+{
+    const int x0 = column * 64;
+    const int y0 = row * 64;
+    if (column < 0 || row < 0 || x0 >= w || y0 >= h)
+        return false;
+    const int x1 = std::min(w, x0 + 64);
+    const int y1 = std::min(h, y0 + 64);
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* p = data + std::ptrdiff_t(y) * stride;
+        for (int x = x0; x < x1; ++x)
+            if (p[x])
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool c_bitmap_shift<unsigned char>::tile_is_clear(int column, int row) const
+{
+    return !block_has_data(data, stride, width, height, column, row);
+}
+
+void c_bitmap_shift<unsigned char>::merge_max_into(c_bitmap<unsigned char>& target) const
+{
+    const int w = std::min(width, int(target.width));
+    const int h = std::min(height, target.height);
+    for (int yy = 0; yy < h; ++yy) {
+        const unsigned char* src = row(yy);
+        unsigned char* dst = target.row(yy);
+        for (int xx = 0; xx < w; ++xx)
+            dst[xx] = std::max(dst[xx], src[xx]);
+    }
+}
+
+bool mask_tile_has_data(const c_bitmap_shift<unsigned char>& view, int column, int row)
+{
+    return block_has_data(view.data, view.stride, view.width, view.height, column, row);
+}
+
+bool c_bitmap<unsigned char>::tile_is_clear(int column, int row) const
+{
+    return !block_has_data(data, stride, int(width), height, column, row);
+}
+
+}  // namespace paint

@@ -1,0 +1,143 @@
+#include "image/display/dib_cache.h"
+
+#include <algorithm>
+
+#include "foundation/dib.h"
+#include "image/pic.h"
+#include "image/tiles/tile_prop.h"
+#include "image/transfer/dib_transfer.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+c_dib24* make_framed_dib(int w, int h)
+{
+    auto* dib = new c_dib24;
+    if (w <= 0 || h <= 0 || !dib->create(w, h)) {
+        delete dib;
+        throw Exception("error");
+    }
+    dib->fill(255, 255, 255);
+    const COLORREF grey = RGB(display_frame_grey, display_frame_grey, display_frame_grey);
+    for (int x : {0, w - 1, w - 2})
+        if (x >= 0)
+            fill_dib_column(dib, x, grey);
+    for (int y : {0, h - 1, h - 2})
+        if (y >= 0)
+            fill_dib_row(dib, y, grey);
+    return dib;
+}
+
+void fill_dib_row(c_dib24_base* dib, int y, COLORREF color)
+{
+    if (y < 0 || y >= dib_rows(dib))
+        return;
+    unsigned char* p = dib_row(dib, y);
+    for (int x = 0; x < dib->width; ++x, p += 3) {
+        p[0] = static_cast<unsigned char>(color >> 16);
+        p[1] = static_cast<unsigned char>(color >> 8);
+        p[2] = static_cast<unsigned char>(color);
+    }
+}
+
+void fill_dib_column(c_dib24_base* dib, int x, COLORREF color)
+{
+    if (x < 0 || x >= dib->width)
+        return;
+    for (int y = 0; y < dib_rows(dib); ++y) {
+        unsigned char* p = dib_row(dib, y) + 3 * x;
+        p[0] = static_cast<unsigned char>(color >> 16);
+        p[1] = static_cast<unsigned char>(color >> 8);
+        p[2] = static_cast<unsigned char>(color);
+    }
+}
+
+namespace {
+
+bool valid_divisor(int d) { return d == 2 || d == 4 || d == 8; }
+
+}  // namespace
+
+c_dib_cache::c_dib_cache(Pic* doc, int width, int height, int divisor)
+    : doc(doc)
+    , divisor(divisor)
+    , versions(nullptr)
+    , image(nullptr)
+{
+    if (!doc || !valid_divisor(divisor) || width < 0 || height < 0)
+        throw Exception("error");
+    versions = new TileProp(doc->tile_columns, doc->tile_rows);
+    versions->fill(-1);
+    try {
+        image = make_framed_dib(width / divisor + 3, height / divisor + 3);
+    } catch (...) {
+        delete versions;
+        throw;
+    }
+}
+
+c_dib_cache::~c_dib_cache()
+{
+    delete image;
+    delete versions;
+}
+
+void c_dib_cache::check_size(int width, int height) const
+{
+    if (image->width != width / divisor + 3 || dib_rows(image) != height / divisor + 3)
+        throw Exception("error");
+}
+
+int c_dib_cache::output_extent(int n) const
+{
+    switch (divisor) {
+    case 2: return (n + 1) / 2;
+    case 4: return (n + 3) / 4;
+    // From the 1/4 image's extent, so that its last column (or row) is
+    // always taken into the 1/8 image.
+    case 8: return ((n + 3) / 4 + 1) / 2;
+    default: throw Exception("error");
+    }
+}
+
+void c_dib_cache::update_tile(int column, int row)
+{
+    if (column < 0 || row < 0 || column >= doc->tile_columns || row >= doc->tile_rows)
+        return;
+    const int count = doc->tile_change_count(column, row);
+    if (versions->get(column, row) == count)
+        return;
+    versions->set(column, row, count);
+
+    const c_dib24_base* source = nullptr;
+    switch (divisor) {
+    case 2: source = doc->composite; break;
+    case 4: source = doc->reduced[0] ? doc->reduced[0]->image : nullptr; break;
+    case 8: source = doc->reduced[1] ? doc->reduced[1]->image : nullptr; break;
+    default: throw Exception("error");
+    }
+    if (!source)
+        throw Exception("error");
+    const int block = 64 / divisor;
+    const int x0 = column * block, x1 = std::min(output_extent(doc->width), x0 + block);
+    const int y0 = row * block, y1 = std::min(output_extent(doc->height), y0 + block);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    // Never read or write outside either image, whatever their sizes.
+    if (x1 + 1 > image->width || y1 + 1 > dib_rows(image) || 2 * x1 + 1 > source->width
+        || 2 * y1 + 1 > dib_rows(source))
+        throw Exception("error");
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* s0 = dib_row(source, 2 * y + 1);
+        const unsigned char* s1 = dib_row(source, 2 * y + 2);
+        unsigned char* d = dib_row(image, y + 1);
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* a = s0 + 3 * (2 * x + 1);
+            const unsigned char* b = s1 + 3 * (2 * x + 1);
+            for (int k = 0; k < 3; ++k)
+                d[3 * (x + 1) + k] = static_cast<unsigned char>((a[k] + a[3 + k] + b[k] + b[3 + k]) >> 2);
+        }
+    }
+}
+
+}  // namespace paint

@@ -1,0 +1,66 @@
+#include "image/object/image_object.h"
+
+#include <cstring>
+
+#include "image/pic.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+
+namespace paint {
+
+ImageObject::ImageObject(Pic* doc) : tiles(new Tiles(doc->tile_mgr, doc->tile_columns, doc->tile_rows)), doc(doc) {}
+
+ImageObject::~ImageObject() { delete tiles; }
+
+void ImageObject::clear_tiles()
+{
+    Tiles* fresh = new Tiles(tiles->mgr, tiles->columns, tiles->rows);
+    delete tiles;
+    tiles = fresh;
+}
+
+const t_tile<64, 4>* ImageObject::tile_under(int px, int py) const
+{
+    const int ox = px - x;
+    const int oy = py - y;
+    if (ox < 0 || oy < 0)
+        return nullptr;
+    return tiles->tile_at(ox / 64, oy / 64);
+}
+
+bool ImageObject::covers_tile(int column, int row) const
+{
+    const int x0 = column * 64;
+    const int y0 = row * 64;
+    const int corners[4][2] = {{x0, y0}, {x0 + 63, y0}, {x0, y0 + 63}, {x0 + 63, y0 + 63}};
+    for (const auto& c : corners)
+        if (tile_has_data(tile_under(c[0], c[1])))
+            return true;
+    return false;
+}
+
+t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile,
+    int column, int row, const ImageObject* object)
+{
+    const int x0 = column * 64;
+    const int y0 = row * 64;
+    const t_tile<64, 4>* top_left = object->tile_under(x0, y0);
+    const t_tile<64, 4>* top_right = object->tile_under(x0 + 63, y0);
+    const t_tile<64, 4>* bottom_left = object->tile_under(x0, y0 + 63);
+    const t_tile<64, 4>* bottom_right = object->tile_under(x0 + 63, y0 + 63);
+    if (!tile_has_data(top_left) && !tile_has_data(top_right) && !tile_has_data(bottom_left)
+        && !tile_has_data(bottom_right))
+        return layer_tile;
+    if (scratch != layer_tile) {
+        if (!scratch->data)
+            mgr->alloc(scratch);
+        copy_tile(scratch, layer_tile);
+    } else if (!scratch->data) {
+        mgr->alloc(scratch);
+        std::memset(scratch->data, 0, scratch->data_size);
+    }
+    compose_shifted_tile(scratch, top_left, top_right, bottom_left, bottom_right, object->x, object->y);
+    return scratch;
+}
+
+}  // namespace paint

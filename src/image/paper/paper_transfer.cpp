@@ -1,0 +1,110 @@
+#include "image/paper/paper_transfer.h"
+
+#include <algorithm>
+
+#include "image/paper/be_bitmap.h"
+#include "image/tiles/tile_access.h"
+
+namespace paint {
+
+namespace {
+
+// Calls f(cell, pixel index) for every pixel of the block that lies on the
+// paper.
+template <class Bitmap, class F>
+void for_block(Bitmap* bitmap, int x, int y, F f)
+{
+    const int x0 = std::max(0, -x), x1 = std::min(64, bitmap->width - x);
+    const int y0 = std::max(0, -y), y1 = std::min(64, bitmap->height - y);
+    for (int j = y0; j < y1; ++j) {
+        auto* row = bitmap->row(y + j) + x;
+        for (int i = x0; i < x1; ++i)
+            f(row[i], j * 64 + i);
+    }
+}
+
+}  // namespace
+
+void load_paper_tile(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap)
+{
+    t_tile_r<64, 4> r(tile);
+    for_block(bitmap, x, y, [&](paper_cell& c, int k) {
+        const unsigned char* p = r.pixels ? r.pixels + 4 * k : nullptr;
+        if (p && p[3]) {
+            c.a = std::uint16_t(p[3] << 8);
+            c.b = std::uint16_t(p[0] << 8);
+            c.g = std::uint16_t(p[1] << 8);
+            c.r = std::uint16_t(p[2] << 8);
+        } else {
+            c.a = 0;
+            c.b = c.g = c.r = 0xFFFF;
+        }
+        c.inner = 0;
+        c.outer = 0;
+    });
+}
+
+void load_paper_alpha(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap)
+{
+    t_tile_r<64, 4> r(tile);
+    for_block(bitmap, x, y,
+        [&](paper_cell& c, int k) { c.reference = r.pixels ? r.pixels[4 * k + 3] : 0; });
+}
+
+void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap, int default_value)
+{
+    t_tile_r<64, 1> r(tile);
+    const auto fallback = std::uint16_t((default_value & 0xFF) << 8);
+    for_block(bitmap, x, y,
+        [&](paper_cell& c, int k) { c.a = r.pixels ? std::uint16_t(r.pixels[k] << 8) : fallback; });
+}
+
+void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap)
+{
+    if (!tile || !tile->data)
+        return;
+    t_tile_w<64, 4> w(tile);
+    if (!w.pixels)
+        return;
+    for_block(bitmap, x, y, [&](const paper_cell& c, int k) {
+        unsigned char* p = w.pixels + 4 * k;
+        p[0] = static_cast<unsigned char>(c.b >> 8);
+        p[1] = static_cast<unsigned char>(c.g >> 8);
+        p[2] = static_cast<unsigned char>(c.r >> 8);
+        p[3] = static_cast<unsigned char>(c.a >> 8);
+    });
+}
+
+void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap)
+{
+    if (!tile || !tile->data)
+        return;
+    t_tile_w<64, 1> w(tile);
+    if (!w.pixels)
+        return;
+    for_block(bitmap, x, y,
+        [&](const paper_cell& c, int k) { w.pixels[k] = static_cast<unsigned char>(c.a >> 8); });
+}
+
+void store_paper_colour_keep_alpha(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const t_tile<64, 4>* alpha_source)
+{
+    if (!tile || !tile->data || !alpha_source || !alpha_source->data)
+        return;
+    t_tile_r<64, 4> a(alpha_source);
+    t_tile_w<64, 4> w(tile);
+    if (!a.pixels || !w.pixels)
+        return;
+    for_block(bitmap, x, y, [&](const paper_cell& c, int k) {
+        unsigned char* p = w.pixels + 4 * k;
+        const unsigned char alpha = a.pixels[4 * k + 3];
+        if (alpha) {
+            p[0] = static_cast<unsigned char>(c.b >> 8);
+            p[1] = static_cast<unsigned char>(c.g >> 8);
+            p[2] = static_cast<unsigned char>(c.r >> 8);
+        }
+        p[3] = alpha;
+    });
+}
+
+}  // namespace paint

@@ -1,0 +1,28 @@
+// Tiles into and out of the painting paper's cells. (x, y) is the cell of
+// the 64 x 64 block's top-left pixel, normally tile column x 64 and row x 64;
+// the block is clipped to the paper.
+#pragma once
+
+#include "image/tiles/tile.h"
+
+namespace paint {
+
+class be_bitmap;
+
+// Colour and alpha scaled to 16 bits (value << 8); transparent pixels (and
+// an empty tile) give alpha 0 and colour 0xFFFF. Clears both flag bytes.
+void load_paper_tile(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap);
+// The secondary layer's alpha into each cell (0 for an empty tile).
+void load_paper_alpha(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap);
+// Mask values as the alpha word (value << 8); an empty tile gives
+// default_value << 8 everywhere.
+void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap, int default_value);
+// Cells back to 8 bits (word >> 8); nothing when the tile has no buffer.
+void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap);
+void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap);
+// The cells' colour where the alpha source is not transparent, and the alpha
+// source's alpha everywhere; nothing when either tile lacks pixels.
+void store_paper_colour_keep_alpha(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const t_tile<64, 4>* alpha_source);
+
+}  // namespace paint

@@ -1,0 +1,83 @@
+// Per-tile state records: one record per tile of a grid, row by row (index =
+// column + row x columns). Layers keep their change counts and render flags
+// in them; the document keeps the change bits and counts of its composite.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+#include "platform/core/exception.h"
+
+namespace paint {
+
+class Layer;
+
+template <class T>
+class t_tile_info {
+public:
+    // columns x rows records, each as T's constructor makes it. Negative
+    // sizes raise "error"; a failed allocation the allocation exception.
+    t_tile_info(int columns, int rows) : columns(columns), rows(rows)
+    {
+        if (columns < 0 || rows < 0)
+            throw Exception("error");
+        count = columns * rows;
+        records = new T[std::size_t(count)];
+    }
+    virtual ~t_tile_info() { delete[] records; }
+    t_tile_info(const t_tile_info&) = delete;
+    t_tile_info& operator=(const t_tile_info&) = delete;
+
+    // The record of (column, row); null outside the grid.
+    T* at(int column, int row) const
+    {
+        if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+            return nullptr;
+        return &records[std::ptrdiff_t(row) * columns + column];
+    }
+
+    T* records = nullptr;  // owned
+    std::int32_t count = 0;
+    std::int32_t columns;
+    std::int32_t rows;
+};
+
+// One tile of a layer.
+struct LayerTileInfo {
+    // Grows whenever the tile changes in this layer or in a layer whose
+    // composite feeds into it.
+    std::int32_t change_count = 1;
+    // The change count at which the compositor last brought this layer's
+    // composite of the tile up to date.
+    std::int32_t composed_count = 0;
+    // 1: the display tile is rebuilt on every use until marked again.
+    std::uint8_t render_flag = 0;
+    // Level at which the tile was last drawn into the thumbnail; 0 = redraw.
+    std::int32_t thumbnail_level = 0;
+};
+
+class LayerTilesInfo : public t_tile_info<LayerTileInfo> {
+public:
+    using t_tile_info::t_tile_info;
+};
+
+// One tile of the document's composite.
+struct c_pic_tile_info {
+    // 0 clean; marking sets 1, committing the paper 3; a recomposite pass
+    // rebuilds the tiles whose bits share one with its mask and clears them.
+    std::int32_t change_bits = 0;
+    // Grows on every change, so a view can tell whether its copy is stale.
+    std::int32_t change_count = 0;
+    std::int32_t spare_one = 1;
+    // The layer at which the cached composite tile stops; null when none.
+    Layer* cached_layer = nullptr;
+    std::int32_t spare[2] = {0, 0};
+};
+
+class PicTilesInfo : public t_tile_info<c_pic_tile_info> {
+public:
+    using t_tile_info::t_tile_info;
+};
+
+}  // namespace paint

@@ -1,0 +1,240 @@
+#include "desktop/desktop_support.h"
+
+#include "platform/backend/gtk/gtk_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <gdk/gdkx.h>  // after gtest: X11 defines macros such as None
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+namespace desktop_test {
+
+using namespace platform;
+
+backend* desktop()
+{
+    static std::unique_ptr<backend> open;
+    static std::string why;
+    if (!open && why.empty()) {
+        open = open_gtk_backend(why);
+        if (open)
+            install_backend(open.get());
+    }
+    if (!open)
+        ADD_FAILURE() << "the desktop tests need an X display (run them under xvfb-run): " << why;
+    return open.get();
+}
+
+std::vector<input_event> recorder::of(surface_id id, std::vector<input_kind> kinds) const
+{
+    std::vector<input_event> out;
+    for (const auto& e : events)
+        if (e.surface == id && std::find(kinds.begin(), kinds.end(), e.kind) != kinds.end())
+            out.push_back(e);
+    return out;
+}
+
+bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        desktop()->pump(r, 20);
+    }
+    return true;
+}
+
+void pump_for(recorder& r, int ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end)
+        desktop()->pump(r, 10);
+}
+
+int run(const std::string& command)
+{
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string output_of(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+void xdo(recorder& r, const std::string& args)
+{
+    // xdotool talks to the server itself; pending requests of ours (a window
+    // move, a focus change) must reach the server before it acts.
+    desktop()->pump(r, 0);
+    EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
+}
+
+void xdo(const std::string& args)
+{
+    gdk_display_flush(gdk_display_get_default());
+    EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
+}
+
+keyboard_layout_switch::keyboard_layout_switch(const std::string& layout)
+{
+    std::string query = output_of("setxkbmap -query");
+    auto field = [&](const std::string& name) {
+        auto at = query.find(name + ":");
+        if (at == std::string::npos)
+            return std::string();
+        auto start = query.find_first_not_of(' ', at + name.size() + 1);
+        return query.substr(start, query.find('\n', start) - start);
+    };
+    restore_ = "setxkbmap -model '" + field("model") + "' -layout '" + field("layout") + "' -variant '" +
+               field("variant") + "' -option ''";
+    if (!field("options").empty())
+        restore_ += " -option '" + field("options") + "'";
+    ok_ = run("setxkbmap " + layout) == 0;
+}
+
+keyboard_layout_switch::~keyboard_layout_switch() { run(restore_); }
+
+unsigned long window_by_title(const std::string& title)
+{
+    std::string out = output_of("xdotool search --name '^" + title + "$' 2>/dev/null");
+    return std::strtoul(out.c_str(), nullptr, 10);
+}
+
+bool put_delete_event(unsigned long xid)
+{
+    GdkWindow* window = gdk_x11_window_lookup_for_display(gdk_display_get_default(), xid);
+    if (!window)
+        return false;
+    GdkEvent* e = gdk_event_new(GDK_DELETE);
+    e->any.window = GDK_WINDOW(g_object_ref(window));
+    gdk_event_put(e);
+    gdk_event_free(e);
+    return true;
+}
+
+bool put_pen_motion(unsigned long xid, double x, double y, bool eraser)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkWindow* toplevel = gdk_x11_window_lookup_for_display(display, xid);
+    if (!toplevel)
+        return false;
+    GList* children = gdk_window_get_children(toplevel);
+    GdkWindow* client = children ? GDK_WINDOW(children->data) : toplevel;
+    g_list_free(children);
+
+    static GdkDevice* devices[2] = {};
+    GdkDevice*& device = devices[eraser ? 1 : 0];
+    if (!device) {
+        GdkSeat* seat = gdk_display_get_default_seat(display);
+        device = GDK_DEVICE(g_object_new(gdk_x11_device_xi2_get_type(), "display", display, "name",
+                                         eraser ? "test eraser" : "test pen", "type", GDK_DEVICE_TYPE_SLAVE,
+                                         "input-source", eraser ? GDK_SOURCE_ERASER : GDK_SOURCE_PEN, "input-mode",
+                                         GDK_MODE_SCREEN, "has-cursor", FALSE, "device-id", eraser ? 901 : 900,
+                                         "seat", seat, nullptr));
+    }
+    GdkEvent* e = gdk_event_new(GDK_MOTION_NOTIFY);
+    e->motion.window = GDK_WINDOW(g_object_ref(client));
+    e->motion.send_event = TRUE;
+    e->motion.time = GDK_CURRENT_TIME;
+    e->motion.x = x;
+    e->motion.y = y;
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(client, &ox, &oy);
+    e->motion.x_root = ox + x;
+    e->motion.y_root = oy + y;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(display)));
+    gdk_event_set_source_device(e, device);
+    gdk_event_put(e);
+    gdk_event_free(e);
+    // GDK holds the newest move back until the next frame, as it does with
+    // the X server's own; ask for that frame.
+    gdk_frame_clock_request_phase(gdk_window_get_frame_clock(client), GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    return true;
+}
+
+std::uint32_t screen_shot::at(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return 0xffffffffu;
+    const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+}
+
+bool take_screen_shot(screen_shot& shot)
+{
+    std::string path = "/tmp/fp_desktop_shot_" + std::to_string(getpid()) + ".ppm";
+    if (run("import -window root -depth 8 ppm:" + path + " 2>/dev/null") != 0)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> shot.width >> shot.height >> max;
+    in.get();
+    bool ok = in && magic == "P6" && max == 255 && shot.width > 0 && shot.height > 0;
+    if (ok) {
+        shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+        in.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+        ok = static_cast<std::size_t>(in.gcount()) == shot.rgb.size();
+    }
+    std::remove(path.c_str());
+    return ok;
+}
+
+test_surface::test_surface(const rect_i& client, const surface_style& style, const std::string& title_)
+    : width(client.width()), height(client.height()),
+      pixels(static_cast<std::size_t>(client.width()) * client.height(), 0), title(title_),
+      origin_x(client.left), origin_y(client.top)
+{
+    id = desktop()->create_surface(client, style, title);
+}
+
+test_surface::~test_surface()
+{
+    if (id)
+        desktop()->destroy_surface(id);
+}
+
+void test_surface::fill(const rect_i& r, std::uint32_t rgb)
+{
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, height); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, width); ++x)
+            pixels[static_cast<std::size_t>(y) * width + x] = rgb;  // 0xRRGGBB is B, G, R, X in memory
+}
+
+void test_surface::present(const std::vector<rect_i>& dirty)
+{
+    desktop()->present(id, pixels.data(), width, height, width * 4, dirty);
+}
+
+void test_surface::present_all() { present({{0, 0, width, height}}); }
+
+void test_surface::show_and_wait(recorder& r)
+{
+    desktop()->show_surface(id, true);
+    bool mapped = pump_until(r, [&] { return !r.of(id, {input_kind::expose}).empty(); });
+    ASSERT_TRUE(mapped) << "surface " << title << " never came on the screen";
+    for (const auto& e : r.of(id, {input_kind::moved})) {
+        origin_x = e.x;
+        origin_y = e.y;
+    }
+}
+
+}  // namespace desktop_test

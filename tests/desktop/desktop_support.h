@@ -1,0 +1,103 @@
+// Helpers of the desktop tests: the one open desktop, an event recorder,
+// pumping until something arrives, driving the X server with xdotool and
+// reading the screen back with ImageMagick.
+#pragma once
+
+#include "platform/backend/backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace desktop_test {
+
+// The desktop backend shared by the tests of one run (GTK opens once per
+// process anyway); fails the calling test when there is no display.
+platform::backend* desktop();
+
+class recorder : public platform::event_sink {
+public:
+    void on_input(const platform::input_event& e) override { events.push_back(e); }
+    std::vector<platform::input_event> events;
+
+    // The events of one surface and one of the given kinds, in order.
+    std::vector<platform::input_event> of(platform::surface_id id, std::vector<platform::input_kind> kinds) const;
+    void clear() { events.clear(); }
+};
+
+// Pumps into the recorder until done() holds or timeout_ms pass; returns
+// done()'s last answer.
+bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms = 3000);
+
+// Pumps for a while, keeping what arrives.
+void pump_for(recorder& r, int ms);
+
+// Runs a shell command; its exit status.
+int run(const std::string& command);
+// Runs a shell command; its standard output.
+std::string output_of(const std::string& command);
+
+// xdotool with the given arguments, after pumping what is pending into r;
+// fails the test on a non-zero exit.
+void xdo(recorder& r, const std::string& args);
+// The same without pumping, for tests whose events go to the window system:
+// only what GTK has written for the server is sent first.
+void xdo(const std::string& args);
+
+// Switches the X server's keyboard to another layout (setxkbmap arguments)
+// for one test and puts the old one back, whatever happens in between.
+class keyboard_layout_switch {
+public:
+    explicit keyboard_layout_switch(const std::string& layout);
+    ~keyboard_layout_switch();
+    keyboard_layout_switch(const keyboard_layout_switch&) = delete;
+    keyboard_layout_switch& operator=(const keyboard_layout_switch&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::string restore_;
+    bool ok_ = false;
+};
+
+// The X window of a top-level with exactly this title, 0 when none.
+unsigned long window_by_title(const std::string& title);
+
+// Queues GDK's close request for an X window of ours, as a window manager's
+// WM_DELETE_WINDOW message makes it; false when the window is not ours.
+bool put_delete_event(unsigned long xid);
+
+// Queues a pointer move over the client area of an X window of ours as a
+// tablet's pen (or its eraser end) sends it through GDK: a device of that
+// kind without axes, at client position x, y. False when the window is not
+// ours.
+bool put_pen_motion(unsigned long xid, double x, double y, bool eraser);
+
+// A shot of the whole X screen.
+struct screen_shot {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgb;
+    // Colour at a screen position as 0xRRGGBB, or 0xffffffff outside.
+    std::uint32_t at(int x, int y) const;
+};
+bool take_screen_shot(screen_shot& shot);
+
+// A window system's surface for the tests: pixels B, G, R, X kept here,
+// shown on a desktop surface.
+struct test_surface {
+    test_surface(const platform::rect_i& client, const platform::surface_style& style, const std::string& title);
+    ~test_surface();
+    void fill(const platform::rect_i& r, std::uint32_t rgb);  // 0xRRGGBB
+    void present(const std::vector<platform::rect_i>& dirty);
+    void present_all();
+    // Shows the surface and pumps until it is on the screen.
+    void show_and_wait(recorder& r);
+
+    platform::surface_id id = 0;
+    int width, height;
+    std::vector<std::uint32_t> pixels;
+    std::string title;
+    int origin_x, origin_y;  // client origin on the screen, as last reported
+};
+
+}  // namespace desktop_test

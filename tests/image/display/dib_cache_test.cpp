@@ -1,0 +1,162 @@
+// The reduced display caches: sizes, the columns each level computes (the
+// 1/8 level from the 1/4 image's extent), box averages against a reference,
+// and updates only when a tile's change count moved.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "foundation/dib.h"
+#include "image/display/dib_cache.h"
+#include "image/doc_fixture.h"
+#include "image/transfer/dib_transfer.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+namespace {
+
+using namespace doc_fixture;
+
+class DibCacheTest : public doc_test {};
+
+// A plain RGB image: w x h, 3 bytes per pixel, rows from the top.
+struct plain_image {
+    int w, h;
+    std::vector<int> px;
+    int& at(int x, int y, int k) { return px[(std::size_t(y) * w + x) * 3 + k]; }
+};
+
+plain_image copy_of(const c_dib24_base* dib)
+{
+    plain_image img{dib->width, dib_rows(dib), {}};
+    img.px.resize(std::size_t(img.w) * img.h * 3);
+    for (int y = 0; y < img.h; ++y)
+        for (int x = 0; x < img.w; ++x)
+            for (int k = 0; k < 3; ++k)
+                img.at(x, y, k) = dib_row(dib, y)[3 * x + k];
+    return img;
+}
+
+plain_image framed(int w, int h)
+{
+    plain_image img{w, h, std::vector<int>(std::size_t(w) * h * 3, 255)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (x == 0 || x >= w - 2 || y == 0 || y >= h - 2)
+                for (int k = 0; k < 3; ++k)
+                    img.at(x, y, k) = 117;
+    return img;
+}
+
+// The next level: every output pixel the average of a 2 x 2 block.
+plain_image reduce(plain_image& src, int w, int h, int divisor, int out_w, int out_h)
+{
+    plain_image out = framed(w / divisor + 3, h / divisor + 3);
+    for (int y = 0; y < out_h; ++y)
+        for (int x = 0; x < out_w; ++x)
+            for (int k = 0; k < 3; ++k)
+                out.at(x + 1, y + 1, k) = (src.at(2 * x + 1, 2 * y + 1, k) + src.at(2 * x + 2, 2 * y + 1, k)
+                                              + src.at(2 * x + 1, 2 * y + 2, k) + src.at(2 * x + 2, 2 * y + 2, k))
+                    >> 2;
+    return out;
+}
+
+TEST_F(DibCacheTest, Widths_ReduceEveryColumnAtEveryLevel)
+{
+    const int widths[] = {1, 60, 64, 65, 100, 130};
+    const int height = 70;
+    for (int w : widths) {
+        SCOPED_TRACE("width " + std::to_string(w));
+        auto pic = make_pic(w, height);
+        std::mt19937 rng{static_cast<unsigned>(w)};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    dib_row(pic->composite, y + 1)[3 * (x + 1) + k] = static_cast<BYTE>(rng() % 200);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                pic->mark_tile_dirty(nullptr, c, r);
+                for (c_dib_cache* cache : pic->reduced)
+                    cache->update_tile(c, r);
+            }
+
+        const int extent2 = (w + 1) / 2, extent4 = (w + 3) / 4, extent8 = (extent4 + 1) / 2;
+        EXPECT_EQ(pic->reduced[0]->output_extent(w), extent2);
+        EXPECT_EQ(pic->reduced[2]->output_extent(w), extent8);
+        plain_image full = copy_of(pic->composite);
+        plain_image half = reduce(full, w, height, 2, extent2, (height + 1) / 2);
+        plain_image quarter = reduce(half, w, height, 4, extent4, (height + 3) / 4);
+        plain_image eighth = reduce(quarter, w, height, 8, extent8, ((height + 3) / 4 + 1) / 2);
+        EXPECT_EQ(copy_of(pic->reduced[0]->image).px, half.px);
+        EXPECT_EQ(copy_of(pic->reduced[1]->image).px, quarter.px);
+        EXPECT_EQ(copy_of(pic->reduced[2]->image).px, eighth.px);
+        // The last column of the 1/8 image is drawn: it is no longer white
+        // or frame grey alone.
+        const plain_image e = copy_of(pic->reduced[2]->image);
+        EXPECT_EQ(e.w, w / 8 + 3);
+        plain_image last = copy_of(pic->reduced[2]->image);
+        EXPECT_EQ(last.at(extent8, 1, 0), eighth.at(extent8, 1, 0));
+        EXPECT_NE(last.at(extent8, 1, 0), 255);
+    }
+}
+
+TEST_F(DibCacheTest, EdgeCasesOfThePart)
+{
+    auto pic = make_pic(100, 10);
+    EXPECT_EQ(pic->reduced[0]->image->width, 53);
+    auto pic65 = make_pic(65, 8);
+    EXPECT_EQ(pic65->reduced[2]->output_extent(65), 9);
+    EXPECT_EQ(pic65->reduced[2]->image->width, 11);
+
+    // Tile column 1 of a 100-pixel picture gives 1/2 output columns 32..49.
+    for (int x = 0; x < 100; ++x)
+        std::memset(dib_row(pic->composite, 3) + 3 * (x + 1), 0, 3);
+    std::memset(dib_row(pic->composite, 4), 0, std::size_t(103) * 3);
+    pic->mark_tile_dirty(nullptr, 1, 0);
+    pic->reduced[0]->update_tile(1, 0);
+    const BYTE* row = dib_row(pic->reduced[0]->image, 2);
+    for (int x = 0; x < 53; ++x) {
+        const bool in = x >= 33 && x <= 50;  // output columns 32..49 at DIB x + 1
+        EXPECT_EQ(row[3 * x] < 117, in) << x;
+    }
+}
+
+TEST_F(DibCacheTest, RecomputesOnlyWhenTheChangeCountMoved)
+{
+    auto pic = make_pic(64, 64);
+    c_dib_cache* half = pic->reduced[0];
+    half->update_tile(0, 0);  // count 0 against version -1: computed
+    const BYTE before = dib_row(half->image, 1)[3];
+    std::memset(dib_row(pic->composite, 1), 0, std::size_t(67) * 3);
+    std::memset(dib_row(pic->composite, 2), 0, std::size_t(67) * 3);
+    half->update_tile(0, 0);
+    EXPECT_EQ(dib_row(half->image, 1)[3], before);
+    pic->mark_tile_dirty(nullptr, 0, 0);
+    half->update_tile(0, 0);
+    EXPECT_EQ(dib_row(half->image, 1)[3], 0);
+    half->update_tile(5, 0);  // outside: nothing
+    half->update_tile(-1, 0);
+
+    EXPECT_NO_THROW(half->check_size(64, 64));
+    EXPECT_NO_THROW(half->check_size(65, 65));  // 65 / 2 = 32 as well
+    EXPECT_THROW(half->check_size(66, 64), Exception);
+    EXPECT_THROW(c_dib_cache(pic.get(), 64, 64, 3), Exception);
+}
+
+TEST_F(DibCacheTest, FramedDibAndRowFills)
+{
+    std::unique_ptr<c_dib24> dib(make_framed_dib(6, 5));
+    EXPECT_EQ(dib_row(dib.get(), 0)[0], 117);
+    EXPECT_EQ(dib_row(dib.get(), 1)[3 * 1], 255);
+    EXPECT_EQ(dib_row(dib.get(), 1)[3 * 4], 117);
+    EXPECT_EQ(dib_row(dib.get(), 3)[3 * 2], 117);
+    fill_dib_row(dib.get(), 2, RGB(1, 2, 3));
+    EXPECT_EQ(dib_row(dib.get(), 2)[0], 3);
+    EXPECT_EQ(dib_row(dib.get(), 2)[2], 1);
+    fill_dib_column(dib.get(), 1, RGB(9, 8, 7));
+    EXPECT_EQ(dib_row(dib.get(), 4)[3], 7);
+    EXPECT_EQ(dib_row(dib.get(), 4)[5], 9);
+}
+
+}  // namespace
+}  // namespace paint
