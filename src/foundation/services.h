@@ -4,7 +4,6 @@
 // harmless default, so a fake overrides only what its test needs.
 #pragma once
 
-#include "foundation/geometry.h"
 #include "platform/core/ansi_string.h"
 #include "platform/core/win_types.h"
 
@@ -61,16 +60,6 @@ public:
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) { return -1; }
     virtual void release_pic_handle(CPicture*) {}
-
-    // The active canvas view, as the brush types place and turn their dabs.
-    // Without an active view: centre and mirror point (0, 0), angle 0, not
-    // mirrored, and zoom 0 (no view).
-    virtual Pos2d current_view_rot_center() { return Pos2d(0, 0); }
-    virtual Pos2d current_view_mirror_point() { return Pos2d(0, 0); }
-    virtual double current_view_mirror_angle() { return 0; }
-    virtual double active_view_angle() { return 0; }
-    virtual unsigned char active_view_mirror_h() { return 0; }
-    virtual double active_view_zoom() { return 0; }
 
     // A memory device context for drawing into a bitmap (the letter brush's
     // glyphs); the caller deletes it with DeleteDC.

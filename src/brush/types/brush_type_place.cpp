@@ -100,7 +100,8 @@ void c_brush_type::dab_symmetric(c_brush_canvas* buffer, double x, double y, dou
 {
     int n = rotational_symmetry;
     if (n > 1) {
-        Pos2d centre = services().current_view_rot_center();
+        Pos2d centre;
+        services().active_view_rot_center(centre.x, centre.y);
         for (int i = 0; i < n; ++i) {
             double theta = 2 * pi * i / n;
             double dx = x - centre.x;
@@ -116,8 +117,9 @@ void c_brush_type::dab_symmetric(c_brush_canvas* buffer, double x, double y, dou
     dab_at(buffer, x, y, rad, colour);
     if (!mirror_symmetry)
         return;
-    Pos2d m = services().current_view_mirror_point();
-    double phi = services().current_view_mirror_angle();
+    Pos2d m;
+    services().active_view_mirror_point(m.x, m.y);
+    double phi = services().active_view_mirror_angle();
     double dx = x - m.x;
     double dy = y - m.y;
     double u = -(std::cos(phi) * dx - std::sin(phi) * dy);

@@ -81,8 +81,7 @@ int c_brush_type::probe_stroke_tag(c_brush_canvas* buffer, int x, int y) const
 
 void c_brush_type::pick_stroke_tag(c_brush_canvas* buffer, double x, double y)
 {
-    double zoom = services().active_view_zoom();
-    double d = zoom > 0 ? std::max(1.0, zoom) : 1.0;
+    double d = std::max(1.0, services().active_view_zoom());
     const double near[9][2] = {{0, 0}, {-d, 0}, {d, 0}, {0, -d}, {0, d}, {-d, -d}, {-d, d}, {d, -d}, {d, d}};
     for (const auto& o : near) {
         int tag = probe_stroke_tag(buffer, static_cast<int>(x + o[0]), static_cast<int>(y + o[1]));

@@ -54,9 +54,17 @@ public:
 };
 
 struct fake_view_services : app_services {
-    Pos2d current_view_rot_center() override { return rot_center; }
-    Pos2d current_view_mirror_point() override { return mirror_point; }
-    double current_view_mirror_angle() override { return mirror_angle; }
+    void active_view_rot_center(double& x, double& y) override
+    {
+        x = rot_center.x;
+        y = rot_center.y;
+    }
+    void active_view_mirror_point(double& x, double& y) override
+    {
+        x = mirror_point.x;
+        y = mirror_point.y;
+    }
+    double active_view_mirror_angle() override { return mirror_angle; }
     int canvas_division_mode() override { return division; }
     bool stamp_style_flag() override { return stamp_style; }
     int brush_sub_mode() override { return sub_mode; }
