@@ -11,6 +11,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/types/stroke_geometry.h"
 #include "foundation/services.h"
+#include "image/vector/pen_points.h"
 
 namespace paint {
 
@@ -202,8 +203,16 @@ void c_brush_type::subdivide_bezier(const Pos2d& q0, const Pos2d& q1, const Pos2
         all([&](const Pos2d& q) { return q.y > std::trunc(h + s); }))
         return;
     if (std::fabs(q3.y - q0.y) < 0.5 && std::fabs(q3.x - q0.x) < 0.5) {
-        // TODO: the point list of a vector stroke being recorded takes q0
-        // here once the document's vector layers exist.
+        // A vector stroke being recorded keeps the chord ends at least three
+        // pixels apart.
+        c_pen_points* recorded = engine ? engine->recorded_stroke : nullptr;
+        if (recorded && !recorded->curve_points.empty() && !snapshot_held) {
+            const c_pen_point* last = recorded->curve_points.back();
+            double dx = q0.x - last->x;
+            double dy = q0.y - last->y;
+            if (dx * dx + dy * dy > 9)
+                recorded->curve_points.push_back(new c_pen_point(q0.x, q0.y, pa, ta));
+        }
         draw_segment(q0.x, q0.y, pa, q3.x, q3.y, pb, ta, tb);
         return;
     }

@@ -11,6 +11,7 @@
 #include "brush/types/stroke_geometry.h"
 #include "brush_type_fixture.h"
 #include "foundation/task_mgr.h"
+#include "image/vector/pen_points.h"
 #include "platform/core/system_info.h"
 
 namespace paint {
@@ -136,6 +137,29 @@ TEST_F(BrushTypeStroke, CurvedStrokeNeedsThreePointsAndClosesAtPenUp)
     // The closing segment reaches the last point, tapering toward pressure 1.
     EXPECT_GT(type->dabs.back().x, 130);
     EXPECT_LT(type->dabs.back().rad, 5);
+}
+
+TEST_F(BrushTypeStroke, RecordedStrokeKeepsChordEndsThreePixelsApart)
+{
+    test_canvas canvas(256, 256);
+    type->draw = false;
+    brush().set_size(10, false);
+    brush().slots[12].i = 1;
+    c_pen_points recorded;
+    recorded.curve_points.push_back(new c_pen_point(20, 100, 4096, 0));
+    engine.recorded_stroke = &recorded;
+    begin(canvas);
+    type->pen_down(20, 100, 4096, 0);
+    for (int i = 1; i <= 4; ++i)
+        type->pen_move(20 + 40 * i, 100, 4096, 10 * i);
+    engine.recorded_stroke = nullptr;
+    ASSERT_GT(recorded.curve_points.size(), 10);
+    for (int i = 1; i < recorded.curve_points.size(); ++i) {
+        const c_pen_point* a = recorded.curve_points[i - 1];
+        const c_pen_point* b = recorded.curve_points[i];
+        EXPECT_GT((b->x - a->x) * (b->x - a->x) + (b->y - a->y) * (b->y - a->y), 9);
+        EXPECT_NEAR(b->y, 100, 1e-9);
+    }
 }
 
 TEST_F(BrushTypeStroke, SymmetryCopies)
