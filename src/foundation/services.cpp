@@ -1,8 +1,11 @@
 #include "foundation/services.h"
 
 #include "platform/core/program_folder.h"
+#include "platform/gdi/device_context.h"
 
 namespace paint {
+
+HDC app_services::create_memory_dc() { return CreateCompatibleDC(nullptr); }
 
 namespace {
 app_services default_services;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/ansi_string.h"
+#include "platform/core/win_types.h"
 
 namespace sgui {
 class TWinControl2;
@@ -59,6 +60,18 @@ public:
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) { return -1; }
     virtual void release_pic_handle(CPicture*) {}
+
+    // A memory device context for drawing into a bitmap (the letter brush's
+    // glyphs); the caller deletes it with DeleteDC.
+    virtual HDC create_memory_dc();
+
+    // Painting options of the application.
+    // The canvas division mode: 0 none, 1 2x2, 2 4x4, 3 4x4 mirrored.
+    virtual int canvas_division_mode() { return 0; }
+    // The option that places a stroke's first dab at its first point.
+    virtual bool stamp_style_flag() { return false; }
+    // The brush tool's sub-mode: 1 freehand, 2 straight lines, ...
+    virtual int brush_sub_mode() { return 1; }
 
     // Custom controls register in their constructors and unregister in
     // their destructors; the application's idle pass calls their on_idle.

@@ -6,6 +6,9 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/sources/tip_sources.h"
+#include "brush/types/bt_letter.h"
+#include "brush/types/bt_normal.h"
+#include "brush/types/dab_rows.h"
 #include "foundation/setting_values.h"
 #include "platform/core/exception.h"
 
@@ -43,8 +46,10 @@ BrushEngine::BrushEngine()
       stamp(dab_limit_for(engine_max_brush_size())),
       color_data(dab_limit_for(engine_max_brush_size()))
 {
-    // TODO: the fourteen brush types are appended here, in the order of
-    // their type table, as they are built.
+    // TODO: the particle and other brush types follow the normal one in the
+    // order of the type table as they are built.
+    add_brush_type(new c_bt_normal);
+    add_brush_type(new c_bt_letter);
     init_pressure_tables();
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)

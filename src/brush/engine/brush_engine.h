@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "brush/engine/pressure_table.h"
 #include "brush/kernels/dab_kernel_table.h"
@@ -26,6 +28,7 @@ class Pic;
 class c_brush;
 class c_pen_points;
 class ImageObject;
+class c_draw_bitmap2;
 
 // What the document and the views see of the engine: the ruler the canvas
 // places and the replay of recorded vector strokes.
@@ -137,6 +140,10 @@ public:
     ptrvector<c_brush_type> brush_types;  // owned
     c_brush_type* current_type = nullptr;
     Pic* picture = nullptr;
+    // The work buffer the brush types paint on (the picture's paper).
+    c_brush_canvas* canvas = nullptr;  // not owned
+    // The row tasks of large dabs, kept and queued again for every dab.
+    std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks;
     c_brush* stroke_brush = nullptr;  // not owned
     // Blue, green, red (each 8 bits x 256) and 65025 while painting.
     std::uint16_t stroke_color[4] = {0, 0, 0, 0};

@@ -6,6 +6,7 @@
 // planes and thumbnail) and the folder scan come with the source loading.
 #pragma once
 
+#include "brush/stamp/dab_views.h"
 #include "brush/tip/brush_bitmap.h"
 #include "platform/core/ansi_string.h"
 
@@ -34,6 +35,11 @@ public:
     AnsiString name;
     AnsiString path;
     AnsiString folder;
+    // The texture's 8-bit planes as painting reads them: the plain plane and
+    // the inverted one; empty until the source is loaded (the loader owns
+    // the pixels).
+    texture_plane_view plane;
+    texture_plane_view inverted_plane;
 };
 
 }  // namespace paint

@@ -66,7 +66,7 @@ struct paper_view {
 
 // The plane of the brush's texture that painting uses (the inverted plane
 // when parameter 30 is 0, the plain one otherwise).
-// TODO: empty until textures load their planes from the texture folder.
+// Empty without a texture or before its planes are loaded.
 texture_plane_view brush_texture_plane(const c_brush& brush);
 
 }  // namespace paint

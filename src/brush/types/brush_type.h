@@ -1,18 +1,32 @@
-// The brush type base, as far as the engine reaches it: the type id the
-// engine chooses a type by, the engine it belongs to, and the bezier segment
-// the curve strokes hand to it.
+// The brush type base: turns the stream of pen points (x, y, pressure, time)
+// of a stroke into dabs. Points are joined by a smooth curve (brush
+// parameter 12) or straight segments; dabs are placed along them at a
+// spacing that follows the dab radius (or, for spray brushes, at a rate in
+// time); each dab position passes the lattice, the pixel pen, the symmetry
+// copies and the canvas division before it is stamped through the dab
+// kernels, row by row.
 //
-// TODO: the stroke stepping, dab placement and stamping of the fourteen
-// types build on this with the brush types themselves.
+// Pressures run 0..4096, times are milliseconds, coordinates picture pixels.
+// Every operation runs on the user-interface thread; only the rows of one
+// dab go to worker threads, and stamp_dab returns when all are drawn.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
+#include "brush/kernels/dab_kernel_table.h"
+#include "brush/kernels/dab_span.h"
+#include "brush/types/brush_canvas.h"
+#include "foundation/color.h"
 #include "foundation/geometry.h"
 
 namespace paint {
 
 class BrushEngine;
+class c_brush;
+class BrushBitmap;
+
+using kernel_override = std::optional<dab_kernel_id>;
 
 class c_brush_type {
 public:
@@ -21,19 +35,125 @@ public:
     c_brush_type(const c_brush_type&) = delete;
     c_brush_type& operator=(const c_brush_type&) = delete;
 
-    // A stroke begins: the type takes the engine's stroke brush and kernel.
-    virtual void begin_stroke() {}
+    // The foreground colour as three bytes.
+    virtual Rgb stroke_rgb();
+    // Fills a row's span context with the dab colour through the engine.
+    virtual void setup_span(dab_span_context& span, const rgb16& colour);
+    // Draws one dab: jitter, rotation, tip, colour, stamp, rows, blur.
+    virtual void stamp_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour,
+                           kernel_override override_kernel);
+    // One dab repeated by the canvas division mode (with the border inner
+    // dab first).
+    virtual void dab_at(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour);
+    // One dab and its rotational and mirror symmetry copies.
+    virtual void dab_symmetric(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour);
+    // Every dab position: the lattice, the pixel pen, else dab_symmetric.
+    virtual void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour);
+    // A straight segment with pressures and times at both ends; false when
+    // the work buffer could not be prepared.
+    virtual bool draw_segment(double x0, double y0, double p0, double x1, double y1, double p1, double t0,
+                              double t1);
+    // Takes the next point into the curve history and draws the curve
+    // segment it completes.
+    virtual void draw_segment_curved(double x, double y, double pressure, double time);
+    virtual void pen_down(double x, double y, double pressure, double time);
+    virtual void pen_move(double x, double y, double pressure, double time);
+    virtual void pen_up(double x, double y, double pressure, double time);
+    // The closing curve segment without ending the stroke.
+    virtual void pen_flush(double x, double y, double pressure, double time);
+    // Takes the stroke brush and kernel; resets the per-stroke flags.
+    virtual void begin_stroke();
+    // Draws the pending pixel of the pixel pen.
+    virtual void end_stroke();
+    // The three 16-bit channels (blue, green, red) the kernels read.
+    virtual std::uint16_t* stroke_color();
+    // The engine's airbrush timer.
+    virtual void on_timer() {}
 
     // Draws the cubic bezier q0 .. q3 with the pressure running from pa to
-    // pb and the time from ta to tb.
+    // pb and the time from ta to tb, cut into chords under half a pixel.
     virtual void subdivide_bezier(const Pos2d& q0, const Pos2d& q1, const Pos2d& q2, const Pos2d& q3, double pa,
-                                  double pb, double ta, double tb)
-    {
-        (void)q0, (void)q1, (void)q2, (void)q3, (void)pa, (void)pb, (void)ta, (void)tb;
-    }
+                                  double pb, double ta, double tb);
+    // A straight line whose dab size runs from size0 to size1.
+    bool draw_line(double x0, double y0, double size0, double x1, double y1, double size1);
+    // Makes the work buffer ready for a rectangle; while a snapshot is held
+    // every tile it touches is saved once.
+    bool prepare_area(int left, int top, int width, int height);
 
+    // The tentative tail of a stabilised stroke.
+    void save_stroke_state();
+    void restore_stroke_state();
+    void restore_saved_tiles();
+
+    // Dab colour (Part of stamp_dab, public for the types and tests).
+    void mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& colour);
+    int supplement_amount() const;
+    void blur_dab(c_brush_canvas* buffer, int left, int top);
+    void sum_coverage(c_brush_canvas* buffer, int x, int y, int& sum, int& count) const;
+    int probe_stroke_tag(c_brush_canvas* buffer, int x, int y) const;
+
+    // Draws the dab whose stamp lies at (left, top) with the tip size s.
+    void draw_dab_rows(c_brush_canvas* buffer, int left, int top, const rgb16& colour,
+                       kernel_override override_kernel, int s);
+    // Runs the kernel chain over one row.
+    void apply_dab_kernel(dab_span_context& span, kernel_override override_kernel);
+    void init_span_context(dab_span_context& span);
+    // The row body: row y over columns x0 .. x1 - 1 of the dab at (left,
+    // top). Safe on any thread while the dab is drawn.
+    void draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, int left, int top, const rgb16& colour,
+                      kernel_override override_kernel);
+
+    // The radius of the brush at a pressure (the size table when the size
+    // follows pressure).
+    double radius_at(double pressure) const;
+    // The work buffer of the running paint (the engine's).
+    c_brush_canvas* work_buffer() const;
+
+    // The state of the stroke, in the order the engine's types keep it.
+    std::uint8_t snapshot_held = 0;
+    double distance_since_dab = 0;
+    double current_x = 0, current_y = 0, current_pressure = 0;
+    std::int32_t prepared_left = 0, prepared_top = 0, prepared_right = 0, prepared_bottom = 0;
+    std::int32_t point_count = 0;
+    Pos2d p0, p1, p2;
+    double time1 = 0, time2 = 0;
+    double newest_pressure = 0;
+    struct stroke_snapshot {
+        std::int32_t point_count = 0;
+        Pos2d p0, p1, p2;
+        double time1 = 0, time2 = 0;
+        double distance_since_dab = 0;
+        double newest_pressure = 0;
+    } snapshot;
+    double cos_phase = 0, sin_phase = 0;
+    double travel_direction = 0;
+    double spin_angle = 0, spin_step = 0;
+    std::uint8_t curve_flag = 1;
+    std::uint8_t spray_flag = 0;
+    double next_spray_time = 0;
+    dab_kernel_id kernel = dab_kernel_id::dab_normal;
     std::int32_t type_id = 0;
-    BrushEngine* engine = nullptr;  // not owned
+    BrushEngine* engine = nullptr;     // not owned
+    c_brush* stroke_brush = nullptr;  // not owned
+    double dab_pressure = 0;
+    double opacity_factor = 1.0;
+    std::uint8_t pixel_first = 1;
+    double pixel_prev_x = 0, pixel_prev_y = 0, pixel_pending_x = 0, pixel_pending_y = 0;
+    double pixel_prev_radius = 0, pixel_pending_radius = 0;
+    double dab_opacity = 255.0;
+    std::uint8_t first_dab = 1;
+    std::int32_t dab_counter = 0;
+    // Blue, green, red and the cell's flag value, carried from dab to dab by
+    // mix modes 3 and 4; zero at the start.
+    std::uint16_t paint_cells[8][4] = {};
+
+private:
+    void step_by_distance(double x0, double y0, double pr0, double x1, double y1, double pr1);
+    void step_by_time(double x0, double y0, double pr0, double x1, double y1, double pr1, double t0, double t1);
+    void step_line(double x0, double y0, double r0, double x1, double y1, double r1);
+    void place_stepped_dab(double x, double y, double p, const rgb16& colour);
+    void dab_opacity_at(double p);
+    void pick_stroke_tag(c_brush_canvas* buffer, double x, double y);
 };
 
 }  // namespace paint

@@ -1,0 +1,97 @@
+// Microseconds per stamp_dab: one dab of the normal brush through the tip
+// factory, the stamp buffer, the rows (on the row tasks above 256 pixels)
+// and the normal kernel, at sizes 10 to 600, plain, textured (a 256 x 256
+// texture limiting the alpha) and rotated (a constant 30 degrees). The
+// largest size runs with the maximum brush size (setting 30520) at 800.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "brush/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/sources/tip_sources.h"
+#include "brush/types/brush_canvas.h"
+#include "brush/types/bt_normal.h"
+
+#include "foundation/setting_values.h"
+
+namespace {
+
+constexpr int canvas_side = 1024;
+
+enum variant { plain = 0, textured = 1, rotated = 2 };
+
+struct bench_canvas : paint::c_brush_canvas {
+    bench_canvas()
+    {
+        cells.assign(static_cast<std::size_t>(canvas_side) * canvas_side, paint::paper_cell{});
+        paper.origin = cells.data();
+        paper.stride = canvas_side;
+        paper.width = canvas_side;
+        paper.height = canvas_side;
+        picture.width = canvas_side;
+        picture.height = canvas_side;
+        picture.edit_tool_id = 2;
+    }
+    std::vector<paint::paper_cell> cells;
+};
+
+void BM_stamp_dab(benchmark::State& state)
+{
+    int size = static_cast<int>(state.range(0));
+    auto kind = static_cast<variant>(state.range(1));
+    double saved_max = paint::max_brush_size;
+    paint::max_brush_size = size > 400 ? 800 : 400;
+    auto engine = std::make_unique<paint::BrushEngine>();
+    paint::max_brush_size = saved_max;
+
+    paint::c_brush brush;
+    brush.set_size(size, false);
+    brush.slots[paint::bp_opacity].u = 200;
+    std::vector<std::uint8_t> texels(256 * 256);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<std::uint8_t>((i * 2654435761u) >> 24);
+    paint::c_texture_bitmap texture;
+    texture.plane = paint::texture_plane_view{texels.data(), 256, 256, 256};
+    texture.inverted_plane = texture.plane;
+    if (kind == textured) {
+        brush.texture = &texture;
+        brush.slots[6].u = 200;
+    }
+    if (kind == rotated) {
+        brush.slots[paint::bp_rotation_mode].i = 3;
+        brush.slots[31].d = 30;
+    }
+
+    bench_canvas canvas;
+    auto* type = static_cast<paint::c_brush_type*>(engine->find_brush_type(paint::c_bt_normal::id));
+    engine->stroke_brush = &brush;
+    engine->canvas = &canvas;
+    type->stroke_brush = &brush;
+    type->prepared_left = 0;
+    type->prepared_top = 0;
+    type->prepared_right = canvas_side;
+    type->prepared_bottom = canvas_side;
+    rgb16 colour{65280, 20000, 0};
+    int i = 0;
+    for (auto _ : state) {
+        double offset = (i++ % 8) * 0.125;
+        type->stamp_dab(&canvas, 512 + offset, 512 + offset, size / 2.0, colour, std::nullopt);
+    }
+    benchmark::DoNotOptimize(canvas.cells.data());
+    state.SetLabel(kind == plain ? "plain" : kind == textured ? "textured" : "rotated");
+}
+
+void stamp_sizes(benchmark::internal::Benchmark* b)
+{
+    for (int kind : {plain, textured, rotated})
+        for (int size : {10, 18, 19, 50, 100, 300, 600})
+            b->Args({size, kind});
+}
+
+BENCHMARK(BM_stamp_dab)->Apply(stamp_sizes)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

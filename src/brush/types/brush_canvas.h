@@ -1,0 +1,85 @@
+// What a brush type paints on: the picture's paint paper (its 12-byte cells
+// over the 64-rounded canvas), the selection mask, the open edit's tool id
+// and the pixels of the layer that mixing samples. The document fills one
+// for the running paint; tests make one over plain arrays.
+//
+// The tentative tail of a stabilised stroke keeps a copy of every paper tile
+// it touches here, one slot per tile of the canvas's tile grid.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "brush/stamp/dab_views.h"
+#include "image/paper_cell.h"
+
+namespace paint {
+
+class c_brush_canvas {
+public:
+    static constexpr int tile_size = 64;
+
+    c_brush_canvas() = default;
+    virtual ~c_brush_canvas() = default;
+    c_brush_canvas(const c_brush_canvas&) = delete;
+    c_brush_canvas& operator=(const c_brush_canvas&) = delete;
+
+    // Makes the cells of the rectangle ready to paint (loaded from the
+    // layer, the layer's tiles saved for undo); false when that failed.
+    virtual bool prepare_rect(int left, int top, int width, int height)
+    {
+        (void)left, (void)top, (void)width, (void)height;
+        return true;
+    }
+    // The pixel (red, green, blue, alpha) of the layer that mix layer reads
+    // at (x, y); false when there is no such layer.
+    virtual bool sample_layer_pixel(int x, int y, std::uint8_t rgba[4])
+    {
+        (void)x, (void)y, (void)rgba;
+        return false;
+    }
+
+    // The changed part of the picture is shown (at the end of a stroke's
+    // closing curve).
+    virtual void update_picture() {}
+
+    int width() const { return picture.width; }
+    int height() const { return picture.height; }
+    int tile_columns() const { return (picture.width + tile_size - 1) / tile_size; }
+    int tile_rows() const { return (picture.height + tile_size - 1) / tile_size; }
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < picture.width && y < picture.height; }
+
+    // The writable selection mask byte at (x, y); null without a mask.
+    std::uint8_t* selection_at(int x, int y) const
+    {
+        if (!selection_origin)
+            return nullptr;
+        return selection_origin + static_cast<std::intptr_t>(y) * selection_stride + x;
+    }
+
+    // Tile snapshots: the saved copy of tile (column, row), null when none.
+    paper_cell* tile_copy(int column, int row) const;
+    // Saves the paper cells of the tile once (no-op when already saved).
+    void save_tile_copy(int column, int row);
+    // Writes every saved tile back into the paper and drops the copies;
+    // each tile's rectangle is prepared first.
+    void restore_tile_copies();
+    bool has_tile_copies() const;
+
+    // Cells over the canvas rounded up to whole tiles (stride at least the
+    // rounded width); width and height the picture's.
+    paper_view paper;
+    stamp_picture picture;
+    // The selection mask pixel (0, 0), rows selection_stride bytes apart,
+    // writable by the selection brush; the stamp reads picture.selection.
+    std::uint8_t* selection_origin = nullptr;
+    int selection_stride = 0;
+    // The picture has a selection (its dabs are limited by the mask).
+    std::uint8_t selection_exists = 0;
+
+private:
+    std::vector<std::unique_ptr<paper_cell[]>> tile_copies;
+};
+
+}  // namespace paint

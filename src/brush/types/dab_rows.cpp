@@ -1,0 +1,180 @@
+// The rows of a dab: the row body, the kernel chain and the parallel rows.
+#include "brush/types/dab_rows.h"
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+
+#include "brush/brush.h"
+#include "brush/color_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/stroke_tags.h"
+#include "platform/core/debug_output.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int param_texture_effect = 21;
+constexpr int param_erase_strength = 51;
+constexpr int mix_mode_sampling = 2;
+constexpr int mix_mode_wet = 5;
+constexpr int texture_effect_limit = 1;
+constexpr int texture_effect_colour = 2;
+constexpr int tool_selection_brush = 5;
+constexpr int tool_selection_eraser = 6;
+
+// The rows of one dab add their alphas to the engine's running average;
+// each row collects its own and adds them here.
+std::mutex average_lock;
+
+}  // namespace
+
+void c_brush_type::init_span_context(dab_span_context& span)
+{
+    span.paint_color = rgb16{};
+    span.brush = nullptr;
+}
+
+void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override override_kernel)
+{
+    if (!stroke_brush)
+        return;
+    c_brush_canvas* buffer = work_buffer();
+    int tool = buffer ? buffer->picture.edit_tool_id : 0;
+    if (tool == tool_selection_brush) {
+        ColorMgr* colours = get_color_mgr();
+        if (colours && colours->transparent) {
+            dab_selection_subtract(span);
+        } else {
+            dab_selection_add(span);
+            if (buffer)
+                buffer->selection_exists = 1;
+        }
+        return;
+    }
+    if (tool == tool_selection_eraser) {
+        dab_selection_subtract(span);
+        return;
+    }
+    if (override_kernel) {
+        run_dab_kernel(*override_kernel, span);
+        return;
+    }
+    int e = engine ? engine->pressure_value(table_erase, dab_pressure) : 0;
+    if (e < 2048)
+        run_dab_kernel(kernel, span);
+    if (e != 0)
+        dab_pressure_erase(span, e, stroke_brush->iparam(param_erase_strength));
+    if (stroke_tagging_flag)
+        dab_stroke_tag(span);
+    if (engine && engine->alpha_average.q > 0) {
+        c_running_average row_average = engine->alpha_average;
+        row_average.sum = 0;
+        row_average.count = 0;
+        dab_alpha_average(span, row_average);
+        std::lock_guard<std::mutex> hold(average_lock);
+        engine->alpha_average.sum += row_average.sum;
+        engine->alpha_average.count += row_average.count;
+    }
+}
+
+void c_brush_type::draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, int left, int top,
+                                const rgb16& colour, kernel_override override_kernel)
+{
+    dab_span_context span;
+    init_span_context(span);
+    span.brush = stroke_brush;
+    setup_span(span, colour);
+    c_brush_data& stamp = engine->stamp;
+    int column = x0 - left;
+    int row = y - top;
+    span.coverage = stamp.coverage.row(row) + column;
+    span.cells = &buffer->paper.at(x0, y);
+    span.selection = buffer->selection_at(x0, y);
+    span.count = x1 - x0;
+    span.x = x0;
+    span.y = y;
+    int mix_mode = stroke_brush->mix_mode;
+    c_brush_color_data& colours = engine->color_data;
+    if (mix_mode == mix_mode_sampling || mix_mode == mix_mode_wet) {
+        span.color_step = 4;
+        span.color = colours.color_entry(column, row);
+        span.sample = colours.sample_entry(column, row);
+        if (mix_mode == mix_mode_sampling)
+            colours.sample_row(span, *stroke_brush);
+    }
+    int effect = stroke_brush->iparam(param_texture_effect);
+    if (mix_mode == mix_mode_sampling && effect == texture_effect_colour)
+        colours.replenish_row(span, *stroke_brush);
+    apply_dab_kernel(span, override_kernel);
+    if (stamp.texture_effect == texture_effect_limit) {
+        const std::uint16_t* limit = stamp.texture_limit.row(row) + column;
+        span.texture = limit;
+        paper_cell* cell = span.cells;
+        for (int j = 0; j < span.count; ++j) {
+            std::uint32_t c = span.coverage[j];
+            std::uint32_t t = limit[j];
+            std::uint32_t a = cell[j].a;
+            if (c > 0 && t < a)
+                cell[j].a = static_cast<std::uint16_t>(std::max(t, a > c ? a - c : 0u));
+        }
+    }
+    if (mix_mode == mix_mode_sampling && effect != texture_effect_colour)
+        colours.replenish_row(span, *stroke_brush);
+}
+
+void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, const rgb16& colour,
+                                 kernel_override override_kernel, int s)
+{
+    if (!engine || !buffer || !buffer->paper.origin)
+        return;
+    int prepared = engine->stamp.dab_size();
+    if (s < 0 || s > prepared)
+        s = prepared;
+    int x0 = std::max(0, left);
+    int y0 = std::max(0, top);
+    int x1 = std::min(left + s, buffer->width());
+    int y1 = std::min(top + s, buffer->height());
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
+    if (!pool) {
+        for (int y = y0; y < y1; ++y)
+            draw_dab_row(buffer, y, x0, x1, left, top, colour, override_kernel);
+        return;
+    }
+    auto& tasks = engine->row_tasks;
+    auto rows = static_cast<std::size_t>(y1 - y0);
+    while (tasks.size() < rows)
+        tasks.push_back(std::make_unique<c_draw_bitmap2>());
+    for (int y = y0; y < y1; ++y) {
+        c_draw_bitmap2* task = tasks[static_cast<std::size_t>(y - y0)].get();
+        task->row = y;
+        task->first_column = x0;
+        task->end_column = x1;
+        task->dab_left = left;
+        task->dab_top = top;
+        task->colour = colour;
+        task->buffer = buffer;
+        task->type = this;
+        task->override_kernel = override_kernel;
+        pool->add_task(task);
+    }
+    pool->execute();
+    if (!pool->all_tasks.empty()) {
+        OutputDebugStringA((std::to_string(y1 - y0) + "\n").c_str());
+        throw Exception("error");
+    }
+}
+
+void c_draw_bitmap2::run()
+{
+    if (destroyed != 0 || done.load())
+        throw Exception("error");
+    type->draw_dab_row(buffer, row, first_column, end_column, dab_left, dab_top, colour, override_kernel);
+}
+
+}  // namespace paint

@@ -1,0 +1,40 @@
+// The rows of one dab on worker threads: one task per row, all drawing
+// through the same row body as the calling thread does for small dabs.
+//
+// The engine keeps its row tasks and queues them again for every dab (kept
+// tasks of the pool), so drawing a large dab allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/types/brush_type.h"
+#include "foundation/task_mgr.h"
+
+namespace paint {
+
+// Dabs up to this size are drawn on the calling thread. Waking the workers
+// and taking one task per row costs more than the rows of smaller dabs:
+// measured, the row tasks pay off from about 250 pixels (rotated) and 300
+// (plain) on; below, the calling thread alone is faster.
+constexpr int dab_row_task_threshold = 256;
+
+class c_draw_bitmap2 : public c_task {
+public:
+    c_draw_bitmap2() { keep = 1; }
+
+    // The row body for the task's row; a task that is destroyed or already
+    // done raises "error".
+    void run() override;
+
+    std::int32_t row = 0;
+    std::int32_t first_column = 0;
+    std::int32_t end_column = 0;
+    std::int32_t dab_left = 0;
+    std::int32_t dab_top = 0;
+    rgb16 colour;
+    c_brush_canvas* buffer = nullptr;
+    c_brush_type* type = nullptr;
+    kernel_override override_kernel;
+};
+
+}  // namespace paint

@@ -1,0 +1,104 @@
+#include "brush/types/dab_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "brush/tip/brush_bitmap.h"
+#include "brush_type_fixture.h"
+#include "platform/core/system_info.h"
+
+namespace paint {
+namespace {
+
+using test_support::test_canvas;
+
+// A full-coverage stamp of size s prepared on the engine's stamp buffer.
+class DabRows : public test_support::brush_type_test {
+protected:
+    DabRows() { platform::set_processor_count(4); delete_task_mgr(); }
+    ~DabRows() override
+    {
+        platform::set_processor_count(0);
+        delete_task_mgr();
+    }
+    void stamp(int s, int left, int top) { stamp_on(canvas, s, left, top); }
+    void stamp_on(test_canvas& target, int s, int left, int top)
+    {
+        BrushBitmap tip(s);
+        for (int y = 0; y < s; ++y)
+            for (int x = 0; x < s; ++x)
+                tip.at(x, y) = 255;
+        engine.stamp.prepare_dab(&tip, target.picture, left, top, 256, brush(), false);
+        type->draw_dab_rows(&target, left, top, rgb16{}, std::nullopt, s);
+    }
+    int covered() const
+    {
+        int n = 0;
+        for (const paper_cell& c : canvas.cells)
+            n += c.a != 0;
+        return n;
+    }
+
+    test_canvas canvas{64, 64};
+};
+
+TEST_F(DabRows, SmallDabsStayOnTheCallingThreadLargeOnesTakeOneTaskPerRow)
+{
+    constexpr int small = dab_row_task_threshold;
+    constexpr int large = dab_row_task_threshold + 1;
+    test_canvas wide(600, 600);
+    begin(wide);
+    stamp_on(wide, small, 0, 0);
+    EXPECT_TRUE(engine.row_tasks.empty());
+    stamp_on(wide, large, 300, 0);
+    EXPECT_EQ(engine.row_tasks.size(), static_cast<std::size_t>(large));
+    // Rows outside the picture are cut away before any task is queued: the
+    // tasks kept are reused, no more are made.
+    stamp_on(wide, large, 0, 600 - 9);
+    EXPECT_EQ(engine.row_tasks.size(), static_cast<std::size_t>(large));
+    int n = 0;
+    for (const paper_cell& c : wide.cells)
+        n += c.a != 0;
+    EXPECT_EQ(n, small * small + large * large + large * 9);
+}
+
+TEST_F(DabRows, DabOutsideDrawsNothingAndOneProcessorDrawsAlone)
+{
+    begin(canvas);
+    stamp(300, 70, 10);
+    stamp(300, -310, -310);
+    EXPECT_EQ(covered(), 0);
+    EXPECT_TRUE(engine.row_tasks.empty());
+
+    platform::set_processor_count(1);
+    delete_task_mgr();
+    stamp(40, 0, 0);
+    EXPECT_EQ(covered(), 40 * 40);
+    EXPECT_TRUE(engine.row_tasks.empty());
+}
+
+TEST_F(DabRows, SelectionBrushChangesOnlyTheMask)
+{
+    canvas.picture.edit_tool_id = 5;
+    begin(canvas);
+    stamp(8, 2, 2);
+    EXPECT_EQ(covered(), 0);
+    EXPECT_EQ(canvas.mask[static_cast<std::size_t>(3 * canvas.paper.stride + 3)], 255);
+    EXPECT_EQ(canvas.selection_exists, 1);
+}
+
+TEST_F(DabRows, FullEraseCurveErasesInsteadOfPainting)
+{
+    for (paper_cell& c : canvas.cells)
+        c = paper_cell{65280, 0, 0, 65280, 0, 0, 0, 0};
+    brush().set_string_param(bp_curve_erase, "0 4096 4096 4096");
+    begin(canvas);
+    colours.set_select_rgb(RGB(0, 255, 0));
+    type->dab_pressure = 4096;
+    stamp(8, 0, 0);
+    const paper_cell& c = canvas.cells[0];
+    EXPECT_EQ(c.a, 0);
+    EXPECT_EQ(c.g, 0);  // no green painted
+}
+
+}  // namespace
+}  // namespace paint
