@@ -2,6 +2,7 @@
 
 #include "foundation/services.h"
 #include "image/anime_logger.h"
+#include "image/layer/layer.h"
 #include "image/tiles/tile_grid.h"
 
 namespace paint {
@@ -23,6 +24,14 @@ CPicture::~CPicture()
     recorder = nullptr;
     services().release_pic_handle(this);
     alpha_channels.resize(0);
+}
+
+Layer* CPicture::find_layer_by_name(const AnsiString& text) const
+{
+    for (int i = 0; i < layer_count(); ++i)
+        if (Layer* layer = layer_at(i); layer && layer->name == text)
+            return layer;
+    return nullptr;
 }
 
 }  // namespace paint

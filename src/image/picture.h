@@ -132,6 +132,9 @@ public:
     virtual c_paper* paper() const = 0;
 
     bool contains(int x, int y) const { return x >= 0 && x < width && y >= 0 && y < height; }
+    // The first layer from the bottom whose name equals text exactly; null
+    // when none.
+    Layer* find_layer_by_name(const AnsiString& text) const;
     // Command recording of pictures is not kept; the branches that test it
     // never run.
     bool is_recording() const { return false; }

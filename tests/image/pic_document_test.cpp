@@ -154,6 +154,20 @@ TEST_F(PicDocumentTest, CurrentLayer_ChangesOnlyForListedLayersOutsideEdits)
     EXPECT_EQ(pic->tile_info(1, 1)->change_bits, 1);
 }
 
+TEST_F(PicDocumentTest, FindLayerByName_FirstExactMatchFromTheBottom)
+{
+    auto pic = make_pic(10, 10);
+    Layer* a = add_layer(pic.get());
+    Layer* b = add_layer(pic.get());
+    Layer* c = add_layer(pic.get());
+    a->name = "ink";
+    b->name = "Ink";
+    c->name = "ink";
+    EXPECT_EQ(pic->find_layer_by_name("ink"), a);
+    EXPECT_EQ(pic->find_layer_by_name("Ink"), b);
+    EXPECT_EQ(pic->find_layer_by_name("in"), nullptr);
+}
+
 TEST_F(PicDocumentTest, SecondaryLayer_StaleOnceItLeavesTheList)
 {
     auto pic = make_pic(10, 10);
