@@ -1,8 +1,14 @@
-// A plain bitmap of 32-bit values with one spare row before row 0: the
-// scratch of the tip resampler, which sums weighted pixels in it.
+// Plain bitmaps of 16- and 32-bit values with one spare row before row 0:
+// the stamp and colour buffers of the brush engine (16-bit, four values per
+// pixel) and the scratch of the tip resampler, which sums weighted pixels
+// in 32-bit values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "brush/tip/fp_bad_alloc.h"
+#include "foundation/task_mgr.h"
 
 namespace paint {
 
@@ -11,24 +17,51 @@ namespace paint {
 template <class T>
 class c_bitmap;
 
-template <>
-class c_bitmap<unsigned int> {
+// The layout and memory of the 16- and 32-bit bitmaps.
+template <class T>
+class plain_bitmap {
 public:
     // A w x h bitmap; the values are not cleared. Raises fp_bad_alloc.
-    c_bitmap(int w, int h);
-    virtual ~c_bitmap();
-    c_bitmap(const c_bitmap&) = delete;
-    c_bitmap& operator=(const c_bitmap&) = delete;
+    plain_bitmap(int w, int h)
+    {
+        if (w < 0 || h < 0)
+            throw fp_bad_alloc();
+        std::size_t count = static_cast<std::size_t>(w) * (static_cast<std::size_t>(h) + 1);
+        // Bitmaps may be made and dropped inside worker tasks.
+        block = static_cast<T*>(task_safe_alloc((count > 0 ? count : 1) * sizeof(T)));
+        if (!block)
+            throw fp_bad_alloc();
+        origin = block + w;
+        width = w;
+        height = h;
+        stride = w;
+        width2 = w;
+    }
+    virtual ~plain_bitmap() { task_safe_free(block); }
+    plain_bitmap(const plain_bitmap&) = delete;
+    plain_bitmap& operator=(const plain_bitmap&) = delete;
 
-    unsigned int* row(int y) { return origin + static_cast<std::intptr_t>(y) * stride; }
-    const unsigned int* row(int y) const { return origin + static_cast<std::intptr_t>(y) * stride; }
+    T* row(int y) { return origin + static_cast<std::intptr_t>(y) * stride; }
+    const T* row(int y) const { return origin + static_cast<std::intptr_t>(y) * stride; }
 
-    unsigned int* block = nullptr;   // owned: width x (height + 1) values
-    unsigned int* origin = nullptr;  // row 0: block + width
+    T* block = nullptr;   // owned: width x (height + 1) values
+    T* origin = nullptr;  // row 0: block + width
     int width = 0;
     int height = 0;
     int stride = 0;
     int width2 = 0;
+};
+
+template <>
+class c_bitmap<unsigned int> : public plain_bitmap<unsigned int> {
+public:
+    using plain_bitmap::plain_bitmap;
+};
+
+template <>
+class c_bitmap<unsigned short> : public plain_bitmap<unsigned short> {
+public:
+    using plain_bitmap::plain_bitmap;
 };
 
 }  // namespace paint

@@ -53,50 +53,45 @@ void headless_backend::at(std::uint32_t when, std::function<void()> action)
 
 void headless_backend::inject(const input_event& e) { input_.push_back(e); }
 
-void headless_backend::mouse_move(surface_id s, int x, int y, unsigned modifiers)
+namespace {
+
+// A pointer event at client coordinates of a surface.
+input_event pointer_event(input_kind kind, surface_id s, int x, int y, unsigned modifiers)
 {
     input_event e;
-    e.kind = input_kind::mouse_move;
+    e.kind = kind;
     e.surface = s;
     e.x = x;
     e.y = y;
     e.modifiers = modifiers;
-    inject(e);
+    return e;
+}
+
+}  // namespace
+
+void headless_backend::mouse_move(surface_id s, int x, int y, unsigned modifiers)
+{
+    inject(pointer_event(input_kind::mouse_move, s, x, y, modifiers));
 }
 
 void headless_backend::mouse_down(surface_id s, int x, int y, int button, unsigned modifiers)
 {
-    input_event e;
-    e.kind = input_kind::mouse_down;
-    e.surface = s;
-    e.x = x;
-    e.y = y;
+    input_event e = pointer_event(input_kind::mouse_down, s, x, y, modifiers);
     e.button = button;
-    e.modifiers = modifiers;
     inject(e);
 }
 
 void headless_backend::mouse_up(surface_id s, int x, int y, int button, unsigned modifiers)
 {
-    input_event e;
-    e.kind = input_kind::mouse_up;
-    e.surface = s;
-    e.x = x;
-    e.y = y;
+    input_event e = pointer_event(input_kind::mouse_up, s, x, y, modifiers);
     e.button = button;
-    e.modifiers = modifiers;
     inject(e);
 }
 
 void headless_backend::wheel(surface_id s, int x, int y, int delta, unsigned modifiers)
 {
-    input_event e;
-    e.kind = input_kind::wheel;
-    e.surface = s;
-    e.x = x;
-    e.y = y;
+    input_event e = pointer_event(input_kind::wheel, s, x, y, modifiers);
     e.delta = delta;
-    e.modifiers = modifiers;
     inject(e);
 }
 
