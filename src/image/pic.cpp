@@ -19,6 +19,8 @@
 #include "image/tiles/tile_grid.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/undo/undo_data.h"
+#include "image/undo/undo_dispatch.h"
+#include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -47,6 +49,7 @@ TileMgr* checked_mgr(TileMgr* mgr)
 
 Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(checked_side(w), checked_side(h), checked_mgr(mgr))
 {
+    register_image_undo_kinds();
     try {
         layer_ops = new c_layer_ops(this);
         next_layer_serial = 0;

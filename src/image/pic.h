@@ -28,6 +28,7 @@ class PsdImageResource;
 class SubPath;
 class Tiles;
 class UndoData;
+class UndoPaintData;
 class c_dib_cache;
 class c_layer_ops;
 class c_paper;
@@ -182,6 +183,21 @@ public:
     // reduced copies, the paper and every layer check themselves.
     void check_sizes(int w, int h) const;
 
+    // ---- the history ----
+    // Applies the newest undo (redo) record and puts its inverse on the
+    // other list; returns the kind applied, 0 when nothing was.
+    int undo();
+    int redo();
+    bool can_undo() const;
+    bool can_redo() const;
+    // No change since the document was created or last saved.
+    bool is_unmodified() const;
+    // The dispatcher: applies a record by its kind and returns the inverse
+    // (or null). The caller keeps the record.
+    UndoData* apply_undo_record(UndoData* record);
+    // Idle packing of layer tiles and undo records until the deadline.
+    void idle_work(std::uint32_t deadline);
+
     // Empties the redo list and deletes every undo record, leaving one
     // c_undo_none; with the keep-redo switch on, only the redo list goes.
     void clear_undo_history();
@@ -204,7 +220,7 @@ public:
     // ---- fields ----
     std::int32_t command_id = 0;
     void* command_scope = nullptr;
-    void* paint_record = nullptr;  // the open edit's paint record
+    UndoPaintData* paint_record = nullptr;  // the open edit's paint record
     void* edit_owner = nullptr;
     std::uint16_t edit_tool_id = 0;
     std::uint8_t selection_exists = 0;

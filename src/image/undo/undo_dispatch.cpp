@@ -1,0 +1,34 @@
+#include "image/undo/undo_dispatch.h"
+
+#include <array>
+#include <mutex>
+
+namespace paint {
+
+namespace {
+
+std::array<undo_kind_handler, 256>& handlers()
+{
+    static std::array<undo_kind_handler, 256> table{};
+    return table;
+}
+
+}  // namespace
+
+void register_undo_kind(std::uint8_t kind, undo_kind_handler handler) { handlers()[kind] = handler; }
+
+const undo_kind_handler* undo_handler_for(std::uint8_t kind)
+{
+    const undo_kind_handler& handler = handlers()[kind];
+    return handler.apply ? &handler : nullptr;
+}
+
+void register_image_undo_kinds()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Each group of records registers its kinds here.
+    });
+}
+
+}  // namespace paint

@@ -1,0 +1,97 @@
+#include "image/undo/undo_records.h"
+
+#include "foundation/services.h"
+#include "foundation/setting_values.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_pack.h"
+#include "image/tiles/tile_prop.h"
+#include "platform/core/clock.h"
+
+namespace paint {
+
+namespace {
+
+bool deadline_passed(std::uint32_t deadline)
+{
+    return static_cast<std::int32_t>(timeGetTime() - deadline) >= 0;
+}
+
+}  // namespace
+
+UndoSet::~UndoSet()
+{
+    for (UndoData* member : members)
+        delete member;
+}
+
+void UndoSet::compress_idle(std::uint32_t deadline)
+{
+    for (UndoData* member : members)
+        member->compress_idle(deadline);
+}
+
+UndoPaintData::UndoPaintData(TileMgr* mgr, int columns, int rows)
+{
+    kind = undo_kind_paint;
+    saved = new Tiles(mgr, columns, rows);
+    try {
+        saved_flags = new TileProp(columns, rows);
+    } catch (...) {
+        delete saved;
+        throw;
+    }
+}
+
+UndoPaintData::~UndoPaintData()
+{
+    delete saved_mask_flags;
+    delete saved_mask;
+    delete saved_flags;
+    delete saved;
+}
+
+void UndoPaintData::ensure_mask_store()
+{
+    if (saved_mask)
+        return;
+    auto* grid = new ScTiles(services().get_sc_tile_mgr(), saved->columns, saved->rows);
+    try {
+        saved_mask_flags = new TileProp(saved->columns, saved->rows);
+    } catch (...) {
+        delete grid;
+        throw;
+    }
+    saved_mask = grid;
+}
+
+void UndoPaintData::compress_idle(std::uint32_t deadline)
+{
+    if (!compress_undo || !saved)
+        return;
+    for (int row = 0; row < saved->rows; ++row) {
+        if (deadline_passed(deadline))
+            return;
+        for (int column = 0; column < saved->columns; ++column)
+            pack_tile(saved->tile_at(column, row));
+    }
+}
+
+UndoSelectData::UndoSelectData(ScTileMgr* mgr, int columns, int rows)
+{
+    kind = undo_kind_select;
+    saved = new ScTiles(mgr, columns, rows);
+    try {
+        saved_flags = new TileProp(columns, rows);
+    } catch (...) {
+        delete saved;
+        throw;
+    }
+}
+
+UndoSelectData::~UndoSelectData()
+{
+    delete saved_flags;
+    delete saved;
+}
+
+}  // namespace paint
