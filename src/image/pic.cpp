@@ -392,10 +392,6 @@ void Pic::begin_command(int, void*) { not_built(); }
 void Pic::begin_edit(void*, int) { not_built(); }
 void Pic::begin_layer_edit(void*, int) { not_built(); }
 void Pic::end_edit() { not_built(); }
-ClipObject* Pic::copy_selection() { not_built(); }
-ClipObject* Pic::cut_selection() { not_built(); }
-Layer* Pic::paste_as_layer(ClipObject*) { not_built(); }
-void Pic::clear_selection_area() { not_built(); }
 // TODO: selection operations, new layers and folders.
 Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
 void Pic::set_layer_kind(Layer*, int) { not_built(); }
@@ -417,9 +413,6 @@ void Pic::recomposite_tile(int, int, int) { not_built(); }
 void Pic::commit_paper() { not_built(); }
 void Pic::commit_and_recomposite() { not_built(); }
 void Pic::set_background_color(std::uint32_t) { not_built(); }
-// TODO: the undo history.
-void Pic::push_undo(UndoData*) { not_built(); }
-void Pic::push_saved_marker() { not_built(); }
 
 // ---- the active picture ----
 
