@@ -338,11 +338,6 @@ void Pic::resize_canvas(int, int, int, int) { not_built(); }
 // TODO: alpha channels.
 void Pic::set_current_channel(AlphaChannel*) { not_built(); }
 void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
-// TODO: copy, cut and paste.
-ClipObject* Pic::copy_selection() { not_built(); }
-ClipObject* Pic::cut_selection() { not_built(); }
-Layer* Pic::paste_as_layer(ClipObject*) { not_built(); }
-void Pic::clear_selection_area() { not_built(); }
 // TODO: selection operations, new layers and folders.
 Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
 void Pic::set_layer_kind(Layer*, int) { not_built(); }
@@ -354,9 +349,6 @@ int Pic::selection_left() { not_built(); }
 int Pic::selection_top() { not_built(); }
 int Pic::selection_right() { not_built(); }
 int Pic::selection_bottom() { not_built(); }
-// TODO: the undo history.
-void Pic::push_undo(UndoData*) { not_built(); }
-void Pic::push_saved_marker() { not_built(); }
 
 // ---- the active picture ----
 

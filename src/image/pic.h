@@ -238,6 +238,14 @@ public:
     // Loads the secondary layer's alpha of tile (column, row) into the paper
     // unless the tile record says it is already there.
     void load_reference_tile(int column, int row);
+    // ---- history ----
+    // Above 0 while the history applies a record. A record that an apply
+    // pushes (through a public operation with undo) then neither trims the
+    // list being worked on nor clears the redo list.
+    std::int32_t applying_record = 0;
+    // One undo (from the undo list to the redo list) or redo step; the kind
+    // applied, 0 when nothing was.
+    int history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
 
     // The composition tree built from the flat list; the caller installs it.
     // Writes depth, parent folder, tree node, effective opacity and
