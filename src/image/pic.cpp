@@ -397,8 +397,6 @@ ClipObject* Pic::cut_selection() { not_built(); }
 Layer* Pic::paste_as_layer(ClipObject*) { not_built(); }
 void Pic::clear_selection_area() { not_built(); }
 // TODO: selection operations, new layers and folders.
-Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
-void Pic::set_layer_kind(Layer*, int) { not_built(); }
 void Pic::clear_layer(Layer*) { not_built(); }
 void Pic::select_all() { not_built(); }
 void Pic::select_from_layer_alpha(Layer*) { not_built(); }
