@@ -339,8 +339,6 @@ void Pic::resize_canvas(int, int, int, int) { not_built(); }
 void Pic::set_current_channel(AlphaChannel*) { not_built(); }
 void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
 // TODO: selection operations, new layers and folders.
-Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
-void Pic::set_layer_kind(Layer*, int) { not_built(); }
 void Pic::clear_layer(Layer*) { not_built(); }
 void Pic::select_all() { not_built(); }
 void Pic::select_from_layer_alpha(Layer*) { not_built(); }

@@ -246,6 +246,21 @@ public:
     // One undo (from the undo list to the redo list) or redo step; the kind
     // applied, 0 when nothing was.
     int history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+    // ---- layers ----
+    // A new pixel layer with the automatic name inserted at index, without
+    // an event or an undo record (the layer operations that build copies
+    // use it).
+    Layer* new_named_layer(int index);
+    // A new open folder with the automatic folder name and its end marker
+    // directly below it, both at index; tells the listeners of the folder
+    // and pushes one record for both. The current layer stays.
+    Layer* new_folder(int index);
+    // The first listed entry at or above index (a negative index counts as
+    // 0); the top entry when none is listed, null for an empty list.
+    Layer* first_listed_layer_from(int index) const;
+    // The end marker that closes the folder, by the nesting count; null
+    // when the folder is not in the list (or the list is not well formed).
+    Layer* folder_end(Layer* folder) const;
 
     // The composition tree built from the flat list; the caller installs it.
     // Writes depth, parent folder, tree node, effective opacity and

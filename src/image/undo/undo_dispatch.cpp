@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "image/undo/history_kinds.h"
+#include "image/undo/layer_records.h"
 
 namespace paint {
 
@@ -31,6 +32,7 @@ void register_image_undo_kinds()
     std::call_once(once, [] {
         // Each group of records registers its kinds here.
         register_history_undo_kinds();
+        register_layer_undo_kinds();
     });
 }
 
