@@ -101,6 +101,10 @@ public:
     virtual unsigned char english_ui_flag() { return 0; }
     // The picture of the active view; null when there is no view.
     virtual CPicture* active_view_picture() { return nullptr; }
+
+    // Selection commands and extract line: the active view as the owner of
+    // the edits they open; null when there is no view.
+    virtual void* active_view_owner() { return nullptr; }
 };
 
 // The installed services; never null (a default instance stands in).

@@ -384,9 +384,6 @@ void Pic::move_float(int, int) { not_built(); }
 void Pic::begin_transform() { not_built(); }
 // TODO: canvas resize.
 void Pic::resize_canvas(int, int, int, int) { not_built(); }
-// TODO: alpha channels.
-void Pic::set_current_channel(AlphaChannel*) { not_built(); }
-void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
 // TODO: edits, commands, copy, cut and paste.
 void Pic::begin_command(int, void*) { not_built(); }
 void Pic::begin_edit(void*, int) { not_built(); }
@@ -400,9 +397,6 @@ void Pic::clear_selection_area() { not_built(); }
 Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
 void Pic::set_layer_kind(Layer*, int) { not_built(); }
 void Pic::clear_layer(Layer*) { not_built(); }
-void Pic::select_all() { not_built(); }
-void Pic::select_from_layer_alpha(Layer*) { not_built(); }
-void Pic::deselect() { not_built(); }
 int Pic::selection_left() { not_built(); }
 int Pic::selection_top() { not_built(); }
 int Pic::selection_right() { not_built(); }
