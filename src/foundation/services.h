@@ -113,6 +113,9 @@ public:
     virtual int current_brush_merge_mode() { return 0; }
     // The colour manager's transparent-colour flag (painting erases).
     virtual bool transparent_color_selected() { return false; }
+    // Selection commands and extract line: the active view as the owner of
+    // the edits they open; null when there is no view.
+    virtual void* active_view_owner() { return nullptr; }
 };
 
 // The installed services; never null (a default instance stands in).

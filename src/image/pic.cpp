@@ -335,14 +335,8 @@ void Pic::move_float(int, int) { not_built(); }
 void Pic::begin_transform() { not_built(); }
 // TODO: canvas resize.
 void Pic::resize_canvas(int, int, int, int) { not_built(); }
-// TODO: alpha channels.
-void Pic::set_current_channel(AlphaChannel*) { not_built(); }
-void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
 // TODO: selection operations, new layers and folders.
 void Pic::clear_layer(Layer*) { not_built(); }
-void Pic::select_all() { not_built(); }
-void Pic::select_from_layer_alpha(Layer*) { not_built(); }
-void Pic::deselect() { not_built(); }
 int Pic::selection_left() { not_built(); }
 int Pic::selection_top() { not_built(); }
 int Pic::selection_right() { not_built(); }

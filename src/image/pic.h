@@ -261,6 +261,47 @@ public:
     // The end marker that closes the folder, by the nesting count; null
     // when the folder is not in the list (or the list is not well formed).
     Layer* folder_end(Layer* folder) const;
+    // ---- selection and alpha channels ----
+    // Selection from the alpha of a layer's pixels, with undo: without merge
+    // the layer's alpha replaces the mask (tiles without pixels become
+    // unselected), with merge each mask byte keeps the larger of the two.
+    // Nothing for a null layer; "error" while an edit is open.
+    void select_from_layer_alpha(Layer* layer, bool merge);
+    // Inverts the mask inside the canvas (255 - value) and pushes an
+    // UndoSelectReverse; the selection-exists flag stays as it is.
+    void select_inverse();
+    // The inversion itself: every canvas byte of the mask, the change count
+    // of every tile, the paper commit. Returns the record that inverts back.
+    UndoData* apply_select_inverse();
+    // Replaces the mask by a bitmap of the selection window's size (64 x
+    // tile columns by 64 x tile rows) in one selection edit that saves only
+    // the tiles that differ; sets the selection-exists flag. A smaller
+    // bitmap raises "error" before anything changes.
+    void set_selection(const c_bitmap<unsigned char>& bitmap);
+    // Black lines from the current layer's pixels: colour 0 and alpha scaled
+    // by the pixel's darkness, in one layer edit with undo. Nothing for a
+    // null layer; any layer but the current one raises "error", since the
+    // edit's record belongs to the current layer.
+    void extract_line(Layer* layer);
+
+    // Adds an empty channel with the automatic name after the current one
+    // (first without one), makes it current and pushes its record.
+    AlphaChannel* new_alpha_channel();
+    // Takes a channel out of the list with undo; nothing for null.
+    void delete_alpha_channel(AlphaChannel* channel);
+    // The three channel changes without pushing; each returns the record
+    // that reverses it. insert_channel raises "error" for a null channel,
+    // one already in the list or an index outside 0..count; remove_channel
+    // and rename_channel_record for a channel not in the list (null
+    // included).
+    UndoData* insert_channel(AlphaChannel* channel, int index);
+    UndoData* remove_channel(AlphaChannel* channel);
+    UndoData* rename_channel_record(AlphaChannel* channel, const AnsiString& name);
+    // The first channel whose name is exactly the text; null when none.
+    AlphaChannel* channel_by_name(const AnsiString& name) const;
+    // "アルファ" + the first of 1..9999 that no channel carries; empty when
+    // every one is taken.
+    AnsiString new_channel_name() const;
 
     // The composition tree built from the flat list; the caller installs it.
     // Writes depth, parent folder, tree node, effective opacity and

@@ -5,6 +5,7 @@
 
 #include "image/undo/history_kinds.h"
 #include "image/undo/layer_records.h"
+#include "image/undo/selection_records.h"
 
 namespace paint {
 
@@ -33,6 +34,7 @@ void register_image_undo_kinds()
         // Each group of records registers its kinds here.
         register_history_undo_kinds();
         register_layer_undo_kinds();
+        register_selection_undo_kinds();
     });
 }
 
