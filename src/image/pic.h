@@ -33,6 +33,8 @@ class c_dib_cache;
 class c_layer_ops;
 class c_paper;
 class c_trans_object;
+class c_undo_move_select2;
+class UndoMoveSelect;
 
 // The largest width and height of a document.
 constexpr int max_pic_side = 30000;
@@ -84,7 +86,10 @@ public:
     void notify_path(Path* path, int mode, unsigned char flag) override;
     Path* temp_path() override;
     void float_selection() override;
-    // Returns at once while there is no floating object.
+    // Puts the floating object back over its layer, the overwritten tiles
+    // saved into the float record (into the open edit's paint record for a
+    // float without one: "error" when no edit is open); a folder float moves
+    // every member layer and pushes one record set. Nothing without a float.
     void commit_float() override;
     void reset_work_path() override;
     void delete_work_subpath() override;
@@ -164,7 +169,9 @@ public:
     CLayer* new_layer_c(int index, const AnsiString& name) override;
     c_paper* paper() const override { return paper_object; }
     virtual void clear_selection_area();
-    // Returns at once while there is no second floating object.
+    // Puts the second floating object back, saving each overwritten tile
+    // once into the open edit's paint record ("error" without one); nothing
+    // without a second floating object.
     virtual void commit_float2();
     virtual void mask_paper_tile(int column, int row);
 
@@ -302,6 +309,36 @@ public:
     // "アルファ" + the first of 1..9999 that no channel carries; empty when
     // every one is taken.
     AnsiString new_channel_name() const;
+    // ---- floating selections ----
+    // Lifts the current layer's selected pixels (all of its pixels without a
+    // selection) into the floating object, a pixel under selection value s
+    // leaving s / 255 of its alpha to the float and the rest to the layer.
+    // The returned record (the caller pushes it) becomes the float record.
+    // Raises "error" without a current layer; a floating object already
+    // there is committed first.
+    UndoMoveSelect* float_layer();
+    // Moves the selected pixels (all pixels without a selection) of one
+    // layer by (x, y) in one step and returns the record of the move.
+    // Raises "error" for a null layer.
+    c_undo_move_select2* move_layer_pixels(Layer* layer, int x, int y);
+    // Whether folder is one of the layer's enclosing folders at any depth
+    // (as the last tree build set them); false when either is null.
+    bool layer_in_folder(const Layer* folder, const Layer* layer) const;
+    // Marks the tiles of the (second) floating object's layer, deletes the
+    // object, forgets it and commits the paper; nothing without one.
+    void drop_float();
+    void drop_float2();
+    // Makes record (null allowed) the float record. The record clears the
+    // field itself when it is deleted first.
+    void set_float_record(UndoMoveSelect* record);
+    // The record of the current float's lift; null when nothing floats, for
+    // a folder float and once that record has been deleted.
+    UndoMoveSelect* live_float_record() const;
+
+    // Set when the record of a floating lift was deleted (the history was
+    // trimmed or cleared) while its pixels still float: the float is then
+    // put back without a record.
+    std::uint8_t float_record_lost = 0;
 
     // The composition tree built from the flat list; the caller installs it.
     // Writes depth, parent folder, tree node, effective opacity and

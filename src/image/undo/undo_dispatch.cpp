@@ -6,6 +6,7 @@
 #include "image/undo/history_kinds.h"
 #include "image/undo/layer_records.h"
 #include "image/undo/selection_records.h"
+#include "image/undo/float_records.h"
 
 namespace paint {
 
@@ -35,6 +36,7 @@ void register_image_undo_kinds()
         register_history_undo_kinds();
         register_layer_undo_kinds();
         register_selection_undo_kinds();
+        register_float_undo_kinds();
     });
 }
 
