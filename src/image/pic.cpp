@@ -382,8 +382,6 @@ UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_b
 void Pic::float_selection() { not_built(); }
 void Pic::move_float(int, int) { not_built(); }
 void Pic::begin_transform() { not_built(); }
-// TODO: canvas resize.
-void Pic::resize_canvas(int, int, int, int) { not_built(); }
 // TODO: alpha channels.
 void Pic::set_current_channel(AlphaChannel*) { not_built(); }
 void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
@@ -403,10 +401,6 @@ void Pic::clear_layer(Layer*) { not_built(); }
 void Pic::select_all() { not_built(); }
 void Pic::select_from_layer_alpha(Layer*) { not_built(); }
 void Pic::deselect() { not_built(); }
-int Pic::selection_left() { not_built(); }
-int Pic::selection_top() { not_built(); }
-int Pic::selection_right() { not_built(); }
-int Pic::selection_bottom() { not_built(); }
 // TODO: the paint work buffer's tile operations.
 void Pic::prepare_paper_rect(int, int, int, int) { not_built(); }
 void Pic::preload_paper_tile(int, int) { not_built(); }

@@ -3,6 +3,8 @@
 #include <array>
 #include <mutex>
 
+#include "image/undo/resize_records.h"
+
 namespace paint {
 
 namespace {
@@ -28,6 +30,7 @@ void register_image_undo_kinds()
     static std::once_flag once;
     std::call_once(once, [] {
         // Each group of records registers its kinds here.
+        register_resize_undo_kinds();
     });
 }
 
