@@ -123,8 +123,12 @@ bitmap8* Pic::grown_selection(int radius, bool expand) const
     bitmap8 source(width, height);
     for (int y = 0; y < height; ++y)
         std::memcpy(source.row(y), sel.row(y), std::size_t(width));
-    bitmap8 grown(width, height);
-    grown.fill(expand ? 0 : 255);
+    // The result over the whole window; every write stays inside the
+    // source's (the canvas's) bounds.
+    auto out = std::make_unique<bitmap8>(sel.width, sel.height);
+    out->fill(0);
+    if (!expand)
+        out->fill_rect(0, 0, width, height, 255);
     std::unique_ptr<bitmap8> kernel(make_disc_kernel(radius));
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
@@ -132,16 +136,12 @@ bitmap8* Pic::grown_selection(int radius, bool expand) const
             // anything.
             if (expand) {
                 if (!source.tile_is_clear(column, row))
-                    dilate_tile(source, radius, column, row, *kernel, grown);
+                    dilate_tile(source, radius, column, row, *kernel, *out);
             } else if (!block_is_full(source, column, row)) {
-                erode_tile(source, radius, column, row, *kernel, grown);
+                erode_tile(source, radius, column, row, *kernel, *out);
             }
         }
-    auto* out = new bitmap8(sel.width, sel.height);
-    out->fill(0);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out->row(y), grown.row(y), std::size_t(width));
-    return out;
+    return out.release();
 }
 
 // ---- channels ----
