@@ -118,32 +118,6 @@ bool block_has_selection(const window8& window, int column, int row)
     return false;
 }
 
-bool block_differs(const window8& window, const c_bitmap<unsigned char>& bitmap, int column, int row)
-{
-    const block_span s = clip_block(window.width, window.height, column, row);
-    for (int y = s.y0; y < s.y1; ++y) {
-        const unsigned char* p = window.row(y);
-        const unsigned char* q = y < bitmap.height ? bitmap.row(y) : nullptr;
-        for (int x = s.x0; x < s.x1; ++x) {
-            const unsigned char b = q && x < int(bitmap.width) ? q[x] : 0;
-            if (p[x] != b)
-                return true;
-        }
-    }
-    return false;
-}
-
-void copy_block_from(window8& window, const c_bitmap<unsigned char>& bitmap, int column, int row)
-{
-    const block_span s = clip_block(window.width, window.height, column, row);
-    for (int y = s.y0; y < s.y1; ++y) {
-        unsigned char* p = window.row(y);
-        const unsigned char* q = y < bitmap.height ? bitmap.row(y) : nullptr;
-        for (int x = s.x0; x < s.x1; ++x)
-            p[x] = q && x < int(bitmap.width) ? q[x] : 0;
-    }
-}
-
 void copy_window_at(window8& dest, int dest_w, int dest_h, int x, int y, const window8& source, int w, int h)
 {
     dest_w = std::min(dest_w, dest.width);

@@ -1,8 +1,7 @@
 // Operations on the document's selection window (the 8-bit mask seen through
 // a c_bitmap_shift of the canvas rounded up to whole tiles): its set rows and
-// columns, and the copying and comparing of one tile's 64 x 64 block between
-// the window, 8-bit tiles and full-size bitmaps. Blocks are clipped to the
-// window.
+// columns, and the copying of one tile's 64 x 64 block between the window and
+// 8-bit tiles. Blocks are clipped to the window.
 #pragma once
 
 #include "image/bitmap/bitmap.h"
@@ -25,13 +24,8 @@ void copy_block_to_tile(const c_bitmap_shift<unsigned char>& window, int column,
 void copy_tile_to_block(c_bitmap_shift<unsigned char>& window, int column, int row, const t_tile<64, 1>* tile);
 // Any non-zero byte in the block.
 bool block_has_selection(const c_bitmap_shift<unsigned char>& window, int column, int row);
-// Whether the block differs from the same block of a bitmap of the window's
-// size (a smaller bitmap counts as 0 where it has no pixel); copying the
-// block from such a bitmap.
-bool block_differs(const c_bitmap_shift<unsigned char>& window, const c_bitmap<unsigned char>& bitmap, int column,
-    int row);
-void copy_block_from(c_bitmap_shift<unsigned char>& window, const c_bitmap<unsigned char>& bitmap, int column,
-    int row);
+// (Comparing and copying a block against a full-size bitmap, for replacing
+// the selection, are in selection_blocks.h.)
 
 // Every pixel (sx, sy) of the source's w x h rectangle at (0, 0) copied to
 // (sx + x, sy + y) of the destination where that lies inside the

@@ -45,7 +45,7 @@ TEST(SelectionWindow, Bounds_EmptyAndSet)
     EXPECT_EQ(last_set_column(f.window), 127);
 }
 
-TEST(SelectionWindow, BlocksToTilesAndBitmaps)
+TEST(SelectionWindow, BlocksToAndFromTiles)
 {
     window_fixture f;
     for (int y = 64; y < 128; ++y)
@@ -65,17 +65,6 @@ TEST(SelectionWindow, BlocksToTilesAndBitmaps)
     EXPECT_EQ(f.window.at(64 + 5, 3), 64 + 3 + 5);
     EXPECT_THROW(copy_tile_to_block(f.window, 1, 1, grid.tile_at(1, 1)), Exception);
 
-    bitmap8 full(128, 128);
-    full.fill(0);
-    EXPECT_FALSE(block_differs(f.window, full, 1, 1));
-    EXPECT_TRUE(block_differs(f.window, full, 0, 1));
-    full.at(100, 100) = 4;
-    EXPECT_TRUE(block_differs(f.window, full, 1, 1));
-    copy_block_from(f.window, full, 1, 1);
-    EXPECT_EQ(f.window.at(100, 100), 4);
-    EXPECT_FALSE(block_differs(f.window, full, 1, 1));
-    // Only that block was copied.
-    EXPECT_TRUE(block_differs(f.window, full, 0, 1));
 }
 
 TEST(SelectionWindow, CopyAt_ClipsToBothRectangles)
