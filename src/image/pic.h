@@ -27,6 +27,10 @@ class Path;
 class PsdImageResource;
 class SubPath;
 class Tiles;
+class RedoCanvasSize;
+class ScTiles;
+class UndoAlphaSaveSelect;
+class UndoCanvasSize;
 class UndoData;
 class UndoPaintData;
 class c_dib_cache;
@@ -121,7 +125,11 @@ public:
     void end_pending_edit() override;
     void clear_layer(Layer* layer) override;
     void push_saved_marker() override;
-    void resize_canvas(int left, int top, int right, int bottom) override;
+    // Grows (positive margins) or shrinks (negative) the canvas on its four
+    // sides, one undo step. False, and nothing changed, when the request is
+    // refused: all margins 0, a side cut down to nothing, or a new side
+    // outside 1..30000.
+    bool resize_canvas(int left, int top, int right, int bottom) override;
     c_pic_tile_info* tile_info(int column, int row) const override { return tile_records->at(column, row); }
     void commit_and_recomposite() override;
     int tile_change_count(int column, int row) const override;
@@ -349,6 +357,48 @@ public:
     // The layer of the node that owns the layer's node (its folder, or its
     // clipping base); null without a node or at the top level.
     Layer* parent_node_layer(const Layer* layer) const;
+
+    // ---- canvas resize, selection growth and channel transfer ----
+    // Whether resize_canvas would take these margins.
+    bool canvas_resize_allowed(int left, int top, int right, int bottom) const;
+    // Resizes and returns the record that undoes it (the caller owns it). A
+    // floating object is committed and an open edit closed first. Vector
+    // strokes and attached objects move with the pixels.
+    UndoCanvasSize* apply_canvas_resize(int left, int top, int right, int bottom);
+    // Brings back the canvas a resize record was made from; returns the
+    // record that resizes again. "error" while a floating object exists or
+    // when the record does not fit the document (see check_canvas_resize_undo).
+    RedoCanvasSize* undo_canvas_resize(UndoCanvasSize* record);
+    // Raises "error" when undo_canvas_resize could not apply the record.
+    void check_canvas_resize_undo(const UndoCanvasSize* record) const;
+
+    // Grows (shrinks) the selection by a disk of the radius: each canvas
+    // pixel becomes the largest (smallest) selection value within the
+    // radius, counting canvas pixels only. Nothing without a selection.
+    void expand_selection(int radius);
+    void contract_selection(int radius);
+    // The grown (expand) or shrunk selection as a bitmap of the selection
+    // window's size; the caller owns it. Outside the canvas it is 0.
+    c_bitmap<unsigned char>* grown_selection(int radius, bool expand) const;
+    // The selection replaced by a channel, or by the larger of both, with
+    // undo.
+    void load_selection_from_channel(AlphaChannel* channel);
+    void add_channel_to_selection(AlphaChannel* channel);
+    // The channel replaced by the selection, or by the larger of both, with
+    // undo.
+    void save_selection_to_channel(AlphaChannel* channel);
+    void add_selection_to_channel(AlphaChannel* channel);
+    // The change of save_selection_to_channel (add_selection_to_channel with
+    // add) without the push; returns the record that undoes it.
+    UndoAlphaSaveSelect* apply_selection_to_channel(AlphaChannel* channel, bool add);
+    // Fills every tile of a one-channel grid of the document's tile size
+    // with its block of the selection (every tile gets a buffer).
+    void copy_selection_to_tiles(ScTiles* grid);
+    void copy_selection_to_tile(t_tile<64, 1>* tile, int column, int row);
+    // Copies every tile of a one-channel grid into the bitmap at (64 column,
+    // 64 row), clipped to the bitmap; a tile without buffer writes zeros.
+    // Nothing for a null grid or bitmap.
+    void grid_to_bitmap(const ScTiles* grid, c_bitmap<unsigned char>* bitmap) const;
 
     // ---- fields ----
     std::int32_t command_id = 0;

@@ -7,6 +7,7 @@
 #include "image/undo/layer_records.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/float_records.h"
+#include "image/undo/resize_records.h"
 
 namespace paint {
 
@@ -37,6 +38,7 @@ void register_image_undo_kinds()
         register_layer_undo_kinds();
         register_selection_undo_kinds();
         register_float_undo_kinds();
+        register_resize_undo_kinds();
     });
 }
 
