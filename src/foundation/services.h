@@ -101,6 +101,11 @@ public:
     virtual unsigned char english_ui_flag() { return 0; }
     // The picture of the active view; null when there is no view.
     virtual CPicture* active_view_picture() { return nullptr; }
+
+    // The brush engine's stroke interface: set while the outside stroke
+    // recorder is registered; the end of every paint then notifies it.
+    virtual bool recorder_notify_flag() { return false; }
+    virtual void notify_recorder() {}
 };
 
 // The installed services; never null (a default instance stands in).
