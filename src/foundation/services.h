@@ -116,6 +116,11 @@ public:
     // Selection commands and extract line: the active view as the owner of
     // the edits they open; null when there is no view.
     virtual void* active_view_owner() { return nullptr; }
+
+    // The brush engine's stroke interface: set while the outside stroke
+    // recorder is registered; the end of every paint then notifies it.
+    virtual bool recorder_notify_flag() { return false; }
+    virtual void notify_recorder() {}
 };
 
 // The installed services; never null (a default instance stands in).
