@@ -212,9 +212,11 @@ void c_layer_ops::set_layer_protect(Layer* layer, std::uint8_t protect)
 
 // ---- order ----
 
+// An end marker moves only with its folder: moved alone it would leave the
+// list unbalanced.
 void c_layer_ops::move_layer(Layer* layer, int target)
 {
-    if (!layer)
+    if (!layer || layer->is_folder_end())
         return;
     const int index = layer_index(layer);
     if (index < 0 || target == index)

@@ -139,8 +139,10 @@ TEST_F(LayerOpsTest, MoveLayer_AndFolderBlocks)
     add(pic.get(), "l7");
     add(pic.get(), "l8");
     c_layer_ops* ops = get_layer_ops(pic.get());
-    // A target inside the folder's own range changes nothing.
+    // A target inside the folder's own range changes nothing; an end
+    // marker does not move alone.
     ops->move_layer(folder, 3);
+    ops->move_layer(pic->layer_at(2), 8);
     EXPECT_EQ(records(pic.get()), 0);
     ops->move_layer(folder, 8);
     EXPECT_EQ(describe(pic.get()), "l0* l1 l6 l7 l8 ] m3 m4 f[");
