@@ -605,7 +605,9 @@ UndoMergeDown* c_layer_ops::apply_merge_down(Layer* upper)
                     } else if (plugin && plugin->merge) {
                         layer_alpha_weights(upper, weights.data(), s + 3, 4, tile_pixel_count);
                         layer_alpha_weights(lower, lower_weights.data(), d + 3, 4, tile_pixel_count);
-                        plugin->merge(out.pixels, s, d, weights.data(), lower_weights.data(), 4, 1, 1, 3,
+                        // Both alpha arrays are contiguous (stride 1); pixels
+                        // are 4 bytes apart, in the plug-in interface's order.
+                        plugin->merge(out.pixels, s, d, weights.data(), lower_weights.data(), 1, 1, 4, 3,
                             tile_pixel_count, plugin->index);
                     } else if (upper->blend_key == blend_multiply) {
                         merge_layers_multiply(out.pixels, d, s, tile_pixel_count, lower, upper);

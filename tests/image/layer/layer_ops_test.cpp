@@ -3,6 +3,7 @@
 // applied and taken back through the records.
 #include <gtest/gtest.h>
 
+#include "image/blend/blend_func_data.h"
 #include "image/blend/blend_key.h"
 #include "image/layer/layer_node.h"
 #include "image/layer/layer_ops_fixture.h"
@@ -373,6 +374,44 @@ TEST_F(LayerOpsTest, MergeDown_UndoRestoresLowerBytesMaskAndOpacity)
     EXPECT_EQ(describe(pic.get()), "lower*");
     EXPECT_EQ(pixel(lower, 80, 15), red);
     EXPECT_EQ(lower->mask, nullptr);
+}
+
+// A plug-in merge that writes the upper alpha it was given into the blue
+// byte and remembers its strides.
+struct merge_call {
+    int strides[3] = {};
+    int count = 0;
+};
+merge_call last_merge;
+
+void recording_merge(uint8_t* out, const uint8_t*, const uint8_t*, const uint8_t* upper_alpha, const uint8_t*,
+    int32_t upper_stride, int32_t lower_stride, int32_t bytes_per_pixel, int32_t, int32_t count, int32_t)
+{
+    last_merge = {{upper_stride, lower_stride, bytes_per_pixel}, count};
+    for (int i = 0; i < count; ++i) {
+        out[i * bytes_per_pixel] = upper_alpha[i * upper_stride];
+        out[i * bytes_per_pixel + 3] = 255;
+    }
+}
+
+TEST_F(LayerOpsTest, MergeDown_PluginMergeGetsContiguousScaledAlpha)
+{
+    auto pic = make(64, 64);
+    Layer* lower = add(pic.get(), "lower");
+    Layer* upper = add(pic.get(), "upper");
+    paint(upper, 0, 0, 64, 64, red);
+    c_blend_func_data entry;
+    entry.merge = recording_merge;
+    upper->blend_key = blend_plugin;
+    upper->blend_func = &entry;
+    upper->opacity = 128;
+    pic->rebuild_tree();
+    ASSERT_TRUE(get_layer_ops(pic.get())->merge_down(upper));
+    EXPECT_EQ(last_merge.strides[0], 1);
+    EXPECT_EQ(last_merge.strides[1], 1);
+    EXPECT_EQ(last_merge.strides[2], 4);
+    EXPECT_EQ(last_merge.count, 4096);
+    EXPECT_EQ(pixel(lower, 63, 63) & 0xFF, upper->opacity_table[255]);
 }
 
 TEST_F(LayerOpsTest, MergeDown_ClippedKeepsTheBaseShape)
