@@ -90,6 +90,7 @@ void Pic::end_edit()
     }
     if (paints_layer && stroke_opacity_paper)
         paper_object->set_all_states(paper_state_clean);
+    paper_object->release_unused_rows();
 }
 
 void Pic::begin_command(int id, void* scope)
