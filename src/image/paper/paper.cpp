@@ -172,11 +172,17 @@ bool c_paper::row_releasable(int row) const
     for (int c = 0; c < columns; ++c)
         if (states->at(c, row)->state != paper_state_clean)
             return false;
-    for (int y = 64 * row; y < 64 * row + 64; ++y) {
-        const paper_cell* cells = bitmap->row(y);
-        for (int x = 0; x < bitmap->width; ++x)
-            if (cells[x].reference)
-                return false;
+    // Tiles nobody wrote into hold zero reference bytes; only the others
+    // are read.
+    for (int c = 0; c < columns; ++c) {
+        if (!in_use(c, row))
+            continue;
+        for (int y = 64 * row; y < 64 * row + 64; ++y) {
+            const paper_cell* cells = bitmap->row(y) + 64 * c;
+            for (int x = 0; x < 64; ++x)
+                if (cells[x].reference)
+                    return false;
+        }
     }
     return true;
 }
