@@ -98,9 +98,8 @@ public:
     void prepare_paper_rect(int x, int y, int w, int h) override;
     void preload_paper_tile(int column, int row) override;
     void paper_tile(int column, int row) override;
-    // Saves a selection tile once into the open selection edit for undo.
-    // TODO: records the tile once the undo history exists; nothing to save
-    // into before that.
+    // Saves a selection tile once into the open selection edit's record and
+    // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
     void prepare_paper_rect_undo(int x, int y, int w, int h) override;
     void set_layer_kind(Layer* layer, int kind) override;
@@ -206,6 +205,39 @@ public:
     // Takes the newest undo record off the list; the caller owns it. Null
     // when the list is empty.
     UndoData* pop_newest_undo();
+
+    // ---- paper, stroke commit and edits ----
+    // The show-only-the-current-layer display switch: stores the flag and
+    // marks every composite tile for a rebuild (change bits 1, change count
+    // + 1, paper state 0), after committing any painted paper tile.
+    void set_current_layer_only(bool flag);
+    // Every paper tile's state := value.
+    void reset_paper_states(int value);
+    // Commits any painted paper tile, then marks every composite tile for a
+    // rebuild (change bits 1, change count + 1, paper state 0) and
+    // recomposites the committed ones (mask 2).
+    void mark_all_for_rebuild();
+    // Discards the cached partial composite of tile (column, row) unless the
+    // layer lies above the level at which it stops; drop_all_composite_tiles
+    // discards every one.
+    void drop_composite_tile(Layer* layer, int column, int row);
+    void drop_all_composite_tiles();
+    // commit_paper, then recomposite_tile with mask for every tile.
+    void recomposite_dirty(int mask);
+    // Composites every tile into the composite image (twice: a measuring pass
+    // first, whose milliseconds go to the debug output and are returned).
+    // Change bits and counts stay as they are.
+    int recomposite_all();
+    // The composite of tile (column, row) over the background into work,
+    // which has a four-channel buffer.
+    void composite_tile_into(tile_record* work, int column, int row);
+    // A composited tile into the composite image, clipped to the canvas.
+    void copy_to_composite(const tile_record* work, int column, int row);
+    // The tile range a pixel rectangle covers once clipped to the canvas.
+    void paper_tile_range(int x, int y, int w, int h, int& c0, int& r0, int& c1, int& r1) const;
+    // Loads the secondary layer's alpha of tile (column, row) into the paper
+    // unless the tile record says it is already there.
+    void load_reference_tile(int column, int row);
 
     // ---- selection and alpha channels ----
     // Selection from the alpha of a layer's pixels, with undo: without merge
@@ -316,6 +348,15 @@ public:
 
 private:
     void release_parts();
+    // The commit into the current layer's mask (layer-mask mode).
+    void commit_paper_to_mask();
+    // Lays the stroke now in the live tile over the layer's former tile at
+    // the stroke opacity (stroke-opacity paper mode).
+    void merge_stroke_tile(int column, int row, tile_record* live);
+    // The layer's tile (column, row) as it was before the open edit: the
+    // paint record's saved tile when the record holds one, else the live
+    // tile, which was never moved.
+    tile_record* former_tile(int column, int row, tile_record* live);
     void build_tree_level(LayerNode* node, int& cursor, int opacity, bool visible, bool clip,
         const std::vector<bool>& unmatched);
     // Marks one tile for invalidate_layer: record, paper, render flag and

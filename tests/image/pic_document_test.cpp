@@ -83,7 +83,6 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     // quiet while nothing floats.
     EXPECT_THROW(pic->float_selection(), Exception);
     EXPECT_THROW(pic->resize_canvas(1, 1, 1, 1), Exception);
-    EXPECT_THROW(pic->set_current_channel(nullptr), Exception);
     EXPECT_NO_THROW(pic->commit_float());
     EXPECT_NO_THROW(pic->commit_float2());
     EXPECT_NO_THROW(pic->end_pending_edit());

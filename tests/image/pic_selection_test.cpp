@@ -11,6 +11,7 @@
 #include "image/selection_fixture.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
+#include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
 
