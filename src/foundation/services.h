@@ -113,10 +113,14 @@ public:
     virtual int current_brush_merge_mode() { return 0; }
     // The colour manager's transparent-colour flag (painting erases).
     virtual bool transparent_color_selected() { return false; }
-
     // Selection commands and extract line: the active view as the owner of
     // the edits they open; null when there is no view.
     virtual void* active_view_owner() { return nullptr; }
+
+    // The brush engine's stroke interface: set while the outside stroke
+    // recorder is registered; the end of every paint then notifies it.
+    virtual bool recorder_notify_flag() { return false; }
+    virtual void notify_recorder() {}
 };
 
 // The installed services; never null (a default instance stands in).

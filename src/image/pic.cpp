@@ -278,22 +278,6 @@ UndoData* Pic::pop_newest_undo()
 
 // ---- floating objects and edits ----
 
-void Pic::commit_float()
-{
-    if (!float_object)
-        return;
-    // TODO: puts the floating object back with its undo record once floating
-    // selections are built; nothing can create one before that.
-    not_built();
-}
-
-void Pic::commit_float2()
-{
-    if (!float_object2)
-        return;
-    not_built();  // TODO: with the free-transform dialog's second object
-}
-
 void Pic::end_pending_edit()
 {
     commit_float();
@@ -329,28 +313,8 @@ void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_
 void Pic::remove_stroke(Layer*, c_pen_points*) { not_built(); }
 c_pen_points* Pic::nearest_stroke(double, double) { not_built(); }
 UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built(); }
-// TODO: floating selections and the free transform.
-void Pic::float_selection() { not_built(); }
-void Pic::move_float(int, int) { not_built(); }
-void Pic::begin_transform() { not_built(); }
-// TODO: canvas resize.
-void Pic::resize_canvas(int, int, int, int) { not_built(); }
-// TODO: copy, cut and paste.
-ClipObject* Pic::copy_selection() { not_built(); }
-ClipObject* Pic::cut_selection() { not_built(); }
-Layer* Pic::paste_as_layer(ClipObject*) { not_built(); }
-void Pic::clear_selection_area() { not_built(); }
 // TODO: selection operations, new layers and folders.
-Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
-void Pic::set_layer_kind(Layer*, int) { not_built(); }
 void Pic::clear_layer(Layer*) { not_built(); }
-int Pic::selection_left() { not_built(); }
-int Pic::selection_top() { not_built(); }
-int Pic::selection_right() { not_built(); }
-int Pic::selection_bottom() { not_built(); }
-// TODO: the undo history.
-void Pic::push_undo(UndoData*) { not_built(); }
-void Pic::push_saved_marker() { not_built(); }
 
 // ---- the active picture ----
 

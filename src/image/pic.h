@@ -27,12 +27,18 @@ class Path;
 class PsdImageResource;
 class SubPath;
 class Tiles;
+class RedoCanvasSize;
+class ScTiles;
+class UndoAlphaSaveSelect;
+class UndoCanvasSize;
 class UndoData;
 class UndoPaintData;
 class c_dib_cache;
 class c_layer_ops;
 class c_paper;
 class c_trans_object;
+class c_undo_move_select2;
+class UndoMoveSelect;
 
 // The largest width and height of a document.
 constexpr int max_pic_side = 30000;
@@ -84,7 +90,10 @@ public:
     void notify_path(Path* path, int mode, unsigned char flag) override;
     Path* temp_path() override;
     void float_selection() override;
-    // Returns at once while there is no floating object.
+    // Puts the floating object back over its layer, the overwritten tiles
+    // saved into the float record (into the open edit's paint record for a
+    // float without one: "error" when no edit is open); a folder float moves
+    // every member layer and pushes one record set. Nothing without a float.
     void commit_float() override;
     void reset_work_path() override;
     void delete_work_subpath() override;
@@ -116,7 +125,11 @@ public:
     void end_pending_edit() override;
     void clear_layer(Layer* layer) override;
     void push_saved_marker() override;
-    void resize_canvas(int left, int top, int right, int bottom) override;
+    // Grows (positive margins) or shrinks (negative) the canvas on its four
+    // sides, one undo step. False, and nothing changed, when the request is
+    // refused: all margins 0, a side cut down to nothing, or a new side
+    // outside 1..30000.
+    bool resize_canvas(int left, int top, int right, int bottom) override;
     c_pic_tile_info* tile_info(int column, int row) const override { return tile_records->at(column, row); }
     void commit_and_recomposite() override;
     int tile_change_count(int column, int row) const override;
@@ -164,7 +177,9 @@ public:
     CLayer* new_layer_c(int index, const AnsiString& name) override;
     c_paper* paper() const override { return paper_object; }
     virtual void clear_selection_area();
-    // Returns at once while there is no second floating object.
+    // Puts the second floating object back, saving each overwritten tile
+    // once into the open edit's paint record ("error" without one); nothing
+    // without a second floating object.
     virtual void commit_float2();
     virtual void mask_paper_tile(int column, int row);
 
@@ -238,7 +253,29 @@ public:
     // Loads the secondary layer's alpha of tile (column, row) into the paper
     // unless the tile record says it is already there.
     void load_reference_tile(int column, int row);
-
+    // ---- history ----
+    // Above 0 while the history applies a record. A record that an apply
+    // pushes (through a public operation with undo) then neither trims the
+    // list being worked on nor clears the redo list.
+    std::int32_t applying_record = 0;
+    // One undo (from the undo list to the redo list) or redo step; the kind
+    // applied, 0 when nothing was.
+    int history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+    // ---- layers ----
+    // A new pixel layer with the automatic name inserted at index, without
+    // an event or an undo record (the layer operations that build copies
+    // use it).
+    Layer* new_named_layer(int index);
+    // A new open folder with the automatic folder name and its end marker
+    // directly below it, both at index; tells the listeners of the folder
+    // and pushes one record for both. The current layer stays.
+    Layer* new_folder(int index);
+    // The first listed entry at or above index (a negative index counts as
+    // 0); the top entry when none is listed, null for an empty list.
+    Layer* first_listed_layer_from(int index) const;
+    // The end marker that closes the folder, by the nesting count; null
+    // when the folder is not in the list (or the list is not well formed).
+    Layer* folder_end(Layer* folder) const;
     // ---- selection and alpha channels ----
     // Selection from the alpha of a layer's pixels, with undo: without merge
     // the layer's alpha replaces the mask (tiles without pixels become
@@ -280,6 +317,36 @@ public:
     // "アルファ" + the first of 1..9999 that no channel carries; empty when
     // every one is taken.
     AnsiString new_channel_name() const;
+    // ---- floating selections ----
+    // Lifts the current layer's selected pixels (all of its pixels without a
+    // selection) into the floating object, a pixel under selection value s
+    // leaving s / 255 of its alpha to the float and the rest to the layer.
+    // The returned record (the caller pushes it) becomes the float record.
+    // Raises "error" without a current layer; a floating object already
+    // there is committed first.
+    UndoMoveSelect* float_layer();
+    // Moves the selected pixels (all pixels without a selection) of one
+    // layer by (x, y) in one step and returns the record of the move.
+    // Raises "error" for a null layer.
+    c_undo_move_select2* move_layer_pixels(Layer* layer, int x, int y);
+    // Whether folder is one of the layer's enclosing folders at any depth
+    // (as the last tree build set them); false when either is null.
+    bool layer_in_folder(const Layer* folder, const Layer* layer) const;
+    // Marks the tiles of the (second) floating object's layer, deletes the
+    // object, forgets it and commits the paper; nothing without one.
+    void drop_float();
+    void drop_float2();
+    // Makes record (null allowed) the float record. The record clears the
+    // field itself when it is deleted first.
+    void set_float_record(UndoMoveSelect* record);
+    // The record of the current float's lift; null when nothing floats, for
+    // a folder float and once that record has been deleted.
+    UndoMoveSelect* live_float_record() const;
+
+    // Set when the record of a floating lift was deleted (the history was
+    // trimmed or cleared) while its pixels still float: the float is then
+    // put back without a record.
+    std::uint8_t float_record_lost = 0;
 
     // The composition tree built from the flat list; the caller installs it.
     // Writes depth, parent folder, tree node, effective opacity and
@@ -290,6 +357,48 @@ public:
     // The layer of the node that owns the layer's node (its folder, or its
     // clipping base); null without a node or at the top level.
     Layer* parent_node_layer(const Layer* layer) const;
+
+    // ---- canvas resize, selection growth and channel transfer ----
+    // Whether resize_canvas would take these margins.
+    bool canvas_resize_allowed(int left, int top, int right, int bottom) const;
+    // Resizes and returns the record that undoes it (the caller owns it). A
+    // floating object is committed and an open edit closed first. Vector
+    // strokes and attached objects move with the pixels.
+    UndoCanvasSize* apply_canvas_resize(int left, int top, int right, int bottom);
+    // Brings back the canvas a resize record was made from; returns the
+    // record that resizes again. "error" while a floating object exists or
+    // when the record does not fit the document (see check_canvas_resize_undo).
+    RedoCanvasSize* undo_canvas_resize(UndoCanvasSize* record);
+    // Raises "error" when undo_canvas_resize could not apply the record.
+    void check_canvas_resize_undo(const UndoCanvasSize* record) const;
+
+    // Grows (shrinks) the selection by a disk of the radius: each canvas
+    // pixel becomes the largest (smallest) selection value within the
+    // radius, counting canvas pixels only. Nothing without a selection.
+    void expand_selection(int radius);
+    void contract_selection(int radius);
+    // The grown (expand) or shrunk selection as a bitmap of the selection
+    // window's size; the caller owns it. Outside the canvas it is 0.
+    c_bitmap<unsigned char>* grown_selection(int radius, bool expand) const;
+    // The selection replaced by a channel, or by the larger of both, with
+    // undo.
+    void load_selection_from_channel(AlphaChannel* channel);
+    void add_channel_to_selection(AlphaChannel* channel);
+    // The channel replaced by the selection, or by the larger of both, with
+    // undo.
+    void save_selection_to_channel(AlphaChannel* channel);
+    void add_selection_to_channel(AlphaChannel* channel);
+    // The change of save_selection_to_channel (add_selection_to_channel with
+    // add) without the push; returns the record that undoes it.
+    UndoAlphaSaveSelect* apply_selection_to_channel(AlphaChannel* channel, bool add);
+    // Fills every tile of a one-channel grid of the document's tile size
+    // with its block of the selection (every tile gets a buffer).
+    void copy_selection_to_tiles(ScTiles* grid);
+    void copy_selection_to_tile(t_tile<64, 1>* tile, int column, int row);
+    // Copies every tile of a one-channel grid into the bitmap at (64 column,
+    // 64 row), clipped to the bitmap; a tile without buffer writes zeros.
+    // Nothing for a null grid or bitmap.
+    void grid_to_bitmap(const ScTiles* grid, c_bitmap<unsigned char>* bitmap) const;
 
     // ---- fields ----
     std::int32_t command_id = 0;

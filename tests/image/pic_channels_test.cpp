@@ -8,7 +8,6 @@
 
 #include "image/alpha_channel.h"
 #include "image/doc_fixture.h"
-#include "image/edit_bracket_stand_in.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"
@@ -52,7 +51,7 @@ struct counted_channel : AlphaChannel {
 
 class ChannelTest : public doc_test {
 protected:
-    ChannelTest() : pic(std::make_unique<bracket_pic>(&app.mgr, 100, 70)) { pic->add_listener(&log); }
+    ChannelTest() : pic(std::make_unique<Pic>(&app.mgr, 100, 70)) { pic->add_listener(&log); }
     ~ChannelTest() override { pic->remove_listener(&log); }
 
     // Applies a record as the history would: check, then apply; returns the

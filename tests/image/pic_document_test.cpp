@@ -81,8 +81,7 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     EXPECT_THROW(pic->check_sizes(100, 71), Exception);
     // Slots whose work comes later refuse plainly; the float steps are
     // quiet while nothing floats.
-    EXPECT_THROW(pic->float_selection(), Exception);
-    EXPECT_THROW(pic->resize_canvas(1, 1, 1, 1), Exception);
+    EXPECT_NO_THROW(pic->float_selection());  // no current layer: nothing
     EXPECT_NO_THROW(pic->commit_float());
     EXPECT_NO_THROW(pic->commit_float2());
     EXPECT_NO_THROW(pic->end_pending_edit());

@@ -7,7 +7,6 @@
 
 #include "image/alpha_channel.h"
 #include "image/doc_fixture.h"
-#include "image/edit_bracket_stand_in.h"
 #include "image/selection_fixture.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
@@ -24,7 +23,7 @@ using rows = std::vector<std::string>;
 
 class SelectionTest : public doc_test {
 protected:
-    std::unique_ptr<Pic> make_doc(int w, int h) { return std::make_unique<bracket_pic>(&app.mgr, w, h); }
+    std::unique_ptr<Pic> make_doc(int w, int h) { return std::make_unique<Pic>(&app.mgr, w, h); }
 
     // The newest undo record as a selection record; fails the test when it
     // is of another kind.
