@@ -319,5 +319,79 @@ TEST_F(SelectionTest, ExtractLine_RefusesALayerThatIsNotCurrent)
     EXPECT_EQ(pic->edit_tool_id, 0);
 }
 
+
+// The selection window's bytes and the selection-exists flag.
+struct selection_state {
+    std::vector<unsigned char> bytes;
+    int exists;
+    bool operator==(const selection_state&) const = default;
+};
+
+selection_state state_of(const Pic& pic)
+{
+    selection_state s{{}, pic.selection_exists};
+    for (int y = 0; y < pic.selection->height; ++y)
+        for (int x = 0; x < pic.selection->width; ++x)
+            s.bytes.push_back(pic.selection->at(x, y));
+    return s;
+}
+
+TEST_F(SelectionTest, EveryOperation_UndoesAndRedoesThroughTheHistory)
+{
+    struct {
+        const char* name;
+        int kind;
+        void (*run)(Pic&, Layer*);
+    } cases[] = {
+        {"select all", undo_kind_select, [](Pic& p, Layer*) { p.select_all(); }},
+        {"deselect", undo_kind_select, [](Pic& p, Layer*) { p.deselect(); }},
+        {"invert", undo_kind_select_reverse, [](Pic& p, Layer*) { p.select_inverse(); }},
+        {"from alpha", undo_kind_select, [](Pic& p, Layer* l) { p.select_from_layer_alpha(l, false); }},
+        {"merge alpha", undo_kind_select, [](Pic& p, Layer* l) { p.select_from_layer_alpha(l, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pic = make_doc(100, 70);
+        Layer* layer = add_layer(pic.get());
+        put_layer_alpha(app.mgr, layer, "3#.8");
+        put_mask(*pic, {".5#", "##"}, 62, 63);
+        pic->selection_exists = 1;
+        const selection_state before = state_of(*pic);
+        c.run(*pic, layer);
+        const selection_state after = state_of(*pic);
+        EXPECT_FALSE(after == before);
+        EXPECT_EQ(pic->undo(), c.kind);
+        EXPECT_TRUE(state_of(*pic) == before);
+        EXPECT_EQ(pic->redo(), c.kind);
+        EXPECT_TRUE(state_of(*pic) == after);
+        EXPECT_EQ(pic->undo(), c.kind);
+        EXPECT_TRUE(state_of(*pic) == before);
+    }
+}
+
+TEST_F(SelectionTest, ExtractLine_UndoAndRedoSwapThePixels)
+{
+    auto pic = make_doc(64, 64);
+    Layer* layer = add_layer(pic.get());
+    pic->set_current_layer(layer);
+    fill_tile_with(&app.mgr, layer->base_tile(0, 0), [](int x, int, unsigned char* p) {
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(4 * x);
+        p[3] = 255;
+    });
+    unsigned char px[4];
+    pic->extract_line(layer);
+    tile_pixel(layer->base_tile(0, 0), 10, 3, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[3], 255 - 40);
+    EXPECT_EQ(pic->undo(), undo_kind_paint);
+    tile_pixel(layer->base_tile(0, 0), 10, 3, px);
+    EXPECT_EQ(px[0], 40);
+    EXPECT_EQ(px[3], 255);
+    EXPECT_EQ(pic->redo(), undo_kind_paint);
+    tile_pixel(layer->base_tile(0, 0), 10, 3, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[3], 255 - 40);
+}
+
 }  // namespace
 }  // namespace paint
