@@ -393,5 +393,46 @@ TEST_F(SelectionTest, ExtractLine_UndoAndRedoSwapThePixels)
     EXPECT_EQ(px[3], 255 - 40);
 }
 
+
+TEST_F(SelectionTest, ClearLayer_MovesEveryBufferIntoOneRecord)
+{
+    auto pic = make_doc(128, 64);
+    Layer* layer = add_layer(pic.get());
+    Layer* other = add_layer(pic.get());
+    put_layer_alpha(app.mgr, layer, "##");
+    layer->base_tile(1, 0)->type = tile_type_alpha;  // an empty tile of an 8-bit layer
+    unsigned char* buffer = layer->base_tile(0, 0)->data;
+
+    pic->clear_layer(layer);
+    EXPECT_EQ(layer->base_tile(0, 0)->data, nullptr);
+    EXPECT_EQ(layer->base_tile(1, 0)->type, tile_type_alpha);
+    UndoData* top = pic->undo_list.back();
+    ASSERT_EQ(top->kind, undo_kind_paint);
+    auto* r = static_cast<UndoPaintData*>(top);
+    EXPECT_EQ(r->layer, layer);
+    EXPECT_EQ(r->saved->tile_at(0, 0)->data, buffer);
+    EXPECT_EQ(r->saved_flags->get(0, 0), 1);
+    EXPECT_EQ(r->saved_flags->get(1, 0), 0);
+    EXPECT_EQ(pic->open_edit, nullptr);
+
+    EXPECT_EQ(pic->undo(), undo_kind_paint);
+    unsigned char px[4];
+    tile_pixel(layer->base_tile(0, 0), 1, 0, px);
+    EXPECT_EQ(px[3], 255);
+
+    // Nothing while an edit is open, for null or for a layer not listed.
+    const std::size_t n = pic->undo_list.size();
+    pic->set_current_layer(other);
+    pic->begin_layer_edit(nullptr, 34);
+    pic->clear_layer(layer);
+    pic->end_edit();
+    EXPECT_EQ(pic->undo_list.size(), n + 1);
+    EXPECT_NE(layer->base_tile(0, 0)->data, nullptr);
+    pic->clear_layer(nullptr);
+    Layer outside(pic.get());
+    pic->clear_layer(&outside);
+    EXPECT_EQ(pic->undo_list.size(), n + 1);
+}
+
 }  // namespace
 }  // namespace paint
