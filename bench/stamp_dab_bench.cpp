@@ -26,7 +26,8 @@ struct bench_canvas : paint::c_brush_canvas {
     bench_canvas()
     {
         cells.assign(static_cast<std::size_t>(canvas_side) * canvas_side, paint::paper_cell{});
-        paper.origin = cells.data();
+        row_table = paint::contiguous_paper_rows(cells.data(), canvas_side, canvas_side);
+        paper.rows = row_table.data();
         paper.stride = canvas_side;
         paper.width = canvas_side;
         paper.height = canvas_side;
@@ -35,6 +36,7 @@ struct bench_canvas : paint::c_brush_canvas {
         picture.edit_tool_id = 2;
     }
     std::vector<paint::paper_cell> cells;
+    std::vector<paint::paper_cell*> row_table;
 };
 
 void BM_stamp_dab(benchmark::State& state)

@@ -68,6 +68,13 @@ c_brush* c_brush::clone_brush(const c_brush& source)
 
 void c_brush::delete_brush(c_brush* brush) { delete brush; }
 
+i_stroke_brush* c_brush::clone_brush() const
+{
+    auto* copy = new c_brush();
+    copy->copy_from(*this);
+    return copy;
+}
+
 void c_brush::notify(bool flag, int code)
 {
     if (!flag)

@@ -8,6 +8,7 @@
 
 #include "brush/kernels/dab_kernel_table.h"
 #include "brush/params/brush_param_table.h"
+#include "image/vector/stroke_brush.h"
 #include "platform/core/ansi_string.h"
 
 namespace paint {
@@ -32,12 +33,12 @@ extern const char* const pressure_word_opacity;  // "濃度"
 // The default blend-mode name.
 extern const char* const default_blend_mode;  // "通常"
 
-class c_brush {
+class c_brush : public i_stroke_brush {
 public:
     // The defaults of the parameter table: blend mode "通常" with mix mode 1,
     // no tip, no texture, curves 204 and 205 "0 0 4096 0".
     c_brush();
-    virtual ~c_brush() = default;
+    ~c_brush() override = default;
     c_brush(const c_brush&) = delete;
     c_brush& operator=(const c_brush&) = delete;
 
@@ -46,6 +47,9 @@ public:
     // the curves keep their defaults.
     static c_brush* clone_brush(const c_brush& source);
     static void delete_brush(c_brush* brush);
+    // The copy a vector stroke keeps: a new brush with everything a painting
+    // brush carries over (copy_from).
+    i_stroke_brush* clone_brush() const override;
 
     // Typed setters; notify makes the brush manager tell its listeners.
     void set_size(double value, bool notify);

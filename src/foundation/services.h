@@ -101,6 +101,26 @@ public:
     virtual unsigned char english_ui_flag() { return 0; }
     // The picture of the active view; null when there is no view.
     virtual CPicture* active_view_picture() { return nullptr; }
+
+    // ---- paper: the brush state a stroke commit reads ----
+    // The current brush's stroke opacity (its "ps opacity" parameter), 0 to
+    // 256; 256 paints at full strength, below it a stroke is painted on an
+    // empty paper and laid over the layer at that opacity.
+    virtual int current_brush_stroke_opacity() { return 256; }
+    // How such a stroke is laid over the layer: as the current brush's dab
+    // blend is the multiply kernel, the screen kernel or anything else.
+    // 0 normal, 1 multiply, 2 screen.
+    virtual int current_brush_merge_mode() { return 0; }
+    // The colour manager's transparent-colour flag (painting erases).
+    virtual bool transparent_color_selected() { return false; }
+    // Selection commands and extract line: the active view as the owner of
+    // the edits they open; null when there is no view.
+    virtual void* active_view_owner() { return nullptr; }
+
+    // The brush engine's stroke interface: set while the outside stroke
+    // recorder is registered; the end of every paint then notifies it.
+    virtual bool recorder_notify_flag() { return false; }
+    virtual void notify_recorder() {}
 };
 
 // The installed services; never null (a default instance stands in).

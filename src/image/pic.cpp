@@ -183,17 +183,8 @@ void Pic::set_current_layer(Layer* layer)
     current = layer;
     paper_object->invalidate_for_layer(layer);
     listeners.notify([&](PicListener* l) { l->on_current_layer_changed(layer, before); });
-    if (show_current_only) {
-        // As the show-only-the-current-layer switch marks the picture.
-        // TODO: followed by recompositing the committed tiles (mask 2) once
-        // recompositing exists; nothing is committed here, so the marks are
-        // what the views need.
-        for (int i = 0; i < tile_records->count; ++i) {
-            tile_records->records[i].change_bits = 1;
-            ++tile_records->records[i].change_count;
-        }
-        paper_object->set_all_states(paper_state_clean);
-    }
+    if (show_current_only)
+        mark_all_for_rebuild();
 }
 
 void Pic::set_secondary_layer(Layer* layer)
@@ -252,46 +243,6 @@ be_bitmap* Pic::paper_bitmap() const { return paper_object->bitmap; }
 bool Pic::tile_has_selection(int column, int row) const
 {
     return paper_object && paper_object->tile_has_selection(column, row);
-}
-
-void Pic::backup_selection_tile(int, int) {}
-
-void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
-{
-    const int x0 = std::max(0, std::min(x, width));
-    const int y0 = std::max(0, std::min(y, height));
-    const int x1 = std::max(0, std::min(x + w, width));
-    const int y1 = std::max(0, std::min(y + h, height));
-    // Divisions truncate toward zero: an empty rectangle at the origin still
-    // covers tile (0, 0).
-    const int c_last = std::min(tile_columns - 1, (x1 - 1) / 64);
-    const int r_last = std::min(tile_rows - 1, (y1 - 1) / 64);
-    Layer* reference = secondary_layer();
-    for (int r = y0 / 64; r <= r_last; ++r)
-        for (int c = x0 / 64; c <= c_last; ++c) {
-            c_pic_tile_info* info = tile_info(c, r);
-            if (reference && info) {
-                const LayerTileInfo* state = reference->tile_states->at(c, r);
-                const int count = state ? state->change_count : 0;
-                if (info->reference_layer != reference || info->reference_change_count != count) {
-                    load_paper_alpha(reference->base_tile(c, r), 64 * c, 64 * r, paper_object->bitmap);
-                    info->reference_layer = reference;
-                    info->reference_change_count = count;
-                }
-            }
-            switch (edit_tool_id) {
-            case 2: case 3: case 8: case 33:  // tools that paint layer pixels
-                paper_tile(c, r);
-                break;
-            case 5: case 6: case 7: case 34:  // selection tools
-                backup_selection_tile(c, r);
-                if (info)
-                    ++info->change_count;
-                break;
-            default:
-                break;
-            }
-        }
 }
 
 // ---- undo lists ----
@@ -362,44 +313,8 @@ void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_
 void Pic::remove_stroke(Layer*, c_pen_points*) { not_built(); }
 c_pen_points* Pic::nearest_stroke(double, double) { not_built(); }
 UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built(); }
-// TODO: canvas resize.
-void Pic::resize_canvas(int, int, int, int) { not_built(); }
-// TODO: alpha channels.
-void Pic::set_current_channel(AlphaChannel*) { not_built(); }
-void Pic::rename_channel(AlphaChannel*, const AnsiString&) { not_built(); }
-// TODO: edits, commands, copy, cut and paste.
-void Pic::begin_command(int, void*) { not_built(); }
-void Pic::begin_edit(void*, int) { not_built(); }
-void Pic::begin_layer_edit(void*, int) { not_built(); }
-void Pic::end_edit() { not_built(); }
-ClipObject* Pic::copy_selection() { not_built(); }
-ClipObject* Pic::cut_selection() { not_built(); }
-Layer* Pic::paste_as_layer(ClipObject*) { not_built(); }
-void Pic::clear_selection_area() { not_built(); }
 // TODO: selection operations, new layers and folders.
-Layer* Pic::new_layer(int, const AnsiString&) { not_built(); }
-void Pic::set_layer_kind(Layer*, int) { not_built(); }
 void Pic::clear_layer(Layer*) { not_built(); }
-void Pic::select_all() { not_built(); }
-void Pic::select_from_layer_alpha(Layer*) { not_built(); }
-void Pic::deselect() { not_built(); }
-int Pic::selection_left() { not_built(); }
-int Pic::selection_top() { not_built(); }
-int Pic::selection_right() { not_built(); }
-int Pic::selection_bottom() { not_built(); }
-// TODO: the paint work buffer's tile operations.
-void Pic::prepare_paper_rect(int, int, int, int) { not_built(); }
-void Pic::preload_paper_tile(int, int) { not_built(); }
-void Pic::paper_tile(int, int) { not_built(); }
-void Pic::mask_paper_tile(int, int) { not_built(); }
-// TODO: stroke commit and recompositing.
-void Pic::recomposite_tile(int, int, int) { not_built(); }
-void Pic::commit_paper() { not_built(); }
-void Pic::commit_and_recomposite() { not_built(); }
-void Pic::set_background_color(std::uint32_t) { not_built(); }
-// TODO: the undo history.
-void Pic::push_undo(UndoData*) { not_built(); }
-void Pic::push_saved_marker() { not_built(); }
 
 // ---- the active picture ----
 

@@ -27,6 +27,10 @@ class Path;
 class PsdImageResource;
 class SubPath;
 class Tiles;
+class RedoCanvasSize;
+class ScTiles;
+class UndoAlphaSaveSelect;
+class UndoCanvasSize;
 class UndoData;
 class UndoPaintData;
 class c_dib_cache;
@@ -103,9 +107,8 @@ public:
     void prepare_paper_rect(int x, int y, int w, int h) override;
     void preload_paper_tile(int column, int row) override;
     void paper_tile(int column, int row) override;
-    // Saves a selection tile once into the open selection edit for undo.
-    // TODO: records the tile once the undo history exists; nothing to save
-    // into before that.
+    // Saves a selection tile once into the open selection edit's record and
+    // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
     void prepare_paper_rect_undo(int x, int y, int w, int h) override;
     void set_layer_kind(Layer* layer, int kind) override;
@@ -122,7 +125,11 @@ public:
     void end_pending_edit() override;
     void clear_layer(Layer* layer) override;
     void push_saved_marker() override;
-    void resize_canvas(int left, int top, int right, int bottom) override;
+    // Grows (positive margins) or shrinks (negative) the canvas on its four
+    // sides, one undo step. False, and nothing changed, when the request is
+    // refused: all margins 0, a side cut down to nothing, or a new side
+    // outside 1..30000.
+    bool resize_canvas(int left, int top, int right, int bottom) override;
     c_pic_tile_info* tile_info(int column, int row) const override { return tile_records->at(column, row); }
     void commit_and_recomposite() override;
     int tile_change_count(int column, int row) const override;
@@ -214,6 +221,102 @@ public:
     // when the list is empty.
     UndoData* pop_newest_undo();
 
+    // ---- paper, stroke commit and edits ----
+    // The show-only-the-current-layer display switch: stores the flag and
+    // marks every composite tile for a rebuild (change bits 1, change count
+    // + 1, paper state 0), after committing any painted paper tile.
+    void set_current_layer_only(bool flag);
+    // Every paper tile's state := value.
+    void reset_paper_states(int value);
+    // Commits any painted paper tile, then marks every composite tile for a
+    // rebuild (change bits 1, change count + 1, paper state 0) and
+    // recomposites the committed ones (mask 2).
+    void mark_all_for_rebuild();
+    // Discards the cached partial composite of tile (column, row) unless the
+    // layer lies above the level at which it stops; drop_all_composite_tiles
+    // discards every one.
+    void drop_composite_tile(Layer* layer, int column, int row);
+    void drop_all_composite_tiles();
+    // commit_paper, then recomposite_tile with mask for every tile.
+    void recomposite_dirty(int mask);
+    // Composites every tile into the composite image (twice: a measuring pass
+    // first, whose milliseconds go to the debug output and are returned).
+    // Change bits and counts stay as they are.
+    int recomposite_all();
+    // The composite of tile (column, row) over the background into work,
+    // which has a four-channel buffer.
+    void composite_tile_into(tile_record* work, int column, int row);
+    // A composited tile into the composite image, clipped to the canvas.
+    void copy_to_composite(const tile_record* work, int column, int row);
+    // The tile range a pixel rectangle covers once clipped to the canvas.
+    void paper_tile_range(int x, int y, int w, int h, int& c0, int& r0, int& c1, int& r1) const;
+    // Loads the secondary layer's alpha of tile (column, row) into the paper
+    // unless the tile record says it is already there.
+    void load_reference_tile(int column, int row);
+    // ---- history ----
+    // Above 0 while the history applies a record. A record that an apply
+    // pushes (through a public operation with undo) then neither trims the
+    // list being worked on nor clears the redo list.
+    std::int32_t applying_record = 0;
+    // One undo (from the undo list to the redo list) or redo step; the kind
+    // applied, 0 when nothing was.
+    int history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+    // ---- layers ----
+    // A new pixel layer with the automatic name inserted at index, without
+    // an event or an undo record (the layer operations that build copies
+    // use it).
+    Layer* new_named_layer(int index);
+    // A new open folder with the automatic folder name and its end marker
+    // directly below it, both at index; tells the listeners of the folder
+    // and pushes one record for both. The current layer stays.
+    Layer* new_folder(int index);
+    // The first listed entry at or above index (a negative index counts as
+    // 0); the top entry when none is listed, null for an empty list.
+    Layer* first_listed_layer_from(int index) const;
+    // The end marker that closes the folder, by the nesting count; null
+    // when the folder is not in the list (or the list is not well formed).
+    Layer* folder_end(Layer* folder) const;
+    // ---- selection and alpha channels ----
+    // Selection from the alpha of a layer's pixels, with undo: without merge
+    // the layer's alpha replaces the mask (tiles without pixels become
+    // unselected), with merge each mask byte keeps the larger of the two.
+    // Nothing for a null layer; "error" while an edit is open.
+    void select_from_layer_alpha(Layer* layer, bool merge);
+    // Inverts the mask inside the canvas (255 - value) and pushes an
+    // UndoSelectReverse; the selection-exists flag stays as it is.
+    void select_inverse();
+    // The inversion itself: every canvas byte of the mask, the change count
+    // of every tile, the paper commit. Returns the record that inverts back.
+    UndoData* apply_select_inverse();
+    // Replaces the mask by a bitmap of the selection window's size (64 x
+    // tile columns by 64 x tile rows) in one selection edit that saves only
+    // the tiles that differ; sets the selection-exists flag. A smaller
+    // bitmap raises "error" before anything changes.
+    void set_selection(const c_bitmap<unsigned char>& bitmap);
+    // Black lines from the current layer's pixels: colour 0 and alpha scaled
+    // by the pixel's darkness, in one layer edit with undo. Nothing for a
+    // null layer; any layer but the current one raises "error", since the
+    // edit's record belongs to the current layer.
+    void extract_line(Layer* layer);
+
+    // Adds an empty channel with the automatic name after the current one
+    // (first without one), makes it current and pushes its record.
+    AlphaChannel* new_alpha_channel();
+    // Takes a channel out of the list with undo; nothing for null.
+    void delete_alpha_channel(AlphaChannel* channel);
+    // The three channel changes without pushing; each returns the record
+    // that reverses it. insert_channel raises "error" for a null channel,
+    // one already in the list or an index outside 0..count; remove_channel
+    // and rename_channel_record for a channel not in the list (null
+    // included).
+    UndoData* insert_channel(AlphaChannel* channel, int index);
+    UndoData* remove_channel(AlphaChannel* channel);
+    UndoData* rename_channel_record(AlphaChannel* channel, const AnsiString& name);
+    // The first channel whose name is exactly the text; null when none.
+    AlphaChannel* channel_by_name(const AnsiString& name) const;
+    // "アルファ" + the first of 1..9999 that no channel carries; empty when
+    // every one is taken.
+    AnsiString new_channel_name() const;
     // ---- floating selections ----
     // Lifts the current layer's selected pixels (all of its pixels without a
     // selection) into the floating object, a pixel under selection value s
@@ -254,6 +357,48 @@ public:
     // The layer of the node that owns the layer's node (its folder, or its
     // clipping base); null without a node or at the top level.
     Layer* parent_node_layer(const Layer* layer) const;
+
+    // ---- canvas resize, selection growth and channel transfer ----
+    // Whether resize_canvas would take these margins.
+    bool canvas_resize_allowed(int left, int top, int right, int bottom) const;
+    // Resizes and returns the record that undoes it (the caller owns it). A
+    // floating object is committed and an open edit closed first. Vector
+    // strokes and attached objects move with the pixels.
+    UndoCanvasSize* apply_canvas_resize(int left, int top, int right, int bottom);
+    // Brings back the canvas a resize record was made from; returns the
+    // record that resizes again. "error" while a floating object exists or
+    // when the record does not fit the document (see check_canvas_resize_undo).
+    RedoCanvasSize* undo_canvas_resize(UndoCanvasSize* record);
+    // Raises "error" when undo_canvas_resize could not apply the record.
+    void check_canvas_resize_undo(const UndoCanvasSize* record) const;
+
+    // Grows (shrinks) the selection by a disk of the radius: each canvas
+    // pixel becomes the largest (smallest) selection value within the
+    // radius, counting canvas pixels only. Nothing without a selection.
+    void expand_selection(int radius);
+    void contract_selection(int radius);
+    // The grown (expand) or shrunk selection as a bitmap of the selection
+    // window's size; the caller owns it. Outside the canvas it is 0.
+    c_bitmap<unsigned char>* grown_selection(int radius, bool expand) const;
+    // The selection replaced by a channel, or by the larger of both, with
+    // undo.
+    void load_selection_from_channel(AlphaChannel* channel);
+    void add_channel_to_selection(AlphaChannel* channel);
+    // The channel replaced by the selection, or by the larger of both, with
+    // undo.
+    void save_selection_to_channel(AlphaChannel* channel);
+    void add_selection_to_channel(AlphaChannel* channel);
+    // The change of save_selection_to_channel (add_selection_to_channel with
+    // add) without the push; returns the record that undoes it.
+    UndoAlphaSaveSelect* apply_selection_to_channel(AlphaChannel* channel, bool add);
+    // Fills every tile of a one-channel grid of the document's tile size
+    // with its block of the selection (every tile gets a buffer).
+    void copy_selection_to_tiles(ScTiles* grid);
+    void copy_selection_to_tile(t_tile<64, 1>* tile, int column, int row);
+    // Copies every tile of a one-channel grid into the bitmap at (64 column,
+    // 64 row), clipped to the bitmap; a tile without buffer writes zeros.
+    // Nothing for a null grid or bitmap.
+    void grid_to_bitmap(const ScTiles* grid, c_bitmap<unsigned char>* bitmap) const;
 
     // ---- fields ----
     std::int32_t command_id = 0;
@@ -312,6 +457,15 @@ public:
 
 private:
     void release_parts();
+    // The commit into the current layer's mask (layer-mask mode).
+    void commit_paper_to_mask();
+    // Lays the stroke now in the live tile over the layer's former tile at
+    // the stroke opacity (stroke-opacity paper mode).
+    void merge_stroke_tile(int column, int row, tile_record* live);
+    // The layer's tile (column, row) as it was before the open edit: the
+    // paint record's saved tile when the record holds one, else the live
+    // tile, which was never moved.
+    tile_record* former_tile(int column, int row, tile_record* live);
     void build_tree_level(LayerNode* node, int& cursor, int opacity, bool visible, bool clip,
         const std::vector<bool>& unmatched);
     // Marks one tile for invalidate_layer: record, paper, render flag and

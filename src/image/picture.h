@@ -90,7 +90,7 @@ public:
     virtual void end_pending_edit() = 0;
     virtual void clear_layer(Layer* layer) = 0;
     virtual void push_saved_marker() = 0;
-    virtual void resize_canvas(int left, int top, int right, int bottom) = 0;
+    virtual bool resize_canvas(int left, int top, int right, int bottom) = 0;
     virtual c_pic_tile_info* tile_info(int column, int row) const = 0;
     virtual void commit_and_recomposite() = 0;
     virtual int tile_change_count(int column, int row) const = 0;

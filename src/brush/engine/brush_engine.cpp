@@ -10,7 +10,7 @@
 #include "brush/types/bt_normal.h"
 #include "brush/types/dab_rows.h"
 #include "foundation/setting_values.h"
-#include "platform/core/exception.h"
+#include "image/vector/pen_points.h"
 
 namespace paint {
 
@@ -64,18 +64,7 @@ BrushEngine::~BrushEngine()
         the_engine = nullptr;
     for (c_brush_type* type : brush_types)
         delete type;
-}
-
-void BrushEngine::draw_pen_points(Pic* picture_arg, void* owner, c_pen_points* stroke)
-{
-    (void)picture_arg, (void)owner, (void)stroke;
-    throw Exception("nop");
-}
-
-ImageObject* BrushEngine::draw_pen_path(Pic* picture_arg, void* owner, c_pen_points* stroke)
-{
-    (void)picture_arg, (void)owner, (void)stroke;
-    throw Exception("nop");
+    delete recorded_stroke;
 }
 
 c_brush_type* BrushEngine::find_brush_type(int type_id) const

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/engine/pic_canvas.h"
 #include "brush/engine/pressure_table.h"
 #include "brush/kernels/dab_kernel_table.h"
 #include "brush/kernels/dab_span.h"
@@ -70,10 +71,51 @@ public:
     BrushEngine();
     ~BrushEngine() override;
 
-    // TODO: both need the document's edits, paper and vector layers; until
-    // they exist they raise "nop".
+    // Replays the stroke's points as a paint with undo on the picture's
+    // current layer, inside command 36001; the stroke brush is null after.
     void draw_pen_points(Pic* picture, void* owner, c_pen_points* stroke) override;
+    // Renders the stroke's path into the current layer without an undo
+    // record and returns the new attached object holding the layer's base
+    // pixels. The select colour (with the transparent flag) and the current
+    // brush are as before the call, also when it throws; a throw leaves the
+    // document's edit closed and its layer as it was.
     ImageObject* draw_pen_path(Pic* picture, void* owner, c_pen_points* stroke) override;
+
+    // ---- the stroke interface ----
+    // Opens an edit with its undo record on the picture for the tool id and
+    // prepares the stroke. A refused edit ("error" from the document)
+    // changes nothing but the stroke-ending flag; a later failure closes the
+    // edit again (without a record) before it passes on.
+    void begin_paint(Pic* picture_arg, void* owner, std::int16_t tool);
+    // Ends the stroke, commits and recomposites, closes the edit (pushing its
+    // record); the picture field is null after.
+    void end_paint();
+    // The points of one stroke (picture pixels, pressure 0..4096, time in
+    // milliseconds), constrained to the ruler, recorded on a vector layer and
+    // handed to the current brush type.
+    void pen_down(double x, double y, double pressure, double time);
+    void pen_move(double x, double y, double pressure, double time);
+    void pen_up(double x, double y, double pressure, double time);
+    // Commits the paper and recomposites, when a picture is set.
+    void update_picture();
+    // The tentative tail, forwarded to the current type.
+    void save_stroke_state();
+    void restore_stroke_state();
+    void restore_saved_tiles();
+    // The current type's straight line; false without a type.
+    bool draw_line(double x0, double y0, double size0, double x1, double y1, double size1);
+    // The airbrush timer of the freehand tool.
+    void on_timer();
+    // Ends the vector stroke and the type's stroke; counts the stroke.
+    void finish_stroke();
+    // Mix mode 5: the colour buffers pick up the paper around (x, y).
+    void pickup_color_at(double x, double y);
+    // Pulls (x, y) onto the ruler while the picture shows it.
+    void constrain_to_ruler(double& x, double& y) const;
+    // Recording of a brush stroke on a vector layer.
+    void begin_vector_stroke(std::int16_t tool);
+    void record_pen_point(double x, double y, double pressure, double time);
+    void end_vector_stroke();
 
     // The first type with this id; null when none has it.
     c_brush_type* find_brush_type(int type_id) const;
@@ -105,9 +147,8 @@ public:
     // as the edit was opened with): stroke brush, brush type, stroke colour
     // mixed by supplement S, colour buffers, stroke tag, pressure tables;
     // then the type's begin_stroke.
-    // TODO: the recording of a vector stroke on a vector layer joins here
-    // with the document's layers.
-    void prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool);
+    // With record_vector off no vector stroke is recorded (a path render).
+    void prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool, bool record_vector = true);
     // The kernel of the running stroke: the erase or line-erase kernel for
     // the eraser and transparent painting (which then leave no stroke tags),
     // else the stroke brush's own, normal in place of multiply and screen
@@ -140,8 +181,11 @@ public:
     ptrvector<c_brush_type> brush_types;  // owned
     c_brush_type* current_type = nullptr;
     Pic* picture = nullptr;
-    // The work buffer the brush types paint on (the picture's paper).
+    // The work buffer the brush types paint on: the picture's paper while a
+    // paint runs (tests may set a canvas of their own).
     c_brush_canvas* canvas = nullptr;  // not owned
+    // The view of the painted picture's paper that canvas points at.
+    c_pic_canvas pic_canvas{this};
     // The row tasks of large dabs, kept and queued again for every dab.
     std::vector<std::unique_ptr<c_draw_bitmap2>> row_tasks;
     c_brush* stroke_brush = nullptr;  // not owned
@@ -156,6 +200,8 @@ public:
 private:
     // Tables 0 to 2 the identity, 3 and 4 all zero.
     void init_pressure_tables();
+    // The document's paper is no longer the work buffer.
+    void release_canvas();
 };
 
 // The program's brush engine (the first one alive), or null.

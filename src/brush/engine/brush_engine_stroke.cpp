@@ -34,12 +34,15 @@ rgb16 fore_color_rgb16()
 
 }  // namespace
 
-void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool)
+void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool, bool record_vector)
 {
     (void)owner;
-    (void)tool;
     first_segment = 1;
     picture = picture_arg;
+    if (picture_arg) {
+        pic_canvas.attach(picture_arg);
+        canvas = &pic_canvas;
+    }
     stroke_brush = get_current_brush();
     current_type = stroke_brush ? find_brush_type(stroke_brush->iparam(bp_brush_type)) : nullptr;
 
@@ -67,8 +70,11 @@ void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t too
         stroke_tag = 1;
 
     update_pressure_tables();
-    if (current_type)
+    if (current_type) {
+        if (record_vector)
+            begin_vector_stroke(tool);
         current_type->begin_stroke();
+    }
 }
 
 dab_kernel_id BrushEngine::get_stroke_kernel()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/paper_cell.h"
 
@@ -53,16 +54,24 @@ struct stamp_picture {
     int edit_tool_id = 0;
 };
 
-// The paper's cells: cell (0, 0) at origin, rows stride cells apart, and
-// the picture's size (the cells the pickup may read).
+// The paper's cells, row by row: rows[y] points at cell (0, y) (the
+// document's paper keeps each row in its own block, with a border cell on
+// either side and a border row above and below). stride is the number of
+// cells of a row that may be touched (the canvas rounded up to whole tiles),
+// width and height the picture's size (the cells the pickup may read).
 struct paper_view {
-    paper_cell* origin = nullptr;
+    paper_cell* const* rows = nullptr;
     int stride = 0;
     int width = 0;
     int height = 0;
 
-    paper_cell& at(int x, int y) const { return origin[static_cast<std::intptr_t>(y) * stride + x]; }
+    bool empty() const { return rows == nullptr; }
+    paper_cell& at(int x, int y) const { return rows[y][x]; }
 };
+
+// Row pointers over cells laid out in one block, rows stride cells apart
+// (tests and benchmarks paint on such blocks).
+std::vector<paper_cell*> contiguous_paper_rows(paper_cell* origin, int stride, int row_count);
 
 // The plane of the brush's texture that painting uses (the inverted plane
 // when parameter 30 is 0, the plain one otherwise).

@@ -1,53 +1,74 @@
 #include "brush/types/brush_canvas.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace paint {
 
-paper_cell* c_brush_canvas::tile_copy(int column, int row) const
+namespace {
+constexpr int tile_cells = c_brush_canvas::tile_size * c_brush_canvas::tile_size;
+}  // namespace
+
+c_brush_canvas::~c_brush_canvas()
+{
+    for (paper_cell* copy : tile_copies)
+        delete[] copy;
+}
+
+paper_cell** c_brush_canvas::tile_copy_slot(int column, int row)
 {
     if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return nullptr;
-    auto index = static_cast<std::size_t>(row * tile_columns() + column);
-    return index < tile_copies.size() ? tile_copies[index].get() : nullptr;
+    auto count = static_cast<std::size_t>(tile_columns() * tile_rows());
+    if (tile_copies.size() < count)
+        tile_copies.resize(count, nullptr);
+    return &tile_copies[static_cast<std::size_t>(row * tile_columns() + column)];
+}
+
+paper_cell* c_brush_canvas::tile_copy(int column, int row)
+{
+    paper_cell** slot = tile_copy_slot(column, row);
+    return slot ? *slot : nullptr;
 }
 
 void c_brush_canvas::save_tile_copy(int column, int row)
 {
-    if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows() || !paper.origin)
+    if (paper.empty())
         return;
-    auto count = static_cast<std::size_t>(tile_columns() * tile_rows());
-    if (tile_copies.size() != count)
-        tile_copies.resize(count);
-    auto& slot = tile_copies[static_cast<std::size_t>(row * tile_columns() + column)];
-    if (slot)
+    paper_cell** slot = tile_copy_slot(column, row);
+    if (!slot || *slot)
         return;
-    slot = std::make_unique<paper_cell[]>(tile_size * tile_size);
+    auto* copy = new paper_cell[tile_cells];
     for (int y = 0; y < tile_size; ++y)
-        std::memcpy(slot.get() + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
+        std::memcpy(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
                     sizeof(paper_cell) * tile_size);
+    *slot = copy;
 }
 
 void c_brush_canvas::restore_tile_copies()
 {
-    int columns = tile_columns();
-    for (std::size_t i = 0; i < tile_copies.size(); ++i) {
-        if (!tile_copies[i])
-            continue;
-        int column = static_cast<int>(i) % columns;
-        int row = static_cast<int>(i) / columns;
-        prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
-        for (int y = 0; y < tile_size; ++y)
-            std::memcpy(&paper.at(column * tile_size, row * tile_size + y), tile_copies[i].get() + y * tile_size,
-                        sizeof(paper_cell) * tile_size);
-        tile_copies[i].reset();
-    }
+    if (paper.empty())
+        return;
+    for (int row = 0; row < tile_rows(); ++row)
+        for (int column = 0; column < tile_columns(); ++column) {
+            paper_cell** slot = tile_copy_slot(column, row);
+            if (!slot || !*slot)
+                continue;
+            prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
+            for (int y = 0; y < tile_size; ++y)
+                std::memcpy(&paper.at(column * tile_size, row * tile_size + y), *slot + y * tile_size,
+                            sizeof(paper_cell) * tile_size);
+            delete[] *slot;
+            *slot = nullptr;
+        }
 }
 
-bool c_brush_canvas::has_tile_copies() const
+bool c_brush_canvas::has_tile_copies()
 {
-    return std::any_of(tile_copies.begin(), tile_copies.end(), [](const auto& p) { return p != nullptr; });
+    for (int row = 0; row < tile_rows(); ++row)
+        for (int column = 0; column < tile_columns(); ++column)
+            if (tile_copy(column, row))
+                return true;
+    return false;
 }
 
 }  // namespace paint

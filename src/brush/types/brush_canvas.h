@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "brush/stamp/dab_views.h"
@@ -21,7 +20,8 @@ public:
     static constexpr int tile_size = 64;
 
     c_brush_canvas() = default;
-    virtual ~c_brush_canvas() = default;
+    // Frees the tile copies kept here.
+    virtual ~c_brush_canvas();
     c_brush_canvas(const c_brush_canvas&) = delete;
     c_brush_canvas& operator=(const c_brush_canvas&) = delete;
 
@@ -58,14 +58,20 @@ public:
         return selection_origin + static_cast<std::intptr_t>(y) * selection_stride + x;
     }
 
+    // The slot that keeps the saved copy of tile (column, row): a block of
+    // 64 x 64 cells made with new[], null while none is saved; null outside
+    // the tile grid. Kept here by default; the document's canvas keeps them
+    // in the paper's tile snapshots.
+    virtual paper_cell** tile_copy_slot(int column, int row);
+
     // Tile snapshots: the saved copy of tile (column, row), null when none.
-    paper_cell* tile_copy(int column, int row) const;
+    paper_cell* tile_copy(int column, int row);
     // Saves the paper cells of the tile once (no-op when already saved).
     void save_tile_copy(int column, int row);
     // Writes every saved tile back into the paper and drops the copies;
     // each tile's rectangle is prepared first.
     void restore_tile_copies();
-    bool has_tile_copies() const;
+    bool has_tile_copies();
 
     // Cells over the canvas rounded up to whole tiles (stride at least the
     // rounded width); width and height the picture's.
@@ -79,7 +85,7 @@ public:
     std::uint8_t selection_exists = 0;
 
 private:
-    std::vector<std::unique_ptr<paper_cell[]>> tile_copies;
+    std::vector<paper_cell*> tile_copies;  // owned blocks
 };
 
 }  // namespace paint

@@ -129,7 +129,7 @@ void c_brush_type::draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, i
 void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, const rgb16& colour,
                                  kernel_override override_kernel, int s)
 {
-    if (!engine || !buffer || !buffer->paper.origin)
+    if (!engine || !buffer || buffer->paper.empty())
         return;
     int prepared = engine->stamp.dab_size();
     if (s < 0 || s > prepared)

@@ -1,5 +1,10 @@
 #include "image/paper/paper.h"
 
+#include <algorithm>
+
+#include "image/layer/layer.h"
+#include "image/paper/paper_transfer.h"
+#include "image/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"
 
@@ -84,6 +89,72 @@ void c_paper::invalidate_for_layer(Layer* layer)
 {
     if (layer != source_layer)
         set_all_states(paper_state_clean);
+}
+
+void c_paper::clear_left_border(int first_row, int count)
+{
+    const int from = std::max(first_row, 0);
+    const int to = std::min(first_row + count, bitmap->height);
+    for (int y = from; y < to; ++y) {
+        paper_cell& c = bitmap->at(-1, y);
+        c.a = c.b = c.g = c.r = 0;
+    }
+}
+
+void c_paper::clear_top_border(int first_column, int count)
+{
+    const int from = std::max(first_column, 0);
+    const int to = std::min(first_column + count, bitmap->width);
+    paper_cell* border = bitmap->row(-1);
+    for (int x = from; x < to; ++x) {
+        paper_cell& c = border[x];
+        c.a = c.b = c.g = c.r = 0;
+    }
+}
+
+void c_paper::load_tile(const tile_record* tile, int column, int row)
+{
+    load_paper_tile(tile, 64 * column, 64 * row, bitmap);
+}
+
+void c_paper::load_mask_tile(const tile_record* tile, int column, int row, int fill)
+{
+    load_paper_mask(tile, 64 * column, 64 * row, bitmap, fill);
+}
+
+void c_paper::load_reference_alpha(const tile_record* tile, int column, int row)
+{
+    load_paper_alpha(tile, 64 * column, 64 * row, bitmap);
+}
+
+void c_paper::store_tile(tile_record* tile, int column, int row) const
+{
+    store_paper_tile(tile, 64 * column, 64 * row, bitmap);
+}
+
+void c_paper::store_mask_tile(tile_record* tile, int column, int row) const
+{
+    store_paper_mask(tile, 64 * column, 64 * row, bitmap);
+}
+
+void c_paper::store_tile_keep_alpha(tile_record* tile, int column, int row, const tile_record* alpha_source) const
+{
+    store_paper_colour_keep_alpha(tile, 64 * column, 64 * row, bitmap, alpha_source);
+}
+
+c_paper_tile_info* c_paper::mark_taken(int column, int row, int edit_counter)
+{
+    c_paper_tile_info* info = states->at(column, row);
+    if (info && info->edit_counter != edit_counter)
+        info->edit_counter = edit_counter;
+    return info;
+}
+
+std::uint8_t current_layer_visible(Pic* doc)
+{
+    if (!doc || !doc->current_layer())
+        return 0;
+    return doc->current_layer()->visible;
 }
 
 }  // namespace paint

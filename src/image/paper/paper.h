@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "image/bitmap/bitmap.h"
+#include "image/tiles/tile.h"
 #include "image/paper/be_bitmap.h"
 #include "image/tile_info.h"
 
@@ -15,6 +16,10 @@ namespace paint {
 
 class Layer;
 class Pic;
+
+// The current layer's own visibility flag; 0 without a document or a current
+// layer. Painting, cutting and filling test it first.
+std::uint8_t current_layer_visible(Pic* doc);
 
 // A copy of one tile's 64 x 64 cells that a brush type keeps under a stroke;
 // null when none. A remaining buffer is freed with the record.
@@ -88,6 +93,30 @@ public:
     void invalidate_for_layer(Layer* layer);
     // The state record of a tile; null outside the grid.
     c_paper_tile_info* state_at(int column, int row) const { return states->at(column, row); }
+
+    // The left border cell of rows first_row .. first_row + count - 1, or
+    // the top border cell of those columns: alpha, blue, green and red := 0.
+    // Rows and columns outside the bitmap are skipped.
+    void clear_left_border(int first_row, int count);
+    void clear_top_border(int first_column, int count);
+
+    // Tile (column, row) into and out of the cells at (64 column, 64 row):
+    // a layer tile (an empty or transparent pixel loads as white with alpha
+    // 0), a mask tile into the alpha (an empty tile loads as fill), the
+    // secondary layer's alpha into the reference bytes (an empty tile loads
+    // 0); back again (nothing for a tile without a buffer); and the cells'
+    // colour where alpha_source has alpha, with alpha_source's alpha
+    // everywhere (alpha_source may be tile itself).
+    void load_tile(const tile_record* tile, int column, int row);
+    void load_mask_tile(const tile_record* tile, int column, int row, int fill);
+    void load_reference_alpha(const tile_record* tile, int column, int row);
+    void store_tile(tile_record* tile, int column, int row) const;
+    void store_mask_tile(tile_record* tile, int column, int row) const;
+    void store_tile_keep_alpha(tile_record* tile, int column, int row, const tile_record* alpha_source) const;
+
+    // Records that tile (column, row) was taken for painting in the edit
+    // with this counter; returns its entry (null outside the grid).
+    c_paper_tile_info* mark_taken(int column, int row, int edit_counter);
 
     CanvasTile* snapshots = nullptr;  // owned, columns x rows, row by row
     std::int32_t columns = 0;

@@ -3,7 +3,11 @@
 #include <array>
 #include <mutex>
 
+#include "image/undo/history_kinds.h"
+#include "image/undo/layer_records.h"
+#include "image/undo/selection_records.h"
 #include "image/undo/float_records.h"
+#include "image/undo/resize_records.h"
 
 namespace paint {
 
@@ -30,7 +34,11 @@ void register_image_undo_kinds()
     static std::once_flag once;
     std::call_once(once, [] {
         // Each group of records registers its kinds here.
+        register_history_undo_kinds();
+        register_layer_undo_kinds();
+        register_selection_undo_kinds();
         register_float_undo_kinds();
+        register_resize_undo_kinds();
     });
 }
 

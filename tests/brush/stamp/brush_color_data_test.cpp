@@ -87,7 +87,8 @@ TEST(BrushColorData, PickupWithFullMixCopiesTheCells)
         cells[static_cast<std::size_t>(i)] = paper_cell{static_cast<unsigned short>(100 * i), static_cast<unsigned short>(i),
                                                         static_cast<unsigned short>(2 * i), static_cast<unsigned short>(3 * i),
                                                         0, 0, 0, 0};
-    paper_view paper{cells.data(), 10, 10, 10};
+    auto rows = contiguous_paper_rows(cells.data(), 10, 10);
+    paper_view paper{rows.data(), 10, 10, 10};
     data.pickup_cells(paper, 5.5, 5.5, brush, colour_of(65280, 65280, 65280));
     // Window corner (4, 4): trunc(5.5 - 1.5).
     for (int row = 0; row < 3; ++row)
@@ -111,7 +112,8 @@ TEST(BrushColorData, PickupStaysInsideItsWindow)
     brush.slots[param_mix_s].u = 256;
     brush.slots[param_supplement_s].u = 0;
     std::vector<paper_cell> cells(20 * 20, paper_cell{500, 500, 500, 500, 0, 0, 0, 0});
-    paper_view paper{cells.data(), 20, 20, 20};
+    auto rows = contiguous_paper_rows(cells.data(), 20, 20);
+    paper_view paper{rows.data(), 20, 20, 20};
     data.fill_all(colour_of(0, 0, 0));
     data.pickup_cells(paper, 10.5, 10.5, brush, colour_of(0, 0, 0));
     EXPECT_EQ(data.color_entry(2, 2)[0], 500);

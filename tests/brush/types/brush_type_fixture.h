@@ -30,7 +30,8 @@ public:
         int rows = (h + tile_size - 1) / tile_size * tile_size;
         cells.assign(static_cast<std::size_t>(stride) * rows, paper_cell{});
         mask.assign(static_cast<std::size_t>(stride) * rows, 0);
-        paper.origin = cells.data();
+        row_table = contiguous_paper_rows(cells.data(), stride, rows);
+        paper.rows = row_table.data();
         paper.stride = stride;
         paper.width = w;
         paper.height = h;
@@ -49,6 +50,7 @@ public:
     }
 
     std::vector<paper_cell> cells;
+    std::vector<paper_cell*> row_table;
     std::vector<std::uint8_t> mask;
     int prepared = 0;
 };

@@ -1,0 +1,97 @@
+// Growing and shrinking a document's selection by a disk of radius 1, 10 and
+// 50 on a 4000 x 4000 picture (megapixels of canvas per second). The
+// selection holds soft blobs and a scatter of specks, as fills and
+// magic-wand results do; the cost grows with the number of edge pixels times
+// the disk area. The selection is reset between runs, outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+
+#include "foundation/services.h"
+#include "image/bitmap/bitmap.h"
+#include "image/pic.h"
+#include "image/tiles/tile_mgr.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int side = 4000;
+
+struct bench_app : app_services {
+    TileMgr mgr;
+    ScTileMgr sc_mgr;
+    TileMgr* get_tile_mgr() override { return &mgr; }
+    ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
+};
+
+// The document with its selection drawn in, made once.
+struct bench_doc {
+    bench_doc()
+    {
+        previous = install_services(&app);
+        pic = std::make_unique<Pic>(&app.mgr, side, side);
+        c_bitmap_shift<unsigned char>& sel = *pic->selection_bitmap();
+        std::mt19937 rng(7);
+        for (int k = 0; k < 40; ++k) {
+            const int cx = int(rng() % side), cy = int(rng() % side), rad = 50 + int(rng() % 300);
+            for (int y = std::max(0, cy - rad); y < std::min(side, cy + rad); ++y)
+                for (int x = std::max(0, cx - rad); x < std::min(side, cx + rad); ++x) {
+                    const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                    if (d2 <= rad * rad)
+                        sel.at(x, y) = std::max<unsigned char>(sel.at(x, y), d2 >= (rad - 2) * (rad - 2) ? 128 : 255);
+                }
+        }
+        for (int k = 0; k < 2000; ++k)
+            sel.at(int(rng() % side), int(rng() % side)) = 255;
+        pic->selection_exists = 1;
+        original = std::make_unique<c_bitmap<unsigned char>>(sel.width, sel.height);
+        for (int y = 0; y < sel.height; ++y)
+            std::memcpy(original->row(y), sel.row(y), std::size_t(sel.width));
+    }
+    ~bench_doc()
+    {
+        pic.reset();
+        install_services(previous);
+    }
+
+    bench_app app;
+    app_services* previous = nullptr;
+    std::unique_ptr<Pic> pic;
+    std::unique_ptr<c_bitmap<unsigned char>> original;
+};
+
+bench_doc& doc()
+{
+    static bench_doc d;
+    return d;
+}
+
+void set_rate(benchmark::State& state)
+{
+    state.counters["MP/s"] = benchmark::Counter(double(side) * side * double(state.iterations()) / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+// The grown selection as a bitmap, before it replaces the selection.
+void BM_GrowSelectionBitmap(benchmark::State& state, bool expand)
+{
+    Pic& pic = *doc().pic;
+    const int r = int(state.range(0));
+    for (auto _ : state) {
+        std::unique_ptr<c_bitmap<unsigned char>> out(pic.grown_selection(r, expand));
+        benchmark::DoNotOptimize(out->data);
+    }
+    set_rate(state);
+}
+
+void BM_ExpandBitmap(benchmark::State& state) { BM_GrowSelectionBitmap(state, true); }
+void BM_ContractBitmap(benchmark::State& state) { BM_GrowSelectionBitmap(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_ExpandBitmap)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContractBitmap)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,65 @@
+#include "platform/core/reserved_memory.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+namespace platform {
+
+void* reserve_zeroed(std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    // No swap reservation: the block is mostly never touched, and a canvas of
+    // the largest size would otherwise be refused on a machine with less
+    // memory than its full size.
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (block == MAP_FAILED)
+        throw std::bad_alloc();
+    return block;
+}
+
+void free_reserved(void* block, std::size_t bytes)
+{
+    if (block)
+        munmap(block, bytes);
+}
+
+std::size_t page_bytes()
+{
+    static const std::size_t size = [] {
+        const long n = sysconf(_SC_PAGESIZE);
+        return n > 0 ? std::size_t(n) : std::size_t(4096);
+    }();
+    return size;
+}
+
+std::size_t release_pages(void* start, std::size_t bytes)
+{
+    const std::size_t page = page_bytes();
+    const auto from = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (from + page - 1) / page * page;
+    const std::uintptr_t last = (from + bytes) / page * page;
+    if (last <= first)
+        return 0;
+    if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
+        return 0;
+    return last - first;
+}
+
+std::size_t resident_bytes()
+{
+    long total = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return 0;
+    if (std::fscanf(f, "%ld %ld", &total, &resident) != 2)
+        resident = 0;
+    std::fclose(f);
+    return resident > 0 ? std::size_t(resident) * page_bytes() : 0;
+}
+
+}  // namespace platform

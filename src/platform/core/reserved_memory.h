@@ -1,0 +1,25 @@
+// Large zeroed blocks whose pages take memory only once they are written:
+// the address space is reserved at once and each page is committed by the
+// system on first touch. Pages can be handed back while the block stays
+// reserved; they read as zero afterwards.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// A zeroed block of at least bytes; std::bad_alloc when the address space
+// cannot be reserved. bytes = 0 gives null.
+void* reserve_zeroed(std::size_t bytes);
+// Gives back a block from reserve_zeroed (null does nothing).
+void free_reserved(void* block, std::size_t bytes);
+// Returns the whole pages inside [start, start + bytes) to the system; they
+// read as zero afterwards. Pages only partly inside the range are kept.
+// Returns the number of bytes given back.
+std::size_t release_pages(void* start, std::size_t bytes);
+// Bytes of one page.
+std::size_t page_bytes();
+// The process's resident memory in bytes (0 when it cannot be read).
+std::size_t resident_bytes();
+
+}  // namespace platform
