@@ -18,42 +18,13 @@ namespace {
 
 using namespace doc_fixture;
 
-// Selection bounds by brute force over the canvas (right and bottom
-// exclusive, -1 when nothing is selected).
-class bounds_pic : public Pic {
-public:
-    using Pic::Pic;
-    int selection_left() override { return bound(0); }
-    int selection_top() override { return bound(1); }
-    int selection_right() override { return bound(2); }
-    int selection_bottom() override { return bound(3); }
-
-private:
-    int bound(int which)
-    {
-        int l = width, t = height, r = -1, b = -1;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                if (selection->at(x, y)) {
-                    l = std::min(l, x);
-                    t = std::min(t, y);
-                    r = std::max(r, x + 1);
-                    b = std::max(b, y + 1);
-                }
-        if (r < 0)
-            return -1;
-        const int v[4] = {l, t, r, b};
-        return v[which];
-    }
-};
-
 class TransObjectTest : public doc_test {
 protected:
     // A picture whose current layer holds a pixel at every place that tells
     // where it came from: blue x, green y (both below 256), red 7, alpha 255.
-    std::unique_ptr<bounds_pic> make_doc(int w, int h)
+    std::unique_ptr<Pic> make_doc(int w, int h)
     {
-        auto pic = std::make_unique<bounds_pic>(&app.mgr, w, h);
+        auto pic = make_pic(w, h);
         layer = add_layer(pic.get());
         pic->rebuild_tree();
         pic->set_current_layer(layer);
