@@ -12,6 +12,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/vector_stroke_undo.h"
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/task_mgr.h"
 #include "image/doc_fixture.h"
@@ -342,6 +343,42 @@ TEST_F(BrushEnginePaint, VectorLayer_RecordsAndAttachesTheStroke)
     auto* record = dynamic_cast<UndoPaintData*>(doc->undo_list.back());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->stroke, stroke);
+}
+
+// Undo takes the stroke and its pixels out of the vector layer; redo draws
+// the same stroke in again through the engine, with its pixels back.
+TEST_F(BrushEnginePaint, VectorLayer_UndoRemovesTheStrokeAndRedoDrawsItAgain)
+{
+    Pic* doc = make_doc(128, 128);
+    Layer* layer = doc->current_layer();
+    layer->vector_flag = 1;
+    straight_brush(12);
+    stroke(doc, {Pos2d(20, 30), Pos2d(60, 30), Pos2d(100, 40)});
+    ASSERT_EQ(layer->strokes.size(), 1);
+    c_pen_points* drawn = layer->strokes[0];
+    const int undo_steps = doc->undo_list.size();
+
+    EXPECT_EQ(doc->undo(), undo_kind_paint);
+    EXPECT_EQ(layer->strokes.size(), 0);
+    EXPECT_EQ(layer->image->objects.size(), 0);
+    EXPECT_EQ(layer->pixel_at(40, 30).alpha, 0);
+    ASSERT_TRUE(doc->can_redo());
+
+    EXPECT_EQ(doc->redo(), undo_kind_redo_vec_brush);
+    ASSERT_EQ(layer->strokes.size(), 1);
+    EXPECT_EQ(layer->strokes[0], drawn);  // the same stroke, not a copy
+    ASSERT_NE(drawn->object, nullptr);
+    EXPECT_EQ(layer->image->objects.size(), 1);
+    EXPECT_EQ(drawn->points.size(), 4);  // down, two moves, up
+    unsigned char px[4];
+    doc_fixture::tile_pixel(drawn->object->tiles->tile_at(0, 0), 40, 30, px);
+    EXPECT_EQ(px[3], 255);
+    EXPECT_EQ(doc->undo_list.size(), undo_steps);
+
+    EXPECT_EQ(doc->undo(), undo_kind_vec_brush);
+    EXPECT_EQ(layer->strokes.size(), 0);
+    EXPECT_EQ(doc->redo(), undo_kind_redo_vec_brush);
+    EXPECT_EQ(layer->strokes.size(), 1);
 }
 
 TEST_F(BrushEnginePaint, RulerPullsPointsOntoTheLineOrTheGuideCurve)
