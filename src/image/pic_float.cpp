@@ -51,18 +51,24 @@ void split_tile(const c_bitmap_shift<unsigned char>& selection, tile_record* lay
     t_tile_w<64, 4> to(float_tile);
     if (!from.pixels || !to.pixels)
         throw Exception("error");
+    // Colours go over unchanged; only the alphas are shared out.
+    std::memcpy(to.pixels, from.pixels, tile_sizes<64, 4>::full);
     for (int y = 0; y < tile_edge; ++y) {
         const unsigned char* mask = selection.row(row * tile_edge + y) + column * tile_edge;
-        unsigned char* p = from.pixels + y * tile_edge * 4;
-        unsigned char* q = to.pixels + y * tile_edge * 4;
+        unsigned char* p = from.pixels + y * tile_edge * 4 + 3;
+        unsigned char* q = to.pixels + y * tile_edge * 4 + 3;
         for (int x = 0; x < tile_edge; ++x, p += 4, q += 4) {
             const unsigned s = mask[x];
-            const unsigned a = p[3];
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-            q[3] = static_cast<unsigned char>(s * a / 255);
-            p[3] = static_cast<unsigned char>(a * (255 - s) / 255);
+            const unsigned a = *p;
+            if (s == 0) {
+                *q = 0;
+            } else if (s == 255) {
+                *q = static_cast<unsigned char>(a);
+                *p = 0;
+            } else {
+                *q = static_cast<unsigned char>(s * a / 255);
+                *p = static_cast<unsigned char>(a * (255 - s) / 255);
+            }
         }
     }
 }

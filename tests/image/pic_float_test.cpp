@@ -15,28 +15,13 @@
 #include "image/tiles/tile_prop.h"
 #include "image/undo/float_records.h"
 #include "image/undo/undo_dispatch.h"
+#include "foundation/setting_values.h"
 #include "platform/core/exception.h"
 
 namespace paint {
 namespace {
 
 using namespace doc_fixture;
-
-// A document whose paper commit and history push are stand-ins: the commit
-// is counted, the push appends and clears the redo list.
-class float_pic : public Pic {
-public:
-    using Pic::Pic;
-    void commit_paper() override { ++paper_commits; }
-    void push_undo(UndoData* record) override
-    {
-        if (!record)
-            return;
-        undo_list.push_back(record);
-        clear_redo();
-    }
-    int paper_commits = 0;
-};
 
 using pixels = std::vector<unsigned char>;
 
@@ -67,11 +52,6 @@ std::array<unsigned char, 4> pattern(int x, int y)
 
 class PicFloatTest : public doc_test {
 protected:
-    std::unique_ptr<float_pic> make_float_pic(int w, int h)
-    {
-        auto pic = std::make_unique<float_pic>(&app.mgr, w, h);
-        return pic;
-    }
     // Paints the pattern into the layer's tiles listed.
     void paint_tiles(Pic* pic, Layer* layer, std::initializer_list<std::pair<int, int>> tiles)
     {
@@ -90,19 +70,11 @@ protected:
         paint_tiles(pic, layer, tiles);
         return layer;
     }
-    static UndoData* apply(Pic& pic, UndoData* record)
-    {
-        const undo_kind_handler* handler = undo_handler_for(record->kind);
-        EXPECT_NE(handler, nullptr);
-        if (handler->check)
-            handler->check(pic, *record);
-        return handler->apply(pic, *record);
-    }
 };
 
 TEST_F(PicFloatTest, NoSelection_MovesWholeTilesIntoTheFloat)
 {
-    auto pic = make_float_pic(200, 150);
+    auto pic = make_pic(200, 150);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}, {2, 1}});
     const pixels before = grid_pixels(layer->image->base);
     const unsigned char* moved = layer->base_tile(2, 1)->data;
@@ -131,7 +103,7 @@ TEST_F(PicFloatTest, NoSelection_MovesWholeTilesIntoTheFloat)
 
 TEST_F(PicFloatTest, PartlySelectedPixel_SplitsAlphaBetweenFloatAndLayer)
 {
-    auto pic = make_float_pic(128, 64);
+    auto pic = make_pic(128, 64);
     Layer* layer = add_layer(pic.get());
     pic->set_current_layer(layer);
     // alpha, selection -> float alpha, layer alpha (both truncated).
@@ -206,7 +178,7 @@ pixels moved_reference(const pixels& layer, const pixels& selection, int w, int 
 
 TEST_F(PicFloatTest, FloatMoveCommit_LandsLikeTheReference_UndoAndRedoRoundTrip)
 {
-    auto pic = make_float_pic(200, 150);
+    auto pic = make_pic(200, 150);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}, {1, 0}, {1, 1}, {2, 2}});
     const int w = pic->tile_columns * 64, h = pic->tile_rows * 64;
     pic->selection_exists = 1;
@@ -232,22 +204,21 @@ TEST_F(PicFloatTest, FloatMoveCommit_LandsLikeTheReference_UndoAndRedoRoundTrip)
     ASSERT_EQ(pic->undo_list.back(), record);
 
     // Undo: the single record restores hole and overwritten tiles alike.
-    pic->undo_list.pop_back();
-    std::unique_ptr<UndoData> undone(record);
-    std::unique_ptr<UndoData> redo(apply(*pic, record));
-    ASSERT_NE(redo, nullptr);
-    EXPECT_EQ(redo->kind, redo_kind_move_select);
+    EXPECT_EQ(pic->undo(), undo_kind_move_select);
+    ASSERT_EQ(pic->redo_list.size(), 1);
+    EXPECT_EQ(pic->redo_list.back()->kind, redo_kind_move_select);
     EXPECT_EQ(grid_pixels(layer->image->base), before);
-    // Redo lifts, moves and drops again and hands back the lift's record.
-    std::unique_ptr<UndoData> again(apply(*pic, redo.get()));
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->kind, undo_kind_move_select);
-    EXPECT_EQ(static_cast<UndoMoveSelect*>(again.get())->x, 70);
+    // Redo lifts, moves and drops again; the lift's record comes back.
+    EXPECT_EQ(pic->redo(), redo_kind_move_select);
+    ASSERT_EQ(pic->undo_list.back()->kind, undo_kind_move_select);
+    EXPECT_EQ(static_cast<UndoMoveSelect*>(pic->undo_list.back())->x, 70);
     EXPECT_EQ(pic->float_record, nullptr);
     EXPECT_EQ(pic->float_object, nullptr);
     EXPECT_EQ(grid_pixels(layer->image->base), after);
-    std::unique_ptr<UndoData> back(apply(*pic, again.get()));
+    EXPECT_EQ(pic->undo(), undo_kind_move_select);
     EXPECT_EQ(grid_pixels(layer->image->base), before);
+    EXPECT_EQ(pic->redo(), redo_kind_move_select);
+    EXPECT_EQ(grid_pixels(layer->image->base), after);
 }
 
 // Whole tiles lifted from an otherwise empty layer and dropped (dx, 0)
@@ -264,7 +235,7 @@ pixels shifted_right(const pixels& before, int w, int h, int dx)
 
 TEST_F(PicFloatTest, MoveByOneTile_OverwritesTheNextColumn_RecordSavesBoth)
 {
-    auto pic = make_float_pic(192, 64);
+    auto pic = make_pic(192, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}, {1, 0}});
     const pixels before = grid_pixels(layer->image->base);
     pic->float_selection();
@@ -276,19 +247,40 @@ TEST_F(PicFloatTest, MoveByOneTile_OverwritesTheNextColumn_RecordSavesBoth)
     EXPECT_EQ(record->saved_flags->get(2, 0), 1);
     EXPECT_EQ(layer->base_tile(0, 0)->data, nullptr);
     EXPECT_EQ(grid_pixels(layer->image->base), shifted_right(before, 192, 64, 64));
+    EXPECT_EQ(pic->undo(), undo_kind_move_select);
+    EXPECT_EQ(grid_pixels(layer->image->base), before);
+}
+
+TEST_F(PicFloatTest, UndoWhileFloating_CommitsFirst_RedoWhileFloatingRefuses)
+{
+    auto pic = make_pic(192, 64);
+    Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
+    const pixels before = grid_pixels(layer->image->base);
+    pic->float_selection();
+    pic->move_float(64, 0);
+    EXPECT_EQ(pic->undo(), undo_kind_move_select);
+    EXPECT_EQ(pic->float_object, nullptr);
+    EXPECT_EQ(grid_pixels(layer->image->base), before);
+    pic->float_selection();
+    try {
+        pic->redo();
+        ADD_FAILURE() << "redo with a float";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "logical_error");
+    }
+    pic->commit_float();
+    EXPECT_EQ(grid_pixels(layer->image->base), before);
 }
 
 TEST_F(PicFloatTest, MoveToTheSameOffset_ChangesAndMarksNothing)
 {
-    auto pic = make_float_pic(128, 128);
+    auto pic = make_pic(128, 128);
     current_layer_with_pixels(pic.get(), {{0, 0}});
     pic->float_selection();
     pic->move_float(5, 5);
     const int count = pic->tile_change_count(0, 0);
-    const int commits = pic->paper_commits;
     pic->move_float(5, 5);
     EXPECT_EQ(pic->tile_change_count(0, 0), count);
-    EXPECT_EQ(pic->paper_commits, commits);
     // A real move marks the tiles under the old and the new place.
     const int right = pic->tile_change_count(1, 0);
     pic->move_float(70, 5);
@@ -301,7 +293,7 @@ TEST_F(PicFloatTest, MoveToTheSameOffset_ChangesAndMarksNothing)
 // still goes back (without a record).
 TEST_F(PicFloatTest, FloatRecordDeletedWhileFloating_IsForgotten_FloatStillLands)
 {
-    auto pic = make_float_pic(128, 64);
+    auto pic = make_pic(128, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
     const pixels before = grid_pixels(layer->image->base);
     pic->float_selection();
@@ -316,9 +308,25 @@ TEST_F(PicFloatTest, FloatRecordDeletedWhileFloating_IsForgotten_FloatStillLands
     EXPECT_EQ(grid_pixels(layer->image->base), shifted_right(before, 128, 64, 64));
 }
 
+TEST_F(PicFloatTest, FloatRecordTrimmedFromTheHistory_IsForgotten)
+{
+    auto pic = make_pic(128, 64);
+    Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
+    pic->float_selection();
+    // Records pushed while the pixels float (a clipping change keeps a
+    // float) push the lift's record out at the bottom.
+    for (int i = 0; i <= undo_count + 1; ++i)
+        pic->push_undo(new UndoSet);
+    EXPECT_EQ(pic->float_record, nullptr);
+    pic->move_float(64, 0);
+    EXPECT_NO_THROW(pic->commit_float());
+    EXPECT_EQ(pic->float_object, nullptr);
+    EXPECT_NE(layer->base_tile(1, 0)->data, nullptr);
+}
+
 TEST_F(PicFloatTest, RecordDeletedAfterItsFloat_AndFolderFloat_LeaveNoStalePointer)
 {
-    auto pic = make_float_pic(128, 64);
+    auto pic = make_pic(128, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
     pic->float_selection();
     auto* record = static_cast<UndoMoveSelect*>(pic->float_record);
@@ -342,7 +350,7 @@ TEST_F(PicFloatTest, RecordDeletedAfterItsFloat_AndFolderFloat_LeaveNoStalePoint
 
 TEST_F(PicFloatTest, FolderFloat_CommitsAsOneSetOfMemberMoves)
 {
-    auto pic = make_float_pic(192, 64);
+    auto pic = make_pic(192, 64);
     // Bottom to top: end marker, three members, the folder.
     Layer* end = add_layer(pic.get());
     end->kind = layer_kind_folder_end;
@@ -384,24 +392,26 @@ TEST_F(PicFloatTest, FolderFloat_CommitsAsOneSetOfMemberMoves)
     EXPECT_NE(outside->base_tile(0, 0)->data, nullptr);
     EXPECT_EQ(outside->base_tile(1, 0)->data, nullptr);
 
-    // The members undo last to first; each redo moves its layer again.
-    std::vector<std::unique_ptr<UndoData>> redos;
-    for (int i = 2; i >= 0; --i)
-        redos.emplace_back(apply(*pic, set->members[i]));
+    // The set undoes as one step, its members last to first, and redoes as
+    // one.
+    EXPECT_EQ(pic->undo(), undo_kind_set);
     for (Layer* m : members)
         EXPECT_EQ(grid_pixels(m->image->base), before);
-    for (auto& r : redos) {
-        EXPECT_EQ(r->kind, redo_kind_move_select2);
-        std::unique_ptr<UndoData> undo(apply(*pic, r.get()));
-        EXPECT_EQ(undo->kind, undo_kind_move_select2);
-    }
-    for (Layer* m : members)
+    auto* redo = dynamic_cast<UndoSet*>(pic->redo_list.back());
+    ASSERT_NE(redo, nullptr);
+    ASSERT_EQ(redo->members.size(), 3);
+    EXPECT_EQ(redo->members[0]->kind, redo_kind_move_select2);
+    EXPECT_EQ(static_cast<RedoMoveSelect2*>(redo->members[0])->layer, members[2]);
+    EXPECT_EQ(pic->redo(), undo_kind_set);
+    for (Layer* m : members) {
+        EXPECT_EQ(m->base_tile(0, 0)->data, nullptr);
         EXPECT_NE(m->base_tile(1, 0)->data, nullptr);
+    }
 }
 
 TEST_F(PicFloatTest, FloatWithoutRecord_SavesIntoTheOpenEdit_OrRefuses)
 {
-    auto pic = make_float_pic(128, 64);
+    auto pic = make_pic(128, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
     auto make_float = [&] {
         auto* object = new FloatObject(pic.get());
@@ -435,7 +445,7 @@ TEST_F(PicFloatTest, FloatWithoutRecord_SavesIntoTheOpenEdit_OrRefuses)
 
 TEST_F(PicFloatTest, SecondFloat_NeedsAnEdit_SavesEachTileOnce)
 {
-    auto pic = make_float_pic(128, 64);
+    auto pic = make_pic(128, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
     const unsigned char* original = layer->base_tile(0, 0)->data;
     auto* object = new FloatObject(pic.get());
@@ -462,7 +472,7 @@ TEST_F(PicFloatTest, SecondFloat_NeedsAnEdit_SavesEachTileOnce)
 
 TEST_F(PicFloatTest, Refusals_NoLayerOrLayerGone)
 {
-    auto pic = make_float_pic(64, 64);
+    auto pic = make_pic(64, 64);
     EXPECT_THROW(pic->float_layer(), Exception);
     EXPECT_THROW(pic->move_layer_pixels(nullptr, 1, 1), Exception);
     EXPECT_NO_THROW(pic->move_float(3, 3));

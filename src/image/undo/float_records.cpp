@@ -91,7 +91,15 @@ UndoData* apply_move_select2(Pic& doc, UndoData& data)
     return apply_saved_move(doc, data, new RedoMoveSelect2(record.layer, record.x, record.y));
 }
 
-void check_redo_move_select(Pic& doc, UndoData& data) { check_layer(doc, static_cast<RedoMoveSelect&>(data).layer); }
+// The layer must still be listed, and must be current or able to become
+// current (no edit open).
+void check_redo_move_select(Pic& doc, UndoData& data)
+{
+    Layer* layer = static_cast<RedoMoveSelect&>(data).layer;
+    check_layer(doc, layer);
+    if (doc.current_layer() != layer && doc.edit_tool_id != 0)
+        refuse();
+}
 
 // Lifts, moves and drops again; the lift's record is the inverse.
 UndoData* apply_redo_move_select(Pic& doc, UndoData& data)
