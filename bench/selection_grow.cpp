@@ -2,7 +2,9 @@
 // 50 on a 4000 x 4000 picture (megapixels of canvas per second). The
 // selection holds soft blobs and a scatter of specks, as fills and
 // magic-wand results do; the cost grows with the number of edge pixels times
-// the disk area. The selection is reset between runs, outside the timing.
+// the disk area. The bitmap figures are the growth alone; the selection
+// figures the whole operation, replacing the selection tile by tile with
+// undo. The selection is reset between runs, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,10 +90,37 @@ void BM_GrowSelectionBitmap(benchmark::State& state, bool expand)
     set_rate(state);
 }
 
+// The whole operation: the grown bitmap replaces the selection in one
+// selection edit, saving the tiles that change, and the record is pushed.
+void BM_GrowSelection(benchmark::State& state, bool expand)
+{
+    bench_doc& d = doc();
+    Pic& pic = *d.pic;
+    const int r = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        pic.clear_undo_history();
+        c_bitmap_shift<unsigned char>& sel = *pic.selection_bitmap();
+        for (int y = 0; y < sel.height; ++y)
+            std::memcpy(sel.row(y), d.original->row(y), std::size_t(sel.width));
+        pic.selection_exists = 1;
+        state.ResumeTiming();
+        if (expand)
+            pic.expand_selection(r);
+        else
+            pic.contract_selection(r);
+    }
+    set_rate(state);
+}
+
 void BM_ExpandBitmap(benchmark::State& state) { BM_GrowSelectionBitmap(state, true); }
 void BM_ContractBitmap(benchmark::State& state) { BM_GrowSelectionBitmap(state, false); }
+void BM_ExpandSelection(benchmark::State& state) { BM_GrowSelection(state, true); }
+void BM_ContractSelection(benchmark::State& state) { BM_GrowSelection(state, false); }
 
 }  // namespace
 
 BENCHMARK(BM_ExpandBitmap)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContractBitmap)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandSelection)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContractSelection)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);

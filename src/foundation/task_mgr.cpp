@@ -257,6 +257,17 @@ void* task_safe_alloc(std::size_t bytes)
     return std::malloc(n);
 }
 
+void* task_safe_calloc(std::size_t bytes)
+{
+    const std::size_t n = bytes ? bytes : 1;
+    c_task_mgr* mgr = the_manager.load();
+    if (mgr && mgr->running.load()) {
+        c_critical_section::lock hold(mgr->memory_lock);
+        return std::calloc(n, 1);
+    }
+    return std::calloc(n, 1);
+}
+
 void task_safe_free(void* p)
 {
     c_task_mgr* mgr = the_manager.load();

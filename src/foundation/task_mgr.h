@@ -125,6 +125,9 @@ void delete_task_mgr();
 // from task_safe_alloc goes back through task_safe_free.
 void* task_safe_alloc(std::size_t bytes);
 void task_safe_free(void* p);
+// As task_safe_alloc, every byte 0. Large blocks come straight from the
+// system and take memory only where they are later written.
+void* task_safe_calloc(std::size_t bytes);
 
 // The task of the "update" pool: recomposites one tile of a picture.
 class c_pic_update : public c_task {

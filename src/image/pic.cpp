@@ -182,6 +182,7 @@ void Pic::set_current_layer(Layer* layer)
     Layer* before = current;
     current = layer;
     paper_object->invalidate_for_layer(layer);
+    paper_object->release_unused_rows();
     listeners.notify([&](PicListener* l) { l->on_current_layer_changed(layer, before); });
     if (show_current_only)
         mark_all_for_rebuild();
@@ -313,8 +314,6 @@ void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_
 void Pic::remove_stroke(Layer*, c_pen_points*) { not_built(); }
 c_pen_points* Pic::nearest_stroke(double, double) { not_built(); }
 UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built(); }
-// TODO: selection operations, new layers and folders.
-void Pic::clear_layer(Layer*) { not_built(); }
 
 // ---- the active picture ----
 

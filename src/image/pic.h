@@ -123,6 +123,9 @@ public:
     void end_edit() override;
     // Commits a floating object, then closes an open edit.
     void end_pending_edit() override;
+    // Empties a layer with undo: its tile buffers move into one paint record.
+    // Nothing while an edit record is open, for null or for a layer not in
+    // the list.
     void clear_layer(Layer* layer) override;
     void push_saved_marker() override;
     // Grows (positive margins) or shrinks (negative) the canvas on its four

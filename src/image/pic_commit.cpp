@@ -257,6 +257,8 @@ void Pic::mark_all_for_rebuild()
     }
     paper_object->set_all_states(paper_state_clean);
     recomposite_dirty(2);
+    if (edit_tool_id == 0)
+        paper_object->release_unused_rows();
 }
 
 void Pic::set_current_layer_only(bool flag)

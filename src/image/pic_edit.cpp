@@ -79,17 +79,11 @@ void Pic::end_edit()
     UndoData* record = open_edit;
     open_edit = nullptr;
     paint_record = nullptr;
-    if (record) {
-        // push_undo takes the record, or raises and leaves it here.
-        try {
-            push_undo(record);
-        } catch (...) {
-            delete record;
-            throw;
-        }
-    }
+    if (record)
+        push_undo(record);  // takes the record, even when it raises
     if (paints_layer && stroke_opacity_paper)
         paper_object->set_all_states(paper_state_clean);
+    paper_object->release_unused_rows();
 }
 
 void Pic::begin_command(int id, void* scope)

@@ -159,6 +159,7 @@ void Pic::prepare_paper_rect(int x, int y, int w, int h)
             c_paper_tile_info* info = paper_object->state_at(c, r);
             if (info->state != paper_state_dirty)
                 info->state = paper_state_stored;
+            paper_object->mark_in_use(c, r);
         }
 }
 
@@ -175,6 +176,8 @@ void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
                 break;
             case 5: case 6: case 7: case 34:  // selection tools
                 backup_selection_tile(c, r);
+                // The tool draws into these cells without loading them.
+                paper_object->mark_in_use(c, r);
                 break;
             default:
                 break;

@@ -144,6 +144,22 @@ bitmap8* Pic::grown_selection(int radius, bool expand) const
     return out.release();
 }
 
+void Pic::expand_selection(int radius)
+{
+    if (!selection_exists)
+        return;
+    std::unique_ptr<bitmap8> grown(grown_selection(radius, true));
+    set_selection(*grown);
+}
+
+void Pic::contract_selection(int radius)
+{
+    if (!selection_exists)
+        return;
+    std::unique_ptr<bitmap8> shrunk(grown_selection(radius, false));
+    set_selection(*shrunk);
+}
+
 // ---- channels ----
 
 void Pic::copy_selection_to_tile(t_tile<64, 1>* tile, int column, int row)
@@ -201,6 +217,28 @@ UndoAlphaSaveSelect* Pic::apply_selection_to_channel(AlphaChannel* channel, bool
     auto* record = new UndoAlphaSaveSelect(channel, channel->tiles);
     channel->tiles = fresh.release();
     return record;
+}
+
+void Pic::load_selection_from_channel(AlphaChannel* channel)
+{
+    if (!channel)
+        return;
+    bitmap8 bitmap(64 * tile_columns, 64 * tile_rows);
+    grid_to_bitmap(channel->tiles, &bitmap);
+    set_selection(bitmap);
+}
+
+void Pic::add_channel_to_selection(AlphaChannel* channel)
+{
+    if (!channel)
+        return;
+    bitmap8 a(64 * tile_columns, 64 * tile_rows);
+    grid_to_bitmap(channel->tiles, &a);
+    bitmap8 b(64 * tile_columns, 64 * tile_rows);
+    b.fill(0);
+    selection_bitmap()->merge_max_into(b);
+    max_bitmaps(a, a, b, 0, 0, int(a.width), a.height);
+    set_selection(a);
 }
 
 void Pic::save_selection_to_channel(AlphaChannel* channel)

@@ -86,11 +86,8 @@ inline void register_logged_kind()
             }});
 }
 
-// The document of these tests. It counts the paper commits that applies
-// ask for.
-// TODO: the real commit, once the paper commits, does nothing here (no
-// paper tile is dirty outside an edit); counting it keeps these tests
-// independent of it until then.
+// The document of these tests: the real one, counting the paper commits
+// that applies ask for and refusing them when told to.
 class history_pic : public paint::Pic {
 public:
     using Pic::Pic;
@@ -99,6 +96,7 @@ public:
         if (refuse_commit)
             throw Exception("error");
         ++commits;
+        Pic::commit_paper();
     }
     int commits = 0;
     bool refuse_commit = false;

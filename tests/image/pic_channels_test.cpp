@@ -8,7 +8,6 @@
 
 #include "image/alpha_channel.h"
 #include "image/doc_fixture.h"
-#include "image/edit_bracket_stand_in.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"
@@ -52,7 +51,7 @@ struct counted_channel : AlphaChannel {
 
 class ChannelTest : public doc_test {
 protected:
-    ChannelTest() : pic(std::make_unique<bracket_pic>(&app.mgr, 100, 70)) { pic->add_listener(&log); }
+    ChannelTest() : pic(std::make_unique<Pic>(&app.mgr, 100, 70)) { pic->add_listener(&log); }
     ~ChannelTest() override { pic->remove_listener(&log); }
 
     // Applies a record as the history would: check, then apply; returns the
@@ -257,6 +256,56 @@ TEST_F(ChannelTest, Records_OnlyTheDeleteRecordOwnsItsChannel)
     EXPECT_EQ(deleted, 0);
     removed.reset();
     EXPECT_EQ(deleted, 1);
+}
+
+
+TEST_F(ChannelTest, AddRenameDelete_UndoAndRedoThroughTheHistory)
+{
+    AlphaChannel* a = pic->new_alpha_channel();
+    pic->rename_channel(a, "lines");
+    AlphaChannel* b = pic->new_alpha_channel();
+    pic->delete_alpha_channel(a);
+    EXPECT_EQ(names(), (std::vector<std::string>{"アルファ1"}));
+    EXPECT_EQ(b->name, alpha_name(1));  // the first name was free again
+
+    EXPECT_EQ(pic->undo(), undo_kind_del_alpha);
+    EXPECT_EQ(names(), (std::vector<std::string>{"lines", "アルファ1"}));
+    EXPECT_EQ(pic->current_alpha, a);
+    EXPECT_EQ(pic->undo(), undo_kind_new_alpha);
+    EXPECT_EQ(names(), (std::vector<std::string>{"lines"}));
+    EXPECT_EQ(pic->undo(), undo_kind_channel_name);
+    EXPECT_EQ(names(), (std::vector<std::string>{"アルファ1"}));
+    EXPECT_EQ(pic->undo(), undo_kind_new_alpha);
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(pic->current_alpha, nullptr);
+    EXPECT_EQ(pic->undo(), 0);
+
+    EXPECT_EQ(pic->redo(), undo_kind_del_alpha);
+    EXPECT_EQ(pic->redo(), undo_kind_channel_name);
+    EXPECT_EQ(pic->redo(), undo_kind_del_alpha);
+    EXPECT_EQ(pic->redo(), undo_kind_new_alpha);
+    EXPECT_EQ(names(), (std::vector<std::string>{"アルファ1"}));
+    EXPECT_EQ(pic->current_alpha, b);
+    EXPECT_EQ(pic->redo(), 0);
+}
+
+TEST_F(ChannelTest, FailingCheck_LeavesTheHistoryIntact)
+{
+    AlphaChannel* a = pic->new_alpha_channel();
+    pic->rename_channel(a, "lines");
+    // The channel leaves the list behind the history's back.
+    std::unique_ptr<UndoData> gone(pic->remove_channel(a));
+    const int undo_size = pic->undo_list.size();
+    UndoData* top = pic->undo_list.back();
+    EXPECT_THROW(pic->undo(), Exception);
+    EXPECT_EQ(pic->undo_list.size(), undo_size);
+    EXPECT_EQ(pic->undo_list.back(), top);
+    EXPECT_TRUE(pic->redo_list.empty());
+    EXPECT_EQ(a->name, AnsiString("lines"));
+    // Back in the list, the same record applies.
+    std::unique_ptr<UndoData> back(apply(*gone));
+    EXPECT_EQ(pic->undo(), undo_kind_channel_name);
+    EXPECT_EQ(a->name, alpha_name(1));
 }
 
 }  // namespace

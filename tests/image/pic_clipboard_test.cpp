@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "image/history_fixture.h"
 #include "image/object/clip_object.h"
@@ -148,6 +149,62 @@ TEST_F(PicClipboardTest, Cut_CopiesThenClearsWithOneRecord)
     pic->selection_exists = 0;
     EXPECT_EQ(pic->cut_selection(), nullptr);
     EXPECT_EQ(pic->undo_list.size(), 2);
+}
+
+struct added_listener : PicListener {
+    added_listener() : PicListener("added") {}
+    void on_layer_added(Layer* l) override { added.push_back(l); }
+    std::vector<Layer*> added;
+};
+
+TEST_F(PicClipboardTest, Paste_MakesOneLayerAboveTheCurrentOneThatOneUndoRemoves)
+{
+    auto pic = make_clip_doc();
+    Layer* top = add_layer(pic.get());  // the paste goes between the two
+    std::unique_ptr<ClipObject> clip(pic->copy_selection());
+    added_listener listener;
+    pic->add_listener(&listener);
+    const int records = pic->undo_list.size();
+
+    Layer* pasted = pic->paste_as_layer(clip.get());
+    ASSERT_EQ(pic->layer_count(), 3);
+    EXPECT_EQ(pic->layer_index(pasted), 1);
+    EXPECT_EQ(pic->layer_index(top), 2);
+    EXPECT_EQ(pic->current_layer(), pasted);
+    EXPECT_EQ(listener.added, std::vector<Layer*>{pasted});
+    EXPECT_EQ(pic->undo_list.size(), records + 1);
+    for (int x = 0; x < int(std::size(alpha_cases)); ++x)
+        EXPECT_EQ(alpha_at(pasted->base_tile(0, 0), x, 0), alpha_cases[x].copied) << "case " << x;
+    EXPECT_NE(pasted->base_tile(0, 0)->data, clip->tiles->tile_at(0, 0)->data);  // a copy
+    EXPECT_EQ(pasted->base_tile(1, 0)->data, nullptr);
+    EXPECT_EQ(pic->tile_info(0, 0)->change_bits & 1, 1);
+
+    EXPECT_NE(pic->undo(), 0);
+    EXPECT_EQ(pic->layer_count(), 2);
+    EXPECT_EQ(pic->layer_index(pasted), -1);
+    EXPECT_EQ(pic->current_layer(), layer);
+    EXPECT_NE(pic->redo(), 0);
+    EXPECT_EQ(pic->layer_index(pasted), 1);
+    EXPECT_EQ(alpha_at(pasted->base_tile(0, 0), 0, 0), 254);
+    pic->remove_listener(&listener);
+}
+
+TEST_F(PicClipboardTest, Paste_OntoASmallerPictureKeepsTheTilesInside)
+{
+    auto source = make_clip_doc();
+    fill_grey(&app.mgr, layer->base_tile(3, 2), 90);
+    source->selection->bitmap->fill(255);
+    std::unique_ptr<ClipObject> clip(source->copy_selection());
+    ASSERT_NE(clip->tiles->tile_at(3, 2)->data, nullptr);
+
+    auto small = std::make_unique<history_pic>(&app.mgr, 100, 70);  // 2 x 2 tiles
+    Layer* base = add_layer(small.get());
+    small->current = base;
+    Layer* pasted = small->paste_as_layer(clip.get());
+    EXPECT_EQ(alpha_at(pasted->base_tile(0, 0), 0, 0), 254);
+    EXPECT_EQ(alpha_at(pasted->base_tile(1, 0), 0, 0), 254);
+    EXPECT_EQ(pasted->base_tile(1, 1)->data, nullptr);
+    EXPECT_EQ(small->layer_count(), 2);
 }
 
 }  // namespace

@@ -79,10 +79,8 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     EXPECT_EQ(pic->tree, nullptr);
     EXPECT_NO_THROW(pic->check_sizes(100, 70));
     EXPECT_THROW(pic->check_sizes(100, 71), Exception);
-    // Slots whose work comes later refuse plainly; the float steps are
-    // quiet while nothing floats.
+    // The float steps are quiet while nothing floats.
     EXPECT_NO_THROW(pic->float_selection());  // no current layer: nothing
-    EXPECT_THROW(pic->set_current_channel(nullptr), Exception);
     EXPECT_NO_THROW(pic->commit_float());
     EXPECT_NO_THROW(pic->commit_float2());
     EXPECT_NO_THROW(pic->end_pending_edit());

@@ -95,13 +95,7 @@ TEST_F(PicEditTest, EndEdit_PushesTheRecordAndClosesTheEdit)
     for (auto [c, r] : {std::pair{0, 0}, std::pair{2, 1}, std::pair{4, 3}})
         pic->paper_tile(c, r);
     UndoData* record = pic->open_edit;
-    try {
-        pic->end_edit();
-    } catch (const Exception& e) {
-        if (e.Message == "nop")
-            GTEST_SKIP() << "the undo history is not built in this tree";
-        throw;
-    }
+    pic->end_edit();
     EXPECT_EQ(pic->open_edit, nullptr);
     EXPECT_EQ(pic->paint_record, nullptr);
     EXPECT_EQ(pic->edit_tool_id, 0);
@@ -115,6 +109,24 @@ TEST_F(PicEditTest, EndEdit_PushesTheRecordAndClosesTheEdit)
         for (int c = 0; c < pic->tile_columns; ++c)
             saved += pushed->saved_flags->get(c, r);
     EXPECT_EQ(saved, 3);
+}
+
+TEST_F(PicEditTest, EditWithoutTiles_StillPushesAndOpeningClearsRedo)
+{
+    make(64, 64);
+    pic->redo_list.push_back(new c_undo_saved);
+    pic->begin_layer_edit(this, 8);
+    EXPECT_TRUE(pic->redo_list.empty());  // at once, before anything is painted
+    const int records = pic->undo_list.size();
+    pic->end_edit();
+    ASSERT_EQ(pic->undo_list.size(), records + 1);
+    auto* pushed = static_cast<UndoPaintData*>(pic->undo_list.back());
+    EXPECT_EQ(pushed->kind, undo_kind_paint);
+    EXPECT_EQ(pushed->saved_flags->get(0, 0), 0);
+
+    pic->begin_layer_edit(this, 34);  // a selection edit pushes its record too
+    pic->end_edit();
+    EXPECT_EQ(pic->undo_list.back()->kind, undo_kind_select);
 }
 
 TEST_F(PicEditTest, PreserveTransparency_KeepsEveryAlpha)
@@ -222,12 +234,7 @@ TEST_F(PicEditTest, StrokeOpacityPaper_OnlyForTheBrushBelowFullAndNotTransparent
         app.transparent = k.transparent;
         pic->begin_layer_edit(this, k.tool);
         EXPECT_EQ(pic->stroke_opacity_paper, k.expect) << k.tool << " " << k.opacity;
-        // Close by hand: the history may not be there to push into.
-        pic->commit_paper();
-        delete pic->open_edit;
-        pic->open_edit = nullptr;
-        pic->paint_record = nullptr;
-        pic->edit_tool_id = 0;
+        pic->end_edit();
     }
 }
 

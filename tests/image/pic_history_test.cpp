@@ -6,6 +6,7 @@
 #include "image/history_fixture.h"
 #include "image/object/image_object.h"
 #include "image/pic_history.h"
+#include "image/undo/layer_records.h"
 #include "platform/core/clock.h"
 
 namespace paint {
@@ -261,6 +262,32 @@ TEST_F(PicHistoryTest, IdleWork_PacksRecordsUntilTheDeadline)
     pic->idle_work(now + 100);
     EXPECT_EQ(record->saved->tile_at(0, 0)->kind, tile_kind_plane_runs);
     platform::set_clock(nullptr);
+}
+
+TEST_F(PicHistoryTest, RedoOfMergeOntoTranslucentLayer_KeepsTheRedoList)
+{
+    auto pic = make_doc();
+    Layer* lower = layer;
+    Layer* upper = add_layer(pic.get());
+    fill_grey(&app.mgr, upper->base_tile(0, 0), 80);
+    lower->opacity = 128;
+    pic->rebuild_tree();
+    pic->set_current_layer(upper);
+    // A step to redo after the merge, then the merge as its undo leaves it.
+    pic->push_undo(new logged_record(1));
+    pic->undo();
+    pic->redo_list.push_back(new RedoMergeDown(upper));
+
+    // Merging again first sets the lower layer's opacity with a record of
+    // its own, pushed from inside the apply.
+    EXPECT_EQ(pic->redo(), undo_kind_redo_merge_down);
+    EXPECT_EQ(pic->layer_count(), 1);
+    EXPECT_EQ(lower->opacity, 255);
+    ASSERT_EQ(pic->undo_list.size(), 3);
+    EXPECT_EQ(pic->undo_list.at(1)->kind, undo_kind_layer_opacity);
+    EXPECT_EQ(pic->undo_list.back()->kind, undo_kind_merge_down);
+    ASSERT_EQ(pic->redo_list.size(), 1);
+    EXPECT_EQ(pic->redo(), logged_kind);
 }
 
 }  // namespace

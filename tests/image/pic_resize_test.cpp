@@ -350,5 +350,23 @@ TEST_F(PicResizeTest, VectorStroke_StaysInRegisterThroughResizeAndUndo)
     EXPECT_EQ(pixel_alpha(89, 40), 0);
 }
 
+TEST_F(PicResizeTest, ResizeCanvas_IsOneStepOfTheHistory)
+{
+    auto pic = make_filled(200, 100);
+    const doc_hash::state s0 = doc_hash::snapshot(*pic);
+    ASSERT_TRUE(pic->resize_canvas(-70, 10, 20, -5));
+    EXPECT_EQ(pic->width, 150);
+    EXPECT_EQ(pic->height, 105);
+    EXPECT_EQ(pic->undo_list.size(), 2);
+    const doc_hash::state s1 = doc_hash::snapshot(*pic);
+    EXPECT_EQ(pic->undo(), undo_kind_canvas_size);
+    EXPECT_TRUE(doc_hash::snapshot(*pic) == s0);
+    EXPECT_EQ(pic->redo_list.back()->kind, undo_kind_redo_canvas_size);
+    EXPECT_EQ(pic->redo(), undo_kind_redo_canvas_size);
+    EXPECT_TRUE(doc_hash::snapshot(*pic) == s1);
+    EXPECT_EQ(pic->undo(), undo_kind_canvas_size);
+    EXPECT_EQ(pic->width, 200);
+}
+
 }  // namespace
 }  // namespace paint

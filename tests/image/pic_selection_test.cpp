@@ -7,10 +7,10 @@
 
 #include "image/alpha_channel.h"
 #include "image/doc_fixture.h"
-#include "image/edit_bracket_stand_in.h"
 #include "image/selection_fixture.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
+#include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
 
@@ -23,7 +23,7 @@ using rows = std::vector<std::string>;
 
 class SelectionTest : public doc_test {
 protected:
-    std::unique_ptr<Pic> make_doc(int w, int h) { return std::make_unique<bracket_pic>(&app.mgr, w, h); }
+    std::unique_ptr<Pic> make_doc(int w, int h) { return std::make_unique<Pic>(&app.mgr, w, h); }
 
     // The newest undo record as a selection record; fails the test when it
     // is of another kind.
@@ -317,6 +317,121 @@ TEST_F(SelectionTest, ExtractLine_RefusesALayerThatIsNotCurrent)
     EXPECT_THROW(pic->extract_line(b), Exception);
     EXPECT_EQ(pic->undo_list.size(), before);
     EXPECT_EQ(pic->edit_tool_id, 0);
+}
+
+
+// The selection window's bytes and the selection-exists flag.
+struct selection_state {
+    std::vector<unsigned char> bytes;
+    int exists;
+    bool operator==(const selection_state&) const = default;
+};
+
+selection_state state_of(const Pic& pic)
+{
+    selection_state s{{}, pic.selection_exists};
+    for (int y = 0; y < pic.selection->height; ++y)
+        for (int x = 0; x < pic.selection->width; ++x)
+            s.bytes.push_back(pic.selection->at(x, y));
+    return s;
+}
+
+TEST_F(SelectionTest, EveryOperation_UndoesAndRedoesThroughTheHistory)
+{
+    struct {
+        const char* name;
+        int kind;
+        void (*run)(Pic&, Layer*);
+    } cases[] = {
+        {"select all", undo_kind_select, [](Pic& p, Layer*) { p.select_all(); }},
+        {"deselect", undo_kind_select, [](Pic& p, Layer*) { p.deselect(); }},
+        {"invert", undo_kind_select_reverse, [](Pic& p, Layer*) { p.select_inverse(); }},
+        {"from alpha", undo_kind_select, [](Pic& p, Layer* l) { p.select_from_layer_alpha(l, false); }},
+        {"merge alpha", undo_kind_select, [](Pic& p, Layer* l) { p.select_from_layer_alpha(l, true); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto pic = make_doc(100, 70);
+        Layer* layer = add_layer(pic.get());
+        put_layer_alpha(app.mgr, layer, "3#.8");
+        put_mask(*pic, {".5#", "##"}, 62, 63);
+        pic->selection_exists = 1;
+        const selection_state before = state_of(*pic);
+        c.run(*pic, layer);
+        const selection_state after = state_of(*pic);
+        EXPECT_FALSE(after == before);
+        EXPECT_EQ(pic->undo(), c.kind);
+        EXPECT_TRUE(state_of(*pic) == before);
+        EXPECT_EQ(pic->redo(), c.kind);
+        EXPECT_TRUE(state_of(*pic) == after);
+        EXPECT_EQ(pic->undo(), c.kind);
+        EXPECT_TRUE(state_of(*pic) == before);
+    }
+}
+
+TEST_F(SelectionTest, ExtractLine_UndoAndRedoSwapThePixels)
+{
+    auto pic = make_doc(64, 64);
+    Layer* layer = add_layer(pic.get());
+    pic->set_current_layer(layer);
+    fill_tile_with(&app.mgr, layer->base_tile(0, 0), [](int x, int, unsigned char* p) {
+        p[0] = p[1] = p[2] = static_cast<unsigned char>(4 * x);
+        p[3] = 255;
+    });
+    unsigned char px[4];
+    pic->extract_line(layer);
+    tile_pixel(layer->base_tile(0, 0), 10, 3, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[3], 255 - 40);
+    EXPECT_EQ(pic->undo(), undo_kind_paint);
+    tile_pixel(layer->base_tile(0, 0), 10, 3, px);
+    EXPECT_EQ(px[0], 40);
+    EXPECT_EQ(px[3], 255);
+    EXPECT_EQ(pic->redo(), undo_kind_paint);
+    tile_pixel(layer->base_tile(0, 0), 10, 3, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[3], 255 - 40);
+}
+
+
+TEST_F(SelectionTest, ClearLayer_MovesEveryBufferIntoOneRecord)
+{
+    auto pic = make_doc(128, 64);
+    Layer* layer = add_layer(pic.get());
+    Layer* other = add_layer(pic.get());
+    put_layer_alpha(app.mgr, layer, "##");
+    layer->base_tile(1, 0)->type = tile_type_alpha;  // an empty tile of an 8-bit layer
+    unsigned char* buffer = layer->base_tile(0, 0)->data;
+
+    pic->clear_layer(layer);
+    EXPECT_EQ(layer->base_tile(0, 0)->data, nullptr);
+    EXPECT_EQ(layer->base_tile(1, 0)->type, tile_type_alpha);
+    UndoData* top = pic->undo_list.back();
+    ASSERT_EQ(top->kind, undo_kind_paint);
+    auto* r = static_cast<UndoPaintData*>(top);
+    EXPECT_EQ(r->layer, layer);
+    EXPECT_EQ(r->saved->tile_at(0, 0)->data, buffer);
+    EXPECT_EQ(r->saved_flags->get(0, 0), 1);
+    EXPECT_EQ(r->saved_flags->get(1, 0), 0);
+    EXPECT_EQ(pic->open_edit, nullptr);
+
+    EXPECT_EQ(pic->undo(), undo_kind_paint);
+    unsigned char px[4];
+    tile_pixel(layer->base_tile(0, 0), 1, 0, px);
+    EXPECT_EQ(px[3], 255);
+
+    // Nothing while an edit is open, for null or for a layer not listed.
+    const std::size_t n = pic->undo_list.size();
+    pic->set_current_layer(other);
+    pic->begin_layer_edit(nullptr, 34);
+    pic->clear_layer(layer);
+    pic->end_edit();
+    EXPECT_EQ(pic->undo_list.size(), n + 1);
+    EXPECT_NE(layer->base_tile(0, 0)->data, nullptr);
+    pic->clear_layer(nullptr);
+    Layer outside(pic.get());
+    pic->clear_layer(&outside);
+    EXPECT_EQ(pic->undo_list.size(), n + 1);
 }
 
 }  // namespace

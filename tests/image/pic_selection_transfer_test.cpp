@@ -9,11 +9,13 @@
 #include <random>
 
 #include "doc_fixture.h"
+#include "doc_hash.h"
 #include "image/alpha_channel.h"
 #include "image/bitmap/bitmap.h"
 #include "image/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/undo/resize_records.h"
+#include "image/undo/undo_records.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"
 
@@ -209,6 +211,93 @@ TEST_F(PicSelectionTransferTest, SaveToChannel_AndTheRecordSwapsBack)
     pic->alpha_channels.remove(channel);
     EXPECT_THROW(handler->check(*pic, *added2), Exception);
     pic->alpha_channels.push_back(channel);
+}
+
+TEST_F(PicSelectionTransferTest, ExpandAndContract_OneStepEachThroughTheHistory)
+{
+    auto pic = make_pic(150, 100);
+    // Without a selection nothing happens and nothing is pushed.
+    pic->expand_selection(3);
+    EXPECT_EQ(pic->undo_list.size(), 1);
+    for (int y = 30; y < 60; ++y)
+        for (int x = 40; x < 90; ++x)
+            set_pixel(*pic, x, y, static_cast<unsigned char>(x * 5));
+    const std::uint64_t s0 = doc_hash::selection_hash(*pic);
+    std::unique_ptr<bitmap8> want(pic->grown_selection(4, true));
+
+    pic->expand_selection(4);
+    EXPECT_EQ(pic->undo_list.size(), 2);
+    for (int y = 0; y < pic->selection_bitmap()->height; ++y)
+        for (int x = 0; x < pic->selection_bitmap()->width; ++x)
+            ASSERT_EQ(pic->selection_bitmap()->at(x, y), want->at(x, y)) << x << "," << y;
+    const std::uint64_t s1 = doc_hash::selection_hash(*pic);
+    std::unique_ptr<bitmap8> want2(pic->grown_selection(6, false));
+    pic->contract_selection(6);
+    EXPECT_EQ(pic->selection_bitmap()->at(60, 40), want2->at(60, 40));
+    const std::uint64_t s2 = doc_hash::selection_hash(*pic);
+    EXPECT_NE(s2, s1);
+
+    EXPECT_EQ(pic->undo(), undo_kind_select);
+    EXPECT_EQ(doc_hash::selection_hash(*pic), s1);
+    EXPECT_EQ(pic->undo(), undo_kind_select);
+    EXPECT_EQ(doc_hash::selection_hash(*pic), s0);
+    EXPECT_EQ(pic->redo(), undo_kind_select);
+    EXPECT_EQ(doc_hash::selection_hash(*pic), s1);
+    EXPECT_EQ(pic->redo(), undo_kind_select);
+    EXPECT_EQ(doc_hash::selection_hash(*pic), s2);
+}
+
+TEST_F(PicSelectionTransferTest, ChannelToSelection_LoadAndAddWithUndo)
+{
+    auto pic = make_pic(100, 70);
+    AlphaChannel* channel = add_channel(*pic);
+    ensure_tile(*channel->tiles, 1, 0);
+    channel->tiles->tile_at(1, 0)->data[0] = 40;        // (64, 0)
+    channel->tiles->tile_at(1, 0)->data[64 * 5 + 6] = 9; // (70, 5)
+    set_pixel(*pic, 3, 3, 200);
+    set_pixel(*pic, 70, 5, 100);
+    const std::uint64_t s0 = doc_hash::selection_hash(*pic);
+
+    pic->add_channel_to_selection(channel);
+    EXPECT_EQ(pic->selection_bitmap()->at(3, 3), 200);
+    EXPECT_EQ(pic->selection_bitmap()->at(64, 0), 40);
+    EXPECT_EQ(pic->selection_bitmap()->at(70, 5), 100);
+    pic->load_selection_from_channel(channel);
+    EXPECT_EQ(pic->selection_bitmap()->at(3, 3), 0);
+    EXPECT_EQ(pic->selection_bitmap()->at(64, 0), 40);
+    EXPECT_EQ(pic->selection_bitmap()->at(70, 5), 9);
+    EXPECT_EQ(pic->selection_exists, 1);
+
+    EXPECT_EQ(pic->undo(), undo_kind_select);
+    EXPECT_EQ(pic->selection_bitmap()->at(70, 5), 100);
+    EXPECT_EQ(pic->undo(), undo_kind_select);
+    EXPECT_EQ(doc_hash::selection_hash(*pic), s0);
+}
+
+TEST_F(PicSelectionTransferTest, SaveToChannel_UndoGivesTheFormerGridBack_RedoTheSelection)
+{
+    auto pic = make_pic(100, 70);
+    AlphaChannel* channel = add_channel(*pic);
+    ensure_tile(*channel->tiles, 0, 0);
+    channel->tiles->tile_at(0, 0)->data[10] = 77;
+    ScTiles* former = channel->tiles;
+    set_pixel(*pic, 10, 0, 5);
+    set_pixel(*pic, 99, 69, 255);
+    const std::uint64_t c0 = doc_hash::channel_hash(*pic);
+
+    pic->save_selection_to_channel(channel);
+    EXPECT_EQ(channel_at(*channel, 10, 0), 5);
+    EXPECT_EQ(channel_at(*channel, 99, 69), 255);
+    const std::uint64_t c1 = doc_hash::channel_hash(*pic);
+    EXPECT_EQ(pic->undo(), undo_kind_alpha_save_select);
+    EXPECT_EQ(channel->tiles, former);
+    EXPECT_EQ(doc_hash::channel_hash(*pic), c0);
+    EXPECT_EQ(pic->redo(), undo_kind_alpha_save_select);
+    EXPECT_EQ(doc_hash::channel_hash(*pic), c1);
+
+    pic->add_selection_to_channel(channel);
+    EXPECT_EQ(pic->undo_list.back()->kind, undo_kind_alpha_save_select);
+    EXPECT_EQ(doc_hash::channel_hash(*pic), c1);
 }
 
 }  // namespace

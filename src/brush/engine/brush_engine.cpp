@@ -1,4 +1,5 @@
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/vector_stroke_undo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +52,7 @@ BrushEngine::BrushEngine()
     add_brush_type(new c_bt_normal);
     add_brush_type(new c_bt_letter);
     init_pressure_tables();
+    register_vector_stroke_undo_kinds();
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)
             set_tip_source(brush->tip->tip);

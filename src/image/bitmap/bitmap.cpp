@@ -24,6 +24,21 @@ c_bitmap<unsigned char>::c_bitmap(int w, int h)
     stride2 = w;
 }
 
+c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_t)
+{
+    if (w < 0 || h < 0)
+        throw Exception("error");
+    const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
+    buffer = static_cast<T*>(task_safe_calloc(values));
+    if (!buffer)
+        throw std::bad_alloc();
+    data = buffer + w;
+    width = std::uint32_t(w);
+    height = h;
+    stride = w;
+    stride2 = w;
+}
+
 c_bitmap<unsigned char>::~c_bitmap()
 {
     task_safe_free(buffer);

@@ -22,6 +22,11 @@ public:
     // Allocates width x (height + 1) bytes; the pixels are not cleared.
     // Negative sizes raise "error"; a failed allocation std::bad_alloc.
     c_bitmap(int width, int height);
+    // The same with every value 0 (a large cleared bitmap takes memory only
+    // where it is later written).
+    struct zeroed_t {};
+    static constexpr zeroed_t zeroed{};
+    c_bitmap(int width, int height, zeroed_t);
     virtual ~c_bitmap();
     c_bitmap(const c_bitmap&) = delete;
     c_bitmap& operator=(const c_bitmap&) = delete;

@@ -69,10 +69,8 @@ UndoData* c_layer_ops::newest_undo() const { return doc->undo_list.empty() ? nul
 void c_layer_ops::commit_paper() { doc->commit_paper(); }
 void c_layer_ops::commit_float() { doc->commit_float(); }
 void c_layer_ops::push_undo(UndoData* record) { doc->push_undo(record); }
-// TODO: forward to the document's drop_all_composite_tiles and
-// reset_paper_states (0) once the change marking has them.
-void c_layer_ops::drop_composites() {}
-void c_layer_ops::reset_paper() {}
+void c_layer_ops::drop_composites() { doc->drop_all_composite_tiles(); }
+void c_layer_ops::reset_paper() { doc->reset_paper_states(0); }
 TileMgr* c_layer_ops::tile_manager() const { return doc->tile_mgr; }
 int c_layer_ops::tile_columns() const { return doc->tile_columns; }
 int c_layer_ops::tile_rows() const { return doc->tile_rows; }

@@ -3,7 +3,7 @@
 // without a test. The rows lie one after the other in one reserved block of
 // address space whose pages take memory only when first written, so a large
 // canvas costs memory only where it is painted; rows no longer needed can be
-// handed back (they then read as zero).
+// handed back.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,8 @@ public:
 
     // Hands the memory of rows first .. first + count - 1 (border rows -1 and
     // height included) back to the system, apart from the pages they share
-    // with rows outside the range; those cells read as zero afterwards.
-    // Returns the bytes given back.
+    // with rows outside the range. The cells given back read as zero
+    // afterwards; the others keep their values. Returns the bytes given back.
     std::size_t release_rows(int first, int count);
 
     paper_cell** allocations = nullptr;  // height + 2 rows, each with its border cells

@@ -34,15 +34,15 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     try {
         snapshots = new CanvasTile[std::size_t(columns) * std::size_t(rows)];
         bitmap = new be_bitmap(64 * columns, 64 * rows);
-        auto* mask = new c_bitmap<unsigned char>(64 * columns + 15, 64 * rows + 15);
+        auto* mask = new c_bitmap<unsigned char>(64 * columns + 15, 64 * rows + 15, c_bitmap<unsigned char>::zeroed);
         try {
-            mask->fill(0);
             selection = new c_bitmap_shift<unsigned char>(mask, 1, 1, 64 * columns, 64 * rows, true);
         } catch (...) {
             delete mask;
             throw;
         }
         states = new c_paper_tiles_info(columns, rows);
+        in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
     } catch (...) {
         delete[] snapshots;
         snapshots = nullptr;
@@ -114,16 +114,24 @@ void c_paper::clear_top_border(int first_column, int count)
 
 void c_paper::load_tile(const tile_record* tile, int column, int row)
 {
+    mark_in_use(column, row);
     load_paper_tile(tile, 64 * column, 64 * row, bitmap);
 }
 
 void c_paper::load_mask_tile(const tile_record* tile, int column, int row, int fill)
 {
+    mark_in_use(column, row);
     load_paper_mask(tile, 64 * column, 64 * row, bitmap, fill);
 }
 
 void c_paper::load_reference_alpha(const tile_record* tile, int column, int row)
 {
+    // The cells of a tile nobody has written since the paper was made or its
+    // row handed back hold zero reference bytes already: an empty tile needs no writing, so
+    // choosing a mostly empty secondary layer does not touch the whole paper.
+    if ((!tile || !tile->data) && !in_use(column, row))
+        return;
+    mark_in_use(column, row);
     load_paper_alpha(tile, 64 * column, 64 * row, bitmap);
 }
 
@@ -147,7 +155,52 @@ c_paper_tile_info* c_paper::mark_taken(int column, int row, int edit_counter)
     c_paper_tile_info* info = states->at(column, row);
     if (info && info->edit_counter != edit_counter)
         info->edit_counter = edit_counter;
+    mark_in_use(column, row);
     return info;
+}
+
+bool c_paper::row_in_use(int row) const
+{
+    for (int c = 0; c < columns; ++c)
+        if (in_use(c, row))
+            return true;
+    return false;
+}
+
+bool c_paper::row_releasable(int row) const
+{
+    for (int c = 0; c < columns; ++c)
+        if (states->at(c, row)->state != paper_state_clean)
+            return false;
+    // Tiles nobody wrote into hold zero reference bytes; only the others
+    // are read.
+    for (int c = 0; c < columns; ++c) {
+        if (!in_use(c, row))
+            continue;
+        for (int y = 64 * row; y < 64 * row + 64; ++y) {
+            const paper_cell* cells = bitmap->row(y) + 64 * c;
+            for (int x = 0; x < 64; ++x)
+                if (cells[x].reference)
+                    return false;
+        }
+    }
+    return true;
+}
+
+std::size_t c_paper::release_unused_rows()
+{
+    std::size_t released = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (!row_in_use(r) || !row_releasable(r))
+            continue;
+        // The border rows above the first and below the last tile row go
+        // with them.
+        const int first = r == 0 ? -1 : 64 * r;
+        const int last = r == rows - 1 ? bitmap->height : 64 * r + 63;
+        released += bitmap->release_rows(first, last - first + 1);
+        std::fill_n(in_use_.begin() + std::ptrdiff_t(r) * columns, columns, std::uint8_t(0));
+    }
+    return released;
 }
 
 std::uint8_t current_layer_visible(Pic* doc)

@@ -5,7 +5,9 @@
 // tiles back into the layer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "image/bitmap/bitmap.h"
 #include "image/tiles/tile.h"
@@ -118,12 +120,42 @@ public:
     // with this counter; returns its entry (null outside the grid).
     c_paper_tile_info* mark_taken(int column, int row, int edit_counter);
 
+    // Hands the cell memory of whole tile rows back to the system where it
+    // holds nothing the paper still needs: every tile of the row is clean
+    // (state 0) and no cell carries a reference byte (a secondary layer's
+    // alpha or a stroke tag). Only rows loaded into since they were last
+    // handed back are looked at. Called when no edit is open. Returns the
+    // bytes given back.
+    std::size_t release_unused_rows();
+
     CanvasTile* snapshots = nullptr;  // owned, columns x rows, row by row
     std::int32_t columns = 0;
     std::int32_t rows = 0;
     c_paper_tiles_info* states = nullptr;  // owned
     Layer* source_layer = nullptr;
     Pic* doc = nullptr;  // not owned
+
+    // Notes that the cells of a tile may be written by whoever prepared it,
+    // so its row is looked at before the row's memory goes back.
+    void mark_in_use(int column, int row)
+    {
+        if (unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows))
+            in_use_[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = 1;
+    }
+    // False while the tile's cells hold nothing written since the paper was
+    // made or its row was handed back.
+    bool in_use(int column, int row) const
+    {
+        return unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows)
+            && in_use_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
+
+private:
+    bool row_in_use(int row) const;
+    bool row_releasable(int row) const;
+
+    // Per tile: 1 once something was loaded into its cells.
+    std::vector<std::uint8_t> in_use_;
 };
 
 }  // namespace paint

@@ -26,23 +26,6 @@ struct lang_app : doc_fixture::fake_app {
     unsigned char english_ui_flag() override { return english; }
 };
 
-// The document's history as the layer operations see it.
-// TODO: drop these stand-ins for push_undo and commit_paper once the
-// document's own history and paper commit are merged in.
-class test_pic : public Pic {
-public:
-    using Pic::Pic;
-    void push_undo(UndoData* record) override
-    {
-        if (!record)
-            return;
-        listeners.notify([](PicListener* l) { l->on_undo_pushed(); });
-        undo_list.push_back(record);
-        clear_redo();
-    }
-    void commit_paper() override {}
-};
-
 // Records every layer event as text.
 struct event_log : PicListener {
     event_log() : PicListener("log") {}
@@ -66,9 +49,9 @@ protected:
     layer_ops_test() { previous_ = install_services(&app); }
     ~layer_ops_test() override { install_services(previous_); }
 
-    std::unique_ptr<test_pic> make(int w, int h)
+    std::unique_ptr<Pic> make(int w, int h)
     {
-        auto pic = std::make_unique<test_pic>(&app.mgr, w, h);
+        auto pic = std::make_unique<Pic>(&app.mgr, w, h);
         pic->add_listener(&log);
         return pic;
     }
@@ -145,27 +128,8 @@ protected:
         return h;
     }
 
-    // Undo and redo through the dispatcher's handlers.
-    // TODO: the document's own undo and redo once the history is merged.
-    static int step(Pic* pic, ptrvector<UndoData>& from, ptrvector<UndoData>& to)
-    {
-        if (from.empty() || from.back()->kind == 0)
-            return 0;
-        UndoData* record = from.back();
-        const undo_kind_handler* handler = undo_handler_for(record->kind);
-        if (!handler)
-            throw Exception("error");
-        if (handler->check)
-            handler->check(*pic, *record);
-        from.pop_back();
-        if (UndoData* inverse = handler->apply(*pic, *record))
-            to.push_back(inverse);
-        const int kind = record->kind;
-        delete record;
-        return kind;
-    }
-    static int undo(Pic* pic) { return step(pic, pic->undo_list, pic->redo_list); }
-    static int redo(Pic* pic) { return step(pic, pic->redo_list, pic->undo_list); }
+    static int undo(Pic* pic) { return pic->undo(); }
+    static int redo(Pic* pic) { return pic->redo(); }
     // Records on the undo list above the bottom marker.
     static int records(Pic* pic)
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "image/blend/blend_key.h"
+#include "image/layer/layer_node.h"
 #include "image/layer/layer_ops_fixture.h"
 #include "image/tiles/tile_ops.h"
 
@@ -97,6 +98,34 @@ TEST_F(LayerOpsTest, BlendMode_PassThroughRebuildsTheTree)
     EXPECT_EQ(pic->parent_node_layer(member), folder);
 }
 
+TEST_F(LayerOpsTest, FloatingSelection_VisibilityCommitsItClippingLeavesIt)
+{
+    auto pic = make(64, 64);
+    Layer* a = add(pic.get(), "a");
+    paint(a, 0, 0, 8, 8, red);
+    c_layer_ops* ops = get_layer_ops(pic.get());
+    pic->float_selection();
+    ASSERT_NE(pic->float_object, nullptr);
+    ops->set_layer_clipping(a, 1);
+    EXPECT_NE(pic->float_object, nullptr);
+    ops->set_layer_visible(a, 0);
+    EXPECT_EQ(pic->float_object, nullptr);
+}
+
+TEST_F(LayerOpsTest, BlendMode_NormalToMultiplyOnlyRedraws)
+{
+    auto pic = make(64, 64);
+    Layer* a = add(pic.get(), "a");
+    paint(a, 0, 0, 8, 8, red);
+    pic->rebuild_tree();
+    const LayerNode* tree = pic->tree;
+    const int count = pic->tile_change_count(0, 0);
+    get_layer_ops(pic.get())->set_layer_blend_mode(a, blend_multiply, nullptr);
+    EXPECT_EQ(pic->tree, tree);  // no rebuild
+    EXPECT_GT(pic->tile_change_count(0, 0), count);
+    EXPECT_EQ(a->pass_through, 0);
+}
+
 TEST_F(LayerOpsTest, MoveLayer_AndFolderBlocks)
 {
     auto pic = make(64, 64);
@@ -181,8 +210,10 @@ TEST_F(LayerOpsTest, DeleteFolder_TakesTheBlockAndComesBack)
     add(pic.get(), "top");
     pic->set_current_layer(member);
     c_layer_ops* ops = get_layer_ops(pic.get());
+    log.events.clear();
     ops->delete_layer(folder);
     EXPECT_EQ(describe(pic.get()), "base top*");
+    EXPECT_EQ(log.events, (std::vector<std::string>{"deleted f", "current m m"}));
     auto* record = dynamic_cast<UndoDelLayer2*>(pic->undo_list.back());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->layers.size(), 3);

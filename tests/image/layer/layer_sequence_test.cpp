@@ -1,11 +1,14 @@
-// A scripted run of layer commands on one document, checking the layer list
-// and the composite after every step, then taking every step back and
-// doing it again.
+// A scripted run of layer, channel and selection commands on one document,
+// checking the layer and channel lists and a hash of the composite and the
+// selection after every step, then taking every step back and doing it
+// again.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "foundation/setting_values.h"
+#include "image/alpha_channel.h"
 #include "image/layer/layer_ops_fixture.h"
 
 namespace paint {
@@ -17,6 +20,12 @@ using LayerSequenceTest = layer_ops_test;
 
 TEST_F(LayerSequenceTest, ScriptedSteps_UndoAllAndRedoAll)
 {
+    // Room for every step in the history.
+    struct count_guard {
+        int saved = undo_count;
+        ~count_guard() { undo_count = saved; }
+    } guard;
+    undo_count = 20;
     auto pic = make(100, 70);
     Pic* p = pic.get();
     Layer* bg = add(p, "bg");
@@ -36,6 +45,7 @@ TEST_F(LayerSequenceTest, ScriptedSteps_UndoAllAndRedoAll)
     };
     Layer* folder = nullptr;
     Layer* layer1 = nullptr;
+    AlphaChannel* channel = nullptr;
     const step steps[] = {
         {"new layer", [&] { layer1 = pic->new_layer(pic->layer_index(pic->current) + 1, ""); },
             "bg* layer1 ink top", false},
@@ -52,6 +62,15 @@ TEST_F(LayerSequenceTest, ScriptedSteps_UndoAllAndRedoAll)
             "bg layer1* ] ink group1[ ] ink group1 copy[", true},
         {"rename", [&] { ops->set_layer_name(layer1, "merged"); },
             "bg merged* ] ink group1[ ] ink group1 copy[", false},
+        {"channel add", [&] { channel = pic->new_alpha_channel(); },
+            "bg merged* ] ink group1[ ] ink group1 copy[ | アルファ1", false},
+        {"channel rename", [&] { pic->rename_channel(channel, "keep"); },
+            "bg merged* ] ink group1[ ] ink group1 copy[ | keep", false},
+        {"channel delete", [&] { pic->delete_alpha_channel(channel); },
+            "bg merged* ] ink group1[ ] ink group1 copy[", false},
+        {"invert selection", [&] { pic->select_inverse(); }, "bg merged* ] ink group1[ ] ink group1 copy[", true},
+        {"select from layer alpha", [&] { pic->select_from_layer_alpha(ink, false); },
+            "bg merged* ] ink group1[ ] ink group1 copy[", true},
     };
 
     // Undo and redo may leave another layer current than the command did,
@@ -61,15 +80,33 @@ TEST_F(LayerSequenceTest, ScriptedSteps_UndoAllAndRedoAll)
         std::erase(s, '*');
         return s;
     };
-    std::vector<std::uint64_t> hashes{composite_hash(p)};
-    std::vector<std::string> lists{list_of(p)};
+    // The layers and, after a bar, the channels.
+    auto state_of = [](Pic* doc) {
+        std::string s = describe(doc);
+        if (!doc->alpha_channels.empty())
+            s += " |";
+        for (AlphaChannel* c : doc->alpha_channels)
+            s += std::string(" ") + c->name.c_str();
+        return s;
+    };
+    // The composite and the selection mask; a selection step changes only
+    // the second.
+    auto hash_of = [&](Pic* doc) {
+        std::uint64_t h = composite_hash(doc);
+        for (int y = 0; y < doc->height; ++y)
+            for (int x = 0; x < doc->width; ++x)
+                h = (h ^ doc->selection->at(x, y)) * 1099511628211ull;
+        return h ^ doc->selection_exists;
+    };
+    std::vector<std::uint64_t> hashes{hash_of(p)};
+    std::vector<std::string> lists{list_of(p) + state_of(p).substr(describe(p).size())};
     for (const step& s : steps) {
         const int before = records(p);
         s.run();
         EXPECT_EQ(records(p), before + 1) << s.what;
-        EXPECT_EQ(describe(p), s.layers) << s.what;
-        hashes.push_back(composite_hash(p));
-        lists.push_back(list_of(p));
+        EXPECT_EQ(state_of(p), s.layers) << s.what;
+        hashes.push_back(hash_of(p));
+        lists.push_back(list_of(p) + state_of(p).substr(describe(p).size()));
         EXPECT_EQ(hashes.back() != hashes[hashes.size() - 2], s.changes_composite) << s.what;
     }
     // The merged layer shows what the half-transparent layer showed.
@@ -77,14 +114,14 @@ TEST_F(LayerSequenceTest, ScriptedSteps_UndoAllAndRedoAll)
 
     for (int i = static_cast<int>(std::size(steps)); i > 0; --i) {
         ASSERT_NE(undo(p), 0) << steps[i - 1].what;
-        EXPECT_EQ(list_of(p), lists[std::size_t(i - 1)]) << "undo " << steps[i - 1].what;
-        EXPECT_EQ(composite_hash(p), hashes[std::size_t(i - 1)]) << "undo " << steps[i - 1].what;
+        EXPECT_EQ(list_of(p) + state_of(p).substr(describe(p).size()), lists[std::size_t(i - 1)]) << "undo " << steps[i - 1].what;
+        EXPECT_EQ(hash_of(p), hashes[std::size_t(i - 1)]) << "undo " << steps[i - 1].what;
     }
     EXPECT_EQ(undo(p), 0);
     for (std::size_t i = 1; i <= std::size(steps); ++i) {
         ASSERT_NE(redo(p), 0) << steps[i - 1].what;
-        EXPECT_EQ(list_of(p), lists[i]) << "redo " << steps[i - 1].what;
-        EXPECT_EQ(composite_hash(p), hashes[i]) << "redo " << steps[i - 1].what;
+        EXPECT_EQ(list_of(p) + state_of(p).substr(describe(p).size()), lists[i]) << "redo " << steps[i - 1].what;
+        EXPECT_EQ(hash_of(p), hashes[i]) << "redo " << steps[i - 1].what;
     }
     EXPECT_EQ(redo(p), 0);
 }

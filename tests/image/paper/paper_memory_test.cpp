@@ -1,0 +1,67 @@
+// The paper's memory follows what is painted: a new paper of the largest
+// kind takes almost nothing, loading tiles takes their pages, and rows that
+// hold nothing needed any more go back.
+#include <gtest/gtest.h>
+
+#include "image/paper_fixture.h"
+#include "platform/core/reserved_memory.h"
+
+namespace paint {
+namespace {
+
+using namespace paper_fixture;
+
+class PaperMemoryTest : public paper_test {};
+
+TEST_F(PaperMemoryTest, NewPaper_TakesNoCellMemoryUntilPainted)
+{
+    const double pixels = 16000.0 * 16000.0;
+    const std::size_t before = platform::resident_bytes();
+    c_paper paper(nullptr, 16000, 16000);
+    const std::size_t grown = platform::resident_bytes() - before;
+    // The cells alone would be 12 bytes a pixel and the selection one.
+    EXPECT_LT(double(grown) / pixels, 0.05) << grown;
+
+    for (int c = 0; c < 10; ++c)
+        paper.load_tile(nullptr, c, 100);
+    const std::size_t painted = platform::resident_bytes() - before;
+    // Ten tiles: 64 cell rows of 640 cells, a page or two each per row.
+    EXPECT_GT(painted - grown, std::size_t(10 * 64 * 64 * 12));
+    EXPECT_LT(painted - grown, std::size_t(4 << 20));
+
+    const std::size_t released = paper.release_unused_rows();
+    EXPECT_GT(released, std::size_t(10 * 64 * 64 * 12));
+    EXPECT_LT(platform::resident_bytes() - before, grown + (512u << 10));
+}
+
+TEST_F(PaperMemoryTest, ReleaseUnusedRows_KeepsRowsThatAreDirtyOrReferenced)
+{
+    make(300, 200);  // 5 x 4 tiles
+    c_paper* paper = pic->paper();
+    for (int r = 0; r < 4; ++r)
+        paper->load_tile(nullptr, 1, r);  // white, alpha 0
+    pic->paper_bitmap()->at(70, 70).reference = 9;       // a stroke tag in row 1
+    paper->state_at(4, 2)->state = paper_state_stored;   // the paper agrees with the layer in row 2
+    paper->release_unused_rows();
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 10).b, 0);       // row 0 went back: zero again
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 70).b, 0xFFFF);  // kept
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 150).b, 0xFFFF); // kept
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 198).b, 0);       // last row went back
+}
+
+TEST_F(PaperMemoryTest, EmptySecondaryLayer_DoesNotTouchThePaper)
+{
+    make(4000, 4000);
+    Layer* reference = new Layer(pic.get());
+    pic->layers->insert(1, reference);
+    fill_layer_tile(reference, 3, 3, {0, 0, 0, 77});
+    const std::size_t before = platform::resident_bytes();
+    pic->set_secondary_layer(reference);
+    const std::size_t grown = platform::resident_bytes() - before;
+    EXPECT_LT(grown, std::size_t(2 << 20)) << grown;  // the whole paper would be 192 MB
+    EXPECT_EQ(pic->paper_bitmap()->at(3 * 64 + 5, 3 * 64 + 5).reference, 77);
+    EXPECT_EQ(pic->paper_bitmap()->at(5, 5).reference, 0);
+}
+
+}  // namespace
+}  // namespace paint
