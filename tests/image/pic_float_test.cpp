@@ -56,11 +56,13 @@ protected:
     void paint_tiles(Pic* pic, Layer* layer, std::initializer_list<std::pair<int, int>> tiles)
     {
         (void)pic;
-        for (auto [c, r] : tiles)
+        for (const auto& tile : tiles) {
+            const int c = tile.first, r = tile.second;
             fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int x, int y, unsigned char* p) {
                 auto v = pattern(c * 64 + x, r * 64 + y);
                 std::memcpy(p, v.data(), 4);
             });
+        }
     }
     Layer* current_layer_with_pixels(Pic* pic, std::initializer_list<std::pair<int, int>> tiles)
     {
