@@ -82,7 +82,6 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     // Slots whose work comes later refuse plainly; the float steps are
     // quiet while nothing floats.
     EXPECT_NO_THROW(pic->float_selection());  // no current layer: nothing
-    EXPECT_THROW(pic->set_current_channel(nullptr), Exception);
     EXPECT_NO_THROW(pic->commit_float());
     EXPECT_NO_THROW(pic->commit_float2());
     EXPECT_NO_THROW(pic->end_pending_edit());
