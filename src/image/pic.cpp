@@ -83,6 +83,10 @@ void Pic::release_parts()
     for (UndoData* record : undo_list)
         delete record;
     undo_list.resize(0);
+    // A document closed in the middle of an edit takes the edit's record.
+    delete open_edit;
+    open_edit = nullptr;
+    paint_record = nullptr;
     keep_redo = 0;
     clear_redo();
     for (AlphaChannel* channel : alpha_channels)

@@ -2,6 +2,8 @@
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
@@ -208,9 +210,55 @@ void Pic::recomposite_tile(int column, int row, int mask)
 void Pic::recomposite_dirty(int mask)
 {
     commit_paper();
+    if (!tree)
+        rebuild_tree();
+    if (show_current_only) {
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c)
+                recomposite_tile(c, r, mask);
+        return;
+    }
+    // The same as recomposite_tile tile by tile, but the matching tiles go
+    // through the tree in batches: one pool run blends a whole batch.
+    // 32 tiles (512 KB of work tiles) keep every worker busy; measured in
+    // bench/pic_commit_bench.
+    constexpr int batch = 32;
+    std::vector<std::unique_ptr<work_tile>> work;
+    std::vector<tile_record*> tiles;
+    std::vector<int> columns, rows;
+    auto flush = [&] {
+        const int n = int(columns.size());
+        if (n == 0)
+            return;
+        for (int i = 0; i < n; ++i)
+            std::memcpy(tiles[std::size_t(i)]->data, background.data, tile_sizes<64, 4>::full);
+        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[std::size_t(i)], r = rows[std::size_t(i)];
+            copy_to_composite(tiles[std::size_t(i)], c, r);
+            c_pic_tile_info* info = tile_info(c, r);
+            info->change_bits = 0;
+            ++info->change_count;
+            for (c_dib_cache* cache : reduced)
+                cache->update_tile(c, r);
+        }
+        columns.clear();
+        rows.clear();
+    };
     for (int r = 0; r < tile_rows; ++r)
-        for (int c = 0; c < tile_columns; ++c)
-            recomposite_tile(c, r, mask);
+        for (int c = 0; c < tile_columns; ++c) {
+            if (!(tile_info(c, r)->change_bits & mask))
+                continue;
+            if (work.size() == columns.size()) {
+                work.push_back(std::make_unique<work_tile>(tile_mgr));
+                tiles.push_back(&work.back()->tile);
+            }
+            columns.push_back(c);
+            rows.push_back(r);
+            if (int(columns.size()) == batch)
+                flush();
+        }
+    flush();
 }
 
 int Pic::recomposite_all()

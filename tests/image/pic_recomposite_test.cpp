@@ -117,6 +117,40 @@ TEST_F(PicRecompositeTest, RecompositeTile_OnlyWhenTheBitsMatchTheMask)
     EXPECT_EQ(pic->tile_info(1, 0)->change_bits, 0);
 }
 
+TEST_F(PicRecompositeTest, RecompositeDirty_InBatchesGivesTheSamePixelsAsTileByTile)
+{
+    make(700, 150);  // 11 x 3 tiles: more than one batch
+    Layer* top = new Layer(pic.get());
+    pic->layers->insert(1, top);
+    top->opacity = 100;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 11; ++c) {
+            fill_layer_tile(layer, c, r, {c * 20, r * 60, 99, 255});
+            if ((c + r) % 2)
+                fill_layer_tile(top, c, r, {250, 10, c * 5, 180});
+        }
+    pic->rebuild_tree();
+    auto snapshot = [&] {
+        std::vector<std::array<int, 3>> pixels;
+        for (int y = 0; y < 150; y += 7)
+            for (int x = 0; x < 700; x += 7)
+                pixels.push_back(composite_at(x, y));
+        return pixels;
+    };
+    auto mark_all = [&] {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 11; ++c)
+                pic->mark_tile_dirty(nullptr, c, r);
+    };
+    mark_all();
+    pic->recomposite_dirty(1);
+    const auto batched = snapshot();
+    EXPECT_EQ(pic->tile_info(10, 2)->change_bits, 0);
+    EXPECT_EQ(composite_at(0, 0), (std::array<int, 3>{99, 0, 0}));
+    pic->recomposite_all();
+    EXPECT_EQ(snapshot(), batched);
+}
+
 TEST_F(PicRecompositeTest, RecompositeAll_WritesEveryTileAndLeavesTheMarks)
 {
     make(100, 70);
