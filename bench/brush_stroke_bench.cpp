@@ -21,6 +21,7 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/program_folder.h"
+#include "support/bench_services.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ constexpr int stroke_y = 1500;
 constexpr int stroke_left = 1500;
 constexpr int stroke_length = 1000;
 
-struct bench_app : paint::app_services {
-    paint::TileMgr mgr;
-    paint::ScTileMgr sc_mgr;
-    paint::TileMgr* get_tile_mgr() override { return &mgr; }
-    paint::ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
-};
+using bench_app = paint::bench::tile_services;
 
 // A program folder of its own for the brush and colour managers' settings.
 struct bench_folder {

@@ -12,17 +12,13 @@
 #include "image/layer/layer.h"
 #include "image/pic.h"
 #include "image/tiles/tile_mgr.h"
+#include "support/bench_services.h"
 
 namespace {
 
 using namespace paint;
 
-struct bench_app : app_services {
-    TileMgr mgr;
-    ScTileMgr sc_mgr;
-    TileMgr* get_tile_mgr() override { return &mgr; }
-    ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
-};
+using bench_app = paint::bench::tile_services;
 
 double resident_bytes()
 {

@@ -15,27 +15,15 @@
 #include "image/tiles/tile_ops.h"
 #include "image/undo/undo_data.h"
 #include "image/undo/undo_dispatch.h"
+#include "support/bench_services.h"
 
 namespace {
 
 using namespace paint;
 
-struct bench_app : app_services {
-    TileMgr mgr;
-    ScTileMgr sc_mgr;
-    TileMgr* get_tile_mgr() override { return &mgr; }
-    ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
-};
+using bench_app = paint::bench::tile_services;
 
-bench_app& app()
-{
-    static bench_app* a = [] {
-        auto* created = new bench_app;
-        install_services(created);
-        return created;
-    }();
-    return *a;
-}
+bench_app& app() { return paint::bench::installed_services<bench_app>(); }
 
 constexpr int side = 2000;
 

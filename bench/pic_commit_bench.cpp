@@ -18,29 +18,18 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/reserved_memory.h"
+#include "support/bench_services.h"
 
 namespace {
 
 using namespace paint;
 
-struct bench_app : app_services {
-    TileMgr mgr;
-    ScTileMgr sc_mgr;
+struct bench_app : bench::tile_services {
     int opacity = 256;
-    TileMgr* get_tile_mgr() override { return &mgr; }
-    ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
     int current_brush_stroke_opacity() override { return opacity; }
 };
 
-bench_app& app()
-{
-    static bench_app* a = [] {
-        auto* created = new bench_app;
-        install_services(created);
-        return created;
-    }();
-    return *a;
-}
+bench_app& app() { return paint::bench::installed_services<bench_app>(); }
 
 void fill(Layer* layer, int c, int r, unsigned seed)
 {

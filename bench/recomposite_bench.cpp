@@ -24,27 +24,15 @@
 #include "image/tiles/tile_grid.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/system_info.h"
+#include "support/bench_services.h"
 
 namespace {
 
 using namespace paint;
 
-struct bench_app : app_services {
-    TileMgr mgr;
-    ScTileMgr sc_mgr;
-    TileMgr* get_tile_mgr() override { return &mgr; }
-    ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
-};
+using bench_app = paint::bench::tile_services;
 
-bench_app& app()
-{
-    static bench_app* a = [] {
-        auto* created = new bench_app;
-        install_services(created);
-        return created;
-    }();
-    return *a;
-}
+bench_app& app() { return paint::bench::installed_services<bench_app>(); }
 
 // Every tile of the layer filled with a pattern of varied alpha.
 void paint_layer(Pic* pic, Layer* layer, int seed)

@@ -16,6 +16,7 @@
 #include "image/bitmap/bitmap.h"
 #include "image/pic.h"
 #include "image/tiles/tile_mgr.h"
+#include "support/bench_services.h"
 
 namespace {
 
@@ -23,12 +24,7 @@ using namespace paint;
 
 constexpr int side = 4000;
 
-struct bench_app : app_services {
-    TileMgr mgr;
-    ScTileMgr sc_mgr;
-    TileMgr* get_tile_mgr() override { return &mgr; }
-    ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }
-};
+using bench_app = paint::bench::tile_services;
 
 // The document with its selection drawn in, made once.
 struct bench_doc {
