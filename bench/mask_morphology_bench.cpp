@@ -4,12 +4,11 @@
 // grows with the number of edge pixels times the disk area.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 
 #include "image/bitmap/bitmap.h"
+#include "support/sample_mask.h"
 
 namespace {
 
@@ -22,18 +21,7 @@ const bitmap8& source_mask()
     static std::unique_ptr<bitmap8> mask = [] {
         auto bm = std::make_unique<bitmap8>(side, side);
         bm->fill(0);
-        std::mt19937 rng(7);
-        for (int k = 0; k < 40; ++k) {
-            const int cx = int(rng() % side), cy = int(rng() % side), rad = 50 + int(rng() % 300);
-            for (int y = std::max(0, cy - rad); y < std::min(side, cy + rad); ++y)
-                for (int x = std::max(0, cx - rad); x < std::min(side, cx + rad); ++x) {
-                    const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                    if (d2 <= rad * rad)
-                        bm->at(x, y) = std::max<unsigned char>(bm->at(x, y), d2 >= (rad - 2) * (rad - 2) ? 128 : 255);
-                }
-        }
-        for (int k = 0; k < 2000; ++k)
-            bm->at(int(rng() % side), int(rng() % side)) = 255;
+        paint::bench::draw_sample_mask(side, [&](int x, int y) -> unsigned char& { return bm->at(x, y); });
         return bm;
     }();
     return *mask;

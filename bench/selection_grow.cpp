@@ -7,16 +7,15 @@
 // undo. The selection is reset between runs, outside the timing.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <random>
 
 #include "foundation/services.h"
 #include "image/bitmap/bitmap.h"
 #include "image/pic.h"
 #include "image/tiles/tile_mgr.h"
 #include "support/bench_services.h"
+#include "support/sample_mask.h"
 
 namespace {
 
@@ -33,18 +32,7 @@ struct bench_doc {
         previous = install_services(&app);
         pic = std::make_unique<Pic>(&app.mgr, side, side);
         c_bitmap_shift<unsigned char>& sel = *pic->selection_bitmap();
-        std::mt19937 rng(7);
-        for (int k = 0; k < 40; ++k) {
-            const int cx = int(rng() % side), cy = int(rng() % side), rad = 50 + int(rng() % 300);
-            for (int y = std::max(0, cy - rad); y < std::min(side, cy + rad); ++y)
-                for (int x = std::max(0, cx - rad); x < std::min(side, cx + rad); ++x) {
-                    const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                    if (d2 <= rad * rad)
-                        sel.at(x, y) = std::max<unsigned char>(sel.at(x, y), d2 >= (rad - 2) * (rad - 2) ? 128 : 255);
-                }
-        }
-        for (int k = 0; k < 2000; ++k)
-            sel.at(int(rng() % side), int(rng() % side)) = 255;
+        bench::draw_sample_mask(side, [&](int x, int y) -> unsigned char& { return sel.at(x, y); });
         pic->selection_exists = 1;
         original = std::make_unique<c_bitmap<unsigned char>>(sel.width, sel.height);
         for (int y = 0; y < sel.height; ++y)

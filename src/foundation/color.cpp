@@ -72,3 +72,12 @@ void colorref_to_rgb16(rgb16& out, COLORREF color)
     out.g = static_cast<unsigned short>(GetGValue(color) * 256);
     out.b = static_cast<unsigned short>(GetBValue(color) * 256);
 }
+
+rgb16 rgb_to_rgb16(const Rgb& color)
+{
+    rgb16 out;
+    out.r = static_cast<unsigned short>(color.r * 256);
+    out.g = static_cast<unsigned short>(color.g * 256);
+    out.b = static_cast<unsigned short>(color.b * 256);
+    return out;
+}

@@ -38,3 +38,5 @@ void hsv_to_rgb(Rgb& out, const c_hsv& hsv);
 // color is a packed 0x00BBGGRR value.
 void rgb_to_hsv(c_hsv& out, COLORREF color);
 void colorref_to_rgb16(rgb16& out, COLORREF color);
+// Each 8-bit channel times 256.
+rgb16 rgb_to_rgb16(const Rgb& color);

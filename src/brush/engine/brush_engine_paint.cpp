@@ -34,15 +34,6 @@ constexpr int replay_command = 36001;
 // The best squared distance the curve ruler starts from.
 constexpr double curve_ruler_start = 1e10;
 
-rgb16 fore_rgb16()
-{
-    Rgb fore = get_select_color_bytes();
-    rgb16 colour;
-    colour.r = static_cast<unsigned short>(fore.r * 256);
-    colour.g = static_cast<unsigned short>(fore.g * 256);
-    colour.b = static_cast<unsigned short>(fore.b * 256);
-    return colour;
-}
 
 // A vector stroke keeps its colour as three signed 16-bit values that hold
 // unsigned channels (each 8 bits x 256).
@@ -237,7 +228,7 @@ void BrushEngine::pickup_color_at(double x, double y)
     int right = std::min(static_cast<int>(x + s / 2), canvas->width());
     int bottom = std::min(static_cast<int>(y + s / 2), canvas->height());
     canvas->prepare_rect(left, top, right - left + 1, bottom - top + 1);
-    color_data.pickup_cells(canvas->paper, x, y, *brush, fore_rgb16());
+    color_data.pickup_cells(canvas->paper, x, y, *brush, rgb_to_rgb16(get_select_color_bytes()));
 }
 
 void BrushEngine::constrain_to_ruler(double& x, double& y) const

@@ -22,16 +22,6 @@ constexpr int eraser_tool = 3;
 // The fourth value of the stroke colour while painting.
 constexpr std::uint16_t stroke_color_alpha = 65025;
 
-rgb16 fore_color_rgb16()
-{
-    Rgb fore = get_select_color_bytes();
-    rgb16 colour;
-    colour.r = static_cast<unsigned short>(fore.r * 256);
-    colour.g = static_cast<unsigned short>(fore.g * 256);
-    colour.b = static_cast<unsigned short>(fore.b * 256);
-    return colour;
-}
-
 }  // namespace
 
 void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t tool, bool record_vector)
@@ -53,7 +43,7 @@ void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t too
 
     // The new colour is mixed in by supplement S: below 256 the previous
     // stroke's colour lingers.
-    rgb16 fore = fore_color_rgb16();
+    rgb16 fore = rgb_to_rgb16(get_select_color_bytes());
     std::uint32_t s = stroke_brush ? std::min<std::uint32_t>(stroke_brush->uparam(14), 256) : 256;
     const std::uint32_t fresh[3] = {fore.b, fore.g, fore.r};
     for (int k = 0; k < 3; ++k)

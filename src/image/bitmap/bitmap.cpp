@@ -9,27 +9,16 @@
 
 namespace paint {
 
-c_bitmap<unsigned char>::c_bitmap(int w, int h)
-{
-    if (w < 0 || h < 0)
-        throw Exception("error");
-    const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
-    buffer = static_cast<T*>(task_safe_alloc(values));
-    if (!buffer)
-        throw std::bad_alloc();
-    data = buffer + w;
-    width = std::uint32_t(w);
-    height = h;
-    stride = w;
-    stride2 = w;
-}
+c_bitmap<unsigned char>::c_bitmap(int w, int h) { allocate(w, h, false); }
 
-c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_t)
+c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_t) { allocate(w, h, true); }
+
+void c_bitmap<unsigned char>::allocate(int w, int h, bool zeroed)
 {
     if (w < 0 || h < 0)
         throw Exception("error");
     const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
-    buffer = static_cast<T*>(task_safe_calloc(values));
+    buffer = static_cast<T*>(zeroed ? task_safe_calloc(values) : task_safe_alloc(values));
     if (!buffer)
         throw std::bad_alloc();
     data = buffer + w;

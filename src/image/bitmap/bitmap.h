@@ -67,6 +67,9 @@ public:
     std::int32_t height = 0;
     std::int32_t stride = 0;   // values per row (= width)
     std::int32_t stride2 = 0;  // the same
+
+private:
+    void allocate(int width, int height, bool zeroed);
 };
 
 template <class T>
