@@ -16,7 +16,7 @@
 #include "brush/engine/brush_engine.h"
 #include "foundation/services.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"

@@ -10,7 +10,7 @@
 
 #include "foundation/services.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_mgr.h"
 #include "support/bench_services.h"
 

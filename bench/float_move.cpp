@@ -10,7 +10,7 @@
 
 #include "foundation/services.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 #include "image/undo/undo_data.h"

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/packbits.h"
+#include "foundation/streams/packbits.h"
 
 namespace {
 

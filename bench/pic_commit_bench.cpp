@@ -14,7 +14,7 @@
 #include "foundation/services.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/reserved_memory.h"

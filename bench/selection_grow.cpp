@@ -12,7 +12,7 @@
 
 #include "foundation/services.h"
 #include "image/bitmap/bitmap.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_mgr.h"
 #include "support/bench_services.h"
 #include "support/sample_mask.h"

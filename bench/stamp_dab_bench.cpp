@@ -14,7 +14,7 @@
 #include "brush/types/brush_canvas.h"
 #include "brush/types/bt_normal.h"
 
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // against a manager with no workers (everything on the calling thread).
 #include <benchmark/benchmark.h>
 
-#include "foundation/task_mgr.h"
+#include "foundation/tasks/task_mgr.h"
 #include "platform/core/system_info.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "foundation/config_file.h"
+#include "foundation/settings/config_file.h"
 #include "platform/core/text_encoding.h"
 
 namespace {

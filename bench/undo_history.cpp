@@ -12,7 +12,7 @@
 
 #include "foundation/services.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "foundation/packbits.h"
+#include "foundation/streams/packbits.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,7 +5,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
-#include "foundation/config_file.h"
+#include "foundation/settings/config_file.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/app_globals.h"
-#include "foundation/config_file.h"
+#include "foundation/settings/config_file.h"
 #include "foundation/services.h"
 #include "platform/core/ui_colors.h"
 

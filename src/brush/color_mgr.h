@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "foundation/color.h"
+#include "foundation/geometry/color.h"
 #include "foundation/ptrvector.h"
 #include "platform/core/win_types.h"
 

@@ -1,7 +1,7 @@
 #include "foundation/app_globals.h"
 
 #include "foundation/services.h"
-#include "foundation/settings_registry.h"
+#include "foundation/settings/settings_registry.h"
 
 unsigned char english_ui_flag = 0;
 bool developer_mode_flag = false;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/byte_text.h"
+#include "foundation/streams/byte_text.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/raster.h"
 

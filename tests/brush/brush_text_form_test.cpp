@@ -9,8 +9,8 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush_test_support.h"
-#include "foundation/config_file.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_values.h"
 #include "platform/core/exception.h"
 #include "support/debug_capture.h"
 

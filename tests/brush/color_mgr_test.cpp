@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "foundation/app_globals.h"
-#include "foundation/config_file.h"
-#include "foundation/settings_registry.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/settings_registry.h"
 #include "platform/core/ui_colors.h"
 #include "support/file_text.h"
 #include "support/program_folder_scope.h"

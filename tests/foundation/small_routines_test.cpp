@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "foundation/disc_mask.h"
+#include "foundation/geometry/disc_mask.h"
 #include "foundation/memory_status.h"
-#include "foundation/running_average.h"
+#include "foundation/tasks/running_average.h"
 #include "platform/core/system_info.h"
 
 namespace {

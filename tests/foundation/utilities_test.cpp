@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/debug_print.h"
-#include "foundation/min_max.h"
+#include "foundation/geometry/min_max.h"
 #include "foundation/string_list.h"
 #include "foundation/text_utils.h"
 #include "platform/core/exception.h"

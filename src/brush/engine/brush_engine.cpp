@@ -10,7 +10,7 @@
 #include "brush/types/bt_letter.h"
 #include "brush/types/bt_normal.h"
 #include "brush/types/dab_rows.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "image/vector/pen_points.h"
 
 namespace paint {

@@ -17,9 +17,9 @@
 #include "brush/stamp/brush_data.h"
 #include "brush/tip/brush_bitmap_factory.h"
 #include "brush/types/brush_type.h"
-#include "foundation/geometry.h"
+#include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
-#include "foundation/running_average.h"
+#include "foundation/tasks/running_average.h"
 #include "platform/core/ansi_string.h"
 #include "platform/core/win_types.h"
 

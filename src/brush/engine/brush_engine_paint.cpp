@@ -16,7 +16,7 @@
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
 #include "image/path/sub_path.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/undo/undo_records.h"
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"

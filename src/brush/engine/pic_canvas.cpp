@@ -3,7 +3,7 @@
 #include "brush/engine/brush_engine.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 
 namespace paint {
 

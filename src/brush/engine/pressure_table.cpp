@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "foundation/spline.h"
+#include "foundation/geometry/spline.h"
 #include "platform/core/exception.h"
 
 namespace paint {

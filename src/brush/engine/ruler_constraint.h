@@ -2,7 +2,7 @@
 // straight ruler line or onto the nearest point of the curve ruler.
 #pragma once
 
-#include "foundation/geometry.h"
+#include "foundation/geometry/geometry.h"
 
 namespace paint {
 

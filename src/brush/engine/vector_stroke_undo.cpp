@@ -5,7 +5,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/undo/history_kinds.h"
 #include "image/undo/undo_dispatch.h"
 #include "image/undo/undo_records.h"

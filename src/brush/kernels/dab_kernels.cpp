@@ -6,7 +6,7 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/stroke_tags.h"
-#include "foundation/color.h"
+#include "foundation/geometry/color.h"
 
 // All pixel arithmetic is unsigned 32-bit. Sums such as A x 65536 + c x 65536
 // - A x c overflow on the way but their true value always fits, so the

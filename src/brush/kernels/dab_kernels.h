@@ -11,7 +11,7 @@
 
 #include "brush/kernels/dab_kernel_table.h"
 #include "brush/kernels/dab_span.h"
-#include "foundation/running_average.h"
+#include "foundation/tasks/running_average.h"
 
 namespace paint {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "foundation/color.h"
-#include "image/paper_cell.h"
+#include "foundation/geometry/color.h"
+#include "image/paper/paper_cell.h"
 
 namespace paint {
 

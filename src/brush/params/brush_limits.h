@@ -2,7 +2,7 @@
 // (max_brush_size in setting_values.h, 400 .. 800).
 #pragma once
 
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 
 namespace paint {
 

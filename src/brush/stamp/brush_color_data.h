@@ -11,7 +11,7 @@
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/bitmap16.h"
 #include "brush/stamp/dab_views.h"
-#include "foundation/color.h"
+#include "foundation/geometry/color.h"
 
 namespace paint {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/paper_cell.h"
+#include "image/paper/paper_cell.h"
 
 namespace paint {
 

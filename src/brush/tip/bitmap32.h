@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "brush/tip/fp_bad_alloc.h"
-#include "foundation/task_mgr.h"
+#include "foundation/tasks/task_mgr.h"
 
 namespace paint {
 

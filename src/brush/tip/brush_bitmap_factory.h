@@ -9,7 +9,7 @@
 #include "brush/tip/bitmap32.h"
 #include "brush/tip/brush_bitmap.h"
 #include "foundation/ptrvector.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 
 namespace paint {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "brush/stamp/dab_views.h"
-#include "image/paper_cell.h"
+#include "image/paper/paper_cell.h"
 
 namespace paint {
 

@@ -17,8 +17,8 @@
 #include "brush/kernels/dab_kernel_table.h"
 #include "brush/kernels/dab_span.h"
 #include "brush/types/brush_canvas.h"
-#include "foundation/color.h"
-#include "foundation/geometry.h"
+#include "foundation/geometry/color.h"
+#include "foundation/geometry/geometry.h"
 
 namespace paint {
 

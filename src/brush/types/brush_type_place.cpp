@@ -8,7 +8,7 @@
 #include "brush/kernels/dab_kernels.h"
 #include "brush/types/brush_type.h"
 #include "foundation/services.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 
 namespace paint {
 

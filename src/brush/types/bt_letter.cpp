@@ -8,7 +8,7 @@
 #include "brush/types/letter_brush_settings.h"
 #include "foundation/app_globals.h"
 #include "foundation/services.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "platform/gdi/text.h"
 
 namespace paint {

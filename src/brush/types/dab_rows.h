@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "brush/types/brush_type.h"
-#include "foundation/task_mgr.h"
+#include "foundation/tasks/task_mgr.h"
 
 namespace paint {
 

@@ -2,7 +2,7 @@
 // the mirror point that completes a curve at its ends.
 #pragma once
 
-#include "foundation/geometry.h"
+#include "foundation/geometry/geometry.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "foundation/task_mgr.h"
+#include "foundation/tasks/task_mgr.h"
 #include "platform/core/exception.h"
 
 namespace paint {

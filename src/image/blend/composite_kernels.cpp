@@ -1,6 +1,6 @@
 #include "image/blend/composite_kernels.h"
 
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "platform/core/cpu.h"
 
 namespace paint {

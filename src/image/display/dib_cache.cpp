@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/dib.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_prop.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/exception.h"

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "foundation/dib.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "image/blend/alpha_tables.h"
 #include "image/blend/over_rows.h"
 #include "image/layer/layer_node.h"
 #include "image/object/image_object.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"

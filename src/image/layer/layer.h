@@ -10,7 +10,7 @@
 #include "foundation/ptrvector.h"
 #include "image/layer/clayer.h"
 #include "image/layer/layer_extra_data.h"
-#include "image/tile_info.h"
+#include "image/tiles/tile_info.h"
 #include "image/tiles/tile.h"
 #include "image/tiles/tile_mgr.h"
 

@@ -4,7 +4,7 @@
 #include "image/blend/blend_modes.h"
 #include "image/blend/merge_kernels.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"

@@ -10,7 +10,7 @@
 
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/undo/layer_records.h"

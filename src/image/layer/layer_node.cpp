@@ -7,7 +7,7 @@
 #include "image/layer/layer.h"
 #include "image/layer/layer_blend.h"
 #include "image/object/image_object.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"

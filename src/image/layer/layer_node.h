@@ -9,7 +9,7 @@
 #pragma once
 
 #include "foundation/ptrvector.h"
-#include "foundation/task_mgr.h"
+#include "foundation/tasks/task_mgr.h"
 #include "image/tiles/tile.h"
 
 namespace paint {

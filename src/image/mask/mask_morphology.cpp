@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "foundation/disc_mask.h"
+#include "foundation/geometry/disc_mask.h"
 #include "platform/core/exception.h"
 
 namespace paint {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/pic.h"
+#include "image/document/pic.h"
 
 namespace paint {
 

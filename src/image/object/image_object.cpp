@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 

@@ -9,7 +9,7 @@
 
 #include "foundation/debug_print.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "image/paper_cell.h"
+#include "image/paper/paper_cell.h"
 
 namespace paint {
 

@@ -4,7 +4,7 @@
 
 #include "image/layer/layer.h"
 #include "image/paper/paper_transfer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"
 

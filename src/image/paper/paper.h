@@ -12,7 +12,7 @@
 #include "image/bitmap/bitmap.h"
 #include "image/tiles/tile.h"
 #include "image/paper/be_bitmap.h"
-#include "image/tile_info.h"
+#include "image/tiles/tile_info.h"
 
 namespace paint {
 

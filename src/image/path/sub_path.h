@@ -3,7 +3,7 @@
 // outline. The image model stores and deletes them; the tools edit them.
 #pragma once
 
-#include "foundation/geometry.h"
+#include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
 
 namespace paint {

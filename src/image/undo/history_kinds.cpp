@@ -8,7 +8,7 @@
 #include "image/bitmap/bitmap.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"

@@ -2,7 +2,7 @@
 
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_dispatch.h"

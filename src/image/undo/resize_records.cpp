@@ -1,9 +1,9 @@
 #include "image/undo/resize_records.h"
 
-#include "image/alpha_channel.h"
+#include "image/mask/alpha_channel.h"
 #include "image/bitmap/bitmap.h"
 #include "image/layer/layer.h"
-#include "image/pic.h"
+#include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"

@@ -1,8 +1,8 @@
 // How the history applies the records of the selection commands and of the
 // alpha-channel list. Each check refuses a record that no longer fits the
 // document before anything moves.
-#include "image/alpha_channel.h"
-#include "image/pic.h"
+#include "image/mask/alpha_channel.h"
+#include "image/document/pic.h"
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"

@@ -1,7 +1,7 @@
 #include "image/undo/undo_records.h"
 
 #include "foundation/services.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_pack.h"
 #include "image/tiles/tile_prop.h"

@@ -3,7 +3,7 @@
 // segment that leaves it. The fitter fills it; the stroke record owns it.
 #pragma once
 
-#include "foundation/geometry.h"
+#include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
 
 namespace vec {

@@ -6,7 +6,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/key_state.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
 
 namespace paint {

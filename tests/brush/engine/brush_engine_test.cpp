@@ -6,7 +6,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "platform/core/exception.h"
 
 namespace paint {

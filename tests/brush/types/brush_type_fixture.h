@@ -16,7 +16,7 @@
 #include "brush/types/brush_canvas.h"
 #include "brush/types/bt_normal.h"
 #include "foundation/services.h"
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
 
 namespace paint::test_support {

@@ -10,7 +10,7 @@
 #include "brush/types/brush_random.h"
 #include "brush/types/stroke_geometry.h"
 #include "brush_type_fixture.h"
-#include "foundation/task_mgr.h"
+#include "foundation/tasks/task_mgr.h"
 #include "image/vector/pen_points.h"
 #include "platform/core/system_info.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "image/blend/alpha_tables.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_reference.h"

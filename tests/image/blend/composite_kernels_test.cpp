@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "foundation/setting_values.h"
+#include "foundation/settings/setting_values.h"
 #include "image/blend/blend_reference.h"
 #include "platform/core/cpu.h"
 

@@ -8,7 +8,7 @@
 
 #include "foundation/dib.h"
 #include "image/display/dib_cache.h"
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/exception.h"
 

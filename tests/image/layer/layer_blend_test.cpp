@@ -9,7 +9,7 @@
 #include "image/blend/blend_key.h"
 #include "image/blend/composite_kernels.h"
 #include "image/blend/merge_kernels.h"
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/layer/layer_blend.h"
 
 namespace paint {

@@ -2,7 +2,7 @@
 // well-formedness.
 #include <gtest/gtest.h>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/layer/layer_list.h"
 #include "image/layer/layer_node.h"
 #include "platform/core/exception.h"

@@ -11,12 +11,12 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/setting_values.h"
-#include "foundation/task_mgr.h"
+#include "foundation/settings/setting_values.h"
+#include "foundation/tasks/task_mgr.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_key.h"
 #include "image/blend/blend_reference.h"
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/layer/layer_node.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_ops.h"

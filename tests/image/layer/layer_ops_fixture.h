@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/layer/layer_node.h"
 #include "image/layer/layer_ops.h"
 #include "image/tiles/tile_grid.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "foundation/setting_values.h"
-#include "image/alpha_channel.h"
+#include "foundation/settings/setting_values.h"
+#include "image/mask/alpha_channel.h"
 #include "image/layer/layer_ops_fixture.h"
 
 namespace paint {

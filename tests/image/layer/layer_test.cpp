@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/dib.h"
-#include "foundation/setting_values.h"
-#include "image/doc_fixture.h"
+#include "foundation/settings/setting_values.h"
+#include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
 #include "image/tiles/tile_ops.h"

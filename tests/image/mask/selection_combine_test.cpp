@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/mask/selection_combine.h"
 
 namespace paint {

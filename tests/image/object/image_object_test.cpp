@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/blend/over_rows.h"
 #include "image/object/image_object.h"
 #include "image/tiles/tile_ops.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <numbers>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/object/trans_object.h"
 #include "platform/core/exception.h"

@@ -3,7 +3,7 @@
 // hold nothing needed any more go back.
 #include <gtest/gtest.h>
 
-#include "image/paper_fixture.h"
+#include "image/document/paper_fixture.h"
 #include "platform/core/reserved_memory.h"
 
 namespace paint {

@@ -1,7 +1,7 @@
 // The paper's holder: sizes, tile states, snapshots and the size check.
 #include <gtest/gtest.h>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/paper/paper.h"
 #include "platform/core/exception.h"
 

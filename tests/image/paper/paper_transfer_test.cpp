@@ -2,7 +2,7 @@
 // alpha of another tile.
 #include <gtest/gtest.h>
 
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/paper/be_bitmap.h"
 #include "image/paper/paper_transfer.h"
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "foundation/dib.h"
-#include "image/doc_fixture.h"
+#include "image/document/doc_fixture.h"
 #include "image/transfer/dib_transfer.h"
 
 namespace paint {

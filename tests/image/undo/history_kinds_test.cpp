@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "image/history_fixture.h"
+#include "image/document/history_fixture.h"
 #include "image/paper/paper.h"
 #include "image/tiles/tile_access.h"
 #include "image/undo/history_kinds.h"

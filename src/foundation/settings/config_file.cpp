@@ -1,0 +1,192 @@
+#include "foundation/settings/config_file.h"
+
+#include <cstring>
+
+#include "foundation/app_globals.h"
+#include "foundation/string_list.h"
+#include "foundation/text_utils.h"
+#include "platform/core/exception.h"
+#include "platform/core/file_functions.h"
+#include "platform/core/keyboard_state.h"
+#include "platform/core/string_list.h"
+
+namespace paint {
+
+namespace {
+constexpr int vk_shift = 16;
+}
+
+bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const
+{
+    const std::string& x = a.str();
+    const std::string& y = b.str();
+    std::size_t n = x.size() < y.size() ? x.size() : y.size();
+    int c = std::memcmp(x.data(), y.data(), n);  // memcmp compares unsigned bytes
+    return c != 0 ? c < 0 : x.size() < y.size();
+}
+
+c_config_file::c_config_file(int) {}
+
+c_config_file::~c_config_file() = default;
+
+bool c_config_file::load(const AnsiString& path)
+{
+    if (!FileExists(path))
+        return false;
+    TStringList lines;
+    try {
+        lines.LoadFromFile(path);
+    } catch (const EFOpenError&) {
+        return false;  // there but unreadable: as if missing
+    }
+    for (int i = 0; i < lines.Count(); ++i)
+        parse_line(lines[i]);
+    loaded = 1;
+    return true;
+}
+
+void c_config_file::save(const AnsiString& path) const
+{
+    TStringList lines;
+    for (const auto& [key, item] : items_)
+        lines.Add(item->key + "=" + item->value);
+    lines.SaveToFile(path);
+}
+
+void c_config_file::parse_line(const AnsiString& line)
+{
+    if (line.IsEmpty() || line[1] == '#')
+        return;
+    int eq = line.Pos("=");
+    if (eq == 0)
+        return;
+    AnsiString key = line.SubString(1, eq - 1).Trim();
+    AnsiString value = line.SubString(eq + 1, line.Length() - eq);
+    set_value(key, value);
+}
+
+c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
+{
+    auto it = items_.find(key);
+    return it == items_.end() ? nullptr : it->second.get();
+}
+
+void c_config_file::set_value(const AnsiString& key, const AnsiString& value)
+{
+    if (Item* item = find_item(key)) {
+        item->value = value;
+        return;
+    }
+    items_.emplace(key, std::make_unique<Item>(Item{key, value}));
+}
+
+int c_config_file::get_int(const AnsiString& key, int fallback) const
+{
+    const Item* item = find_item(key);
+    return item ? str_to_int(item->value) : fallback;
+}
+
+double c_config_file::get_double(const AnsiString& key, double fallback) const
+{
+    const Item* item = find_item(key);
+    return item ? str_to_float(item->value) : fallback;
+}
+
+AnsiString c_config_file::get_string(const AnsiString& key, const AnsiString& fallback) const
+{
+    const Item* item = find_item(key);
+    return item ? item->value : fallback;
+}
+
+bool c_config_file::get_bool(const AnsiString& key, bool fallback) const { return get_int(key, fallback ? 1 : 0) != 0; }
+
+void c_config_file::set_int(const AnsiString& key, int value) { set_value(key, int_to_str(value)); }
+void c_config_file::set_double(const AnsiString& key, double value) { set_value(key, float_to_str(value)); }
+void c_config_file::set_string(const AnsiString& key, const AnsiString& value) { set_value(key, value); }
+void c_config_file::set_bool(const AnsiString& key, bool value) { set_int(key, value ? 1 : 0); }
+
+void c_config_file::exchange_int(const AnsiString& key, int& value)
+{
+    if (write_direction)
+        set_int(key, value);
+    else
+        value = get_int(key, value);
+}
+
+AnsiString c_config_file::to_display_text() const
+{
+    c_string_list lines;
+    AnsiString line;
+    AnsiString separator;
+    int wrapped = 0;
+    auto close_line = [&] {
+        if (GetKeyState(vk_shift) < 0) {
+            line = (wrapped == 0 ? "\"" : "\"|") + line + "\"";
+            ++wrapped;
+        }
+        lines.add(line);
+        line = AnsiString();
+        separator = AnsiString();
+    };
+    int n = 0;
+    for (const auto& [key, item] : items_) {
+        line += separator + item->key + "=" + item->value;
+        separator = "|";
+        ++n;
+        if (n % 5 == 1)  // after entries 1, 6, 11, ...
+            close_line();
+    }
+    if (!line.IsEmpty())
+        close_line();
+    return lines.get_text();
+}
+
+}  // namespace paint
+
+int config_get_int(const paint::c_config_file* file, const AnsiString& key, int fallback)
+{
+    return file ? file->get_int(key, fallback) : fallback;
+}
+
+double config_get_double(const paint::c_config_file* file, const AnsiString& key, double fallback)
+{
+    return file ? file->get_double(key, fallback) : fallback;
+}
+
+AnsiString config_get_string(const paint::c_config_file* file, const AnsiString& key, const AnsiString& fallback)
+{
+    return file ? file->get_string(key, fallback) : fallback;
+}
+
+void config_set_int(paint::c_config_file* file, const AnsiString& key, int value)
+{
+    if (file)
+        file->set_int(key, value);
+}
+
+void config_set_double(paint::c_config_file* file, const AnsiString& key, double value)
+{
+    if (file)
+        file->set_double(key, value);
+}
+
+void config_set_string(paint::c_config_file* file, const AnsiString& key, const AnsiString& value)
+{
+    if (file)
+        file->set_string(key, value);
+}
+
+AnsiString numbered_key(int id) { return "n" + int_to_str(id); }
+
+AnsiString get_numbered_string(int id, const AnsiString& fallback)
+{
+    return config_get_string(get_main_config(), numbered_key(id), fallback);
+}
+
+paint::c_config_file::Item* find_numbered_item(int id)
+{
+    paint::c_config_file* file = get_main_config();
+    return file ? file->find_item(numbered_key(id)) : nullptr;
+}
+
+void set_numbered_string(int id, const AnsiString& text) { config_set_string(get_main_config(), numbered_key(id), text); }

@@ -1,0 +1,146 @@
+// The worker pool. The user-interface thread cuts heavy loops (rows of large
+// dabs, fills, tile compositing) into tasks, queues them under a pool name
+// and runs the pool; the workers and the calling thread take tasks until
+// none is left, and execute returns only when every task has finished.
+//
+// One manager serves every pool name, with processors - 1 workers (none on
+// one processor, where get_task_mgr gives null and callers work alone).
+// Workers start on the first run, sleep on a manual-reset event between
+// runs and are stopped and joined when the manager is deleted.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/tasks/locks.h"
+#include "foundation/ptrvector.h"
+#include "platform/core/ansi_string.h"
+
+namespace paint {
+
+class Pic;
+class c_task_mgr;
+
+// One work item. A task without the keep flag belongs to the manager once
+// queued and is deleted after the run; a kept task is its owner's.
+class c_task {
+public:
+    static constexpr std::int32_t destroyed_value = 15263;
+
+    c_task() = default;
+    virtual ~c_task() { destroyed = destroyed_value; }
+    c_task(const c_task&) = delete;
+    c_task& operator=(const c_task&) = delete;
+
+    virtual void run() {}
+
+    unsigned char keep = 0;
+    std::int32_t destroyed = 0;       // non-zero once the destructor ran
+    std::atomic<unsigned char> done{0};  // set when run has returned
+};
+
+// One worker thread of the manager.
+class c_thread {
+public:
+    explicit c_thread(c_task_mgr* manager) : manager(manager) {}
+    // Stops and joins the thread.
+    virtual ~c_thread();
+    c_thread(const c_thread&) = delete;
+    c_thread& operator=(const c_thread&) = delete;
+
+    virtual void set_flag(unsigned char value) { flag = value; }
+    virtual unsigned char get_flag() { return flag; }
+
+    // Starts the system thread on task_thread_proc; false when the system
+    // refused (the run then goes on with fewer workers).
+    bool start_thread();
+    bool started() const { return handle.started(); }
+    // Asks the thread to end; it does once it wakes.
+    void request_stop() { stop.store(1); }
+
+    c_task_mgr* manager;
+    platform::thread handle;
+    std::uint32_t id = 0;
+    std::atomic<unsigned char> stop{0};
+    unsigned char flag = 1;  // read and written by owners; the pool ignores it
+};
+
+class c_task_mgr {
+public:
+    explicit c_task_mgr(int worker_count);
+    // Stops and joins every worker and deletes the queued tasks it owns.
+    virtual ~c_task_mgr();
+    c_task_mgr(const c_task_mgr&) = delete;
+    c_task_mgr& operator=(const c_task_mgr&) = delete;
+
+    // Queues a task (user-interface thread only).
+    void add_task(c_task* task);
+    // Runs every queued task to completion, then resets. Raises "error"
+    // when a run is already in progress, when the previous run did not end
+    // cleanly, or after the run when a task threw (the pool still drains,
+    // and the manager is ready for the next run).
+    void execute();
+    // The steps of execute.
+    void run_all();
+    void wait_all_done();
+    void reset();
+
+    int worker_count() const { return threads.size(); }
+
+    std::atomic<unsigned char> running{0};
+    ptrvector<c_thread> threads;
+    ptrvector<c_task> all_tasks;   // every task queued since the last reset
+    ptrvector<c_task> todo_tasks;  // queued, not yet taken
+    ptrvector<c_task> done_tasks;  // finished
+    c_critical_section list_lock;
+    c_critical_section memory_lock;
+    c_mt_event wake_event;
+
+private:
+    friend void task_thread_proc(c_thread* thread);
+    // Under the list lock: the most recently queued task, or null.
+    c_task* take_task_locked();
+    c_task* take_task();
+    // Marks finished done and takes the next task, in one hold of the lock.
+    c_task* finish_and_take(c_task* finished);
+    // Runs the task, catching whatever it throws.
+    void run_task(c_task* task);
+    void dump_tasks();
+
+    std::atomic<bool> failed_{false};
+};
+
+// The worker loop: wait for a pulse, take tasks while the run lasts.
+void task_thread_proc(c_thread* thread);
+
+// The manager for the pool name, or null when work should stay on the
+// calling thread: always on one processor, and always for "update".
+c_task_mgr* get_task_mgr(const AnsiString& pool_name);
+// Deletes the manager (its workers are joined). The next get_task_mgr asks
+// the system for the processor count again.
+void delete_task_mgr();
+
+// Bitmap memory: under the memory lock while a run is in progress. Memory
+// from task_safe_alloc goes back through task_safe_free.
+void* task_safe_alloc(std::size_t bytes);
+void task_safe_free(void* p);
+// As task_safe_alloc, every byte 0. Large blocks come straight from the
+// system and take memory only where they are later written.
+void* task_safe_calloc(std::size_t bytes);
+
+// The task of the "update" pool: recomposites one tile of a picture.
+class c_pic_update : public c_task {
+public:
+    c_pic_update(Pic* pic, int x, int y, int flag) : pic(pic), x(x), y(y), flag(flag) {}
+    void run() override;
+
+    Pic* pic;
+    int x, y, flag;
+};
+
+// Queues a c_pic_update on the manager; where there is none the tile is
+// recomposited at once.
+void queue_pic_update(Pic* pic, int x, int y, int flag);
+
+}  // namespace paint

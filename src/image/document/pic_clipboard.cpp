@@ -1,0 +1,139 @@
+// Copying and cutting the selected pixels of the current layer into a clip
+// object, clearing the selected area, and pasting a clip as a new layer.
+#include <algorithm>
+#include <memory>
+
+#include "image/bitmap/bitmap.h"
+#include "image/layer/layer.h"
+#include "image/object/clip_object.h"
+#include "image/document/pic.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+#include "image/tiles/tile_prop.h"
+#include "image/undo/undo_records.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+Layer* required_current(const Pic& doc)
+{
+    Layer* layer = doc.current_layer();
+    if (!layer)
+        throw Exception("error");
+    return layer;
+}
+
+// The tile holds pixels and the selection touches its block.
+bool selected_pixels_in(const Pic& doc, const tile_record* tile, int column, int row)
+{
+    return tile_has_data(tile) && mask_tile_has_data(*doc.selection_bitmap(), column, row);
+}
+
+// Copies the layer's tile into the clip with every alpha scaled by the
+// selection. The scale divides by 256, so even a fully selected opaque
+// pixel comes out at 254: copies are never quite opaque.
+void copy_tile_selection(const Pic& doc, ClipObject& clip, const tile_record* source, int column, int row)
+{
+    tile_record* cell = clip.tiles->tile_at(column, row);
+    cell->type = tile_type_full;
+    cell->kind = tile_kind_raw;
+    doc.tile_mgr->alloc(cell);
+    const c_bitmap_shift<unsigned char>& mask = *doc.selection_bitmap();
+    t_tile_r<64, 4> in(source);
+    unsigned char* out = cell->data;
+    for (int y = 0; y < 64; ++y) {
+        const unsigned char* selected = mask.row(64 * row + y) + 64 * column;
+        for (int x = 0; x < 64; ++x) {
+            const unsigned char* p = in.pixels + 4 * (64 * y + x);
+            unsigned char* q = out + 4 * (64 * y + x);
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+            q[3] = static_cast<unsigned char>(p[3] * selected[x] / 256);
+        }
+    }
+}
+
+}  // namespace
+
+ClipObject* Pic::copy_selection()
+{
+    Layer* layer = required_current(*this);
+    if (!selection_exists)
+        return nullptr;
+    auto clip = std::make_unique<ClipObject>(this, layer);
+    for (int row = 0; row < tile_rows; ++row)
+        for (int column = 0; column < tile_columns; ++column) {
+            const tile_record* source = layer->base_tile(column, row);
+            if (selected_pixels_in(*this, source, column, row))
+                copy_tile_selection(*this, *clip, source, column, row);
+        }
+    return clip.release();
+}
+
+void Pic::clear_selection_area()
+{
+    Layer* layer = required_current(*this);
+    auto record = std::make_unique<UndoPaintData>(tile_mgr, tile_columns, tile_rows);
+    record->layer = layer;
+    const c_bitmap_shift<unsigned char>& mask = *selection_bitmap();
+    for (int row = 0; row < tile_rows; ++row)
+        for (int column = 0; column < tile_columns; ++column) {
+            tile_record* live = layer->base_tile(column, row);
+            if (!selected_pixels_in(*this, live, column, row))
+                continue;
+            // The record keeps a copy of the tile as it was.
+            tile_record* saved = record->saved->tile_at(column, row);
+            saved->type = live->type;
+            std::copy(live->color, live->color + 3, saved->color);
+            tile_mgr->alloc(saved);
+            copy_tile_data(saved, live);
+            record->saved_flags->set(column, row, 1);
+            mark_tile_dirty(layer, column, row);
+            t_tile_w<64, 4> w(live);
+            for (int y = 0; y < 64; ++y) {
+                const unsigned char* selected = mask.row(64 * row + y) + 64 * column;
+                for (int x = 0; x < 64; ++x) {
+                    unsigned char& alpha = w.pixels[4 * (64 * y + x) + 3];
+                    alpha = static_cast<unsigned char>(alpha * (255 - selected[x]) / 255);
+                }
+            }
+        }
+    push_undo(record.release());
+}
+
+ClipObject* Pic::cut_selection()
+{
+    required_current(*this);
+    std::unique_ptr<ClipObject> copy(copy_selection());
+    clear_selection_area();
+    return copy.release();
+}
+
+Layer* Pic::paste_as_layer(ClipObject* clip)
+{
+    Layer* below = required_current(*this);
+    if (!clip)
+        throw Exception("error");
+    // The new layer lies directly above the current one and is named
+    // automatically; making it announces it and pushes its undo record.
+    Layer* layer = new_layer(layer_index(below) + 1, AnsiString());
+    const Tiles* source = clip->tiles;
+    for (int row = 0; row < std::min(source->rows, tile_rows); ++row)
+        for (int column = 0; column < std::min(source->columns, tile_columns); ++column) {
+            const tile_record* from = source->tile_at(column, row);
+            if (!tile_has_data(from))
+                continue;
+            tile_record* to = layer->base_tile(column, row);
+            tile_mgr->alloc(to);
+            copy_tile_data(to, from);
+            mark_tile_dirty(layer, column, row);
+        }
+    set_current_layer(layer);
+    return layer;
+}
+
+}  // namespace paint

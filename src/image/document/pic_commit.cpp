@@ -1,0 +1,345 @@
+// Writing the painted paper back into the current layer (or its mask) and
+// rebuilding the changed tiles of the 24-bit composite image.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/debug_print.h"
+#include "foundation/dib.h"
+#include "foundation/services.h"
+#include "image/display/dib_cache.h"
+#include "image/layer/layer.h"
+#include "image/layer/layer_node.h"
+#include "image/paper/paper.h"
+#include "image/paper/stroke_merge.h"
+#include "image/document/pic.h"
+#include "image/blend/composite_kernels.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+#include "image/tiles/tile_prop.h"
+#include "image/transfer/dib_transfer.h"
+#include "image/undo/undo_records.h"
+#include "platform/core/clock.h"
+
+namespace paint {
+
+namespace {
+
+// A scratch tile with a four-channel buffer from the manager, given back to
+// the pool when it goes.
+class work_tile {
+public:
+    explicit work_tile(TileMgr* mgr) : mgr_(mgr) { mgr_->alloc(&tile); }
+    ~work_tile() { mgr_->release(&tile); }
+    work_tile(const work_tile&) = delete;
+    work_tile& operator=(const work_tile&) = delete;
+
+    standalone_tile tile;
+
+private:
+    TileMgr* mgr_;
+};
+
+// Gives a record without a buffer one from mgr, every byte 0.
+template <class Mgr>
+void ensure_cleared_buffer(Mgr* mgr, tile_record* tile)
+{
+    if (tile->data)
+        return;
+    mgr->alloc(tile);
+    std::memset(tile->data, 0, std::size_t(tile->data_size));
+}
+
+}  // namespace
+
+// ---- the commit ----
+
+tile_record* Pic::former_tile(int column, int row, tile_record* live)
+{
+    if (!paint_record || !paint_record->saved_flags->get(column, row))
+        return live;
+    tile_record* former = paint_record->saved->tile_at(column, row);
+    former->type = live->type;
+    std::memcpy(former->color, live->color, sizeof former->color);
+    return former;
+}
+
+void Pic::commit_paper()
+{
+    if (layer_mask_mode_seen) {
+        commit_paper_to_mask();
+        return;
+    }
+    if (!current)
+        return;
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c) {
+            c_paper_tile_info* state = paper_object->state_at(c, r);
+            if (state->state != paper_state_dirty)
+                continue;
+            tile_record* tile = current->base_tile(c, r);
+            ensure_cleared_buffer(tile_mgr, tile);
+            if (stroke_opacity_paper || !current->protect) {
+                paper_object->store_tile(tile, c, r);
+                if (stroke_opacity_paper)
+                    merge_stroke_tile(c, r, tile);
+            } else {
+                // Preserve transparency: the colour goes where the layer had
+                // alpha before the edit, and that alpha stays.
+                paper_object->store_tile_keep_alpha(tile, c, r, former_tile(c, r, tile));
+            }
+            state->state = paper_state_stored;
+            tile_info(c, r)->change_bits = 3;
+            current->set_tile_render_flag(c, r, 1);
+        }
+}
+
+void Pic::commit_paper_to_mask()
+{
+    if (!current)
+        return;
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c) {
+            c_paper_tile_info* state = paper_object->state_at(c, r);
+            if (state->state != paper_state_dirty)
+                continue;
+            if (!current->mask)
+                current->mask = new LayerMask(current);
+            ScTiles* grid = current->mask->tiles;
+            tile_record* tile = grid->tile_at(c, r);
+            ensure_cleared_buffer(grid->mgr, tile);
+            paper_object->store_mask_tile(tile, c, r);
+            state->state = paper_state_stored;
+            tile_info(c, r)->change_bits = 3;
+            current->set_tile_render_flag(c, r, 1);
+        }
+}
+
+void Pic::merge_stroke_tile(int column, int row, tile_record* live)
+{
+    stroke_opacity = std::clamp(services().current_brush_stroke_opacity(), 0, 256);
+    if (!paint_record)
+        return;
+    tile_record* former = former_tile(column, row, live);
+    if (former == live || !live->data)
+        return;
+    const stroke_merge_mode mode = to_stroke_merge_mode(services().current_brush_merge_mode());
+    t_tile_w<64, 4> stroke(live);
+    if (!stroke.pixels)
+        return;
+    if (former->data) {
+        t_tile_r<64, 4> below(former);
+        merge_stroke_row(stroke.pixels, below.pixels, tile_pixel_count, stroke_opacity, mode);
+        if (current->protect)
+            for (int i = 0; i < tile_pixel_count; ++i)
+                stroke.pixels[4 * i + 3] = below.pixels[4 * i + 3];
+        return;
+    }
+    // The layer was empty here.
+    if (current->protect) {
+        for (int i = 0; i < tile_pixel_count; ++i)
+            stroke.pixels[4 * i + 3] = 0;
+        return;
+    }
+    merge_stroke_row_over_empty(stroke.pixels, tile_pixel_count, stroke_opacity, mode);
+}
+
+void Pic::commit_and_recomposite()
+{
+    recomposite_dirty(2);
+    listeners.notify([](PicListener* l) { l->on_picture_updated(); });
+}
+
+// ---- recompositing ----
+
+void Pic::composite_tile_into(tile_record* work, int column, int row)
+{
+    std::memcpy(work->data, background.data, tile_sizes<64, 4>::full);
+    if (!show_current_only) {
+        tree->compose_root(this, work, column, row);
+        return;
+    }
+    if (!current)
+        return;
+    tile_record* source = current->display_tile(column, row);
+    if (!tile_has_data(source))
+        source = current->base_tile(column, row);
+    t_tile_r<64, 4> pixels(source);
+    if (pixels.pixels)
+        blend_row_normal(work->data, pixels.pixels, pixels.pixels + 3, 4, tile_pixel_count);
+}
+
+void Pic::copy_to_composite(const tile_record* work, int column, int row)
+{
+    const int x0 = 64 * column;
+    const int count = std::min(64, width - x0);
+    if (count <= 0)
+        return;
+    for (int i = 0; i < 64; ++i) {
+        const int y = 64 * row + i;
+        if (y >= height)
+            break;
+        const unsigned char* p = work->data + 4 * 64 * i;
+        unsigned char* q = dib_row(composite, y + 1) + 3 * (x0 + 1);
+        for (int x = 0; x < count; ++x, p += 4, q += 3) {
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+        }
+    }
+}
+
+void Pic::recomposite_tile(int column, int row, int mask)
+{
+    if (!tree)
+        rebuild_tree();
+    c_pic_tile_info* info = tile_info(column, row);
+    if (!info || !(info->change_bits & mask))
+        return;
+    work_tile work(tile_mgr);
+    composite_tile_into(&work.tile, column, row);
+    copy_to_composite(&work.tile, column, row);
+    info->change_bits = 0;
+    ++info->change_count;
+    for (c_dib_cache* cache : reduced)
+        cache->update_tile(column, row);
+}
+
+void Pic::recomposite_dirty(int mask)
+{
+    commit_paper();
+    if (!tree)
+        rebuild_tree();
+    if (show_current_only) {
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c)
+                recomposite_tile(c, r, mask);
+        return;
+    }
+    // The same as recomposite_tile tile by tile, but the matching tiles go
+    // through the tree in batches: one pool run blends a whole batch.
+    // 32 tiles (512 KB of work tiles) keep every worker busy; measured in
+    // bench/pic_commit_bench.
+    constexpr int batch = 32;
+    std::vector<std::unique_ptr<work_tile>> work;
+    std::vector<tile_record*> tiles;
+    std::vector<int> columns, rows;
+    auto flush = [&] {
+        const int n = int(columns.size());
+        if (n == 0)
+            return;
+        for (int i = 0; i < n; ++i)
+            std::memcpy(tiles[std::size_t(i)]->data, background.data, tile_sizes<64, 4>::full);
+        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n);
+        for (int i = 0; i < n; ++i) {
+            const int c = columns[std::size_t(i)], r = rows[std::size_t(i)];
+            copy_to_composite(tiles[std::size_t(i)], c, r);
+            c_pic_tile_info* info = tile_info(c, r);
+            info->change_bits = 0;
+            ++info->change_count;
+            for (c_dib_cache* cache : reduced)
+                cache->update_tile(c, r);
+        }
+        columns.clear();
+        rows.clear();
+    };
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c) {
+            if (!(tile_info(c, r)->change_bits & mask))
+                continue;
+            if (work.size() == columns.size()) {
+                work.push_back(std::make_unique<work_tile>(tile_mgr));
+                tiles.push_back(&work.back()->tile);
+            }
+            columns.push_back(c);
+            rows.push_back(r);
+            if (int(columns.size()) == batch)
+                flush();
+        }
+    flush();
+}
+
+int Pic::recomposite_all()
+{
+    if (!tree)
+        rebuild_tree();
+    work_tile work(tile_mgr);
+    const std::uint32_t start = timeGetTime();
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c)
+            composite_tile_into(&work.tile, c, r);
+    const int elapsed = int(timeGetTime() - start);
+    debug_print(AnsiString("blend time:") + AnsiString(elapsed));
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c) {
+            composite_tile_into(&work.tile, c, r);
+            copy_to_composite(&work.tile, c, r);
+        }
+    return elapsed;
+}
+
+void Pic::set_background_color(std::uint32_t color)
+{
+    unsigned char* p = background.data;
+    for (int i = 0; i < tile_pixel_count; ++i, p += 4) {
+        p[0] = static_cast<unsigned char>(color >> 16);
+        p[1] = static_cast<unsigned char>(color >> 8);
+        p[2] = static_cast<unsigned char>(color);
+    }
+    mark_all_for_rebuild();
+}
+
+// ---- marking ----
+
+void Pic::mark_all_for_rebuild()
+{
+    // Painted tiles are written back first: once their state is 0 the commit
+    // would pass them by, and their layer tiles may already lie in the open
+    // edit's record.
+    commit_paper();
+    for (int i = 0; i < tile_records->count; ++i) {
+        tile_records->records[i].change_bits = 1;
+        ++tile_records->records[i].change_count;
+    }
+    paper_object->set_all_states(paper_state_clean);
+    recomposite_dirty(2);
+    if (edit_tool_id == 0)
+        paper_object->release_unused_rows();
+}
+
+void Pic::set_current_layer_only(bool flag)
+{
+    show_current_only = flag ? 1 : 0;
+    mark_all_for_rebuild();
+}
+
+void Pic::reset_paper_states(int value) { paper_object->set_all_states(value); }
+
+void Pic::drop_composite_tile(Layer* layer, int column, int row)
+{
+    c_pic_tile_info* info = tile_info(column, row);
+    tile_record* cached = cached_composite->tile_at(column, row);
+    if (!info || !cached)
+        return;
+    const int level = info->cached_layer ? layer_index(info->cached_layer) : -1;
+    if (layer_index(layer) > level)
+        return;
+    info->cached_layer = nullptr;
+    if (cached->data)
+        tile_mgr->release(cached);
+}
+
+void Pic::drop_all_composite_tiles()
+{
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c) {
+            tile_info(c, r)->cached_layer = nullptr;
+            tile_record* cached = cached_composite->tile_at(c, r);
+            if (cached->data)
+                tile_mgr->release(cached);
+        }
+}
+
+}  // namespace paint

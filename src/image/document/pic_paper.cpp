@@ -1,0 +1,188 @@
+// The document's paper operations: handing paper tiles out for painting
+// (the layer's former tile moves into the open edit's record the first time),
+// loading tiles for reading, preparing rectangles, and saving selection
+// tiles into an open selection edit.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "image/layer/layer.h"
+#include "image/paper/paper.h"
+#include "image/document/pic.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_prop.h"
+#include "image/undo/undo_records.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+// The record's slot takes the live tile's buffer and the live tile is left
+// without one (keeping its type and colour). An occupied slot raises "error"
+// before anything moves.
+void move_into_slot(tile_record* live, tile_record* slot)
+{
+    if (slot->data)
+        throw Exception("error");
+    slot->type = live->type;
+    std::memcpy(slot->color, live->color, sizeof slot->color);
+    std::swap(*live, *slot);
+}
+
+}  // namespace
+
+void Pic::paper_tile(int column, int row)
+{
+    if (layer_mask_mode_seen) {
+        mask_paper_tile(column, row);
+        return;
+    }
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || !current)
+        return;
+    const int state = info->state;
+    tile_record* tile = current->base_tile(column, row);
+    if (state == paper_state_clean) {
+        // In stroke-opacity paper mode the stroke is painted on an empty
+        // paper and laid over the layer at the commit.
+        paper_object->load_tile(stroke_opacity_paper ? nullptr : tile, column, row);
+        if (column == 0)
+            paper_object->clear_left_border(64 * row, 64);
+        if (row == 0)
+            paper_object->clear_top_border(64 * column, 64);
+    }
+    paper_object->mark_taken(column, row, edit_counter);
+    if (state == paper_state_dirty)
+        return;
+    if (paint_record && !paint_record->saved_flags->get(column, row)) {
+        move_into_slot(tile, paint_record->saved->tile_at(column, row));
+        paint_record->saved_flags->set(column, row, 1);
+    }
+    info->state = paper_state_dirty;
+}
+
+void Pic::mask_paper_tile(int column, int row)
+{
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || !current)
+        return;
+    const int state = info->state;
+    if (!current->mask)
+        current->mask = new LayerMask(current);
+    tile_record* tile = current->mask->tiles->tile_at(column, row);
+    if (state == paper_state_clean) {
+        paper_object->load_mask_tile(tile, column, row, 255);
+        if (column == 0)
+            paper_object->clear_left_border(64 * row, 64);
+        if (row == 0)
+            paper_object->clear_top_border(64 * column, 64);
+    }
+    if (state == paper_state_dirty)
+        return;
+    if (paint_record) {
+        paint_record->ensure_mask_store();
+        if (!paint_record->saved_mask_flags->get(column, row)) {
+            move_into_slot(tile, paint_record->saved_mask->tile_at(column, row));
+            paint_record->saved_mask_flags->set(column, row, 1);
+        }
+    }
+    info->state = paper_state_dirty;
+}
+
+void Pic::preload_paper_tile(int column, int row)
+{
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || (info->state & 0xFF) != paper_state_clean || !current)
+        return;
+    paper_object->load_tile(current->base_tile(column, row), column, row);
+}
+
+void Pic::backup_selection_tile(int column, int row)
+{
+    c_pic_tile_info* info = tile_info(column, row);
+    if (!info)
+        return;
+    auto* record = open_edit && open_edit->kind == undo_kind_select ? static_cast<UndoSelectData*>(open_edit) : nullptr;
+    if (record && !record->saved_flags->get(column, row)) {
+        tile_record* slot = record->saved->tile_at(column, row);
+        record->saved->mgr->alloc(slot);
+        for (int y = 0; y < 64; ++y)
+            std::memcpy(slot->data + 64 * y, selection->row(64 * row + y) + 64 * column, 64);
+        record->saved_flags->set(column, row, 1);
+    }
+    ++info->change_count;
+}
+
+// The tiles a rectangle covers, after clipping it to the canvas: an empty or
+// wholly outside rectangle still covers the tile at its clipped corner.
+void Pic::paper_tile_range(int x, int y, int w, int h, int& c0, int& r0, int& c1, int& r1) const
+{
+    const int x0 = std::max(0, std::min(x, width));
+    const int y0 = std::max(0, std::min(y, height));
+    const int x1 = std::max(0, std::min(x + w, width));
+    const int y1 = std::max(0, std::min(y + h, height));
+    c0 = x0 / 64;
+    r0 = y0 / 64;
+    // Divisions truncate toward zero: an empty rectangle at the origin still
+    // covers tile (0, 0).
+    c1 = std::min(tile_columns - 1, (x1 - 1) / 64);
+    r1 = std::min(tile_rows - 1, (y1 - 1) / 64);
+}
+
+void Pic::load_reference_tile(int column, int row)
+{
+    Layer* reference = secondary_layer();
+    c_pic_tile_info* info = tile_info(column, row);
+    if (!reference || !info)
+        return;
+    const LayerTileInfo* state = reference->tile_states->at(column, row);
+    const int count = state ? state->change_count : 0;
+    if (info->reference_layer == reference && info->reference_change_count == count)
+        return;
+    paper_object->load_reference_alpha(reference->base_tile(column, row), column, row);
+    info->reference_layer = reference;
+    info->reference_change_count = count;
+}
+
+void Pic::prepare_paper_rect(int x, int y, int w, int h)
+{
+    int c0, r0, c1, r1;
+    paper_tile_range(x, y, w, h, c0, r0, c1, r1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            load_reference_tile(c, r);
+            preload_paper_tile(c, r);
+            // A tile taken for painting stays dirty, so the commit still
+            // writes it back: its layer tile may already lie in the open
+            // edit's record.
+            c_paper_tile_info* info = paper_object->state_at(c, r);
+            if (info->state != paper_state_dirty)
+                info->state = paper_state_stored;
+            paper_object->mark_in_use(c, r);
+        }
+}
+
+void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
+{
+    int c0, r0, c1, r1;
+    paper_tile_range(x, y, w, h, c0, r0, c1, r1);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            load_reference_tile(c, r);
+            switch (edit_tool_id) {
+            case 2: case 3: case 8: case 33:  // tools that paint layer pixels
+                paper_tile(c, r);
+                break;
+            case 5: case 6: case 7: case 34:  // selection tools
+                backup_selection_tile(c, r);
+                // The tool draws into these cells without loading them.
+                paper_object->mark_in_use(c, r);
+                break;
+            default:
+                break;
+            }
+        }
+}
+
+}  // namespace paint

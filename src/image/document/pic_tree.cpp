@@ -1,0 +1,220 @@
+// The document's composition tree: building it from the flat layer list,
+// dropping it, and marking the tiles where a layer shows.
+#include <algorithm>
+#include <vector>
+
+#include "image/layer/layer.h"
+#include "image/layer/layer_node.h"
+#include "image/object/image_object.h"
+#include "image/paper/paper.h"
+#include "image/document/pic.h"
+#include "image/tiles/tile_grid.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+LayerNode* Pic::build_tree()
+{
+    // An end marker without a folder above it closes nothing: it is skipped
+    // here and by the level walk, so a damaged list still builds. A folder
+    // never closed simply runs to the bottom of the list.
+    const std::vector<bool> unmatched = layers->unmatched_end_markers();
+    const int count = layers->count();
+
+    std::vector<Layer*> folders{nullptr};
+    deepest_nesting = 0;
+    for (Layer* layer : layers->layers) {
+        layer->parent_folder = nullptr;
+        layer->tree_node = nullptr;
+    }
+    int depth = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        Layer* layer = layers->at(i);
+        layer->depth = depth;
+        layer->parent_folder = folders.back();
+        if (layer->is_folder()) {
+            ++depth;
+            deepest_nesting = std::max(deepest_nesting, depth);
+            folders.push_back(layer);
+        } else if (layer->is_folder_end() && !unmatched[std::size_t(i)]) {
+            --depth;
+            folders.pop_back();
+        }
+    }
+
+    auto* root = new LayerNode(nullptr);
+    try {
+        int cursor = count - 1;
+        build_tree_level(root, cursor, 255, true, false, unmatched);
+        root->link_clip_groups();
+    } catch (...) {
+        for (Layer* layer : layers->layers)
+            layer->tree_node = nullptr;
+        delete root;
+        throw;
+    }
+
+    for (int i = count - 1; i >= 0; --i) {
+        Layer* layer = layers->at(i);
+        layer->update_listed_flag();
+        if (!layer->tree_node || layer->tree_node->clipped.empty()) {
+            delete layer->clip_cache;
+            layer->clip_cache = nullptr;
+        }
+    }
+
+    // A layer whose folder or clipping base changed since the last build is
+    // shown anew where it has pixels, and so is its new owner.
+    ptrvector<Layer> owners;
+    for (int i = 0; i < count; ++i) {
+        Layer* layer = layers->at(i);
+        Layer* owner = parent_node_layer(layer);
+        if (i >= folder_owners.size() || folder_owners[i] != owner) {
+            if (owner)
+                invalidate_layer(owner);
+            invalidate_layer(layer);
+        }
+        owners.push_back(owner);
+    }
+    folder_owners = owners;
+    return root;
+}
+
+void Pic::build_tree_level(LayerNode* node, int& cursor, int opacity, bool visible, bool clip,
+    const std::vector<bool>& unmatched)
+{
+    while (cursor >= 0) {
+        Layer* layer = layers->at(cursor);
+        layer->effective_opacity = static_cast<std::uint8_t>(opacity * layer->opacity / 255);
+        layer->effective_visible = visible && layer->visible;
+        layer->update_opacity_table();
+        layer->clipped = layer->clipping || clip;
+
+        if (!layer->is_folder()) {
+            if (layer->is_folder_end()) {
+                const bool closes = !unmatched[std::size_t(cursor)];
+                --cursor;
+                if (closes)
+                    return;  // the end marker closes this level
+                continue;
+            }
+            auto* child = new LayerNode(layer);
+            node->children.push_back(child);
+            layer->tree_node = child;
+            --cursor;
+            continue;
+        }
+        if (layer->pass_through) {
+            // The members join this level, carrying the folder's opacity,
+            // visibility and clipping.
+            --cursor;
+            build_tree_level(node, cursor, opacity * layer->opacity / 255, visible && layer->visible,
+                clip || layer->clipping, unmatched);
+            continue;
+        }
+        // An ordinary folder: its members form a level of their own; its own
+        // opacity, visibility and clipping act where it is composited.
+        auto* child = new LayerNode(layer);
+        node->children.push_back(child);
+        layer->tree_node = child;
+        --cursor;
+        build_tree_level(child, cursor, 255, true, false, unmatched);
+    }
+}
+
+void Pic::rebuild_tree()
+{
+    LayerNode* root = build_tree();
+    delete tree;
+    tree = root;
+}
+
+void Pic::delete_tree()
+{
+    delete tree;
+    tree = nullptr;
+    if (!layers)
+        return;
+    for (Layer* layer : layers->layers) {
+        delete layer->clip_cache;
+        layer->clip_cache = nullptr;
+        layer->tree_node = nullptr;
+    }
+}
+
+Layer* Pic::parent_node_layer(const Layer* layer) const
+{
+    if (!layer || !layer->tree_node || !layer->tree_node->owner)
+        return nullptr;
+    return layer->tree_node->owner->layer;
+}
+
+// ---- invalidation ----
+
+void Pic::mark_layer_tile(Layer* layer, int column, int row)
+{
+    c_pic_tile_info* info = tile_info(column, row);
+    if (!info)
+        return;
+    info->change_bits = 1;
+    ++info->change_count;
+    if (c_paper_tile_info* state = paper_object->state_at(column, row))
+        state->state = paper_state_clean;
+    layer->set_tile_render_flag(column, row, 1);
+    // Cached folder composites above the layer are rebuilt.
+    for (LayerNode* node = layer->tree_node ? layer->tree_node->owner : nullptr; node && node->layer;
+         node = node->owner)
+        if (node->layer->is_folder())
+            if (LayerTileInfo* state = node->layer->tile_states->at(column, row))
+                ++state->change_count;
+}
+
+void Pic::invalidate_layer_tiles(Layer* layer, bool second_float)
+{
+    const FloatObject* first = float_object && float_object->layer == layer ? float_object : nullptr;
+    const FloatObject* second = second_float && float_object2 && float_object2->layer == layer ? float_object2 : nullptr;
+    for (int r = 0; r < tile_rows; ++r)
+        for (int c = 0; c < tile_columns; ++c) {
+            if (layer->image->has_content_at(c, r)) {
+                mark_layer_tile(layer, c, r);
+                continue;
+            }
+            if (first && first->covers_tile(c, r))
+                mark_layer_tile(layer, c, r);
+            if (second && second->covers_tile(c, r))
+                mark_layer_tile(layer, c, r);
+        }
+}
+
+void Pic::invalidate_layer(CLayer* clayer)
+{
+    auto* layer = dynamic_cast<Layer*>(clayer);
+    if (!layer)
+        throw Exception("nop");
+    invalidate_layer_tiles(layer, true);
+    if (!layer->pass_through)
+        return;
+    // A pass-through folder has no node of its own: its members' marks are
+    // what reaches the composite.
+    const int f = layer_index(layer);
+    if (f < 0)
+        return;
+    int e = f - 1;
+    for (int open = 1; e >= 0; --e) {
+        Layer* below = layers->at(e);
+        if (below->is_folder())
+            ++open;
+        else if (below->is_folder_end() && --open == 0)
+            break;
+    }
+    for (int i = e + 1; i < f; ++i) {
+        Layer* member = layers->at(i);
+        if (!member->tree_node)
+            continue;
+        invalidate_layer_tiles(member, false);
+        if (member->tree_node->owner && member->tree_node->owner->layer)
+            invalidate_layer_tiles(member->tree_node->owner->layer, false);
+    }
+}
+
+}  // namespace paint

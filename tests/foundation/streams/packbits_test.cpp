@@ -1,0 +1,137 @@
+#include "foundation/streams/packbits.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+bytes pack(const test::temp_dir& dir, const bytes& input, int* returned = nullptr)
+{
+    const std::string path = dir.file("pack.bin");
+    {
+        c_write_stream w(new TFileStream(path.c_str(), fmCreate));
+        int n = write_packbits(w, input.data(), int(input.size()));
+        if (returned)
+            *returned = n;
+    }
+    std::ifstream in(path, std::ios::binary);
+    return bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Decodes packed into a destination of size bytes, prefilled with 0xEE.
+bytes unpack(const test::temp_dir& dir, const bytes& packed, int size, int packed_count = -1)
+{
+    const std::string path = dir.file("unpack.bin");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(packed.data()), std::streamsize(packed.size()));
+    }
+    c_read_stream r(new TFileStream(path.c_str(), fmOpenRead));
+    bytes dest(std::size_t(size), 0xEE);
+    read_packbits(r, dest.data(), size, packed_count < 0 ? int(packed.size()) : packed_count);
+    return dest;
+}
+
+bytes repeat(int n, unsigned char v) { return bytes(std::size_t(n), v); }
+
+TEST(PackBits, EncodesTheDocumentedVectors)
+{
+    test::temp_dir dir;
+    bytes distinct(200);
+    for (int i = 0; i < 200; ++i)
+        distinct[i] = static_cast<unsigned char>(i);
+
+    bytes two_literals = {0x7E};
+    two_literals.insert(two_literals.end(), distinct.begin(), distinct.begin() + 127);
+    two_literals.push_back(0x48);
+    two_literals.insert(two_literals.end(), distinct.begin() + 127, distinct.end());
+
+    struct {
+        const char* name;
+        bytes input, packed;
+    } cases[] = {
+        {"empty", {}, {}},
+        {"run of three", {0x41, 0x41, 0x41}, {0xFE, 0x41}},
+        {"pair stays literal", {0x41, 0x41, 0x42}, {0x02, 0x41, 0x41, 0x42}},
+        {"300 equal bytes", repeat(300, 'x'), {0x82, 'x', 0x82, 'x', 0xD3, 'x'}},
+        {"200 distinct bytes", distinct, two_literals},
+        {"literal then run", {1, 2, 9, 9, 9, 9}, {0x01, 1, 2, 0xFD, 9}},
+    };
+    for (const auto& c : cases) {
+        int returned = -1;
+        EXPECT_EQ(pack(dir, c.input, &returned), c.packed) << c.name;
+        EXPECT_EQ(returned, int(c.packed.size())) << c.name;
+        EXPECT_EQ(packbits_size(c.input.data(), int(c.input.size())), int(c.packed.size())) << c.name;
+    }
+}
+
+TEST(PackBits, SizeMatchesWrittenBytesAndDecodesBack)
+{
+    test::temp_dir dir;
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 40; ++trial) {
+        // Mixed rows: runs of random length between random bytes.
+        bytes row;
+        const int target = int(rng() % 700);
+        while (int(row.size()) < target) {
+            unsigned char v = static_cast<unsigned char>(rng() % 4);
+            int n = rng() % 3 == 0 ? int(rng() % 300) : 1;
+            row.insert(row.end(), std::size_t(n), v);
+        }
+        int returned = -1;
+        const bytes packed = pack(dir, row, &returned);
+        ASSERT_EQ(returned, int(packed.size()));
+        ASSERT_EQ(packbits_size(row.data(), int(row.size())), returned);
+        ASSERT_EQ(unpack(dir, packed, int(row.size())), row) << "trial " << trial;
+        for (std::size_t i = 0; i < packed.size();) {
+            const signed char h = static_cast<signed char>(packed[i]);
+            ASSERT_TRUE(h != -1 && h != -127 && h != -128 && h != 127) << int(h);
+            i += h < 0 ? 2 : std::size_t(h) + 2;
+        }
+    }
+}
+
+TEST(PackBits, DecodesRunsLiteralsAndTheNoOpHeader)
+{
+    test::temp_dir dir;
+    EXPECT_EQ(unpack(dir, {0xFF, 7}, 3), (bytes{7, 7, 0xEE}));
+    EXPECT_EQ(unpack(dir, {0x01, 4, 5, 0x80, 0xFE, 6}, 6), (bytes{4, 5, 6, 6, 6, 0xEE}));
+    // A row ended with the no-op header, as some PSD writers do.
+    EXPECT_EQ(unpack(dir, {0xFD, 3, 0x80}, 4), (bytes{3, 3, 3, 3}));
+    // 0x80 alone consumes one byte and writes nothing.
+    EXPECT_EQ(unpack(dir, {0x80, 0x80}, 2), (bytes{0xEE, 0xEE}));
+}
+
+TEST(PackBits, PacketsThatOverrunTheDestinationRaise)
+{
+    test::temp_dir dir;
+    EXPECT_EQ(unpack(dir, {0xFD, 1}, 4), (bytes{1, 1, 1, 1}));  // exactly to the end
+    EXPECT_THROW(unpack(dir, {0xFC, 1}, 4), Exception);
+    EXPECT_THROW(unpack(dir, {0x04, 1, 2, 3, 4, 5}, 4), Exception);
+    EXPECT_THROW(unpack(dir, {0x01, 1, 2, 0x00, 3}, 2), Exception);
+    // A literal cut off by the end of the file gives the load error.
+    try {
+        unpack(dir, {0x05, 1, 2}, 10, 7);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message, "load error");
+    }
+}
+
+TEST(PackBits, RunLengthStopsAtTheWindow)
+{
+    const bytes b = {5, 5, 5, 5, 6};
+    EXPECT_EQ(packbits_run_length(b.data(), b.data() + 5), 4);
+    EXPECT_EQ(packbits_run_length(b.data(), b.data() + 2), 2);
+    EXPECT_EQ(packbits_run_length(b.data() + 4, b.data() + 5), 1);
+}
+
+}  // namespace

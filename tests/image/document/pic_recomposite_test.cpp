@@ -1,0 +1,204 @@
+// Marking and rebuilding the composite: the background colour, the
+// show-only-the-current-layer switch, clipping at the canvas edge, the
+// whole-picture pass and the cached partial composites.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "image/document/paper_fixture.h"
+#include "image/tiles/tile_grid.h"
+#include "platform/core/debug_output.h"
+
+namespace paint {
+namespace {
+
+using namespace paper_fixture;
+
+class PicRecompositeTest : public paper_test {
+protected:
+    std::vector<int> change_counts()
+    {
+        std::vector<int> counts;
+        for (int i = 0; i < pic->tile_records->count; ++i)
+            counts.push_back(pic->tile_records->records[i].change_count);
+        return counts;
+    }
+    // Recomposites every tile whose bits have bit 1, as the views do.
+    void views_draw()
+    {
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                pic->recomposite_tile(c, r, 1);
+    }
+};
+
+TEST_F(PicRecompositeTest, BackgroundColour_RedInTheLowByte_ClippedAtTheCanvasEdge)
+{
+    make(100, 70);
+    pic->paper()->set_all_states(paper_state_stored);
+    const std::vector<int> before = change_counts();
+    pic->set_background_color(0x000000FF);
+    for (int i = 0; i < pic->tile_records->count; ++i) {
+        EXPECT_EQ(pic->tile_records->records[i].change_bits, 1);  // waits for a view
+        EXPECT_EQ(change_counts()[std::size_t(i)], before[std::size_t(i)] + 1);
+        EXPECT_EQ(pic->paper()->states->records[i].state, paper_state_clean);
+    }
+    EXPECT_EQ(composite_at(99, 69), (std::array<int, 3>{255, 255, 255}));
+    views_draw();
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{99, 69}, std::pair{64, 64}})
+        EXPECT_EQ(composite_at(x, y), (std::array<int, 3>{255, 0, 0})) << x << "," << y;
+    // The frame beside and below the canvas stays grey.
+    EXPECT_EQ(composite_at(100, 10), (std::array<int, 3>{117, 117, 117}));
+    EXPECT_EQ(composite_at(10, 70), (std::array<int, 3>{117, 117, 117}));
+    EXPECT_EQ(composite_at(101, 71), (std::array<int, 3>{117, 117, 117}));
+    EXPECT_EQ(pic->tile_info(1, 1)->change_bits, 0);
+}
+
+TEST_F(PicRecompositeTest, ShowCurrentLayerOnly_EachCallCountsOnceAndShowsTheLayerAlone)
+{
+    make(128, 64);
+    Layer* top = new Layer(pic.get());
+    pic->layers->insert(1, top);
+    pic->rebuild_tree();
+    fill_layer_tile(layer, 0, 0, {0, 0, 255, 255});  // red, at the bottom
+    fill_layer_tile(top, 0, 0, {255, 0, 0, 255});    // blue, on top at opacity 50
+    top->opacity = 50;
+    pic->rebuild_tree();
+    views_draw();
+    std::vector<int> counts = change_counts();
+    for (bool flag : {true, true, false}) {
+        pic->set_current_layer_only(flag);
+        const std::vector<int> now = change_counts();
+        for (std::size_t i = 0; i < now.size(); ++i)
+            EXPECT_EQ(now[i], counts[i] + 1) << flag << " tile " << i;
+        counts = now;
+        if (flag) {
+            views_draw();
+            counts = change_counts();
+            // Only the current (bottom) layer shows; then the top one, whose
+            // opacity does not apply here.
+            EXPECT_EQ(composite_at(3, 3), (std::array<int, 3>{255, 0, 0}));
+        }
+    }
+    pic->set_current_layer_only(true);
+    pic->set_current_layer(top);
+    views_draw();
+    EXPECT_EQ(composite_at(3, 3), (std::array<int, 3>{0, 0, 255}));
+    pic->set_current_layer_only(false);
+    views_draw();
+    const std::array<int, 3> mixed = composite_at(3, 3);
+    EXPECT_GT(mixed[0], 150);
+    EXPECT_GT(mixed[2], 20);
+}
+
+TEST_F(PicRecompositeTest, ShowCurrentLayerOnly_CommitsAPaintedTileFirst)
+{
+    make(64, 64);
+    pic->begin_layer_edit(this, 2);
+    pic->paper_tile(0, 0);
+    paint_cell(2, 2, {9, 9, 9, 255});
+    pic->set_current_layer_only(true);
+    EXPECT_EQ(layer_pixel_at(layer, 2, 2), (std::array<int, 4>{9, 9, 9, 255}));
+    EXPECT_EQ(pic->paper()->state_at(0, 0)->state, paper_state_clean);
+}
+
+TEST_F(PicRecompositeTest, RecompositeTile_OnlyWhenTheBitsMatchTheMask)
+{
+    make(128, 64);
+    pic->mark_tile_dirty(nullptr, 1, 0);
+    const int count = pic->tile_change_count(1, 0);
+    pic->recomposite_tile(1, 0, 2);
+    EXPECT_EQ(pic->tile_change_count(1, 0), count);
+    EXPECT_EQ(pic->tile_info(1, 0)->change_bits, 1);
+    pic->recomposite_tile(5, 0, 1);  // outside: nothing
+    pic->recomposite_tile(1, 0, 1);
+    EXPECT_EQ(pic->tile_change_count(1, 0), count + 1);
+    EXPECT_EQ(pic->tile_info(1, 0)->change_bits, 0);
+}
+
+TEST_F(PicRecompositeTest, RecompositeDirty_InBatchesGivesTheSamePixelsAsTileByTile)
+{
+    make(700, 150);  // 11 x 3 tiles: more than one batch
+    Layer* top = new Layer(pic.get());
+    pic->layers->insert(1, top);
+    top->opacity = 100;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 11; ++c) {
+            fill_layer_tile(layer, c, r, {c * 20, r * 60, 99, 255});
+            if ((c + r) % 2)
+                fill_layer_tile(top, c, r, {250, 10, c * 5, 180});
+        }
+    pic->rebuild_tree();
+    auto snapshot = [&] {
+        std::vector<std::array<int, 3>> pixels;
+        for (int y = 0; y < 150; y += 7)
+            for (int x = 0; x < 700; x += 7)
+                pixels.push_back(composite_at(x, y));
+        return pixels;
+    };
+    auto mark_all = [&] {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 11; ++c)
+                pic->mark_tile_dirty(nullptr, c, r);
+    };
+    mark_all();
+    pic->recomposite_dirty(1);
+    const auto batched = snapshot();
+    EXPECT_EQ(pic->tile_info(10, 2)->change_bits, 0);
+    EXPECT_EQ(composite_at(0, 0), (std::array<int, 3>{99, 0, 0}));
+    pic->recomposite_all();
+    EXPECT_EQ(snapshot(), batched);
+}
+
+TEST_F(PicRecompositeTest, RecompositeAll_WritesEveryTileAndLeavesTheMarks)
+{
+    make(100, 70);
+    fill_layer_tile(layer, 1, 1, {0, 255, 0, 255});
+    pic->mark_tile_dirty(layer, 1, 1);
+    const std::vector<int> counts = change_counts();
+    std::vector<std::string> debug;
+    platform::debug_sink previous = platform::set_debug_sink([&](const std::string& text) { debug.push_back(text); });
+    const int ms = pic->recomposite_all();
+    platform::set_debug_sink(previous);
+    EXPECT_GE(ms, 0);
+    ASSERT_EQ(debug.size(), 1u);
+    EXPECT_EQ(debug[0].rfind("blend time:", 0), 0u);
+    EXPECT_EQ(composite_at(99, 69), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(composite_at(0, 0), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(change_counts(), counts);
+    EXPECT_EQ(pic->tile_info(1, 1)->change_bits, 1);
+}
+
+TEST_F(PicRecompositeTest, DropCompositeTile_KeepsItForALayerAboveTheCachedLevel)
+{
+    make(128, 64);
+    Layer* top = new Layer(pic.get());
+    pic->layers->insert(1, top);
+    auto cache = [&](int c) {
+        tile_record* tile = pic->cached_composite->tile_at(c, 0);
+        app.mgr.alloc(tile);
+        pic->tile_info(c, 0)->cached_layer = layer;  // stops at the bottom layer
+        return tile;
+    };
+    tile_record* kept = cache(0);
+    pic->drop_composite_tile(top, 0, 0);
+    EXPECT_NE(kept->data, nullptr);
+    EXPECT_EQ(pic->tile_info(0, 0)->cached_layer, layer);
+    const int pooled = app.mgr.pooled(tile_type_full);
+    pic->drop_composite_tile(layer, 0, 0);
+    EXPECT_EQ(kept->data, nullptr);
+    EXPECT_EQ(pic->tile_info(0, 0)->cached_layer, nullptr);
+    EXPECT_EQ(app.mgr.pooled(tile_type_full), pooled + 1);
+
+    cache(0);
+    cache(1);
+    pic->drop_all_composite_tiles();
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(pic->cached_composite->tile_at(c, 0)->data, nullptr);
+        EXPECT_EQ(pic->tile_info(c, 0)->cached_layer, nullptr);
+    }
+}
+
+}  // namespace
+}  // namespace paint
