@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "image/tiles/tile_access.h"
@@ -343,6 +344,7 @@ TEST(TilePack, RandomlyDamagedStreamsNeverOverrun)
             ASSERT_NE(r.pixels, nullptr);
         } catch (const Exception& e) {
             ASSERT_STREQ(e.what(), "error");
+            ASSERT_EQ(std::string(e.reason()).rfind("tile_pack.", 0), 0u) << e.reason();
             ++rejected;
         }
         delete[] t.data;
