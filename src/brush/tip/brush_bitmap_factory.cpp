@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,26 @@ inline void spread(unsigned int* cells, unsigned int value, std::uint32_t t, std
             cells[j] += value * (stop - t);
         t = stop;
     }
+}
+
+// b[j] += w a[j] for j = 0 .. count - 1, wrapping as unsigned 32-bit values
+// do: four values at a time (the products split into even and odd lanes, as
+// SSE2 multiplies only those), the rest one by one.
+inline void add_weighted(unsigned int* b, const unsigned int* a, std::uint32_t w, int count)
+{
+    int j = 0;
+    const __m128i weight = _mm_set1_epi32(static_cast<int>(w));
+    for (; j + 4 <= count; j += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        __m128i even = _mm_mul_epu32(v, weight);
+        __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), weight);
+        __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        __m128i* out = reinterpret_cast<__m128i*>(b + j);
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), product));
+    }
+    for (; j < count; ++j)
+        b[j] += w * a[j];
 }
 
 }  // namespace
@@ -298,12 +319,8 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
             const unsigned int* a = horizontal.row(m);
             unsigned int* b0 = vertical.row(k);
             unsigned int* b1 = vertical.row(k + 1);
-            std::uint32_t w0 = here[f];
-            std::uint32_t w1 = next[f];
-            for (int j = 0; j <= len; ++j) {
-                b0[j] += w0 * a[j];
-                b1[j] += w1 * a[j];
-            }
+            add_weighted(b0, a, here[f], len + 1);
+            add_weighted(b1, a, next[f], len + 1);
         }
     } else {
         // Enlarging: every input pixel covers several output cells; each
@@ -326,9 +343,7 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
                 std::uint32_t w = weights[static_cast<std::size_t>(k)];
                 if (!w)
                     continue;
-                unsigned int* b = vertical.row(k);
-                for (int j = 0; j <= len; ++j)
-                    b[j] += w * a[j];
+                add_weighted(vertical.row(k), a, w, len + 1);
             }
         }
     }

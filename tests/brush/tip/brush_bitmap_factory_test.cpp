@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <set>
+#include <vector>
 
 namespace paint {
 namespace {
@@ -507,6 +508,58 @@ TEST(BrushBitmapFactory, RememberedTipsEqualComputedOnes)
     EXPECT_EQ(roomy.memo().entries(), std::size(stroke));
     EXPECT_LE(tight.memo().bytes(), tight_budget);
     EXPECT_GT(tight.memo().entries(), 0u);
+}
+
+// Area resampling written directly from its definition: each output pixel
+// sums every input pixel times the overlap of their footprints (in 1/256 of
+// an output pixel, the input pixel h long from t0 + p h), over 65536.
+std::vector<std::uint16_t> resampled_directly(const BrushBitmap& input, double x, double fx, double fy)
+{
+    const int n = input.size;
+    const auto h = static_cast<std::int64_t>(x * 256 / n);
+    const int len = static_cast<int>(std::ceil(x + std::max(fx, fy)));
+    const auto overlap = [h](std::int64_t start, int cell) {
+        std::int64_t lo = std::max<std::int64_t>(start, 256 * cell);
+        std::int64_t hi = std::min<std::int64_t>(start + h, 256 * (cell + 1));
+        return std::max<std::int64_t>(0, hi - lo);
+    };
+    const auto t0 = static_cast<std::int64_t>(fx * 256);
+    const auto u0 = static_cast<std::int64_t>(fy * 256);
+    std::vector<std::uint16_t> out;
+    for (int k = 0; k < len; ++k)
+        for (int j = 0; j < len; ++j) {
+            std::int64_t sum = 0;
+            for (int m = 0; m < n; ++m) {
+                std::int64_t wy = overlap(u0 + m * h, k);
+                if (wy == 0)
+                    continue;
+                for (int p = 0; p < n; ++p)
+                    sum += wy * overlap(t0 + p * h, j) * input.at(p, m);
+            }
+            out.push_back(static_cast<std::uint16_t>(sum >> 16));
+        }
+    return out;
+}
+
+TEST(BrushBitmapFactory, ResampledTipsEqualTheDirectSums)
+{
+    auto disc = disc_tip(600);
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    factory.set_source(disc.get());
+    const double sizes[] = {1, 3.7, 4, 9.5, 16, 23.3, 41, 59.9};
+    const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.999, 0.1}, {0.3, 0.95}};
+    for (double size : sizes)
+        for (const auto& f : offsets) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(f[0]);
+            const BrushBitmap* input = factory.cached_tip_at_least(static_cast<int>(std::max(2.0, 1.2 * size)));
+            ASSERT_NE(input, nullptr);
+            std::vector<std::uint16_t> expected = resampled_directly(*input, size, f[0], f[1]);
+            BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(pixels_of(*tip), expected);
+        }
 }
 
 // An override is the caller's tip and may change between requests; a new
