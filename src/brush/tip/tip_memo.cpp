@@ -14,9 +14,15 @@ std::size_t tip_memo::key_hash::operator()(const key& k) const
 
 bool tip_memo::recall(const key& k, BrushBitmap& output)
 {
+    if (++window_requests == 256) {
+        keeping_all = window_hits * 8 >= window_requests;
+        window_requests = 0;
+        window_hits = 0;
+    }
     auto found = index.find(k);
     if (found == index.end())
         return false;
+    ++window_hits;
     const entry& e = *found->second;
     if (output.capacity() < e.size)
         return false;
@@ -31,7 +37,7 @@ bool tip_memo::recall(const key& k, BrushBitmap& output)
 void tip_memo::remember(const key& k, const BrushBitmap& tip)
 {
     std::size_t bytes = static_cast<std::size_t>(tip.size) * static_cast<std::size_t>(tip.size) * sizeof(std::uint16_t);
-    if (bytes > budget || index.count(k))
+    if (bytes > budget || (!keeping_all && ++skipped % 16 != 0) || index.count(k))
         return;
     trim(budget - bytes);
     entry e;
@@ -48,7 +54,7 @@ void tip_memo::remember(const key& k, const BrushBitmap& tip)
 
 void tip_memo::trim(std::size_t room)
 {
-    while (used > room && !order.empty()) {
+    while ((used > room || order.size() >= max_entries) && !order.empty()) {
         const entry& last = order.back();
         used -= last.pixels.size() * sizeof(std::uint16_t);
         index.erase(last.k);

@@ -4,8 +4,13 @@
 // request under a key of the exact integers that decide them, and copies
 // them out the next time instead of resampling.
 //
-// The memory holds at most its byte budget of pixels and drops the tips used
-// longest ago first.
+// The memory holds at most its byte budget of pixels in at most 256 tips
+// (a steady stroke cycles through far fewer; a small table stays in the
+// processor's cache, where a lookup costs less than resampling a tiny tip)
+// and drops the tips used longest ago first. Keeping a tip costs more than resampling a tiny one, so
+// while requests hardly ever repeat (fewer than one in eight hit, counted
+// over windows of 256), only every sixteenth new tip is kept: enough to
+// notice when a stroke starts repeating itself.
 #pragma once
 
 #include <array>
@@ -53,8 +58,14 @@ private:
         std::size_t operator()(const key& k) const;
     };
 
+    static constexpr std::size_t max_entries = 256;
+
     std::size_t budget;
     std::size_t used = 0;
+    bool keeping_all = true;
+    unsigned window_requests = 0;
+    unsigned window_hits = 0;
+    unsigned skipped = 0;
     std::list<entry> order;  // most recently used first
     std::unordered_map<key, std::list<entry>::iterator, key_hash> index;
 };
