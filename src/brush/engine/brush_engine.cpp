@@ -9,6 +9,8 @@
 #include "brush/sources/tip_sources.h"
 #include "brush/types/bt_letter.h"
 #include "brush/types/bt_normal.h"
+#include "brush/types/bt_other.h"
+#include "brush/types/bt_particle.h"
 #include "brush/types/dab_rows.h"
 #include "foundation/settings/setting_values.h"
 #include "image/vector/pen_points.h"
@@ -47,10 +49,21 @@ BrushEngine::BrushEngine()
       stamp(dab_limit_for(engine_max_brush_size())),
       color_data(dab_limit_for(engine_max_brush_size()))
 {
-    // TODO: the particle and other brush types follow the normal one in the
-    // order of the type table as they are built.
+    // The type table in the order painting searches it.
     add_brush_type(new c_bt_normal);
+    add_brush_type(new c_bt_p1);
+    add_brush_type(new c_bt_p1b);
+    add_brush_type(new c_bt_p2);
+    add_brush_type(new c_bt_p3);
+    add_brush_type(new c_bt_p4);
+    add_brush_type(new c_bt_a1);
+    add_brush_type(new c_bt_t1);
+    add_brush_type(new c_bt_t3);
+    add_brush_type(new c_bt_t4);
+    add_brush_type(new c_bt_t5);
+    add_brush_type(new c_bt_t6);
     add_brush_type(new c_bt_letter);
+    add_brush_type(new c_bt_s1);
     init_pressure_tables();
     register_vector_stroke_undo_kinds();
     if (c_brush* brush = get_current_brush())

@@ -31,6 +31,7 @@ enum brush_param_id : int {
     bp_pressure_target = 10,
     bp_antialias = 11,
     bp_curve_interpolation = 12,
+    bp_supplement_s = 14,  // the supplement of the stroke colour at stroke start
     bp_mix_mode = 15,
     bp_correct = 16,
     bp_brush_type = 22,

@@ -71,9 +71,10 @@ TEST_F(BrushEngineStroke, SupplementSMixesTheNewColourIn)
 
 TEST_F(BrushEngineStroke, PreparesBrushTypeTablesAndCounters)
 {
-    auto* type = new counting_type(51);
+    // An id none of the built-in types carries.
+    auto* type = new counting_type(7);
     engine.add_brush_type(type);
-    brush().slots[bp_brush_type].i = 51;
+    brush().slots[bp_brush_type].i = 7;
     engine.stroke_counter = 7;
     brush().set_string_param(bp_curve_size, "0 0 4096 2048");
     brush().slots[49].i = 3;

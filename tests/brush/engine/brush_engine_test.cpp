@@ -6,6 +6,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
+#include "brush/types/bt_particle.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/core/exception.h"
 
@@ -101,13 +102,17 @@ public:
 TEST(BrushEngine, FindsTypesById)
 {
     BrushEngine engine;
+    // The built-in types come first; of two added types with a free id the
+    // first is found.
     auto* normal = new recording_type(1);
-    auto* particle = new recording_type(10);
+    auto* added = new recording_type(7);
     engine.add_brush_type(normal);
-    engine.add_brush_type(particle);
-    engine.add_brush_type(new recording_type(10));
-    EXPECT_EQ(engine.find_brush_type(10), particle);
+    engine.add_brush_type(added);
+    engine.add_brush_type(new recording_type(7));
+    EXPECT_EQ(engine.find_brush_type(7), added);
     EXPECT_EQ(normal->engine, &engine);
+    EXPECT_NE(engine.find_brush_type(1), normal);
+    EXPECT_NE(dynamic_cast<c_bt_p1*>(engine.find_brush_type(10)), nullptr);
     EXPECT_EQ(engine.find_brush_type(6), nullptr);
 }
 

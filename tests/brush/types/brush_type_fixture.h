@@ -68,6 +68,8 @@ struct fake_view_services : test::test_services {
         y = mirror_point.y;
     }
     double active_view_mirror_angle() override { return mirror_angle; }
+    double active_view_angle() override { return angle; }
+    unsigned char active_view_mirror_h() override { return mirror_h; }
     int canvas_division_mode() override { return division; }
     bool stamp_style_flag() override { return stamp_style; }
     int brush_sub_mode() override { return sub_mode; }
@@ -75,6 +77,8 @@ struct fake_view_services : test::test_services {
     Pos2d rot_center;
     Pos2d mirror_point;
     double mirror_angle = 0;
+    double angle = 0;
+    unsigned char mirror_h = 0;
     int division = 0;
     bool stamp_style = false;
     int sub_mode = 1;
