@@ -114,13 +114,13 @@ void check_paint(Pic& doc, UndoData& record)
     Layer* layer = saved.layer;
     require(layer && doc.layer_index(layer) >= 0);
     require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc));
-    require(grid_fits(layer->image->base, doc));
+    require(grid_fits(layer->image->base.get(), doc));
     if (saved.saved_mask) {
         require(grid_fits(saved.saved_mask, doc) && flags_fit(saved.saved_mask_flags, doc));
         // The inverse keeps the mask tiles it takes out in a store of its
         // own, and the layer needs a mask to take the saved ones.
         require(services().get_sc_tile_mgr() != nullptr);
-        require(layer->mask ? grid_fits(layer->mask->tiles, doc) : doc.sc_tile_mgr != nullptr);
+        require(layer->mask ? grid_fits(layer->mask->tiles.get(), doc) : doc.sc_tile_mgr != nullptr);
     }
 }
 
@@ -159,7 +159,7 @@ UndoData* apply_paint(Pic& doc, UndoData& record)
     if (masks) {
         inverse->ensure_mask_store();
         if (!layer->mask)
-            layer->mask = new LayerMask(layer);
+            layer->mask = std::make_unique<LayerMask>(layer);
     }
     // Paint still waiting in the paper goes into the layer before the
     // exchange, so it travels with the tiles instead of being dropped, and
@@ -167,7 +167,7 @@ UndoData* apply_paint(Pic& doc, UndoData& record)
     doc.commit_paper();
 
     // Everything is in place: from here on only records change hands.
-    Tiles* live = layer->image->base;
+    Tiles* live = layer->image->base.get();
     for (int row = 0; row < doc.tile_rows; ++row)
         for (int column = 0; column < doc.tile_columns; ++column) {
             bool moved = false;
