@@ -113,10 +113,10 @@ void check_paint(Pic& doc, UndoData& record)
     }
     Layer* layer = saved.layer;
     require(layer && doc.layer_index(layer) >= 0);
-    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc));
+    require(grid_fits(saved.saved.get(), doc) && flags_fit(saved.saved_flags.get(), doc));
     require(grid_fits(layer->image->base.get(), doc));
     if (saved.saved_mask) {
-        require(grid_fits(saved.saved_mask, doc) && flags_fit(saved.saved_mask_flags, doc));
+        require(grid_fits(saved.saved_mask.get(), doc) && flags_fit(saved.saved_mask_flags.get(), doc));
         // The inverse keeps the mask tiles it takes out in a store of its
         // own, and the layer needs a mask to take the saved ones.
         require(services().get_sc_tile_mgr() != nullptr);
@@ -199,7 +199,7 @@ ScTileMgr* selection_tile_mgr(const Pic& doc)
 void check_select(Pic& doc, UndoData& record)
 {
     auto& saved = static_cast<UndoSelectData&>(record);
-    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc));
+    require(grid_fits(saved.saved.get(), doc) && flags_fit(saved.saved_flags.get(), doc));
     require(selection_tile_mgr(doc) != nullptr);
     const c_bitmap_shift<unsigned char>* mask = doc.selection_bitmap();
     require(mask && mask->width >= 64 * doc.tile_columns && mask->height >= 64 * doc.tile_rows);

@@ -97,7 +97,7 @@ TEST_F(PicFloatTest, NoSelection_MovesWholeTilesIntoTheFloat)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(pic->float_record, record);
     EXPECT_EQ(record->layer, layer);
-    EXPECT_EQ(grid_pixels(record->saved), before);
+    EXPECT_EQ(grid_pixels(record->saved.get()), before);
     for (int r = 0; r < pic->tile_rows; ++r)
         for (int c = 0; c < pic->tile_columns; ++c)
             EXPECT_EQ(record->saved_flags->get(c, r), (c == 0 && r == 0) || (c == 2 && r == 1) ? 1 : 0);
