@@ -106,8 +106,8 @@ void Pic::commit_paper_to_mask()
             if (state->state != paper_state_dirty)
                 continue;
             if (!current->mask)
-                current->mask = new LayerMask(current);
-            ScTiles* grid = current->mask->tiles;
+                current->mask = std::make_unique<LayerMask>(current);
+            ScTiles* grid = current->mask->tiles.get();
             tile_record* tile = grid->tile_at(c, r);
             ensure_cleared_buffer(grid->mgr, tile);
             paper_object->store_mask_tile(tile, c, r);

@@ -120,14 +120,7 @@ void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, l
 
 LayerNode::LayerNode(Layer* layer) : layer(layer) {}
 
-LayerNode::~LayerNode()
-{
-    for (LayerNode* child : children)
-        delete child;
-    children.resize(0);
-    clipped.resize(0);
-    bases.resize(0);
-}
+LayerNode::~LayerNode() = default;
 
 void LayerNode::link_clip_groups()
 {
@@ -241,12 +234,11 @@ void LayerNode::compose(Pic* doc, int column, int row)
 void LayerNode::compose_clip_group(Pic* doc, int column, int row)
 {
     if (clipped.empty()) {
-        delete layer->clip_cache;
-        layer->clip_cache = nullptr;
+        layer->clip_cache.reset();
         return;
     }
     if (!layer->clip_cache)
-        layer->clip_cache = new Tiles(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
+        layer->clip_cache = std::make_unique<Tiles>(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
     t_tile<64, 4>* base = display_tile(column, row);
     t_tile<64, 4>* cache = layer->clip_cache->tile_at(column, row);
     if (!cache)

@@ -63,7 +63,7 @@ public:
     Layer* layer;                // null for the root
     ptrvector<LayerNode> clipped;   // clipped to this layer, bottom to top; not owned
     ptrvector<LayerNode> bases;     // unclipped nodes of this level, bottom to top; not owned
-    ptrvector<LayerNode> children;  // every node of this level, top to bottom; owned
+    owned_ptrvector<LayerNode> children;  // every node of this level, top to bottom
 
     // How compose_root spreads the top-level blend over the "blend" pool.
     // per_layer: one pool run per layer, split into runs of 4096 /
