@@ -285,17 +285,33 @@ TEST_F(OtherBrushTypes, LeastCoveredSpot)
     EXPECT_EQ(t6->dabs[0].rad, 0);
 }
 
-TEST(BrushTypeTable, EveryTypeIsFoundByItsId)
+// Every type of the table is chosen by its id and paints a stroke through
+// the ordinary stroke calls.
+TEST_F(OtherBrushTypes, EveryTypeOfTheTablePaintsAStroke)
 {
-    test::program_folder_scope folder;
-    c_brush_mgr brushes;
-    brushes.init();
-    BrushEngine engine;
+    engine.pen_data3 = 900;
     for (int id : {c_bt_normal::id, c_bt_p1::id, c_bt_p1b::id, c_bt_p2::id, c_bt_p3::id, c_bt_p4::id, c_bt_a1::id,
                    c_bt_t1::id, c_bt_t3::id, c_bt_t4::id, c_bt_t5::id, c_bt_t6::id, c_bt_letter::id, c_bt_s1::id}) {
-        c_brush_type* type = engine.find_brush_type(id);
-        ASSERT_NE(type, nullptr) << id;
+        SCOPED_TRACE(id);
+        test_canvas paper(128, 128);
+        engine.canvas = &paper;
+        brush().slots[bp_brush_type].i = id;
+        straight_brush(id == c_bt_p4::id ? 4 : 10);
+        engine.prepare_stroke(nullptr, nullptr, 2);
+        c_brush_type* type = engine.current_type;
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->type_id, id);
         EXPECT_EQ(type->engine, &engine);
+        type->begin_stroke();
+        type->pen_down(30, 40, 4096, 0);
+        type->pen_move(60, 40, 4096, 10);
+        type->pen_move(90, 45, 4096, 20);
+        type->pen_up(90, 45, 4096, 30);
+        type->end_stroke();
+        long ink = 0;
+        for (const paper_cell& cell : paper.cells)
+            ink += cell.a;
+        EXPECT_GT(ink, 0);
     }
 }
 
