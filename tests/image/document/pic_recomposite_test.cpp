@@ -216,7 +216,7 @@ std::vector<unsigned char> display_bytes(const Pic& pic)
 // per task over several batches, and tiles cut in ranges when there are
 // fewer tiles than processors). A document marked all over rebuilds every
 // tile exactly once, and its composite and reduced copies are byte for byte
-// those of a fresh document composited on one thread.
+// those of a fresh document composited tile by tile on one thread.
 TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlendMode)
 {
     struct shape {
@@ -228,8 +228,13 @@ TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlen
             platform::set_processor_count(1);
             delete_task_mgr();
             auto fresh = layered_picture(&app.mgr, s.width, s.height, mode);
-            fresh->recomposite_dirty(1);
+            for (int r = 0; r < fresh->tile_rows; ++r)
+                for (int c = 0; c < fresh->tile_columns; ++c)
+                    fresh->recomposite_tile(c, r, 1);
             const std::vector<unsigned char> expected = display_bytes(*fresh);
+            fresh->mark_all_for_rebuild();
+            fresh->recomposite_dirty(1);  // batched, on this thread
+            EXPECT_EQ(display_bytes(*fresh), expected);
 
             platform::set_processor_count(s.processors);
             delete_task_mgr();
