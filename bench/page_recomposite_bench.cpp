@@ -7,6 +7,17 @@
 // process's peak memory, and (BM_PageBytes) a hash of the composite and of
 // each reduced copy per blend mode, so that two builds can be compared byte
 // for byte.
+//
+// Measured on 8 processors shared with other work (load average 17-19),
+// medians of three, layer-megapixels per second and the fraction of the
+// streaming ceiling of the same run:
+//   processors        1            2            8
+//   serial copy       396 (28 %)   459 (21 %)   342 (16 %)
+//   copy in the task  487 (40 %)   436 (28 %)   373 (22 %)
+// Peak memory about 1.49 GB (4.97 bytes per layer pixel, the whole
+// process), the same before and after. end_paint of the stroke: 1.8 ms and
+// 1.1 ms. The preparation of each tile's sources (folder and clipping-group
+// composites, masks, floating objects) still runs on the calling thread.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
