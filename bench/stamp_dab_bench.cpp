@@ -15,6 +15,7 @@
 #include "brush/types/bt_normal.h"
 
 #include "foundation/settings/setting_values.h"
+#include "support/bench_services.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ struct bench_canvas : paint::c_brush_canvas {
 
 void BM_stamp_dab(benchmark::State& state)
 {
+    paint::bench::installed_services();
     int size = static_cast<int>(state.range(0));
     auto kind = static_cast<variant>(state.range(1));
     double saved_max = paint::max_brush_size;

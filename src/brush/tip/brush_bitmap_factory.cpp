@@ -147,7 +147,7 @@ void BrushBitmap_factory::ensure_size(int n)
 BrushBitmap* BrushBitmap_factory::halve(const BrushBitmap* tip)
 {
     if (!tip)
-        throw Exception("error");
+        throw Exception("error", "tip.halve_no_tip");
     int half = tip->size / 2;
     auto* result = new BrushBitmap(half);
     for (int y = 0; y < half; ++y) {
@@ -218,7 +218,7 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     const std::uint32_t h = static_cast<std::uint32_t>(x * 256 / n);
     const int len = static_cast<int>(std::ceil(x + std::max(fx, fy)));
     if (output && output->capacity() < len)
-        throw Exception("error");
+        throw Exception("error", "tip.output_too_small");
 
     // Where each input column (and, with fy, each input row) lands: output
     // index and the fraction within it, in 1/256.
@@ -344,7 +344,7 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
     margin = g;
     const int w = static_cast<int>(x + 3) + 2 * g;
     if (output && output->capacity() < w)
-        throw Exception("error");
+        throw Exception("error", "tip.output_too_small");
     BrushBitmap* result = output ? output : new BrushBitmap(w);
     result->size = w;
 

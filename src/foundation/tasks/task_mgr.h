@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 
 #include "foundation/tasks/locks.h"
@@ -118,6 +119,7 @@ private:
     std::uint64_t wait_for_run(const c_thread* thread, std::uint64_t last_run);
 
     std::atomic<bool> failed_{false};
+    std::exception_ptr not_built_;  // the first task that reached code not written yet
     std::mutex wake_mutex_;
     std::condition_variable wake_;
     std::uint64_t run_number_ = 0;  // under wake_mutex_
