@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "foundation/tool_kinds.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -11,12 +12,6 @@ namespace paint {
 namespace {
 
 c_brush_mgr* the_brush_mgr = nullptr;
-
-// Tool numbers of the four brush tools.
-constexpr int tool_brush_tool = 2;
-constexpr int tool_eraser = 3;
-constexpr int tool_selection_brush = 5;
-constexpr int tool_selection_eraser = 6;
 
 // A double truncated toward zero as a 64-bit integer; values beyond its range
 // stop at the ends and NaN gives 0, so the casts below are always defined.
@@ -133,7 +128,7 @@ void c_brush_mgr::select_tool_brush(int tool)
 {
     int index;
     switch (tool) {
-    case tool_brush_tool:
+    case tool_brush:
         index = tool_brush_brush;
         break;
     case tool_eraser:

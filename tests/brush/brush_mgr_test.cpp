@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "brush_test_support.h"
+#include "foundation/tool_kinds.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -49,17 +50,17 @@ TEST(BrushMgr, SelectToolBrush_FollowsTheBrushTools)
 {
     manager_fixture f;
     c_brush* first = f.manager.current_brush();
-    f.manager.select_tool_brush(4);  // move tool
+    f.manager.select_tool_brush(tool_move);
     EXPECT_EQ(f.manager.current_brush(), first);
-    f.manager.select_tool_brush(3);
+    f.manager.select_tool_brush(tool_eraser);
     EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[1]);
     ASSERT_EQ(f.listener.current_changes.size(), 1u);
     EXPECT_EQ(f.listener.current_changes[0].first, f.manager.tool_brushes[1]);
     EXPECT_EQ(f.listener.current_changes[0].second, first);
-    f.manager.select_tool_brush(3);  // already current
-    f.manager.select_tool_brush(5);
-    f.manager.select_tool_brush(6);
-    f.manager.select_tool_brush(2);
+    f.manager.select_tool_brush(tool_eraser);  // already current
+    f.manager.select_tool_brush(tool_selection_brush);
+    f.manager.select_tool_brush(tool_selection_eraser);
+    f.manager.select_tool_brush(tool_brush);
     EXPECT_EQ(f.listener.current_changes.size(), 4u);
     EXPECT_EQ(f.manager.current_brush(), first);
 }
@@ -113,17 +114,17 @@ TEST(BrushMgr, Registry_MatchesTheParameterTable)
     }
     for (int id : {0, 1, 7, 8, 9, 10, 11, 15, 19, 20, 47})
         EXPECT_EQ(manager.find_param_info(id), nullptr) << id;
-    EXPECT_NE(manager.find_string_param(203), nullptr);
-    EXPECT_EQ(manager.find_string_param(8), nullptr);
+    EXPECT_NE(manager.find_string_param(bp_curve_supplement), nullptr);
+    EXPECT_EQ(manager.find_string_param(bp_blend_mode), nullptr);
 }
 
 TEST(BrushMgr, SetParam_SizeTakesTheValueUnclamped)
 {
     manager_fixture f;
     c_brush* brush = f.manager.current_brush();
-    f.manager.set_param(brush, 1, 2000);
+    f.manager.set_param(brush, bp_size, 2000);
     EXPECT_EQ(brush->size, 2000);
-    EXPECT_EQ(f.manager.get_param(brush, 1), 2000);
+    EXPECT_EQ(f.manager.get_param(brush, bp_size), 2000);
     EXPECT_EQ(f.listener.codes, (codes{1}));
 }
 
@@ -131,14 +132,14 @@ TEST(BrushMgr, SetParam_PressureBitsAreIndependentAndSilent)
 {
     manager_fixture f;
     c_brush* brush = f.manager.current_brush();
-    f.manager.set_param(brush, 98, 1);
+    f.manager.set_param(brush, bp_pressure_opacity, 1);
     EXPECT_EQ(brush->pressure_target, 3u);
-    f.manager.set_param(brush, 99, 0);
+    f.manager.set_param(brush, bp_pressure_size, 0);
     EXPECT_EQ(brush->pressure_target, 2u);
-    EXPECT_EQ(f.manager.get_param(brush, 99), 0);
-    EXPECT_EQ(f.manager.get_param(brush, 98), 2);
-    f.manager.set_param(brush, 98, 0);
-    EXPECT_EQ(f.manager.get_param(brush, 98), 0);
+    EXPECT_EQ(f.manager.get_param(brush, bp_pressure_size), 0);
+    EXPECT_EQ(f.manager.get_param(brush, bp_pressure_opacity), 2);
+    f.manager.set_param(brush, bp_pressure_opacity, 0);
+    EXPECT_EQ(f.manager.get_param(brush, bp_pressure_opacity), 0);
     EXPECT_TRUE(f.listener.codes.empty());
 }
 
@@ -146,21 +147,21 @@ TEST(BrushMgr, SetParam_WritesAllThreeViewsWithoutALimit)
 {
     manager_fixture f;
     c_brush* brush = f.manager.current_brush();
-    f.manager.set_param(brush, 47, 3.7);
-    EXPECT_EQ(brush->slots[47].d, 3.7);
-    EXPECT_EQ(brush->slots[47].i, 3);
-    EXPECT_EQ(brush->slots[47].u, 3u);
-    EXPECT_THROW(f.manager.get_param(brush, 47), Exception);
+    f.manager.set_param(brush, bp_unused_47, 3.7);
+    EXPECT_EQ(brush->slots[bp_unused_47].d, 3.7);
+    EXPECT_EQ(brush->slots[bp_unused_47].i, 3);
+    EXPECT_EQ(brush->slots[bp_unused_47].u, 3u);
+    EXPECT_THROW(f.manager.get_param(brush, bp_unused_47), Exception);
 
-    f.manager.set_param(brush, 2, -1);
-    EXPECT_EQ(f.manager.get_param(brush, 2), 4294967295.0);
-    f.manager.set_param(brush, 31, 720.5);  // beyond the table's 360
-    EXPECT_EQ(f.manager.get_param(brush, 31), 720.5);
-    f.manager.set_param(brush, 16, -2.9);
-    EXPECT_EQ(f.manager.get_param(brush, 16), -2);
+    f.manager.set_param(brush, bp_opacity, -1);
+    EXPECT_EQ(f.manager.get_param(brush, bp_opacity), 4294967295.0);
+    f.manager.set_param(brush, bp_rotation, 720.5);  // beyond the table's 360
+    EXPECT_EQ(f.manager.get_param(brush, bp_rotation), 720.5);
+    f.manager.set_param(brush, bp_correct, -2.9);
+    EXPECT_EQ(f.manager.get_param(brush, bp_correct), -2);
     f.manager.set_param(brush, 120, 1);
     f.manager.set_param(brush, -3, 1);
-    f.manager.set_param(nullptr, 2, 1);
+    f.manager.set_param(nullptr, bp_opacity, 1);
     EXPECT_EQ(f.listener.codes, (codes{47, 2, 31, 16}));
 }
 
@@ -168,10 +169,10 @@ TEST(BrushMgr, SetParam_HugeAndNaNValuesStayDefined)
 {
     manager_fixture f;
     c_brush* brush = f.manager.current_brush();
-    f.manager.set_param(brush, 45, 1e300);
-    f.manager.set_param(brush, 2, NAN);
-    EXPECT_EQ(brush->slots[2].u, 0u);
-    f.manager.set_param(brush, 15, -1e300);
+    f.manager.set_param(brush, bp_correct_strength, 1e300);
+    f.manager.set_param(brush, bp_opacity, NAN);
+    EXPECT_EQ(brush->slots[bp_opacity].u, 0u);
+    f.manager.set_param(brush, bp_mix_mode, -1e300);
     SUCCEED();
 }
 
@@ -179,15 +180,15 @@ TEST(BrushMgr, SetParam_OwnFieldsAlsoFillTheirSlot)
 {
     manager_fixture f;
     c_brush* brush = f.manager.current_brush();
-    f.manager.set_param(brush, 15, 5.9);
+    f.manager.set_param(brush, bp_mix_mode, 5.9);
     EXPECT_EQ(brush->mix_mode, 5);
     EXPECT_EQ(brush->kernel, dab_kernel_id::dab_wet_normal);
-    EXPECT_EQ(brush->slots[15].i, 5);
-    f.manager.set_param(brush, 11, 0.2);
+    EXPECT_EQ(brush->slots[bp_mix_mode].i, 5);
+    f.manager.set_param(brush, bp_antialias, 0.2);
     EXPECT_EQ(brush->antialias, 1);
-    f.manager.set_param(brush, 11, 0);
-    EXPECT_EQ(f.manager.get_param(brush, 11), 0.0);
-    EXPECT_EQ(f.manager.get_param(brush, 15), 5);
+    f.manager.set_param(brush, bp_antialias, 0);
+    EXPECT_EQ(f.manager.get_param(brush, bp_antialias), 0.0);
+    EXPECT_EQ(f.manager.get_param(brush, bp_mix_mode), 5);
     EXPECT_EQ(f.listener.codes, (codes{15, 15, 11, 11}));
 }
 
@@ -195,12 +196,12 @@ TEST(BrushMgr, GetParam_ReadsTheRegisteredView)
 {
     manager_fixture f;
     c_brush* brush = f.manager.current_brush();
-    brush->slots[3] = {1, 2, 3.5};
-    brush->slots[16] = {1, -2, 3.5};
-    brush->slots[2] = {7, -2, 3.5};
-    EXPECT_EQ(f.manager.get_param(brush, 3), 3.5);
-    EXPECT_EQ(f.manager.get_param(brush, 16), -2);
-    EXPECT_EQ(f.manager.get_param(brush, 2), 7);
+    brush->slots[bp_spacing] = {1, 2, 3.5};
+    brush->slots[bp_correct] = {1, -2, 3.5};
+    brush->slots[bp_opacity] = {7, -2, 3.5};
+    EXPECT_EQ(f.manager.get_param(brush, bp_spacing), 3.5);
+    EXPECT_EQ(f.manager.get_param(brush, bp_correct), -2);
+    EXPECT_EQ(f.manager.get_param(brush, bp_opacity), 7);
     for (int id : {8, 10, 47, 100, 201})
         EXPECT_THROW(f.manager.get_param(brush, static_cast<std::int16_t>(id)), Exception) << id;
 }
