@@ -17,15 +17,15 @@ using codes = std::vector<int>;
 TEST(BrushMgr, Init_MakesFourToolBrushesWithTheEraserValues)
 {
     manager_fixture f;
-    ASSERT_EQ(f.manager.tool_brushes.size(), 4);
-    EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[0]);
-    EXPECT_EQ(get_current_brush(), f.manager.tool_brushes[0]);
+    ASSERT_EQ(f.manager.tool_brushes.size(), 4u);
+    EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[0].get());
+    EXPECT_EQ(get_current_brush(), f.manager.tool_brushes[0].get());
     const c_brush& eraser = *f.manager.tool_brushes[tool_brush_eraser];
     EXPECT_EQ(eraser.size, 20.0);
     EXPECT_EQ(eraser.uparam(bp_opacity), 50u);
     EXPECT_EQ(eraser.iparam(bp_fubo_correct), 0);
     EXPECT_EQ(eraser.iparam(bp_correct), 1);
-    for (c_brush* brush : f.manager.tool_brushes)
+    for (const std::unique_ptr<c_brush>& brush : f.manager.tool_brushes)
         EXPECT_EQ(brush->tip, nullptr);  // no tip source at all
     EXPECT_TRUE(f.listener.current_changes.empty());
 }
@@ -36,8 +36,8 @@ TEST(BrushMgr, Init_GivesEveryToolBrushTheFirstTip)
     manager.add_brush_bitmap_source("a", "a.bmp", "/");
     manager.add_brush_bitmap_source("b", "b.bmp", "/");
     manager.init();
-    for (c_brush* brush : manager.tool_brushes)
-        EXPECT_EQ(brush->tip, manager.tip_sources[0]);
+    for (const std::unique_ptr<c_brush>& brush : manager.tool_brushes)
+        EXPECT_EQ(brush->tip, manager.tip_sources[0].get());
 }
 
 TEST(BrushMgr, NoManager_NoCurrentBrush)
@@ -53,9 +53,9 @@ TEST(BrushMgr, SelectToolBrush_FollowsTheBrushTools)
     f.manager.select_tool_brush(tool_move);
     EXPECT_EQ(f.manager.current_brush(), first);
     f.manager.select_tool_brush(tool_eraser);
-    EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[1]);
+    EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[1].get());
     ASSERT_EQ(f.listener.current_changes.size(), 1u);
-    EXPECT_EQ(f.listener.current_changes[0].first, f.manager.tool_brushes[1]);
+    EXPECT_EQ(f.listener.current_changes[0].first, f.manager.tool_brushes[1].get());
     EXPECT_EQ(f.listener.current_changes[0].second, first);
     f.manager.select_tool_brush(tool_eraser);  // already current
     f.manager.select_tool_brush(tool_selection_brush);
@@ -69,8 +69,8 @@ TEST(BrushMgr, SetCurrentBrush_IgnoresNullAndTellsOnlyWhenAsked)
 {
     manager_fixture f;
     f.manager.set_current_brush(nullptr, true);
-    f.manager.set_current_brush(f.manager.tool_brushes[2], false);
-    EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[2]);
+    f.manager.set_current_brush(f.manager.tool_brushes[2].get(), false);
+    EXPECT_EQ(f.manager.current_brush(), f.manager.tool_brushes[2].get());
     EXPECT_TRUE(f.listener.current_changes.empty());
 }
 
@@ -94,8 +94,8 @@ TEST(BrushMgr, FindSource_PrefersFolderThenFallsBackToName)
     manager.add_brush_bitmap_source("a", "top/a.bmp", "/");
     manager.add_brush_bitmap_source("a", "top/a.png", "/");
     manager.add_brush_bitmap_source("a", "x/a.bmp", "x");
-    EXPECT_EQ(manager.find_brush_bitmap("a", "x"), manager.tip_sources[2]);
-    EXPECT_EQ(manager.find_brush_bitmap("a", "y"), manager.tip_sources[0]);
+    EXPECT_EQ(manager.find_brush_bitmap("a", "x"), manager.tip_sources[2].get());
+    EXPECT_EQ(manager.find_brush_bitmap("a", "y"), manager.tip_sources[0].get());
     EXPECT_EQ(manager.find_brush_bitmap("b", "/"), nullptr);
     EXPECT_EQ(manager.find_texture("a", "/"), nullptr);
     ASSERT_EQ(manager.tip_folders.count(), 2);
@@ -105,12 +105,12 @@ TEST(BrushMgr, FindSource_PrefersFolderThenFallsBackToName)
 TEST(BrushMgr, Registry_MatchesTheParameterTable)
 {
     c_brush_mgr manager;
-    EXPECT_EQ(manager.params.size(), 49);
-    EXPECT_EQ(manager.string_params.size(), 5);
-    for (const c_brush_param_info* info : manager.params) {
-        const brush_param_record* record = find_brush_param_record(info->id);
-        ASSERT_NE(record, nullptr) << info->id;
-        EXPECT_EQ(record->view, info->view) << info->id;
+    EXPECT_EQ(manager.params.size(), 49u);
+    EXPECT_EQ(manager.string_params.size(), 5u);
+    for (const c_brush_param_info& info : manager.params) {
+        const brush_param_record* record = find_brush_param_record(info.id);
+        ASSERT_NE(record, nullptr) << info.id;
+        EXPECT_EQ(record->view, info.view) << info.id;
     }
     for (int id : {0, 1, 7, 8, 9, 10, 11, 15, 19, 20, 47})
         EXPECT_EQ(manager.find_param_info(id), nullptr) << id;

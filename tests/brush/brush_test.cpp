@@ -221,7 +221,7 @@ TEST(Brush, StoreThenAssign_CarriesEverythingAndNotifiesOnce)
     live.slots[bp_rotation_mode].i = 3;
     live.size = 12.5;
     live.set_blend_mode("multiply", false);
-    live.tip = f.manager.tip_sources[1];
+    live.tip = f.manager.tip_sources[1].get();
 
     c_custom_brush stored;
     stored.bitmap_folder = "sub";
@@ -237,7 +237,7 @@ TEST(Brush, StoreThenAssign_CarriesEverythingAndNotifiesOnce)
     EXPECT_EQ(other.iparam(bp_rotation_mode), 3);
     EXPECT_EQ(other.size, 12.5);
     EXPECT_EQ(other.kernel, dab_kernel_id::dab_multiply);
-    EXPECT_EQ(other.tip, f.manager.tip_sources[1]);
+    EXPECT_EQ(other.tip, f.manager.tip_sources[1].get());
     EXPECT_EQ(other.texture, nullptr);
     EXPECT_EQ(f.listener.codes, (codes{999}));
 }

@@ -65,8 +65,8 @@ TEST(BrushTextForm, RoundTrip_ThroughTheDisplayTextRestoresEveryParameter)
     live.set_mix_mode(3, false);
     live.pressure_target = 2;
     live.antialias = 0;
-    live.tip = f.manager.tip_sources[1];
-    live.texture = f.manager.textures[0];
+    live.tip = f.manager.tip_sources[1].get();
+    live.texture = f.manager.textures[0].get();
 
     c_custom_brush stored;
     stored.bitmap_folder = "自然";
@@ -99,8 +99,8 @@ TEST(BrushTextForm, RoundTrip_ThroughTheDisplayTextRestoresEveryParameter)
         EXPECT_EQ(target.get_string_param(id), live.get_string_param(id)) << id;
     EXPECT_EQ(target.blend_mode, "乗算");
     EXPECT_EQ(target.kernel, dab_kernel_id::dab_multiply);
-    EXPECT_EQ(target.tip, f.manager.tip_sources[1]);
-    EXPECT_EQ(target.texture, f.manager.textures[0]);
+    EXPECT_EQ(target.tip, f.manager.tip_sources[1].get());
+    EXPECT_EQ(target.texture, f.manager.textures[0].get());
     // The custom brush carries the free texts and the name; assigning does
     // not copy them.
     EXPECT_EQ(loaded.tool, "tool text");

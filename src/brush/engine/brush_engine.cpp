@@ -55,7 +55,7 @@ BrushEngine::BrushEngine()
     register_vector_stroke_undo_kinds();
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)
-            set_tip_source(brush->tip->tip);
+            set_tip_source(brush->tip->tip.get());
     if (!the_engine)
         the_engine = this;
 }

@@ -104,7 +104,7 @@ protected:
     void straight_brush(double s, int type = recording_id)
     {
         brush().set_size(s, false);
-        brush().slots[bp_curve_interpolation].i = 0;
+        brush().set_curve_interpolation(false, false);
         brush().slots[bp_brush_type].i = type;
         brush().slots[bp_opacity].u = 256;
     }

@@ -114,8 +114,8 @@ TEST_F(BrushEngineStroke, StrokeTagRunsOneTo254)
 TEST_F(BrushEngineStroke, MixModeTwoFillsTheColourBuffers)
 {
     colours.set_select_rgb(RGB(255, 0, 0));
-    brush().mix_mode = 2;
-    brush().size = 4;
+    brush().set_mix_mode(mix_mode_fine, false);
+    brush().set_size(4, false);
     engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(engine.color_data.filled, 1);
     EXPECT_EQ(engine.color_data.color_entry(0, 0)[2], 65280);

@@ -69,7 +69,7 @@ TEST(BrushData, AntialiasOffCutsAtAQuarterOfTheOpacity)
     tip.at(0, 1) = 255;
     tip.at(1, 1) = 1;
     c_brush brush;
-    brush.antialias = 0;
+    brush.set_antialias(false, false);
     stamp.prepare_dab(&tip, picture_of(10, 10), 0, 0, 256, brush, false);
     EXPECT_EQ(stamp.coverage.at(0, 0), 65280);
     EXPECT_EQ(stamp.coverage.at(1, 0), 0);

@@ -155,7 +155,7 @@ protected:
     void straight_brush(double size)
     {
         brush().set_size(size, false);
-        brush().slots[bp_curve_interpolation].i = 0;
+        brush().set_curve_interpolation(false, false);
     }
 
     test::program_folder_scope folder;

@@ -118,7 +118,7 @@ TEST_F(BrushTypeStroke, CurvedStrokeNeedsThreePointsAndClosesAtPenUp)
 {
     test_canvas canvas(256, 256);
     brush().set_size(10, false);
-    brush().slots[bp_curve_interpolation].i = 1;
+    brush().set_curve_interpolation(true, false);
     begin(canvas);
     type->pen_down(20, 100, 4096, 0);
     type->pen_move(60, 100, 4096, 10);
@@ -144,7 +144,7 @@ TEST_F(BrushTypeStroke, RecordedStrokeKeepsChordEndsThreePixelsApart)
     test_canvas canvas(256, 256);
     type->draw = false;
     brush().set_size(10, false);
-    brush().slots[bp_curve_interpolation].i = 1;
+    brush().set_curve_interpolation(true, false);
     engine.recorded_stroke = std::make_unique<c_pen_points>();
     c_pen_points& recorded = *engine.recorded_stroke;
     recorded.curve_points.push_back(new c_pen_point(20, 100, 4096, 0));
