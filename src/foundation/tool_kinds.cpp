@@ -15,7 +15,7 @@ bool is_selection_edit_tool(short tool)
 }
 bool is_layer_paint_tool(short tool)
 {
-    return tool == tool_brush || tool == tool_eraser || tool == tool_bucket || tool == tool_extract_line;
+    return tool == tool_brush || tool == tool_eraser || tool == tool_bucket || tool == tool_layer_fill;
 }
 bool is_layer_edit_tool(short tool) { return is_layer_paint_tool(tool) || tool == tool_move; }
 bool is_any_tool(short) { return true; }

@@ -31,7 +31,7 @@ enum tool_number : short {
     tool_rotate_zoom_by_tilt = 22,  // lent
     tool_multi_touch = 26,          // lent
     tool_panel_guide = 29,
-    tool_extract_line = 33,       // fills and extract line: they paint the layer
+    tool_layer_fill = 33,       // fills and extract line: they paint the layer
     tool_selection_command = 34,  // selection commands: they edit the selection
     tool_layer_pick = 35,         // lent
     tool_brush_size_drag = 36,    // lent

@@ -149,7 +149,7 @@ void Pic::extract_line(Layer* layer)
         return;
     if (layer != current)
         throw Exception("error");
-    begin_layer_edit(services().active_view_owner(), tool_extract_line);
+    begin_layer_edit(services().active_view_owner(), tool_layer_fill);
     UndoPaintData* record = paint_record;
     if (!record)
         throw Exception("error");
