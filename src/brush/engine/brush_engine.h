@@ -187,14 +187,14 @@ public:
     std::int32_t pen_data1 = 0;
     std::int32_t pen_data2 = 0;
     std::int32_t pen_data3 = 0;
-    c_pen_points* recorded_stroke = nullptr;
+    std::unique_ptr<c_pen_points> recorded_stroke;  // the vector stroke being recorded, if any
     std::int16_t tool_id = 0;
     std::uint8_t first_segment = 0;
     BrushBitmapFactory tip_factory;
     c_brush_data stamp;
     c_brush_color_data color_data;
     c_running_average alpha_average;
-    ptrvector<c_brush_type> brush_types;  // owned
+    std::vector<std::unique_ptr<c_brush_type>> brush_types;
     c_brush_type* current_type = nullptr;
     Pic* picture = nullptr;
     // The work buffer the brush types paint on: the picture's paper while a
