@@ -21,6 +21,7 @@ class Pic;
 class ScTileMgr;
 class TileMgr;
 class c_cmd_info_list;
+class c_temp_files;
 class CLayer;
 
 class app_services {
@@ -56,6 +57,13 @@ public:
     // pools); null before start-up creates them.
     virtual TileMgr* get_tile_mgr() { return nullptr; }
     virtual ScTileMgr* get_sc_tile_mgr() { return nullptr; }
+    // The temporary folder without a trailing separator: the setting
+    // "temp_dir" of the main settings file when it is not empty, else the
+    // program folder.
+    virtual AnsiString get_temp_dir();
+    // The undo spill manager, made at start-up with the tile managers; null
+    // before that (and then nothing is spilled).
+    virtual c_temp_files* get_temp_files() { return nullptr; }
     // Script handles of pictures: register returns the new entry's index
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) { return -1; }
