@@ -13,10 +13,10 @@ namespace paint {
 
 namespace {
 
-void require(bool ok, const char* reason)
+void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
 {
     if (!ok)
-        throw Exception("error", reason);
+        throw Exception("error", reason, where);
 }
 
 bool in_document(Pic& doc, Layer* layer) { return layer && doc.layer_index(layer) >= 0; }
@@ -27,7 +27,7 @@ bool holds(const Layer* layer, const c_pen_points* stroke) { return layer->strok
 // its layer.
 void check_in_layer(Pic& doc, Layer* layer, c_pen_points* stroke)
 {
-    require(stroke && in_document(doc, layer) && holds(layer, stroke), "vector.stroke_not_in_layer");
+    require(stroke && in_document(doc, layer) && holds(layer, stroke), "history.stroke_gone");
 }
 
 void check_paint_stroke(Pic& doc, UndoData& record)
@@ -61,8 +61,8 @@ UndoData* apply_vec_brush(Pic& doc, UndoData& record)
 void check_redo_vec_brush(Pic& doc, UndoData& record)
 {
     auto& redraw = static_cast<c_redo_vec_brush&>(record);
-    require(get_brush_engine() && redraw.stroke && in_document(doc, redraw.layer), "vector.redraw_target_gone");
-    require(redraw.layer->vector_flag && !holds(redraw.layer, redraw.stroke), "vector.redraw_not_vector_layer");
+    require(get_brush_engine() && redraw.stroke && in_document(doc, redraw.layer), "history.redraw_stroke_layer_gone");
+    require(redraw.layer->vector_flag && !holds(redraw.layer, redraw.stroke), "history.redraw_stroke_present");
 }
 
 UndoData* apply_redo_vec_brush(Pic& doc, UndoData& record)

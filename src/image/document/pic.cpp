@@ -33,14 +33,14 @@ namespace {
 int checked_side(int n)
 {
     if (n < 1 || n > max_pic_side)
-        throw Exception("error");
+        throw Exception("error", "pic.side_out_of_range");
     return n;
 }
 
 TileMgr* checked_mgr(TileMgr* mgr)
 {
     if (!mgr)
-        throw Exception("error");
+        throw Exception("error", "pic.no_tile_store");
     return mgr;
 }
 
@@ -165,22 +165,22 @@ void Pic::make_display_images()
 
 void Pic::check_sizes(int w, int h) const
 {
-    auto check = [](bool ok) {
+    auto check = [](bool ok, const char* reason, std::source_location where = std::source_location::current()) {
         if (!ok)
-            throw Exception("error");
+            throw Exception("error", reason, where);
     };
-    check(width == w);
-    check(height == h);
-    check(tile_columns == tiles_for(w) && tile_rows == tiles_for(h));
-    check(tile_records && tile_records->columns == tile_columns && tile_records->rows == tile_rows);
-    check(composite && composite->width == w + 3 && dib_rows(composite) == h + 3);
+    check(width == w, "pic.sizes_width");
+    check(height == h, "pic.sizes_height");
+    check(tile_columns == tiles_for(w) && tile_rows == tiles_for(h), "pic.sizes_tile_counts");
+    check(tile_records && tile_records->columns == tile_columns && tile_records->rows == tile_rows, "pic.sizes_tile_records");
+    check(composite && composite->width == w + 3 && dib_rows(composite) == h + 3, "pic.sizes_composite");
     for (const c_dib_cache* cache : reduced) {
-        check(cache != nullptr);
+        check(cache != nullptr, "pic.sizes_no_reduced_cache");
         cache->check_size(w, h);
     }
-    check(paper_object != nullptr);
+    check(paper_object != nullptr, "pic.sizes_no_paper");
     paper_object->check_size(w, h);
-    check(layers != nullptr);
+    check(layers != nullptr, "pic.sizes_no_layers");
     layers->resize_all(w, h);
 }
 

@@ -9,6 +9,6 @@ UndoData::~UndoData() { spill_unregister(this); }
 
 void UndoData::compress_idle(std::uint32_t) {}
 
-void UndoData::nop() { throw Exception("nop"); }
+void UndoData::nop() { throw Exception("nop", "undo_data.nop"); }
 
 }  // namespace paint
