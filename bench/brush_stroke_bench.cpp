@@ -23,6 +23,7 @@
 #include "brush/types/bt_other.h"
 #include "brush/types/bt_particle.h"
 #include "foundation/services.h"
+#include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
 #include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
@@ -119,7 +120,7 @@ public:
 
     void stroke()
     {
-        engine->begin_paint(doc.get(), nullptr, 2);
+        engine->begin_paint(doc.get(), nullptr, paint::tool_brush);
         double t = 0;
         engine->pen_down(stroke_left, stroke_y, 4096, t);
         for (int x = 10; x <= stroke_length; x += 10)
@@ -156,7 +157,7 @@ void BM_type_dab_rate(benchmark::State& state)
 {
     auto rad = static_cast<double>(state.range(1));
     stroke_document d(static_cast<int>(state.range(0)), 2 * rad);
-    d.engine->begin_paint(d.doc.get(), nullptr, 2);
+    d.engine->begin_paint(d.doc.get(), nullptr, paint::tool_brush);
     paint::c_brush_type* type = d.engine->current_type;
     auto* particles = dynamic_cast<paint::c_bt_particle*>(type);
     rgb16 colour = rgb_to_rgb16(Rgb{30, 60, 200});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "foundation/tool_kinds.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -11,12 +12,6 @@ namespace paint {
 namespace {
 
 c_brush_mgr* the_brush_mgr = nullptr;
-
-// Tool numbers of the four brush tools.
-constexpr int tool_brush_tool = 2;
-constexpr int tool_eraser = 3;
-constexpr int tool_selection_brush = 5;
-constexpr int tool_selection_eraser = 6;
 
 // A double truncated toward zero as a 64-bit integer; values beyond its range
 // stop at the ends and NaN gives 0, so the casts below are always defined.
@@ -32,26 +27,27 @@ std::int64_t truncate(double value)
 }
 
 template <class Source>
-Source* find_source(const ptrvector<Source>& sources, const AnsiString& file_name, const AnsiString& folder)
+Source* find_source(const std::vector<std::unique_ptr<Source>>& sources, const AnsiString& file_name,
+                    const AnsiString& folder)
 {
-    for (Source* source : sources)
+    for (const std::unique_ptr<Source>& source : sources)
         if (source->name == file_name && source->folder == folder)
-            return source;
-    for (Source* source : sources)
+            return source.get();
+    for (const std::unique_ptr<Source>& source : sources)
         if (source->name == file_name)
-            return source;
+            return source.get();
     return nullptr;
 }
 
 template <class Source>
-void add_source(ptrvector<Source>& sources, c_string_list& folders, const AnsiString& file_name,
+void add_source(std::vector<std::unique_ptr<Source>>& sources, c_string_list& folders, const AnsiString& file_name,
                 const AnsiString& path, const AnsiString& folder)
 {
-    auto* source = new Source();
+    auto source = std::make_unique<Source>();
     source->name = file_name;
     source->path = path;
     source->folder = folder;
-    sources.push_back(source);
+    sources.push_back(std::move(source));
     for (int i = 0; i < folders.count(); ++i)
         if (folders.get_line(i) == folder)
             return;
@@ -66,26 +62,18 @@ c_brush* get_current_brush() { return the_brush_mgr ? the_brush_mgr->current : n
 
 c_brush_mgr::c_brush_mgr()
 {
-    for (const c_brush_param_info& info : brush_numeric_params())
-        params.push_back(new c_brush_param_info(info));
-    for (const c_brush_param_info_s& info : brush_string_params())
-        string_params.push_back(new c_brush_param_info_s(info));
+    std::span<const c_brush_param_info> numeric = brush_numeric_params();
+    params.assign(numeric.begin(), numeric.end());
+    std::span<const c_brush_param_info_s> strings = brush_string_params();
+    string_params.assign(strings.begin(), strings.end());
     if (!the_brush_mgr)
         the_brush_mgr = this;
 }
 
 c_brush_mgr::~c_brush_mgr()
 {
-    for (BrushBitmapSource* source : tip_sources)
-        delete source;
-    for (c_texture_bitmap* texture : textures)
-        delete texture;
-    for (c_brush_param_info* info : params)
-        delete info;
-    for (c_brush_param_info_s* info : string_params)
-        delete info;
-    for (c_brush* brush : tool_brushes)
-        delete brush;
+    // The brushes go while this is still the program's manager.
+    tool_brushes.clear();
     if (the_brush_mgr == this)
         the_brush_mgr = nullptr;
 }
@@ -94,9 +82,9 @@ void c_brush_mgr::init() { create_tool_brushes(); }
 
 void c_brush_mgr::create_tool_brushes()
 {
-    BrushBitmapSource* first_tip = tip_sources.empty() ? nullptr : tip_sources[0];
+    BrushBitmapSource* first_tip = tip_sources.empty() ? nullptr : tip_sources[0].get();
     for (int i = 0; i < tool_brush_count; ++i) {
-        auto* brush = new c_brush();
+        auto brush = std::make_unique<c_brush>();
         if (i == tool_brush_eraser) {
             brush->size = 20.0;
             brush->slots[bp_opacity].u = 50;
@@ -104,9 +92,9 @@ void c_brush_mgr::create_tool_brushes()
             brush->slots[bp_correct].i = 1;
         }
         brush->tip = first_tip;
-        tool_brushes.push_back(brush);
+        tool_brushes.push_back(std::move(brush));
     }
-    current = tool_brushes[tool_brush_brush];
+    current = tool_brushes[tool_brush_brush].get();
 }
 
 void c_brush_mgr::add_listener(c_brush_ui* listener) { listeners.push_back(listener); }
@@ -133,7 +121,7 @@ void c_brush_mgr::select_tool_brush(int tool)
 {
     int index;
     switch (tool) {
-    case tool_brush_tool:
+    case tool_brush:
         index = tool_brush_brush;
         break;
     case tool_eraser:
@@ -148,8 +136,8 @@ void c_brush_mgr::select_tool_brush(int tool)
     default:
         return;
     }
-    if (index < tool_brushes.size())
-        set_current_brush(tool_brushes[static_cast<unsigned>(index)], true);
+    if (index < static_cast<int>(tool_brushes.size()))
+        set_current_brush(tool_brushes[static_cast<std::size_t>(index)].get(), true);
 }
 
 void c_brush_mgr::notify_param_changed(c_brush* brush, int code)
@@ -182,17 +170,17 @@ void c_brush_mgr::add_texture(const AnsiString& file_name, const AnsiString& pat
 
 const c_brush_param_info* c_brush_mgr::find_param_info(int id) const
 {
-    for (const c_brush_param_info* info : params)
-        if (info->id == id)
-            return info;
+    for (const c_brush_param_info& info : params)
+        if (info.id == id)
+            return &info;
     return nullptr;
 }
 
 const c_brush_param_info_s* c_brush_mgr::find_string_param(int id) const
 {
-    for (const c_brush_param_info_s* info : string_params)
-        if (info->id == id)
-            return info;
+    for (const c_brush_param_info_s& info : string_params)
+        if (info.id == id)
+            return &info;
     return nullptr;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/params/brush_param_table.h"
@@ -88,14 +90,14 @@ public:
     AnsiString get_string_param(const c_brush* brush, int id) const;
 
     ptrvector<c_brush_ui> listeners;  // not owned
-    ptrvector<c_brush> tool_brushes;  // owned, tool_brush_count entries after init
+    std::vector<std::unique_ptr<c_brush>> tool_brushes;  // tool_brush_count entries after init
     c_brush* current = nullptr;
     c_string_list texture_folders;  // folders holding a texture, "/" for the top
     c_string_list tip_folders;      // the same for tip sources
-    ptrvector<BrushBitmapSource> tip_sources;  // owned
-    ptrvector<c_texture_bitmap> textures;      // owned
-    ptrvector<c_brush_param_info> params;         // owned
-    ptrvector<c_brush_param_info_s> string_params;  // owned
+    std::vector<std::unique_ptr<BrushBitmapSource>> tip_sources;
+    std::vector<std::unique_ptr<c_texture_bitmap>> textures;
+    std::vector<c_brush_param_info> params;
+    std::vector<c_brush_param_info_s> string_params;
 };
 
 // The program's brush manager, or null.

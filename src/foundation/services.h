@@ -23,6 +23,7 @@ class Pic;
 class ScTileMgr;
 class TileMgr;
 class c_cmd_info_list;
+class c_temp_files;
 class CLayer;
 
 class app_services {
@@ -58,6 +59,13 @@ public:
     // pools); null before start-up creates them.
     virtual TileMgr* get_tile_mgr() = 0;
     virtual ScTileMgr* get_sc_tile_mgr() = 0;
+    // The temporary folder without a trailing separator: the setting
+    // "temp_dir" of the main settings file when it is not empty, else the
+    // program folder (temp_dir_setting_or gives that answer).
+    virtual AnsiString get_temp_dir() = 0;
+    // The undo spill manager, made at start-up with the tile managers; null
+    // before that (and then nothing is spilled).
+    virtual c_temp_files* get_temp_files() = 0;
     // Script handles of pictures: register returns the new entry's index
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) = 0;
@@ -130,5 +138,9 @@ public:
 app_services& services();
 // Installs s (null puts the default back). Returns the previous one.
 app_services* install_services(app_services* s);
+
+// The setting "temp_dir" of the main settings file without a trailing
+// separator; program_folder when there is no such setting or it is empty.
+AnsiString temp_dir_setting_or(const AnsiString& program_folder);
 
 }  // namespace paint

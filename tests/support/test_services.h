@@ -31,6 +31,8 @@ public:
     void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) override {}
     TileMgr* get_tile_mgr() override { return nullptr; }
     ScTileMgr* get_sc_tile_mgr() override { return nullptr; }
+    AnsiString get_temp_dir() override { return paint::temp_dir_setting_or(app_dir()); }
+    paint::c_temp_files* get_temp_files() override { return nullptr; }
     int register_pic_handle(CPicture*) override { return -1; }
     void release_pic_handle(CPicture*) override {}
     int canvas_division_mode() override { return 0; }

@@ -68,7 +68,7 @@ BrushEngine::BrushEngine()
     register_vector_stroke_undo_kinds();
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)
-            set_tip_source(brush->tip->tip);
+            set_tip_source(brush->tip->tip.get());
     if (!the_engine)
         the_engine = this;
 }
@@ -77,23 +77,24 @@ BrushEngine::~BrushEngine()
 {
     if (the_engine == this)
         the_engine = nullptr;
-    for (c_brush_type* type : brush_types)
-        delete type;
-    delete recorded_stroke;
+    // The types go first: a type may still hand its tip back to the
+    // engine's tip factory as it goes.
+    brush_types.clear();
 }
 
 c_brush_type* BrushEngine::find_brush_type(int type_id) const
 {
-    for (c_brush_type* type : brush_types)
+    for (const std::unique_ptr<c_brush_type>& type : brush_types)
         if (type->type_id == type_id)
-            return type;
+            return type.get();
     return nullptr;
 }
 
 void BrushEngine::add_brush_type(c_brush_type* type)
 {
-    brush_types.push_back(type);
-    type->engine = this;
+    std::unique_ptr<c_brush_type> owned(type);
+    owned->engine = this;
+    brush_types.push_back(std::move(owned));
 }
 
 void BrushEngine::init_pressure_tables()
@@ -135,9 +136,11 @@ void BrushEngine::set_tip_override(BrushBitmap* tip, int count)
 
 void BrushEngine::set_color(COLORREF colour)
 {
-    stroke_color[0] = static_cast<std::uint16_t>(((colour >> 16) & 0xFF) * 256);
-    stroke_color[1] = static_cast<std::uint16_t>(((colour >> 8) & 0xFF) * 256);
-    stroke_color[2] = static_cast<std::uint16_t>((colour & 0xFF) * 256);
+    rgb16 c;
+    colorref_to_rgb16(c, colour);
+    stroke_color[0] = c.b;
+    stroke_color[1] = c.g;
+    stroke_color[2] = c.r;
 }
 
 c_brush* BrushEngine::get_stroke_brush() const { return stroke_brush ? stroke_brush : get_current_brush(); }

@@ -2,6 +2,6 @@
 
 namespace paint {
 
-BrushBitmapSource::~BrushBitmapSource() { delete tip; }
+BrushBitmapSource::~BrushBitmapSource() = default;
 
 }  // namespace paint

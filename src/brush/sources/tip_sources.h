@@ -6,6 +6,8 @@
 // planes and thumbnail) and the folder scan come with the source loading.
 #pragma once
 
+#include <memory>
+
 #include "brush/stamp/dab_views.h"
 #include "brush/tip/brush_bitmap.h"
 #include "platform/core/ansi_string.h"
@@ -22,7 +24,7 @@ public:
     AnsiString name;    // file name without extension
     AnsiString path;    // full path of the image file
     AnsiString folder;  // "/" or the sub-folder's name
-    BrushBitmap* tip = nullptr;  // owned; null until loaded
+    std::unique_ptr<BrushBitmap> tip;  // null until loaded
 };
 
 class c_texture_bitmap {

@@ -158,6 +158,21 @@ public:
     // for the current layer only when packing the active layer is on too.
     void compress_idle(std::uint32_t deadline);
 
+    // Thumbnails. The scale is the smallest s >= 1 with min(tile columns,
+    // tile rows) x s > 80, at most 32; the bitmap is (columns x s) x (rows x
+    // s). create_thumbnail_bitmap sizes it anew (keeping a bitmap of that
+    // size) and sends the thumbnail back to level 0; ensure_thumbnail_bitmap
+    // does so only when the document's tile grid changed.
+    void create_thumbnail_bitmap();
+    void ensure_thumbnail_bitmap();
+    // Redraws the tiles whose thumbnail level is below level, a tile row at
+    // a time, taking each row's milliseconds off the budget; a negative
+    // budget clears done and stops after the row. Once every row is drawn
+    // the version grows, the listeners hear of it and the layer is at level.
+    void update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level);
+    // Thumbnail pixels of tile (column, row); the tile is then at level.
+    void draw_thumbnail_tile(int column, int row, int level);
+
     // The stroke nearest to (x, y) (earlier strokes win ties); null when
     // there is none.
     static c_pen_points* nearest_stroke(const Layer* layer, double x, double y);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "brush/brush.h"
@@ -80,7 +81,7 @@ TEST(BrushEngine, TablesHaveTheirOwnCaches)
     engine.update_pressure_tables();
     EXPECT_EQ(engine.table_caches[table_size].entries.back()->key, "0 0 4096 1024");
     EXPECT_EQ(engine.table_caches[table_opacity].entries.back()->key, "0 0 4096 1024");
-    EXPECT_NE(engine.table_caches[table_size].entries.back(), engine.table_caches[table_opacity].entries.back());
+    EXPECT_NE(engine.table_caches[table_size].entries.back().get(), engine.table_caches[table_opacity].entries.back().get());
     EXPECT_EQ(engine.table_caches[table_supplement].entries.back()->key, ".");  // empty text: untouched
 }
 
@@ -182,13 +183,14 @@ TEST(BrushEngine, StartsWithTheCurrentBrushTip)
 {
     c_brush_mgr manager;
     manager.add_brush_bitmap_source("round", "/nowhere/round.bmp", "/");
-    auto* tip = new BrushBitmap(16);
+    auto owned_tip = std::make_unique<BrushBitmap>(16);
+    BrushBitmap* tip = owned_tip.get();
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             tip->at(x, y) = 255;
-    manager.tip_sources[0]->tip = tip;  // owned by the source
+    manager.tip_sources[0]->tip = std::move(owned_tip);
     manager.init();
-    ASSERT_EQ(get_current_brush()->tip, manager.tip_sources[0]);
+    ASSERT_EQ(get_current_brush()->tip, manager.tip_sources[0].get());
     BrushEngine engine;
     EXPECT_EQ(engine.tip_factory.current_factory()->source_tip(), tip);
     EXPECT_EQ(get_brush_engine(), &engine);

@@ -18,6 +18,7 @@
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
+#include "foundation/tool_kinds.h"
 #include "support/test_services.h"
 
 namespace paint::test_support {
@@ -38,7 +39,7 @@ public:
         paper.height = h;
         picture.width = w;
         picture.height = h;
-        picture.edit_tool_id = 2;
+        picture.edit_tool_id = tool_brush;
         picture.selection = selection_view{mask.data(), stride, 0, 0, w, h};
         selection_origin = mask.data();
         selection_stride = stride;
@@ -135,7 +136,7 @@ protected:
     void begin(c_brush_canvas& canvas)
     {
         engine.canvas = &canvas;
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
         engine.current_type = type;
         type->begin_stroke();
     }
@@ -159,7 +160,7 @@ protected:
     void straight_brush(double size)
     {
         brush().set_size(size, false);
-        brush().slots[12].i = 0;
+        brush().set_curve_interpolation(false, false);
     }
 
     test::program_folder_scope folder;

@@ -28,7 +28,7 @@ protected:
         seed_brush_random(3);
         brush().set_size(10, false);
         engine.canvas = &canvas;
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
     }
     template <class Type>
     recording<Type>* start()
@@ -297,7 +297,7 @@ TEST_F(OtherBrushTypes, EveryTypeOfTheTablePaintsAStroke)
         engine.canvas = &paper;
         brush().slots[bp_brush_type].i = id;
         straight_brush(id == c_bt_p4::id ? 4 : 10);
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
         c_brush_type* type = engine.current_type;
         ASSERT_NE(type, nullptr);
         EXPECT_EQ(type->type_id, id);

@@ -22,7 +22,7 @@ protected:
     {
         seed_brush_random(7);
         engine.canvas = &canvas;
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
     }
     // Adds a recording type to the engine and starts its stroke; travel
     // along x puts "across" along y.
