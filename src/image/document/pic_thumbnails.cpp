@@ -1,6 +1,7 @@
 #include "image/document/pic_thumbnails.h"
 
 #include "image/document/pic.h"
+#include "foundation/dib.h"
 #include "image/layer/layer.h"
 
 namespace paint {
@@ -18,6 +19,6 @@ void update_layer_thumbnails(Pic* doc, std::int32_t& budget, std::uint8_t& done,
     }
 }
 
-c_dib24* get_layer_thumbnail(CLayer* layer) { return layer ? layer->thumbnail : nullptr; }
+c_dib24* get_layer_thumbnail(CLayer* layer) { return layer ? layer->thumbnail.get() : nullptr; }
 
 }  // namespace paint

@@ -1,6 +1,7 @@
 // Layer thumbnails: a small 24-bit picture of the layer over white, drawn a
 // tile row at a time in idle time and announced when complete.
 #include <algorithm>
+#include <memory>
 
 #include "foundation/dib.h"
 #include "image/document/pic.h"
@@ -27,14 +28,11 @@ void Layer::create_thumbnail_bitmap()
     const int w = doc->tile_columns * s;
     const int h = doc->tile_rows * s;
     if (!thumbnail || thumbnail->width != w || thumbnail->height != h) {
-        delete thumbnail;
-        thumbnail = nullptr;
-        auto* bitmap = new c_dib24;
-        if (!bitmap->create(w, h)) {
-            delete bitmap;
+        thumbnail.reset();
+        auto bitmap = std::make_unique<c_dib24>();
+        if (!bitmap->create(w, h))
             throw Exception("error", "thumbnail.create_failed");
-        }
-        thumbnail = bitmap;
+        thumbnail = std::move(bitmap);
     }
     thumbnail_level = 0;
     for (int i = 0; i < tile_states->count; ++i)
