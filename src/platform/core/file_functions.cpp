@@ -81,6 +81,14 @@ long long FileSizeOf(const AnsiString& path)
     return static_cast<long long>(st.st_size);
 }
 
+long long FileAge(const AnsiString& path)
+{
+    struct stat st;
+    if (!stat_path(path, st) || S_ISDIR(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
 AnsiString ExtractFilePath(const AnsiString& path) { return AnsiString(path.str().substr(0, name_start(path.str()))); }
 
 AnsiString ExtractFileDir(const AnsiString& path)

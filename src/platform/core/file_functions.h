@@ -23,6 +23,9 @@ bool DeleteFile(const AnsiString& path);
 bool RenameFile(const AnsiString& from, const AnsiString& to);
 // Size of a file in bytes, -1 when it is not a readable file.
 long long FileSizeOf(const AnsiString& path);
+// Last modification time of a file in nanoseconds since 1970, -1 when it is
+// not a readable file. Only comparisons between two results mean anything.
+long long FileAge(const AnsiString& path);
 
 // "/a/b/c.txt": ExtractFilePath "/a/b/", ExtractFileDir "/a/b",
 // ExtractFileName "c.txt", ExtractFileExt ".txt".

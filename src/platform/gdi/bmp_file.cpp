@@ -87,7 +87,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         masks[1] = 0x03E0;
         masks[2] = 0x001F;
     }
-    RGBQUAD palette[256];
+    RGBQUAD palette[256] = {};  // indexes past the stored colours read black
     if (bpp <= 8) {
         std::uint32_t count = colors_used ? colors_used : (1u << bpp);
         if (count > (1u << bpp))

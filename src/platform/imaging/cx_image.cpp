@@ -1,0 +1,147 @@
+#include "platform/imaging/cx_image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <new>
+
+#include "platform/core/file_functions.h"
+#include "platform/imaging/image_codecs.h"
+
+bool CxImage::fail(const char* why)
+{
+    Destroy();
+    error_ = why;
+    return false;
+}
+
+bool CxImage::Create(DWORD width, DWORD height, WORD /*bpp*/)
+{
+    Destroy();
+    if (width == 0 || height == 0 || width > DWORD(max_side) || height > DWORD(max_side))
+        return fail("bad image size");
+    const int stride = int((width * 3 + 3) & ~3u);
+    try {
+        pixels_.assign(std::size_t(stride) * height, 0);
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    }
+    width_ = int(width);
+    height_ = int(height);
+    stride_ = stride;
+    return true;
+}
+
+void CxImage::Destroy()
+{
+    width_ = height_ = stride_ = 0;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    alpha_.clear();
+    alpha_.shrink_to_fit();
+    error_.clear();
+}
+
+BYTE* CxImage::GetBits(DWORD row)
+{
+    if (!IsValid() || row >= DWORD(height_))
+        return nullptr;
+    return pixels_.data() + std::size_t(stride_) * row;
+}
+
+const BYTE* CxImage::GetBits(DWORD row) const { return const_cast<CxImage*>(this)->GetBits(row); }
+
+bool CxImage::AlphaCreate()
+{
+    if (!IsValid())
+        return false;
+    if (alpha_.empty()) {
+        try {
+            alpha_.assign(std::size_t(width_) * height_, 255);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    return true;
+}
+
+BYTE* CxImage::AlphaGetPointer(long x, long y)
+{
+    if (alpha_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_)
+        return nullptr;
+    return alpha_.data() + std::size_t(y) * width_ + x;
+}
+
+bool CxImage::Load(const AnsiString& path, DWORD type)
+{
+    std::string bytes;
+    if (!platform::read_whole_file(path, bytes))
+        return fail("cannot read the file");
+    return Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type);
+}
+
+bool CxImage::Decode(const BYTE* data, std::size_t size, DWORD type)
+{
+    Destroy();
+    switch (type) {
+    case CXIMAGE_FORMAT_BMP:
+        return image_codecs::decode_bmp(*this, data, size);
+    case CXIMAGE_FORMAT_PNG:
+        return image_codecs::decode_png(*this, data, size);
+    default:
+        return fail("unsupported image format");
+    }
+}
+
+bool CxImage::Encode(std::string& out, DWORD type) const
+{
+    out.clear();
+    if (!IsValid()) {
+        error_ = "empty image";
+        return false;
+    }
+    switch (type) {
+    case CXIMAGE_FORMAT_BMP:
+        return image_codecs::encode_bmp(*this, out);
+    case CXIMAGE_FORMAT_PNG:
+        return image_codecs::encode_png(*this, out);
+    default:
+        error_ = "unsupported image format";
+        return false;
+    }
+}
+
+bool CxImage::Save(const AnsiString& path, DWORD type) const
+{
+    std::string bytes;
+    if (!Encode(bytes, type))
+        return false;
+    if (!platform::write_whole_file(path, bytes)) {
+        error_ = "cannot write the file";
+        return false;
+    }
+    return true;
+}
+
+DWORD image_type_from_extension(const AnsiString& path)
+{
+    std::string ext = ExtractFileExt(path).str();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".bmp")
+        return CXIMAGE_FORMAT_BMP;
+    if (ext == ".png")
+        return CXIMAGE_FORMAT_PNG;
+    if (ext == ".jpg" || ext == ".jpeg")
+        return CXIMAGE_FORMAT_JPG;
+    return CXIMAGE_FORMAT_UNKNOWN;
+}
+
+bool CxImage::Resample(long new_width, long new_height, int /*mode*/, CxImage* target) const
+{
+    CxImage& into = target ? *target : const_cast<CxImage&>(*this);
+    if (!image_codecs::resample(*this, into, new_width, new_height)) {
+        error_ = "cannot resample";
+        return false;
+    }
+    return true;
+}

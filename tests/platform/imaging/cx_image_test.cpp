@@ -1,0 +1,181 @@
+// The imaging kit: BMP and PNG in every depth the program meets, written
+// back unchanged, resampled, and damaged files refused with the check that
+// fired.
+#include "platform/imaging/cx_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "support/image_files.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct bgr {
+    int b, g, r;
+};
+
+bgr pixel_at(CxImage& image, int x, int y_from_top)
+{
+    const BYTE* p = image.GetBits(image.GetHeight() - 1 - y_from_top) + x * 3;
+    return {p[0], p[1], p[2]};
+}
+
+int alpha_at(CxImage& image, int x, int y_from_top)
+{
+    const BYTE* a = image.AlphaGetPointer(x, image.GetHeight() - 1 - y_from_top);
+    return a ? *a : -1;
+}
+
+bool decode(CxImage& image, const std::string& bytes, DWORD type)
+{
+    return image.Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type);
+}
+
+}  // namespace
+
+TEST(CxImage, Decode_EveryDepthBecomes24BitsWithItsTransparency)
+{
+    // 3 x 2 pictures: pixel (x, y) has blue 10 x + 1, green 20 y + 2, red 40.
+    auto colour = [](int x, int y) { return std::uint32_t(0x80000000u | (40u << 16) | ((20u * y + 2) << 8) | (10u * x + 1)); };
+    std::vector<unsigned char> bgra, grey, grey16, indexes;
+    std::vector<unsigned char> palette;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x) {
+            std::uint32_t c = colour(x, y);
+            bgra.insert(bgra.end(), {BYTE(c), BYTE(c >> 8), BYTE(c >> 16), BYTE(x * 100)});
+            grey.push_back(BYTE(50 * x + y));
+            if (x == 0)
+                grey16.push_back(0);  // filter byte
+            grey16.insert(grey16.end(), {BYTE(50 * x + y), BYTE(50 * x + y)});  // v x 257, big-endian
+            indexes.push_back(BYTE(x));
+        }
+    palette = {0, 0, 255, 0, 255, 0, 255, 0, 0};  // blue, green, red entries as RGB triples
+
+    struct row {
+        const char* name;
+        std::string bytes;
+        DWORD type;
+        bgr at_2_1;   // pixel (2, 1)
+        int alpha_2_1;  // -1: no alpha plane
+    } cases[] = {
+        {"bmp 8", test::bmp_bytes(3, 2, 8, [](int x, int y) { return 50 * x + y; }), CXIMAGE_FORMAT_BMP, {101, 101, 101}, -1},
+        {"bmp 24", test::bmp_bytes(3, 2, 24, colour), CXIMAGE_FORMAT_BMP, {21, 22, 40}, -1},
+        {"bmp 32", test::bmp_bytes(3, 2, 32, colour), CXIMAGE_FORMAT_BMP, {21, 22, 40}, 0x80},
+        {"png grey", test::png_bytes(3, 2, PNG_FORMAT_GRAY, grey.data()), CXIMAGE_FORMAT_PNG, {101, 101, 101}, -1},
+        {"png grey 16", test::png_raw(3, 2, 16, 0, std::string(grey16.begin(), grey16.end())), CXIMAGE_FORMAT_PNG, {101, 101, 101}, -1},
+        {"png palette", test::png_bytes(3, 2, PNG_FORMAT_RGB_COLORMAP, indexes.data(), palette.data(), 3), CXIMAGE_FORMAT_PNG, {0, 0, 255}, -1},
+        {"png rgba", test::png_bytes(3, 2, PNG_FORMAT_BGRA, bgra.data()), CXIMAGE_FORMAT_PNG, {21, 22, 40}, 200},
+    };
+    for (row& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        CxImage image;
+        ASSERT_TRUE(decode(image, c.bytes, c.type)) << image.GetLastError();
+        EXPECT_EQ(image.GetWidth(), 3u);
+        EXPECT_EQ(image.GetHeight(), 2u);
+        EXPECT_EQ(image.GetBpp(), 24);
+        bgr p = pixel_at(image, 2, 1);
+        EXPECT_EQ(p.b, c.at_2_1.b);
+        EXPECT_EQ(p.g, c.at_2_1.g);
+        EXPECT_EQ(p.r, c.at_2_1.r);
+        EXPECT_EQ(alpha_at(image, 2, 1), c.alpha_2_1);
+    }
+}
+
+TEST(CxImage, SaveAndLoad_GiveTheSamePixels)
+{
+    test::temp_dir dir;
+    CxImage image(5, 3, 24);
+    ASSERT_TRUE(image.AlphaCreate());
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            BYTE* p = image.GetBits(DWORD(y)) + x * 3;
+            p[0] = BYTE(x * 50), p[1] = BYTE(y * 80), p[2] = BYTE(x + y);
+            *image.AlphaGetPointer(x, y) = BYTE(x * 60 + y);
+        }
+    for (auto [name, type, keeps_alpha] : {std::tuple{"a.bmp", CXIMAGE_FORMAT_BMP, false},
+                                           std::tuple{"a.png", CXIMAGE_FORMAT_PNG, true}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(image.Save(dir.file(name).c_str(), type));
+        CxImage back;
+        ASSERT_TRUE(back.Load(dir.file(name).c_str(), type)) << back.GetLastError();
+        ASSERT_EQ(back.GetWidth(), 5u);
+        ASSERT_EQ(back.GetHeight(), 3u);
+        EXPECT_EQ(back.AlphaIsValid(), keeps_alpha);
+        for (int y = 0; y < 3; ++y) {
+            EXPECT_EQ(0, std::memcmp(back.GetBits(DWORD(y)), image.GetBits(DWORD(y)), 15)) << "row " << y;
+            for (int x = 0; keeps_alpha && x < 5; ++x)
+                EXPECT_EQ(*back.AlphaGetPointer(x, y), *image.AlphaGetPointer(x, y));
+        }
+    }
+}
+
+TEST(CxImage, DamagedFiles_AreRefusedByTheCheckThatFired)
+{
+    std::string png = test::solid_png(4, 4);
+    std::string bmp = test::bmp_bytes(4, 4, 24, [](int, int) { return 0; });
+    std::string huge_bmp = bmp;
+    huge_bmp[18] = char(0x40), huge_bmp[19] = char(0x42), huge_bmp[20] = char(0x0F);  // width 1000000
+    std::string wrong_magic = png;
+    wrong_magic[1] = 'X';
+    struct row {
+        const char* name;
+        std::string bytes;
+        DWORD type;
+        const char* reason;
+    } cases[] = {
+        {"truncated png", png.substr(0, png.size() - 20), CXIMAGE_FORMAT_PNG, "damaged PNG file"},
+        {"wrong magic", wrong_magic, CXIMAGE_FORMAT_PNG, "damaged PNG file"},
+        {"empty", "", CXIMAGE_FORMAT_PNG, "damaged PNG file"},
+        {"bmp of huge width", huge_bmp, CXIMAGE_FORMAT_BMP, "bad BMP size"},
+        {"bmp truncated", bmp.substr(0, 60), CXIMAGE_FORMAT_BMP, "truncated BMP pixels"},
+        // Refused from its header alone, before any pixel buffer exists.
+        {"png of 100000 x 100000", test::png_raw(100000, 100000, 8, 2, std::string(1, '\0')), CXIMAGE_FORMAT_PNG, "bad PNG size"},
+        {"jpeg not yet read", png, CXIMAGE_FORMAT_JPG, "unsupported image format"},
+    };
+    for (row& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        EXPECT_FALSE(decode(image, c.bytes, c.type));
+        EXPECT_STREQ(image.GetLastError(), c.reason);
+        EXPECT_FALSE(image.IsValid());
+    }
+}
+
+TEST(CxImage, Resample_IsBilinearBetweenPixelCentres)
+{
+    CxImage image(2, 1, 24);
+    ASSERT_TRUE(image.AlphaCreate());
+    BYTE* row = image.GetBits(0);
+    row[0] = 0, row[3] = 200;  // blue: 0 then 200
+    *image.AlphaGetPointer(0, 0) = 255, *image.AlphaGetPointer(1, 0) = 55;
+    CxImage wide;
+    ASSERT_TRUE(image.Resample(4, 2, 0, &wide));
+    ASSERT_EQ(wide.GetWidth(), 4u);
+    ASSERT_EQ(wide.GetHeight(), 2u);
+    // Target centres 0.5, 1.5, 2.5, 3.5 map to source -0.25 (clamped), 0.25, 0.75, 1.25 (clamped).
+    const int blue[] = {0, 50, 150, 200};
+    const int alpha[] = {255, 205, 105, 55};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(wide.GetBits(DWORD(y))[x * 3], blue[x]) << x;
+            EXPECT_EQ(*wide.AlphaGetPointer(x, y), alpha[x]) << x;
+        }
+    EXPECT_FALSE(image.Resample(0, 5, 0, &wide));
+}
+
+TEST(CxImage, TypeComesFromTheLowerCasedExtension)
+{
+    EXPECT_EQ(image_type_from_extension("a/B.BMP"), DWORD(CXIMAGE_FORMAT_BMP));
+    EXPECT_EQ(image_type_from_extension("x.Png"), DWORD(CXIMAGE_FORMAT_PNG));
+    EXPECT_EQ(image_type_from_extension("x.jpeg"), DWORD(CXIMAGE_FORMAT_JPG));
+    EXPECT_EQ(image_type_from_extension("x.JPG"), DWORD(CXIMAGE_FORMAT_JPG));
+    EXPECT_EQ(image_type_from_extension("x.gif"), DWORD(CXIMAGE_FORMAT_UNKNOWN));
+    EXPECT_EQ(image_type_from_extension("png"), DWORD(CXIMAGE_FORMAT_UNKNOWN));
+}
