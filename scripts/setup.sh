@@ -6,11 +6,11 @@
 set -euo pipefail
 
 # Compiler and build tools, the libraries the program links (FreeType and
-# fontconfig for text, GTK 3 for the desktop) and the fonts its face names
-# map to.
+# fontconfig for text, libpng for the imaging kit, GTK 3 for the desktop)
+# and the fonts its face names map to.
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  libfreetype-dev libfontconfig-dev libgtk-3-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libgtk-3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
 )
 
