@@ -21,10 +21,14 @@ endfunction()
 
 # fp_tests(FOLDER LIBS ...): one test program tests_FOLDER from every .cpp
 # under tests/FOLDER, each GoogleTest case registered with CTest under the
-# label FOLDER (ctest -L FOLDER).
+# label FOLDER (ctest -L FOLDER). EXCLUDE leaves out sources whose path
+# matches (a sub-folder built as its own program).
 function(fp_tests folder)
-  cmake_parse_arguments(ARG "" "LABEL" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     return()
   endif()

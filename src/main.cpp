@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/wintab/wintab_driver.h"
+
 int main()
 {
 #ifdef FP_HAVE_GTK
@@ -20,6 +22,8 @@ int main()
         return 1;
     }
     platform::install_backend(desktop.get());
+    // The desktop's pen events reach the canvas through the tablet driver.
+    platform::wintab::install_driver();
     // The application's start-up comes here; for now the program only
     // says who it is.
     std::printf("fubopaint %s\n", FP_VERSION);

@@ -15,11 +15,13 @@
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/brush_color_data.h"
 #include "brush/stamp/brush_data.h"
+#include "brush/stamp/dab_views.h"
 #include "brush/tip/brush_bitmap_factory.h"
 #include "brush/types/brush_type.h"
 #include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
 #include "foundation/tasks/running_average.h"
+#include "image/bitmap/bitmap.h"
 #include "platform/core/ansi_string.h"
 #include "platform/core/win_types.h"
 
@@ -164,6 +166,20 @@ public:
     // The cubic as four quarters with the five pressures at their ends.
     void draw_bezier_quarters(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, double q0,
                               double q1, double q2, double q3, double q4);
+
+    // ---- gradients and area fills, inside begin_paint / end_paint ----
+    // The gradation tool's gradients from (x1, y1) to (x2, y2): straight
+    // across the line, or circular around (x1, y1) out to (x2, y2).
+    void fill_linear_gradient(double x1, double y1, double x2, double y2);
+    void fill_radial_gradient(double x1, double y1, double x2, double y2);
+    // The selection (or everything) in the foreground colour.
+    void fill_selection();
+    // The textured area fill of a mask over the rectangle, coloured from
+    // the colour manager's gradient table through the texture plane.
+    void fill_mask_tile(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right, int bottom,
+                        int value, const texture_plane_view& texture, dab_kernel_id kernel);
+    // Normal, multiply or screen by setting 10704.
+    dab_kernel_id gradient_kernel() const;
 
     // The largest dab the buffers hold: trunc(1.5 x the maximum brush size).
     int dab_limit() const { return stamp.limit(); }

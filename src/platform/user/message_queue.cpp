@@ -56,6 +56,7 @@ struct queue_state {
     click_memory last_click;
     WPARAM buttons = 0;         // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON held
     std::function<void(const input_event&)> pen_observer;
+    std::function<bool(const input_event&)> proximity_handler;
 };
 
 // The thread that first used the queue: the user-interface thread.
@@ -434,6 +435,8 @@ public:
             s.input.push_back(e);
             return;
         case input_kind::pen_proximity: {
+            if (s.proximity_handler && s.proximity_handler(e))
+                return;
             HWND top = platform::window_of_surface(e.surface);
             HWND target = IsWindow(s.capture) ? s.capture : top ? platform::hit_test(top, e.x, e.y) : nullptr;
             if (!target)
@@ -486,6 +489,11 @@ event_sink& input_sink()
 }
 
 void set_pen_observer(std::function<void(const input_event&)> observer) { q().pen_observer = std::move(observer); }
+
+void set_pen_proximity_handler(std::function<bool(const input_event&)> handler)
+{
+    q().proximity_handler = std::move(handler);
+}
 
 void reset_message_queue()
 {

@@ -65,6 +65,10 @@ event_sink& input_sink();
 // Every input event with pen data is shown to the observer first (the
 // tablet driver).
 void set_pen_observer(std::function<void(const input_event&)> observer);
+// A pen entering or leaving proximity goes to the handler first (the tablet
+// driver, which tells its open context's window); when it answers false the
+// message goes to the window under the pen, as without a driver.
+void set_pen_proximity_handler(std::function<bool(const input_event&)> handler);
 // Drops every queued message, timer, focus and capture (between tests).
 void reset_message_queue();
 // Called by DestroyWindow: forgets messages, timers, focus and capture of

@@ -19,6 +19,7 @@
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
 #include "support/setting_guard.h"
+#include "support/test_services.h"
 
 namespace paint::test_support {
 
@@ -56,7 +57,7 @@ public:
     int prepared = 0;
 };
 
-struct fake_view_services : app_services {
+struct fake_view_services : test::test_services {
     void active_view_rot_center(double& x, double& y) override
     {
         x = rot_center.x;

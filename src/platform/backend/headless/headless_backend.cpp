@@ -134,6 +134,7 @@ void headless_backend::pen_proximity(surface_id s, int x, int y, bool entering)
     e.y = y;
     e.pen.present = true;
     e.pen.in_proximity = entering;
+    set_pen_screen_position(e);
     inject(e);
 }
 
@@ -149,7 +150,17 @@ void headless_backend::pen(input_kind kind, surface_id s, int x, int y, double p
     e.pen.in_proximity = true;
     e.pen.pressure = pressure;
     e.pen.eraser = eraser;
+    set_pen_screen_position(e);
     inject(e);
+}
+
+void headless_backend::set_pen_screen_position(input_event& e) const
+{
+    auto it = surfaces_.find(e.surface);
+    int left = it == surfaces_.end() ? 0 : it->second.client.left;
+    int top = it == surfaces_.end() ? 0 : it->second.client.top;
+    e.pen.screen_x = left + e.x;
+    e.pen.screen_y = top + e.y;
 }
 
 void headless_backend::close_request(surface_id s)
@@ -323,6 +334,13 @@ void headless_backend::screen_size(int& width, int& height)
 {
     width = screen_width_;
     height = screen_height_;
+}
+
+rect_i headless_backend::virtual_screen()
+{
+    if (has_virtual_screen_)
+        return virtual_screen_;
+    return rect_i{0, 0, screen_width_, screen_height_};
 }
 
 bool headless_backend::run_due_actions()

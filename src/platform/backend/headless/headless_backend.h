@@ -104,6 +104,9 @@ public:
     void set_cursor(surface_id id, int cursor) override;
     void focus_surface(surface_id id) override;
     void screen_size(int& width, int& height) override;
+    // The monitors' bounds: the screen at (0, 0) until a test sets others.
+    rect_i virtual_screen() override;
+    void set_virtual_screen(const rect_i& bounds) { virtual_screen_ = bounds; has_virtual_screen_ = true; }
     std::uint32_t now_ms() override { return now_; }
     bool pump(event_sink& sink, int wait_ms) override;
     void wake() override {}
@@ -124,8 +127,12 @@ private:
     };
 
     bool run_due_actions();
+    // A pen event's screen position from its surface and client position.
+    void set_pen_screen_position(input_event& e) const;
 
     int screen_width_, screen_height_;
+    rect_i virtual_screen_;
+    bool has_virtual_screen_ = false;
     std::uint32_t now_ = 0;
     bool installed_ = false;
     surface_id next_id_ = 1;

@@ -1,0 +1,84 @@
+// The stroke stabiliser: a tablet that keeps a pen stroke's packets, holds
+// the next one back until enough path or enough later packets exist, and
+// smooths the pending packets' positions and pressures, pulling each one
+// slightly back toward where the pen really was. How long it waits and how
+// hard it smooths come from a level (0 .. 14) of one of two level sets, a
+// strength and the global setting "補正S".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "brush/tablet/tablet_base.h"
+
+namespace paint {
+
+class c_brush;
+
+struct c_hosei_data {
+    double length = 0;   // path length in pixels
+    std::int32_t count = 0;  // packet count
+};
+
+// One level: wait while the pending path is shorter than a threshold's
+// length and fewer packets than its count are pending; the weight scales
+// the corrections.
+class c_hosei {
+public:
+    virtual ~c_hosei() = default;
+    std::vector<c_hosei_data> thresholds;
+    double weight = 1.0;
+};
+
+constexpr int stabiliser_level_count = 15;
+
+// On four consecutive packets (working positions): when they bend gently,
+// C moves by w toward the circle through A, B and D; B is then pulled
+// toward its input position in every case.
+void correct_curve(const c_packet& a, c_packet& b, c_packet& c, const c_packet& d, double w);
+using c_hosei_set = std::array<c_hosei, stabiliser_level_count>;
+
+class c_tablet : public c_tablet_base {
+public:
+    explicit c_tablet(window* hwnd);
+
+    // The stroke's packets stay until the next begin.
+    void end() override {}
+    // The next packet after the simple smoothing (the canvas, point by point).
+    bool next_packet() override;
+    // Whether the next packet must be held back.
+    virtual bool wait_for_more();
+
+    // The next packet after curve correction and weighted smoothing.
+    bool next_corrected();
+    // The settled points (consumed) into settled, the tentative tail (not
+    // consumed) into tentative.
+    void split_stabilized_points();
+    // Corrects every pending packet in place, consuming none.
+    void advance_stabilizer();
+
+    // What the tool code sets at pen-down from the brush: the level from
+    // parameter 16 (less one), the strength from 45, the set from 34; the
+    // wait flag goes on.
+    void configure(const c_brush& brush);
+
+    // The level as the tables are indexed: any stored value is kept to
+    // 0 .. 14 (a brush may hold any number).
+    int level_index() const;
+
+    c_hosei_set* current_set = nullptr;
+    c_hosei_set plain_set;
+    c_hosei_set weighted_set;
+    std::int32_t level = 4;
+    std::int32_t strength = 3;
+    c_packets settled;
+    c_packets tentative;
+
+private:
+    // The stabiliser's walk over the pending packets; collect gives the
+    // lists to fill (null: only correct).
+    void run_split(bool collect);
+};
+
+}  // namespace paint

@@ -1,0 +1,36 @@
+#include "platform/user/system_metrics.h"
+
+#include "platform/backend/backend.h"
+#include "platform/core/screen_size.h"
+
+namespace {
+
+platform::rect_i virtual_screen()
+{
+    if (platform::backend* b = platform::current_backend())
+        return b->virtual_screen();
+    platform::screen_extent s = platform::screen_size();
+    return platform::rect_i{0, 0, s.width, s.height};
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index)
+{
+    switch (index) {
+    case SM_CXSCREEN:
+        return platform::screen_size().width;
+    case SM_CYSCREEN:
+        return platform::screen_size().height;
+    case SM_XVIRTUALSCREEN:
+        return virtual_screen().left;
+    case SM_YVIRTUALSCREEN:
+        return virtual_screen().top;
+    case SM_CXVIRTUALSCREEN:
+        return virtual_screen().width();
+    case SM_CYVIRTUALSCREEN:
+        return virtual_screen().height();
+    default:
+        return 0;
+    }
+}
