@@ -12,6 +12,8 @@ app_services default_services;
 app_services* installed = nullptr;
 }  // namespace
 
+void app_services::post_app_message(c_app_message* message) { delete message; }
+
 AnsiString app_services::app_dir() { return platform::program_folder(); }
 
 app_services& services() { return installed ? *installed : default_services; }

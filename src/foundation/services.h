@@ -22,6 +22,25 @@ class ScTileMgr;
 class TileMgr;
 class c_cmd_info_list;
 class CLayer;
+class i_document_view;
+
+// A deferred piece of work: queued by post_app_message, executed and
+// deleted by the application's next idle pass, so that nothing deletes a
+// control while its own handler is still running.
+class c_app_message {
+public:
+    virtual ~c_app_message() = default;
+    virtual void execute() {}
+};
+
+// Work the application's idle pass runs each time; only handlers of kind 3
+// (active) run.
+class c_idle_handler {
+public:
+    virtual ~c_idle_handler() = default;
+    virtual void on_idle() {}
+    int kind = 3;
+};
 
 class app_services {
 public:
@@ -121,6 +140,38 @@ public:
     // recorder is registered; the end of every paint then notifies it.
     virtual bool recorder_notify_flag() { return false; }
     virtual void notify_recorder() {}
+
+    // ---- the window shell ----
+    // The new-image request: the size and resolution the next new-image
+    // command (0x8205) creates.
+    virtual void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) {}
+    // Runs a command through the application's dispatcher.
+    virtual void exec_cmd(int /*id*/) {}
+    // The number of open views that show the picture.
+    virtual int count_views_of_picture(CPicture*) { return 0; }
+    // Opens a picture file; false when it could not be opened.
+    virtual bool open_file(const AnsiString& /*path*/) { return false; }
+    // Saves the picture (asking for a name when it has none); false when the
+    // user cancelled or the save failed.
+    virtual bool save_picture(CPicture*) { return false; }
+    // Shows every interface window again after the interface was hidden.
+    virtual void show_all_ui() {}
+    // Set while the user has hidden the interface windows.
+    virtual bool hide_ui_flag() { return false; }
+    // Queues a message that the next idle pass executes and deletes; the
+    // queue owns it. Without an application it is deleted unexecuted.
+    virtual void post_app_message(c_app_message* message);
+    // The idle handlers the application runs in each idle pass (after the
+    // queued messages); not owned.
+    virtual void add_idle_handler(c_idle_handler*) {}
+    virtual void remove_idle_handler(c_idle_handler*) {}
+    // The application's current view (null for none) and its change.
+    virtual i_document_view* current_view() { return nullptr; }
+    virtual void set_active_view(i_document_view*) {}
+    // The application closes a view whose tab was removed.
+    virtual void close_view(i_document_view*) {}
+    // The number given to a picture that has no file name yet.
+    virtual int untitled_serial(CPicture*) { return 0; }
 };
 
 // The installed services; never null (a default instance stands in).
