@@ -172,6 +172,14 @@ public:
     virtual void close_view(i_document_view*) {}
     // The number given to a picture that has no file name yet.
     virtual int untitled_serial(CPicture*) { return 0; }
+    // The application's open pictures in their order.
+    virtual int open_picture_count() { return 0; }
+    virtual CPicture* open_picture(int /*index*/) { return nullptr; }
+    // The notebook saves its current page (before the exit prompt).
+    virtual void save_notebook_page() {}
+    // The files named on the command line, in order.
+    virtual int command_line_count() { return 0; }
+    virtual AnsiString command_line_arg(int /*index*/) { return ""; }
 };
 
 // The installed services; never null (a default instance stands in).

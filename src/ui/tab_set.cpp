@@ -8,6 +8,7 @@
 #include "platform/vcl/application.h"
 #include "ui/gdi_utils.h"
 #include "ui/start_page.h"
+#include "ui/window_manager.h"
 
 namespace paint {
 
@@ -65,25 +66,30 @@ void TCloseButton::on_click() { services().post_app_message(new c_am_close_tab(t
 
 c_am_close_tab::c_am_close_tab(TFPTab* tab) : pages(tab->pages), tab(tab) {}
 
+void query_save_picture(CPicture* picture, bool& ok)
+{
+    if (!picture_has_changes(picture)) return;
+    const AnsiString title = get_picture_title(picture, true);
+    const AnsiString text = english_ui_flag ? "Save changes to \"" + title + "\" before closing?"
+                                            : title + " は更新されています。保存しますか？";
+    const int answer = Application->MessageBox(text.c_str(), "FuboPaint", MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL || (answer == IDYES && !services().save_picture(picture))) ok = false;
+}
+
 void c_am_close_tab::execute()
 {
     if (!pages->tabs.contains(tab)) return;
-    if (tab->view) {
-        i_document_view* view = tab->view;
-        CPicture* picture = view->picture();
-        // The only view of a changed picture asks first.
-        if (services().count_views_of_picture(picture) == 1 && picture_has_changes(picture)) {
-            const AnsiString title = get_picture_title(picture, true);
-            const AnsiString text = english_ui_flag ? "Save changes to \"" + title + "\" before closing?"
-                                                    : title + " は更新されています。保存しますか？";
-            const int answer = Application->MessageBox(text.c_str(), "FuboPaint", MB_YESNOCANCEL | MB_ICONWARNING);
-            if (answer == IDCANCEL) return;
-            if (answer == IDYES && !services().save_picture(picture)) return;
-        }
+    i_document_view* view = tab->view;
+    if (!view) {
+        pages->remove_tab(tab);
+    } else if (ui_mgr) {
+        ui_mgr->close_view(view);
+    } else {
+        bool ok = true;
+        if (services().count_views_of_picture(view->picture()) == 1) query_save_picture(view->picture(), ok);
+        if (!ok) return;
         pages->remove_tab(tab);
         services().close_view(view);
-    } else {
-        pages->remove_tab(tab);
     }
 }
 

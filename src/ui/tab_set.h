@@ -31,6 +31,9 @@ public:
 AnsiString get_picture_title(CPicture* picture, bool with_folder);
 // The picture has changes since it was created or last saved.
 bool picture_has_changes(CPicture* picture);
+// For a changed picture, asks whether to save it (Yes saves it); Cancel or
+// a failed save clears ok.
+void query_save_picture(CPicture* picture, bool& ok);
 
 // Controls and tabs taken off screen, freed by the next delete_pending.
 class c_detached_controls {
