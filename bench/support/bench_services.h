@@ -2,12 +2,12 @@
 // draws from, installed once for the whole program.
 #pragma once
 
-#include "foundation/services.h"
 #include "image/tiles/tile_mgr.h"
+#include "tests/support/test_services.h"
 
 namespace paint::bench {
 
-struct tile_services : app_services {
+struct tile_services : test::test_services {
     TileMgr mgr;
     ScTileMgr sc_mgr;
     TileMgr* get_tile_mgr() override { return &mgr; }

@@ -209,7 +209,7 @@ void c_brush::copy_params(const c_brush& other)
 {
     for (const c_brush_param_info& info : brush_numeric_params()) {
         if (info.id < 0 || info.id >= brush_slot_count)
-            throw Exception("error");
+            throw Exception("error", "brush.param_id_out_of_range");
         slots[static_cast<std::size_t>(info.id)] = other.slots[static_cast<std::size_t>(info.id)];
     }
     for (const c_brush_param_info_s& info : brush_string_params())

@@ -251,7 +251,7 @@ double c_brush_mgr::get_param(const c_brush* brush, std::int16_t id) const
     }
     const c_brush_param_info* info = find_param_info(id);
     if (!info || info->id < 0 || info->id >= brush_slot_count)
-        throw Exception("error");
+        throw Exception("error", "brush_mgr.unknown_param");
     const brush_slot& slot = brush->slots[static_cast<std::size_t>(id)];
     switch (info->view) {
     case view_double:
@@ -261,7 +261,7 @@ double c_brush_mgr::get_param(const c_brush* brush, std::int16_t id) const
     case view_unsigned:
         return slot.u;
     default:
-        throw Exception("error");
+        throw Exception("error", "brush_mgr.unknown_view");
     }
 }
 

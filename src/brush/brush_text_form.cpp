@@ -29,7 +29,7 @@ void save_brush_params(c_config_file& file, const AnsiString& prefix, const c_br
     }
     for (const c_brush_param_info* info : manager->params) {
         if (info->id < 0 || info->id >= brush_slot_count)
-            throw Exception("error");
+            throw Exception("error", "brush_text.param_id_out_of_range");
         const brush_slot& slot = brush.slots[static_cast<std::size_t>(info->id)];
         AnsiString key = param_key(prefix, info->id);
         switch (info->view) {
@@ -69,7 +69,7 @@ void load_brush_params(c_config_file& file, const AnsiString& prefix, c_brush& b
     }
     for (const c_brush_param_info* info : manager->params) {
         if (info->id < 0 || info->id >= brush_slot_count)
-            throw Exception("error");
+            throw Exception("error", "brush_text.param_id_out_of_range");
         brush_slot& slot = brush.slots[static_cast<std::size_t>(info->id)];
         AnsiString key = param_key(prefix, info->id);
         switch (info->view) {

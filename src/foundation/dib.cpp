@@ -15,7 +15,7 @@ int row_stride(int bytes_per_pixel, int width) { return (bytes_per_pixel * width
 bool create_section(c_dib_base& dib, HBITMAP& bitmap, BITMAPINFO* info, int w, int h)
 {
     if (bitmap)
-        throw Exception("error");
+        throw Exception("error", "dib.created_twice");
     BITMAPINFOHEADER& hdr = info->bmiHeader;
     hdr = BITMAPINFOHEADER();
     hdr.biSize = 40;

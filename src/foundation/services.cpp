@@ -1,22 +1,19 @@
 #include "foundation/services.h"
 
-#include "platform/core/program_folder.h"
-#include "platform/gdi/device_context.h"
+#include <stdexcept>
 
 namespace paint {
 
-HDC app_services::create_memory_dc() { return CreateCompatibleDC(nullptr); }
-
 namespace {
-app_services default_services;
 app_services* installed = nullptr;
 }  // namespace
 
-void app_services::post_app_message(c_app_message* message) { delete message; }
-
-AnsiString app_services::app_dir() { return platform::program_folder(); }
-
-app_services& services() { return installed ? *installed : default_services; }
+app_services& services()
+{
+    if (!installed)
+        throw std::logic_error("no application services are installed");
+    return *installed;
+}
 
 app_services* install_services(app_services* s)
 {

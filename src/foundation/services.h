@@ -1,7 +1,9 @@
 // The services interface: the one way the engine (foundation, image, brush)
-// reaches the application above it. The application implements it and
-// installs it at start-up; tests install small fakes. Every operation has a
-// harmless default, so a fake overrides only what its test needs.
+// reaches the application above it. The application implements every
+// operation and installs it at start-up, so an operation it forgets does not
+// compile. Tests and benchmarks install a base whose answers are those of a
+// program with no window, view or brush (tests/support/test_services.h) and
+// override only what a test needs.
 #pragma once
 
 #include "platform/core/ansi_string.h"
@@ -48,141 +50,142 @@ public:
 
     // The program folder without a trailing separator. By default the
     // platform's program folder (the executable's, or the one a test set).
-    virtual AnsiString app_dir();
+    virtual AnsiString app_dir() = 0;
 
     // The application's command table with the default shortcuts. The
     // settings registry creates it at the end of its load and deletes it
     // first when it goes. Without an application there is no table.
-    virtual c_cmd_info_list* create_command_table() { return nullptr; }
-    virtual void delete_command_table(c_cmd_info_list*) {}
+    virtual c_cmd_info_list* create_command_table() = 0;
+    virtual void delete_command_table(c_cmd_info_list*) = 0;
     // The command identifier of the table entry whose first, second or third
     // shortcut has exactly these modifier bytes (Alt in the low byte, Shift
     // in the second, Ctrl in the third) and this key; 0x8000 when none.
-    virtual int find_command_by_shortcut(c_cmd_info_list*, unsigned /*modifiers*/, int /*key*/) { return 0x8000; }
+    virtual int find_command_by_shortcut(c_cmd_info_list*, unsigned /*modifiers*/, int /*key*/) = 0;
 
     // Tool globals that the tool cursors depend on.
     // 1 while brush strokes edit the current layer's mask.
-    virtual unsigned char layer_mask_edit_flag() { return 0; }
+    virtual unsigned char layer_mask_edit_flag() = 0;
     // The lasso's mode: 1 paint, 2 select.
-    virtual int lasso_mode() { return 1; }
+    virtual int lasso_mode() = 0;
     // Set while a temporary-tool binding is active.
-    virtual unsigned char temp_tool_binding_flag() { return 0; }
+    virtual unsigned char temp_tool_binding_flag() = 0;
 
     // Recomposites one tile of a picture (tile column x, row y, change mask).
-    virtual void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) {}
+    virtual void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) = 0;
 
     // The application's tile managers (four-channel and one-channel buffer
     // pools); null before start-up creates them.
-    virtual TileMgr* get_tile_mgr() { return nullptr; }
-    virtual ScTileMgr* get_sc_tile_mgr() { return nullptr; }
+    virtual TileMgr* get_tile_mgr() = 0;
+    virtual ScTileMgr* get_sc_tile_mgr() = 0;
     // Script handles of pictures: register returns the new entry's index
     // (-1 when there is no application); release marks the entry dead.
-    virtual int register_pic_handle(CPicture*) { return -1; }
-    virtual void release_pic_handle(CPicture*) {}
+    virtual int register_pic_handle(CPicture*) = 0;
+    virtual void release_pic_handle(CPicture*) = 0;
 
     // A memory device context for drawing into a bitmap (the letter brush's
     // glyphs); the caller deletes it with DeleteDC.
-    virtual HDC create_memory_dc();
+    virtual HDC create_memory_dc() = 0;
 
     // Painting options of the application.
     // The canvas division mode: 0 none, 1 2x2, 2 4x4, 3 4x4 mirrored.
-    virtual int canvas_division_mode() { return 0; }
+    virtual int canvas_division_mode() = 0;
     // The option that places a stroke's first dab at its first point.
-    virtual bool stamp_style_flag() { return false; }
+    virtual bool stamp_style_flag() = 0;
     // The brush tool's sub-mode: 1 freehand, 2 straight lines, ...
-    virtual int brush_sub_mode() { return 1; }
+    virtual int brush_sub_mode() = 0;
 
     // Custom controls register in their constructors and unregister in
     // their destructors; the application's idle pass calls their on_idle.
-    virtual void register_win_control(sgui::TWinControl2*) {}
-    virtual void unregister_win_control(sgui::TWinControl2*) {}
-    virtual void register_graphic_control(sgui::TGraphicControl2*) {}
-    virtual void unregister_graphic_control(sgui::TGraphicControl2*) {}
+    virtual void register_win_control(sgui::TWinControl2*) = 0;
+    virtual void unregister_win_control(sgui::TWinControl2*) = 0;
+    virtual void register_graphic_control(sgui::TGraphicControl2*) = 0;
+    virtual void unregister_graphic_control(sgui::TGraphicControl2*) = 0;
 
     // The active view, as the brush types and layer code see it: rotation
     // angle of its canvas (radians), horizontal mirroring, the rotational-
     // symmetry centre (picture coordinates), a point and the angle of the
     // mirror-symmetry axis, and its zoom factor. Without a view: 0, 0,
     // (0, 0), (0, 0), 0 and 1.
-    virtual double active_view_angle() { return 0.0; }
-    virtual unsigned char active_view_mirror_h() { return 0; }
-    virtual void active_view_rot_center(double& x, double& y) { x = y = 0.0; }
-    virtual void active_view_mirror_point(double& x, double& y) { x = y = 0.0; }
-    virtual double active_view_mirror_angle() { return 0.0; }
-    virtual double active_view_zoom() { return 1.0; }
+    virtual double active_view_angle() = 0;
+    virtual unsigned char active_view_mirror_h() = 0;
+    virtual void active_view_rot_center(double& x, double& y) = 0;
+    virtual void active_view_mirror_point(double& x, double& y) = 0;
+    virtual double active_view_mirror_angle() = 0;
+    virtual double active_view_zoom() = 0;
 
     // Script handles of layers: register returns the new entry's index (-1
     // when there is no application); release marks the entry dead.
-    virtual int register_layer_handle(CLayer*) { return -1; }
-    virtual void release_layer_handle(CLayer*, int /*index*/) {}
+    virtual int register_layer_handle(CLayer*) = 0;
+    virtual void release_layer_handle(CLayer*, int /*index*/) = 0;
 
     // 1 when the interface is in English, 0 for Japanese.
-    virtual unsigned char english_ui_flag() { return 0; }
+    virtual unsigned char english_ui_flag() = 0;
     // The picture of the active view; null when there is no view.
-    virtual CPicture* active_view_picture() { return nullptr; }
+    virtual CPicture* active_view_picture() = 0;
 
     // ---- paper: the brush state a stroke commit reads ----
     // The current brush's stroke opacity (its "ps opacity" parameter), 0 to
     // 256; 256 paints at full strength, below it a stroke is painted on an
     // empty paper and laid over the layer at that opacity.
-    virtual int current_brush_stroke_opacity() { return 256; }
+    virtual int current_brush_stroke_opacity() = 0;
     // How such a stroke is laid over the layer: as the current brush's dab
     // blend is the multiply kernel, the screen kernel or anything else.
     // 0 normal, 1 multiply, 2 screen.
-    virtual int current_brush_merge_mode() { return 0; }
+    virtual int current_brush_merge_mode() = 0;
     // The colour manager's transparent-colour flag (painting erases).
-    virtual bool transparent_color_selected() { return false; }
+    virtual bool transparent_color_selected() = 0;
     // Selection commands and extract line: the active view as the owner of
     // the edits they open; null when there is no view.
-    virtual void* active_view_owner() { return nullptr; }
+    virtual void* active_view_owner() = 0;
 
     // The brush engine's stroke interface: set while the outside stroke
     // recorder is registered; the end of every paint then notifies it.
-    virtual bool recorder_notify_flag() { return false; }
-    virtual void notify_recorder() {}
+    virtual bool recorder_notify_flag() = 0;
+    virtual void notify_recorder() = 0;
 
     // ---- the window shell ----
     // The new-image request: the size and resolution the next new-image
     // command (0x8205) creates.
-    virtual void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) {}
+    virtual void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) = 0;
     // Runs a command through the application's dispatcher.
-    virtual void exec_cmd(int /*id*/) {}
+    virtual void exec_cmd(int /*id*/) = 0;
     // The number of open views that show the picture.
-    virtual int count_views_of_picture(CPicture*) { return 0; }
+    virtual int count_views_of_picture(CPicture*) = 0;
     // Opens a picture file; false when it could not be opened.
-    virtual bool open_file(const AnsiString& /*path*/) { return false; }
+    virtual bool open_file(const AnsiString& /*path*/) = 0;
     // Saves the picture (asking for a name when it has none); false when the
     // user cancelled or the save failed.
-    virtual bool save_picture(CPicture*) { return false; }
+    virtual bool save_picture(CPicture*) = 0;
     // Shows every interface window again after the interface was hidden.
-    virtual void show_all_ui() {}
+    virtual void show_all_ui() = 0;
     // Set while the user has hidden the interface windows.
-    virtual bool hide_ui_flag() { return false; }
+    virtual bool hide_ui_flag() = 0;
     // Queues a message that the next idle pass executes and deletes; the
-    // queue owns it. Without an application it is deleted unexecuted.
-    virtual void post_app_message(c_app_message* message);
+    // queue owns it.
+    virtual void post_app_message(c_app_message* message) = 0;
     // The idle handlers the application runs in each idle pass (after the
     // queued messages); not owned.
-    virtual void add_idle_handler(c_idle_handler*) {}
-    virtual void remove_idle_handler(c_idle_handler*) {}
+    virtual void add_idle_handler(c_idle_handler*) = 0;
+    virtual void remove_idle_handler(c_idle_handler*) = 0;
     // The application's current view (null for none) and its change.
-    virtual i_document_view* current_view() { return nullptr; }
-    virtual void set_active_view(i_document_view*) {}
+    virtual i_document_view* current_view() = 0;
+    virtual void set_active_view(i_document_view*) = 0;
     // The application closes a view whose tab was removed.
-    virtual void close_view(i_document_view*) {}
+    virtual void close_view(i_document_view*) = 0;
     // The number given to a picture that has no file name yet.
-    virtual int untitled_serial(CPicture*) { return 0; }
+    virtual int untitled_serial(CPicture*) = 0;
     // The application's open pictures in their order.
-    virtual int open_picture_count() { return 0; }
-    virtual CPicture* open_picture(int /*index*/) { return nullptr; }
+    virtual int open_picture_count() = 0;
+    virtual CPicture* open_picture(int /*index*/) = 0;
     // The notebook saves its current page (before the exit prompt).
-    virtual void save_notebook_page() {}
+    virtual void save_notebook_page() = 0;
     // The files named on the command line, in order.
-    virtual int command_line_count() { return 0; }
-    virtual AnsiString command_line_arg(int /*index*/) { return ""; }
+    virtual int command_line_count() = 0;
+    virtual AnsiString command_line_arg(int /*index*/) = 0;
 };
 
-// The installed services; never null (a default instance stands in).
+// The installed services. Asking before any is installed raises
+// std::logic_error: the engine cannot run without its application.
 app_services& services();
 // Installs s (null puts the default back). Returns the previous one.
 app_services* install_services(app_services* s);

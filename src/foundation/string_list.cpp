@@ -10,7 +10,7 @@ void c_string_list::load(const AnsiString& path) { list_->LoadFromFile(path); }
 AnsiString c_string_list::get_line(int index) const
 {
     if (index < 0 || index >= list_->Count())
-        throw Exception("error");
+        throw Exception("error", "string_list.index_out_of_range");
     return list_->Strings(index);
 }
 void c_string_list::add(const AnsiString& text) { list_->Add(text); }

@@ -7,6 +7,7 @@
 #include "platform/core/ui_colors.h"
 #include "platform/vcl/application.h"
 #include "ui/gdi_utils.h"
+#include "ui/side_panels.h"
 #include "ui/start_page.h"
 #include "ui/window_manager.h"
 
@@ -144,6 +145,27 @@ TFPPages::TFPPages(TComponent* owner) : sgui::TWinControl2(owner)
     tab_strip->SetParent(this);
     tab_strip->SetHeight(strip_height);
     tab_strip->SetAlign(alTop);
+    add_side_panel(0, 1, true);
+    add_side_panel(1, 3, true);
+    add_side_panel(2, 1, false);
+    add_side_panel(3, 3, true);
+}
+
+TFPPanel2* TFPPages::add_side_panel(int index, int side, bool visible)
+{
+    auto* panel = new TFPPanel2(this, this, index, side, visible);
+    panels.push_back(panel);
+    panel->button->SetBounds(0, 0, strip_height, strip_height);
+    layout_strip();
+    layout_pages();
+    panel->SetParent(this);
+    panel->button->SetParent(tab_strip);
+    return panel;
+}
+
+void TFPPages::layout_panels()
+{
+    for (TFPPanel2* panel : panels) panel->layout_controls();
 }
 
 TFPPages::~TFPPages()
@@ -268,7 +290,16 @@ void TFPPages::remove_tab(TFPTab* tab)
 
 void TFPPages::layout_strip()
 {
-    int x = 0;
+    int x = 0, right = tab_strip->Width();
+    for (TFPPanel2* panel : panels) {
+        if (panel->side == 1) {
+            sgui::set_bounds_if_changed(panel->button, x, 0, strip_height, strip_height);
+            x += strip_height;
+        } else {
+            right -= strip_height;
+            sgui::set_bounds_if_changed(panel->button, right, 0, strip_height, strip_height);
+        }
+    }
     for (TFPTab* tab : tabs) {
         const int width = Canvas()->TextWidth(tab->caption) + (tab->close_button ? 10 + 18 : 16);
         sgui::set_bounds_if_changed(tab, x, 0, width, strip_height);
@@ -281,8 +312,22 @@ void TFPPages::layout_pages()
     const bool strip_shown = (ui_shown || show_tabs_always) && tab_visible != 0;
     tab_strip->SetVisible(strip_shown);
     const int top = strip_shown ? tab_strip->Height() : 0;
+    const int height = ClientHeight() - top;
+    int left = 0, right = ClientWidth();
+    for (TFPPanel2* panel : panels) {
+        const bool shown = (ui_shown || panel->show_always) && panel->visible;
+        panel->SetVisible(shown);
+        if (!shown) continue;
+        if (panel->side == 1) {
+            sgui::set_bounds_if_changed(panel, left, top, panel->Width(), height);
+            left += panel->Width();
+        } else {
+            right -= panel->Width();
+            sgui::set_bounds_if_changed(panel, right, top, panel->Width(), height);
+        }
+    }
     if (active_tab && active_tab->control)
-        sgui::set_bounds_if_changed(active_tab->control, 0, top, ClientWidth(), ClientHeight() - top);
+        sgui::set_bounds_if_changed(active_tab->control, left, top, right - left, height);
 }
 
 void TFPPages::open_page(int page_id)
@@ -328,6 +373,7 @@ void TFPPages::hide_ui()
 
 void TFPPages::save_layout(c_config_file* file, int window) const
 {
+    for (TFPPanel2* panel : panels) panel->save_layout(file, window);
     const AnsiString key = "main_form[" + AnsiString(window) + "].";
     file->set_int(key + "tab_visible", tab_visible);
     file->set_int(key + "show_tabs_always", show_tabs_always ? 1 : 0);
@@ -336,6 +382,7 @@ void TFPPages::save_layout(c_config_file* file, int window) const
 
 void TFPPages::load_layout(c_config_file* file, int window)
 {
+    for (TFPPanel2* panel : panels) panel->load_layout(file, window);
     const AnsiString key = "main_form[" + AnsiString(window) + "].";
     tab_visible = file->get_int(key + "tab_visible", tab_visible);
     show_tabs_always = file->get_int(key + "show_tabs_always", show_tabs_always ? 1 : 0) != 0;
@@ -343,6 +390,7 @@ void TFPPages::load_layout(c_config_file* file, int window)
     if (start >= 0 && start <= 99) open_page(start_page_id);
     layout_strip();
     layout_pages();
+    layout_panels();
 }
 
 void TFPPages::on_paint()
@@ -356,6 +404,7 @@ void TFPPages::on_paint()
 void TFPPages::on_resized()
 {
     layout_strip();
+    layout_panels();
     layout_pages();
 }
 

@@ -15,6 +15,7 @@ class CPicture;
 class c_config_file;
 class TFPPages;
 class TFPTab;
+class TFPPanel2;
 
 // What a tab needs of a document view: the control it shows and the
 // picture it shows.
@@ -115,7 +116,10 @@ public:
     TFPTab* next_tab_of(TFPTab* tab) const;
     void remove_tab(TFPTab* tab);
     void layout_strip();
+    void layout_panels();
     void layout_pages();
+    // A side panel: side 1 left, 3 right.
+    TFPPanel2* add_side_panel(int index, int side, bool visible);
     // Opens the start page unless a tab already shows it; other ids open
     // nothing.
     void open_page(int page_id);
@@ -140,6 +144,7 @@ public:
     TFPTab* active_tab = nullptr;
     i_document_view* shown_view = nullptr;
     c_idle_handler2 idle_handler{this};
+    ptrvector<TFPPanel2> panels;
     int tab_visible = 1;
     bool ui_shown = true;
     bool show_tabs_always = true;

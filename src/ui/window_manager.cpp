@@ -67,7 +67,10 @@ c_image_window* c_ui_mgr::create_image_window(int index)
     window->build_menu();
     active_image_window = window;
     windows.push_back(window);
-    if (c_config_file* file = get_layout_config()) window->load_layout(file);
+    // Without a layout file every key reads its default.
+    c_config_file empty;
+    c_config_file* file = get_layout_config();
+    window->load_layout(file ? file : &empty);
     window->Show();
     return window;
 }

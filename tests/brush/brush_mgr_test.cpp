@@ -6,6 +6,7 @@
 
 #include "brush_test_support.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -150,7 +151,7 @@ TEST(BrushMgr, SetParam_WritesAllThreeViewsWithoutALimit)
     EXPECT_EQ(brush->slots[47].d, 3.7);
     EXPECT_EQ(brush->slots[47].i, 3);
     EXPECT_EQ(brush->slots[47].u, 3u);
-    EXPECT_THROW(f.manager.get_param(brush, 47), Exception);
+    EXPECT_THROW_REASON(f.manager.get_param(brush, 47), "error", "brush_mgr.unknown_param");
 
     f.manager.set_param(brush, 2, -1);
     EXPECT_EQ(f.manager.get_param(brush, 2), 4294967295.0);
@@ -202,7 +203,7 @@ TEST(BrushMgr, GetParam_ReadsTheRegisteredView)
     EXPECT_EQ(f.manager.get_param(brush, 16), -2);
     EXPECT_EQ(f.manager.get_param(brush, 2), 7);
     for (int id : {8, 10, 47, 100, 201})
-        EXPECT_THROW(f.manager.get_param(brush, static_cast<std::int16_t>(id)), Exception) << id;
+        EXPECT_THROW_REASON(f.manager.get_param(brush, static_cast<std::int16_t>(id)), "error", "brush_mgr.unknown_param") << id;
 }
 
 TEST(BrushMgr, StringParams_NotifyTheirId)

@@ -190,7 +190,7 @@ TEST(BrushTextForm, Load_NonNumberRaisesAndTheLiveBrushStays)
     c_config_file file;
     file.parse_line("b.n2=lots");
     c_custom_brush stored;
-    EXPECT_THROW(load_custom_brush_config(file, "b", stored), Exception);
+    EXPECT_THROW(load_custom_brush_config(file, "b", stored), EConvertError);
     EXPECT_EQ(f.manager.current_brush()->uparam(bp_opacity), 32u);
 }
 

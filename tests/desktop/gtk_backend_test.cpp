@@ -269,7 +269,7 @@ TEST_F(GtkDesktopInput, DeadKeyComposesTextWhileTheKeysStillArrive)
     auto text = r.of(surface->id, {input_kind::text});
     ASSERT_EQ(text.size(), 1u) << kinds_of(r.events);
     EXPECT_EQ(text[0].text, "\u00e9");
-    // The dead key is the ' key of the keyboard, as on Windows.
+    // The dead key reports the virtual key of the ' key it sits on.
     std::vector<unsigned> vks;
     for (const auto& e : r.of(surface->id, {input_kind::key_down}))
         vks.push_back(e.vk);

@@ -15,6 +15,7 @@
 #include "platform/core/file_functions.h"
 #include "support/image_files.h"
 #include "support/temp_dir.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(DibFiles, SaveThenLoad_IsTheSameImage)
     EXPECT_EQ(save_dib24(dir.file("n.png").c_str(), nullptr), 0);
     EXPECT_FALSE(FileExists(dir.file("t.gif").c_str()));
     // A DIB that exists already cannot be loaded into.
-    EXPECT_THROW(load_dib24(&dib, dir.file("t.png").c_str()), Exception);
+    EXPECT_THROW_REASON(load_dib24(&dib, dir.file("t.png").c_str()), "error", "dib.created_twice");
 }
 
 TEST(DibFiles, Resample_MakesANewDibOfTheAskedSize)

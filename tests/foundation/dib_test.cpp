@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(Dib, CreateTwiceRaisesAndViewsAttachToForeignPixels)
 {
     c_dib32b dib;
     ASSERT_TRUE(dib.create(2, 2));
-    EXPECT_THROW(dib.create(4, 4), Exception);
+    EXPECT_THROW_REASON(dib.create(4, 4), "error", "dib.created_twice");
     EXPECT_FALSE(c_dib24().create(0, 5));
 
     BITMAPINFOHEADER h;

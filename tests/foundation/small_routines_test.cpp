@@ -63,7 +63,14 @@ TEST(SmallRoutines, MemoryStatusFillsTheSevenValues)
     c_memory_status m;
     get_memory_status(m);
     platform::set_memory_status(nullptr);
+    // Each field distinct, so a swapped pair shows.
     EXPECT_EQ(m.memory_load, 81u);
+    EXPECT_EQ(m.total_phys, 2u);
+    EXPECT_EQ(m.avail_phys, 3u);
+    EXPECT_EQ(m.total_page_file, 4u);
+    EXPECT_EQ(m.avail_page_file, 5u);
+    EXPECT_EQ(m.total_virtual, 6u);
+    EXPECT_EQ(m.avail_virtual, 7u);
     EXPECT_EQ(m.total_phys + m.avail_phys + m.total_page_file + m.avail_page_file + m.total_virtual +
                   m.avail_virtual,
               27u);

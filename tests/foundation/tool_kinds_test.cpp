@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "foundation/services.h"
+#include "support/test_services.h"
 
 namespace {
 
 using namespace paint;
 
-struct fake_tool_globals : app_services {
+struct fake_tool_globals : test::test_services {
     unsigned char mask = 0, binding = 0;
     int lasso = 1;
     unsigned char layer_mask_edit_flag() override { return mask; }
@@ -30,7 +31,7 @@ TEST(ToolKinds, Predicates)
 TEST(ToolKinds, CursorFollowsTheToolGlobals)
 {
     fake_tool_globals g;
-    install_services(&g);
+    app_services* previous = install_services(&g);
     struct {
         short tool;
         unsigned char mask;
@@ -50,7 +51,7 @@ TEST(ToolKinds, CursorFollowsTheToolGlobals)
         g.binding = c.binding;
         EXPECT_EQ(tool_cursor_index(c.tool), c.cursor) << "tool " << c.tool;
     }
-    install_services(nullptr);
+    install_services(previous);
     EXPECT_EQ(tool_cursor_index(2), 4);  // the defaults: no mask editing
     EXPECT_EQ(tool_cursor_index(13), 16);
 }

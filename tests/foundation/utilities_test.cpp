@@ -12,6 +12,7 @@
 #include "support/debug_capture.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -90,12 +91,7 @@ TEST(Utilities, StringListWrapperReadsAndWritesLines)
     sizes.set_text("a\nb");
     EXPECT_EQ(sizes.count(), 2);
     for (int bad : {2, -1}) {
-        try {
-            sizes.get_line(bad);
-            ADD_FAILURE() << bad;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "error");
-        }
+        EXPECT_THROW_REASON(sizes.get_line(bad), "error", "string_list.index_out_of_range");
     }
     EXPECT_THROW(sizes.load(dir.file("missing.txt").c_str()), EFOpenError);
 }

@@ -9,6 +9,7 @@
 #include "platform/user/ime.h"
 #include "support/ui_harness.h"
 #include "ui/control_bases.h"
+#include "support/test_services.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(ControlBases, InvalidateNoErase_NeedsWindowsAndLeavesTheBackground)
     EXPECT_EQ(win->paints, before + 1);
 }
 
-struct counting_services : paint::app_services {
+struct counting_services : test::test_services {
     int windowed = 0, graphic = 0;
     void register_win_control(sgui::TWinControl2*) override { ++windowed; }
     void unregister_win_control(sgui::TWinControl2*) override { --windowed; }

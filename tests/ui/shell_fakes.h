@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/services.h"
+#include "support/test_services.h"
 #include "image/document/pic.h"
 #include "image/tiles/tile_mgr.h"
 #include "ui/control_bases.h"
@@ -27,7 +28,7 @@ struct fake_view : paint::i_document_view {
 
 // The application as the tab set sees it: a message queue, idle handlers,
 // the open views and the current one.
-struct shell_services : paint::app_services {
+struct shell_services : test::test_services {
     paint::TileMgr mgr;
     paint::ScTileMgr sc_mgr;
     std::vector<paint::c_app_message*> messages;

@@ -9,6 +9,7 @@
 
 #include "foundation/app_globals.h"
 #include "foundation/services.h"
+#include "support/test_services.h"
 #include "foundation/settings/setting_values.h"
 #include "support/file_text.h"
 #include "support/program_folder_scope.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-struct new_image_services : paint::app_services {
+struct new_image_services : test::test_services {
     std::vector<std::string> calls;
     void set_new_image_request(int w, int h, int r) override
     {

@@ -88,7 +88,7 @@ void BrushEngine::begin_paint(Pic* picture_arg, void* owner, std::int16_t tool)
 {
     stroke_ending = 0;
     if (!picture_arg)
-        throw Exception("error");
+        throw Exception("error", "brush_engine.no_picture");
     picture_arg->begin_layer_edit(owner, tool);
     Pic* former = picture;
     picture = picture_arg;
@@ -315,7 +315,7 @@ void BrushEngine::end_vector_stroke()
 void BrushEngine::draw_pen_points(Pic* picture_arg, void* owner, c_pen_points* stroke)
 {
     if (!picture_arg || !stroke)
-        throw Exception("error");
+        throw Exception("error", "brush_engine.pen_points_missing_argument");
     int n = stroke->points.size();
     picture_arg->begin_command(replay_command, nullptr);
     struct close_command {
@@ -360,7 +360,7 @@ void BrushEngine::draw_pen_points(Pic* picture_arg, void* owner, c_pen_points* s
 ImageObject* BrushEngine::draw_pen_path(Pic* picture_arg, void* owner, c_pen_points* stroke)
 {
     if (!picture_arg || !stroke)
-        throw Exception("error");
+        throw Exception("error", "brush_engine.pen_path_missing_argument");
     c_brush_mgr* brushes = get_brush_mgr();
     colour_state colours(get_color_mgr());
     c_brush* former_brush = brushes ? brushes->current : nullptr;

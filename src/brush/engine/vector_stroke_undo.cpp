@@ -17,10 +17,10 @@ namespace paint {
 
 namespace {
 
-void require(bool ok)
+void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
 {
     if (!ok)
-        throw Exception("error");
+        throw Exception("error", reason, where);
 }
 
 bool in_document(Pic& doc, Layer* layer) { return layer && doc.layer_index(layer) >= 0; }
@@ -30,7 +30,7 @@ bool holds(const Layer* layer, const c_pen_points* stroke) { return layer->strok
 // Kind 5 with a stroke and kind 32: the stroke must still be in its layer.
 void check_removal(Pic& doc, Layer* layer, c_pen_points* stroke)
 {
-    require(stroke && in_document(doc, layer) && holds(layer, stroke));
+    require(stroke && in_document(doc, layer) && holds(layer, stroke), "history.stroke_gone");
 }
 
 void check_paint_stroke(Pic& doc, UndoData& record)
@@ -64,8 +64,8 @@ UndoData* apply_vec_brush(Pic& doc, UndoData& record)
 void check_redo_vec_brush(Pic& doc, UndoData& record)
 {
     auto& redraw = static_cast<c_redo_vec_brush&>(record);
-    require(get_brush_engine() && redraw.stroke && in_document(doc, redraw.layer));
-    require(redraw.layer->vector_flag && !holds(redraw.layer, redraw.stroke));
+    require(get_brush_engine() && redraw.stroke && in_document(doc, redraw.layer), "history.redraw_stroke_layer_gone");
+    require(redraw.layer->vector_flag && !holds(redraw.layer, redraw.stroke), "history.redraw_stroke_present");
 }
 
 UndoData* apply_redo_vec_brush(Pic& doc, UndoData& record)
@@ -90,7 +90,7 @@ UndoData* remove_vec_stroke(Layer* layer, c_pen_points* stroke)
 
 UndoData* add_vec_brush_stroke(Pic& doc, BrushEngine* engine, Layer* layer, c_pen_points* stroke)
 {
-    require(engine && layer && stroke);
+    require(engine && layer && stroke, "vector_stroke.missing_argument");
     {
         struct keep_redo_while {
             Pic& doc;
@@ -106,7 +106,7 @@ UndoData* add_vec_brush_stroke(Pic& doc, BrushEngine* engine, Layer* layer, c_pe
         // Not ours to take: back where it was.
         if (newest)
             doc.undo_list.push_back(newest.release());
-        throw Exception("error");
+        throw Exception("error", "vector_stroke.no_stroke_record");
     }
     record->stroke = nullptr;
     std::unique_ptr<c_pen_points> replay(fresh);

@@ -68,7 +68,7 @@ void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& 
     tip = dab_tip;
     int n = dab_tip->size;
     if (n < 0 || n > coverage.capacity())
-        throw Exception("error");
+        throw Exception("error", "brush_data.tip_too_large");
     coverage.size = n;
 
     u32 c = static_cast<u32>(std::clamp(opacity, 0, 256));

@@ -166,14 +166,14 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     pool->execute();
     if (!pool->all_tasks.empty()) {
         OutputDebugStringA((std::to_string(y1 - y0) + "\n").c_str());
-        throw Exception("error");
+        throw Exception("error", "dab_rows.tasks_left");
     }
 }
 
 void c_draw_bitmap2::run()
 {
     if (destroyed != 0 || done.load())
-        throw Exception("error");
+        throw Exception("error", "dab_rows.run_twice");
     type->draw_dab_row(buffer, row, first_column, end_column, dab_left, dab_top, colour, override_kernel);
 }
 

@@ -267,14 +267,14 @@ void c_config::set_number_setting(int id, double value)
         *p->target = static_cast<int>(std::clamp(t, -2147483648.0, 2147483647.0));
         return;
     }
-    throw Exception("error");
+    throw Exception("error", "settings.unknown_int_setting");
 }
 
 void c_config::set_bool_setting(int id, bool value)
 {
     c_b_param* p = find_bool_setting(id);
     if (!p)
-        throw Exception("error");
+        throw Exception("error", "settings.unknown_bool_setting");
     *p->target = value;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-[[noreturn]] void load_error() { throw Exception("load error"); }
+[[noreturn]] void load_error(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("load error", reason, where); }
 
 std::uint32_t le32(const unsigned char* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24); }
 
@@ -34,9 +34,9 @@ c_stream::~c_stream() { delete file_; }
 void c_stream::read(void* buffer, int n)
 {
     if (n < 0)
-        load_error();
+        load_error("stream.negative_read");
     if (file_->Read(buffer, n) != n)
-        load_error();
+        load_error("stream.read_past_end");
 }
 
 void c_stream::write(const void* buffer, int n) { file_->WriteBuffer(buffer, n); }
@@ -45,10 +45,10 @@ void c_stream::skip(int n) { file_->Seek(n, soFromCurrent); }
 
 int c_stream::get_position() { return static_cast<int>(file_->Position()); }
 
-int c_stream::io_int(int) { throw Exception("nop"); }
-char c_stream::io_char(char) { throw Exception("nop"); }
-bool c_stream::io_bool(bool) { throw Exception("nop"); }
-AnsiString c_stream::io_string(const AnsiString&) { throw Exception("nop"); }
+int c_stream::io_int(int) { throw Exception("nop", "stream.base_io_int"); }
+char c_stream::io_char(char) { throw Exception("nop", "stream.base_io_char"); }
+bool c_stream::io_bool(bool) { throw Exception("nop", "stream.base_io_bool"); }
+AnsiString c_stream::io_string(const AnsiString&) { throw Exception("nop", "stream.base_io_string"); }
 
 // c_read_stream
 
@@ -62,7 +62,7 @@ c_read_stream::~c_read_stream() { delete[] buffer_; }
 void c_read_stream::read(void* buffer, int n)
 {
     if (n < 0)
-        load_error();
+        load_error("stream.negative_read");
     char* out = static_cast<char*>(buffer);
     const int held = fill_ - pos_;
     if (held >= n) {
@@ -81,7 +81,7 @@ void c_read_stream::read(void* buffer, int n)
         if (got < rest) {
             // Too short: the caller gets the load error, and the buffer is
             // left empty so no partial bytes are taken as read.
-            load_error();
+            load_error("stream.read_past_end");
         }
         fill_ = got;
         std::memcpy(out + held, buffer_, std::size_t(rest));
@@ -90,17 +90,17 @@ void c_read_stream::read(void* buffer, int n)
         const int got = file_->Read(out + held, rest);
         file_pos_ += got;
         if (got != rest)
-            load_error();
+            load_error("stream.read_past_end");
     }
 }
 
-void c_read_stream::write(const void*, int) { throw Exception("error"); }
+void c_read_stream::write(const void*, int) { throw Exception("error", "stream.reader_write"); }
 
 void c_read_stream::skip(int n)
 {
     const std::int64_t target = std::int64_t(get_position()) + n;
     if (target < 0)
-        load_error();
+        load_error("stream.skip_before_start");
     pos_ = fill_ = 0;
     file_pos_ = file_->Seek(target, soFromBeginning);
 }
@@ -169,7 +169,7 @@ AnsiString c_read_stream::read_string()
 {
     const std::int32_t n = read_int();
     if (n < 0 || n > remaining())
-        load_error();
+        load_error("stream.string_length");
     c_string_mem mem(n);
     read(mem.data, n);
     return bytes_to_str(mem.data, n);
@@ -189,7 +189,7 @@ c_write_stream::~c_write_stream()
     delete[] buffer_;
 }
 
-void c_write_stream::read(void*, int) { throw Exception("error"); }
+void c_write_stream::read(void*, int) { throw Exception("error", "stream.writer_read"); }
 
 void c_write_stream::flush()
 {

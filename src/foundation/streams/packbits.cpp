@@ -79,14 +79,14 @@ void read_packbits(c_read_stream& in, unsigned char* destination, int destinatio
         } else if (header < 0) {
             const int length = 1 - header;
             if (length > destination_size - written)
-                throw Exception("error");
+                throw Exception("error", "packbits.run_past_end");
             std::memset(destination + written, in.read_uint8(), std::size_t(length));
             written += length;
             consumed += 2;
         } else {
             const int length = header + 1;
             if (length > destination_size - written)
-                throw Exception("error");
+                throw Exception("error", "packbits.literal_past_end");
             in.read(destination + written, length);
             written += length;
             consumed += length + 1;

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "foundation/services.h"
 #include "platform/core/exception.h"
@@ -94,10 +96,10 @@ void c_task_mgr::execute()
         return;
     if (!done_tasks.empty()) {
         dump_tasks();
-        throw Exception("error");
+        throw Exception("error", "task_mgr.done_tasks_left");
     }
     if (running.load())
-        throw Exception("error");
+        throw Exception("error", "task_mgr.already_running");
     if (todo_tasks.size() != all_tasks.size())
         debug_line("todo_task_list.size() != task_list.size()");
     failed_.store(false);
@@ -105,8 +107,12 @@ void c_task_mgr::execute()
     run_all();
     running.store(0);
     reset();
+    // Code not written yet stays itself, so the "error" of a failed task
+    // never hides it.
+    if (std::exception_ptr missing = std::exchange(not_built_, nullptr))
+        std::rethrow_exception(missing);
     if (failed_.exchange(false))
-        throw Exception("error");
+        throw Exception("error", "task_mgr.task_failed");
 }
 
 void c_task_mgr::run_all()
@@ -155,7 +161,7 @@ void c_task_mgr::reset()
             all_tasks.swap(waiting);
             done_tasks.resize(0);
             todo_tasks = all_tasks;
-            throw Exception("error");
+            throw Exception("error", "task_mgr.reset_tasks_not_done");
         }
         all_tasks.resize(0);
         done_tasks.resize(0);
@@ -196,6 +202,11 @@ void c_task_mgr::run_task(c_task* task)
     }
     try {
         task->run();
+    } catch (const ENotBuilt&) {
+        failed_.store(true);
+        c_critical_section::lock hold(list_lock);
+        if (!not_built_)
+            not_built_ = std::current_exception();
     } catch (...) {
         // Tasks have no channel of their own: the run drains and execute
         // raises "error" afterwards.

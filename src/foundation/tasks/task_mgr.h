@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 
 #include "foundation/tasks/locks.h"
 #include "foundation/ptrvector.h"
@@ -109,6 +110,7 @@ private:
     void dump_tasks();
 
     std::atomic<bool> failed_{false};
+    std::exception_ptr not_built_;  // the first task that reached code not written yet
 };
 
 // The worker loop: wait for a pulse, take tasks while the run lasts.

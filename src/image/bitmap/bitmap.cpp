@@ -16,7 +16,7 @@ c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_t) { allocate(w, h, true)
 void c_bitmap<unsigned char>::allocate(int w, int h, bool zeroed)
 {
     if (w < 0 || h < 0)
-        throw Exception("error");
+        throw Exception("error", "bitmap8.negative_size");
     const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
     buffer = static_cast<T*>(zeroed ? task_safe_calloc(values) : task_safe_alloc(values));
     if (!buffer)

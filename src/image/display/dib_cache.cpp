@@ -15,7 +15,7 @@ c_dib24* make_framed_dib(int w, int h)
     auto* dib = new c_dib24;
     if (w <= 0 || h <= 0 || !dib->create(w, h)) {
         delete dib;
-        throw Exception("error");
+        throw Exception("error", "dib_cache.create_failed");
     }
     dib->fill(255, 255, 255);
     const COLORREF grey = RGB(display_frame_grey, display_frame_grey, display_frame_grey);
@@ -64,8 +64,10 @@ c_dib_cache::c_dib_cache(Pic* doc, int width, int height, int divisor)
     , versions(nullptr)
     , image(nullptr)
 {
-    if (!doc || !valid_divisor(divisor) || width < 0 || height < 0)
-        throw Exception("error");
+    if (!doc || width < 0 || height < 0)
+        throw Exception("error", "dib_cache.bad_arguments");
+    if (!valid_divisor(divisor))
+        throw Exception("error", "dib_cache.bad_divisor");
     versions = new TileProp(doc->tile_columns, doc->tile_rows);
     versions->fill(-1);
     try {
@@ -85,7 +87,7 @@ c_dib_cache::~c_dib_cache()
 void c_dib_cache::check_size(int width, int height) const
 {
     if (image->width != width / divisor + 3 || dib_rows(image) != height / divisor + 3)
-        throw Exception("error");
+        throw Exception("error", "dib_cache.size_mismatch");
 }
 
 int c_dib_cache::output_extent(int n) const
@@ -96,7 +98,7 @@ int c_dib_cache::output_extent(int n) const
     // From the 1/4 image's extent, so that its last column (or row) is
     // always taken into the 1/8 image.
     case 8: return ((n + 3) / 4 + 1) / 2;
-    default: throw Exception("error");
+    default: throw Exception("error", "dib_cache.bad_divisor");
     }
 }
 
@@ -114,10 +116,10 @@ void c_dib_cache::update_tile(int column, int row)
     case 2: source = doc->composite; break;
     case 4: source = doc->reduced[0] ? doc->reduced[0]->image : nullptr; break;
     case 8: source = doc->reduced[1] ? doc->reduced[1]->image : nullptr; break;
-    default: throw Exception("error");
+    default: throw Exception("error", "dib_cache.bad_divisor");
     }
     if (!source)
-        throw Exception("error");
+        throw Exception("error", "dib_cache.no_source");
     const int block = 64 / divisor;
     const int x0 = column * block, x1 = std::min(output_extent(doc->width), x0 + block);
     const int y0 = row * block, y1 = std::min(output_extent(doc->height), y0 + block);
@@ -126,7 +128,7 @@ void c_dib_cache::update_tile(int column, int row)
     // Never read or write outside either image, whatever their sizes.
     if (x1 + 1 > image->width || y1 + 1 > dib_rows(image) || 2 * x1 + 1 > source->width
         || 2 * y1 + 1 > dib_rows(source))
-        throw Exception("error");
+        throw Exception("error", "dib_cache.reduce_outside");
     for (int y = y0; y < y1; ++y) {
         const unsigned char* s0 = dib_row(source, 2 * y + 1);
         const unsigned char* s1 = dib_row(source, 2 * y + 2);

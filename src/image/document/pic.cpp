@@ -32,18 +32,18 @@ namespace {
 int checked_side(int n)
 {
     if (n < 1 || n > max_pic_side)
-        throw Exception("error");
+        throw Exception("error", "pic.side_out_of_range");
     return n;
 }
 
 TileMgr* checked_mgr(TileMgr* mgr)
 {
     if (!mgr)
-        throw Exception("error");
+        throw Exception("error", "pic.no_tile_store");
     return mgr;
 }
 
-[[noreturn]] void not_built() { throw Exception("nop"); }
+[[noreturn]] void not_built(const char* what) { throw ENotBuilt(what); }
 
 }  // namespace
 
@@ -157,22 +157,22 @@ void Pic::make_display_images()
 
 void Pic::check_sizes(int w, int h) const
 {
-    auto check = [](bool ok) {
+    auto check = [](bool ok, const char* reason, std::source_location where = std::source_location::current()) {
         if (!ok)
-            throw Exception("error");
+            throw Exception("error", reason, where);
     };
-    check(width == w);
-    check(height == h);
-    check(tile_columns == tiles_for(w) && tile_rows == tiles_for(h));
-    check(tile_records && tile_records->columns == tile_columns && tile_records->rows == tile_rows);
-    check(composite && composite->width == w + 3 && dib_rows(composite) == h + 3);
+    check(width == w, "pic.sizes_width");
+    check(height == h, "pic.sizes_height");
+    check(tile_columns == tiles_for(w) && tile_rows == tiles_for(h), "pic.sizes_tile_counts");
+    check(tile_records && tile_records->columns == tile_columns && tile_records->rows == tile_rows, "pic.sizes_tile_records");
+    check(composite && composite->width == w + 3 && dib_rows(composite) == h + 3, "pic.sizes_composite");
     for (const c_dib_cache* cache : reduced) {
-        check(cache != nullptr);
+        check(cache != nullptr, "pic.sizes_no_reduced_cache");
         cache->check_size(w, h);
     }
-    check(paper_object != nullptr);
+    check(paper_object != nullptr, "pic.sizes_no_paper");
     paper_object->check_size(w, h);
-    check(layers != nullptr);
+    check(layers != nullptr, "pic.sizes_no_layers");
     layers->resize_all(w, h);
 }
 
@@ -302,22 +302,22 @@ void Pic::notify_subpath(SubPath* sub_path, int mode, unsigned char flag)
     listeners.notify([&](PicListener* l) { l->on_subpath_changed(sub_path, mode, flag); });
 }
 
-// ---- slots whose work is built with later parts of the image model ----
-// Each raises "nop" until the code that does its work exists.
+// ---- slots whose work comes with the document's paths and vector strokes ----
+// Each raises ENotBuilt until the code that does its work exists.
 // TODO: paths and vector strokes in the document.
-void Pic::notify_path(Path*, int, unsigned char) { not_built(); }
-Path* Pic::temp_path() { not_built(); }
-void Pic::reset_work_path() { not_built(); }
-void Pic::delete_work_subpath() { not_built(); }
-void Pic::new_work_subpath() { not_built(); }
-void Pic::add_work_subpath(SubPath*) { not_built(); }
-void Pic::reset_work_path2() { not_built(); }
-void Pic::new_work_subpath2() { not_built(); }
-void Pic::replace_work_subpath2(SubPath*) { not_built(); }
-void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_points*) { not_built(); }
-void Pic::remove_stroke(Layer*, c_pen_points*) { not_built(); }
-c_pen_points* Pic::nearest_stroke(double, double) { not_built(); }
-UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built(); }
+void Pic::notify_path(Path*, int, unsigned char) { not_built("Pic::notify_path"); }
+Path* Pic::temp_path() { not_built("Pic::temp_path"); }
+void Pic::reset_work_path() { not_built("Pic::reset_work_path"); }
+void Pic::delete_work_subpath() { not_built("Pic::delete_work_subpath"); }
+void Pic::new_work_subpath() { not_built("Pic::new_work_subpath"); }
+void Pic::add_work_subpath(SubPath*) { not_built("Pic::add_work_subpath"); }
+void Pic::reset_work_path2() { not_built("Pic::reset_work_path2"); }
+void Pic::new_work_subpath2() { not_built("Pic::new_work_subpath2"); }
+void Pic::replace_work_subpath2(SubPath*) { not_built("Pic::replace_work_subpath2"); }
+void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_points*) { not_built("Pic::transform_vec_brush"); }
+void Pic::remove_stroke(Layer*, c_pen_points*) { not_built("Pic::remove_stroke"); }
+c_pen_points* Pic::nearest_stroke(double, double) { not_built("Pic::nearest_stroke"); }
+UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built("Pic::add_vec_brush_stroke"); }
 
 // ---- the active picture ----
 

@@ -61,7 +61,7 @@ void Pic::delete_alpha_channel(AlphaChannel* channel)
 UndoData* Pic::insert_channel(AlphaChannel* channel, int index)
 {
     if (!channel || alpha_channels.contains(channel) || index < 0 || index > alpha_channels.size())
-        throw Exception("error");
+        throw Exception("error", "pic.insert_channel_refused");
     auto record = std::make_unique<UndoNewAlpha>(channel);
     alpha_channels.insert(index, channel);
     listeners.notify([&](PicListener* l) { l->on_channel_added(channel); });
@@ -73,7 +73,7 @@ UndoData* Pic::remove_channel(AlphaChannel* channel)
 {
     const int index = alpha_channels.index_of(channel);
     if (!channel || index < 0)
-        throw Exception("error");
+        throw Exception("error", "pic.remove_channel_not_listed");
     auto* record = new UndoDelAlpha(nullptr, index);
     alpha_channels.remove(channel);
     record->channel = channel;  // from here on the record owns it
@@ -93,7 +93,7 @@ void Pic::rename_channel(AlphaChannel* channel, const AnsiString& name)
 UndoData* Pic::rename_channel_record(AlphaChannel* channel, const AnsiString& name)
 {
     if (!channel || !alpha_channels.contains(channel))
-        throw Exception("error");
+        throw Exception("error", "pic.rename_channel_not_listed");
     auto* record = new UndoChannelName(channel->name, channel);
     channel->name = name;
     listeners.notify([&](PicListener* l) { l->on_channel_renamed(channel); });

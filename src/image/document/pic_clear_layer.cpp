@@ -30,7 +30,7 @@ void Pic::clear_layer(Layer* layer)
                 if (!tile)
                     continue;
                 if (cell->data)
-                    throw Exception("error");
+                    throw Exception("error", "pic.clear_layer_slot_taken");
                 const bool had_pixels = tile->data != nullptr;
                 std::swap(*cell, *tile);
                 // The layer's cell is empty but keeps the layer's tile type

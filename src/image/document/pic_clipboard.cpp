@@ -22,7 +22,7 @@ Layer* required_current(const Pic& doc)
 {
     Layer* layer = doc.current_layer();
     if (!layer)
-        throw Exception("error");
+        throw Exception("error", "pic.no_current_layer");
     return layer;
 }
 
@@ -117,7 +117,7 @@ Layer* Pic::paste_as_layer(ClipObject* clip)
 {
     Layer* below = required_current(*this);
     if (!clip)
-        throw Exception("error");
+        throw Exception("error", "pic.paste_without_clip");
     // The new layer lies directly above the current one and is named
     // automatically; making it announces it and pushes its undo record.
     Layer* layer = new_layer(layer_index(below) + 1, AnsiString());

@@ -17,7 +17,7 @@ namespace paint {
 void Pic::begin_edit(void* owner, int tool_id)
 {
     if (open_edit)
-        throw Exception("error");
+        throw Exception("error", "edit.already_open");
     commit_float();
     ++edit_counter;
     edit_tool_id = static_cast<std::uint16_t>(tool_id);
@@ -29,11 +29,11 @@ void Pic::begin_layer_edit(void* owner, int tool_id)
     // Everything that can refuse comes before the paper is touched, so a
     // refused edit leaves the paper as it was and no edit open.
     if (open_edit)
-        throw Exception("error");
+        throw Exception("error", "edit.already_open");
     const auto tool = static_cast<short>(tool_id);
     const bool paints_layer = is_layer_paint_tool(tool);
     if (!paints_layer && !is_selection_edit_tool(tool))
-        throw Exception("error");
+        throw Exception("error", "edit.unknown_tool");
 
     app_services& app = services();
     const std::uint8_t mask_mode = app.layer_mask_edit_flag() ? 1 : 0;
@@ -68,9 +68,9 @@ void Pic::end_edit()
     const auto tool = static_cast<short>(edit_tool_id);
     const bool paints_layer = is_layer_paint_tool(tool);
     if (!paints_layer && !is_selection_edit_tool(tool))
-        throw Exception("error");
+        throw Exception("error", "edit.end_unknown_tool");
     if (paints_layer && !open_edit)
-        throw Exception("error");
+        throw Exception("error", "edit.end_without_record");
     commit_and_recomposite();
     edit_tool_id = 0;
     edit_owner = nullptr;

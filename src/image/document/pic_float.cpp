@@ -50,7 +50,7 @@ void split_tile(const c_bitmap_shift<unsigned char>& selection, tile_record* lay
     t_tile_w<64, 4> from(layer_tile);
     t_tile_w<64, 4> to(float_tile);
     if (!from.pixels || !to.pixels)
-        throw Exception("error");
+        throw Exception("error", "float.tile_unreadable");
     // Colours go over unchanged; only the alphas are shared out.
     std::memcpy(to.pixels, from.pixels, tile_sizes<64, 4>::full);
     for (int y = 0; y < tile_edge; ++y) {
@@ -181,7 +181,7 @@ void Pic::float_selection()
 UndoMoveSelect* Pic::float_layer()
 {
     if (!current)
-        throw Exception("error");
+        throw Exception("error", "float.no_current_layer");
     commit_float();
     auto record = std::make_unique<UndoMoveSelect>(this);
     record->layer = current;
@@ -242,7 +242,7 @@ void Pic::commit_float()
             // A float that never had a record of its own saves what it
             // overwrites into the open edit.
             if (!paint_record)
-                throw Exception("error");
+                throw Exception("error", "float.drop_without_record");
             record = paint_record;
         }
         put_back(*this, layer, float_object, record);
@@ -256,7 +256,7 @@ void Pic::commit_float2()
     if (!float_object2)
         return;
     if (!paint_record)
-        throw Exception("error");
+        throw Exception("error", "float.drop_without_record");
     if (float_object2->layer)
         put_back(*this, float_object2->layer, float_object2, paint_record);
     drop_float2();
@@ -289,7 +289,7 @@ void Pic::drop_float2()
 c_undo_move_select2* Pic::move_layer_pixels(Layer* layer, int x, int y)
 {
     if (!layer)
-        throw Exception("error");
+        throw Exception("error", "float.move_pixels_no_layer");
     invalidate_layer(layer);
     auto record = std::make_unique<c_undo_move_select2>(this);
     record->layer = layer;

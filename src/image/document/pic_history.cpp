@@ -45,7 +45,7 @@ const undo_kind_handler& handler_of(const UndoData& record)
 {
     const undo_kind_handler* handler = undo_handler_for(record.kind);
     if (!handler)
-        throw Exception("error");
+        throw Exception("error", "history.unknown_kind");
     return *handler;
 }
 
@@ -135,6 +135,14 @@ int Pic::history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to)
         // The handlers do their checks before they move anything, so a
         // failed apply has left the document as it was: so is the list.
         from.insert(std::min(index, from.size()), record);
+        // A set that could not be taken back whole keeps its members that
+        // were not applied; the others' inverses go where an inverse goes.
+        if (record->kind == undo_kind_set) {
+            if (std::unique_ptr<UndoSet> applied = std::move(static_cast<UndoSet*>(record)->partly_applied)) {
+                register_with_spill(applied.get());
+                to.push_back(applied.release());
+            }
+        }
         throw;
     }
     if (inverse) {
@@ -165,7 +173,7 @@ int Pic::redo()
     if (edit_tool_id != 0)
         return 0;
     if (float_object)
-        throw Exception("logical_error");
+        throw Exception("logical_error", "history.redo_while_floating");
     const int kind = history_step(redo_list, undo_list);
     if (kind != 0 && !redo_list.empty() && redo_list.back()->kind == undo_kind_saved) {
         undo_list.push_back(redo_list.back());

@@ -24,7 +24,7 @@ namespace {
 void move_into_slot(tile_record* live, tile_record* slot)
 {
     if (slot->data)
-        throw Exception("error");
+        throw Exception("error", "pic.paper_slot_taken");
     slot->type = live->type;
     std::memcpy(slot->color, live->color, sizeof slot->color);
     std::swap(*live, *slot);

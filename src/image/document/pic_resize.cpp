@@ -378,7 +378,7 @@ bool Pic::resize_canvas(int left, int top, int right, int bottom)
     push_undo(record.get());
     record.release();
     if (width != new_w || height != new_h)
-        throw Exception("error");
+        throw Exception("error", "pic.resize_size_mismatch");
     return true;
 }
 
@@ -386,7 +386,7 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
 {
     end_pending_edit();
     if (!canvas_resize_allowed(left, top, right, bottom))
-        throw Exception("error");
+        throw Exception("error", "pic.canvas_resize_refused");
     const margins m{left, top, right, bottom, width, height};
     const int W = m.new_width(), H = m.new_height();
     const int columns = tiles_for(W), rows = tiles_for(H);
@@ -437,27 +437,27 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
 
 void Pic::check_canvas_resize_undo(const UndoCanvasSize* record) const
 {
-    auto fail = [](bool bad) {
+    auto fail = [](bool bad, const char* reason, std::source_location where = std::source_location::current()) {
         if (bad)
-            throw Exception("error");
+            throw Exception("error", reason, where);
     };
-    fail(!record || float_object != nullptr);
+    fail(!record || float_object != nullptr, "canvas_undo.no_record_or_float");
     const long long w0 = (long long)width - record->left - record->right;
     const long long h0 = (long long)height - record->top - record->bottom;
-    fail(w0 < 1 || w0 > max_pic_side || h0 < 1 || h0 > max_pic_side);
+    fail(w0 < 1 || w0 > max_pic_side || h0 < 1 || h0 > max_pic_side, "canvas_undo.side_out_of_range");
     const int columns = tiles_for(int(w0)), rows = tiles_for(int(h0));
-    fail(record->layer_data.size() != layer_count());
+    fail(record->layer_data.size() != layer_count(), "canvas_undo.layer_count");
     for (const UndoCanvasSize::c_layer_data* data : record->layer_data) {
-        fail(!data || layer_index(data->layer) < 0 || !data->saved_tiles);
-        fail(data->saved_tiles->columns != columns || data->saved_tiles->rows != rows);
+        fail(!data || layer_index(data->layer) < 0 || !data->saved_tiles, "canvas_undo.layer_gone");
+        fail(data->saved_tiles->columns != columns || data->saved_tiles->rows != rows, "canvas_undo.layer_grid_size");
         if (data->saved_mask_tiles)
-            fail(data->saved_mask_tiles->columns != columns || data->saved_mask_tiles->rows != rows);
+            fail(data->saved_mask_tiles->columns != columns || data->saved_mask_tiles->rows != rows, "canvas_undo.mask_grid_size");
     }
-    fail(record->old_channel_grids.size() != alpha_channels.size());
+    fail(record->old_channel_grids.size() != alpha_channels.size(), "canvas_undo.channel_count");
     for (const ScTiles* grid : record->old_channel_grids)
-        fail(!grid || grid->columns != columns || grid->rows != rows);
+        fail(!grid || grid->columns != columns || grid->rows != rows, "canvas_undo.channel_grid_size");
     if (record->saved_selection)
-        fail(record->saved_selection->width != 64 * columns || record->saved_selection->height != 64 * rows);
+        fail(record->saved_selection->width != 64 * columns || record->saved_selection->height != 64 * rows, "canvas_undo.selection_size");
 }
 
 RedoCanvasSize* Pic::undo_canvas_resize(UndoCanvasSize* record)

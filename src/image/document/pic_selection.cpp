@@ -28,7 +28,7 @@ constexpr int selection_command_tool = 34;
 ScTileMgr* checked_sc_mgr(ScTileMgr* mgr)
 {
     if (!mgr)
-        throw Exception("error");
+        throw Exception("error", "pic.no_selection_tile_store");
     return mgr;
 }
 
@@ -60,7 +60,7 @@ void Pic::select_all()
 void Pic::set_selection(const c_bitmap<unsigned char>& bitmap)
 {
     if (int(bitmap.width) < selection->width || bitmap.height < selection->height)
-        throw Exception("error");
+        throw Exception("error", "pic.selection_bitmap_too_small");
     commit_float();
     begin_layer_edit(services().active_view_owner(), selection_command_tool);
     for (int row = 0; row < tile_rows; ++row)
@@ -151,11 +151,11 @@ void Pic::extract_line(Layer* layer)
     if (!layer)
         return;
     if (layer != current)
-        throw Exception("error");
+        throw Exception("error", "pic.extract_line_not_current");
     begin_layer_edit(services().active_view_owner(), extract_line_tool);
     UndoPaintData* record = paint_record;
     if (!record)
-        throw Exception("error");
+        throw Exception("error", "pic.extract_line_no_record");
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
             tile_record* tile = layer->base_tile(column, row);
@@ -163,7 +163,7 @@ void Pic::extract_line(Layer* layer)
                 continue;
             tile_record* cell = record->saved->tile_at(column, row);
             if (cell->data)
-                throw Exception("error");
+                throw Exception("error", "pic.extract_line_slot_taken");
             // The new pixels are black: a one- or eight-bit tile keeps the
             // type and takes colour 0.
             cell->type = tile->type;

@@ -116,7 +116,7 @@ int Pic::selection_bottom()
 bitmap8* Pic::grown_selection(int radius, bool expand) const
 {
     if (radius < 0)
-        throw Exception("error");
+        throw Exception("error", "pic.grow_negative_radius");
     const c_bitmap_shift<unsigned char>& sel = *selection_bitmap();
     // The canvas part of the selection, and the result over the canvas:
     // pixels beyond the canvas are neither read nor written.
@@ -207,7 +207,7 @@ void Pic::grid_to_bitmap(const ScTiles* grid, bitmap8* bitmap) const
 UndoAlphaSaveSelect* Pic::apply_selection_to_channel(AlphaChannel* channel, bool add)
 {
     if (!channel)
-        throw Exception("error");
+        throw Exception("error", "pic.selection_to_no_channel");
     auto fresh = std::make_unique<ScTiles>(sc_tile_mgr, tile_columns, tile_rows);
     copy_selection_to_tiles(fresh.get());
     if (add && channel->tiles)

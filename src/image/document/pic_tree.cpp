@@ -190,7 +190,7 @@ void Pic::invalidate_layer(CLayer* clayer)
 {
     auto* layer = dynamic_cast<Layer*>(clayer);
     if (!layer)
-        throw Exception("nop");
+        throw Exception("nop", "pic.invalidate_not_a_layer");
     invalidate_layer_tiles(layer, true);
     if (!layer->pass_through)
         return;

@@ -115,7 +115,7 @@ void LayerImage::resize_display(int width, int height)
         display = fresh;
     }
     if (base->columns != columns || base->rows != rows)
-        throw Exception("error");
+        throw Exception("error", "layer.base_grid_size");
 }
 
 // ---- LayerMask ----
@@ -123,7 +123,7 @@ void LayerImage::resize_display(int width, int height)
 LayerMask::LayerMask(Layer* layer) : tiles(nullptr), layer(layer)
 {
     if (!layer || !layer->doc)
-        throw Exception("error");
+        throw Exception("error", "layer_mask.no_layer");
     Pic* doc = layer->doc;
     tiles = new ScTiles(doc->sc_tile_mgr, doc->tile_columns, doc->tile_rows);
 }
@@ -137,7 +137,7 @@ namespace {
 Pic* checked_doc(Pic* doc)
 {
     if (!doc)
-        throw Exception("error");
+        throw Exception("error", "layer.no_document");
     return doc;
 }
 
@@ -344,7 +344,7 @@ int Layer::resize(int width, int height)
 {
     image->resize_display(width, height);
     if (tile_states->columns != tiles_for(width) || tile_states->rows != tiles_for(height))
-        throw Exception("error");
+        throw Exception("error", "layer.resize_tile_states");
     return tile_states->columns;
 }
 

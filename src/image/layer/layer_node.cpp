@@ -338,7 +338,7 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
             t_tile<64, 4>* picture_tile = picture_tiles[i];
             if (!tile_has_data(picture_tile) || picture_tile->kind > tile_kind_raw_fixed
                 || picture_tile->type != tile_type_full)
-                throw Exception("error");  // a work tile is plain pixels
+                throw Exception("error", "layer_node.work_tile_not_plain");  // a work tile is plain pixels
             jobs[std::size_t(i)].dest = picture_tile->data;
             for (LayerNode* node : bases) {
                 Layer* layer = node->layer;

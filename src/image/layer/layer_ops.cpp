@@ -24,7 +24,7 @@ c_layer_ops* get_layer_ops(Pic* doc) { return doc ? doc->layer_ops : nullptr; }
 
 namespace {
 
-[[noreturn]] void misuse() { throw Exception("error"); }
+[[noreturn]] void misuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
 
 // What a copy's name gets appended.
 AnsiString copy_suffix() { return services().english_ui_flag() ? " copy" : " のコピー"; }
@@ -99,7 +99,7 @@ void c_layer_ops::set_layer_visible(Layer* layer, std::uint8_t visible)
 UndoLayerVisible* c_layer_ops::apply_layer_visible(Layer* layer, std::uint8_t visible)
 {
     if (!layer)
-        misuse();
+        misuse("layer_ops.no_layer");
     const std::uint8_t before = layer->visible;
     invalidate_layer(layer);
     layer->visible = visible;
@@ -122,7 +122,7 @@ void c_layer_ops::set_layer_opacity(Layer* layer, int opacity)
 UndoLayerOpacity* c_layer_ops::apply_layer_opacity(Layer* layer, int opacity)
 {
     if (!layer)
-        misuse();
+        misuse("layer_ops.no_layer");
     const int before = layer->opacity;
     layer->opacity = static_cast<std::uint8_t>(std::clamp(opacity, 0, 255));
     layer->file_opacity = -1;
@@ -145,7 +145,7 @@ void c_layer_ops::set_layer_blend_mode(Layer* layer, std::int32_t key, c_blend_f
 UndoLayerBlendMode* c_layer_ops::apply_layer_blend_mode(Layer* layer, std::int32_t key, c_blend_func_data* func)
 {
     if (!layer)
-        misuse();
+        misuse("layer_ops.no_layer");
     const std::int32_t key_before = layer->blend_key;
     c_blend_func_data* func_before = layer->blend_func;
     layer->blend_key = key;
@@ -173,7 +173,7 @@ void c_layer_ops::set_layer_clipping(Layer* layer, std::uint8_t clipping)
 UndoLayerGroupPrev* c_layer_ops::apply_layer_clipping(Layer* layer, std::uint8_t clipping)
 {
     if (!layer)
-        misuse();
+        misuse("layer_ops.no_layer");
     const std::uint8_t before = layer->clipping;
     layer->clipping = clipping;
     drop_composites();
@@ -194,7 +194,7 @@ void c_layer_ops::set_layer_name(Layer* layer, const AnsiString& name)
 UndoLayerName* c_layer_ops::apply_layer_name(Layer* layer, const AnsiString& name)
 {
     if (!layer)
-        misuse();
+        misuse("layer_ops.no_layer");
     auto* record = new UndoLayerName(layer->name, layer);
     layer->name = name;
     doc->listeners.notify([&](PicListener* l) { l->on_layer_changed(layer, 4); });
@@ -237,7 +237,7 @@ UndoMoveLayer* c_layer_ops::apply_move_layer(Layer* layer, int target)
 {
     const int before = layer_index(layer);
     if (before < 0)
-        misuse();
+        misuse("layer_ops.move_layer_not_listed");
     invalidate_layer(layer);
     remove_layer(layer);
     insert_layer(std::clamp(target, 0, layer_count()), layer);
@@ -253,7 +253,7 @@ UndoMoveFolder* c_layer_ops::apply_move_folder(Layer* folder, int target)
     const int f = layer_index(folder);
     Layer* end = folder_end(folder);
     if (f < 0 || !end)
-        misuse();
+        misuse("layer_ops.move_folder_not_listed");
     const int e = layer_index(end);
     const int n = f - e + 1;
     auto* record = new UndoMoveFolder(folder);
@@ -448,7 +448,7 @@ UndoDuplicateLayer* c_layer_ops::apply_duplicate_layer(Layer* layer)
 {
     const int index = layer_index(layer);
     if (!layer || index < 0)
-        misuse();
+        misuse("layer_ops.layer_not_listed");
     Layer* copy = doc->new_named_layer(index + 1);
     copy->name = layer->name + copy_suffix();
     copy_layer_properties(copy, layer, false);
@@ -473,10 +473,10 @@ void c_layer_ops::duplicate_folder(Layer* folder, bool visible_only)
 UndoNewLayer2* c_layer_ops::apply_duplicate_folder(Layer* folder, bool visible_only)
 {
     if (!folder || !folder->is_folder())
-        misuse();
+        misuse("layer_ops.duplicate_not_a_folder");
     Layer* end = folder_end(folder);
     if (!end)
-        misuse();
+        misuse("layer_ops.duplicate_folder_without_end");
     // A hidden folder copied visible-only would give nothing to copy.
     if (visible_only && !folder->visible)
         return nullptr;

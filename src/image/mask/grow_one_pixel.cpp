@@ -84,7 +84,7 @@ struct grow_state {
 void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1)
 {
     if (&input == this || input.width != width || input.height != height)
-        throw Exception("error");
+        throw Exception("error", "mask.grow_bad_input");
     const int w = int(width);
     const int h = height;
     x0 = std::max(0, x0);

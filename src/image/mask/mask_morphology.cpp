@@ -153,7 +153,7 @@ void erode_tile(const c_bitmap<unsigned char>& source, int r, int column, int ro
 void c_bitmap<unsigned char>::dilate_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1)
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)
-        throw Exception("error");
+        throw Exception("error", "mask.dilate_bad_scratch");
     fill_whole(scratch, int(width), height, 0);
     const block_range range = exclusive_range(*this, x0, y0, x1, y1);
     TileProp flags(blocks_for(int(width)), blocks_for(height));
@@ -174,7 +174,7 @@ void c_bitmap<unsigned char>::dilate(int r, c_bitmap& scratch)
 void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0, int y0, int x1, int y1)
 {
     if (source.width != width || source.height != height || r < 0)
-        throw Exception("error");
+        throw Exception("error", "mask.dilate_from_bad_source");
     const int columns = blocks_for(int(width));
     const int rows = blocks_for(height);
     // x1 and y1 are inclusive here.
@@ -193,7 +193,7 @@ void c_bitmap<unsigned char>::dilate_from(const c_bitmap& source, int r, int x0,
 void c_bitmap<unsigned char>::erode_rect(int r, c_bitmap& scratch, int x0, int y0, int x1, int y1)
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)
-        throw Exception("error");
+        throw Exception("error", "mask.erode_bad_scratch");
     fill_whole(scratch, int(width), height, 255);
     const block_range range = exclusive_range(*this, x0, y0, x1, y1);
     TileProp flags(blocks_for(int(width)), blocks_for(height));

@@ -95,13 +95,13 @@ void copy_block_to_tile(const window8& window, int column, int row, t_tile<64, 1
 void copy_tile_to_block(window8& window, int column, int row, const t_tile<64, 1>* tile)
 {
     if (!tile || !tile->data)
-        throw Exception("error");
+        throw Exception("error", "selection_window.no_tile");
     const block_span s = clip_block(window.width, window.height, column, row);
     if (s.empty())
         return;
     t_tile_r<64, 1> r(tile);
     if (!r.pixels)
-        throw Exception("error");
+        throw Exception("error", "selection_window.tile_unreadable");
     for (int y = s.y0; y < s.y1; ++y)
         std::memcpy(window.row(y) + s.x0, r.pixels + (y - row * 64) * 64 + (s.x0 - column * 64), s.x1 - s.x0);
 }

@@ -21,7 +21,7 @@ namespace paint {
 c_bitmap2<unsigned char, 4>::c_bitmap2(int w, int h)
 {
     if (w < 0 || h < 0)
-        throw Exception("error");
+        throw Exception("error", "bitmap32.negative_size");
     width = w;
     height = h;
     stride = (w + 2) * 4;
@@ -46,7 +46,7 @@ c_trans_object::c_trans_object(Pic* doc)
     : doc(doc), layer(doc->current_layer()), selection(doc->selection_bitmap())
 {
     if (!layer)
-        throw Exception("error");
+        throw Exception("error", "trans_object.no_current_layer");
     left = doc->selection_left() / 64 * 64;
     top = doc->selection_top() / 64 * 64;
     right = (doc->selection_right() + 63) / 64 * 64;

@@ -12,7 +12,7 @@ namespace paint {
 be_bitmap::be_bitmap(int w, int h)
 {
     if (w < 0 || h < 0)
-        throw Exception("error");
+        throw Exception("error", "be_bitmap.negative_size");
     width = w;
     height = h;
     row_count = h + 2;

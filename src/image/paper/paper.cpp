@@ -28,7 +28,7 @@ CPaper::~CPaper()
 c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
 {
     if (width < 1 || height < 1 || width > max_canvas_side || height > max_canvas_side)
-        throw Exception("error");
+        throw Exception("error", "paper.side_out_of_range");
     columns = tiles_for(width);
     rows = tiles_for(height);
     try {
@@ -82,7 +82,7 @@ void c_paper::check_size(int width, int height) const
         && states && states->columns == c && states->rows == r && selection && selection->bitmap
         && int(selection->bitmap->width) == 64 * c + 15 && int(selection->bitmap->height) == 64 * r + 15;
     if (!ok)
-        throw Exception("error");
+        throw Exception("error", "paper.sizes_mismatch");
 }
 
 void c_paper::invalidate_for_layer(Layer* layer)

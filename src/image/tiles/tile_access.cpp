@@ -13,7 +13,7 @@ constexpr int full4 = tile_sizes<64, 4>::full;
 constexpr int full1 = tile_sizes<64, 1>::full;
 constexpr int bits_size = tile_sizes<64, 4>::bits;
 
-[[noreturn]] void damaged() { throw Exception("error"); }
+[[noreturn]] void damaged(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
 
 bool is_coloured(const tile_record* t) { return t->type == tile_type_bits || t->type == tile_type_alpha; }
 
@@ -22,7 +22,7 @@ bool is_coloured(const tile_record* t) { return t->type == tile_type_bits || t->
 void expand_bits4(const tile_record* t, unsigned char* out)
 {
     if (t->data_size < bits_size)
-        damaged();
+        damaged("tile_access.bits_short");
     for (int i = 0; i < tile_pixel_count; ++i) {
         out[4 * i] = t->color[2];
         out[4 * i + 1] = t->color[1];
@@ -34,7 +34,7 @@ void expand_bits4(const tile_record* t, unsigned char* out)
 void expand_alpha4(const tile_record* t, unsigned char* out)
 {
     if (t->data_size < tile_pixel_count)
-        damaged();
+        damaged("tile_access.alpha_short");
     for (int i = 0; i < tile_pixel_count; ++i) {
         out[4 * i] = t->color[2];
         out[4 * i + 1] = t->color[1];
@@ -46,7 +46,7 @@ void expand_alpha4(const tile_record* t, unsigned char* out)
 void expand_bits1(const tile_record* t, unsigned char* out)
 {
     if (t->data_size < bits_size)
-        damaged();
+        damaged("tile_access.bits_short");
     for (int i = 0; i < tile_pixel_count; ++i)
         out[i] = (t->data[i >> 3] & (0x80 >> (i & 7))) ? 255 : 0;
 }
@@ -79,12 +79,12 @@ t_tile_r<64, 4>::t_tile_r(const t_tile<64, 4>* t)
     } else if (t->kind == tile_kind_raw || t->kind == tile_kind_raw_fixed) {
         // Every reader takes a whole tile from here.
         if (t->data_size < full4)
-            damaged();
+            damaged("tile_access.raw_short");
         pixels = t->data;
         size = t->data_size;
         return;
     } else {
-        damaged();
+        damaged("tile_access.unknown_kind");
     }
     pixels = scratch;
     size = full4;
@@ -102,7 +102,7 @@ t_tile_r<64, 1>::t_tile_r(const t_tile<64, 1>* t)
         return;
     }
     if (t->data_size < full1)
-        damaged();
+        damaged("tile_access.mask_short");
     pixels = t->data;
     size = t->data_size;
 }
@@ -123,9 +123,9 @@ t_tile_w<64, 4>::t_tile_w(t_tile<64, 4>* t)
     }
     unpack_tile_in_place(t);
     if (t->kind != tile_kind_raw && t->kind != tile_kind_raw_fixed)
-        damaged();
+        damaged("tile_access.unpacked_not_raw");
     if (t->data_size < full4)
-        damaged();
+        damaged("tile_access.raw_short");
     pixels = t->data;
     size = t->data_size;
 }
@@ -154,7 +154,7 @@ t_tile_w<64, 1>::t_tile_w(t_tile<64, 1>* t)
         return;
     }
     if (t->data_size < full1)
-        damaged();
+        damaged("tile_access.mask_short");
     pixels = t->data;
     size = t->data_size;
 }

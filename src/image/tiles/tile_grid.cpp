@@ -14,7 +14,7 @@ t_tiles<S, N>::t_tiles(t_tile_mgr<S, N>* m, int c, int r)
     : mgr(m)
 {
     if (c < 0 || r < 0 || (c > 0 && r > std::numeric_limits<int>::max() / c))
-        throw Exception("error");
+        throw Exception("error", "tile_grid.bad_size");
     tiles = new t_tile<S, N>[static_cast<std::size_t>(c) * r]();
     columns = c;
     rows = r;

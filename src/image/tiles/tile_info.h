@@ -21,7 +21,7 @@ public:
     t_tile_info(int columns, int rows) : columns(columns), rows(rows)
     {
         if (columns < 0 || rows < 0)
-            throw Exception("error");
+            throw Exception("error", "tile_info.negative_size");
         count = columns * rows;
         records = new T[std::size_t(count)];
     }

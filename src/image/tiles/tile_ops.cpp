@@ -14,7 +14,7 @@ namespace {
 constexpr int edge = tile_edge;
 constexpr int row4 = edge * 4;
 
-[[noreturn]] void misuse() { throw Exception("error"); }
+[[noreturn]] void misuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
 
 // Which columns and rows of a tile hold a pixel with alpha not 0.
 struct opaque_lines {
@@ -26,7 +26,7 @@ struct opaque_lines {
 opaque_lines find_opaque_lines(const t_tile<64, 4>* tile)
 {
     if (!tile)
-        misuse();
+        misuse("tile_ops.no_tile");
     opaque_lines lines;
     t_tile_r<64, 4> r(tile);
     if (!r.pixels)
@@ -79,22 +79,22 @@ bool tile_has_data(const t_tile<64, 4>* tile) { return tile && tile->data; }
 void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source)
 {
     if (!tile_has_data(dest) || !tile_has_data(source))
-        misuse();
+        misuse("tile_ops.copy_without_data");
     t_tile_r<64, 4> r(source);
     t_tile_w<64, 4> w(dest);
     if (!r.pixels || !w.pixels)
-        misuse();
+        misuse("tile_ops.copy_unreadable");
     std::memcpy(w.pixels, r.pixels, tile_sizes<64, 4>::full);
 }
 
 void copy_mask_tile_data(t_tile<64, 1>* dest, const t_tile<64, 1>* source)
 {
     if (!tile_has_data(dest) || !tile_has_data(source))
-        misuse();
+        misuse("tile_ops.copy_without_data");
     t_tile_r<64, 1> r(source);
     t_tile_w<64, 1> w(dest);
     if (!r.pixels || !w.pixels)
-        misuse();
+        misuse("tile_ops.copy_unreadable");
     std::memcpy(w.pixels, r.pixels, tile_sizes<64, 1>::full);
 }
 
@@ -106,7 +106,7 @@ void copy_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* source)
     }
     t_tile_w<64, 4> w(dest);
     if (!w.pixels)
-        misuse();
+        misuse("tile_ops.copy_unwritable");
     std::memset(w.pixels, 0, tile_sizes<64, 4>::full);
 }
 
@@ -150,7 +150,7 @@ void compose_shifted_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* top_left, co
     const t_tile<64, 4>* bottom_left, const t_tile<64, 4>* bottom_right, int dx, int dy)
 {
     if (!tile_has_data(dest))
-        misuse();
+        misuse("tile_ops.compose_without_data");
     dx = ((dx % edge) + edge) % edge;
     dy = ((dy % edge) + edge) % edge;
     t_tile_w<64, 4> w(dest);

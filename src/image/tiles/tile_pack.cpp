@@ -13,7 +13,7 @@ namespace {
 constexpr int max_item = 127;
 constexpr int full_size = tile_sizes<64, 4>::full;
 
-[[noreturn]] void corrupt() { throw Exception("error"); }
+[[noreturn]] void corrupt(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
 
 // Walks one plane the way the encoder cuts it: a run at the current
 // position, then the literal stretch after it. A literal ends with the first
@@ -86,19 +86,23 @@ int rle_decode_plane(const unsigned char* in, int available, unsigned char* plan
     int op = 0;
     while (op < count) {
         if (ip >= available)
-            corrupt();
+            corrupt("tile_pack.plane_cut_short");
         const int c = static_cast<signed char>(in[ip++]);
         if (c >= 0) {
-            if (ip >= available || c > count - op)
-                corrupt();
+            if (ip >= available)
+                corrupt("tile_pack.run_value_missing");
+            if (c > count - op)
+                corrupt("tile_pack.run_past_end");
             const unsigned char value = in[ip++];
             for (int k = 0; k < c; ++k)
                 plane[(op + k) * stride] = value;
             op += c;
         } else {
             const int m = -c;
-            if (m > count - op || m > available - ip)
-                corrupt();
+            if (m > count - op)
+                corrupt("tile_pack.literal_past_end");
+            if (m > available - ip)
+                corrupt("tile_pack.literal_cut_short");
             for (int k = 0; k < m; ++k)
                 plane[(op + k) * stride] = in[ip + k];
             ip += m;
@@ -144,10 +148,10 @@ void unpack_tile(const t_tile<64, 4>* tile, unsigned char* dest)
             at += rle_decode_plane(tile->data + at, tile->data_size - at, dest + c, tile_pixel_count, 4);
         // The four streams fill the buffer exactly; anything left over is damage.
         if (at != tile->data_size)
-            corrupt();
+            corrupt("tile_pack.bytes_left_over");
     } else if (tile->kind == tile_kind_color_alpha) {
         if (tile->data_size < 3 + tile_pixel_count)
-            corrupt();
+            corrupt("tile_pack.color_alpha_short");
         const unsigned char* d = tile->data;
         for (int i = 0; i < tile_pixel_count; ++i) {
             dest[4 * i] = d[0];

@@ -12,7 +12,7 @@ TileProp::TileProp(int c, int r)
     , rows(r)
 {
     if (c < 0 || r < 0 || (c > 0 && r > std::numeric_limits<int>::max() / c))
-        throw Exception("error");
+        throw Exception("error", "tile_prop.bad_size");
     values = new std::int32_t[static_cast<std::size_t>(c) * r]();
 }
 

@@ -120,7 +120,7 @@ void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, P
     if (r.empty())
         return;
     if (r.dx < 0 || r.dy < 0 || r.dx + r.w > dib->width || r.dy + r.h > dib_rows(dib))
-        throw Exception("error");
+        throw Exception("error", "dib_transfer.outside_dib");
     for_each_tile_part(r, [&](int tx, int ty, int x0, int y0, int x1, int y1) {
         t_tile_r<64, 4> rd(grid->tile_at(tx, ty));
         for (int gy = y0; gy < y1; ++gy) {

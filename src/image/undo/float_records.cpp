@@ -35,12 +35,12 @@ c_undo_move_select2::c_undo_move_select2(Pic* doc)
 
 namespace {
 
-[[noreturn]] void refuse() { throw Exception("error"); }
+[[noreturn]] void refuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
 
 void check_layer(Pic& doc, const Layer* layer)
 {
     if (!layer || doc.layer_index(layer) < 0)
-        refuse();
+        refuse("history.float_layer_gone");
 }
 
 // Kinds 23 and 25: the layer is still in the list and the saved grid still
@@ -52,7 +52,7 @@ void check_saved_move(Pic& doc, UndoData& data)
     if (!record.saved || !record.saved_flags || record.saved->columns != doc.tile_columns
         || record.saved->rows != doc.tile_rows || record.layer->image->base->columns != doc.tile_columns
         || record.layer->image->base->rows != doc.tile_rows)
-        refuse();
+        refuse("history.float_saved_grid_size");
 }
 
 // Exchanges every saved tile with the layer's tile there.
@@ -98,7 +98,7 @@ void check_redo_move_select(Pic& doc, UndoData& data)
     Layer* layer = static_cast<RedoMoveSelect&>(data).layer;
     check_layer(doc, layer);
     if (doc.current_layer() != layer && doc.edit_tool_id != 0)
-        refuse();
+        refuse("history.move_select_other_layer_during_edit");
 }
 
 // Lifts, moves and drops again; the lift's record is the inverse.
@@ -108,7 +108,7 @@ UndoData* apply_redo_move_select(Pic& doc, UndoData& data)
     if (doc.current_layer() != record.layer)
         doc.set_current_layer(record.layer);
     if (doc.current_layer() != record.layer)
-        refuse();
+        refuse("history.float_layer_not_current");
     std::unique_ptr<UndoMoveSelect> lift(doc.float_layer());
     doc.move_float(record.x, record.y);
     doc.commit_float();

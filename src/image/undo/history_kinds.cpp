@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "foundation/services.h"
@@ -13,6 +14,7 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
+#include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -25,10 +27,10 @@ undo_kind_handler& stroke_handler()
     return handler;
 }
 
-void require(bool ok)
+void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
 {
     if (!ok)
-        throw Exception("error");
+        throw Exception("error", reason, where);
 }
 
 template <int N>
@@ -48,7 +50,7 @@ void check_set(Pic& doc, UndoData& record)
 {
     auto& set = static_cast<UndoSet&>(record);
     for (UndoData* member : set.members)
-        require(member && undo_handler_for(member->kind));
+        require(member && undo_handler_for(member->kind), "history.set_member_unknown");
     // The members after the first to be applied may depend on what it
     // changes, so only that one is asked here; the rest are asked in turn
     // and a refusal brings the set back (see apply_set).
@@ -57,6 +59,38 @@ void check_set(Pic& doc, UndoData& record)
         if (const undo_kind_handler* handler = undo_handler_for(first->kind); handler->check)
             handler->check(doc, *first);
     }
+}
+
+// Taking back member j of the inverse failed, so it and the ones applied
+// before it (inverse members 0..j, the newest members of the set) stay
+// applied. Their records were consumed by applying them, so the set keeps
+// only its older members, which are as they were; the inverses of the
+// applied ones become a set of their own that the history puts on the other
+// list. Undoing the set again then finishes the step, and redoing both
+// brings every member back in order.
+void keep_partly_applied(UndoSet& set, UndoSet& inverse, int j)
+{
+    const int count = set.members.size();
+    const int kept = count - 1 - j;
+    auto applied = std::make_unique<UndoSet>();
+    for (int k = 0; k <= j; ++k) {
+        if (inverse.members[k])
+            applied->members.push_back(inverse.members[k]);
+        inverse.members[k] = nullptr;
+    }
+    ptrvector<UndoData> older;
+    for (int k = 0; k < count; ++k) {
+        if (k < kept)
+            older.push_back(set.members[k]);
+        else
+            delete set.members[k];
+    }
+    set.members.swap(older);
+    OutputDebugStringA(("undo set: taking a member back failed; " + std::to_string(j + 1) + " of "
+        + std::to_string(count) + " members stay applied\n")
+            .c_str());
+    if (!applied->members.empty())
+        set.partly_applied = std::move(applied);
 }
 
 UndoData* apply_set(Pic& doc, UndoData& record)
@@ -87,6 +121,7 @@ UndoData* apply_set(Pic& doc, UndoData& record)
                     delete set.members[original];
                     set.members[original] = again;
                 } catch (...) {
+                    keep_partly_applied(set, *inverse, j);
                     break;
                 }
             }
@@ -106,21 +141,21 @@ void check_paint(Pic& doc, UndoData& record)
     if (saved.stroke) {
         const undo_kind_handler& hook = stroke_handler();
         if (!hook.apply)
-            throw Exception("nop");
+            throw Exception("nop", "history.no_stroke_handler");
         if (hook.check)
             hook.check(doc, record);
         return;
     }
     Layer* layer = saved.layer;
-    require(layer && doc.layer_index(layer) >= 0);
-    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc));
-    require(grid_fits(layer->image->base, doc));
+    require(layer && doc.layer_index(layer) >= 0, "history.paint_layer_gone");
+    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc), "history.paint_saved_grid_size");
+    require(grid_fits(layer->image->base, doc), "history.paint_layer_grid_size");
     if (saved.saved_mask) {
-        require(grid_fits(saved.saved_mask, doc) && flags_fit(saved.saved_mask_flags, doc));
+        require(grid_fits(saved.saved_mask, doc) && flags_fit(saved.saved_mask_flags, doc), "history.paint_saved_mask_size");
         // The inverse keeps the mask tiles it takes out in a store of its
         // own, and the layer needs a mask to take the saved ones.
-        require(services().get_sc_tile_mgr() != nullptr);
-        require(layer->mask ? grid_fits(layer->mask->tiles, doc) : doc.sc_tile_mgr != nullptr);
+        require(services().get_sc_tile_mgr() != nullptr, "history.paint_no_mask_store");
+        require(layer->mask ? grid_fits(layer->mask->tiles, doc) : doc.sc_tile_mgr != nullptr, "history.paint_layer_mask_size");
     }
 }
 
@@ -199,10 +234,10 @@ ScTileMgr* selection_tile_mgr(const Pic& doc)
 void check_select(Pic& doc, UndoData& record)
 {
     auto& saved = static_cast<UndoSelectData&>(record);
-    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc));
-    require(selection_tile_mgr(doc) != nullptr);
+    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc), "history.select_saved_grid_size");
+    require(selection_tile_mgr(doc) != nullptr, "history.select_no_tile_store");
     const c_bitmap_shift<unsigned char>* mask = doc.selection_bitmap();
-    require(mask && mask->width >= 64 * doc.tile_columns && mask->height >= 64 * doc.tile_rows);
+    require(mask && mask->width >= 64 * doc.tile_columns && mask->height >= 64 * doc.tile_rows, "history.select_mask_size");
 }
 
 UndoData* apply_select(Pic& doc, UndoData& record)

@@ -40,10 +40,10 @@ UndoMergeDown::~UndoMergeDown()
 
 namespace {
 
-void refuse_unless(bool ok)
+void refuse_unless(bool ok, const char* reason, std::source_location where = std::source_location::current())
 {
     if (!ok)
-        throw Exception("error");
+        throw Exception("error", reason, where);
 }
 
 bool listed(const Pic& doc, const Layer* layer) { return layer && doc.layer_index(layer) >= 0; }
@@ -60,7 +60,7 @@ R& as(UndoData& record)
 template <class R>
 void check_layer_listed(Pic& doc, UndoData& record)
 {
-    refuse_unless(listed(doc, as<R>(record).layer));
+    refuse_unless(listed(doc, as<R>(record).layer), "history.record_layer_gone");
 }
 
 // ---- kinds 9 and 10: a new layer or a copy goes again ----
@@ -68,7 +68,9 @@ void check_layer_listed(Pic& doc, UndoData& record)
 // apply_delete_layer refuses the only layer and an end marker.
 void check_deletable(const Pic& doc, Layer* layer)
 {
-    refuse_unless(listed(doc, layer) && doc.layer_count() > 1 && !layer->is_folder_end());
+    refuse_unless(listed(doc, layer), "history.record_layer_gone");
+    refuse_unless(doc.layer_count() > 1, "layer_ops.delete_only_layer");
+    refuse_unless(!layer->is_folder_end(), "layer_ops.delete_end_marker_alone");
 }
 
 void check_new_layer(Pic& doc, UndoData& record) { check_deletable(doc, as<UndoNewLayer>(record).layer); }
@@ -96,7 +98,7 @@ UndoData* apply_duplicate_layer(Pic& doc, UndoData& record)
 void check_del_layer(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoDelLayer>(record);
-    refuse_unless(r.layer && !listed(doc, r.layer) && r.index >= 0 && r.index <= doc.layer_count());
+    refuse_unless(r.layer && !listed(doc, r.layer) && r.index >= 0 && r.index <= doc.layer_count(), "history.deleted_layer_misplaced");
 }
 
 UndoData* apply_del_layer(Pic& doc, UndoData& record)
@@ -122,9 +124,9 @@ UndoData* apply_del_layer(Pic& doc, UndoData& record)
 void check_del_layer2(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoDelLayer2>(record);
-    refuse_unless(!r.layers.empty() && r.index >= 0 && r.index <= doc.layer_count());
+    refuse_unless(!r.layers.empty() && r.index >= 0 && r.index <= doc.layer_count(), "history.deleted_layers_misplaced");
     for (Layer* layer : r.layers)
-        refuse_unless(layer && !listed(doc, layer));
+        refuse_unless(layer && !listed(doc, layer), "history.deleted_layer_listed");
 }
 
 UndoData* apply_del_layer2(Pic& doc, UndoData& record)
@@ -152,9 +154,9 @@ UndoData* apply_del_layer2(Pic& doc, UndoData& record)
 void check_new_layer2(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoNewLayer2>(record);
-    refuse_unless(!r.layers.empty() && r.layers.size() < doc.layer_count());
+    refuse_unless(!r.layers.empty() && r.layers.size() < doc.layer_count(), "history.new_layers_would_empty_list");
     for (Layer* layer : r.layers)
-        refuse_unless(listed(doc, layer));
+        refuse_unless(listed(doc, layer), "history.new_layers_gone");
 }
 
 UndoData* apply_new_layer2(Pic& doc, UndoData& record)
@@ -169,8 +171,8 @@ void check_merge_down(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoMergeDown>(record);
     refuse_unless(r.upper && !listed(doc, r.upper) && listed(doc, r.lower) && r.upper_index >= 0
-        && r.upper_index <= doc.layer_count());
-    refuse_unless(r.saved->columns == doc.tile_columns && r.saved->rows == doc.tile_rows);
+        && r.upper_index <= doc.layer_count(), "history.merge_down_layers_misplaced");
+    refuse_unless(r.saved->columns == doc.tile_columns && r.saved->rows == doc.tile_rows, "history.merge_down_grid_size");
 }
 
 // Unmerging puts the lower layer's tiles, mask and opacity back and the
@@ -216,9 +218,9 @@ void check_redo_merge_down(Pic& doc, UndoData& record)
 {
     Layer* layer = as<RedoMergeDown>(record).layer;
     const int index = listed(doc, layer) ? doc.layer_index(layer) : -1;
-    refuse_unless(index >= 1);
+    refuse_unless(index >= 1, "history.redo_merge_down_no_lower");
     Layer* lower = doc.layer_at(index - 1);
-    refuse_unless(!layer->is_folder() && !layer->is_folder_end() && !lower->is_folder() && !lower->is_folder_end());
+    refuse_unless(!layer->is_folder() && !layer->is_folder_end() && !lower->is_folder() && !lower->is_folder_end(), "history.redo_merge_down_folder");
 }
 
 UndoData* apply_redo_merge_down(Pic& doc, UndoData& record)
@@ -267,7 +269,7 @@ UndoData* apply_move(Pic& doc, UndoData& record)
 void check_move_folder(Pic& doc, UndoData& record)
 {
     Layer* folder = as<UndoMoveFolder>(record).folder;
-    refuse_unless(listed(doc, folder) && folder->is_folder() && doc.folder_end(folder));
+    refuse_unless(listed(doc, folder) && folder->is_folder() && doc.folder_end(folder), "history.move_folder_not_a_folder");
 }
 
 UndoData* apply_move_folder(Pic& doc, UndoData& record)

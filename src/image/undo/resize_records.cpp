@@ -65,7 +65,7 @@ void check_redo_canvas_size(Pic& doc, UndoData& record)
 {
     const auto& r = static_cast<RedoCanvasSize&>(record);
     if (!doc.canvas_resize_allowed(r.left, r.top, r.right, r.bottom))
-        throw Exception("error");
+        throw Exception("error", "history.redo_canvas_size_refused");
 }
 
 UndoData* apply_redo_canvas_size(Pic& doc, UndoData& record)
@@ -79,9 +79,10 @@ UndoData* apply_redo_canvas_size(Pic& doc, UndoData& record)
 void check_alpha_save_select(Pic& doc, UndoData& record)
 {
     const auto& r = static_cast<UndoAlphaSaveSelect&>(record);
-    if (!r.channel || doc.alpha_channels.index_of(r.channel) < 0 || !r.former
-        || r.former->columns != doc.tile_columns || r.former->rows != doc.tile_rows)
-        throw Exception("error");
+    if (!r.channel || doc.alpha_channels.index_of(r.channel) < 0)
+        throw Exception("error", "history.save_select_channel_gone");
+    if (!r.former || r.former->columns != doc.tile_columns || r.former->rows != doc.tile_rows)
+        throw Exception("error", "history.save_select_grid_size");
 }
 
 UndoData* apply_alpha_save_select(Pic&, UndoData& record)

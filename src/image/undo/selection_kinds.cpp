@@ -11,21 +11,21 @@ namespace paint {
 
 namespace {
 
-void require(bool ok)
+void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
 {
     if (!ok)
-        throw Exception("error");
+        throw Exception("error", reason, where);
 }
 
 // An inversion would scramble the tiles an open edit is saving.
-void check_select_reverse(Pic& doc, UndoData&) { require(doc.edit_tool_id == 0 && !doc.open_edit); }
+void check_select_reverse(Pic& doc, UndoData&) { require(doc.edit_tool_id == 0 && !doc.open_edit, "history.select_reverse_during_edit"); }
 
 UndoData* apply_select_reverse(Pic& doc, UndoData&) { return doc.apply_select_inverse(); }
 
 void check_channel_name(Pic& doc, UndoData& record)
 {
     auto& r = static_cast<UndoChannelName&>(record);
-    require(r.channel && doc.alpha_channels.contains(r.channel));
+    require(r.channel && doc.alpha_channels.contains(r.channel), "history.channel_name_channel_gone");
 }
 
 UndoData* apply_channel_name(Pic& doc, UndoData& record)
@@ -37,7 +37,7 @@ UndoData* apply_channel_name(Pic& doc, UndoData& record)
 void check_new_alpha(Pic& doc, UndoData& record)
 {
     auto& r = static_cast<UndoNewAlpha&>(record);
-    require(r.channel && doc.alpha_channels.contains(r.channel));
+    require(r.channel && doc.alpha_channels.contains(r.channel), "history.new_channel_gone");
 }
 
 UndoData* apply_new_alpha(Pic& doc, UndoData& record)
@@ -48,8 +48,8 @@ UndoData* apply_new_alpha(Pic& doc, UndoData& record)
 void check_del_alpha(Pic& doc, UndoData& record)
 {
     auto& r = static_cast<UndoDelAlpha&>(record);
-    require(r.channel && !doc.alpha_channels.contains(r.channel) && r.index >= 0
-        && r.index <= doc.alpha_channels.size());
+    require(r.channel && !doc.alpha_channels.contains(r.channel), "history.deleted_channel_listed");
+    require(r.index >= 0 && r.index <= doc.alpha_channels.size(), "history.deleted_channel_misplaced");
 }
 
 UndoData* apply_del_alpha(Pic& doc, UndoData& record)

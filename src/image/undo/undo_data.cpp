@@ -8,6 +8,6 @@ UndoData::~UndoData() = default;
 
 void UndoData::compress_idle(std::uint32_t) {}
 
-void UndoData::nop() { throw Exception("nop"); }
+void UndoData::nop() { throw Exception("nop", "undo_data.nop"); }
 
 }  // namespace paint

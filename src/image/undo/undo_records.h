@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "image/undo/undo_data.h"
@@ -41,6 +42,9 @@ public:
     void compress_idle(std::uint32_t deadline) override;
 
     ptrvector<UndoData> members;  // owned
+    // Set when taking back a partly applied set failed: the inverses of the
+    // members that stay applied, for the history to move to the other list.
+    std::unique_ptr<UndoSet> partly_applied;
 };
 
 // The layer tiles (and layer-mask tiles) as they were before a paint edit

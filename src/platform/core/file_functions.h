@@ -1,5 +1,5 @@
 // The class library's file and folder functions. Paths use "/" as the
-// separator; the Windows program's "\config\fp.cfg" is "/config/fp.cfg" here.
+// separator, also in the paths the program builds itself ("/config/fp.cfg").
 #pragma once
 
 #include <string>
@@ -18,8 +18,8 @@ bool ForceDirectories(const AnsiString& path);
 bool RemoveDir(const AnsiString& path);
 // Deletes a file (not a folder).
 bool DeleteFile(const AnsiString& path);
-// Renames or moves a file or folder. As on Windows, an existing target makes
-// it fail rather than be replaced.
+// Renames or moves a file or folder. An existing target is never replaced:
+// the call fails and both stay as they were.
 bool RenameFile(const AnsiString& from, const AnsiString& to);
 // Size of a file in bytes, -1 when it is not a readable file.
 long long FileSizeOf(const AnsiString& path);

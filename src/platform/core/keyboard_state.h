@@ -11,7 +11,7 @@ short GetKeyState(int vk);
 namespace platform {
 
 // Records a key going down or up. Each press (up to down) flips the key's
-// toggle bit, as Windows does.
+// toggle bit (Caps Lock and the other lock keys read it).
 void set_key_state(int vk, bool down);
 // Sets the toggle bit directly.
 void set_key_toggle(int vk, bool on);

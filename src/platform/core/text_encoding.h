@@ -1,6 +1,6 @@
-// Text read from files and the clipboard. Text in memory is UTF-8; files
-// written by the Windows program are CP932 (Shift-JIS with the Windows
-// extensions). Each line is decided on its own: valid UTF-8 is taken as it
+// Text read from files and the clipboard. Text in memory is UTF-8; text
+// files may also be CP932 (Shift-JIS with the NEC and IBM extension rows),
+// the encoding of older settings and brush files. Each line is decided on its own: valid UTF-8 is taken as it
 // is, anything else is decoded as CP932, so one stray byte cannot turn a
 // whole UTF-8 file into mojibake that would then be saved back.
 #pragma once

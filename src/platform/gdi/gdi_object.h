@@ -3,7 +3,7 @@
 // Every GDI object (bitmap, pen, brush, font, ...) derives from gdi_object;
 // handles are pointers to them. A DIB section owns its pixel memory: rows of
 // 4-byte-aligned stride, bottom-up when the header's height is positive,
-// top-down when it is negative, as on Windows.
+// top-down when it is negative.
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 // descent of the face's Windows metrics); a width asks for that average
 // character width. The Japanese face names the program uses map to the IPA
 // fonts, Tahoma and the other Western interface faces to DejaVu Sans.
-// Characters a face lacks are drawn with the IPA Gothic face, as Windows
-// links fonts.
+// Characters a face lacks are drawn with the IPA Gothic face instead of
+// being left out.
 #pragma once
 
 #include <string>

@@ -27,6 +27,7 @@
 #include "platform/core/system_info.h"
 #include "support/program_folder_scope.h"
 #include "brush/types/brush_type_fixture.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -48,13 +49,13 @@ public:
                           double pb, double ta, double tb) override
     {
         c_bt_normal::subdivide_bezier(q0, q1, q2, q3, pa, pb, ta, tb);
-        throw Exception("error");
+        throw Exception("error", "test.failing_curve");
     }
     void begin_stroke() override
     {
         c_bt_normal::begin_stroke();
         if (fail_at_begin)
-            throw Exception("error");
+            throw Exception("error", "test.failing_begin");
     }
     bool fail_at_begin = false;
 };
@@ -272,14 +273,14 @@ TEST_F(BrushEnginePaint, BeginPaint_FailureLeavesNoHalfState)
     Pic* doc = make_doc(64, 64);
     straight_brush(10);
     int undo_before = doc->undo_list.size();
-    EXPECT_THROW(engine.begin_paint(doc, nullptr, 9), Exception);  // no kind of edit
+    EXPECT_THROW_REASON(engine.begin_paint(doc, nullptr, 9), "error", "edit.unknown_tool");  // no kind of edit
     EXPECT_EQ(engine.picture, nullptr);
     EXPECT_EQ(doc->edit_tool_id, 0);
 
     doc->current_layer()->vector_flag = 1;
     straight_brush(10, failing_type::id);
     failing->fail_at_begin = true;
-    EXPECT_THROW(engine.begin_paint(doc, &engine, 2), Exception);
+    EXPECT_THROW_REASON(engine.begin_paint(doc, &engine, 2), "error", "test.failing_begin");
     EXPECT_EQ(engine.picture, nullptr);
     EXPECT_EQ(engine.recorded_stroke, nullptr);
     EXPECT_EQ(doc->edit_tool_id, 0);
@@ -539,7 +540,7 @@ TEST_F(BrushEnginePaint, DrawPenPath_ThrowLeavesEverythingAsItWas)
         path_stroke.path->items.push_back(node);
     }
     int undo_before = doc->undo_list.size();
-    EXPECT_THROW(engine.draw_pen_path(doc, &engine, &path_stroke), Exception);
+    EXPECT_THROW_REASON(engine.draw_pen_path(doc, &engine, &path_stroke), "error", "test.failing_curve");
 
     EXPECT_EQ(brushes.current_brush(), current);
     EXPECT_EQ(colours.colors[0].rgb.r, colours_before[0].rgb.r);

@@ -6,6 +6,7 @@
 
 #include "brush/brush.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -164,7 +165,7 @@ TEST(BrushData, TipLargerThanTheBuffersIsRefused)
     c_brush_data stamp(4);
     BrushBitmap tip(5);
     c_brush brush;
-    EXPECT_THROW(stamp.prepare_dab(&tip, picture_of(10, 10), 0, 0, 256, brush, false), Exception);
+    EXPECT_THROW_REASON(stamp.prepare_dab(&tip, picture_of(10, 10), 0, 0, 256, brush, false), "error", "brush_data.tip_too_large");
 }
 
 }  // namespace

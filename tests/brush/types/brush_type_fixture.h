@@ -18,6 +18,7 @@
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
+#include "support/test_services.h"
 
 namespace paint::test_support {
 
@@ -55,7 +56,7 @@ public:
     int prepared = 0;
 };
 
-struct fake_view_services : app_services {
+struct fake_view_services : test::test_services {
     void active_view_rot_center(double& x, double& y) override
     {
         x = rot_center.x;

@@ -16,6 +16,8 @@
 #include "support/debug_capture.h"
 #include "support/file_text.h"
 #include "support/program_folder_scope.h"
+#include "support/test_services.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -314,16 +316,16 @@ TEST_F(SettingsRegistry, SettersByIdentifier)
     EXPECT_DOUBLE_EQ(paint::new_image_resolution, 2.9);
     registry.set_bool_setting(10101, false);
     EXPECT_FALSE(paint::wand_use_all_layers);
-    for (auto bad : {+[](c_config& r) { r.set_number_setting(10101, 1); },
-                     +[](c_config& r) { r.set_number_setting(99999, 1); },
-                     +[](c_config& r) { r.set_bool_setting(10104, true); }}) {
-        try {
-            bad(registry);
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "error");
-        }
-    }
+    struct refused {
+        void (*set)(c_config&);
+        const char* reason;
+    } refusals[] = {
+        {[](c_config& r) { r.set_number_setting(10101, 1); }, "settings.unknown_int_setting"},
+        {[](c_config& r) { r.set_number_setting(99999, 1); }, "settings.unknown_int_setting"},
+        {[](c_config& r) { r.set_bool_setting(10104, true); }, "settings.unknown_bool_setting"},
+    };
+    for (const refused& bad : refusals)
+        EXPECT_THROW_REASON(bad.set(registry), "error", bad.reason);
 }
 
 TEST_F(SettingsRegistry, UiMetricsAndAccessorsWithoutRegistry)
@@ -357,7 +359,7 @@ struct fake_command_table {
     int asked = 0;
 };
 
-class fake_services : public paint::app_services {
+class fake_services : public test::test_services {
 public:
     paint::c_cmd_info_list* create_command_table() override
     {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -124,11 +125,14 @@ TEST(BinaryStream, IoOperationsServeLoadAndSave)
     EXPECT_EQ(loaded.name, "name");
 
     c_stream plain(new TFileStream(path.c_str(), fmOpenRead));
-    EXPECT_THROW(plain.io_int(0), Exception);
-    EXPECT_THROW(r->write("x", 1), Exception);
+    EXPECT_THROW_REASON(plain.io_int(0), "nop", "stream.base_io_int");
+    EXPECT_THROW_REASON(plain.io_char('a'), "nop", "stream.base_io_char");
+    EXPECT_THROW_REASON(plain.io_bool(true), "nop", "stream.base_io_bool");
+    EXPECT_THROW_REASON(plain.io_string("a"), "nop", "stream.base_io_string");
+    EXPECT_THROW_REASON(r->write("x", 1), "error", "stream.reader_write");
     std::unique_ptr<c_write_stream> w(writer(dir.file("other.bin")));
     char c;
-    EXPECT_THROW(w->read(&c, 1), Exception);
+    EXPECT_THROW_REASON(w->read(&c, 1), "error", "stream.writer_read");
 }
 
 TEST(BinaryStream, PositionsCountBufferedBytes)
@@ -170,24 +174,20 @@ TEST(BinaryStream, ReadPastTheEndRaisesTheLoadError)
     {
         std::unique_ptr<c_read_stream> r(reader(path));
         EXPECT_EQ(r->read_short(), 0x0201);
-        try {
-            r->read_int();
-            FAIL() << "no error";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "load error");
-        }
+        EXPECT_THROW_REASON(r->read_int(), "load error", "stream.read_past_end");
     }
     {
         // A large read straight from the file that comes up short.
         std::unique_ptr<c_read_stream> r(reader(path));
         std::vector<char> big(5000);
-        EXPECT_THROW(r->read(big.data(), 5000), Exception);
+        EXPECT_THROW_REASON(r->read(big.data(), 5000), "load error", "stream.read_past_end");
+        EXPECT_THROW_REASON(r->read(big.data(), -1), "load error", "stream.negative_read");
     }
     {
         std::unique_ptr<c_read_stream> r(reader(path));
         r->skip(3);
-        EXPECT_THROW(r->read_uint8(), Exception);
-        EXPECT_THROW(r->skip(-10), Exception);
+        EXPECT_THROW_REASON(r->read_uint8(), "load error", "stream.read_past_end");
+        EXPECT_THROW_REASON(r->skip(-10), "load error", "stream.skip_before_start");
     }
 }
 
@@ -197,22 +197,18 @@ TEST(BinaryStream, StringLengthsAreCheckedBeforeAllocation)
     struct fixture {
         const char* name;
         bytes data;
+        const char* reason;
     } cases[] = {
-        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}},
-        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'}},
-        {"one byte short", {3, 0, 0, 0, 'a', 'b'}},
-        {"length cut off", {3, 0}},
+        {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a'}, "stream.string_length"},
+        {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'}, "stream.string_length"},
+        {"one byte short", {3, 0, 0, 0, 'a', 'b'}, "stream.string_length"},
+        {"length cut off", {3, 0}, "stream.read_past_end"},
     };
     for (const auto& c : cases) {
         const std::string path = dir.file("s.bin");
         put_file(path, c.data);
         std::unique_ptr<c_read_stream> r(reader(path));
-        try {
-            r->read_string();
-            ADD_FAILURE() << c.name;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "load error") << c.name;
-        }
+        EXPECT_THROW_REASON(r->read_string(), "load error", c.reason) << c.name;
     }
 }
 

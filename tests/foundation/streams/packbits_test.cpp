@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/temp_dir.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -114,16 +115,11 @@ TEST(PackBits, PacketsThatOverrunTheDestinationRaise)
 {
     test::temp_dir dir;
     EXPECT_EQ(unpack(dir, {0xFD, 1}, 4), (bytes{1, 1, 1, 1}));  // exactly to the end
-    EXPECT_THROW(unpack(dir, {0xFC, 1}, 4), Exception);
-    EXPECT_THROW(unpack(dir, {0x04, 1, 2, 3, 4, 5}, 4), Exception);
-    EXPECT_THROW(unpack(dir, {0x01, 1, 2, 0x00, 3}, 2), Exception);
+    EXPECT_THROW_REASON(unpack(dir, {0xFC, 1}, 4), "error", "packbits.run_past_end");
+    EXPECT_THROW_REASON(unpack(dir, {0x04, 1, 2, 3, 4, 5}, 4), "error", "packbits.literal_past_end");
+    EXPECT_THROW_REASON(unpack(dir, {0x01, 1, 2, 0x00, 3}, 2), "error", "packbits.literal_past_end");
     // A literal cut off by the end of the file gives the load error.
-    try {
-        unpack(dir, {0x05, 1, 2}, 10, 7);
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "load error");
-    }
+    EXPECT_THROW_REASON(unpack(dir, {0x05, 1, 2}, 10, 7), "load error", "stream.read_past_end");
 }
 
 TEST(PackBits, RunLengthStopsAtTheWindow)

@@ -10,6 +10,8 @@
 #include "foundation/services.h"
 #include "platform/core/exception.h"
 #include "platform/core/system_info.h"
+#include "support/test_services.h"
+#include "support/throw_reason.h"
 
 namespace {
 
@@ -121,12 +123,12 @@ TEST(TaskMgr, BrokenStatesAreRefusedWithError)
     auto* task = new c_task;
     mgr.add_task(task);
     // A task that is not done cannot be reset away; it stays queued.
-    EXPECT_THROW(mgr.reset(), Exception);
+    EXPECT_THROW_REASON(mgr.reset(), "error", "task_mgr.reset_tasks_not_done");
     EXPECT_EQ(mgr.todo_tasks.size(), 1);
     // A done list left over from a broken run stops the next run (after a
     // diagnostic dump) until it is cleared.
     mgr.done_tasks.push_back(task);
-    EXPECT_THROW(mgr.execute(), Exception);
+    EXPECT_THROW_REASON(mgr.execute(), "error", "task_mgr.done_tasks_left");
     mgr.done_tasks.resize(0);
     mgr.execute();
     expect_idle(mgr);
@@ -145,17 +147,41 @@ TEST(TaskMgr, AThrowingTaskSurfacesAsErrorAndTheManagerStaysUsable)
                 mgr.add_task(new throwing_task(false));
             mgr.add_task(new sum_task(&values, t * 8, t * 8 + 8, &out[t]));
         }
-        try {
-            mgr.execute();
-            ADD_FAILURE() << "no error with " << workers << " workers";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "error");
-        }
+        EXPECT_THROW_REASON(mgr.execute(), "error", "task_mgr.task_failed");
         // The pool drained: every other task ran, and all were deleted.
         for (long long v : out)
             EXPECT_EQ(v, 8 * 7);
         expect_idle(mgr);
         EXPECT_EQ(live_tasks.load(), 0);
+        EXPECT_EQ(run_sums(mgr, 300), run_sums(mgr, 300));
+    }
+}
+
+// Code not written yet is not a task failure: the run drains and execute
+// raises ENotBuilt itself, once.
+TEST(TaskMgr, CodeNotWrittenYetInATaskReachesTheCaller)
+{
+    struct missing_task : c_task {
+        void run() override { throw ENotBuilt("a step not written yet"); }
+    };
+    for (int workers : {0, 3}) {
+        c_task_mgr mgr(workers);
+        std::vector<int> values(800, 2);
+        std::vector<long long> out(100, -1);
+        for (int t = 0; t < 100; ++t) {
+            if (t == 30)
+                mgr.add_task(new missing_task);
+            mgr.add_task(new sum_task(&values, t * 8, t * 8 + 8, &out[t]));
+        }
+        try {
+            mgr.execute();
+            ADD_FAILURE() << "nothing raised with " << workers << " workers";
+        } catch (const ENotBuilt& e) {
+            EXPECT_STREQ(e.what(), "a step not written yet");
+        }
+        for (long long v : out)
+            EXPECT_EQ(v, 8 * 7);
+        expect_idle(mgr);
         EXPECT_EQ(run_sums(mgr, 300), run_sums(mgr, 300));
     }
 }
@@ -270,7 +296,7 @@ TEST_F(pool_globals, SafeAllocationInsideARun)
 
 TEST_F(pool_globals, PictureUpdatesReachTheServices)
 {
-    struct recorder : app_services {
+    struct recorder : test::test_services {
         std::atomic<int> calls{0};
         std::atomic<int> last_flag{0};
         void recomposite_tile(Pic*, int x, int y, int flag) override
@@ -279,7 +305,7 @@ TEST_F(pool_globals, PictureUpdatesReachTheServices)
             last_flag = x * 100 + y * 10 + flag;
         }
     } fake;
-    install_services(&fake);
+    app_services* previous = install_services(&fake);
     delete_task_mgr();
     platform::set_processor_count(1);
     queue_pic_update(nullptr, 1, 2, 3);  // no manager: runs at once
@@ -293,7 +319,7 @@ TEST_F(pool_globals, PictureUpdatesReachTheServices)
     get_task_mgr("")->execute();
     EXPECT_EQ(fake.calls.load(), 2);
     EXPECT_EQ(fake.last_flag.load(), 456);
-    install_services(nullptr);
+    install_services(previous);
 }
 
 }  // namespace

@@ -262,6 +262,33 @@ TEST(CompositeKernels, EdgeCases)
         EXPECT_EQ(ref::multiply(d, 255, 255), d) << "white multiplies to nothing";
         EXPECT_EQ(ref::screen(d, 0, 255), d) << "black screens to nothing";
     }
+    // The same on every kernel: a row of all 256 values stays as it was.
+    struct neutral {
+        const char* name;
+        composite_kernel kernel;
+        unsigned char source;
+        bool runs;
+    };
+    const neutral neutrals[] = {
+        {"multiply scalar", blend_row_multiply_scalar, 255, true},
+        {"multiply sse2", blend_row_multiply_sse2, 255, sse2_available()},
+        {"multiply avx2", blend_row_multiply_avx2, 255, avx2_available()},
+        {"screen scalar", blend_row_screen_scalar, 0, true},
+        {"screen sse2", blend_row_screen_sse2, 0, sse2_available()},
+        {"screen avx2", blend_row_screen_avx2, 0, avx2_available()},
+    };
+    for (const neutral& n : neutrals) {
+        if (!n.runs)
+            continue;
+        std::vector<unsigned char> dest(256 * 4), src(256 * 4, n.source), weights(256, 255);
+        for (int i = 0; i < 256; ++i) {
+            dest[4 * i] = dest[4 * i + 1] = dest[4 * i + 2] = static_cast<unsigned char>(i);
+            dest[4 * i + 3] = static_cast<unsigned char>(255 - i);
+        }
+        const auto before = dest;
+        n.kernel(dest.data(), src.data(), weights.data(), 1, 256);
+        EXPECT_EQ(dest, before) << n.name;
+    }
     // Overlay at d = 128 takes the upper branch.
     unsigned char dest[4] = {128, 128, 128, 0}, src[4] = {40, 40, 40, 255}, w = 255;
     blend_row_overlay(dest, src, &w, 1, 1);

@@ -11,6 +11,7 @@
 #include "image/document/doc_fixture.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -139,8 +140,8 @@ TEST_F(DibCacheTest, RecomputesOnlyWhenTheChangeCountMoved)
 
     EXPECT_NO_THROW(half->check_size(64, 64));
     EXPECT_NO_THROW(half->check_size(65, 65));  // 65 / 2 = 32 as well
-    EXPECT_THROW(half->check_size(66, 64), Exception);
-    EXPECT_THROW(c_dib_cache(pic.get(), 64, 64, 3), Exception);
+    EXPECT_THROW_REASON(half->check_size(66, 64), "error", "dib_cache.size_mismatch");
+    EXPECT_THROW_REASON(c_dib_cache(pic.get(), 64, 64, 3), "error", "dib_cache.bad_divisor");
 }
 
 TEST_F(DibCacheTest, FramedDibAndRowFills)

@@ -14,10 +14,11 @@
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
+#include "support/test_services.h"
 
 namespace doc_fixture {
 
-struct fake_app : paint::app_services {
+struct fake_app : test::test_services {
     paint::TileMgr mgr;
     paint::ScTileMgr sc_mgr;
     paint::TileMgr* get_tile_mgr() override { return &mgr; }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,18 +65,19 @@ inline void (*&apply_side_effect())(paint::Pic&)
     return effect;
 }
 
-inline int& refusing_tag()
+// The tags whose records refuse in their check.
+inline std::set<int>& refusing_tags()
 {
-    static int tag = -1;
-    return tag;
+    static std::set<int> tags;
+    return tags;
 }
 
 inline void register_logged_kind()
 {
     paint::register_undo_kind(logged_kind,
         {[](paint::Pic&, paint::UndoData& r) {
-             if (static_cast<logged_record&>(r).tag == refusing_tag())
-                 throw Exception("error");
+             if (refusing_tags().count(static_cast<logged_record&>(r).tag))
+                 throw Exception("error", "test.refused_tag");
          },
             [](paint::Pic& doc, paint::UndoData& r) -> paint::UndoData* {
                 const int tag = static_cast<logged_record&>(r).tag;
@@ -94,7 +96,7 @@ public:
     void commit_paper() override
     {
         if (refuse_commit)
-            throw Exception("error");
+            throw Exception("error", "test.refused_commit");
         ++commits;
         Pic::commit_paper();
     }
@@ -109,7 +111,7 @@ protected:
         register_logged_kind();
         apply_log().clear();
         apply_side_effect() = nullptr;
-        refusing_tag() = -1;
+        refusing_tags().clear();
         saved_count_ = paint::undo_count;
     }
     ~history_test() override { paint::undo_count = saved_count_; }

@@ -11,6 +11,7 @@
 #include "image/undo/selection_records.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -202,7 +203,7 @@ TEST_F(ChannelTest, Rename_RecordRestoresTheNameBothWays)
     const std::size_t n = pic->undo_list.size();
     pic->rename_channel(nullptr, "x");
     EXPECT_EQ(pic->undo_list.size(), n);
-    EXPECT_THROW(pic->rename_channel_record(nullptr, "x"), Exception);
+    EXPECT_THROW_REASON(pic->rename_channel_record(nullptr, "x"), "error", "pic.rename_channel_not_listed");
 }
 
 TEST_F(ChannelTest, SetCurrent_NotifiesOnlyOnChangeAndIgnoresForeignChannels)
@@ -227,22 +228,22 @@ TEST_F(ChannelTest, Checks_RefuseRecordsThatNoLongerFit)
     const undo_kind_handler* h30 = undo_handler_for(undo_kind_new_alpha);
     const undo_kind_handler* h22 = undo_handler_for(undo_kind_channel_name);
     const undo_kind_handler* h31 = undo_handler_for(undo_kind_del_alpha);
-    EXPECT_THROW(h30->check(*pic, *stale_new), Exception);
-    EXPECT_THROW(h22->check(*pic, *rename), Exception);
+    EXPECT_THROW_REASON(h30->check(*pic, *stale_new), "error", "history.new_channel_gone");
+    EXPECT_THROW_REASON(h22->check(*pic, *rename), "error", "history.channel_name_channel_gone");
 
     auto* del = static_cast<UndoDelAlpha*>(pic->undo_list.back());
     del->index = 1;  // past the end of the empty list
-    EXPECT_THROW(h31->check(*pic, *del), Exception);
-    EXPECT_THROW(pic->insert_channel(del->channel, 1), Exception);
+    EXPECT_THROW_REASON(h31->check(*pic, *del), "error", "history.deleted_channel_misplaced");
+    EXPECT_THROW_REASON(pic->insert_channel(del->channel, 1), "error", "pic.insert_channel_refused");
     del->index = 0;
     EXPECT_NO_THROW(h31->check(*pic, *del));
     auto back = apply(*del);
     // Once it is in the list again, the same record no longer fits.
     auto* taken = pic->alpha_channels.at(0);
     UndoDelAlpha twice(taken, 0);
-    EXPECT_THROW(h31->check(*pic, twice), Exception);
+    EXPECT_THROW_REASON(h31->check(*pic, twice), "error", "history.deleted_channel_listed");
     twice.channel = nullptr;
-    EXPECT_THROW(pic->remove_channel(nullptr), Exception);
+    EXPECT_THROW_REASON(pic->remove_channel(nullptr), "error", "pic.remove_channel_not_listed");
 }
 
 TEST_F(ChannelTest, Records_OnlyTheDeleteRecordOwnsItsChannel)
@@ -297,7 +298,7 @@ TEST_F(ChannelTest, FailingCheck_LeavesTheHistoryIntact)
     std::unique_ptr<UndoData> gone(pic->remove_channel(a));
     const int undo_size = pic->undo_list.size();
     UndoData* top = pic->undo_list.back();
-    EXPECT_THROW(pic->undo(), Exception);
+    EXPECT_THROW_REASON(pic->undo(), "error", "history.channel_name_channel_gone");
     EXPECT_EQ(pic->undo_list.size(), undo_size);
     EXPECT_EQ(pic->undo_list.back(), top);
     EXPECT_TRUE(pic->redo_list.empty());

@@ -7,6 +7,7 @@
 
 #include "image/document/history_fixture.h"
 #include "image/object/clip_object.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -93,10 +94,10 @@ TEST_F(PicClipboardTest, Copy_WithoutSelectionOrLayer)
     for (int i = 0; i < clip->tiles->columns * clip->tiles->rows; ++i)
         EXPECT_EQ(clip->tiles->tiles[i].data, nullptr);
     pic->current = nullptr;
-    EXPECT_THROW(pic->copy_selection(), Exception);
-    EXPECT_THROW(pic->cut_selection(), Exception);
-    EXPECT_THROW(pic->clear_selection_area(), Exception);
-    EXPECT_THROW(pic->paste_as_layer(clip.get()), Exception);
+    EXPECT_THROW_REASON(pic->copy_selection(), "error", "pic.no_current_layer");
+    EXPECT_THROW_REASON(pic->cut_selection(), "error", "pic.no_current_layer");
+    EXPECT_THROW_REASON(pic->clear_selection_area(), "error", "pic.no_current_layer");
+    EXPECT_THROW_REASON(pic->paste_as_layer(clip.get()), "error", "pic.no_current_layer");
 }
 
 TEST_F(PicClipboardTest, Clear_KeepsAlphaTimesUnselectedOver255AndUndoes)

@@ -16,6 +16,7 @@
 #include "image/document/psd_image_resource.h"
 #include "image/undo/undo_data.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -46,15 +47,10 @@ TEST_F(PicDocumentTest, SidesOutside1To30000_RaiseErrorBeforeAnythingIsMade)
 {
     for (auto [w, h] : {std::pair{0, 10}, std::pair{10, 0}, std::pair{-5, 10}, std::pair{30001, 1},
              std::pair{1, 30001}, std::pair{1 << 30, 1 << 30}}) {
-        try {
-            Pic pic(&app.mgr, w, h);
-            ADD_FAILURE() << w << " x " << h;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "error");
-        }
+        EXPECT_THROW_REASON(Pic pic(&app.mgr, w, h), "error", "pic.side_out_of_range");
     }
     EXPECT_EQ(app.mgr.alloc_count(), 0);
-    EXPECT_THROW(Pic(nullptr, 10, 10), Exception);
+    EXPECT_THROW_REASON(Pic(nullptr, 10, 10), "error", "pic.no_tile_store");
     Pic widest(&app.mgr, 30000, 1);
     EXPECT_EQ(widest.tile_columns, 469);
 }
@@ -78,7 +74,7 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     EXPECT_EQ(pic->current_layer(), nullptr);
     EXPECT_EQ(pic->tree, nullptr);
     EXPECT_NO_THROW(pic->check_sizes(100, 70));
-    EXPECT_THROW(pic->check_sizes(100, 71), Exception);
+    EXPECT_THROW_REASON(pic->check_sizes(100, 71), "error", "pic.sizes_height");
     // The float steps are quiet while nothing floats.
     EXPECT_NO_THROW(pic->float_selection());  // no current layer: nothing
     EXPECT_NO_THROW(pic->commit_float());
@@ -86,6 +82,17 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     EXPECT_NO_THROW(pic->end_pending_edit());
     // Kept image resources go with the document.
     pic->image_resources.push_back(new PsdImageResource);
+}
+
+// The path and vector-stroke slots are not written yet: they say so with
+// their own exception type, which no handler of Exception takes for a
+// refusal.
+TEST_F(PicDocumentTest, PathSlots_RaiseNotBuilt)
+{
+    auto pic = make_pic(10, 10);
+    EXPECT_THROW(pic->temp_path(), ENotBuilt);
+    EXPECT_THROW(pic->reset_work_path(), ENotBuilt);
+    EXPECT_THROW(pic->nearest_stroke(0, 0), ENotBuilt);
 }
 
 TEST_F(PicDocumentTest, UndoLists_ClearingLeavesTheSeed)
@@ -105,7 +112,7 @@ TEST_F(PicDocumentTest, UndoLists_ClearingLeavesTheSeed)
     UndoData* seed = pic->pop_newest_undo();
     EXPECT_EQ(seed->kind, undo_kind_none);
     EXPECT_EQ(pic->pop_newest_undo(), nullptr);
-    EXPECT_THROW(seed->nop(), Exception);
+    EXPECT_THROW_REASON(seed->nop(), "nop", "undo_data.nop");
     delete seed;
     EXPECT_EQ(UndoData().kind, undo_kind_base);
 }
@@ -221,7 +228,7 @@ TEST_F(PicDocumentTest, BaseTypeSlots_TreatForeignLayersAsNull)
     EXPECT_THROW(pic->layer_at_c(1), std::out_of_range);
     pic->set_secondary_layer_c(&foreign);
     EXPECT_EQ(pic->secondary, nullptr);
-    EXPECT_THROW(pic->invalidate_layer(&foreign), Exception);
+    EXPECT_THROW_REASON(pic->invalidate_layer(&foreign), "nop", "pic.invalidate_not_a_layer");
 }
 
 TEST_F(PicDocumentTest, InvalidateLayer_MarksWhereTheLayerShows)
@@ -251,8 +258,8 @@ TEST_F(PicDocumentTest, InvalidateLayer_MarksWhereTheLayerShows)
     EXPECT_EQ(pic->tile_change_count(0, 0), 1);
     EXPECT_EQ(pic->tile_change_count(1, 0), 0);
     EXPECT_EQ(pic->tile_change_count(0, 1), 0);
-    // While something floats, committing is not built yet and says so.
-    EXPECT_THROW(pic->commit_float(), Exception);
+    // Committing the float needs an open edit to save what it covers.
+    EXPECT_THROW_REASON(pic->commit_float(), "error", "float.drop_without_record");
 }
 
 TEST_F(PicDocumentTest, FolderChangeCountsFollowTheirMembers)

@@ -13,6 +13,7 @@
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -248,19 +249,14 @@ TEST_F(PicEditTest, BeginLayerEditWhileOpen_RaisesAndLeavesThePaperAlone)
     app.mask_editing = 1;      // would reset every paper state
     app.stroke_opacity = 100;  // so would stroke-opacity paper mode
     for (int tool : {2, 5}) {
-        try {
-            pic->begin_layer_edit(this, tool);
-            ADD_FAILURE() << tool;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "error");
-        }
+        EXPECT_THROW_REASON(pic->begin_layer_edit(this, tool), "error", "edit.already_open");
     }
     EXPECT_EQ(pic->paper()->state_at(1, 1)->state, paper_state_dirty);
     EXPECT_EQ(pic->open_edit, open);
     EXPECT_EQ(pic->edit_counter, counter);
     EXPECT_EQ(pic->layer_mask_mode_seen, 0);
     EXPECT_EQ(pic->edit_tool_id, 2);
-    EXPECT_THROW(pic->begin_edit(this, 2), Exception);
+    EXPECT_THROW_REASON(pic->begin_edit(this, 2), "error", "edit.already_open");
 }
 
 TEST_F(PicEditTest, RefusedToolIds_RaiseErrorAndOpenNothing)
@@ -269,7 +265,7 @@ TEST_F(PicEditTest, RefusedToolIds_RaiseErrorAndOpenNothing)
     pic->paper()->set_all_states(paper_state_stored);
     app.stroke_opacity = 100;
     for (int tool : {0, 1, 4, 9, 35}) {
-        EXPECT_THROW(pic->begin_layer_edit(this, tool), Exception) << tool;
+        EXPECT_THROW_REASON(pic->begin_layer_edit(this, tool), "error", "edit.unknown_tool") << tool;
         EXPECT_EQ(pic->open_edit, nullptr);
         EXPECT_EQ(pic->edit_tool_id, 0);
     }
@@ -281,9 +277,9 @@ TEST_F(PicEditTest, RefusedToolIds_RaiseErrorAndOpenNothing)
         EXPECT_EQ(e.Message, "error");
     }
     pic->begin_edit(this, 9);
-    EXPECT_THROW(pic->end_edit(), Exception);
+    EXPECT_THROW_REASON(pic->end_edit(), "error", "edit.end_unknown_tool");
     pic->edit_tool_id = 2;  // a record-less paint edit cannot be closed by end_edit
-    EXPECT_THROW(pic->end_edit(), Exception);
+    EXPECT_THROW_REASON(pic->end_edit(), "error", "edit.end_without_record");
     EXPECT_EQ(pic->edit_tool_id, 2);
 }
 

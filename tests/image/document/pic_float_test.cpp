@@ -17,6 +17,7 @@
 #include "image/undo/undo_dispatch.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -264,12 +265,7 @@ TEST_F(PicFloatTest, UndoWhileFloating_CommitsFirst_RedoWhileFloatingRefuses)
     EXPECT_EQ(pic->float_object, nullptr);
     EXPECT_EQ(grid_pixels(layer->image->base), before);
     pic->float_selection();
-    try {
-        pic->redo();
-        ADD_FAILURE() << "redo with a float";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "logical_error");
-    }
+    EXPECT_THROW_REASON(pic->redo(), "logical_error", "history.redo_while_floating");
     pic->commit_float();
     EXPECT_EQ(grid_pixels(layer->image->base), before);
 }
@@ -426,12 +422,7 @@ TEST_F(PicFloatTest, FloatWithoutRecord_SavesIntoTheOpenEdit_OrRefuses)
         pic->float_object = object;
     };
     make_float();
-    try {
-        pic->commit_float();
-        ADD_FAILURE() << "no edit open";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "error");
-    }
+    EXPECT_THROW_REASON(pic->commit_float(), "error", "float.drop_without_record");
     UndoPaintData edit(&app.mgr, pic->tile_columns, pic->tile_rows);
     pic->paint_record = &edit;
     pic->commit_float();
@@ -457,7 +448,7 @@ TEST_F(PicFloatTest, SecondFloat_NeedsAnEdit_SavesEachTileOnce)
         p[3] = 255;
     });
     pic->float_object2 = object;
-    EXPECT_THROW(pic->commit_float2(), Exception);
+    EXPECT_THROW_REASON(pic->commit_float2(), "error", "float.drop_without_record");
     UndoPaintData edit(&app.mgr, pic->tile_columns, pic->tile_rows);
     edit.saved_flags->set(1, 0, 1);  // already saved earlier in the edit
     pic->paint_record = &edit;
@@ -475,8 +466,8 @@ TEST_F(PicFloatTest, SecondFloat_NeedsAnEdit_SavesEachTileOnce)
 TEST_F(PicFloatTest, Refusals_NoLayerOrLayerGone)
 {
     auto pic = make_pic(64, 64);
-    EXPECT_THROW(pic->float_layer(), Exception);
-    EXPECT_THROW(pic->move_layer_pixels(nullptr, 1, 1), Exception);
+    EXPECT_THROW_REASON(pic->float_layer(), "error", "float.no_current_layer");
+    EXPECT_THROW_REASON(pic->move_layer_pixels(nullptr, 1, 1), "error", "float.move_pixels_no_layer");
     EXPECT_NO_THROW(pic->move_float(3, 3));
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
     std::unique_ptr<c_undo_move_select2> move(pic->move_layer_pixels(layer, 10, 0));
@@ -490,12 +481,7 @@ TEST_F(PicFloatTest, Refusals_NoLayerOrLayerGone)
              static_cast<UndoData*>(&redo2)}) {
         const undo_kind_handler* handler = undo_handler_for(record->kind);
         ASSERT_NE(handler, nullptr);
-        try {
-            handler->check(*pic, *record);
-            ADD_FAILURE() << "kind " << int(record->kind);
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message, "error");
-        }
+        EXPECT_THROW_REASON(handler->check(*pic, *record), "error", "history.float_layer_gone");
     }
 }
 

@@ -8,6 +8,8 @@
 #include "image/document/pic_history.h"
 #include "image/undo/layer_records.h"
 #include "platform/core/clock.h"
+#include "support/throw_reason.h"
+#include "support/debug_capture.h"
 
 namespace paint {
 namespace {
@@ -133,7 +135,7 @@ TEST_F(PicHistoryTest, RefusedUndo_LeavesRecordAndHistory)
     pic->push_undo(new logged_record(1));
     pic->push_undo(new logged_record(2));
     pic->undo();
-    refusing_tag() = 1;
+    refusing_tags() = {1};
     try {
         pic->undo();
         FAIL() << "the refusal did not raise";
@@ -143,7 +145,7 @@ TEST_F(PicHistoryTest, RefusedUndo_LeavesRecordAndHistory)
     ASSERT_EQ(pic->undo_list.size(), 2);
     EXPECT_EQ(static_cast<logged_record*>(pic->undo_list.back())->tag, 1);
     EXPECT_EQ(pic->redo_list.size(), 1);
-    refusing_tag() = -1;
+    refusing_tags().clear();
     EXPECT_EQ(pic->undo(), logged_kind);
     EXPECT_EQ(pic->redo(), logged_kind);
     EXPECT_EQ(pic->redo(), logged_kind);
@@ -160,12 +162,12 @@ TEST_F(PicHistoryTest, KindsWithoutApplyRaiseError)
     unknown.kind = 6;
     for (UndoData* record : {static_cast<UndoData*>(&none), static_cast<UndoData*>(&saved), &bare,
              static_cast<UndoData*>(&unknown)})
-        EXPECT_THROW(pic->apply_undo_record(record), Exception) << int(record->kind);
+        EXPECT_THROW_REASON(pic->apply_undo_record(record), "error", "history.unknown_kind") << int(record->kind);
     EXPECT_EQ(pic->apply_undo_record(nullptr), nullptr);
     // A kind nobody applies stays on its list.
     pic->push_undo(new c_undo_saved);
     pic->undo_list.back()->kind = 6;
-    EXPECT_THROW(pic->undo(), Exception);
+    EXPECT_THROW_REASON(pic->undo(), "error", "history.unknown_kind");
     EXPECT_EQ(pic->undo_list.size(), 2);
 }
 
@@ -236,16 +238,48 @@ TEST_F(PicHistoryTest, UndoSet_RefusedMemberBringsTheSetBack)
     set->members.push_back(new logged_record(2));
     set->members.push_back(new logged_record(3));
     pic->push_undo(set);
-    refusing_tag() = 1;  // the last member to be applied
-    EXPECT_THROW(pic->undo(), Exception);
+    refusing_tags() = {1};  // the last member to be applied
+    EXPECT_THROW_REASON(pic->undo(), "error", "test.refused_tag");
     // 3 and 2 were applied, then taken back newest first.
     EXPECT_EQ(apply_log(), (std::vector<int>{3, 2, 102, 103}));
     ASSERT_EQ(pic->undo_list.back(), set);
     EXPECT_TRUE(pic->redo_list.empty());
-    refusing_tag() = -1;
+    refusing_tags().clear();
     apply_log().clear();
     EXPECT_EQ(pic->undo(), undo_kind_set);
     EXPECT_EQ(apply_log(), (std::vector<int>{3, 2, 1}));
+}
+
+// Taking a member back can fail as well. The failure is reported, the set
+// keeps the members that were not applied, and the inverses of those that
+// stay applied go to the redo list: the next undo finishes the step and
+// redo brings every member back in the first order.
+TEST_F(PicHistoryTest, UndoSet_FailedTakeBackLeavesAHistoryTheNextUndoFinishes)
+{
+    auto pic = make_doc();
+    auto* set = new UndoSet;
+    for (int tag : {1, 2, 3, 4})
+        set->members.push_back(new logged_record(tag));
+    pic->push_undo(set);
+    refusing_tags() = {2, 104};  // 4 and 3 apply, 2 refuses; 3 goes back, 4 refuses to
+    test::debug_capture debug;
+    EXPECT_THROW_REASON(pic->undo(), "error", "test.refused_tag");
+    EXPECT_EQ(apply_log(), (std::vector<int>{4, 3, 103}));
+    EXPECT_TRUE(debug.contains("undo set: taking a member back failed; 1 of 4 members stay applied"));
+    ASSERT_EQ(pic->undo_list.back(), set);
+    EXPECT_EQ(set->members.size(), 3);
+    EXPECT_EQ(set->partly_applied, nullptr);
+    ASSERT_EQ(pic->redo_list.size(), 1);
+    EXPECT_EQ(pic->redo_list.back()->kind, undo_kind_set);
+
+    refusing_tags().clear();
+    apply_log().clear();
+    EXPECT_EQ(pic->undo(), undo_kind_set);
+    EXPECT_EQ(apply_log(), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(pic->redo(), undo_kind_set);
+    EXPECT_EQ(pic->redo(), undo_kind_set);
+    EXPECT_EQ(apply_log(), (std::vector<int>{3, 2, 1, 101, 102, 103, 104}));
+    EXPECT_TRUE(pic->redo_list.empty());
 }
 
 TEST_F(PicHistoryTest, IdleWork_PacksRecordsUntilTheDeadline)

@@ -7,6 +7,7 @@
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -99,12 +100,7 @@ TEST_F(PicPaperTest, PaperTile_OccupiedUndoSlotRaisesAndLeavesTheState)
     pic->begin_layer_edit(this, 2);
     tile_record* slot = pic->paint_record->saved->tile_at(0, 0);
     app.mgr.alloc(slot);
-    try {
-        pic->paper_tile(0, 0);
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message, "error");
-    }
+    EXPECT_THROW_REASON(pic->paper_tile(0, 0), "error", "pic.paper_slot_taken");
     EXPECT_EQ(pic->paper()->state_at(0, 0)->state, paper_state_clean);
     EXPECT_EQ(pic->paint_record->saved_flags->get(0, 0), 0);
 }

@@ -21,6 +21,7 @@
 #include "image/vector/vec_object.h"
 #include "image/vector/vec_path.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(PicResizeTest, Refusals_ChangeNothing)
             EXPECT_EQ(pic->width, k.w);
             EXPECT_EQ(pic->height, k.h);
             EXPECT_EQ(pic->undo_list.size(), 1);
-            EXPECT_THROW(delete pic->apply_canvas_resize(k.left, k.top, k.right, k.bottom), Exception);
+            EXPECT_THROW_REASON(delete pic->apply_canvas_resize(k.left, k.top, k.right, k.bottom), "error", "pic.canvas_resize_refused");
         }
     }
 }
@@ -249,13 +250,13 @@ TEST_F(PicResizeTest, UndoRecord_RefusedWhenItNoLongerFits)
     std::unique_ptr<UndoCanvasSize> record(pic->apply_canvas_resize(-10, 0, 0, 0));
     // A floating object blocks the undo.
     pic->float_object = new FloatObject(pic.get());
-    EXPECT_THROW(pic->check_canvas_resize_undo(record.get()), Exception);
-    EXPECT_THROW(delete pic->undo_canvas_resize(record.get()), Exception);
+    EXPECT_THROW_REASON(pic->check_canvas_resize_undo(record.get()), "error", "canvas_undo.no_record_or_float");
+    EXPECT_THROW_REASON(delete pic->undo_canvas_resize(record.get()), "error", "canvas_undo.no_record_or_float");
     delete pic->float_object;
     pic->float_object = nullptr;
     // So does a layer list that is not the one the resize saw.
     Layer* extra = add_layer(pic.get());
-    EXPECT_THROW(pic->check_canvas_resize_undo(record.get()), Exception);
+    EXPECT_THROW_REASON(pic->check_canvas_resize_undo(record.get()), "error", "canvas_undo.layer_count");
     pic->layers->take(extra);
     delete extra;
     EXPECT_NO_THROW(pic->check_canvas_resize_undo(record.get()));

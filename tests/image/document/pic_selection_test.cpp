@@ -13,6 +13,7 @@
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -103,7 +104,7 @@ TEST_F(SelectionTest, SetSelection_RefusesABitmapSmallerThanTheWindow)
     c_bitmap<unsigned char> small(100, 70);
     small.fill(255);
     const std::size_t before = pic->undo_list.size();
-    EXPECT_THROW(pic->set_selection(small), Exception);
+    EXPECT_THROW_REASON(pic->set_selection(small), "error", "pic.selection_bitmap_too_small");
     EXPECT_EQ(pic->undo_list.size(), before);
     EXPECT_EQ(pic->edit_tool_id, 0);
     EXPECT_TRUE(whole_mask_is(*pic, 0));
@@ -261,8 +262,8 @@ TEST_F(SelectionTest, SelectionEdits_RefusedWhileAnEditIsOpen)
     auto pic = make_doc(10, 10);
     Layer* layer = add_layer(pic.get());
     pic->begin_layer_edit(nullptr, 34);
-    EXPECT_THROW(pic->select_all(), Exception);
-    EXPECT_THROW(pic->select_from_layer_alpha(layer, true), Exception);
+    EXPECT_THROW_REASON(pic->select_all(), "error", "edit.already_open");
+    EXPECT_THROW_REASON(pic->select_from_layer_alpha(layer, true), "error", "edit.already_open");
     pic->end_edit();
 }
 
@@ -314,7 +315,7 @@ TEST_F(SelectionTest, ExtractLine_RefusesALayerThatIsNotCurrent)
     pic->set_current_layer(a);
     const std::size_t before = pic->undo_list.size();
     pic->extract_line(nullptr);
-    EXPECT_THROW(pic->extract_line(b), Exception);
+    EXPECT_THROW_REASON(pic->extract_line(b), "error", "pic.extract_line_not_current");
     EXPECT_EQ(pic->undo_list.size(), before);
     EXPECT_EQ(pic->edit_tool_id, 0);
 }

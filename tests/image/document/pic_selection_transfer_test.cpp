@@ -18,6 +18,7 @@
 #include "image/undo/undo_records.h"
 #include "image/undo/undo_dispatch.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -144,7 +145,7 @@ TEST_F(PicSelectionTransferTest, Grow_EdgeCases)
         for (int x = 0; x < 40; ++x)
             ASSERT_EQ(shrunk->at(x, y), 255) << x << "," << y;
     EXPECT_EQ(shrunk->at(40, 0), 0);
-    EXPECT_THROW(delete pic->grown_selection(-1, true), Exception);
+    EXPECT_THROW_REASON(delete pic->grown_selection(-1, true), "error", "pic.grow_negative_radius");
 }
 
 TEST_F(PicSelectionTransferTest, GridToBitmap_ZerosForEmptyTilesAndClips)
@@ -209,7 +210,7 @@ TEST_F(PicSelectionTransferTest, SaveToChannel_AndTheRecordSwapsBack)
 
     // A record whose channel has left the document is refused.
     pic->alpha_channels.remove(channel);
-    EXPECT_THROW(handler->check(*pic, *added2), Exception);
+    EXPECT_THROW_REASON(handler->check(*pic, *added2), "error", "history.save_select_channel_gone");
     pic->alpha_channels.push_back(channel);
 }
 

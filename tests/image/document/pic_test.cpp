@@ -7,6 +7,7 @@
 #include "image/document/doc_fixture.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -45,7 +46,7 @@ TEST_F(PicTest, GridAndSelectionSizes)
     EXPECT_FALSE(pic->tile_has_selection(0, 1));
     pic->selection->at(0, 127) = 1;
     EXPECT_TRUE(pic->tile_has_selection(0, 1));
-    EXPECT_THROW(Pic(&app.mgr, 0, 5), Exception);
+    EXPECT_THROW_REASON(Pic(&app.mgr, 0, 5), "error", "pic.side_out_of_range");
 }
 
 TEST_F(PicTest, SecondaryLayerForgottenWhenItLeavesTheList)

@@ -6,11 +6,12 @@
 #include "image/mask/alpha_channel.h"
 #include "image/document/anime_logger.h"
 #include "image/tiles/tile_grid.h"
+#include "support/test_services.h"
 
 namespace paint {
 namespace {
 
-struct fake_app : app_services {
+struct fake_app : test::test_services {
     TileMgr mgr;
     ScTileMgr sc_mgr;
     TileMgr* get_tile_mgr() override { return &mgr; }

@@ -6,6 +6,7 @@
 #include "image/layer/layer_list.h"
 #include "image/layer/layer_node.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(LayerListTest, FindByNameFromTheBottom)
     Layer* inserted = pic.layers->new_layer_at(0);
     EXPECT_EQ(pic.layer_at(0), inserted);
     EXPECT_EQ(pic.layers->resize_all(10, 10), 3);
-    EXPECT_THROW(pic.layers->resize_all(70, 10), Exception);
+    EXPECT_THROW_REASON(pic.layers->resize_all(70, 10), "error", "layer.base_grid_size");
     EXPECT_THROW(pic.layers->new_layer_at(9), std::out_of_range);
     EXPECT_EQ(pic.layer_count(), 3);
 }

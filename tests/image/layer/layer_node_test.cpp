@@ -30,7 +30,7 @@ using pixel = std::array<int, 4>;  // blue, green, red, alpha
 
 // A layer's pixels as the test sees them: a function of the position, with
 // one tile left without a buffer.
-struct layer_spec {
+struct layer_pattern {
     int seed;
     int empty_column = -1, empty_row = -1;
     bool has_mask = false;
@@ -46,7 +46,7 @@ unsigned hash3(unsigned a, unsigned b, unsigned c)
     return h;
 }
 
-pixel spec_pixel(const layer_spec& s, int x, int y)
+pixel pattern_pixel(const layer_pattern& s, int x, int y)
 {
     if (x / 64 == s.empty_column && y / 64 == s.empty_row)
         return {0, 0, 0, 0};
@@ -61,7 +61,7 @@ pixel spec_pixel(const layer_spec& s, int x, int y)
     return {int(h & 0xFF), int((h >> 8) & 0xFF), int((h >> 16) & 0xFF), alpha};
 }
 
-int spec_mask(const layer_spec& s, int x, int y)
+int pattern_mask(const layer_pattern& s, int x, int y)
 {
     if (!s.has_mask || (x / 64 == s.empty_mask_column && y / 64 == s.empty_mask_row))
         return 256;  // no mask value: nothing hidden
@@ -78,15 +78,15 @@ protected:
         delete_task_mgr();
     }
 
-    // Gives the layer the spec's pixels and mask over the whole picture.
-    void paint_layer(Pic* pic, Layer* layer, const layer_spec& s)
+    // Gives the layer the pattern's pixels and mask over the whole picture.
+    void paint_layer(Pic* pic, Layer* layer, const layer_pattern& s)
     {
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
                 if (c == s.empty_column && r == s.empty_row)
                     continue;
                 fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int x, int y, unsigned char* p) {
-                    const pixel v = spec_pixel(s, c * 64 + x, r * 64 + y);
+                    const pixel v = pattern_pixel(s, c * 64 + x, r * 64 + y);
                     for (int k = 0; k < 4; ++k)
                         p[k] = static_cast<unsigned char>(v[k]);
                 });
@@ -102,7 +102,7 @@ protected:
                 t_tile_w<64, 1> w(layer->mask->tiles->tile_at(c, r));
                 for (int y = 0; y < 64; ++y)
                     for (int x = 0; x < 64; ++x)
-                        w.pixels[y * 64 + x] = static_cast<unsigned char>(spec_mask(s, c * 64 + x, r * 64 + y));
+                        w.pixels[y * 64 + x] = static_cast<unsigned char>(pattern_mask(s, c * 64 + x, r * 64 + y));
             }
     }
 
@@ -187,31 +187,31 @@ pixel masked(pixel p, int mask)
 }
 
 struct scene {
-    layer_spec bg{1, 1, 0};
-    layer_spec mul{2, 0, 1, true, 2, 0};
-    layer_spec member{3, 2, 1};
-    layer_spec hidden_member{4};
-    layer_spec base{5, -1, -1, true, 0, 0};
-    layer_spec clipped_screen{6, 1, 1};
-    layer_spec hidden_top{7};
+    layer_pattern bg{1, 1, 0};
+    layer_pattern mul{2, 0, 1, true, 2, 0};
+    layer_pattern member{3, 2, 1};
+    layer_pattern hidden_member{4};
+    layer_pattern base{5, -1, -1, true, 0, 0};
+    layer_pattern clipped_screen{6, 1, 1};
+    layer_pattern hidden_top{7};
 };
 
 
 pixel reference_pixel(const scene& s, int x, int y)
 {
     pixel out{255, 255, 255, 255};
-    const pixel bg = spec_pixel(s.bg, x, y);
+    const pixel bg = pattern_pixel(s.bg, x, y);
     composite(out, bg, bg[3], ref::normal_scalar);
-    const pixel mul = masked(spec_pixel(s.mul, x, y), spec_mask(s.mul, x, y));
+    const pixel mul = masked(pattern_pixel(s.mul, x, y), pattern_mask(s.mul, x, y));
     composite(out, mul, table(mul[3], 200), ref::multiply);
-    const pixel member = spec_pixel(s.member, x, y);
+    const pixel member = pattern_pixel(s.member, x, y);
     composite(out, member, table(member[3], 128 * 180 / 255), ref::normal_scalar);
     // The folder: the base's clipping group (screen drawn into a copy of the
     // base, alpha kept), masked by the base's mask, merged into nothing.
-    pixel group = spec_pixel(s.base, x, y);
-    const pixel screen = spec_pixel(s.clipped_screen, x, y);
+    pixel group = pattern_pixel(s.base, x, y);
+    const pixel screen = pattern_pixel(s.clipped_screen, x, y);
     composite(group, screen, table(screen[3], 150), ref::screen);
-    group = masked(group, spec_mask(s.base, x, y));
+    group = masked(group, pattern_mask(s.base, x, y));
     pixel folder{0, 0, 0, 0};
     merge_normal(folder, group, group[3]);
     composite(out, folder, table(folder[3], 200), ref::normal_scalar);
@@ -398,7 +398,7 @@ TEST_F(LayerNodeTest, OneLayer_RootHasOneChildWhichIsItsOnlyBase)
     for (auto [w, h] : {std::pair{1, 1}, std::pair{64, 65}}) {
         auto pic = make_pic(w, h);
         Layer* layer = add(pic.get(), "only");
-        layer_spec s{9};
+        layer_pattern s{9};
         paint_layer(pic.get(), layer, s);
         const std::vector<pixel> got = compose_all(pic.get());
         ASSERT_EQ(pic->tree->children.size(), 1);
@@ -408,7 +408,7 @@ TEST_F(LayerNodeTest, OneLayer_RootHasOneChildWhichIsItsOnlyBase)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 pixel want{255, 255, 255, 255};
-                const pixel p = spec_pixel(s, x, y);
+                const pixel p = pattern_pixel(s, x, y);
                 composite(want, p, p[3], simd_level >= 4 ? ref::normal_vector : ref::normal_scalar);
                 const pixel have = got[std::size_t(y) * std::size_t(w) + std::size_t(x)];
                 ASSERT_EQ(have[0], want[0]) << x << "," << y;
@@ -431,7 +431,7 @@ TEST_F(LayerNodeTest, DamagedList_BuildsAndCompositesEveryLayer)
     add(pic.get(), "</Layer group>", layer_kind_folder_end);
     Layer* d = add(pic.get(), "d");
     add(pic.get(), "</Layer group>", layer_kind_folder_end);
-    const layer_spec sa{11}, sb{12}, sc{13}, sd{14};
+    const layer_pattern sa{11}, sb{12}, sc{13}, sd{14};
     paint_layer(pic.get(), a, sa);
     paint_layer(pic.get(), b, sb);
     paint_layer(pic.get(), c, sc);
@@ -448,12 +448,12 @@ TEST_F(LayerNodeTest, DamagedList_BuildsAndCompositesEveryLayer)
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 70; ++x) {
             pixel folder{0, 0, 0, 0};
-            merge_normal(folder, spec_pixel(sa, x, y), spec_pixel(sa, x, y)[3]);
-            merge_normal(folder, spec_pixel(sb, x, y), spec_pixel(sb, x, y)[3]);
+            merge_normal(folder, pattern_pixel(sa, x, y), pattern_pixel(sa, x, y)[3]);
+            merge_normal(folder, pattern_pixel(sb, x, y), pattern_pixel(sb, x, y)[3]);
             pixel want{255, 255, 255, 255};
             composite(want, folder, folder[3], ref::normal_scalar);
-            for (const layer_spec* top : {&sc, &sd}) {
-                const pixel p = spec_pixel(*top, x, y);
+            for (const layer_pattern* top : {&sc, &sd}) {
+                const pixel p = pattern_pixel(*top, x, y);
                 composite(want, p, p[3], ref::normal_scalar);
             }
             const pixel have = got[std::size_t(y) * 70 + std::size_t(x)];
@@ -517,7 +517,7 @@ TEST_F(LayerNodeTest, FourProcessors_SplitATileInto1025_1025_1025_1021)
         Layer* layer = add(pic.get(), "plug-in");
         layer->blend_key = blend_plugin;
         layer->blend_func = &plugin;
-        paint_layer(pic.get(), layer, layer_spec{3});
+        paint_layer(pic.get(), layer, layer_pattern{3});
         run_lengths.clear();
         compose_all(pic.get());
         std::sort(run_lengths.begin(), run_lengths.end());
@@ -529,7 +529,7 @@ TEST_F(LayerNodeTest, FourProcessors_SplitATileInto1025_1025_1025_1021)
     Layer* layer = add(pic.get(), "plug-in");
     layer->blend_key = blend_plugin;
     layer->blend_func = &plugin;
-    paint_layer(pic.get(), layer, layer_spec{3});
+    paint_layer(pic.get(), layer, layer_pattern{3});
     run_lengths.clear();
     compose_all(pic.get());
     EXPECT_EQ(run_lengths, (std::vector<int>{4096}));

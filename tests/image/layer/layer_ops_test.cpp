@@ -8,6 +8,7 @@
 #include "image/layer/layer_node.h"
 #include "image/layer/layer_ops_fixture.h"
 #include "image/tiles/tile_ops.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -297,7 +298,7 @@ TEST_F(LayerOpsTest, DuplicateFolder_VisibleOnlySkipsHiddenAndRefusesHiddenFolde
     EXPECT_EQ(records(pic.get()), before);
     EXPECT_TRUE(log.events.empty());
     EXPECT_EQ(ops->apply_duplicate_folder(folder, true), nullptr);
-    EXPECT_THROW(ops->apply_duplicate_folder(pic->layer_at(0), false), Exception);
+    EXPECT_THROW_REASON(ops->apply_duplicate_folder(pic->layer_at(0), false), "error", "layer_ops.duplicate_not_a_folder");
 }
 
 TEST_F(LayerOpsTest, CanMergeDown_Cases)
@@ -493,16 +494,16 @@ TEST_F(LayerOpsTest, Checks_RefuseRecordsThatNoLongerFit)
     // The layer leaves the list behind the history's back.
     pic->layers->take(b);
     pic->rebuild_tree();
-    EXPECT_THROW(undo(pic.get()), Exception);
+    EXPECT_THROW_REASON(undo(pic.get()), "error", "history.record_layer_gone");
     EXPECT_EQ(records(pic.get()), 1);  // the record stays
     pic->layers->insert(1, b);
 
     // A detached layer whose index is out of range.
     UndoDelLayer far(new Layer(pic.get()), 9);
-    EXPECT_THROW(undo_handler_for(undo_kind_del_layer)->check(*pic, far), Exception);
+    EXPECT_THROW_REASON(undo_handler_for(undo_kind_del_layer)->check(*pic, far), "error", "history.deleted_layer_misplaced");
     // A new layer that is already gone.
     UndoNewLayer gone(far.layer, nullptr);
-    EXPECT_THROW(undo_handler_for(undo_kind_new_layer)->check(*pic, gone), Exception);
+    EXPECT_THROW_REASON(undo_handler_for(undo_kind_new_layer)->check(*pic, gone), "error", "history.record_layer_gone");
 }
 
 }  // namespace

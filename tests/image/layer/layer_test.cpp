@@ -13,6 +13,7 @@
 #include "image/vector/vec_object.h"
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -55,7 +56,7 @@ TEST_F(LayerTest, NewLayer_Defaults)
     EXPECT_EQ(b->serial_id, 1);
     EXPECT_EQ(pic->next_layer_serial, 2);
     EXPECT_FALSE(a->has_mask());
-    EXPECT_THROW(Layer(nullptr), Exception);
+    EXPECT_THROW_REASON(Layer(nullptr), "error", "layer.no_document");
 }
 
 TEST_F(LayerTest, Kinds)
@@ -252,17 +253,17 @@ TEST_F(LayerTest, MaskAndSizeChecks)
 {
     auto pic = make_pic(100, 100);
     Layer* l = add_layer(pic.get());
-    EXPECT_THROW(LayerMask(nullptr), Exception);
+    EXPECT_THROW_REASON(LayerMask(nullptr), "error", "layer_mask.no_layer");
     l->mask = new LayerMask(l);
     EXPECT_TRUE(l->has_mask());
     EXPECT_EQ(l->mask->tiles->columns, 2);
     EXPECT_EQ(l->mask->tiles->mgr, &app.sc_mgr);
 
     EXPECT_EQ(l->resize(100, 100), 2);
-    EXPECT_THROW(l->resize(200, 100), Exception);  // base grid has the old size
+    EXPECT_THROW_REASON(l->resize(200, 100), "error", "layer.base_grid_size");  // base grid has the old size
     EXPECT_EQ(l->image->display->columns, 4);       // the display grid was replaced
     EXPECT_NO_THROW(pic->check_sizes(100, 100));
-    EXPECT_THROW(pic->check_sizes(101, 100), Exception);
+    EXPECT_THROW_REASON(pic->check_sizes(101, 100), "error", "pic.sizes_width");
 }
 
 TEST_F(LayerTest, CompressIdle_FollowsBothSettings)

@@ -10,6 +10,7 @@
 #include "image/bitmap/bitmap.h"
 #include "image/mask/mask_morphology.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -164,7 +165,7 @@ TEST(MaskMorphology, RectForms_TouchOnlyTheirBlocks)
     EXPECT_EQ(target.at(130, 70), 0);
 
     bitmap8 other(199, 150);
-    EXPECT_THROW(target.dilate_from(other, 1, 0, 0, 10, 10), Exception);
+    EXPECT_THROW_REASON(target.dilate_from(other, 1, 0, 0, 10, 10), "error", "mask.dilate_from_bad_source");
 }
 
 TEST(MaskMorphology, TileNearData_LooksAtTheEightNeighbours)
@@ -273,7 +274,7 @@ TEST(Bitmap8, FillRectClipsAndShiftViewsSeeTheirWindow)
     EXPECT_EQ(target.at(3, 3), 7);
     EXPECT_EQ(target.at(4, 4), 5);
 
-    EXPECT_THROW(bitmap8(-1, 3), Exception);
+    EXPECT_THROW_REASON(bitmap8(-1, 3), "error", "bitmap8.negative_size");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -63,7 +64,7 @@ TEST(SelectionWindow, BlocksToAndFromTiles)
     // Back into another block of the window.
     copy_tile_to_block(f.window, 1, 0, grid.tile_at(0, 1));
     EXPECT_EQ(f.window.at(64 + 5, 3), 64 + 3 + 5);
-    EXPECT_THROW(copy_tile_to_block(f.window, 1, 1, grid.tile_at(1, 1)), Exception);
+    EXPECT_THROW_REASON(copy_tile_to_block(f.window, 1, 1, grid.tile_at(1, 1)), "error", "selection_window.no_tile");
 
 }
 

@@ -4,6 +4,7 @@
 #include "image/document/doc_fixture.h"
 #include "image/paper/paper.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -28,9 +29,9 @@ TEST_F(PaperTest, SizesFollowTheCanvasRoundedToTiles)
     EXPECT_EQ(paper->state_at(2, 0), nullptr);
     EXPECT_NO_THROW(paper->check_size(100, 70));
     EXPECT_NO_THROW(paper->check_size(128, 65));
-    EXPECT_THROW(paper->check_size(129, 70), Exception);
-    EXPECT_THROW(paper->check_size(100, 64), Exception);
-    EXPECT_THROW(c_paper(pic.get(), 0, 5), Exception);
+    EXPECT_THROW_REASON(paper->check_size(129, 70), "error", "paper.sizes_mismatch");
+    EXPECT_THROW_REASON(paper->check_size(100, 64), "error", "paper.sizes_mismatch");
+    EXPECT_THROW_REASON(c_paper(pic.get(), 0, 5), "error", "paper.side_out_of_range");
 }
 
 TEST_F(PaperTest, StatesSnapshotsAndSelection)

@@ -10,6 +10,7 @@
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_pack.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -58,7 +59,7 @@ TEST(TileGrid, SizeAndOutsideLookups)
     EXPECT_EQ(g.tile_at(-1, 0), nullptr);
     EXPECT_EQ(g.tile_at(2, 0), nullptr);
     EXPECT_EQ(g.tile_at(0, 1), nullptr);
-    EXPECT_THROW(Tiles(&mgr, -1, 1), Exception);
+    EXPECT_THROW_REASON(Tiles(&mgr, -1, 1), "error", "tile_grid.bad_size");
 }
 
 TEST(TileGrid, FreeTilesReturnsBuffersToThePool)

@@ -9,6 +9,7 @@
 #include "image/tiles/tile_mgr.h"
 #include "image/tiles/tile_pack.h"
 #include "platform/core/exception.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -46,8 +47,8 @@ TEST(TileOps, CopyNeedsBuffersAndCopyTileClearsFromEmpty)
     standalone_tile empty;
     copy_tile_data(&dest, &src);
     EXPECT_EQ(0, std::memcmp(dest.data, src.data, 16384));
-    EXPECT_THROW(copy_tile_data(&dest, &empty), Exception);
-    EXPECT_THROW(copy_tile_data(&empty, &src), Exception);
+    EXPECT_THROW_REASON(copy_tile_data(&dest, &empty), "error", "tile_ops.copy_without_data");
+    EXPECT_THROW_REASON(copy_tile_data(&empty, &src), "error", "tile_ops.copy_without_data");
     EXPECT_FALSE(tile_has_data(&empty));
     EXPECT_FALSE(tile_has_data(nullptr));
 
@@ -144,7 +145,7 @@ TEST(TileOps, ComposeShiftedTileTakesTheFourQuarters)
     standalone_tile empty;
     compose_shifted_tile(&clear, nullptr, &empty, nullptr, nullptr, 3, 3);
     EXPECT_EQ(clear.at(1, 1)[3], 0);
-    EXPECT_THROW(compose_shifted_tile(&empty, &tl, &tr, &bl, &br, 0, 0), Exception);
+    EXPECT_THROW_REASON(compose_shifted_tile(&empty, &tl, &tr, &bl, &br, 0, 0), "error", "tile_ops.compose_without_data");
 }
 
 TEST(TileOps, ComposeDrawsOverWhatIsThere)
@@ -175,11 +176,11 @@ TEST(TileOps, OpaqueBoundsOfOneTile)
     EXPECT_EQ(tile_opaque_top(&t), 5);
     EXPECT_EQ(tile_opaque_bottom(&t), 30);
     EXPECT_EQ(tile_is_transparent(&t), 0);
-    EXPECT_THROW(tile_opaque_left(nullptr), Exception);
-    EXPECT_THROW(tile_opaque_right(nullptr), Exception);
-    EXPECT_THROW(tile_opaque_top(nullptr), Exception);
-    EXPECT_THROW(tile_opaque_bottom(nullptr), Exception);
-    EXPECT_THROW(tile_is_transparent(nullptr), Exception);
+    EXPECT_THROW_REASON(tile_opaque_left(nullptr), "error", "tile_ops.no_tile");
+    EXPECT_THROW_REASON(tile_opaque_right(nullptr), "error", "tile_ops.no_tile");
+    EXPECT_THROW_REASON(tile_opaque_top(nullptr), "error", "tile_ops.no_tile");
+    EXPECT_THROW_REASON(tile_opaque_bottom(nullptr), "error", "tile_ops.no_tile");
+    EXPECT_THROW_REASON(tile_is_transparent(nullptr), "error", "tile_ops.no_tile");
 }
 
 }  // namespace

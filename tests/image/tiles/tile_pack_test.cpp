@@ -5,12 +5,14 @@
 #include <cstring>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/exception.h"
 #include "image/tiles/tile_fixtures.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -263,18 +265,29 @@ TEST(TilePack, CorruptPackedDataRaisesError)
         const char* name;
         std::vector<unsigned char> bytes;
         std::uint8_t kind;
+        const char* reason;
     };
     std::vector<row> rows;
-    rows.push_back({"truncated", std::vector<unsigned char>(good.begin(), good.end() - 1), tile_kind_plane_runs});
+    rows.push_back({"truncated", std::vector<unsigned char>(good.begin(), good.end() - 1), tile_kind_plane_runs,
+        "tile_pack.run_value_missing"});
     auto trailing = good;
     trailing.push_back(0);
-    rows.push_back({"trailing byte", trailing, tile_kind_plane_runs});
-    rows.push_back({"run past the plane", std::vector<unsigned char>(34 * 2, 127), tile_kind_plane_runs});
-    rows.push_back({"literal past the data", {static_cast<unsigned char>(-100), 1, 2}, tile_kind_plane_runs});
-    rows.push_back({"run without value", {5}, tile_kind_plane_runs});
-    rows.push_back({"zero runs only", std::vector<unsigned char>(200, 0), tile_kind_plane_runs});
-    rows.push_back({"empty", {}, tile_kind_plane_runs});
-    rows.push_back({"short colour plus alpha", std::vector<unsigned char>(4098, 1), tile_kind_color_alpha});
+    rows.push_back({"trailing byte", trailing, tile_kind_plane_runs, "tile_pack.bytes_left_over"});
+    rows.push_back({"run past the plane", std::vector<unsigned char>(34 * 2, 127), tile_kind_plane_runs,
+        "tile_pack.run_past_end"});
+    // 32 runs of 127 leave 32 values of the plane; the literal claims 33.
+    std::vector<unsigned char> long_literal(32 * 2, 127);
+    long_literal.push_back(static_cast<unsigned char>(-33));
+    long_literal.resize(long_literal.size() + 33, 9);
+    rows.push_back({"literal past the plane", long_literal, tile_kind_plane_runs, "tile_pack.literal_past_end"});
+    rows.push_back({"literal past the data", {static_cast<unsigned char>(-100), 1, 2}, tile_kind_plane_runs,
+        "tile_pack.literal_cut_short"});
+    rows.push_back({"run without value", {5}, tile_kind_plane_runs, "tile_pack.run_value_missing"});
+    rows.push_back({"zero runs only", std::vector<unsigned char>(200, 0), tile_kind_plane_runs,
+        "tile_pack.plane_cut_short"});
+    rows.push_back({"empty", {}, tile_kind_plane_runs, "tile_pack.plane_cut_short"});
+    rows.push_back({"short colour plus alpha", std::vector<unsigned char>(4098, 1), tile_kind_color_alpha,
+        "tile_pack.color_alpha_short"});
 
     for (const row& r : rows) {
         tile_record t;
@@ -285,18 +298,13 @@ TEST(TilePack, CorruptPackedDataRaisesError)
         t.kind = r.kind;
         unsigned char* packed = t.data;
 
-        try {
-            t_tile_r<64, 4> reader(&t);
-            ADD_FAILURE() << r.name << ": reader accepted it";
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), "error") << r.name;
-        }
-        EXPECT_THROW((t_tile_w<64, 4>(&t)), Exception) << r.name;
+        EXPECT_THROW_REASON((t_tile_r<64, 4>(&t)), "error", r.reason) << r.name;
+        EXPECT_THROW_REASON((t_tile_w<64, 4>(&t)), "error", r.reason) << r.name;
         // A failed unpack leaves the record as it was.
         EXPECT_EQ(t.data, packed) << r.name;
         EXPECT_EQ(t.kind, r.kind) << r.name;
         std::vector<unsigned char> dest(tile_bytes4);
-        EXPECT_THROW(unpack_tile(&t, dest.data()), Exception) << r.name;
+        EXPECT_THROW_REASON(unpack_tile(&t, dest.data()), "error", r.reason) << r.name;
         delete[] t.data;
     }
 }
@@ -336,6 +344,7 @@ TEST(TilePack, RandomlyDamagedStreamsNeverOverrun)
             ASSERT_NE(r.pixels, nullptr);
         } catch (const Exception& e) {
             ASSERT_STREQ(e.what(), "error");
+            ASSERT_EQ(std::string(e.reason()).rfind("tile_pack.", 0), 0u) << e.reason();
             ++rejected;
         }
         delete[] t.data;

@@ -10,6 +10,7 @@
 #include "image/paper/paper.h"
 #include "image/tiles/tile_access.h"
 #include "image/undo/history_kinds.h"
+#include "support/throw_reason.h"
 
 namespace paint {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(HistoryKindsTest, PaintRecord_RefusedWhileItsLayerIsNotListed)
     paint_tile(&app.mgr, *record, layer, 0, 0, 110);
     pic->push_undo(record);
     pic->layers->take(layer);
-    EXPECT_THROW(pic->undo(), Exception);
+    EXPECT_THROW_REASON(pic->undo(), "error", "history.paint_layer_gone");
     EXPECT_EQ(pic->undo_list.back(), record);
     EXPECT_TRUE(pic->redo_list.empty());
     EXPECT_EQ(grey_of(layer->base_tile(0, 0)), 110);
@@ -131,7 +132,7 @@ TEST_F(HistoryKindsTest, PaintRecord_FailedPaperCommitMovesNothing)
     paint_tile(&app.mgr, *record, layer, 1, 1, 110);
     pic->push_undo(record);
     pic->refuse_commit = true;
-    EXPECT_THROW(pic->undo(), Exception);
+    EXPECT_THROW_REASON(pic->undo(), "error", "test.refused_commit");
     EXPECT_EQ(grey_of(layer->base_tile(1, 1)), 110);
     EXPECT_EQ(grey_of(record->saved->tile_at(1, 1)), 10);
     EXPECT_EQ(pic->undo_list.back(), record);
@@ -146,7 +147,7 @@ TEST_F(HistoryKindsTest, PaintRecord_RefusedWhenItsGridDoesNotFitTheDocument)
     auto* record = new UndoPaintData(&app.mgr, 2, 2);  // made before a canvas resize
     record->layer = layer;
     pic->push_undo(record);
-    EXPECT_THROW(pic->undo(), Exception);
+    EXPECT_THROW_REASON(pic->undo(), "error", "history.paint_saved_grid_size");
     EXPECT_EQ(pic->undo_list.back(), record);
 }
 
@@ -157,12 +158,7 @@ TEST_F(HistoryKindsTest, StrokeRecordWithoutStrokeHandler_RaisesNop)
     int stroke = 0;
     record->stroke = &stroke;
     pic->push_undo(record);
-    try {
-        pic->undo();
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "nop");
-    }
+    EXPECT_THROW_REASON(pic->undo(), "nop", "history.no_stroke_handler");
     EXPECT_EQ(pic->undo_list.back(), record);
     // With a handler installed the stroke record goes to it.
     set_paint_stroke_handler({nullptr, [](Pic&, UndoData&) -> UndoData* { return new logged_record(5); }});

@@ -16,7 +16,7 @@ struct key_case {
     unsigned vk;
 };
 
-// Codes as the keys report them on Windows with the same keyboard.
+// The virtual-key codes each key reports with the given keyboard layout.
 const key_case keys[] = {
     {"letter", 'a', 38, us, 'A'},
     {"shifted letter", 'Z', 52, us, 'Z'},

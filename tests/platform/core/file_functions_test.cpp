@@ -59,7 +59,7 @@ TEST(FileFunctions, FilesAndFolders)
     EXPECT_FALSE(CreateDir(root + "/x"));  // exists already
     EXPECT_TRUE(RemoveDir(root + "/x/y"));
 
-    // As on Windows, renaming onto an existing name fails.
+    // Renaming onto an existing name fails and replaces nothing.
     test::write_file((root + "/g.txt").c_str(), "g");
     EXPECT_FALSE(RenameFile(file, root + "/g.txt"));
     EXPECT_EQ(test::read_file((root + "/g.txt").c_str()), "g");

@@ -269,8 +269,7 @@ void gtk_surface::post_expose(int x, int y, int width, int height)
 
 gboolean gtk_surface::on_map(GtkWidget*, GdkEvent*, gpointer self)
 {
-    // A window that comes on the screen is painted whole, as when a window
-    // is shown on Windows.
+    // A window that comes on the screen is painted whole.
     auto* s = static_cast<gtk_surface*>(self);
     s->post_expose(0, 0, gtk_widget_get_allocated_width(s->area_), gtk_widget_get_allocated_height(s->area_));
     return FALSE;
@@ -514,8 +513,8 @@ bool gtk_surface::filter_key(GdkEventKey* e, std::string& committed, bool& compo
     committed = std::move(filtered_text_);
     filtered_text_.clear();
     // GTK's own context only composes dead keys and compose sequences: those
-    // are keys of the window's like any other, as on Windows. A real input
-    // method's composition hides the keys from the window.
+    // are keys of the window's like any other, each with its own key events.
+    // A real input method's composition hides the keys from the window.
     composing = !plain && (before || preedit_ || preedit_changed_);
     return took;
 }

@@ -1,0 +1,81 @@
+// The services of a program with no application around the engine: no
+// window, view, brush or command table, the platform's program folder and a
+// plain memory device context. Test fakes and the benchmarks derive from it
+// and override only what they need; every test program installs one at
+// start-up (test_main.cpp), so engine code finds services without a fake.
+#pragma once
+
+#include "foundation/services.h"
+#include "platform/core/program_folder.h"
+#include "platform/gdi/device_context.h"
+
+namespace test {
+
+class test_services : public paint::app_services {
+public:
+    using c_cmd_info_list = paint::c_cmd_info_list;
+    using CLayer = paint::CLayer;
+    using CPicture = paint::CPicture;
+    using Pic = paint::Pic;
+    using ScTileMgr = paint::ScTileMgr;
+    using TileMgr = paint::TileMgr;
+
+    AnsiString app_dir() override { return platform::program_folder(); }
+    HDC create_memory_dc() override { return CreateCompatibleDC(nullptr); }
+    c_cmd_info_list* create_command_table() override { return nullptr; }
+    void delete_command_table(c_cmd_info_list*) override {}
+    int find_command_by_shortcut(c_cmd_info_list*, unsigned /*modifiers*/, int /*key*/) override { return 0x8000; }
+    unsigned char layer_mask_edit_flag() override { return 0; }
+    int lasso_mode() override { return 1; }
+    unsigned char temp_tool_binding_flag() override { return 0; }
+    void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) override {}
+    TileMgr* get_tile_mgr() override { return nullptr; }
+    ScTileMgr* get_sc_tile_mgr() override { return nullptr; }
+    int register_pic_handle(CPicture*) override { return -1; }
+    void release_pic_handle(CPicture*) override {}
+    int canvas_division_mode() override { return 0; }
+    bool stamp_style_flag() override { return false; }
+    int brush_sub_mode() override { return 1; }
+    void register_win_control(sgui::TWinControl2*) override {}
+    void unregister_win_control(sgui::TWinControl2*) override {}
+    void register_graphic_control(sgui::TGraphicControl2*) override {}
+    void unregister_graphic_control(sgui::TGraphicControl2*) override {}
+    double active_view_angle() override { return 0.0; }
+    unsigned char active_view_mirror_h() override { return 0; }
+    void active_view_rot_center(double& x, double& y) override { x = y = 0.0; }
+    void active_view_mirror_point(double& x, double& y) override { x = y = 0.0; }
+    double active_view_mirror_angle() override { return 0.0; }
+    double active_view_zoom() override { return 1.0; }
+    int register_layer_handle(CLayer*) override { return -1; }
+    void release_layer_handle(CLayer*, int /*index*/) override {}
+    unsigned char english_ui_flag() override { return 0; }
+    CPicture* active_view_picture() override { return nullptr; }
+    int current_brush_stroke_opacity() override { return 256; }
+    int current_brush_merge_mode() override { return 0; }
+    bool transparent_color_selected() override { return false; }
+    void* active_view_owner() override { return nullptr; }
+    bool recorder_notify_flag() override { return false; }
+    void notify_recorder() override {}
+    void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) override {}
+    void exec_cmd(int /*id*/) override {}
+    int count_views_of_picture(CPicture*) override { return 0; }
+    bool open_file(const AnsiString& /*path*/) override { return false; }
+    bool save_picture(CPicture*) override { return false; }
+    void show_all_ui() override {}
+    bool hide_ui_flag() override { return false; }
+    // Without an idle pass a message never runs.
+    void post_app_message(paint::c_app_message* message) override { delete message; }
+    void add_idle_handler(paint::c_idle_handler*) override {}
+    void remove_idle_handler(paint::c_idle_handler*) override {}
+    paint::i_document_view* current_view() override { return nullptr; }
+    void set_active_view(paint::i_document_view*) override {}
+    void close_view(paint::i_document_view*) override {}
+    int untitled_serial(CPicture*) override { return 0; }
+    int open_picture_count() override { return 0; }
+    CPicture* open_picture(int /*index*/) override { return nullptr; }
+    void save_notebook_page() override {}
+    int command_line_count() override { return 0; }
+    AnsiString command_line_arg(int /*index*/) override { return ""; }
+};
+
+}  // namespace test
