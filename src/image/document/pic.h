@@ -242,9 +242,9 @@ public:
     void drop_all_composite_tiles();
     // commit_paper, then recomposite_tile with mask for every tile.
     void recomposite_dirty(int mask);
-    // Composites every tile into the composite image (twice: a measuring pass
-    // first, whose milliseconds go to the debug output and are returned).
-    // Change bits and counts stay as they are.
+    // Composites every tile into the composite image in one timed pass, whose
+    // milliseconds go to the debug output and are returned. Change bits and
+    // counts stay as they are.
     int recomposite_all();
     // The composite of tile (column, row) over the background into work,
     // which has a four-channel buffer.

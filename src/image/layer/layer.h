@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "image/layer/clayer.h"
@@ -55,10 +56,10 @@ public:
     // size, else "error".
     void resize_display(int width, int height);
 
-    Tiles* display;  // owned: base pixels with the objects drawn in
-    Tiles* base;     // owned: the layer's own pixels
+    std::unique_ptr<Tiles> display;  // base pixels with the objects drawn in
+    std::unique_ptr<Tiles> base;     // the layer's own pixels
     Layer* layer;
-    ptrvector<c_vec_object> objects;  // owned, drawn first to last
+    owned_ptrvector<c_vec_object> objects;  // drawn first to last
     c_vec_object* selected = nullptr;
     ImageObject* float_object = nullptr;  // not owned
 
@@ -79,7 +80,7 @@ public:
     LayerMask& operator=(const LayerMask&) = delete;
 
     std::uint8_t default_color = 0;  // the PSD mask record's, written back
-    ScTiles* tiles;                  // owned
+    std::unique_ptr<ScTiles> tiles;
     Layer* layer;
     std::uint8_t disabled = 0;  // bit 1 of the PSD mask flags as read
     std::uint8_t inverted = 0;  // bit 2 of the PSD mask flags as read
@@ -161,10 +162,10 @@ public:
     // there is none.
     static c_pen_points* nearest_stroke(const Layer* layer, double x, double y);
 
-    Tiles* clip_cache = nullptr;  // owned; made and dropped by compositing
+    std::unique_ptr<Tiles> clip_cache;  // made and dropped by compositing
     std::int32_t serial_id;
-    ptrvector<LayerExtraData> extra_data;  // owned
-    LayerImage* image;                     // owned
+    owned_ptrvector<LayerExtraData> extra_data;
+    std::unique_ptr<LayerImage> image;
     std::int32_t file_opacity = -1;
     std::uint8_t effective_visible = 1;
     std::uint8_t clipped = 0;
@@ -174,14 +175,14 @@ public:
     std::int32_t thumbnail_version = -1;
     std::int32_t thumbnail_level = 0;
     std::int32_t thumbnail_scale = 0;
-    LayerMask* mask = nullptr;  // owned
+    std::unique_ptr<LayerMask> mask;
     std::uint8_t color_type = layer_color_full;
     std::uint8_t draw_color[3] = {0, 0, 0};  // red, green, blue
     std::int32_t full_bytes = 0;
     std::int32_t stored_bytes = 0;
     unsigned char opacity_table[256];
     Pic* doc;
-    LayerTilesInfo* tile_states;  // owned
+    std::unique_ptr<LayerTilesInfo> tile_states;
     c_psd_data psd;
 };
 

@@ -61,7 +61,7 @@ UndoData* apply_saved_move(Pic& doc, UndoData& data, UndoData* inverse)
     std::unique_ptr<UndoData> result(inverse);
     auto& record = static_cast<UndoPaintData&>(data);
     Layer* layer = record.layer;
-    Tiles* base = layer->image->base;
+    Tiles* base = layer->image->base.get();
     // Marking before and after covers every tile that had or has pixels,
     // folder caches above the layer included.
     doc.invalidate_layer(layer);

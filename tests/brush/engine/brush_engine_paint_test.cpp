@@ -231,7 +231,7 @@ TEST_F(BrushEnginePaint, StraightStroke_OnDocument)
         }
     EXPECT_EQ(a[128 * 256 + 128].alpha, 255);
     // Only the tiles the stroke reached hold buffers.
-    Tiles* base = one->current_layer()->image->base;
+    Tiles* base = one->current_layer()->image->base.get();
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             EXPECT_EQ(base->tile_at(column, row)->data != nullptr, row == 1 || row == 2) << column << "," << row;

@@ -96,7 +96,7 @@ TEST_F(LayerBlendTest, ApplyLayerMask)
     });
     standalone_tile scratch;
     EXPECT_EQ(apply_layer_mask(l, tile, 0, 0, &scratch), tile);  // no mask
-    l->mask = new LayerMask(l);
+    l->mask = std::make_unique<LayerMask>(l);
     EXPECT_EQ(apply_layer_mask(l, tile, 0, 0, &scratch), tile);  // empty mask tile hides nothing
     ensure_tile(*l->mask->tiles, 0, 0);
     {

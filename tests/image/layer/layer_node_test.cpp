@@ -93,7 +93,7 @@ protected:
             }
         if (!s.has_mask)
             return;
-        layer->mask = new LayerMask(layer);
+        layer->mask = std::make_unique<LayerMask>(layer);
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
                 if (c == s.empty_mask_column && r == s.empty_mask_row)

@@ -197,7 +197,7 @@ TEST_F(LayerTest, NewVecObject_TakesTheBasePixels)
     auto pic = make_pic(64, 64);
     Layer* l = add_layer(pic.get());
     paint_solid(&app.mgr, l->base_tile(0, 0), 5, 6, 7, 255);
-    Tiles* old_base = l->image->base;
+    Tiles* old_base = l->image->base.get();
     c_vec_object* v = l->new_vec_object();
     EXPECT_EQ(v->tiles, old_base);
     EXPECT_EQ(l->base_tile(0, 0)->data, nullptr);
@@ -254,7 +254,7 @@ TEST_F(LayerTest, MaskAndSizeChecks)
     auto pic = make_pic(100, 100);
     Layer* l = add_layer(pic.get());
     EXPECT_THROW_REASON(LayerMask(nullptr), "error", "layer_mask.no_layer");
-    l->mask = new LayerMask(l);
+    l->mask = std::make_unique<LayerMask>(l);
     EXPECT_TRUE(l->has_mask());
     EXPECT_EQ(l->mask->tiles->columns, 2);
     EXPECT_EQ(l->mask->tiles->mgr, &app.sc_mgr);
