@@ -145,11 +145,6 @@ AnsiString get_ctrl_name(int ctrl_id)
     return english_ui_flag ? it->second.english : it->second.japanese;
 }
 
-c_ctrl_list::~c_ctrl_list()
-{
-    for (c_ctrl_info* slot : slots) delete slot;
-}
-
 // ---- page header ----
 
 TCtrlGroup::TCtrlGroup(TComponent* owner, c_ctrl_list* page, TFPPanel* panel)

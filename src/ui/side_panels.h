@@ -31,8 +31,8 @@ struct c_ctrl_info {
 
 class c_ctrl_list {
 public:
-    virtual ~c_ctrl_list();
-    ptrvector<c_ctrl_info> slots;  // owned, in display order
+    virtual ~c_ctrl_list() = default;
+    owned_ptrvector<c_ctrl_info> slots;  // in display order
     bool visible = false;
     AnsiString name;
     TFPPanel* panel = nullptr;
