@@ -165,7 +165,7 @@ void Pic::make_display_images()
 
 void Pic::check_sizes(int w, int h) const
 {
-    auto check = [](bool ok, const char* reason, std::source_location where = std::source_location::current()) {
+    auto check = [](bool ok, const char* reason, source_place where = source_place::current()) {
         if (!ok)
             throw Exception("error", reason, where);
     };

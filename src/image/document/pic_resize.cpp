@@ -434,7 +434,7 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
 
 void Pic::check_canvas_resize_undo(const UndoCanvasSize* record) const
 {
-    auto fail = [](bool bad, const char* reason, std::source_location where = std::source_location::current()) {
+    auto fail = [](bool bad, const char* reason, source_place where = source_place::current()) {
         if (bad)
             throw Exception("error", reason, where);
     };

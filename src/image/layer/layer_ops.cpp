@@ -25,7 +25,7 @@ c_layer_ops* get_layer_ops(Pic* doc) { return doc ? doc->layer_ops : nullptr; }
 
 namespace {
 
-[[noreturn]] void misuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void misuse(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 // What a copy's name gets appended.
 AnsiString copy_suffix() { return services().english_ui_flag() ? " copy" : " のコピー"; }

@@ -35,7 +35,7 @@ c_undo_move_select2::c_undo_move_select2(Pic* doc)
 
 namespace {
 
-[[noreturn]] void refuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void refuse(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 void check_layer(Pic& doc, const Layer* layer)
 {

@@ -27,7 +27,7 @@ undo_kind_handler& stroke_handler()
     return handler;
 }
 
-void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
+void require(bool ok, const char* reason, source_place where = source_place::current())
 {
     if (!ok)
         throw Exception("error", reason, where);

@@ -29,7 +29,7 @@ UndoMergeDown::~UndoMergeDown() = default;
 
 namespace {
 
-void refuse_unless(bool ok, const char* reason, std::source_location where = std::source_location::current())
+void refuse_unless(bool ok, const char* reason, source_place where = source_place::current())
 {
     if (!ok)
         throw Exception("error", reason, where);

@@ -27,6 +27,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/system_info.h"
 #include "support/program_folder_scope.h"
+#include "support/setting_guard.h"
 #include "brush/types/brush_type_fixture.h"
 #include "support/throw_reason.h"
 
@@ -74,8 +75,6 @@ protected:
     {
         previous = install_services(&app);
         brushes.init();
-        saved_tag = stroke_tag;
-        saved_target = line_erase_target;
         colours.set_select_rgb(RGB(0, 0, 0));
         recorder = new recording_normal;
         recorder->type_id = recording_id;
@@ -85,8 +84,6 @@ protected:
     }
     ~BrushEnginePaint() override
     {
-        stroke_tag = saved_tag;
-        line_erase_target = saved_target;
         install_services(previous);
     }
 
@@ -145,8 +142,7 @@ protected:
     recording_normal* recorder = nullptr;  // owned by the engine
     failing_type* failing = nullptr;       // owned by the engine
     std::vector<std::unique_ptr<Pic>> docs;
-    std::int32_t saved_tag = 0;
-    std::int32_t saved_target = 0;
+    test::setting_guard settings{stroke_tag, line_erase_target};
 };
 
 // One dab stamped by hand between begin_paint and end_paint lands in the

@@ -9,6 +9,7 @@
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
 #include "foundation/tool_kinds.h"
+#include "support/setting_guard.h"
 
 namespace paint {
 namespace {
@@ -27,17 +28,9 @@ protected:
     BrushEngineStroke()
     {
         brushes.init();
-        saved_tag = stroke_tag;
-        saved_target = line_erase_target;
-        saved_flag = stroke_tagging_flag;
-        saved_line_eraser = use_line_eraser;
     }
     ~BrushEngineStroke() override
     {
-        stroke_tag = saved_tag;
-        line_erase_target = saved_target;
-        stroke_tagging_flag = saved_flag;
-        use_line_eraser = saved_line_eraser;
         key_state[key_state_shift] = 0;
     }
     c_brush& brush() { return *brushes.current_brush(); }
@@ -46,9 +39,7 @@ protected:
     c_brush_mgr brushes;
     ColorMgr colours;
     BrushEngine engine;
-    std::int32_t saved_tag, saved_target;
-    std::uint8_t saved_flag;
-    bool saved_line_eraser;
+    test::setting_guard settings{stroke_tag, line_erase_target, stroke_tagging_flag, use_line_eraser};
 };
 
 TEST_F(BrushEngineStroke, SupplementSMixesTheNewColourIn)

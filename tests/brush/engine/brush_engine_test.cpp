@@ -9,6 +9,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/types/bt_particle.h"
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -33,14 +34,13 @@ TEST(BrushEngine, FreshTables)
 
 TEST(BrushEngine, BuffersFollowTheMaximumBrushSize)
 {
-    double saved = max_brush_size;
+    test::setting_guard keep{max_brush_size};
     max_brush_size = 800;
     {
         BrushEngine engine;
         EXPECT_EQ(engine.dab_limit(), 1200);
         EXPECT_EQ(engine.color_data.width, 1200);
     }
-    max_brush_size = saved;
 }
 
 TEST(BrushEngine, TablesFollowTheStrokeBrushCurves)

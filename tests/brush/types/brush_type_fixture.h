@@ -19,6 +19,7 @@
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
 #include "foundation/tool_kinds.h"
+#include "support/setting_guard.h"
 #include "support/test_services.h"
 
 namespace paint::test_support {
@@ -110,10 +111,6 @@ protected:
     {
         brushes.init();
         previous = install_services(&view);
-        saved_mirror = mirror_symmetry;
-        saved_rotations = rotational_symmetry;
-        saved_tag = stroke_tag;
-        saved_target = line_erase_target;
         mirror_symmetry = false;
         rotational_symmetry = 1;
         colours.set_select_rgb(RGB(0, 0, 0));
@@ -123,10 +120,6 @@ protected:
     ~brush_type_test() override
     {
         install_services(previous);
-        mirror_symmetry = saved_mirror;
-        rotational_symmetry = saved_rotations;
-        stroke_tag = saved_tag;
-        line_erase_target = saved_target;
     }
 
     c_brush& brush() { return *brushes.current_brush(); }
@@ -170,10 +163,7 @@ protected:
     fake_view_services view;
     app_services* previous = nullptr;
     recording_normal* type = nullptr;  // owned by the engine
-    bool saved_mirror = false;
-    int saved_rotations = 1;
-    std::int32_t saved_tag = 0;
-    std::int32_t saved_target = 0;
+    test::setting_guard settings{mirror_symmetry, rotational_symmetry, stroke_tag, line_erase_target};
 };
 
 }  // namespace paint::test_support

@@ -5,6 +5,7 @@
 
 #include "foundation/dib.h"
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
@@ -275,7 +276,7 @@ TEST_F(LayerTest, CompressIdle_FollowsBothSettings)
     for (Layer* l : {current, other})
         for (int c = 0; c < 2; ++c)
             paint_solid(&app.mgr, l->base_tile(c, 0), 1, 2, 3, 255);
-    const bool saved_active = compress_active_layer, saved_other = compress_other_layers;
+    test::setting_guard keep{compress_active_layer, compress_other_layers};
     const std::uint32_t later = timeGetTime() + 100000;
 
     compress_other_layers = false;
@@ -301,8 +302,6 @@ TEST_F(LayerTest, CompressIdle_FollowsBothSettings)
     current->compress_idle(later);
     EXPECT_EQ(current->base_tile(1, 0)->kind, tile_kind_plane_runs);
     EXPECT_EQ(current->pixel_at(70, 1), (layer_pixel{1, 2, 3, 255}));
-    compress_active_layer = saved_active;
-    compress_other_layers = saved_other;
 }
 
 TEST_F(LayerTest, NearestStroke_EarlierWinsTies)
