@@ -157,8 +157,9 @@ TEST_F(GradientFill, Radial_ToTransparentTouchesOnlyTheCircle)
                 ASSERT_EQ(c.a, 0) << x << "," << y;
             } else {
                 int alpha = int(65280 * (1 - d / radius));
-                if (alpha >= 256)
+                if (alpha >= 256) {
                     ASSERT_EQ(c.a, alpha) << x << "," << y;
+                }
             }
         }
     // The rows of tiles the circle misses were never taken.
