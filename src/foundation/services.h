@@ -6,6 +6,8 @@
 // override only what a test needs.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/ansi_string.h"
 #include "platform/core/win_types.h"
 
@@ -190,6 +192,12 @@ public:
     // The files named on the command line, in order.
     virtual int command_line_count() = 0;
     virtual AnsiString command_line_arg(int /*index*/) = 0;
+
+    // ---- blend modes ----
+    // Gives a layer the blend key read from a file: a key that a loaded
+    // blend plug-in serves becomes that plug-in's mode; any other key is
+    // stored unchanged, also one the compositor does not draw.
+    virtual void set_layer_blend_key(CLayer* /*layer*/, std::int32_t /*key*/) = 0;
 };
 
 // The installed services. Asking before any is installed raises

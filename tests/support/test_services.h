@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/services.h"
+#include "image/layer/clayer.h"
 #include "platform/core/program_folder.h"
 #include "platform/gdi/device_context.h"
 
@@ -78,6 +79,12 @@ public:
     void save_notebook_page() override {}
     int command_line_count() override { return 0; }
     AnsiString command_line_arg(int /*index*/) override { return ""; }
+    // No blend plug-in is loaded: every key is stored as it is.
+    void set_layer_blend_key(CLayer* layer, std::int32_t key) override
+    {
+        if (layer)
+            layer->blend_key = key;
+    }
 };
 
 }  // namespace test
