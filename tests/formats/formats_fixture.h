@@ -39,6 +39,7 @@ protected:
         platform::read_whole_file(path.c_str(), bytes);
         return bytes;
     }
+public:
     // The layer's pixel (blue, green, red, alpha packed as 0xAARRGGBB).
     static std::uint32_t argb(paint::Layer* layer, int x, int y)
     {
@@ -54,6 +55,7 @@ protected:
         return r.pixels ? r.pixels[(y % 64) * 64 + x % 64] : -1;
     }
 
+protected:
     test::temp_dir dir;
 };
 
