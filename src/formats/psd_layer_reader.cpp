@@ -7,6 +7,7 @@
 
 #include "formats/psd_loader.h"
 #include "formats/psd_names.h"
+#include "formats/psd_tasks.h"
 #include "foundation/services.h"
 #include "image/blend/blend_key.h"
 #include "image/document/pic.h"
@@ -271,9 +272,33 @@ void PsdLoader::build_layer(psd_layer_record& record)
 {
     Layer* layer = record.layer;
     require(layer && layer->doc, "psd.layer_without_document");
-    for (int r = 0; r < doc_->tile_rows; ++r)
-        for (int c = 0; c < doc_->tile_columns; ++c)
-            convert_layer_tile(record, c, r);
+    // Buffers are taken here, pixels filled on the workers, and tiles left
+    // fully transparent given back here.
+    const int columns = doc_->tile_columns, rows = doc_->tile_rows;
+    std::vector<unsigned char> covered(std::size_t(columns) * rows, 0), empty(covered.size(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (layer_tile_covered(record, c, r)) {
+                tile_record* tile = layer->base_tile(c, r);
+                require(tile != nullptr, "psd.layer_tile");
+                tile_mgr->alloc(tile);
+                covered[std::size_t(r) * columns + c] = 1;
+            }
+    run_in_chunks(rows, 1, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (covered[std::size_t(r) * columns + c]) {
+                    convert_layer_tile(record, c, r);
+                    empty[std::size_t(r) * columns + c] = std::uint8_t(tile_is_transparent(layer->base_tile(c, r)));
+                }
+    });
+    for (std::size_t i = 0; i < empty.size(); ++i)
+        if (empty[i]) {
+            tile_record* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));
+            const std::uint8_t type = tile->type;
+            tile_mgr->release(tile);
+            tile->type = type;
+        }
     const psd_channel* mask = nullptr;
     for (psd_channel& channel : record.channels) {
         if (channel.id == -2)
@@ -296,6 +321,13 @@ void PsdLoader::build_layer(psd_layer_record& record)
     doc_->invalidate_layer(layer);
 }
 
+bool PsdLoader::layer_tile_covered(const psd_layer_record& record, int column, int row) const
+{
+    const std::int64_t x0 = column * 64, y0 = row * 64;
+    return std::max<std::int64_t>({record.left, x0, 0}) < std::min<std::int64_t>({record.right, x0 + 64, width}) &&
+        std::max<std::int64_t>({record.top, y0, 0}) < std::min<std::int64_t>({record.bottom, y0 + 64, height});
+}
+
 void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row)
 {
     // The last channel of each id wins, as in the file's order.
@@ -314,34 +346,27 @@ void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
     if (l >= r || t >= b)
         return;
     tile_record* tile = record.layer->base_tile(column, row);
-    require(tile != nullptr, "psd.layer_tile");
-    tile_mgr->alloc(tile);
-    {
-        t_tile_w<64, 4> w(tile);
-        std::memset(w.pixels, 0, 64 * 64 * 4);
+    t_tile_w<64, 4> w(tile);
+    std::memset(w.pixels, 0, 64 * 64 * 4);
+    // A channel gives its byte where its data covers the pixel; a missing
+    // colour channel gives 0, a missing transparency channel 255.
+    const unsigned char missing[4] = {255, 0, 0, 0};
+    const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
+    for (int k = 0; k < 4; ++k) {
+        const psd_channel* ch = slot[k];
+        const int byte = order[k];
         for (std::int64_t y = t; y < b; ++y) {
-            unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4;
-            for (std::int64_t x = l; x < r; ++x, p += 4) {
-                // A channel whose data covers this pixel gives its byte; a
-                // missing colour gives 0, a missing transparency 255.
-                auto value = [&](const psd_channel* ch, unsigned char missing) -> unsigned char {
-                    if (!ch)
-                        return missing;
-                    if (x < ch->left || x >= ch->right || y < ch->top || y >= ch->bottom)
-                        return 0;
-                    return ch->at(int(x), int(y));
-                };
-                p[0] = value(slot[3], 0);
-                p[1] = value(slot[2], 0);
-                p[2] = value(slot[1], 0);
-                p[3] = value(slot[0], 255);
+            unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
+            if (!ch || y < ch->top || y >= ch->bottom) {
+                const unsigned char v = ch ? 0 : missing[k];
+                for (std::int64_t x = l; x < r; ++x, p += 4)
+                    *p = v;
+                continue;
             }
+            const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width();
+            for (std::int64_t x = l; x < r; ++x, p += 4)
+                *p = x >= ch->left && x < ch->right ? src[x - ch->left] : 0;
         }
-    }
-    if (tile_is_transparent(tile)) {
-        const std::uint8_t type = tile->type;
-        tile_mgr->release(tile);
-        tile->type = type;
     }
 }
 

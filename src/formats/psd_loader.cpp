@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "formats/psd_names.h"
+#include "formats/psd_tasks.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/mask/alpha_channel.h"
@@ -342,13 +343,18 @@ void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::i
         if (block)
             stream->read(packed.data(), int(block));
         channel.bytes.assign(std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top), 0);
-        std::size_t at = 0;
-        for (int y = channel.top; y < channel.bottom; ++y) {
-            const int n = counts[std::size_t(y - top)];
-            decode_packbits_row(packed.data() + at, n, w, channel.left - left, channel.right - left,
-                channel.bytes.data() + std::size_t(y - channel.top) * channel.row_width());
-            at += std::size_t(n);
-        }
+        // Where each row's packets start, so rows decode independently.
+        std::vector<std::size_t> row_start(std::size_t(channel.bottom - channel.top) + 1, 0);
+        for (int y = channel.top; y < channel.bottom; ++y)
+            row_start[std::size_t(y - channel.top) + 1] = row_start[std::size_t(y - channel.top)] +
+                std::size_t(counts[std::size_t(y - top)]);
+        // 64 rows a task: one tile row of a layer.
+        run_in_chunks(channel.bottom - channel.top, 64, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i)
+                decode_packbits_row(packed.data() + row_start[std::size_t(i)],
+                    counts[std::size_t(channel.top + i - top)], w, channel.left - left, channel.right - left,
+                    channel.bytes.data() + std::size_t(i) * channel.row_width());
+        });
     }
     seek_to(int(start + total));
 }

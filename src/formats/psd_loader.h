@@ -131,6 +131,9 @@ protected:
     void read_blending_ranges(psd_layer_record& record, int end);
     std::string read_layer_name();
     void read_channel_data(psd_layer_record& record, psd_channel& channel);
+    // Whether the layer's pixels on the canvas reach into the tile.
+    bool layer_tile_covered(const psd_layer_record& record, int column, int row) const;
+    // Fills a tile that already has its buffer; run on the workers.
     void convert_layer_tile(psd_layer_record& record, int column, int row);
     void convert_mask_tile(psd_layer_record& record, int column, int row);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formats/psd_names.h"
+#include "formats/psd_tasks.h"
 #include "foundation/dib.h"
 #include "foundation/streams/packbits.h"
 #include "image/blend/blend_func_data.h"
@@ -289,46 +290,71 @@ void PsdSaver::fill_channel(const c_saver_channel& channel, std::vector<unsigned
     if (channel.id == -2 && !layer->has_mask())
         throw Exception("error", "psd_save.mask_missing");
     const std::uint8_t mask_color = channel.id == -2 ? written_mask_color(layer) : 0;
+    // Tiles are looked up (and display tiles brought up to date) here; the
+    // bytes are copied on the workers.
+    const int columns = channel.right - channel.left;
+    std::vector<const void*> tiles(std::size_t(columns) * std::size_t(channel.bottom - channel.top));
     for (int r = channel.top; r < channel.bottom; ++r)
         for (int c = channel.left; c < channel.right; ++c) {
-            unsigned char* block = plane.data() + std::size_t(r - channel.top) * 64 * w + std::size_t(c - channel.left) * 64;
+            const void*& slot = tiles[std::size_t(r - channel.top) * columns + std::size_t(c - channel.left)];
             if (channel.id == -2) {
-                const t_tile<64, 1>* tile = layer->mask->tiles->tile_at(c, r);
-                if (!tile)
+                slot = layer->mask->tiles->tile_at(c, r);
+                if (!slot)
                     throw Exception("error", "psd_save.mask_tile_outside");
-                t_tile_r<64, 1> read(tile);
-                for (int y = 0; y < 64; ++y) {
-                    if (read.pixels)
-                        std::memcpy(block + std::size_t(y) * w, read.pixels + y * 64, 64);
-                    else
-                        std::memset(block + std::size_t(y) * w, mask_color, 64);
-                }
-                continue;
-            }
-            const tile_record* tile = layer->render_tile(c, r);
-            if (!tile)
-                throw Exception("error", "psd_save.display_tile");
-            if (!tile->data)
-                continue;
-            t_tile_r<64, 4> read(tile);
-            for (int y = 0; y < 64; ++y) {
-                const unsigned char* src = read.pixels + y * 256 + byte;
-                unsigned char* dst = block + std::size_t(y) * w;
-                for (int x = 0; x < 64; ++x)
-                    dst[x] = src[x * 4];
+            } else {
+                slot = layer->render_tile(c, r);
+                if (!slot)
+                    throw Exception("error", "psd_save.display_tile");
             }
         }
+    run_in_chunks(channel.bottom - channel.top, 1, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r)
+            for (int c = 0; c < columns; ++c) {
+                unsigned char* block = plane.data() + std::size_t(r) * 64 * w + std::size_t(c) * 64;
+                const void* tile = tiles[std::size_t(r) * columns + std::size_t(c)];
+                if (channel.id == -2) {
+                    t_tile_r<64, 1> read(static_cast<const t_tile<64, 1>*>(tile));
+                    for (int y = 0; y < 64; ++y) {
+                        if (read.pixels)
+                            std::memcpy(block + std::size_t(y) * w, read.pixels + y * 64, 64);
+                        else
+                            std::memset(block + std::size_t(y) * w, mask_color, 64);
+                    }
+                    continue;
+                }
+                const tile_record* record = static_cast<const tile_record*>(tile);
+                if (!record->data)
+                    continue;
+                t_tile_r<64, 4> read(record);
+                for (int y = 0; y < 64; ++y) {
+                    const unsigned char* src = read.pixels + y * 256 + byte;
+                    unsigned char* dst = block + std::size_t(y) * w;
+                    for (int x = 0; x < 64; ++x)
+                        dst[x] = src[x * 4];
+                }
+            }
+    });
+}
+
+std::vector<int> PsdSaver::row_sizes(const std::vector<unsigned char>& plane, int width, int height)
+{
+    std::vector<int> sizes(static_cast<std::size_t>(height));
+    run_in_chunks(height, 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            sizes[std::size_t(y)] = packbits_size(plane.data() + std::size_t(y) * width, width);
+    });
+    return sizes;
 }
 
 void PsdSaver::write_plane(const std::vector<unsigned char>& plane, int width, int height, bool rows)
 {
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = plane.data() + std::size_t(y) * width;
-        if (rows)
-            write_packbits(*stream, row, width);
-        else
-            stream->write_ushort_be(std::uint16_t(packbits_size(row, width)));
+    if (!rows) {
+        for (int size : row_sizes(plane, width, height))
+            stream->write_ushort_be(std::uint16_t(size));
+        return;
     }
+    for (int y = 0; y < height; ++y)
+        write_packbits(*stream, plane.data() + std::size_t(y) * width, width);
 }
 
 void PsdSaver::write_image_data()

@@ -71,7 +71,9 @@ public:
 private:
     // Fills a plane of (right - left) x (bottom - top) tiles of one channel.
     void fill_channel(const c_saver_channel& channel, std::vector<unsigned char>& plane);
-    // Row counts, then rows, of a width-byte plane.
+    // The PackBits size of every row of a plane.
+    static std::vector<int> row_sizes(const std::vector<unsigned char>& plane, int width, int height);
+    // Row counts, or rows, of a width-byte plane.
     void write_plane(const std::vector<unsigned char>& plane, int width, int height, bool rows);
     // The mask's default colour as written: 255 when a mask tile has no
     // data (those tiles leave the layer unmasked), else the mask's own.

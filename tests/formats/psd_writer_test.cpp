@@ -6,6 +6,7 @@
 
 #include "formats/formats_fixture.h"
 #include "formats/psd_parse.h"
+#include "formats/psd_tasks.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_key.h"
 #include "image/mask/alpha_channel.h"
@@ -321,6 +322,31 @@ TEST_F(PsdWriterTest, RoundTripKeepsEverything)
     EXPECT_EQ(alpha.pixels[5], 99);
     EXPECT_EQ(back->layer_index(back->current_layer()), 2);
 
+}
+
+}  // namespace
+}  // namespace paint
+
+namespace paint {
+namespace {
+
+TEST_F(PsdWriterTest, OneWorkerAndAllWriteAndReadTheSame)
+{
+    auto pic = std::make_unique<Pic>(&app.mgr, 700, 300);
+    for (int i = 0; i < 3; ++i) {
+        Layer* l = add_layer(pic.get());
+        paint_rect(l, 10 * i, 5 * i, 700 - 30 * i, 300 - 7 * i, unsigned(40 * i), 90, unsigned(200 - i), unsigned(255 - 60 * i));
+    }
+    pic->rebuild_tree();
+    pic->recomposite_all();
+    const AnsiString pool = format_task_pool;
+    format_task_pool = "update";  // never given a pool: one thread
+    const std::string alone = save_bytes(pic.get());
+    const std::string alone_back = save_bytes(load_bytes(alone).get());
+    format_task_pool = pool;
+    const std::string shared = save_bytes(pic.get());
+    EXPECT_EQ(alone, shared);
+    EXPECT_EQ(save_bytes(load_bytes(shared).get()), alone_back);
 }
 
 }  // namespace
