@@ -83,7 +83,16 @@ def main():
     with_pixels = sum(1 for w in expected["layers"] if w["kind"] == "pixel" and any(p[5] for p in w["pixels"]))
     if len(frames) != 1 + with_pixels:
         fail("identify lists %d frames, not %d:\n%s" % (len(frames), 1 + with_pixels, "\n".join(frames)))
-    print("psd-tools and identify agree on %d layers and the merged image" % checked)
+    # The composite as JPEG and PNG: quality 90 and 96 dots per inch.
+    jpeg = subprocess.run(["identify", "-format", "%Q %x %y %U", os.path.join(out, "sample.jpg")], check=True,
+                          capture_output=True, text=True).stdout.split()
+    if jpeg[:3] != ["90", "96", "96"] or jpeg[3] != "PixelsPerInch":
+        fail("JPEG quality and resolution: %r" % jpeg)
+    png = subprocess.run(["pngcheck", "-v", os.path.join(out, "sample.png")], capture_output=True, text=True).stdout
+    if "3780x3780 pixels/meter" not in png.replace(" x ", "x") or "No errors" not in png:
+        fail("pngcheck:\n" + png)
+    print("psd-tools and identify agree on %d layers and the merged image; JPEG 90 at 96 dpi; PNG pHYs 3780"
+          % checked)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // Writes a PSD of every feature other programs should read, and beside it
-// sample.json: what each layer holds, at a grid of points, and the
+// sample.json: what each layer holds (and the composite as sample.jpg and
+// sample.png), at a grid of points, and the
 // composite there. tests/formats/sample/check_other_readers.py reads the
 // file with psd-tools and ImageMagick and compares.
 //
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "formats/psd_saver.h"
+#include "formats/raster_files.h"
 #include "foundation/dib.h"
 #include "image/blend/blend_key.h"
 #include "image/document/pic.h"
@@ -163,6 +165,8 @@ int main(int argc, char** argv)
         paint::save_psd(p, &stream);
         stream.flush();
     }
+    paint::save_raster_image((out + "/sample.jpg").c_str(), p);
+    paint::save_raster_image((out + "/sample.png").c_str(), p);
     std::ofstream json(out + "/sample.json");
     json << "{\"width\": 96, \"height\": 80, \"layers\": [";
     for (int i = 0; i < p->layer_count(); ++i)
