@@ -168,6 +168,12 @@ void PsdLoader::read_header()
     // The merged image must have its colour channels.
     require(color_mode == 1 || channel_count >= 3, "psd.too_few_channels");
     grey = color_mode == 1;
+    // Every file ends with its merged image: at least a row count and a
+    // two-byte packet for each 128 pixels of every row of every channel.
+    // A file too short for that is refused before a canvas of its size is
+    // made (a few bytes must not cost gigabytes).
+    const std::int64_t least = std::int64_t(channel_count) * height * (2 + 2 * ((std::int64_t(width) + 127) / 128));
+    require(remaining() >= least, "psd.too_short_for_canvas");
     doc_ = std::make_unique<Pic>(tile_mgr, width, height);
 }
 

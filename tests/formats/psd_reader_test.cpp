@@ -299,7 +299,17 @@ TEST_F(PsdReaderTest, DamagedAndRefusedFilesFail)
     const failure_case cases[] = {
         {"header cut after 20 bytes", [&] { return base.substr(0, 20); }, "load error", "stream.read_past_end"},
         {"cut inside the second layer record", [&] { return base.substr(0, first_record + record_size + 10); },
-            "error", "psd.layer_section_past_end"},
+            "error", "psd.too_short_for_canvas"},
+        {"a layer section longer than the file",
+            [&] { std::string b = base; b[count_at - 8] = 0x7F; return b; }, "error", "psd.layer_section_past_end"},
+        {"a 30000 x 30000 canvas in a few bytes",
+            [] {
+                file f;
+                std::string b = f.bytes().substr(0, 200);
+                b.replace(14, 8, std::string("\0\0\x75\x30\0\0\x75\x30", 8));
+                return b;
+            },
+            "error", "psd.too_short_for_canvas"},
         {"signature 8BPX", [&] { std::string b = base; b[3] = 'X'; return b; }, "error", "psd.signature"},
         {"layer count 32767", [&] { std::string b = base; b[count_at] = 0x7F; b[count_at + 1] = char(0xFF); return b; },
             "error", "psd.layer_count"},
