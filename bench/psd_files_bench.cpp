@@ -3,7 +3,8 @@
 // clipped layers; a hidden layer) and one dense 16000 x 16000 layer as PSD,
 // and the page's composite as PNG and JPEG. Reports seconds through the
 // benchmark's time, MB/s of raw layer pixels (4 bytes a pixel) and the
-// process's peak resident memory after the run.
+// process's peak resident memory after the run. The PSD benchmarks run
+// with one worker (argument 0) and with every worker (1).
 //
 // By default the page is a quarter of A4 at 600 dpi per side and the dense
 // layer 4000 x 4000, so the benchmark runs in the test suite; set
@@ -20,6 +21,7 @@
 
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
+#include "formats/psd_tasks.h"
 #include "formats/raster_files.h"
 #include "image/blend/blend_key.h"
 #include "image/document/pic.h"
@@ -157,9 +159,13 @@ std::unique_ptr<Pic> open(TileMgr& mgr, const std::string& path)
     return std::unique_ptr<Pic>(load_psd(&mgr, &stream));
 }
 
+// Argument 0: one worker (the calling thread); 1: every worker.
+void choose_workers(benchmark::State& state) { format_task_pool = state.range(0) ? "psd" : "update"; }
+
 template <class Make>
 void psd_save(benchmark::State& state, Make make)
 {
+    choose_workers(state);
     auto& app = paint::bench::installed_services();
     auto pic = make(app.mgr);
     pic->recomposite_all();
@@ -173,6 +179,7 @@ void psd_save(benchmark::State& state, Make make)
 template <class Make>
 void psd_open(benchmark::State& state, Make make)
 {
+    choose_workers(state);
     auto& app = paint::bench::installed_services();
     double raw = 0;
     {
@@ -224,10 +231,10 @@ void BM_JpegOpenComposite(benchmark::State& state) { raster_round(state, ".jpg",
 
 }  // namespace
 
-BENCHMARK(BM_PsdSavePage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PsdOpenPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PsdSaveDenseLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_PsdOpenDenseLayer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdSavePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdOpenPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdSaveDenseLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdOpenDenseLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PngSaveComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PngOpenComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_JpegSaveComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the PSD layer section reader alone: a fixed
 // header of a 96 x 80 RGB document, then the bytes as the layer
-// information.
+// information (a zero tail stands in for the merged image).
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
@@ -23,7 +23,9 @@ std::string header()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto& s = fuzz_support::installed();
-    const std::string bytes = header() + std::string(reinterpret_cast<const char*>(data), size);
+    // Zero bytes after the input stand in for the merged image, so that a
+    // short input still reaches the layer section.
+    const std::string bytes = header() + std::string(reinterpret_cast<const char*>(data), size) + std::string(4096, '\0');
     const std::string path =
         fuzz_support::as_file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), ".psd");
     try {
