@@ -24,6 +24,7 @@ class ScTileMgr;
 class TileMgr;
 class c_cmd_info_list;
 class CLayer;
+class AppListener;
 
 class app_services {
 public:
@@ -123,6 +124,11 @@ public:
     // recorder is registered; the end of every paint then notifies it.
     virtual bool recorder_notify_flag() = 0;
     virtual void notify_recorder() = 0;
+
+    // Listeners of the application (app_listener.h); null is ignored. The
+    // brush manager registers one in init and removes it when it goes.
+    virtual void add_app_listener(AppListener* listener) = 0;
+    virtual void remove_app_listener(AppListener* listener) = 0;
 };
 
 // The installed services. Asking before any is installed raises
