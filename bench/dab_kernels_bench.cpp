@@ -99,6 +99,17 @@ void BM_kernel(benchmark::State& state)
     report(state, dab * dab);
 }
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal)->Arg(0)->Arg(4);
+// The paths of the vectorised kernels side by side (the argument is the
+// colour step).
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_scalar)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_sse2)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_avx2)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_alpha_add_scalar)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_alpha_add_sse2)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_alpha_add_avx2)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase_scalar)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase_sse2)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase_avx2)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_multiply)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_hsv)->Arg(0);

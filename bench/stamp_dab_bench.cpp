@@ -5,6 +5,8 @@
 // largest size runs with the maximum brush size (setting 30520) at 800.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -95,6 +97,79 @@ void stamp_sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_stamp_dab)->Apply(stamp_sizes)->Unit(benchmark::kMicrosecond);
+
+// A soft round brush image (value falling off as 1 - d^2 from the centre),
+// the kind of tip most strokes are drawn with.
+std::unique_ptr<paint::BrushBitmap> soft_round_source(int n)
+{
+    auto tip = std::make_unique<paint::BrushBitmap>(n);
+    double r = n / 2.0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+            tip->at(x, y) = static_cast<std::uint16_t>(d < 1 ? 255 * (1 - d * d) : 0);
+        }
+    return tip;
+}
+
+// Dab throughput of a round soft tip on one thread (no dab here reaches the
+// row tasks): dabs per second and dab-area megapixels per second. The dabs
+// walk along a row, 13 pixels apart; phases 8 repeats eight sub-pixel
+// offsets (a steady stroke), phases 0 gives the dabs offsets that rarely repeat. fast 0
+// forces the scalar kernels and turns off the factory's memory of finished
+// tips: the engine as it was before either, measured in the same run.
+void BM_round_soft_dab(benchmark::State& state)
+{
+    int size = static_cast<int>(state.range(0));
+    int phases = static_cast<int>(state.range(1));
+    int saved_level = paint::simd_level;
+    bool fast = state.range(2) != 0;
+    paint::simd_level = fast ? 4 : 0;
+    auto engine = std::make_unique<paint::BrushEngine>();
+    auto source = soft_round_source(400);
+    engine->tip_factory.current_factory()->set_source(source.get());
+    if (!fast)
+        engine->tip_factory.current_factory()->memo().set_budget(0);
+
+    paint::c_brush brush;
+    brush.set_size(size, false);
+    brush.slots[paint::bp_opacity].u = 200;
+    bench_canvas canvas;
+    auto* type = static_cast<paint::c_brush_type*>(engine->find_brush_type(paint::c_bt_normal::id));
+    engine->stroke_brush = &brush;
+    engine->canvas = &canvas;
+    type->stroke_brush = &brush;
+    type->prepared_left = 0;
+    type->prepared_top = 0;
+    type->prepared_right = canvas_side;
+    type->prepared_bottom = canvas_side;
+    rgb16 colour{65280, 20000, 0};
+    std::uint32_t i = 0;
+    for (auto _ : state) {
+        double fx = phases ? (i % static_cast<std::uint32_t>(phases)) / static_cast<double>(phases)
+                           : ((i * 2654435761u) >> 8) / 16777216.0;
+        double fy = phases ? fx : ((i * 2246822519u) >> 8) / 16777216.0;
+        double x = 300 + (i % 32) * 13 + fx;
+        type->stamp_dab(&canvas, x, 512 + fy, size / 2.0, colour, std::nullopt);
+        ++i;
+    }
+    benchmark::DoNotOptimize(canvas.cells.data());
+    paint::simd_level = saved_level;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["area_MP/s"] = benchmark::Counter(
+        static_cast<double>(size) * size * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void round_soft_cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"diameter", "phases", "fast"});
+    for (int fast : {0, 1})
+        for (int phases : {8, 0})
+            for (int size : {4, 16, 64, 256})
+                b->Args({size, phases, fast});
+}
+
+BENCHMARK(BM_round_soft_dab)->Apply(round_soft_cases)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "brush/brush.h"
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/geometry/color.h"
+#include "image/blend/composite_kernels.h"
 
 // All pixel arithmetic is unsigned 32-bit. Sums such as A x 65536 + c x 65536
 // - A x c overflow on the way but their true value always fits, so the
@@ -265,9 +266,22 @@ void add_saturating(int& target, long long amount)
     }
 }
 
+// The path of a kernel that runs now: every path writes the same values, and
+// all follow the pixel kernel level setting as the composite kernels do.
+template <class F>
+F pick(F scalar, F sse2, F avx2)
+{
+    return !simd_kernels_enabled() ? scalar : avx2_available() ? avx2 : sse2;
+}
+
 }  // namespace
 
 void dab_normal(dab_span_context& span)
+{
+    pick(dab_normal_scalar, dab_normal_sse2, dab_normal_avx2)(span);
+}
+
+void dab_normal_scalar(dab_span_context& span)
 {
     paper_cell* cell = span.cells;
     const u16* s = span.color;
@@ -343,6 +357,11 @@ void dab_flat(dab_span_context& span)
 
 void dab_alpha_add(dab_span_context& span)
 {
+    pick(dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2)(span);
+}
+
+void dab_alpha_add_scalar(dab_span_context& span)
+{
     paper_cell* cell = span.cells;
     const u16* s = span.color;
     for (int i = 0; i < span.count; ++i, ++cell, s += span.color_step) {
@@ -377,6 +396,11 @@ void dab_border(dab_span_context& span)
 void dab_none(dab_span_context& span) { (void)span; }
 
 void dab_erase(dab_span_context& span)
+{
+    pick(dab_erase_scalar, dab_erase_sse2, dab_erase_avx2)(span);
+}
+
+void dab_erase_scalar(dab_span_context& span)
 {
     paper_cell* cell = span.cells;
     for (int i = 0; i < span.count; ++i, ++cell) {
@@ -491,6 +515,11 @@ void dab_alpha_average(dab_span_context& span, c_running_average& record)
 }
 
 void dab_pressure_erase(dab_span_context& span, int e, int s)
+{
+    pick(dab_pressure_erase_scalar, dab_pressure_erase_sse2, dab_pressure_erase_avx2)(span, e, s);
+}
+
+void dab_pressure_erase_scalar(dab_span_context& span, int e, int s)
 {
     u32 strength = static_cast<u32>(std::clamp(s, 0, 256));
     u32 amount = static_cast<u32>(std::clamp(e, 0, 4096));

@@ -65,6 +65,24 @@ void dab_alpha_average(dab_span_context& span, c_running_average& record);
 // blended in at strength s (brush parameter 51, 0..256).
 void dab_pressure_erase(dab_span_context& span, int e, int s);
 
+// The paths of the kernels a default stroke draws with. The names above take
+// a vector path when the pixel kernels run vectorised (simd_kernels_enabled:
+// the AVX2 path where the processor has it, else SSE2), else the scalar
+// reference that reads like the formula; every path writes the same values
+// on every input.
+void dab_normal_scalar(dab_span_context& span);
+void dab_normal_sse2(dab_span_context& span);
+void dab_normal_avx2(dab_span_context& span);
+void dab_erase_scalar(dab_span_context& span);
+void dab_erase_sse2(dab_span_context& span);
+void dab_erase_avx2(dab_span_context& span);
+void dab_alpha_add_scalar(dab_span_context& span);
+void dab_alpha_add_sse2(dab_span_context& span);
+void dab_alpha_add_avx2(dab_span_context& span);
+void dab_pressure_erase_scalar(dab_span_context& span, int e, int s);
+void dab_pressure_erase_sse2(dab_span_context& span, int e, int s);
+void dab_pressure_erase_avx2(dab_span_context& span, int e, int s);
+
 // The kernel function of an identity. dab_alpha_average and
 // dab_pressure_erase take more than the span and have none (null).
 dab_kernel dab_kernel_function(dab_kernel_id id);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,17 @@ namespace {
 constexpr double cached_dab_threshold = 60;
 // The edge of the source made when no brush image was ever given.
 constexpr int default_source_size = 400;
+// The pixels the factory remembers for repeated requests: a stroke of small
+// dabs cycles through a few dozen offsets (61 x 61 tips of 7.4 KB at most),
+// a rotated large tip takes up to 650 KB, so this keeps a stroke's worth of
+// either at a small fraction of one page layer's memory.
+constexpr std::size_t tip_memo_budget = 4u << 20;
+
+// The memory key's first value: which computation made the pixels.
+constexpr std::int64_t memo_resampled = 0;
+constexpr std::int64_t memo_rotated = 1;
+
+std::int64_t address_of(const BrushBitmap* tip) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(tip)); }
 
 // How far a rotated square of side x reaches beyond its unrotated box on each
 // side.
@@ -48,6 +60,26 @@ inline void spread(unsigned int* cells, unsigned int value, std::uint32_t t, std
     }
 }
 
+// b[j] += w a[j] for j = 0 .. count - 1, wrapping as unsigned 32-bit values
+// do: four values at a time (the products split into even and odd lanes, as
+// SSE2 multiplies only those), the rest one by one.
+inline void add_weighted(unsigned int* b, const unsigned int* a, std::uint32_t w, int count)
+{
+    int j = 0;
+    const __m128i weight = _mm_set1_epi32(static_cast<int>(w));
+    for (; j + 4 <= count; j += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        __m128i even = _mm_mul_epu32(v, weight);
+        __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), weight);
+        __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+        __m128i* out = reinterpret_cast<__m128i*>(b + j);
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), product));
+    }
+    for (; j < count; ++j)
+        b[j] += w * a[j];
+}
+
 }  // namespace
 
 BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(paint::max_brush_size) {}
@@ -56,7 +88,8 @@ BrushBitmap_factory::BrushBitmap_factory(double max_size)
     : horizontal(static_cast<int>(max_size * 1.5 + 2), static_cast<int>(max_size * 1.5 + 2)),
       vertical(static_cast<int>(max_size * 1.5 + 2), static_cast<int>(max_size * 1.5 + 2)),
       largest(static_cast<int>(max_size * 1.5)),
-      max_dab(max_size)
+      max_dab(max_size),
+      finished(tip_memo_budget)
 {
     int slots = static_cast<int>(max_size * 1.5 + 2);
     tip_cache.resize(static_cast<unsigned>(slots));
@@ -72,6 +105,8 @@ BrushBitmap_factory::~BrushBitmap_factory()
 
 void BrushBitmap_factory::clear_cache()
 {
+    // The remembered tips name the cached tips by address.
+    finished.clear();
     for (int n = 0; n < tip_cache.size(); ++n) {
         delete tip_cache[n];
         tip_cache[n] = nullptr;
@@ -198,6 +233,9 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
         use_default_source();
 
     BrushBitmap* r = serve_override ? take_override() : nullptr;
+    // A caller's override may change between requests; everything else the
+    // resampling reads stays as it is until clear_cache.
+    const bool memorable = serve_override && !r;
     if (!r) {
         // Limited before truncation so a huge or NaN size cannot overflow.
         double wanted = std::min(std::max(2.0, 1.2 * x), static_cast<double>(tip_cache.size()));
@@ -224,6 +262,15 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     // index and the fraction within it, in 1/256.
     const std::uint32_t t0 = static_cast<std::uint32_t>(fx * 256);
     const std::uint32_t u0 = static_cast<std::uint32_t>(fy * 256);
+
+    const tip_memo::key key{memo_resampled, address_of(r), n, h, t0, u0, len, 0, 0, 0};
+    if (memorable) {
+        BrushBitmap* result = output ? output : new BrushBitmap(len);
+        if (finished.recall(key, *result))
+            return result;
+        if (!output)
+            delete result;
+    }
 
     for (int m = 0; m <= n; ++m)
         std::memset(horizontal.row(m), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
@@ -272,12 +319,8 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
             const unsigned int* a = horizontal.row(m);
             unsigned int* b0 = vertical.row(k);
             unsigned int* b1 = vertical.row(k + 1);
-            std::uint32_t w0 = here[f];
-            std::uint32_t w1 = next[f];
-            for (int j = 0; j <= len; ++j) {
-                b0[j] += w0 * a[j];
-                b1[j] += w1 * a[j];
-            }
+            add_weighted(b0, a, here[f], len + 1);
+            add_weighted(b1, a, next[f], len + 1);
         }
     } else {
         // Enlarging: every input pixel covers several output cells; each
@@ -300,9 +343,7 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
                 std::uint32_t w = weights[static_cast<std::size_t>(k)];
                 if (!w)
                     continue;
-                unsigned int* b = vertical.row(k);
-                for (int j = 0; j <= len; ++j)
-                    b[j] += w * a[j];
+                add_weighted(vertical.row(k), a, w, len + 1);
             }
         }
     }
@@ -315,6 +356,8 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
         for (int j = 0; j < len; ++j)
             out[j] = static_cast<std::uint16_t>(b[j] >> 16);
     }
+    if (memorable)
+        finished.remember(key, *result);
     return result;
 }
 
@@ -327,6 +370,7 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
         return nullptr;
 
     BrushBitmap* s = take_override();
+    const bool memorable = !s;
     if (!s) {
         int e = static_cast<int>(std::max(1.0, x));
         ensure_size(e);
@@ -360,6 +404,9 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
     const std::int64_t uy = fixed(k * sa);
     const std::int64_t vx = fixed(k * std::cos(a + M_PI / 2));
     const std::int64_t vy = fixed(k * std::sin(a + M_PI / 2));
+    const tip_memo::key key{memo_rotated, address_of(s), n, w, s0x, s0y, ux, uy, vx, vy};
+    if (memorable && finished.recall(key, *result))
+        return result;
 
     // Samples fall inside the input (or on its border) while 0 <= s < (n + 1)
     // in both axes. Each row's run of such samples is found first, widened by
@@ -411,6 +458,8 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
         if (last < w)
             std::fill(out + last, out + w, std::uint16_t(0));
     }
+    if (memorable)
+        finished.remember(key, *result);
     return result;
 }
 

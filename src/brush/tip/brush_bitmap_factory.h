@@ -3,11 +3,15 @@
 //
 // A stroke asks for a tip at every dab, so the factory caches one tip per
 // integer size, built as chains of halvings from 320, 240 and 200 pixels, and
-// resamples small tips from the nearest larger cached one.
+// resamples small tips from the nearest larger cached one. The tips it
+// resamples and rotates for strokes are remembered (tip_memo.h), so a request
+// that repeats an earlier one's size, offset and angle copies the same pixels
+// instead of computing them again.
 #pragma once
 
 #include "brush/tip/bitmap32.h"
 #include "brush/tip/brush_bitmap.h"
+#include "brush/tip/tip_memo.h"
 #include "foundation/ptrvector.h"
 #include "foundation/settings/setting_values.h"
 
@@ -50,6 +54,7 @@ public:
     BrushBitmap* source_tip() const { return source; }
     int cache_slots() const { return tip_cache.size(); }
     int largest_dab() const { return largest; }
+    tip_memo& memo() { return finished; }
     double max_size() const { return max_dab; }
 
 private:
@@ -72,6 +77,7 @@ private:
     BrushBitmap* work_tip = nullptr;      // owned, size L
     BrushBitmap* default_source = nullptr;  // owned, made on first need
     double max_dab = 0;
+    tip_memo finished;
 };
 
 // The engine's holder of tip factories. With one factory every request goes

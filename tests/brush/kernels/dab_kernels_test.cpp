@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brush/brush.h"
+#include "brush/kernels/dab_reference.h"
 #include "brush/kernels/stroke_tags.h"
 
 namespace paint {
@@ -92,11 +93,13 @@ TEST(DabKernels, Normal_PartialCoverageDivision)
     row_fixture row({grey_cell(32768, 0), grey_cell(40000, 1000)}, {32768, 20000});
     row.set_color(full, full, full);
     dab_normal(row.span);
-    expect_cell(row.cells[0], 49152, 43578, 43578, 43578);
+    const auto first = static_cast<std::uint16_t>(dab_ref::normal_channel(full, 0, 32768, 32768));
+    expect_cell(row.cells[0], dab_ref::normal_alpha(32768, 32768), first, first, first);
     row.set_color(50000, 50000, 50000);
     row.cells[1] = grey_cell(40000, 1000);
     dab_normal(row.span);
-    expect_cell(row.cells[1], 47792, 21518, 21518, 21518);
+    const auto second = static_cast<std::uint16_t>(dab_ref::normal_channel(50000, 1000, 20000, 40000));
+    expect_cell(row.cells[1], dab_ref::normal_alpha(40000, 20000), second, second, second);
 }
 
 TEST(DabKernels, ColourStepWalksTheEntries)
@@ -117,9 +120,8 @@ TEST(DabKernels, ColourStepWalksTheEntries)
 struct separable_case {
     const char* name;
     dab_kernel kernel;
+    dab_ref::i64 (*blend)(dab_ref::i64, dab_ref::i64);  // the reference blend function
     std::uint16_t s, d;
-    std::uint16_t full_result;  // full coverage over an opaque cell: about B(s, d)
-    std::uint16_t half_result;  // coverage 30000 over alpha 40000 (new alpha 51616)
 };
 
 class SeparableKernels : public ::testing::TestWithParam<separable_case> {};
@@ -130,8 +132,14 @@ TEST_P(SeparableKernels, BlendExactly)
     row_fixture row({grey_cell(full, t.d), grey_cell(40000, t.d), cell_of(0, 9, 9, 9)}, {full, 30000, 1});
     row.set_color(t.s, t.s, t.s);
     t.kernel(row.span);
-    expect_cell(row.cells[0], 65279, t.full_result, t.full_result, t.full_result);
-    expect_cell(row.cells[1], 51616, t.half_result, t.half_result, t.half_result);
+    // Full coverage over an opaque cell gives about B(s, d); coverage 30000
+    // over alpha 40000 gives the new alpha 51616.
+    const auto full_result = static_cast<std::uint16_t>(dab_ref::separable_channel(t.blend, t.s, t.d, full, full));
+    const auto half_result = static_cast<std::uint16_t>(dab_ref::separable_channel(t.blend, t.s, t.d, 30000, 40000));
+    EXPECT_EQ(dab_ref::separable_alpha(full, full), 65279);
+    EXPECT_EQ(dab_ref::separable_alpha(40000, 30000), 51616);
+    expect_cell(row.cells[0], 65279, full_result, full_result, full_result);
+    expect_cell(row.cells[1], 51616, half_result, half_result, half_result);
     // Any non-zero coverage counts: coverage 1 over an empty cell copies the
     // source and gives the alpha f(65280) = 1.
     expect_cell(row.cells[2], 1, t.s, t.s, t.s);
@@ -139,17 +147,21 @@ TEST_P(SeparableKernels, BlendExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     DabKernels, SeparableKernels,
-    ::testing::Values(separable_case{"multiply", dab_multiply, 50000, 30000, 22784, 31931},
-                      separable_case{"screen", dab_screen, 20000, 30000, 40809, 31598},
-                      separable_case{"linear_burn", dab_linear_burn, 40000, 50000, 24720, 38746},
-                      separable_case{"add", dab_add, 40000, 10000, 49999, 30996},
-                      separable_case{"overlay", dab_overlay, 50000, 20000, 30635, 30539},
-                      separable_case{"hard_light", dab_hard_light, 50000, 20000, 44083, 35328},
-                      separable_case{"linear_light", dab_linear_light, 20000, 50000, 24720, 34245},
-                      separable_case{"pin_light", dab_pin_light, 50000, 20000, 34719, 31994},
-                      separable_case{"darken", dab_darken, 10000, 20000, 10000, 14188},
-                      separable_case{"lighten", dab_lighten, 10000, 20000, 20000, 17749},
-                      separable_case{"difference", dab_difference, 60000, 10000, 49999, 35498}),
+    ::testing::Values(separable_case{"multiply", dab_multiply, dab_ref::multiply, 50000, 30000},
+                      separable_case{"screen", dab_screen, dab_ref::screen, 20000, 30000},
+                      separable_case{"linear_burn", dab_linear_burn, dab_ref::linear_burn, 40000, 50000},
+                      separable_case{"add", dab_add, dab_ref::add, 40000, 10000},
+                      separable_case{"overlay", dab_overlay, dab_ref::overlay, 50000, 20000},
+                      separable_case{"overlay_dark_cell", dab_overlay, dab_ref::overlay, 50000, 30000},
+                      separable_case{"hard_light", dab_hard_light, dab_ref::hard_light, 50000, 20000},
+                      separable_case{"hard_light_dark_source", dab_hard_light, dab_ref::hard_light, 20000, 50000},
+                      separable_case{"linear_light", dab_linear_light, dab_ref::linear_light, 20000, 50000},
+                      separable_case{"linear_light_light_source", dab_linear_light, dab_ref::linear_light, 50000, 30000},
+                      separable_case{"pin_light", dab_pin_light, dab_ref::pin_light, 50000, 20000},
+                      separable_case{"pin_light_dark_source", dab_pin_light, dab_ref::pin_light, 5000, 20000},
+                      separable_case{"darken", dab_darken, dab_ref::darken, 10000, 20000},
+                      separable_case{"lighten", dab_lighten, dab_ref::lighten, 10000, 20000},
+                      separable_case{"difference", dab_difference, dab_ref::difference, 60000, 10000}),
     [](const ::testing::TestParamInfo<separable_case>& info) { return std::string(info.param.name); });
 
 TEST(DabKernels, Multiply_WhiteOverGreyKeepsTheGrey)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 #include <set>
+#include <vector>
 
 namespace paint {
 namespace {
@@ -447,6 +448,141 @@ TEST(BrushBitmapFactory, Holder_CreatesOneFactoryAndHandsItOutInTurn)
     BrushBitmap_factory* a = holder.next_factory();
     BrushBitmap_factory* b = holder.next_factory();
     EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace paint
+
+namespace paint {
+namespace {
+
+std::vector<std::uint16_t> pixels_of(const BrushBitmap& tip)
+{
+    std::vector<std::uint16_t> out;
+    for (int y = 0; y < tip.size; ++y)
+        out.insert(out.end(), tip.row(y), tip.row(y) + tip.size);
+    return out;
+}
+
+// The tips of a stroke that repeats sizes, offsets and angles, from a factory
+// that remembers finished tips (with a roomy and a tight budget) and from
+// one that computes every tip: the same pixels each time.
+TEST(BrushBitmapFactory, RememberedTipsEqualComputedOnes)
+{
+    struct request {
+        double size, fx, fy;
+        bool rotated;
+        double angle;
+    };
+    const request stroke[] = {
+        {4, 0, 0, false, 0},        {4, 0.5, 0.25, false, 0},  {16, 0.125, 0.875, false, 0},
+        {16.5, 0.3, 0.7, false, 0}, {59, 0.99, 0.01, false, 0}, {30, 0.25, 0.5, true, 0.5},
+        {100, 0.6, 0.1, true, 2},   {7.2, 0.4, 0.4, false, 0},  {30, 0.25, 0.5, true, 0.6},
+    };
+    auto disc = disc_tip(600);
+    BrushBitmap_factory computing(max_size);
+    BrushBitmap_factory roomy(max_size);
+    BrushBitmap_factory tight(max_size);
+    computing.memo().set_budget(0);
+    const std::size_t tight_budget = 3000;
+    tight.memo().set_budget(tight_budget);
+    for (BrushBitmap_factory* f : {&computing, &roomy, &tight})
+        f->set_source(disc.get());
+
+    for (int pass = 0; pass < 3; ++pass)
+        for (const request& r : stroke) {
+            SCOPED_TRACE(r.size);
+            std::vector<std::uint16_t> expected;
+            for (BrushBitmap_factory* f : {&computing, &roomy, &tight}) {
+                int margin = 0;
+                BrushBitmap* tip = r.rotated ? f->get_rotated_tip(r.size, r.fx, r.fy, r.angle, f->work(), margin)
+                                             : f->get_tip(r.size, r.fx, r.fy);
+                ASSERT_NE(tip, nullptr);
+                if (f == &computing)
+                    expected = pixels_of(*tip);
+                else
+                    EXPECT_EQ(pixels_of(*tip), expected);
+            }
+        }
+    EXPECT_EQ(computing.memo().entries(), 0u);
+    EXPECT_EQ(roomy.memo().entries(), std::size(stroke));
+    EXPECT_LE(tight.memo().bytes(), tight_budget);
+    EXPECT_GT(tight.memo().entries(), 0u);
+}
+
+// Area resampling written directly from its definition: each output pixel
+// sums every input pixel times the overlap of their footprints (in 1/256 of
+// an output pixel, the input pixel h long from t0 + p h), over 65536.
+std::vector<std::uint16_t> resampled_directly(const BrushBitmap& input, double x, double fx, double fy)
+{
+    const int n = input.size;
+    const auto h = static_cast<std::int64_t>(x * 256 / n);
+    const int len = static_cast<int>(std::ceil(x + std::max(fx, fy)));
+    const auto overlap = [h](std::int64_t start, int cell) {
+        std::int64_t lo = std::max<std::int64_t>(start, 256 * cell);
+        std::int64_t hi = std::min<std::int64_t>(start + h, 256 * (cell + 1));
+        return std::max<std::int64_t>(0, hi - lo);
+    };
+    const auto t0 = static_cast<std::int64_t>(fx * 256);
+    const auto u0 = static_cast<std::int64_t>(fy * 256);
+    std::vector<std::uint16_t> out;
+    for (int k = 0; k < len; ++k)
+        for (int j = 0; j < len; ++j) {
+            std::int64_t sum = 0;
+            for (int m = 0; m < n; ++m) {
+                std::int64_t wy = overlap(u0 + m * h, k);
+                if (wy == 0)
+                    continue;
+                for (int p = 0; p < n; ++p)
+                    sum += wy * overlap(t0 + p * h, j) * input.at(p, m);
+            }
+            out.push_back(static_cast<std::uint16_t>(sum >> 16));
+        }
+    return out;
+}
+
+TEST(BrushBitmapFactory, ResampledTipsEqualTheDirectSums)
+{
+    auto disc = disc_tip(600);
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    factory.set_source(disc.get());
+    const double sizes[] = {1, 3.7, 4, 9.5, 16, 23.3, 41, 59.9};
+    const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.999, 0.1}, {0.3, 0.95}};
+    for (double size : sizes)
+        for (const auto& f : offsets) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(f[0]);
+            const BrushBitmap* input = factory.cached_tip_at_least(static_cast<int>(std::max(2.0, 1.2 * size)));
+            ASSERT_NE(input, nullptr);
+            std::vector<std::uint16_t> expected = resampled_directly(*input, size, f[0], f[1]);
+            BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(pixels_of(*tip), expected);
+        }
+}
+
+// An override is the caller's tip and may change between requests; a new
+// source replaces every tip made from the old one.
+TEST(BrushBitmapFactory, OverridesAndNewSourcesAreNotServedFromMemory)
+{
+    BrushBitmap_factory factory(max_size);
+    auto first = solid_tip(600, 100);
+    auto second = solid_tip(600, 200);
+    factory.set_source(first.get());
+    EXPECT_EQ(factory.get_tip(10, 0, 0)->at(5, 5), 100);
+    factory.set_source(second.get());
+    EXPECT_EQ(factory.get_tip(10, 0, 0)->at(5, 5), 200);
+
+    auto own = solid_tip(20, 50);
+    factory.set_override(own.get(), 2);
+    EXPECT_EQ(factory.get_tip(10, 0, 0)->at(5, 5), 50);
+    own->at(10, 10) = 250;
+    own->at(11, 10) = 250;
+    own->at(10, 11) = 250;
+    own->at(11, 11) = 250;
+    EXPECT_EQ(factory.get_tip(10, 0, 0)->at(5, 5), 250);
+    EXPECT_EQ(factory.get_tip(10, 0, 0)->at(5, 5), 200);
 }
 
 }  // namespace

@@ -1,0 +1,317 @@
+// The lane code of the dab kernels' vector paths, four cells at a time in
+// 32-bit lanes. It computes every value of the scalar kernels
+// (dab_kernels.cpp) exactly, including their wrapping 32-bit intermediates;
+// the last one to three cells of a row go through the scalar kernel itself.
+//
+// Included once by dab_kernels_sse2.cpp and once, with FP_DAB_LANES_WIDE
+// set to 1 and the processor target raised to AVX2, by
+// dab_kernels_avx2.cpp, where the 32-bit multiply is one instruction and
+// the divisions take four lanes at once. Everything here has internal
+// linkage, so the two builds never mix.
+#pragma once
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "brush/kernels/dab_kernels.h"
+
+#ifndef FP_DAB_LANES_WIDE
+#define FP_DAB_LANES_WIDE 0
+#endif
+
+namespace paint {
+namespace {
+
+// Low 32 bits of the lane-wise product, as unsigned 32-bit arithmetic wraps
+// (SSE2 has only the 2-lane 32 x 32 -> 64 multiply).
+inline __m128i mul32(__m128i a, __m128i b)
+{
+#if FP_DAB_LANES_WIDE
+    return _mm_mullo_epi32(a, b);
+#else
+    __m128i even = _mm_mul_epu32(a, b);
+    __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+#endif
+}
+
+// x * 257 for lanes below 2^24.
+inline __m128i times257(__m128i x) { return _mm_add_epi32(_mm_slli_epi32(x, 8), x); }
+
+// level(v) of dab_kernels.h.
+inline __m128i level4(__m128i v) { return _mm_srli_epi32(_mm_add_epi32(times257(v), _mm_set1_epi32(127)), 16); }
+
+inline __m128i select(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// The four 16-bit values of four groups (a cell's alpha, blue, green, red or
+// a colour entry's blue, green, red, alpha) as four vectors of 32-bit lanes,
+// one lane per group.
+struct quad {
+    __m128i v[4];
+};
+
+inline quad transpose_in(__m128i p0, __m128i p1, __m128i p2, __m128i p3)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i t0 = _mm_unpacklo_epi16(p0, p1);
+    __m128i t1 = _mm_unpacklo_epi16(p2, p3);
+    __m128i first = _mm_unpacklo_epi32(t0, t1);
+    __m128i second = _mm_unpackhi_epi32(t0, t1);
+    return {{_mm_unpacklo_epi16(first, zero), _mm_unpackhi_epi16(first, zero), _mm_unpacklo_epi16(second, zero),
+             _mm_unpackhi_epi16(second, zero)}};
+}
+
+inline __m128i load4x16(const std::uint16_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+
+// The low 16 bits of each lane, packed (the scalar kernels' lo16).
+inline __m128i pack_low16(__m128i lo, __m128i hi)
+{
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+}
+
+// The first eight bytes (alpha, blue, green, red) of four consecutive cells.
+inline quad load_cells(const paper_cell* cell)
+{
+    return transpose_in(load4x16(&cell[0].a), load4x16(&cell[1].a), load4x16(&cell[2].a), load4x16(&cell[3].a));
+}
+
+inline void store_cells(paper_cell* cell, const quad& q)
+{
+    __m128i ab = pack_low16(q.v[0], q.v[1]);  // a0..a3 b0..b3
+    __m128i gr = pack_low16(q.v[2], q.v[3]);  // g0..g3 r0..r3
+    __m128i ag = _mm_unpacklo_epi16(ab, _mm_unpackhi_epi64(ab, ab));  // a0 b0 a1 b1 ...
+    __m128i gr2 = _mm_unpacklo_epi16(gr, _mm_unpackhi_epi64(gr, gr)); // g0 r0 g1 r1 ...
+    __m128i c01 = _mm_unpacklo_epi32(ag, gr2);
+    __m128i c23 = _mm_unpackhi_epi32(ag, gr2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), c01);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[1].a), _mm_unpackhi_epi64(c01, c01));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[2].a), c23);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[3].a), _mm_unpackhi_epi64(c23, c23));
+}
+
+// The source colour of four cells (blue, green, red) in v[0..2]. Entries of
+// step 4 are read eight bytes each; step 3 rows are read value by value so
+// that the last entry's neighbour past the row is never touched.
+inline quad load_colours(const std::uint16_t* s, int step)
+{
+    if (step == 0)
+        return {{_mm_set1_epi32(s[0]), _mm_set1_epi32(s[1]), _mm_set1_epi32(s[2]), _mm_setzero_si128()}};
+    if (step == 4)
+        return transpose_in(load4x16(s), load4x16(s + 4), load4x16(s + 8), load4x16(s + 12));
+    const std::uint16_t* p1 = s + step;
+    const std::uint16_t* p2 = p1 + step;
+    const std::uint16_t* p3 = p2 + step;
+    return {{_mm_setr_epi32(s[0], p1[0], p2[0], p3[0]), _mm_setr_epi32(s[1], p1[1], p2[1], p3[1]),
+             _mm_setr_epi32(s[2], p1[2], p2[2], p3[2]), _mm_setzero_si128()}};
+}
+
+inline __m128i load_coverage(const std::uint16_t* c)
+{
+    return _mm_unpacklo_epi16(load4x16(c), _mm_setzero_si128());
+}
+
+// floor(x / d) for unsigned 32-bit x and 511 <= d < 2^17, given r = 1 / d in
+// double precision for the two lanes of each half. The product's error stays
+// far below both the nudge and the distance 1 / d between a non-integer
+// quotient and the next integer, so the floor is exact.
+#if FP_DAB_LANES_WIDE
+using reciprocal = __m256d;
+
+inline reciprocal reciprocal_of(__m128i d) { return _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(d)); }
+
+inline __m128i divide(__m128i x, reciprocal r)
+{
+    // Flip the top bit to read the lane as signed, convert, add it back.
+    __m256d value = _mm256_add_pd(_mm256_cvtepi32_pd(_mm_xor_si128(x, _mm_set1_epi32(INT32_MIN))),
+                                  _mm256_set1_pd(2147483648.0));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(value, r), _mm256_set1_pd(1.0 / (1 << 20))));
+}
+#else
+struct reciprocal {
+    __m128d lo;
+    __m128d hi;
+};
+
+inline reciprocal reciprocal_of(__m128i d)
+{
+    const __m128d one = _mm_set1_pd(1.0);
+    return {_mm_div_pd(one, _mm_cvtepi32_pd(d)), _mm_div_pd(one, _mm_cvtepi32_pd(_mm_unpackhi_epi64(d, d)))};
+}
+
+inline __m128d unsigned_to_double(__m128i x)
+{
+    // Flip the top bit to read the lane as signed, convert, add it back.
+    return _mm_add_pd(_mm_cvtepi32_pd(_mm_xor_si128(x, _mm_set1_epi32(INT32_MIN))), _mm_set1_pd(2147483648.0));
+}
+
+inline __m128i divide(__m128i x, const reciprocal& r)
+{
+    const __m128d nudge = _mm_set1_pd(1.0 / (1 << 20));
+    __m128d lo = _mm_add_pd(_mm_mul_pd(unsigned_to_double(x), r.lo), nudge);
+    __m128d hi = _mm_add_pd(_mm_mul_pd(unsigned_to_double(_mm_unpackhi_epi64(x, x)), r.hi), nudge);
+    return _mm_unpacklo_epi64(_mm_cvttpd_epi32(lo), _mm_cvttpd_epi32(hi));
+}
+
+#endif
+
+// The same span moved on by done cells, for the scalar tail.
+dab_span_context rest_of(const dab_span_context& span, int done)
+{
+    dab_span_context rest = span;
+    rest.coverage += done;
+    rest.cells += done;
+    if (rest.color)
+        rest.color += static_cast<std::ptrdiff_t>(done) * span.color_step;
+    rest.count -= done;
+    return rest;
+}
+
+// erased_alpha of dab_kernels.cpp: coverage c removes its share of what is
+// left of alpha a; below 256 it is cleared. The sum stays below 2^32.
+inline __m128i erased_alpha4(__m128i a, __m128i c)
+{
+    __m128i t = _mm_sub_epi32(_mm_set1_epi32(65535), a);
+    __m128i kept = _mm_srli_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(t, c), 16), mul32(t, c)), 16);
+    __m128i result = _mm_sub_epi32(_mm_set1_epi32(65535), kept);
+    return _mm_andnot_si128(_mm_cmplt_epi32(result, _mm_set1_epi32(256)), result);
+}
+
+// Runs body(cell, coverage, colour) over each group of four cells and the
+// scalar kernel over the rest.
+template <class Body>
+void groups_of_four(dab_span_context& span, Body body, void (*scalar)(dab_span_context&))
+{
+    const int whole = span.count & ~3;
+    paper_cell* cell = span.cells;
+    const std::uint16_t* s = span.color;
+    const std::ptrdiff_t advance = 4 * static_cast<std::ptrdiff_t>(span.color_step);
+    for (int i = 0; i < whole; i += 4, cell += 4, s += advance)
+        body(cell, load_coverage(span.coverage + i), s);
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        scalar(rest);
+    }
+}
+
+void erase_lanes(dab_span_context& span)
+{
+    groups_of_four(
+        span,
+        [](paper_cell* cell, __m128i c, const std::uint16_t*) {
+            __m128i covered = _mm_xor_si128(_mm_cmpeq_epi32(c, _mm_setzero_si128()), _mm_set1_epi32(-1));
+            if (_mm_movemask_epi8(covered) == 0)
+                return;
+            quad px = load_cells(cell);
+            px.v[0] = select(covered, erased_alpha4(px.v[0], c), px.v[0]);
+            store_cells(cell, px);
+        },
+        dab_erase_scalar);
+}
+
+void alpha_add_lanes(dab_span_context& span)
+{
+    const int step = span.color_step;
+    groups_of_four(
+        span,
+        [step](paper_cell* cell, __m128i c, const std::uint16_t* s) {
+            __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(level4(c), _mm_setzero_si128()), _mm_set1_epi32(-1));
+            if (_mm_movemask_epi8(drawn) == 0)
+                return;
+            quad px = load_cells(cell);
+            quad src = load_colours(s, step);
+            __m128i sum = _mm_add_epi32(px.v[0], c);
+            __m128i top = _mm_set1_epi32(65535);
+            __m128i alpha = select(_mm_cmpgt_epi32(sum, top), top, sum);
+            px.v[0] = select(drawn, alpha, px.v[0]);
+            for (int ch = 0; ch < 3; ++ch)
+                px.v[ch + 1] = select(drawn, src.v[ch], px.v[ch + 1]);
+            store_cells(cell, px);
+        },
+        dab_alpha_add_scalar);
+}
+
+void pressure_erase_lanes(dab_span_context& span, int e, int s)
+{
+    const int strength = std::clamp(s, 0, 256);
+    const int amount = std::clamp(e, 0, 4096);
+    const int whole = span.count & ~3;
+    const __m128i per_coverage = _mm_set1_epi32(8 * amount);
+    const __m128i keep = _mm_set1_epi32(256 - strength);
+    const __m128i take = _mm_set1_epi32(strength);
+    const __m128i top = _mm_set1_epi32(65535);
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < whole; i += 4, cell += 4) {
+        // coverage x 8 x amount stays below 2^31.
+        __m128i x = _mm_srli_epi32(mul32(load_coverage(span.coverage + i), per_coverage), 12);
+        x = select(_mm_cmpgt_epi32(x, top), top, x);
+        __m128i erasing = _mm_xor_si128(_mm_cmpeq_epi32(x, _mm_setzero_si128()), _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(erasing) == 0)
+            continue;
+        quad px = load_cells(cell);
+        __m128i a = px.v[0];
+        __m128i mixed = _mm_srli_epi32(_mm_add_epi32(mul32(a, keep), mul32(erased_alpha4(a, x), take)), 8);
+        px.v[0] = select(erasing, mixed, a);
+        store_cells(cell, px);
+    }
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        dab_pressure_erase_scalar(rest, e, s);
+    }
+}
+
+void normal_lanes(dab_span_context& span)
+{
+    const int whole = span.count & ~3;
+    const int step = span.color_step;
+    const __m128i zero = _mm_setzero_si128();
+    paper_cell* cell = span.cells;
+    const std::uint16_t* s = span.color;
+    for (int i = 0; i < whole; i += 4, cell += 4, s += 4 * step) {
+        __m128i c = load_coverage(span.coverage + i);
+        __m128i k = level4(c);
+        __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(k, zero), _mm_set1_epi32(-1));
+        if (_mm_movemask_epi8(drawn) == 0)
+            continue;
+        quad px = load_cells(cell);
+        quad src = load_colours(s, step);
+        __m128i a = px.v[0];
+        __m128i m = level4(a);
+        // t = a 65536 + c 65536 - a c, wrapping; the new alpha is t >> 16.
+        __m128i t = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(a, c), 16), mul32(a, c));
+        __m128i alpha = _mm_srli_epi32(t, 16);
+        __m128i empty = _mm_cmpeq_epi32(m, zero);
+        __m128i blended = _mm_andnot_si128(_mm_or_si128(empty, _mm_cmpeq_epi32(alpha, zero)), drawn);
+        // w and n of the over weights; n stays within 511 .. 65535 for
+        // non-zero levels, so lanes that take another branch get n = 1.
+        __m128i w = _mm_srli_epi32(_mm_add_epi32(times257(mul32(m, k)), _mm_set1_epi32(128)), 8);
+        __m128i n = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(m, k), 8), w);
+        n = select(blended, n, _mm_set1_epi32(1));
+        reciprocal r = reciprocal_of(n);
+        __m128i ks = _mm_slli_epi32(k, 8);
+        __m128i xw = _mm_sub_epi32(_mm_slli_epi32(m, 8), w);
+        quad out;
+        out.v[0] = select(drawn, alpha, a);
+        for (int ch = 0; ch < 3; ++ch) {
+            __m128i x = px.v[ch + 1];
+            __m128i sum = _mm_add_epi32(_mm_add_epi32(mul32(ks, src.v[ch]), mul32(x, xw)), _mm_set1_epi32(65534));
+            __m128i q = divide(sum, r);
+            out.v[ch + 1] = select(blended, q, select(_mm_and_si128(drawn, empty), src.v[ch], x));
+        }
+        store_cells(cell, out);
+    }
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        dab_normal_scalar(rest);
+    }
+}
+
+}  // namespace
+}  // namespace paint

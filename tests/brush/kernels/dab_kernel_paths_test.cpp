@@ -1,0 +1,130 @@
+// The vector paths of the dab kernels against their scalar references:
+// random rows of every length up to 17 and a few longer ones, every brush
+// opacity, every colour step, in buffers of exactly the row's size so that a
+// read or write past the row is an error under the address sanitizer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "brush/brush.h"
+#include "brush/kernels/dab_kernels.h"
+#include "image/blend/composite_kernels.h"
+
+namespace paint {
+namespace {
+
+struct kernel_pair {
+    const char* name;
+    dab_kernel scalar;
+    dab_kernel sse2;
+    dab_kernel avx2;
+};
+
+// The pressure-erase kernel at a few curve values and strengths, in the
+// shape of the others.
+template <int E, int S>
+void pressure_erase_scalar(dab_span_context& span) { dab_pressure_erase_scalar(span, E, S); }
+template <int E, int S>
+void pressure_erase_sse2(dab_span_context& span) { dab_pressure_erase_sse2(span, E, S); }
+template <int E, int S>
+void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
+
+const kernel_pair kernel_pairs[] = {
+    {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
+    {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
+    {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
+    {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
+     pressure_erase_avx2<512, 256>},
+    {"pressure_erase_4096_100", pressure_erase_scalar<4096, 100>, pressure_erase_sse2<4096, 100>,
+     pressure_erase_avx2<4096, 100>},
+    {"pressure_erase_37_0", pressure_erase_scalar<37, 0>, pressure_erase_sse2<37, 0>, pressure_erase_avx2<37, 0>},
+};
+
+const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 31, 64, 67};
+
+// A value that often sits on the edges the formulas branch on.
+std::uint16_t edgy_value(std::mt19937& random)
+{
+    static const std::uint16_t edges[] = {0, 1, 127, 128, 254, 255, 256, 32640, 65279, 65280, 65281, 65535};
+    if (random() % 3 == 0)
+        return edges[random() % std::size(edges)];
+    return static_cast<std::uint16_t>(random());
+}
+
+struct random_row {
+    random_row(std::mt19937& random, int count, int opacity, int step)
+        : cells(static_cast<std::size_t>(count)), coverage(static_cast<std::size_t>(count)),
+          color(static_cast<std::size_t>(step == 0 ? 4 : step * count))
+    {
+        for (paper_cell& cell : cells) {
+            cell = paper_cell{};
+            cell.a = edgy_value(random);
+            cell.b = edgy_value(random);
+            cell.g = edgy_value(random);
+            cell.r = edgy_value(random);
+            cell.inner = static_cast<std::uint8_t>(random());
+            cell.outer = static_cast<std::uint8_t>(random());
+            cell.reference = static_cast<std::uint8_t>(random());
+        }
+        for (std::uint16_t& c : coverage) {
+            // Tip values: empty, full and everything between, scaled by the
+            // brush opacity as the stamp does; now and then any 16-bit value.
+            std::uint32_t tip = random() % 4 == 0 ? 0 : random() % 4 == 0 ? 255 : random() % 256;
+            c = random() % 16 == 0 ? static_cast<std::uint16_t>(random())
+                                   : static_cast<std::uint16_t>(tip * static_cast<std::uint32_t>(opacity));
+        }
+        for (std::uint16_t& v : color)
+            v = edgy_value(random);
+    }
+
+    dab_span_context span(int step)
+    {
+        dab_span_context s;
+        s.cells = cells.data();
+        s.coverage = coverage.data();
+        s.count = static_cast<int>(cells.size());
+        s.color = color.data();
+        s.color_step = step;
+        return s;
+    }
+
+    std::vector<paper_cell> cells;
+    std::vector<std::uint16_t> coverage;
+    std::vector<std::uint16_t> color;
+};
+
+class DabKernelPaths : public ::testing::TestWithParam<kernel_pair> {};
+
+TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
+{
+    const kernel_pair& pair = GetParam();
+    std::mt19937 random(20261214);
+    for (int step : {0, 3, 4})
+        for (int length : lengths)
+            for (int opacity = 0; opacity <= 256; opacity += (opacity < 8 || opacity > 248) ? 1 : 7) {
+                const random_row input(random, length, opacity, step);
+                random_row expected = input;
+                dab_span_context reference_span = expected.span(step);
+                pair.scalar(reference_span);
+                for (dab_kernel vector : {pair.sse2, pair.avx2}) {
+                    if (vector == pair.avx2 && !avx2_available())
+                        continue;
+                    random_row actual = input;
+                    dab_span_context vector_span = actual.span(step);
+                    vector(vector_span);
+                    ASSERT_EQ(0, std::memcmp(expected.cells.data(), actual.cells.data(),
+                                             expected.cells.size() * sizeof(paper_cell)))
+                        << pair.name << (vector == pair.sse2 ? " sse2" : " avx2") << " step " << step << " length "
+                        << length << " opacity " << opacity;
+                    ASSERT_EQ(expected.color, actual.color) << pair.name;
+                }
+            }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace paint
