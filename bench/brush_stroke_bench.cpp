@@ -2,8 +2,13 @@
 // 1000-pixel horizontal stroke sent as pen points 10 pixels apart, and
 // end_paint with its commit, recomposite and undo record, on a 4000 x 3000
 // document of five layers whose tiles along the stroke hold pixels. Brush
-// sizes 20, 100 and 400 (normal brush, straight segments, full pressure).
-// Each stroke is undone outside the timing, so every run paints the same.
+// sizes 20, 100 and 400 for the normal brush, 20 and 100 for every other
+// type (straight segments, full pressure, an upright pen). Each stroke is
+// undone outside the timing, so every run paints the same.
+//
+// Dab rates on the same document: the particle brushes counting each
+// particle's dab, and the spray cone per dab (its dots grow with the square
+// of the radius).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -14,7 +19,11 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/types/bt_normal.h"
+#include "brush/types/bt_other.h"
+#include "brush/types/bt_particle.h"
 #include "foundation/services.h"
+#include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
 #include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
@@ -72,50 +81,119 @@ void fill_band(paint::TileMgr& mgr, paint::Layer* layer, int index)
         }
 }
 
-void BM_brush_stroke(benchmark::State& state)
-{
-    bench_folder folder;
-    bench_app app;
-    paint::app_services* previous = paint::install_services(&app);
+// The managers, the engine and the document every benchmark paints on.
+class stroke_document {
+public:
+    stroke_document(int type_id, double size)
     {
-        paint::c_brush_mgr brushes;
-        brushes.init();
-        paint::ColorMgr colours;
-        colours.set_select_rgb(RGB(30, 60, 200));
-        paint::BrushEngine engine;
-        paint::c_brush& brush = *brushes.current_brush();
-        brush.set_size(static_cast<double>(state.range(0)), false);
+        previous = paint::install_services(&app);
+        brushes = std::make_unique<paint::c_brush_mgr>();
+        brushes->init();
+        colours = std::make_unique<paint::ColorMgr>();
+        colours->set_select_rgb(RGB(30, 60, 200));
+        engine = std::make_unique<paint::BrushEngine>();
+        engine->pen_data3 = 900;
+        paint::c_brush& brush = *brushes->current_brush();
+        brush.set_size(size, false);
         brush.slots[paint::bp_curve_interpolation].i = 0;
         brush.slots[paint::bp_opacity].u = 256;
+        brush.slots[paint::bp_brush_type].i = type_id;
 
-        auto doc = std::make_unique<paint::Pic>(&app.mgr, doc_width, doc_height);
+        doc = std::make_unique<paint::Pic>(&app.mgr, doc_width, doc_height);
         for (int i = 0; i < layer_count; ++i) {
             auto* layer = new paint::Layer(doc.get());
             doc->layers->insert(i, layer);
             fill_band(app.mgr, layer, i);
         }
         doc->set_current_layer(doc->layer_at(2));
-
-        for (auto _ : state) {
-            engine.begin_paint(doc.get(), nullptr, 2);
-            double t = 0;
-            engine.pen_down(stroke_left, stroke_y, 4096, t);
-            for (int x = 10; x <= stroke_length; x += 10)
-                engine.pen_move(stroke_left + x, stroke_y, 4096, t += 8);
-            engine.pen_up(stroke_left + stroke_length, stroke_y, 4096, t += 8);
-            engine.end_paint();
-            state.PauseTiming();
-            doc->undo();
-            state.ResumeTiming();
-        }
-        state.SetLabel("size " + std::to_string(state.range(0)));
-        doc.reset();
     }
-    paint::install_services(previous);
+    ~stroke_document()
+    {
+        doc.reset();
+        engine.reset();
+        colours.reset();
+        brushes.reset();
+        paint::install_services(previous);
+    }
+    stroke_document(const stroke_document&) = delete;
+    stroke_document& operator=(const stroke_document&) = delete;
+
+    void stroke()
+    {
+        engine->begin_paint(doc.get(), nullptr, paint::tool_brush);
+        double t = 0;
+        engine->pen_down(stroke_left, stroke_y, 4096, t);
+        for (int x = 10; x <= stroke_length; x += 10)
+            engine->pen_move(stroke_left + x, stroke_y, 4096, t += 8);
+        engine->pen_up(stroke_left + stroke_length, stroke_y, 4096, t += 8);
+        engine->end_paint();
+    }
+
+    bench_folder folder;
+    bench_app app;
+    paint::app_services* previous = nullptr;
+    std::unique_ptr<paint::c_brush_mgr> brushes;
+    std::unique_ptr<paint::ColorMgr> colours;
+    std::unique_ptr<paint::BrushEngine> engine;
+    std::unique_ptr<paint::Pic> doc;
+};
+
+// range(0): brush type id, range(1): brush size.
+void BM_brush_stroke(benchmark::State& state)
+{
+    stroke_document d(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        d.stroke();
+        state.PauseTiming();
+        d.doc->undo();
+        state.ResumeTiming();
+    }
+    state.SetLabel("type " + std::to_string(state.range(0)) + ", size " + std::to_string(state.range(1)));
 }
 
-BENCHMARK(BM_brush_stroke)->Arg(20)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Dab positions one pixel apart along the stroke line, inside one paint;
+// counts every dab the type stamps. range(0): type id, range(1): radius.
+void BM_type_dab_rate(benchmark::State& state)
+{
+    auto rad = static_cast<double>(state.range(1));
+    stroke_document d(static_cast<int>(state.range(0)), 2 * rad);
+    d.engine->begin_paint(d.doc.get(), nullptr, paint::tool_brush);
+    paint::c_brush_type* type = d.engine->current_type;
+    auto* particles = dynamic_cast<paint::c_bt_particle*>(type);
+    rgb16 colour = rgb_to_rgb16(Rgb{30, 60, 200});
+    type->prepare_area(stroke_left - 800, stroke_y - 800, stroke_length + 1600, 1600);
+    double x = stroke_left;
+    double dabs = 0;
+    for (auto _ : state) {
+        type->step_dab(d.engine->canvas, x, stroke_y, rad, colour);
+        dabs += particles ? static_cast<double>(particles->particles.size()) : 1;
+        x = x >= stroke_left + stroke_length ? stroke_left : x + 1;
+    }
+    d.engine->end_paint();
+    state.counters["dabs_per_s"] = benchmark::Counter(dabs, benchmark::Counter::kIsRate);
+    state.SetLabel("type " + std::to_string(state.range(0)) + ", radius " + std::to_string(state.range(1)));
+}
+
+void other_types(benchmark::internal::Benchmark* b)
+{
+    b->Args({paint::c_bt_normal::id, 400});
+    for (int id : {paint::c_bt_normal::id, paint::c_bt_p1::id, paint::c_bt_p1b::id, paint::c_bt_p2::id,
+                   paint::c_bt_p3::id, paint::c_bt_s1::id, paint::c_bt_p4::id, paint::c_bt_a1::id, paint::c_bt_t1::id,
+                   paint::c_bt_t3::id, paint::c_bt_t4::id, paint::c_bt_t5::id, paint::c_bt_t6::id})
+        for (int size : {20, 100})
+            b->Args({id, size});
+}
+
+void dab_rate_types(benchmark::internal::Benchmark* b)
+{
+    for (int id : {paint::c_bt_p1::id, paint::c_bt_p1b::id, paint::c_bt_p2::id, paint::c_bt_p3::id})
+        for (int rad : {10, 50})
+            b->Args({id, rad});
+    for (int rad : {10, 50})
+        b->Args({paint::c_bt_a1::id, rad});
+}
+
+BENCHMARK(BM_brush_stroke)->Apply(other_types)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_type_dab_rate)->Apply(dab_rate_types)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

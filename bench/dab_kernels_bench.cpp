@@ -11,6 +11,7 @@
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/stamp/brush_data.h"
+#include "foundation/tool_kinds.h"
 
 namespace {
 
@@ -150,13 +151,13 @@ void BM_prepare_dab(benchmark::State& state)
     picture.width = 1000;
     picture.height = 1000;
     picture.selection = paint::selection_view{selection.data() + 1101, 1100, -1, -1, 1014, 1014};
-    picture.edit_tool_id = 2;
+    picture.edit_tool_id = paint::tool_brush;
     paint::texture_plane_view plane;
     paint::c_brush brush;
     if (mode == 2) {
         plane = paint::texture_plane_view{texels.data(), 256, 256, 256};
-        brush.slots[6].u = 200;
-        brush.slots[21].i = 1;
+        brush.slots[paint::bp_texture_strength].u = 200;
+        brush.slots[paint::bp_texture_effect].i = 1;
     }
     if (mode == 3)
         brush.antialias = 0;

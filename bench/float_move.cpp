@@ -87,7 +87,7 @@ void BM_CopyTiles2000(benchmark::State& state)
     for (int r = 0; r < copy.rows; ++r)
         for (int c = 0; c < copy.columns; ++c)
             app().mgr.alloc(copy.tile_at(c, r));
-    Tiles* base = pic->current_layer()->image->base;
+    Tiles* base = pic->current_layer()->image->base.get();
     for (auto _ : state)
         for (int r = 0; r < copy.rows; ++r)
             for (int c = 0; c < copy.columns; ++c)

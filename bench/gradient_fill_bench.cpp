@@ -14,6 +14,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/core/program_folder.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int page_width = 4961;
 constexpr int page_height = 7016;
-constexpr std::int16_t gradation_tool = 33;
 
 enum fill_kind { linear, radial, whole, selected };
 
@@ -87,7 +87,7 @@ void BM_fill(benchmark::State& state)
             break;
         }
     };
-    engine.begin_paint(doc.get(), nullptr, gradation_tool);
+    engine.begin_paint(doc.get(), nullptr, paint::tool_layer_fill);
     // Every tile loaded once, outside the timing.
     doc->prepare_paper_rect_undo(0, 0, page_width, page_height);
     for (auto _ : state)

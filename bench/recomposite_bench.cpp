@@ -212,7 +212,7 @@ std::unique_ptr<Pic> one_tile_picture(tile_kind kind)
     case kind_masked: {
         Layer* layer = add(pic.get());
         paint_layer(pic.get(), layer, 1);
-        layer->mask = new LayerMask(layer);
+        layer->mask = std::make_unique<LayerMask>(layer);
         ensure_tile(*layer->mask->tiles, 0, 0);
         std::memset(layer->mask->tiles->tile_at(0, 0)->data, 200, tile_pixel_count);
         break;

@@ -18,6 +18,7 @@
 
 #include "foundation/settings/setting_values.h"
 #include "support/bench_services.h"
+#include "foundation/tool_kinds.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ struct bench_canvas : paint::c_brush_canvas {
         paper.height = canvas_side;
         picture.width = canvas_side;
         picture.height = canvas_side;
-        picture.edit_tool_id = 2;
+        picture.edit_tool_id = paint::tool_brush;
     }
     std::vector<paint::paper_cell> cells;
     std::vector<paint::paper_cell*> row_table;
@@ -63,11 +64,11 @@ void BM_stamp_dab(benchmark::State& state)
     texture.inverted_plane = texture.plane;
     if (kind == textured) {
         brush.texture = &texture;
-        brush.slots[6].u = 200;
+        brush.slots[paint::bp_texture_strength].u = 200;
     }
     if (kind == rotated) {
         brush.slots[paint::bp_rotation_mode].i = 3;
-        brush.slots[31].d = 30;
+        brush.slots[paint::bp_rotation].d = 30;
     }
 
     bench_canvas canvas;

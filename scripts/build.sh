@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or $FP_BUILD_DIR). Extra arguments go to cmake.
+# Configures and builds one build folder: build.sh FOLDER [cmake options...]
+# [-- targets...]. FP_JOBS sets the number of parallel jobs (default: every
+# processor this process may run on).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${FP_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+build=$1
+shift
+options=()
+while (($#)) && [ "$1" != "--" ]; do
+  options+=("$1")
+  shift
+done
+targets=()
+if (($#)); then
+  shift
+  for t in "$@"; do targets+=(--target "$t"); done
+fi
+cmake -S "$root" -B "$build" -G Ninja "${options[@]}" >/dev/null
+cmake --build "$build" --parallel "${FP_JOBS:-$(nproc)}" "${targets[@]}"

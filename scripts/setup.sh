@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need.
-# Only missing packages are installed; apt-get update runs once, first.
+# Installs the Debian packages a command needs; only missing ones, with one
+# apt-get update first.
+#   setup.sh          what building and running the program needs
+#   setup.sh --tests  that, and what building and running the tests needs
 set -euo pipefail
 
+# Compiler and build tools, the libraries the program links (FreeType and
+# fontconfig for text, libpng for the imaging kit, GTK 3 for the desktop)
+# and the fonts its face names map to.
 packages=(
-  build-essential g++ clang clang-16 cmake ninja-build ccache pkg-config git
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libfreetype-dev libfontconfig-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev
-  libgtk-3-dev libsdl2-dev
+  build-essential g++ cmake ninja-build ccache pkg-config
+  libfreetype-dev libfontconfig-dev libpng-dev libgtk-3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
-  xvfb xauth xdotool imagemagick x11-utils x11-xkb-utils openbox
 )
+
+# GoogleTest and Google Benchmark; the desktop tests run a private X server
+# (Xvfb, xauth), drive it with xdotool and setxkbmap, ask it with xprop and
+# xwininfo, grab the screen with ImageMagick's import and start openbox as
+# the window manager.
+test_packages=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick openbox
+)
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: setup.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

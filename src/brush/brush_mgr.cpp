@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "brush/brush_text_form.h"
 #include "brush/engine/brush_engine.h"
@@ -13,6 +13,7 @@
 #include "foundation/settings/setting_values.h"
 #include "foundation/streams/file_names.h"
 #include "foundation/string_list.h"
+#include "foundation/tool_kinds.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 #include "platform/core/file_functions.h"
@@ -22,12 +23,6 @@ namespace paint {
 namespace {
 
 c_brush_mgr* the_brush_mgr = nullptr;
-
-// Tool numbers of the four brush tools.
-constexpr int tool_brush_tool = 2;
-constexpr int tool_eraser = 3;
-constexpr int tool_selection_brush = 5;
-constexpr int tool_selection_eraser = 6;
 
 // A double truncated toward zero as a 64-bit integer; values beyond its range
 // stop at the ends and NaN gives 0, so the casts below are always defined.
@@ -43,26 +38,27 @@ std::int64_t truncate(double value)
 }
 
 template <class Source>
-Source* find_source(const ptrvector<Source>& sources, const AnsiString& file_name, const AnsiString& folder)
+Source* find_source(const std::vector<std::unique_ptr<Source>>& sources, const AnsiString& file_name,
+                    const AnsiString& folder)
 {
-    for (Source* source : sources)
+    for (const std::unique_ptr<Source>& source : sources)
         if (source->name == file_name && source->folder == folder)
-            return source;
-    for (Source* source : sources)
+            return source.get();
+    for (const std::unique_ptr<Source>& source : sources)
         if (source->name == file_name)
-            return source;
+            return source.get();
     return nullptr;
 }
 
 template <class Source>
-void add_source(ptrvector<Source>& sources, c_string_list& folders, const AnsiString& file_name,
+void add_source(std::vector<std::unique_ptr<Source>>& sources, c_string_list& folders, const AnsiString& file_name,
                 const AnsiString& path, const AnsiString& folder)
 {
-    auto* source = new Source();
+    auto source = std::make_unique<Source>();
     source->name = file_name;
     source->path = path;
     source->folder = folder;
-    sources.push_back(source);
+    sources.push_back(std::move(source));
     for (int i = 0; i < folders.count(); ++i)
         if (folders.get_line(i) == folder)
             return;
@@ -117,7 +113,7 @@ void hand_tip_to_engine(BrushBitmapSource* source)
         source->load_tip();
     if (BrushEngine* engine = get_brush_engine())
         if (source->tip)
-            engine->set_tip_source(source->tip);
+            engine->set_tip_source(source->tip.get());
 }
 
 c_brush_mgr* get_brush_mgr() { return the_brush_mgr; }
@@ -126,10 +122,10 @@ c_brush* get_current_brush() { return the_brush_mgr ? the_brush_mgr->current : n
 
 c_brush_mgr::c_brush_mgr()
 {
-    for (const c_brush_param_info& info : brush_numeric_params())
-        params.push_back(new c_brush_param_info(info));
-    for (const c_brush_param_info_s& info : brush_string_params())
-        string_params.push_back(new c_brush_param_info_s(info));
+    std::span<const c_brush_param_info> numeric = brush_numeric_params();
+    params.assign(numeric.begin(), numeric.end());
+    std::span<const c_brush_param_info_s> strings = brush_string_params();
+    string_params.assign(strings.begin(), strings.end());
     if (!the_brush_mgr)
         the_brush_mgr = this;
 }
@@ -151,20 +147,8 @@ c_brush_mgr::~c_brush_mgr()
         }
         services().remove_app_listener(&app_listener);
     }
-    for (c_brush_set* set : sample_sets)
-        delete set;
-    for (c_brush_set* set : user_sets)
-        delete set;
-    for (BrushBitmapSource* source : tip_sources)
-        delete source;
-    for (c_texture_bitmap* texture : textures)
-        delete texture;
-    for (c_brush_param_info* info : params)
-        delete info;
-    for (c_brush_param_info_s* info : string_params)
-        delete info;
-    for (c_brush* brush : tool_brushes)
-        delete brush;
+    // The brushes go while this is still the program's manager.
+    tool_brushes.clear();
     if (the_brush_mgr == this)
         the_brush_mgr = nullptr;
 }
@@ -202,9 +186,9 @@ void c_brush_mgr::scan_sources(const AnsiString& folder,
 
 void c_brush_mgr::create_tool_brushes()
 {
-    BrushBitmapSource* first_tip = tip_sources.empty() ? nullptr : tip_sources[0];
+    BrushBitmapSource* first_tip = tip_sources.empty() ? nullptr : tip_sources[0].get();
     for (int i = 0; i < tool_brush_count; ++i) {
-        auto* brush = new c_brush();
+        auto brush = std::make_unique<c_brush>();
         if (i == tool_brush_eraser) {
             brush->size = 20.0;
             brush->slots[bp_opacity].u = 50;
@@ -212,9 +196,9 @@ void c_brush_mgr::create_tool_brushes()
             brush->slots[bp_correct].i = 1;
         }
         brush->tip = first_tip;
-        tool_brushes.push_back(brush);
+        tool_brushes.push_back(std::move(brush));
     }
-    current = tool_brushes[tool_brush_brush];
+    current = tool_brushes[tool_brush_brush].get();
 }
 
 void c_brush_mgr::add_listener(c_brush_ui* listener) { listeners.push_back(listener); }
@@ -240,7 +224,7 @@ void c_brush_mgr::select_tool_brush(int tool)
 {
     int index;
     switch (tool) {
-    case tool_brush_tool:
+    case tool_brush:
         index = tool_brush_brush;
         break;
     case tool_eraser:
@@ -255,8 +239,8 @@ void c_brush_mgr::select_tool_brush(int tool)
     default:
         return;
     }
-    if (index < tool_brushes.size())
-        set_current_brush(tool_brushes[static_cast<unsigned>(index)], true);
+    if (index < static_cast<int>(tool_brushes.size()))
+        set_current_brush(tool_brushes[static_cast<std::size_t>(index)].get(), true);
 }
 
 void c_brush_mgr::notify_param_changed(c_brush* brush, int code)
@@ -289,17 +273,17 @@ void c_brush_mgr::add_texture(const AnsiString& file_name, const AnsiString& pat
 
 const c_brush_param_info* c_brush_mgr::find_param_info(int id) const
 {
-    for (const c_brush_param_info* info : params)
-        if (info->id == id)
-            return info;
+    for (const c_brush_param_info& info : params)
+        if (info.id == id)
+            return &info;
     return nullptr;
 }
 
 const c_brush_param_info_s* c_brush_mgr::find_string_param(int id) const
 {
-    for (const c_brush_param_info_s* info : string_params)
-        if (info->id == id)
-            return info;
+    for (const c_brush_param_info_s& info : string_params)
+        if (info.id == id)
+            return &info;
     return nullptr;
 }
 
@@ -385,16 +369,12 @@ AnsiString c_brush_mgr::get_string_param(const c_brush* brush, int id) const
     return brush ? brush->get_string_param(id) : AnsiString();
 }
 
-}  // namespace paint
-
-namespace paint {
-
 void c_brush_mgr::load_brush_sets()
 {
     const int count = std::clamp(brush_set_count, 0, 100);
     for (int i = 0; i < count; ++i) {
-        auto* set = new c_brush_set();
-        user_sets.push_back(set);
+        user_sets.push_back(std::make_unique<c_brush_set>());
+        c_brush_set* set = user_sets.back().get();
         try {
             set->load(user_set_path(i));
         } catch (const std::exception& e) {
@@ -411,8 +391,8 @@ void c_brush_mgr::load_brush_sets()
     for (const AnsiString& path : samples) {
         if (!FileExists(path))
             continue;
-        auto* set = new c_brush_set();
-        sample_sets.push_back(set);
+        sample_sets.push_back(std::make_unique<c_brush_set>());
+        c_brush_set* set = sample_sets.back().get();
         try {
             set->load(path);
         } catch (const std::exception& e) {
@@ -423,16 +403,23 @@ void c_brush_mgr::load_brush_sets()
 
 void c_brush_mgr::save_brush_sets()
 {
-    for (int k = 0; k < user_sets.size(); ++k)
-        user_sets[static_cast<unsigned>(k)]->save(user_set_path(k));
+    for (std::size_t k = 0; k < user_sets.size(); ++k)
+        user_sets[k]->save(user_set_path(static_cast<int>(k)));
 }
 
 void c_brush_mgr::move_brush_set(c_brush_set* set, c_brush_set* target, int offset)
 {
-    if (set == target || !user_sets.contains(set) || !user_sets.contains(target))
+    auto holds = [set](const std::unique_ptr<c_brush_set>& held) { return held.get() == set; };
+    auto is_target = [target](const std::unique_ptr<c_brush_set>& held) { return held.get() == target; };
+    auto from = std::find_if(user_sets.begin(), user_sets.end(), holds);
+    if (set == target || from == user_sets.end() ||
+        std::find_if(user_sets.begin(), user_sets.end(), is_target) == user_sets.end())
         return;
-    user_sets.erase(user_sets.index_of(set));
-    user_sets.insert(user_sets.index_of(target) + offset, set);
+    // The target's place is looked up after the set left the list.
+    std::unique_ptr<c_brush_set> moved = std::move(*from);
+    user_sets.erase(from);
+    auto at = std::find_if(user_sets.begin(), user_sets.end(), is_target) + offset;
+    user_sets.insert(at, std::move(moved));
     ptrvector<c_brush_set_ui> told = brush_set_listeners;
     for (c_brush_set_ui* listener : told)
         listener->on_brush_sets_changed();
@@ -447,16 +434,16 @@ void c_brush_mgr::load_tool_brushes()
     if (!tool_brush_file)
         tool_brush_file = std::make_unique<c_config_file>(900);
     tool_brush_file->load(app_path("/config/brush.cfg"));
-    for (int i = 0; i < tool_brushes.size(); ++i)
-        load_tool_brush_entry(*tool_brush_file, "brush[" + AnsiString(i) + "]", *tool_brushes[static_cast<unsigned>(i)]);
+    for (std::size_t i = 0; i < tool_brushes.size(); ++i)
+        load_tool_brush_entry(*tool_brush_file, "brush[" + AnsiString(static_cast<int>(i)) + "]", *tool_brushes[i]);
 }
 
 void c_brush_mgr::save_tool_brushes()
 {
     if (!tool_brush_file)
         return;
-    for (int i = 0; i < tool_brushes.size(); ++i)
-        save_tool_brush_entry(*tool_brush_file, "brush[" + AnsiString(i) + "]", *tool_brushes[static_cast<unsigned>(i)]);
+    for (std::size_t i = 0; i < tool_brushes.size(); ++i)
+        save_tool_brush_entry(*tool_brush_file, "brush[" + AnsiString(static_cast<int>(i)) + "]", *tool_brushes[i]);
     tool_brush_file->save(app_path("/config/brush.cfg"));
 }
 

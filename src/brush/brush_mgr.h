@@ -5,12 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/brush_set.h"
-#include "foundation/app_listener.h"
 #include "brush/params/brush_param_table.h"
 #include "brush/sources/tip_sources.h"
+#include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
 #include "foundation/string_list.h"
 
@@ -127,16 +128,16 @@ public:
     AnsiString get_string_param(const c_brush* brush, int id) const;
 
     ptrvector<c_brush_ui> listeners;  // not owned
-    ptrvector<c_brush> tool_brushes;  // owned, tool_brush_count entries after init
+    std::vector<std::unique_ptr<c_brush>> tool_brushes;  // tool_brush_count entries after init
     c_brush* current = nullptr;
     c_string_list texture_folders;  // folders holding a texture, "/" for the top
     c_string_list tip_folders;      // the same for tip sources
-    ptrvector<BrushBitmapSource> tip_sources;  // owned
-    ptrvector<c_texture_bitmap> textures;      // owned
-    ptrvector<c_brush_param_info> params;         // owned
-    ptrvector<c_brush_param_info_s> string_params;  // owned
-    ptrvector<c_brush_set> sample_sets;  // owned, read only
-    ptrvector<c_brush_set> user_sets;    // owned, written back at exit
+    std::vector<std::unique_ptr<BrushBitmapSource>> tip_sources;
+    std::vector<std::unique_ptr<c_texture_bitmap>> textures;
+    std::vector<c_brush_param_info> params;
+    std::vector<c_brush_param_info_s> string_params;
+    std::vector<std::unique_ptr<c_brush_set>> sample_sets;  // read only
+    std::vector<std::unique_ptr<c_brush_set>> user_sets;    // written back at exit
     ptrvector<c_brush_set_ui> brush_set_listeners;  // not owned
 
     // Selects the tool brush of the tool the application selects.

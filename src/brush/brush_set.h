@@ -4,9 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "brush/brush.h"
-#include "foundation/ptrvector.h"
 #include "foundation/settings/config_file.h"
 
 namespace paint {
@@ -40,7 +40,7 @@ public:
 
     AnsiString name;
     AnsiString tool;
-    ptrvector<c_custom_brush> brushes;  // owned
+    std::vector<std::unique_ptr<c_custom_brush>> brushes;
     std::unique_ptr<c_config_file> file;
 };
 

@@ -27,12 +27,12 @@ void save_brush_params(c_config_file& file, const AnsiString& prefix, const c_br
         OutputDebugStringA("save brush error");
         return;
     }
-    for (const c_brush_param_info* info : manager->params) {
-        if (info->id < 0 || info->id >= brush_slot_count)
+    for (const c_brush_param_info& info : manager->params) {
+        if (info.id < 0 || info.id >= brush_slot_count)
             throw Exception("error", "brush_text.param_id_out_of_range");
-        const brush_slot& slot = brush.slots[static_cast<std::size_t>(info->id)];
-        AnsiString key = param_key(prefix, info->id);
-        switch (info->view) {
+        const brush_slot& slot = brush.slots[static_cast<std::size_t>(info.id)];
+        AnsiString key = param_key(prefix, info.id);
+        switch (info.view) {
         case view_unsigned:
             file.set_int(key, static_cast<int>(slot.u));
             break;
@@ -47,8 +47,8 @@ void save_brush_params(c_config_file& file, const AnsiString& prefix, const c_br
             break;
         }
     }
-    for (const c_brush_param_info_s* info : manager->string_params)
-        file.set_string(param_key(prefix, info->id), brush.get_string_param(info->id));
+    for (const c_brush_param_info_s& info : manager->string_params)
+        file.set_string(param_key(prefix, info.id), brush.get_string_param(info.id));
     file.set_string(prefix + ".tool", brush.tool);
     file.set_string(prefix + ".layer", brush.layer);
     file.set_string(prefix + ".color", brush.color);
@@ -67,29 +67,29 @@ void load_brush_params(c_config_file& file, const AnsiString& prefix, c_brush& b
         OutputDebugStringA("load brush error");
         return;
     }
-    for (const c_brush_param_info* info : manager->params) {
-        if (info->id < 0 || info->id >= brush_slot_count)
+    for (const c_brush_param_info& info : manager->params) {
+        if (info.id < 0 || info.id >= brush_slot_count)
             throw Exception("error", "brush_text.param_id_out_of_range");
-        brush_slot& slot = brush.slots[static_cast<std::size_t>(info->id)];
-        AnsiString key = param_key(prefix, info->id);
-        switch (info->view) {
+        brush_slot& slot = brush.slots[static_cast<std::size_t>(info.id)];
+        AnsiString key = param_key(prefix, info.id);
+        switch (info.view) {
         case view_unsigned:
-            slot.u = static_cast<std::uint32_t>(clamped_int(info->id, file.get_int(key, static_cast<int>(slot.u))));
+            slot.u = static_cast<std::uint32_t>(clamped_int(info.id, file.get_int(key, static_cast<int>(slot.u))));
             break;
         case view_signed:
-            slot.i = static_cast<std::int32_t>(clamped_int(info->id, file.get_int(key, slot.i)));
+            slot.i = static_cast<std::int32_t>(clamped_int(info.id, file.get_int(key, slot.i)));
             break;
         case view_double:
-            slot.d = clamp_brush_param(info->id, file.get_double(key, slot.d));
+            slot.d = clamp_brush_param(info.id, file.get_double(key, slot.d));
             break;
         default:
             OutputDebugStringA("load brush error");
             break;
         }
     }
-    for (const c_brush_param_info_s* info : manager->string_params)
-        brush.curves[static_cast<std::size_t>(info->id - bp_curve_size)] =
-            file.get_string(param_key(prefix, info->id), brush.get_string_param(info->id));
+    for (const c_brush_param_info_s& info : manager->string_params)
+        brush.curves[static_cast<std::size_t>(info.id - bp_curve_size)] =
+            file.get_string(param_key(prefix, info.id), brush.get_string_param(info.id));
     brush.tool = file.get_string(prefix + ".tool", brush.tool);
     brush.layer = file.get_string(prefix + ".layer", brush.layer);
     brush.color = file.get_string(prefix + ".color", brush.color);

@@ -261,42 +261,4 @@ int luminance(COLORREF color)
 
 Rgb color_to_rgb(int color) { return rgb_bytes(ColorToRGB(color)); }
 
-Rgb hsv_to_rgb_packed(int hue, int sv)
-{
-    const int s = sv & 255;
-    const int v = (sv >> 8) & 255;
-    const int f = ((hue * 1092 + 128) / 256) % 256;
-    Rgb out{};
-    if (s == 0) {
-        out = make_rgb(v, v, v);
-        return out;
-    }
-    const int p = ((255 - s) * v >> 8) & 255;
-    const int t = (v * (255 - (s * (255 - f) >> 8)) >> 8) & 255;
-    const int q = ((255 - s * f / 256) * v >> 8) & 255;
-    switch (hue / 60) {
-    case 0:
-        out = make_rgb(v, t, p);
-        break;
-    case 1:
-        out = make_rgb(q, v, p);
-        break;
-    case 2:
-        out = make_rgb(p, v, t);
-        break;
-    case 3:
-        out = make_rgb(p, q, v);
-        break;
-    case 4:
-        out = make_rgb(t, p, v);
-        break;
-    case 5:
-        out = make_rgb(v, p, q);
-        break;
-    default:
-        break;
-    }
-    return out;
-}
-
 }  // namespace paint

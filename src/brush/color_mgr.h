@@ -111,8 +111,5 @@ void reset_colors();
 
 int luminance(COLORREF color);
 Rgb color_to_rgb(int color);
-// The HSV picker's conversion: sv holds saturation in its low byte and value
-// in its high byte.
-Rgb hsv_to_rgb_packed(int hue, int sv);
 
 }  // namespace paint

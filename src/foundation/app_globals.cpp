@@ -4,6 +4,8 @@
 #include "foundation/settings/settings_registry.h"
 
 unsigned char english_ui_flag = 0;
+bool alternate_mode_flag = false;
+bool notebook_mode_flag = false;
 bool developer_mode_flag = false;
 paint::c_config* settings_registry = nullptr;
 bool save_layout_config_flag = true;

@@ -11,6 +11,11 @@ class c_config_file;
 
 // 1 when the user interface is in English, 0 for Japanese (the default).
 extern unsigned char english_ui_flag;
+// The alternate mode: new images default to the spare resolution (setting
+// 20004) instead of the new-image resolution (20003).
+extern bool alternate_mode_flag;
+// The notebook mode: the image windows show the notebook's pages.
+extern bool notebook_mode_flag;
 // Set by the settings registry's load from the key "dev_mode" of fp.cfg.
 extern bool developer_mode_flag;
 // The one settings registry, null before start-up and after teardown. The

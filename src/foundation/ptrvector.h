@@ -1,8 +1,10 @@
 // ptrvector: the program's list of object pointers. It never owns what it
-// points to; owners delete their elements themselves.
+// points to. owned_ptrvector is the same list for an owner: it deletes the
+// elements it still holds when it goes or is cleared.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -95,4 +97,47 @@ public:
     // Range-for over the elements (pointers).
     T* const* begin() const { return reinterpret_cast<T* const*>(data_raw()); }
     T* const* end() const { return begin() + size(); }
+};
+
+// A ptrvector that owns its elements. Taking an element out (erase, remove,
+// pop_back, resize) hands it on without deleting it, as with ptrvector;
+// take() makes that hand-over explicit. clear() and the destructor delete
+// whatever is still held.
+template <class T>
+class owned_ptrvector : public ptrvector<T> {
+public:
+    owned_ptrvector() = default;
+    owned_ptrvector(const owned_ptrvector&) = delete;
+    owned_ptrvector& operator=(const owned_ptrvector&) = delete;
+    ~owned_ptrvector() override { clear(); }
+
+    using ptrvector<T>::push_back;
+    using ptrvector<T>::insert;
+    // The list takes the element even when growing it fails.
+    void push_back(std::unique_ptr<T> p)
+    {
+        ptrvector<T>::push_back(p.get());
+        p.release();
+    }
+    void insert(int i, std::unique_ptr<T> p)
+    {
+        ptrvector<T>::insert(i, p.get());
+        p.release();
+    }
+    // Element i, out of the list and into the caller's hands.
+    std::unique_ptr<T> take(int i)
+    {
+        std::unique_ptr<T> p(this->at(static_cast<unsigned>(i)));
+        this->erase(i);
+        return p;
+    }
+    // Empties the list, then deletes the elements in list order.
+    void clear()
+    {
+        static_assert(sizeof(T) > 0, "the element type must be complete where the list is deleted");
+        ptrvector<T> held;
+        this->swap(held);
+        for (T* p : held)
+            delete p;
+    }
 };

@@ -23,8 +23,28 @@ class Pic;
 class ScTileMgr;
 class TileMgr;
 class c_cmd_info_list;
+class c_temp_files;
 class CLayer;
 class AppListener;
+class i_document_view;
+
+// A deferred piece of work: queued by post_app_message, executed and
+// deleted by the application's next idle pass, so that nothing deletes a
+// control while its own handler is still running.
+class c_app_message {
+public:
+    virtual ~c_app_message() = default;
+    virtual void execute() {}
+};
+
+// Work the application's idle pass runs each time; only handlers of kind 3
+// (active) run.
+class c_idle_handler {
+public:
+    virtual ~c_idle_handler() = default;
+    virtual void on_idle() {}
+    int kind = 3;
+};
 
 class app_services {
 public:
@@ -59,6 +79,13 @@ public:
     // pools); null before start-up creates them.
     virtual TileMgr* get_tile_mgr() = 0;
     virtual ScTileMgr* get_sc_tile_mgr() = 0;
+    // The temporary folder without a trailing separator: the setting
+    // "temp_dir" of the main settings file when it is not empty, else the
+    // program folder (temp_dir_setting_or gives that answer).
+    virtual AnsiString get_temp_dir() = 0;
+    // The undo spill manager, made at start-up with the tile managers; null
+    // before that (and then nothing is spilled).
+    virtual c_temp_files* get_temp_files() = 0;
     // Script handles of pictures: register returns the new entry's index
     // (-1 when there is no application); release marks the entry dead.
     virtual int register_pic_handle(CPicture*) = 0;
@@ -129,6 +156,45 @@ public:
     // brush manager registers one in init and removes it when it goes.
     virtual void add_app_listener(AppListener* listener) = 0;
     virtual void remove_app_listener(AppListener* listener) = 0;
+    // ---- the window shell ----
+    // The new-image request: the size and resolution the next new-image
+    // command (0x8205) creates.
+    virtual void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) = 0;
+    // Runs a command through the application's dispatcher.
+    virtual void exec_cmd(int /*id*/) = 0;
+    // The number of open views that show the picture.
+    virtual int count_views_of_picture(CPicture*) = 0;
+    // Opens a picture file; false when it could not be opened.
+    virtual bool open_file(const AnsiString& /*path*/) = 0;
+    // Saves the picture (asking for a name when it has none); false when the
+    // user cancelled or the save failed.
+    virtual bool save_picture(CPicture*) = 0;
+    // Shows every interface window again after the interface was hidden.
+    virtual void show_all_ui() = 0;
+    // Set while the user has hidden the interface windows.
+    virtual bool hide_ui_flag() = 0;
+    // Queues a message that the next idle pass executes and deletes; the
+    // queue owns it.
+    virtual void post_app_message(c_app_message* message) = 0;
+    // The idle handlers the application runs in each idle pass (after the
+    // queued messages); not owned.
+    virtual void add_idle_handler(c_idle_handler*) = 0;
+    virtual void remove_idle_handler(c_idle_handler*) = 0;
+    // The application's current view (null for none) and its change.
+    virtual i_document_view* current_view() = 0;
+    virtual void set_active_view(i_document_view*) = 0;
+    // The application closes a view whose tab was removed.
+    virtual void close_view(i_document_view*) = 0;
+    // The number given to a picture that has no file name yet.
+    virtual int untitled_serial(CPicture*) = 0;
+    // The application's open pictures in their order.
+    virtual int open_picture_count() = 0;
+    virtual CPicture* open_picture(int /*index*/) = 0;
+    // The notebook saves its current page (before the exit prompt).
+    virtual void save_notebook_page() = 0;
+    // The files named on the command line, in order.
+    virtual int command_line_count() = 0;
+    virtual AnsiString command_line_arg(int /*index*/) = 0;
 };
 
 // The installed services. Asking before any is installed raises
@@ -136,5 +202,9 @@ public:
 app_services& services();
 // Installs s (null puts the default back). Returns the previous one.
 app_services* install_services(app_services* s);
+
+// The setting "temp_dir" of the main settings file without a trailing
+// separator; program_folder when there is no such setting or it is empty.
+AnsiString temp_dir_setting_or(const AnsiString& program_folder);
 
 }  // namespace paint

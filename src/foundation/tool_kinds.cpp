@@ -4,10 +4,20 @@
 
 namespace paint {
 
-bool is_brush_tool(short tool) { return tool == 2 || tool == 3 || tool == 5 || tool == 6; }
-bool is_selection_edit_tool(short tool) { return tool == 5 || tool == 6 || tool == 7 || tool == 34; }
-bool is_layer_paint_tool(short tool) { return tool == 2 || tool == 3 || tool == 8 || tool == 33; }
-bool is_layer_edit_tool(short tool) { return tool == 2 || tool == 3 || tool == 4 || tool == 8 || tool == 33; }
+bool is_brush_tool(short tool)
+{
+    return tool == tool_brush || tool == tool_eraser || tool == tool_selection_brush || tool == tool_selection_eraser;
+}
+bool is_selection_edit_tool(short tool)
+{
+    return tool == tool_selection_brush || tool == tool_selection_eraser || tool == tool_magic_wand ||
+           tool == tool_selection_command;
+}
+bool is_layer_paint_tool(short tool)
+{
+    return tool == tool_brush || tool == tool_eraser || tool == tool_bucket || tool == tool_layer_fill;
+}
+bool is_layer_edit_tool(short tool) { return is_layer_paint_tool(tool) || tool == tool_move; }
 bool is_any_tool(short) { return true; }
 bool is_tool_allowed(short) { return true; }
 
@@ -15,23 +25,23 @@ int tool_cursor_index(short tool)
 {
     app_services& app = services();
     switch (tool) {
-    case 1: return 3;
-    case 2: return app.layer_mask_edit_flag() ? 6 : 4;
-    case 3: return app.layer_mask_edit_flag() ? 7 : 5;
-    case 4: return 10;
-    case 5: return 8;
-    case 6: return 9;
-    case 7: return 13;
-    case 8: return 12;
-    case 9:
-    case 37: return 1;
-    case 10: return 2;
-    case 11: return 11;
-    case 13:
+    case tool_hand: return 3;
+    case tool_brush: return app.layer_mask_edit_flag() ? 6 : 4;
+    case tool_eraser: return app.layer_mask_edit_flag() ? 7 : 5;
+    case tool_move: return 10;
+    case tool_selection_brush: return 8;
+    case tool_selection_eraser: return 9;
+    case tool_magic_wand: return 13;
+    case tool_bucket: return 12;
+    case tool_zoom:
+    case tool_zoom_rectangle: return 1;
+    case tool_rotate: return 2;
+    case tool_eyedropper: return 11;
+    case tool_lasso:
         if (app.lasso_mode() == 2)
             return app.temp_tool_binding_flag() ? 15 : 14;
         return app.temp_tool_binding_flag() ? 17 : 16;
-    case 15: return app.temp_tool_binding_flag() ? 19 : 18;
+    case tool_shape: return app.temp_tool_binding_flag() ? 19 : 18;
     default: return 0;
     }
 }

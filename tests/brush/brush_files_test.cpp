@@ -52,7 +52,7 @@ TEST(BrushFiles, Init_ScansTopFolderThenSubFolders)
     test::write_file(p.at("texture/t.bmp"), black_bmp(4));
     c_brush_mgr manager;
     manager.init();
-    ASSERT_EQ(manager.tip_sources.size(), 3);
+    ASSERT_EQ(manager.tip_sources.size(), 3u);
     EXPECT_EQ(manager.tip_sources[0]->path, p.at("brush_bitmap/a.bmp"));
     EXPECT_EQ(manager.tip_sources[1]->path, p.at("brush_bitmap/a.png"));
     EXPECT_EQ(manager.tip_sources[2]->path, p.at("brush_bitmap/x/a.bmp"));
@@ -60,11 +60,11 @@ TEST(BrushFiles, Init_ScansTopFolderThenSubFolders)
     ASSERT_EQ(manager.tip_folders.count(), 2);
     EXPECT_EQ(manager.tip_folders.get_line(0), "/");
     EXPECT_EQ(manager.tip_folders.get_line(1), "x");
-    EXPECT_EQ(manager.find_brush_bitmap("a", "x"), manager.tip_sources[2]);
-    EXPECT_EQ(manager.find_brush_bitmap("a", "y"), manager.tip_sources[0]);
-    ASSERT_EQ(manager.textures.size(), 1);
+    EXPECT_EQ(manager.find_brush_bitmap("a", "x"), manager.tip_sources[2].get());
+    EXPECT_EQ(manager.find_brush_bitmap("a", "y"), manager.tip_sources[0].get());
+    ASSERT_EQ(manager.textures.size(), 1u);
     EXPECT_EQ(manager.textures[0]->folder, "/");
-    EXPECT_EQ(manager.tip_sources[0]->tip, nullptr);  // init decodes nothing
+    EXPECT_EQ(manager.tip_sources[0]->tip.get(), nullptr);  // init decodes nothing
 }
 
 TEST(BrushFiles, CurrentBrush_LoadsItsTipAndHandsItToTheEngine)
@@ -74,12 +74,12 @@ TEST(BrushFiles, CurrentBrush_LoadsItsTipAndHandsItToTheEngine)
     c_brush_mgr manager;
     manager.init();
     BrushEngine engine;
-    c_brush* eraser = manager.tool_brushes[tool_brush_eraser];
-    ASSERT_EQ(eraser->tip, manager.tip_sources[0]);
-    EXPECT_EQ(eraser->tip->tip, nullptr);
+    c_brush* eraser = manager.tool_brushes[tool_brush_eraser].get();
+    ASSERT_EQ(eraser->tip, manager.tip_sources[0].get());
+    EXPECT_EQ(eraser->tip->tip.get(), nullptr);
     manager.set_current_brush(eraser, false);
     ASSERT_NE(eraser->tip->tip, nullptr);
-    EXPECT_EQ(engine.tip_factory.current_factory()->source_tip(), eraser->tip->tip);
+    EXPECT_EQ(engine.tip_factory.current_factory()->source_tip(), eraser->tip->tip.get());
 }
 
 TEST(BrushFiles, ApplicationToolSelection_PicksTheToolBrush)
@@ -95,9 +95,9 @@ TEST(BrushFiles, ApplicationToolSelection_PicksTheToolBrush)
         fake.select_tool(4);  // the move tool has no brush
         EXPECT_EQ(manager.current_brush(), first);
         fake.select_tool(3);
-        EXPECT_EQ(manager.current_brush(), manager.tool_brushes[tool_brush_eraser]);
+        EXPECT_EQ(manager.current_brush(), manager.tool_brushes[tool_brush_eraser].get());
         ASSERT_EQ(listener.current_changes.size(), 1u);
-        EXPECT_EQ(listener.current_changes[0].first, manager.tool_brushes[tool_brush_eraser]);
+        EXPECT_EQ(listener.current_changes[0].first, manager.tool_brushes[tool_brush_eraser].get());
         EXPECT_EQ(listener.current_changes[0].second, first);
         manager.remove_listener(&listener);
     }
@@ -121,10 +121,10 @@ TEST(BrushFiles, BrushSets_ReadMovedAndWrittenInOrder)
     {
         c_brush_mgr manager;
         manager.init();
-        ASSERT_EQ(manager.user_sets.size(), 12);
+        ASSERT_EQ(manager.user_sets.size(), 12u);
         EXPECT_EQ(manager.user_sets[11]->name, "last");
         EXPECT_EQ(manager.user_sets[1]->tool, "tB");
-        ASSERT_EQ(manager.sample_sets.size(), 2);
+        ASSERT_EQ(manager.sample_sets.size(), 2u);
         EXPECT_EQ(manager.sample_sets[0]->name, "sample");
         EXPECT_EQ(manager.sample_sets[1]->name, "shipped");
 
@@ -136,10 +136,10 @@ TEST(BrushFiles, BrushSets_ReadMovedAndWrittenInOrder)
         auto order = [&] {
             std::string s;
             for (int i = 0; i < 4; ++i)
-                s += manager.user_sets[static_cast<unsigned>(i)]->name.str();
+                s += manager.user_sets[static_cast<std::size_t>(i)]->name.str();
             return s;
         };
-        auto set = [&](char name) { return manager.user_sets[static_cast<unsigned>(order().find(name))]; };
+        auto set = [&](char name) { return manager.user_sets[order().find(name)].get(); };
         manager.move_brush_set_after(set('A'), set('C'));
         EXPECT_EQ(order(), "BCAD");
         manager.move_brush_set_before(set('A'), set('B'));
@@ -150,9 +150,9 @@ TEST(BrushFiles, BrushSets_ReadMovedAndWrittenInOrder)
         // Onto itself, or onto a set that is not a user set: nothing at all.
         manager.move_brush_set_before(set('D'), set('D'));
         manager.move_brush_set_after(set('D'), set('D'));
-        manager.move_brush_set_after(set('D'), manager.sample_sets[0]);
+        manager.move_brush_set_after(set('D'), manager.sample_sets[0].get());
         EXPECT_EQ(order(), "ADBC");
-        EXPECT_EQ(manager.user_sets.size(), 12);
+        EXPECT_EQ(manager.user_sets.size(), 12u);
         EXPECT_EQ(told.count, 3);
     }
     brush_set_count = saved;
@@ -162,6 +162,26 @@ TEST(BrushFiles, BrushSets_ReadMovedAndWrittenInOrder)
     EXPECT_NE(second.find("brush[29].n2="), std::string::npos);
     EXPECT_EQ(test::read_file(p.folder.config("samplebs00.cfg")), "name=sample\r\n");
     EXPECT_EQ(test::read_file(p.at("brush_set/s.cfg")), "name=shipped\r\n");
+}
+
+TEST(BrushFiles, BrushSets_WrittenInTheJapaneseCodePageLoadAndGoBackAsUtf8)
+{
+    program_fixture p;
+    // "通常" in CP932 in the name and in an entry's name; the "tool" line is UTF-8.
+    test::write_file(p.folder.config("brushset00.cfg"),
+                     "name=\x92\xca\x8f\xed\r\nbrush[2].n100=\x92\xca\x8f\xed\r\ntool=筆\r\n");
+    {
+        c_brush_mgr manager;
+        manager.init();
+        ASSERT_FALSE(manager.user_sets.empty());
+        EXPECT_EQ(manager.user_sets[0]->name, "通常");
+        EXPECT_EQ(manager.user_sets[0]->tool, "筆");
+        EXPECT_EQ(manager.user_sets[0]->brushes[2]->name, "通常");
+    }
+    const std::string written = test::read_file(p.folder.config("brushset00.cfg"));
+    EXPECT_NE(written.find("name=通常\r\n"), std::string::npos);
+    EXPECT_NE(written.find("brush[2].n100=通常\r\n"), std::string::npos);
+    EXPECT_NE(written.find("tool=筆\r\n"), std::string::npos);
 }
 
 TEST(BrushFiles, ToolBrushFile_KeepsKeysItDoesNotWrite)
@@ -177,7 +197,7 @@ TEST(BrushFiles, ToolBrushFile_KeepsKeysItDoesNotWrite)
         manager.init();
         const c_brush& eraser = *manager.tool_brushes[tool_brush_eraser];
         EXPECT_EQ(eraser.size, 33);
-        EXPECT_EQ(eraser.tip, manager.tip_sources[1]);
+        EXPECT_EQ(eraser.tip, manager.tip_sources[1].get());
     }
     const std::string written = test::read_file(p.folder.config("brush.cfg"));
     EXPECT_NE(written.find("brush[1].bitmap_folder=x\r\n"), std::string::npos);
@@ -206,19 +226,20 @@ TEST(BrushFiles, BrushFile_RoundTripsTheCurrentBrush)
     m.save_brush_file(path);
     EXPECT_NE(test::read_file(path).find("b.n8=\x92\xca\x8f\xed\r\n"), std::string::npos);  // "通常" in CP932
 
-    c_brush* other = m.tool_brushes[tool_brush_selection];
+    c_brush* other = m.tool_brushes[tool_brush_selection].get();
     m.set_current_brush(other, false);
     m.load_brush_file(path);
     EXPECT_EQ(other->size, 12.5);
     EXPECT_EQ(other->uparam(bp_opacity), 77u);
     EXPECT_EQ(other->blend_mode, "通常");
-    EXPECT_EQ(other->tip, m.tip_sources[1]);
-    EXPECT_EQ(other->texture, m.textures[0]);
+    EXPECT_EQ(other->tip, m.tip_sources[1].get());
+    EXPECT_EQ(other->texture, m.textures[0].get());
     EXPECT_TRUE(other->texture->loaded());
     EXPECT_EQ(other->name, "");
     for (int id = 0; id < brush_slot_count; ++id)
-        if (m.find_param_info(id))
+        if (m.find_param_info(id)) {
             EXPECT_EQ(m.get_param(other, std::int16_t(id)), m.get_param(brush, std::int16_t(id))) << id;
+        }
 }
 
 TEST(BrushFiles, BrushText_ReadsThePresetText)
@@ -262,12 +283,13 @@ TEST(BrushFiles, BrushText_LinesAndFailures)
     brush->set_size(31.25, false);
     brush->slots[bp_opacity].u = 200;
     const AnsiString text = f.manager.write_brush_text();
-    c_brush* other = f.manager.tool_brushes[tool_brush_selection];
+    c_brush* other = f.manager.tool_brushes[tool_brush_selection].get();
     f.manager.set_current_brush(other, false);
     f.manager.read_brush_text(text);
     for (int id = 0; id < brush_slot_count; ++id)
-        if (f.manager.find_param_info(id))
+        if (f.manager.find_param_info(id)) {
             EXPECT_EQ(f.manager.get_param(other, std::int16_t(id)), f.manager.get_param(brush, std::int16_t(id))) << id;
+        }
 }
 
 TEST(BrushFiles, BrushText_WithoutCurrentBrushChangesNothing)

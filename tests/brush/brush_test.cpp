@@ -21,15 +21,15 @@ TEST(Brush, Constructor_TakesTheTableDefaults)
     EXPECT_EQ(brush.size, 5.0);
     EXPECT_EQ(brush.uparam(bp_opacity), 32u);
     EXPECT_EQ(brush.dparam(bp_spacing), 20.0);
-    EXPECT_EQ(brush.uparam(14), 256u);
+    EXPECT_EQ(brush.uparam(bp_supplement_s), 256u);
     EXPECT_EQ(brush.iparam(bp_correct), 4);
     EXPECT_EQ(brush.iparam(bp_brush_type), 1);
     EXPECT_EQ(brush.iparam(bp_rotation_mode), 0);
-    EXPECT_EQ(brush.dparam(26), 100.0);
-    EXPECT_EQ(brush.dparam(36), 1.0);
+    EXPECT_EQ(brush.dparam(bp_random_min_size), 100.0);
+    EXPECT_EQ(brush.dparam(bp_lattice_snap), 1.0);
     EXPECT_EQ(brush.iparam(bp_border_opacity), 140);
     EXPECT_EQ(brush.iparam(bp_erase), 256);
-    EXPECT_EQ(brush.uparam(48), 256u);
+    EXPECT_EQ(brush.uparam(bp_stroke_opacity), 256u);
     EXPECT_EQ(brush.pressure_target, pressure_size_bit);
     EXPECT_EQ(brush.antialias, 1);
     EXPECT_EQ(brush.mix_mode, 1);
@@ -37,9 +37,9 @@ TEST(Brush, Constructor_TakesTheTableDefaults)
     EXPECT_EQ(brush.kernel, dab_kernel_id::dab_normal);
     EXPECT_EQ(brush.tip, nullptr);
     EXPECT_EQ(brush.texture, nullptr);
-    EXPECT_EQ(brush.get_string_param(204), "0 0 4096 0");
-    EXPECT_EQ(brush.get_string_param(205), "0 0 4096 0");
-    EXPECT_EQ(brush.get_string_param(201), "");
+    EXPECT_EQ(brush.get_string_param(bp_curve_supplement_back), "0 0 4096 0");
+    EXPECT_EQ(brush.get_string_param(bp_curve_erase), "0 0 4096 0");
+    EXPECT_EQ(brush.get_string_param(bp_curve_size), "");
     // Only the registered view is filled.
     EXPECT_EQ(brush.slots[bp_opacity].i, 0);
     EXPECT_EQ(brush.slots[bp_opacity].d, 0.0);
@@ -114,13 +114,13 @@ TEST(Brush, AntialiasAndCurveInterpolation_NotifyOnlyOnChange)
 TEST(Brush, StringParams_ReachBlendModeAndCurvesOnly)
 {
     c_brush brush;
-    brush.set_string_param(201, "0 0 4096 4096");
-    brush.set_string_param(8, "screen");
-    brush.set_string_param(100, "ignored");
-    EXPECT_EQ(brush.get_string_param(201), "0 0 4096 4096");
+    brush.set_string_param(bp_curve_size, "0 0 4096 4096");
+    brush.set_string_param(bp_blend_mode, "screen");
+    brush.set_string_param(bp_name, "ignored");
+    EXPECT_EQ(brush.get_string_param(bp_curve_size), "0 0 4096 4096");
     EXPECT_EQ(brush.kernel, dab_kernel_id::dab_screen);
-    EXPECT_EQ(brush.get_string_param(8), "screen");
-    EXPECT_EQ(brush.get_string_param(100), "");
+    EXPECT_EQ(brush.get_string_param(bp_blend_mode), "screen");
+    EXPECT_EQ(brush.get_string_param(bp_name), "");
     EXPECT_EQ(brush.name, "");
 }
 
@@ -164,8 +164,8 @@ TEST(Brush, CopyFrom_CopiesPaintingStateButNotTheName)
     source.name = "source";
     source.tool = "tool";
     source.slots[bp_opacity] = {200, -56, 200.5};
-    source.slots[47] = {7, 7, 7};  // unregistered: not copied
-    source.set_string_param(203, "1 2 3 4");
+    source.slots[bp_unused_47] = {7, 7, 7};  // unregistered: not copied
+    source.set_string_param(bp_curve_supplement, "1 2 3 4");
     source.size = 33;
     source.antialias = 0;
     source.pressure_target = 3;
@@ -180,8 +180,8 @@ TEST(Brush, CopyFrom_CopiesPaintingStateButNotTheName)
     EXPECT_EQ(target.slots[bp_opacity].u, 200u);
     EXPECT_EQ(target.slots[bp_opacity].i, -56);
     EXPECT_EQ(target.slots[bp_opacity].d, 200.5);
-    EXPECT_EQ(target.slots[47].u, 0u);
-    EXPECT_EQ(target.get_string_param(203), "1 2 3 4");
+    EXPECT_EQ(target.slots[bp_unused_47].u, 0u);
+    EXPECT_EQ(target.get_string_param(bp_curve_supplement), "1 2 3 4");
     EXPECT_EQ(target.size, 33);
     EXPECT_EQ(target.antialias, 0);
     EXPECT_EQ(target.pressure_target, 3u);
@@ -198,14 +198,14 @@ TEST(Brush, CloneBrush_KeepsTheCurvesAndTextsAtTheirDefaults)
     c_brush source;
     source.name = "n";
     source.tool = "t";
-    source.slots[47] = {1, 2, 3.5};
-    source.set_string_param(201, "1 1 2 2");
+    source.slots[bp_unused_47] = {1, 2, 3.5};
+    source.set_string_param(bp_curve_size, "1 1 2 2");
     source.set_blend_mode("hsv", false);
     std::unique_ptr<c_brush> clone(c_brush::clone_brush(source));
-    EXPECT_EQ(clone->slots[47].d, 3.5);
+    EXPECT_EQ(clone->slots[bp_unused_47].d, 3.5);
     EXPECT_EQ(clone->name, "n");
     EXPECT_EQ(clone->tool, "");
-    EXPECT_EQ(clone->get_string_param(201), "");
+    EXPECT_EQ(clone->get_string_param(bp_curve_size), "");
     EXPECT_EQ(clone->kernel, dab_kernel_id::dab_hsv);
     c_brush::delete_brush(clone.release());
     c_brush::delete_brush(nullptr);
@@ -221,7 +221,7 @@ TEST(Brush, StoreThenAssign_CarriesEverythingAndNotifiesOnce)
     live.slots[bp_rotation_mode].i = 3;
     live.size = 12.5;
     live.set_blend_mode("multiply", false);
-    live.tip = f.manager.tip_sources[1];
+    live.tip = f.manager.tip_sources[1].get();
 
     c_custom_brush stored;
     stored.bitmap_folder = "sub";
@@ -237,7 +237,7 @@ TEST(Brush, StoreThenAssign_CarriesEverythingAndNotifiesOnce)
     EXPECT_EQ(other.iparam(bp_rotation_mode), 3);
     EXPECT_EQ(other.size, 12.5);
     EXPECT_EQ(other.kernel, dab_kernel_id::dab_multiply);
-    EXPECT_EQ(other.tip, f.manager.tip_sources[1]);
+    EXPECT_EQ(other.tip, f.manager.tip_sources[1].get());
     EXPECT_EQ(other.texture, nullptr);
     EXPECT_EQ(f.listener.codes, (codes{999}));
 }

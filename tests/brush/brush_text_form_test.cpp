@@ -65,8 +65,8 @@ TEST(BrushTextForm, RoundTrip_ThroughTheDisplayTextRestoresEveryParameter)
     live.set_mix_mode(3, false);
     live.pressure_target = 2;
     live.antialias = 0;
-    live.tip = f.manager.tip_sources[1];
-    live.texture = f.manager.textures[0];
+    live.tip = f.manager.tip_sources[1].get();
+    live.texture = f.manager.textures[0].get();
 
     c_custom_brush stored;
     stored.bitmap_folder = "自然";
@@ -99,8 +99,8 @@ TEST(BrushTextForm, RoundTrip_ThroughTheDisplayTextRestoresEveryParameter)
         EXPECT_EQ(target.get_string_param(id), live.get_string_param(id)) << id;
     EXPECT_EQ(target.blend_mode, "乗算");
     EXPECT_EQ(target.kernel, dab_kernel_id::dab_multiply);
-    EXPECT_EQ(target.tip, f.manager.tip_sources[1]);
-    EXPECT_EQ(target.texture, f.manager.textures[0]);
+    EXPECT_EQ(target.tip, f.manager.tip_sources[1].get());
+    EXPECT_EQ(target.texture, f.manager.textures[0].get());
     // The custom brush carries the free texts and the name; assigning does
     // not copy them.
     EXPECT_EQ(loaded.tool, "tool text");
@@ -149,18 +149,18 @@ TEST(BrushTextForm, Load_ClampsValuesToTheirRange)
     c_custom_brush brush;
     load_custom_brush_config(file, "b", brush);
     EXPECT_EQ(brush.size, max_brush_size);
-    EXPECT_EQ(brush.uparam(2), 256u);
-    EXPECT_EQ(brush.dparam(3), 0.7);
-    EXPECT_EQ(brush.iparam(16), 1);
-    EXPECT_EQ(brush.iparam(25), 4);
+    EXPECT_EQ(brush.uparam(bp_opacity), 256u);
+    EXPECT_EQ(brush.dparam(bp_spacing), 0.7);
+    EXPECT_EQ(brush.iparam(bp_correct), 1);
+    EXPECT_EQ(brush.iparam(bp_rotation_mode), 4);
     EXPECT_EQ(brush.mix_mode, 5);
     EXPECT_EQ(brush.pressure_target, 3u);
     EXPECT_EQ(brush.antialias, 1);
-    EXPECT_DOUBLE_EQ(brush.dparam(56), 3.141592653589793);
-    EXPECT_EQ(brush.iparam(50), 0);
-    EXPECT_EQ(brush.iparam(44), 10);
-    EXPECT_EQ(brush.dparam(36), 1.0);
-    EXPECT_EQ(brush.iparam(45), 8);
+    EXPECT_DOUBLE_EQ(brush.dparam(bp_rotation_sin), 3.141592653589793);
+    EXPECT_EQ(brush.iparam(bp_mix_a2), 0);
+    EXPECT_EQ(brush.iparam(bp_correct_quality), 10);
+    EXPECT_EQ(brush.dparam(bp_lattice_snap), 1.0);
+    EXPECT_EQ(brush.iparam(bp_correct_strength), 8);
 
     c_config_file tiny;
     tiny.parse_line("b.n1=0.001");

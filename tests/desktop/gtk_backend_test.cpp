@@ -88,13 +88,20 @@ protected:
         surface->fill({0, 0, 200, 150}, navy);
         surface->present_all();
         surface->show_and_wait(r);
-        desktop()->focus_surface(surface->id);
-        pump_until(r, [&] {
+        auto focused = [&] {
             for (const auto& e : r.of(surface->id, {input_kind::activated}))
                 if (e.focus)
                     return true;
             return false;
-        });
+        };
+        desktop()->focus_surface(surface->id);
+        if (!pump_until(r, focused)) {
+            // After a test has run a window manager and stopped it, the
+            // toolkit may still ask for focus through the manager that went;
+            // give the focus at the X server so the input tests can start.
+            xdo(r, "windowfocus --sync " + std::to_string(window_by_title("fp input")));
+            pump_until(r, focused);
+        }
         r.clear();
     }
 

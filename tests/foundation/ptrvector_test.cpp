@@ -94,4 +94,33 @@ TEST(PtrVector, DestroyingTheListLeavesItsElementsAlive)
     EXPECT_EQ(destroyed, 0);
 }
 
+TEST(OwnedPtrVector, DeletesWhatItHoldsAndHandsOnWhatIsTaken)
+{
+    int destroyed = 0;
+    std::unique_ptr<tracked> taken;
+    {
+        auto* list = new owned_ptrvector<tracked>;
+        for (int i = 0; i < 3; ++i)
+            list->push_back(std::make_unique<tracked>(destroyed));
+        list->insert(1, std::make_unique<tracked>(destroyed));
+        taken = list->take(0);
+        EXPECT_EQ(list->size(), 3);
+        EXPECT_EQ(destroyed, 0);
+        _ptrvector* base = list;
+        delete base;
+    }
+    EXPECT_EQ(destroyed, 3);
+    taken.reset();
+    EXPECT_EQ(destroyed, 4);
+
+    owned_ptrvector<tracked> list;
+    list.push_back(std::make_unique<tracked>(destroyed));
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(destroyed, 5);
+    EXPECT_THROW(list.take(0), std::out_of_range);
+    EXPECT_THROW(list.insert(2, std::make_unique<tracked>(destroyed)), std::out_of_range);
+    EXPECT_EQ(destroyed, 6);  // the refused element is not leaked
+}
+
 }  // namespace

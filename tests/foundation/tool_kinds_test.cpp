@@ -17,6 +17,8 @@ struct fake_tool_globals : test::test_services {
     unsigned char temp_tool_binding_flag() override { return binding; }
 };
 
+// The predicates against the tool numbers as brush files, key bindings and
+// scripts know them, so a renumbered name shows here.
 TEST(ToolKinds, Predicates)
 {
     for (short t = 0; t < 40; ++t) {
@@ -39,11 +41,29 @@ TEST(ToolKinds, CursorFollowsTheToolGlobals)
         unsigned char binding;
         int cursor;
     } cases[] = {
-        {1, 0, 1, 0, 3},   {2, 0, 1, 0, 4},   {2, 1, 1, 0, 6},   {3, 0, 1, 0, 5},   {3, 1, 1, 0, 7},
-        {4, 0, 1, 0, 10},  {5, 0, 1, 0, 8},   {6, 0, 1, 0, 9},   {7, 0, 1, 0, 13},  {8, 0, 1, 0, 12},
-        {9, 0, 1, 0, 1},   {37, 0, 1, 0, 1},  {10, 0, 1, 0, 2},  {11, 0, 1, 0, 11}, {13, 0, 2, 0, 14},
-        {13, 0, 2, 1, 15}, {13, 0, 1, 0, 16}, {13, 0, 1, 1, 17}, {15, 0, 1, 0, 18}, {15, 0, 1, 1, 19},
-        {12, 1, 2, 1, 0},  {16, 0, 1, 0, 0},  {0, 0, 1, 0, 0},
+        {tool_hand, 0, 1, 0, 3},
+        {tool_brush, 0, 1, 0, 4},
+        {tool_brush, 1, 1, 0, 6},
+        {tool_eraser, 0, 1, 0, 5},
+        {tool_eraser, 1, 1, 0, 7},
+        {tool_move, 0, 1, 0, 10},
+        {tool_selection_brush, 0, 1, 0, 8},
+        {tool_selection_eraser, 0, 1, 0, 9},
+        {tool_magic_wand, 0, 1, 0, 13},
+        {tool_bucket, 0, 1, 0, 12},
+        {tool_zoom, 0, 1, 0, 1},
+        {tool_zoom_rectangle, 0, 1, 0, 1},
+        {tool_rotate, 0, 1, 0, 2},
+        {tool_eyedropper, 0, 1, 0, 11},
+        {tool_lasso, 0, 2, 0, 14},
+        {tool_lasso, 0, 2, 1, 15},
+        {tool_lasso, 0, 1, 0, 16},
+        {tool_lasso, 0, 1, 1, 17},
+        {tool_shape, 0, 1, 0, 18},
+        {tool_shape, 0, 1, 1, 19},
+        {tool_path, 1, 2, 1, 0},
+        {tool_vector, 0, 1, 0, 0},
+        {tool_none, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
         g.mask = c.mask;
@@ -52,8 +72,8 @@ TEST(ToolKinds, CursorFollowsTheToolGlobals)
         EXPECT_EQ(tool_cursor_index(c.tool), c.cursor) << "tool " << c.tool;
     }
     install_services(previous);
-    EXPECT_EQ(tool_cursor_index(2), 4);  // the defaults: no mask editing
-    EXPECT_EQ(tool_cursor_index(13), 16);
+    EXPECT_EQ(tool_cursor_index(tool_brush), 4);  // the defaults: no mask editing
+    EXPECT_EQ(tool_cursor_index(tool_lasso), 16);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ public:
     void recomposite_tile(Pic* /*pic*/, int /*x*/, int /*y*/, int /*flag*/) override {}
     TileMgr* get_tile_mgr() override { return nullptr; }
     ScTileMgr* get_sc_tile_mgr() override { return nullptr; }
+    AnsiString get_temp_dir() override { return paint::temp_dir_setting_or(app_dir()); }
+    paint::c_temp_files* get_temp_files() override { return nullptr; }
     int register_pic_handle(CPicture*) override { return -1; }
     void release_pic_handle(CPicture*) override {}
     int canvas_division_mode() override { return 0; }
@@ -78,6 +80,26 @@ public:
     }
 
     std::vector<paint::AppListener*> app_listeners;
+    void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) override {}
+    void exec_cmd(int /*id*/) override {}
+    int count_views_of_picture(CPicture*) override { return 0; }
+    bool open_file(const AnsiString& /*path*/) override { return false; }
+    bool save_picture(CPicture*) override { return false; }
+    void show_all_ui() override {}
+    bool hide_ui_flag() override { return false; }
+    // Without an idle pass a message never runs.
+    void post_app_message(paint::c_app_message* message) override { delete message; }
+    void add_idle_handler(paint::c_idle_handler*) override {}
+    void remove_idle_handler(paint::c_idle_handler*) override {}
+    paint::i_document_view* current_view() override { return nullptr; }
+    void set_active_view(paint::i_document_view*) override {}
+    void close_view(paint::i_document_view*) override {}
+    int untitled_serial(CPicture*) override { return 0; }
+    int open_picture_count() override { return 0; }
+    CPicture* open_picture(int /*index*/) override { return nullptr; }
+    void save_notebook_page() override {}
+    int command_line_count() override { return 0; }
+    AnsiString command_line_arg(int /*index*/) override { return ""; }
 };
 
 }  // namespace test

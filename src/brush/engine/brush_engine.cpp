@@ -9,6 +9,8 @@
 #include "brush/sources/tip_sources.h"
 #include "brush/types/bt_letter.h"
 #include "brush/types/bt_normal.h"
+#include "brush/types/bt_other.h"
+#include "brush/types/bt_particle.h"
 #include "brush/types/dab_rows.h"
 #include "foundation/settings/setting_values.h"
 #include "image/vector/pen_points.h"
@@ -47,15 +49,26 @@ BrushEngine::BrushEngine()
       stamp(dab_limit_for(engine_max_brush_size())),
       color_data(dab_limit_for(engine_max_brush_size()))
 {
-    // TODO: the particle and other brush types follow the normal one in the
-    // order of the type table as they are built.
+    // The type table in the order painting searches it.
     add_brush_type(new c_bt_normal);
+    add_brush_type(new c_bt_p1);
+    add_brush_type(new c_bt_p1b);
+    add_brush_type(new c_bt_p2);
+    add_brush_type(new c_bt_p3);
+    add_brush_type(new c_bt_p4);
+    add_brush_type(new c_bt_a1);
+    add_brush_type(new c_bt_t1);
+    add_brush_type(new c_bt_t3);
+    add_brush_type(new c_bt_t4);
+    add_brush_type(new c_bt_t5);
+    add_brush_type(new c_bt_t6);
     add_brush_type(new c_bt_letter);
+    add_brush_type(new c_bt_s1);
     init_pressure_tables();
     register_vector_stroke_undo_kinds();
     if (c_brush* brush = get_current_brush())
         if (brush->tip && brush->tip->tip)
-            set_tip_source(brush->tip->tip);
+            set_tip_source(brush->tip->tip.get());
     if (!the_engine)
         the_engine = this;
 }
@@ -64,23 +77,24 @@ BrushEngine::~BrushEngine()
 {
     if (the_engine == this)
         the_engine = nullptr;
-    for (c_brush_type* type : brush_types)
-        delete type;
-    delete recorded_stroke;
+    // The types go first: a type may still hand its tip back to the
+    // engine's tip factory as it goes.
+    brush_types.clear();
 }
 
 c_brush_type* BrushEngine::find_brush_type(int type_id) const
 {
-    for (c_brush_type* type : brush_types)
+    for (const std::unique_ptr<c_brush_type>& type : brush_types)
         if (type->type_id == type_id)
-            return type;
+            return type.get();
     return nullptr;
 }
 
 void BrushEngine::add_brush_type(c_brush_type* type)
 {
-    brush_types.push_back(type);
-    type->engine = this;
+    std::unique_ptr<c_brush_type> owned(type);
+    owned->engine = this;
+    brush_types.push_back(std::move(owned));
 }
 
 void BrushEngine::init_pressure_tables()
@@ -122,9 +136,11 @@ void BrushEngine::set_tip_override(BrushBitmap* tip, int count)
 
 void BrushEngine::set_color(COLORREF colour)
 {
-    stroke_color[0] = static_cast<std::uint16_t>(((colour >> 16) & 0xFF) * 256);
-    stroke_color[1] = static_cast<std::uint16_t>(((colour >> 8) & 0xFF) * 256);
-    stroke_color[2] = static_cast<std::uint16_t>((colour & 0xFF) * 256);
+    rgb16 c;
+    colorref_to_rgb16(c, colour);
+    stroke_color[0] = c.b;
+    stroke_color[1] = c.g;
+    stroke_color[2] = c.r;
 }
 
 c_brush* BrushEngine::get_stroke_brush() const { return stroke_brush ? stroke_brush : get_current_brush(); }

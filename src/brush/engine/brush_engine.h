@@ -22,6 +22,7 @@
 #include "foundation/ptrvector.h"
 #include "foundation/tasks/running_average.h"
 #include "image/bitmap/bitmap.h"
+#include "image/vector/brush_engine_base.h"
 #include "platform/core/ansi_string.h"
 #include "platform/core/win_types.h"
 
@@ -32,29 +33,6 @@ class c_brush;
 class c_pen_points;
 class ImageObject;
 class c_draw_bitmap2;
-
-// What the document and the views see of the engine: the ruler the canvas
-// places and the replay of recorded vector strokes.
-class CBrushEngine {
-public:
-    CBrushEngine() = default;
-    virtual ~CBrushEngine() = default;
-    CBrushEngine(const CBrushEngine&) = delete;
-    CBrushEngine& operator=(const CBrushEngine&) = delete;
-
-    // Replays a recorded vector stroke as a paint with undo.
-    virtual void draw_pen_points(Pic* picture, void* owner, c_pen_points* stroke) = 0;
-    // Renders a vector stroke's path without undo; returns the raster.
-    virtual ImageObject* draw_pen_path(Pic* picture, void* owner, c_pen_points* stroke) = 0;
-
-    // 0 none; 1, 2, 3 the straight ruler line; 4, 5, 6 the document's curve
-    // ruler.
-    std::int32_t ruler_mode = 0;
-    double ruler_x1 = 0;
-    double ruler_y1 = 0;
-    double ruler_x2 = 0;
-    double ruler_y2 = 0;
-};
 
 // The pressure tables in order, each built from brush parameter 201 + index.
 enum pressure_table_index : int {
@@ -187,14 +165,14 @@ public:
     std::int32_t pen_data1 = 0;
     std::int32_t pen_data2 = 0;
     std::int32_t pen_data3 = 0;
-    c_pen_points* recorded_stroke = nullptr;
+    std::unique_ptr<c_pen_points> recorded_stroke;  // the vector stroke being recorded, if any
     std::int16_t tool_id = 0;
     std::uint8_t first_segment = 0;
     BrushBitmapFactory tip_factory;
     c_brush_data stamp;
     c_brush_color_data color_data;
     c_running_average alpha_average;
-    ptrvector<c_brush_type> brush_types;  // owned
+    std::vector<std::unique_ptr<c_brush_type>> brush_types;
     c_brush_type* current_type = nullptr;
     Pic* picture = nullptr;
     // The work buffer the brush types paint on: the picture's paper while a

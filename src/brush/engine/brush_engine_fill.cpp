@@ -18,9 +18,6 @@ namespace paint {
 
 namespace {
 
-constexpr int param_texture_strength = 6;  // 0..256
-constexpr int param_texture_effect = 21;
-constexpr int texture_effect_fill = 2;
 constexpr int colour_mode_to_transparent = 2;
 constexpr int blend_multiply = 2;
 constexpr int blend_screen = 3;
@@ -321,7 +318,7 @@ void BrushEngine::fill_selection()
     dab_kernel_id kernel = get_stroke_kernel();
     c_bitmap_shift<unsigned char>* mask = pic.selection_bitmap();
     bool selected = pic.selection_exists && mask;
-    if (brush && selected && brush->iparam(param_texture_effect) == texture_effect_fill) {
+    if (brush && selected && brush->iparam(bp_texture_effect) == texture_effect_colour) {
         texture_plane_view plane = brush_texture_plane(*brush);
         if (!plane.empty()) {
             c_bitmap<unsigned char> copy(pic.width, pic.height);
@@ -372,7 +369,7 @@ void BrushEngine::fill_mask_tile(const c_bitmap_shift<unsigned char>& mask, int 
     setup_span_context(span, fore_colour());
     span.brush = brush;
     ColorMgr* colours = get_color_mgr();
-    const std::int64_t strength = brush ? std::int64_t(brush->uparam(param_texture_strength)) : 256;
+    const std::int64_t strength = brush ? std::int64_t(brush->uparam(bp_texture_strength)) : 256;
     c_bitmap_shift<unsigned char>* selection = pic.selection_exists ? pic.selection_bitmap() : nullptr;
 
     const int x0 = std::max(0, left), y0 = std::max(0, top);

@@ -13,6 +13,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/ruler_constraint.h"
 #include "foundation/services.h"
+#include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
 #include "image/path/sub_path.h"
@@ -27,8 +28,6 @@ namespace paint {
 
 namespace {
 
-constexpr int mix_mode_pickup = 5;
-constexpr std::int16_t brush_tool = 2;
 // The command a replayed vector stroke runs in.
 constexpr int replay_command = 36001;
 // The best squared distance the curve ruler starts from.
@@ -95,8 +94,7 @@ void BrushEngine::begin_paint(Pic* picture_arg, void* owner, std::int16_t tool)
     try {
         prepare_stroke(picture_arg, owner, tool);
     } catch (...) {
-        delete recorded_stroke;
-        recorded_stroke = nullptr;
+        recorded_stroke.reset();
         release_canvas();
         picture = former;
         drop_untouched_edit(*picture_arg);
@@ -144,7 +142,7 @@ void BrushEngine::update_picture()
 
 void BrushEngine::pen_down(double x, double y, double pressure, double time)
 {
-    if (stroke_brush && stroke_brush->mix_mode == mix_mode_pickup)
+    if (stroke_brush && stroke_brush->mix_mode == mix_mode_fine2)
         pickup_color_at(x, y);
     if (!current_type)
         return;
@@ -270,7 +268,7 @@ void BrushEngine::constrain_to_ruler(double& x, double& y) const
 
 void BrushEngine::begin_vector_stroke(std::int16_t tool)
 {
-    if (tool != brush_tool || !picture)
+    if (tool != tool_brush || !picture)
         return;
     Layer* layer = picture->current_layer2();
     if (!layer || !layer->vector_flag)
@@ -280,8 +278,7 @@ void BrushEngine::begin_vector_stroke(std::int16_t tool)
         stroke->brush = stroke_brush->clone_brush();
     for (int k = 0; k < 3; ++k)
         stroke->color[k] = static_cast<std::int16_t>(stroke_color[k]);
-    delete recorded_stroke;
-    recorded_stroke = stroke.release();
+    recorded_stroke = std::move(stroke);
 }
 
 void BrushEngine::record_pen_point(double x, double y, double pressure, double time)
@@ -294,8 +291,7 @@ void BrushEngine::end_vector_stroke()
 {
     if (!recorded_stroke)
         return;
-    std::unique_ptr<c_pen_points> stroke(recorded_stroke);
-    recorded_stroke = nullptr;
+    std::unique_ptr<c_pen_points> stroke = std::move(recorded_stroke);
     Layer* layer = picture ? picture->current_layer2() : nullptr;
     if (!layer)
         return;
@@ -322,7 +318,7 @@ void BrushEngine::draw_pen_points(Pic* picture_arg, void* owner, c_pen_points* s
         Pic* doc;
         ~close_command() { doc->begin_command(0, nullptr); }
     } command{picture_arg};
-    begin_paint(picture_arg, owner, brush_tool);
+    begin_paint(picture_arg, owner, tool_brush);
     try {
         stroke_brush = dynamic_cast<c_brush*>(stroke->brush);
         update_pressure_tables();
@@ -381,10 +377,10 @@ ImageObject* BrushEngine::draw_pen_path(Pic* picture_arg, void* owner, c_pen_poi
         if (path_brush && brushes)
             brushes->set_current_brush(path_brush, false);
         stroke_ending = 0;
-        picture_arg->begin_edit(owner, brush_tool);
+        picture_arg->begin_edit(owner, tool_brush);
         edit_open = true;
         picture = picture_arg;
-        prepare_stroke(picture_arg, owner, brush_tool, false);
+        prepare_stroke(picture_arg, owner, tool_brush, false);
         if (path_brush)
             stroke_brush = path_brush;
         for (int k = 0; k < 3; ++k)

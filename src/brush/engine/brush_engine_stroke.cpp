@@ -8,17 +8,12 @@
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
+#include "foundation/tool_kinds.h"
 
 namespace paint {
 
 namespace {
 
-// Brush parameters read when a stroke begins.
-constexpr int param_mix_a1 = 49;
-constexpr int param_mix_a2 = 50;
-constexpr int param_stroke_opacity = 48;
-constexpr int mix_mode_sampling = 2;
-constexpr int eraser_tool = 3;
 // The fourth value of the stroke colour while painting.
 constexpr std::uint16_t stroke_color_alpha = 65025;
 
@@ -37,21 +32,21 @@ void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t too
     current_type = stroke_brush ? find_brush_type(stroke_brush->iparam(bp_brush_type)) : nullptr;
 
     if (stroke_brush && stroke_brush->uparam(bp_opacity) != 0) {
-        alpha_average.p = stroke_brush->iparam(param_mix_a1);
-        alpha_average.q = stroke_brush->iparam(param_mix_a2);
+        alpha_average.p = stroke_brush->iparam(bp_mix_a1);
+        alpha_average.q = stroke_brush->iparam(bp_mix_a2);
     }
 
     // The new colour is mixed in by supplement S: below 256 the previous
     // stroke's colour lingers.
     rgb16 fore = rgb_to_rgb16(get_select_color_bytes());
-    std::uint32_t s = stroke_brush ? std::min<std::uint32_t>(stroke_brush->uparam(14), 256) : 256;
+    std::uint32_t s = stroke_brush ? std::min<std::uint32_t>(stroke_brush->uparam(bp_supplement_s), 256) : 256;
     const std::uint32_t fresh[3] = {fore.b, fore.g, fore.r};
     for (int k = 0; k < 3; ++k)
         stroke_color[k] = static_cast<std::uint16_t>((fresh[k] * s + stroke_color[k] * (256 - s)) / 256);
     stroke_color[3] = stroke_color_alpha;
 
     color_data.stroke_counter = stroke_counter;
-    if (stroke_brush && stroke_brush->mix_mode == mix_mode_sampling)
+    if (stroke_brush && stroke_brush->mix_mode == mix_mode_fine)
         color_data.begin(*get_stroke_brush(), fore);
 
     stroke_tagging_flag = use_line_eraser ? 1 : 0;
@@ -70,7 +65,7 @@ void BrushEngine::prepare_stroke(Pic* picture_arg, void* owner, std::int16_t too
 dab_kernel_id BrushEngine::get_stroke_kernel()
 {
     ColorMgr* colours = get_color_mgr();
-    if (tool_id == eraser_tool || (colours && colours->transparent)) {
+    if (tool_id == tool_eraser || (colours && colours->transparent)) {
         stroke_tagging_flag = 0;
         if (key_state[key_state_shift] && use_line_eraser) {
             if (line_erase_target == -2)
@@ -82,7 +77,7 @@ dab_kernel_id BrushEngine::get_stroke_kernel()
     c_brush* brush = get_stroke_brush();
     if (!brush)
         return dab_kernel_id::dab_normal;
-    bool below_full = brush->uparam(param_stroke_opacity) != 256;
+    bool below_full = brush->uparam(bp_stroke_opacity) != 256;
     if (below_full && (brush->kernel == dab_kernel_id::dab_multiply || brush->kernel == dab_kernel_id::dab_screen))
         return dab_kernel_id::dab_normal;
     return brush->kernel;

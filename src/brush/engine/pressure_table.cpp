@@ -34,26 +34,21 @@ std::unique_ptr<c_spline> curve_of(const AnsiString& text)
 c_prs_table_cache_list::c_prs_table_cache_list()
 {
     for (int i = 0; i < entry_count; ++i) {
-        auto* entry = new c_prs_table_cache;
+        auto entry = std::make_unique<c_prs_table_cache>();
         entry->key = ".";
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
 }
 
-c_prs_table_cache_list::~c_prs_table_cache_list()
-{
-    for (c_prs_table_cache* entry : entries)
-        delete entry;
-}
+c_prs_table_cache_list::~c_prs_table_cache_list() = default;
 
 c_prs_table_cache* c_prs_table_cache_list::find(const AnsiString& text)
 {
-    for (int i = entries.size() - 1; i >= 0; --i) {
-        c_prs_table_cache* entry = entries[i];
-        if (entry->key == text) {
-            entries.erase(i);
-            entries.push_back(entry);
-            return entry;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if ((*it)->key == text) {
+            // Moves the entry to the end, the others keep their order.
+            std::rotate(it.base() - 1, it.base(), entries.end());
+            return entries.back().get();
         }
     }
     return nullptr;
@@ -61,9 +56,8 @@ c_prs_table_cache* c_prs_table_cache_list::find(const AnsiString& text)
 
 c_prs_table_cache* c_prs_table_cache_list::take_oldest(const AnsiString& text)
 {
-    c_prs_table_cache* entry = entries[0];
-    entries.erase(0);
-    entries.push_back(entry);
+    std::rotate(entries.begin(), entries.begin() + 1, entries.end());
+    c_prs_table_cache* entry = entries.back().get();
     entry->key = text;
     return entry;
 }

@@ -6,8 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-#include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
 
 namespace paint {
@@ -45,7 +46,7 @@ public:
     // keyed with the text (its entries are for the caller to fill).
     c_prs_table_cache* take_oldest(const AnsiString& text);
 
-    ptrvector<c_prs_table_cache> entries;  // owned
+    std::vector<std::unique_ptr<c_prs_table_cache>> entries;
 };
 
 // Fills the table for the curve text, from the cache when the text is there,

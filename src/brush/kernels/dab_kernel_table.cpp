@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "brush/params/brush_param_table.h"
+
 namespace paint {
 
 namespace {
@@ -79,7 +81,7 @@ dab_kernel_id dab_kernel_for_name(const AnsiString& name)
 
 dab_kernel_id dab_kernel_for_mode(const AnsiString& name, int mix_mode)
 {
-    if (mix_mode == wet_mix_mode)
+    if (mix_mode == mix_mode_fine2)
         return look_up(wet_kernel_names, name.str(), dab_kernel_id::dab_wet_normal);
     return dab_kernel_for_name(name);
 }

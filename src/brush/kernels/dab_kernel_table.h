@@ -47,9 +47,6 @@ enum class dab_kernel_id : std::uint8_t {
     dab_pressure_erase,
 };
 
-// The mix mode whose dabs pick up the colours they pass over.
-constexpr int wet_mix_mode = 5;
-
 // The kernel of a blend-mode name (Japanese or English, compared byte for
 // byte); names the table does not know draw as normal.
 dab_kernel_id dab_kernel_for_name(const AnsiString& name);

@@ -94,7 +94,7 @@ std::unique_ptr<c_dib24> tile_thumbnail(const c_dib24& image)
 
 // ---- tips ----
 
-BrushBitmapSource::~BrushBitmapSource() { delete tip; }
+BrushBitmapSource::~BrushBitmapSource() = default;
 
 AnsiString BrushBitmapSource::thumbnail_folder() const { return cache_folder(tip_cache, folder); }
 
@@ -105,9 +105,7 @@ void BrushBitmapSource::load_tip()
     std::unique_ptr<c_dib24> image = load_fitted(path);
     if (!image)
         return;
-    auto* fresh = new BrushBitmap(*image);
-    delete tip;
-    tip = fresh;
+    tip = std::make_unique<BrushBitmap>(*image);
 }
 
 c_dib24* BrushBitmapSource::get_thumbnail()
@@ -121,9 +119,7 @@ c_dib24* BrushBitmapSource::get_thumbnail()
     std::unique_ptr<c_dib24> image = load_fitted(path);
     if (!image)
         return nullptr;  // the image has gone or cannot be decoded
-    auto* fresh = new BrushBitmap(*image);
-    delete tip;
-    tip = fresh;
+    tip = std::make_unique<BrushBitmap>(*image);
     thumbnail = resample_dib24(image.get(), tip_thumbnail_size, tip_thumbnail_size);
     if (thumbnail)
         save_dib24(cache, thumbnail.get());

@@ -47,7 +47,7 @@ public:
     AnsiString name;    // file name without extension
     AnsiString path;    // full path of the image file
     AnsiString folder;  // "/" or the sub-folder's name
-    BrushBitmap* tip = nullptr;  // owned; null until loaded
+    std::unique_ptr<BrushBitmap> tip;  // null until loaded
     std::unique_ptr<c_dib24> thumbnail;
 };
 

@@ -13,15 +13,6 @@ namespace {
 using u32 = std::uint32_t;
 using u16 = std::uint16_t;
 
-// Brush parameters of the colour buffers, each 0..256.
-constexpr int param_mix = 4;
-constexpr int param_supplement = 5;
-constexpr int param_texture_strength = 6;
-constexpr int param_mix_s = 13;
-constexpr int param_supplement_s = 14;
-constexpr int param_texture_effect = 21;
-constexpr int texture_effect_colour = 2;
-
 u32 weight(const c_brush& brush, int id) { return std::min<u32>(brush.uparam(id), 256); }
 
 bool same(const rgb16& a, const rgb16& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
@@ -94,8 +85,8 @@ void c_brush_color_data::pickup_cells(const paper_view& paper, double x, double 
                                       const rgb16& colour)
 {
     double s = brush.size;
-    u32 a = weight(brush, param_mix_s);
-    u32 b = weight(brush, param_supplement_s);
+    u32 a = weight(brush, bp_mix_s);
+    u32 b = weight(brush, bp_supplement_s);
     set_dab_size(truncated(s));
     int x0 = truncated(x - s / 2);
     int y0 = truncated(y - s / 2);
@@ -121,8 +112,8 @@ void c_brush_color_data::pickup_cells(const paper_view& paper, double x, double 
 
 void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
 {
-    u32 a = weight(brush, param_mix_s);
-    u32 b = weight(brush, param_supplement_s);
+    u32 a = weight(brush, bp_mix_s);
+    u32 b = weight(brush, bp_supplement_s);
     const u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
     auto counter = static_cast<u16>(stroke_counter);
     paper_cell* cell = span.cells;
@@ -153,10 +144,10 @@ void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& br
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,
                                        const rgb16* ramp) const
 {
-    u32 m = weight(brush, param_mix);
-    u32 e = weight(brush, param_supplement);
-    bool textured = brush.iparam(param_texture_effect) == texture_effect_colour && !plane.empty() && ramp;
-    u32 strength = weight(brush, param_texture_strength);
+    u32 m = weight(brush, bp_mix);
+    u32 e = weight(brush, bp_supplement);
+    bool textured = brush.iparam(bp_texture_effect) == texture_effect_colour && !plane.empty() && ramp;
+    u32 strength = weight(brush, bp_texture_strength);
     const std::uint8_t* tex_row = nullptr;
     int tex_column = 0;
     if (textured) {

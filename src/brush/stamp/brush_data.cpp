@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "brush/brush.h"
+#include "foundation/tool_kinds.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -11,13 +12,6 @@ namespace paint {
 namespace {
 
 using u32 = std::uint32_t;
-
-// Brush parameters read here that have no name of their own.
-constexpr int param_texture_strength = 6;  // 0..256
-constexpr int param_texture_effect = 21;
-
-constexpr int texture_effect_limit = 1;  // the texture caps the layer's alpha
-constexpr int texture_effect_colour = 2;  // the texture picks colours, no coverage effect
 
 bool power_of_two(int v) { return v > 0 && std::has_single_bit(static_cast<unsigned>(v)); }
 
@@ -72,8 +66,8 @@ void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& 
     coverage.size = n;
 
     u32 c = static_cast<u32>(std::clamp(opacity, 0, 256));
-    u32 d = std::min<u32>(brush.uparam(param_texture_strength), 256);
-    int effect = brush.iparam(param_texture_effect);
+    u32 d = std::min<u32>(brush.uparam(bp_texture_strength), 256);
+    int effect = brush.iparam(bp_texture_effect);
     bool textured = effect != texture_effect_colour && d != 0 && !plane.empty();
     bool masked = textured && power_of_two(plane.width) && power_of_two(plane.height);
 
@@ -135,8 +129,8 @@ void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& 
     }
 
     texture_effect = effect;
-    bool painting = picture.edit_tool_id == 2 || picture.edit_tool_id == 3;
-    if (!textured || effect != texture_effect_limit || !painting) {
+    bool painting = picture.edit_tool_id == tool_brush || picture.edit_tool_id == tool_eraser;
+    if (!textured || effect != texture_effect_layer_opacity || !painting) {
         texture_effect = -1;
         return;
     }

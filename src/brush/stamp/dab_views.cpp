@@ -7,10 +7,6 @@
 
 namespace paint {
 
-namespace {
-constexpr int param_texture_plain = 30;
-}  // namespace
-
 std::vector<paper_cell*> contiguous_paper_rows(paper_cell* origin, int stride, int row_count)
 {
     std::vector<paper_cell*> rows(static_cast<std::size_t>(std::max(0, row_count)));
@@ -23,7 +19,7 @@ texture_plane_view brush_texture_plane(const c_brush& brush)
 {
     if (!brush.texture)
         return {};
-    return brush.iparam(param_texture_plain) == 0 ? brush.texture->inverted_plane : brush.texture->plane;
+    return brush.iparam(bp_texture_plane) == 0 ? brush.texture->inverted_plane : brush.texture->plane;
 }
 
 }  // namespace paint

@@ -19,23 +19,8 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-// Brush parameters the stepping reads.
-constexpr int param_curve = 12;
-constexpr int param_spray = 23;
-constexpr int param_min_size = 28;
-constexpr int param_min_opacity = 29;
-constexpr int param_spacing_pressure = 42;
 // The share of the handle length a smooth curve gives its control points.
 constexpr double handle_share = 0.3889;
-
-rgb16 to_rgb16(const Rgb& c)
-{
-    rgb16 out;
-    out.r = static_cast<unsigned short>(c.r * 256);
-    out.g = static_cast<unsigned short>(c.g * 256);
-    out.b = static_cast<unsigned short>(c.b * 256);
-    return out;
-}
 
 bool size_follows_pressure(const c_brush& brush) { return (brush.pressure_target & pressure_size_bit) != 0; }
 bool opacity_follows_pressure(const c_brush& brush) { return (brush.pressure_target & pressure_opacity_bit) != 0; }
@@ -80,7 +65,7 @@ double c_brush_type::radius_at(double pressure) const
     if (!size_follows_pressure(*stroke_brush))
         return r;
     double v = engine ? engine->pressure_value(table_size, pressure) : pressure;
-    return pressure_size(r, v, stroke_brush->dparam(param_min_size), stroke_brush->antialias != 0);
+    return pressure_size(r, v, stroke_brush->dparam(bp_min_size), stroke_brush->antialias != 0);
 }
 
 void c_brush_type::pen_down(double x, double y, double pressure, double time)
@@ -94,8 +79,8 @@ void c_brush_type::pen_down(double x, double y, double pressure, double time)
     point_count = 1;
     time1 = time;
     if (stroke_brush) {
-        curve_flag = stroke_brush->iparam(param_curve) != 0;
-        spray_flag = stroke_brush->iparam(param_spray) != 0;
+        curve_flag = stroke_brush->iparam(bp_curve_interpolation) != 0;
+        spray_flag = stroke_brush->iparam(bp_spray) != 0;
     }
     next_spray_time = time;
     if (engine)
@@ -205,7 +190,7 @@ void c_brush_type::subdivide_bezier(const Pos2d& q0, const Pos2d& q1, const Pos2
     if (std::fabs(q3.y - q0.y) < 0.5 && std::fabs(q3.x - q0.x) < 0.5) {
         // A vector stroke being recorded keeps the chord ends at least three
         // pixels apart.
-        c_pen_points* recorded = engine ? engine->recorded_stroke : nullptr;
+        c_pen_points* recorded = engine ? engine->recorded_stroke.get() : nullptr;
         if (recorded && !recorded->curve_points.empty() && !snapshot_held) {
             const c_pen_point* last = recorded->curve_points.back();
             double dx = q0.x - last->x;
@@ -233,7 +218,7 @@ bool c_brush_type::draw_segment(double x0, double y0, double pr0, double x1, dou
     double r = stroke_brush->size / 2;
     double rad0 = r;
     double rad1 = r;
-    double min_size = stroke_brush->dparam(param_min_size);
+    double min_size = stroke_brush->dparam(bp_min_size);
     bool tiny = stroke_brush->antialias != 0;
     if (size_follows_pressure(*stroke_brush)) {
         rad0 = pressure_size(r, pr0, min_size, tiny);
@@ -271,15 +256,15 @@ void c_brush_type::dab_opacity_at(double p)
     int o = o_max;
     if (opacity_follows_pressure(*stroke_brush) && engine)
         o = std::min(o_max, o_max * engine->pressure_value(table_opacity, p) / 4095);
-    dab_opacity = std::max<double>(o, o_max * stroke_brush->dparam(param_min_opacity) * 0.01);
+    dab_opacity = std::max<double>(o, o_max * stroke_brush->dparam(bp_min_opacity) * 0.01);
 }
 
 void c_brush_type::step_by_distance(double x0, double y0, double pr0, double x1, double y1, double pr1)
 {
-    rgb16 fore = to_rgb16(stroke_rgb());
-    rgb16 back = to_rgb16(get_back_color_bytes());
+    rgb16 fore = rgb_to_rgb16(stroke_rgb());
+    rgb16 back = rgb_to_rgb16(get_back_color_bytes());
     double spacing = std::trunc(stroke_brush->dparam(bp_spacing));
-    bool spacing_follows = stroke_brush->iparam(param_spacing_pressure) != 0;
+    bool spacing_follows = stroke_brush->iparam(bp_pressure_spacing) != 0;
     double len = point_distance(x0, y0, x1, y1);
     if (len == 0)
         return;
@@ -340,7 +325,7 @@ void c_brush_type::step_by_distance(double x0, double y0, double pr0, double x1,
 void c_brush_type::step_by_time(double x0, double y0, double pr0, double x1, double y1, double pr1, double t0,
                                 double t1)
 {
-    rgb16 colour = to_rgb16(stroke_rgb());
+    rgb16 colour = rgb_to_rgb16(stroke_rgb());
     double spacing = std::trunc(stroke_brush->dparam(bp_spacing));
     auto n = static_cast<long long>(t1 - t0);
     double dx = 0, dy = 0, dp = 0;
@@ -382,7 +367,7 @@ void c_brush_type::step_line(double x0, double y0, double r0, double x1, double 
 {
     if (!stroke_brush)
         return;
-    rgb16 colour = to_rgb16(stroke_rgb());
+    rgb16 colour = rgb_to_rgb16(stroke_rgb());
     double spacing = std::trunc(stroke_brush->dparam(bp_spacing));
     double len = point_distance(x0, y0, x1, y1);
     if (len == 0)

@@ -95,6 +95,10 @@ public:
     // Draws the dab whose stamp lies at (left, top) with the tip size s.
     void draw_dab_rows(c_brush_canvas* buffer, int left, int top, const rgb16& colour,
                        kernel_override override_kernel, int s);
+    // Notes on the work buffer that a selection-brush dab adds to the
+    // selection. Called once per dab on the calling thread, before any row is
+    // drawn: the rows themselves may run on the workers.
+    void mark_selection_painted(c_brush_canvas* buffer) const;
     // Runs the kernel chain over one row.
     void apply_dab_kernel(dab_span_context& span, kernel_override override_kernel);
     void init_span_context(dab_span_context& span);
@@ -151,7 +155,6 @@ private:
     void step_by_distance(double x0, double y0, double pr0, double x1, double y1, double pr1);
     void step_by_time(double x0, double y0, double pr0, double x1, double y1, double pr1, double t0, double t1);
     void step_line(double x0, double y0, double r0, double x1, double y1, double r1);
-    void place_stepped_dab(double x, double y, double p, const rgb16& colour);
     void dab_opacity_at(double p);
     void pick_stroke_tag(c_brush_canvas* buffer, double x, double y);
 };

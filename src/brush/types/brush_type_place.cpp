@@ -16,21 +16,7 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-constexpr int param_lattice = 35;
-constexpr int param_lattice_snap = 36;
-constexpr int param_border_width = 37;
-constexpr int param_lattice_pressure = 40;
-constexpr int param_border_pressure = 43;
 constexpr int freehand_sub_mode = 1;
-
-rgb16 to_rgb16(const Rgb& c)
-{
-    rgb16 out;
-    out.r = static_cast<unsigned short>(c.r * 256);
-    out.g = static_cast<unsigned short>(c.g * 256);
-    out.b = static_cast<unsigned short>(c.b * 256);
-    return out;
-}
 
 }  // namespace
 
@@ -40,8 +26,8 @@ void c_brush_type::step_dab(c_brush_canvas* buffer, double x, double y, double r
         return;
     auto ix = static_cast<int>(x);
     auto iy = static_cast<int>(y);
-    auto lattice = static_cast<int>(stroke_brush->dparam(param_lattice) * 0.5);
-    if (stroke_brush->iparam(param_lattice_pressure))
+    auto lattice = static_cast<int>(stroke_brush->dparam(bp_lattice) * 0.5);
+    if (stroke_brush->iparam(bp_pressure_lattice))
         lattice = static_cast<int>(dab_pressure / 4096 * lattice);
     if (lattice > 0) {
         double l = lattice;
@@ -53,7 +39,7 @@ void c_brush_type::step_dab(c_brush_canvas* buffer, double x, double y, double r
         double b = std::floor((c * y + s * x) / l);
         double lx = c * l * a + s * l * b;
         double ly = c * l * b - s * l * a;
-        double k = stroke_brush->dparam(param_lattice_snap);
+        double k = stroke_brush->dparam(bp_lattice_snap);
         x = k * lx + (1 - k) * x;
         y = k * ly + (1 - k) * y;
     }
@@ -93,7 +79,7 @@ void c_brush_type::end_stroke()
 {
     if (pixel_first || services().brush_sub_mode() == freehand_sub_mode)
         return;
-    dab_symmetric(work_buffer(), pixel_pending_x, pixel_pending_y, pixel_pending_radius, to_rgb16(stroke_rgb()));
+    dab_symmetric(work_buffer(), pixel_pending_x, pixel_pending_y, pixel_pending_radius, rgb_to_rgb16(stroke_rgb()));
 }
 
 void c_brush_type::dab_symmetric(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour)
@@ -135,8 +121,8 @@ void c_brush_type::dab_at(c_brush_canvas* buffer, double x, double y, double rad
         return;
     auto dab = [&](double px, double py) {
         if (kernel == dab_kernel_id::dab_border && stroke_brush) {
-            double w = stroke_brush->dparam(param_border_width);
-            if (stroke_brush->iparam(param_border_pressure))
+            double w = stroke_brush->dparam(bp_border_width);
+            if (stroke_brush->iparam(bp_pressure_border_width))
                 w = w * dab_pressure / 4096;
             stamp_dab(buffer, px, py, std::max(0.4 * rad, rad - w), colour, dab_kernel_id::dab_inner_coverage);
         }

@@ -11,6 +11,7 @@
 #include "brush/types/brush_random.h"
 #include "brush/types/brush_type.h"
 #include "foundation/services.h"
+#include "foundation/tool_kinds.h"
 
 namespace paint {
 
@@ -18,30 +19,6 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-constexpr int param_supplement = 5;
-constexpr int param_texture_strength = 6;
-constexpr int param_mix = 4;
-constexpr int param_mix_first = 13;
-constexpr int param_blur = 18;
-constexpr int param_texture_effect = 21;
-constexpr int param_jitter = 24;
-constexpr int param_random_size = 26;
-constexpr int param_random_rotation = 27;
-constexpr int param_rotation = 31;
-constexpr int param_spin = 32;
-constexpr int param_jitter_pressure = 39;
-constexpr int param_supplement_pressure = 41;
-constexpr int param_jitter_coverage = 46;
-constexpr int param_mix_layer = 52;
-constexpr int param_jitter_h = 53;
-constexpr int param_jitter_s = 54;
-constexpr int param_jitter_v = 55;
-constexpr int param_wobble_sin = 56;
-constexpr int param_wobble_sin_amp = 57;
-constexpr int param_wobble_cos = 58;
-constexpr int param_wobble_cos_amp = 59;
-constexpr int tool_selection_brush = 5;
-constexpr int tool_selection_eraser = 6;
 
 std::uint16_t lerp16(std::uint32_t a, std::uint32_t b, std::uint32_t k)
 {
@@ -57,8 +34,8 @@ int jitter_channel(int value, int amount)
 
 int c_brush_type::supplement_amount() const
 {
-    int s = static_cast<int>(std::min<std::uint32_t>(stroke_brush->uparam(param_supplement), 256));
-    if (stroke_brush->iparam(param_supplement_pressure) && engine)
+    int s = static_cast<int>(std::min<std::uint32_t>(stroke_brush->uparam(bp_supplement), 256));
+    if (stroke_brush->iparam(bp_pressure_supplement) && engine)
         s = static_cast<int>(s * engine->pressure_value(table_supplement, dab_pressure) / 4096.0);
     return s;
 }
@@ -118,10 +95,10 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
         rad = 1;
 
     // Jitter.
-    double j = brush.dparam(param_jitter);
-    if (brush.iparam(param_jitter_pressure))
+    double j = brush.dparam(bp_jitter);
+    if (brush.iparam(bp_pressure_jitter))
         j = j * dab_pressure / 4096;
-    if (brush.iparam(param_jitter_coverage)) {
+    if (brush.iparam(bp_layer_opacity_jitter)) {
         auto h = static_cast<int>(rad * 0.5);
         auto ix = static_cast<int>(x);
         auto iy = static_cast<int>(y);
@@ -149,7 +126,7 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
     }
     double cx = x + dx;
     double cy = y + dy;
-    double random_size = brush.dparam(param_random_size);
+    double random_size = brush.dparam(bp_random_min_size);
     if (random_size != 100) {
         double m = rad * random_size * 0.01;
         double v = (brush_rand31() % 65536) / 65536.0;
@@ -163,29 +140,29 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
     // Rotation.
     int mode = brush.iparam(bp_rotation_mode);
     bool rotates = mode != 0;
-    double w = rotates ? brush.dparam(param_rotation) * pi / 180 : 0;
+    double w = rotates ? brush.dparam(bp_rotation) * pi / 180 : 0;
     if (mode == 1)
         w = travel_direction + w;
     else if (mode == 2)
         w = w - travel_direction;
-    double ws = brush.dparam(param_wobble_sin);
-    double wc = brush.dparam(param_wobble_cos);
-    w += (std::sin(sin_phase) - std::sin(sin_phase - ws)) * pi * brush.dparam(param_wobble_sin_amp) +
-         (std::cos(cos_phase) - std::cos(cos_phase - wc)) * pi * brush.dparam(param_wobble_cos_amp);
+    double ws = brush.dparam(bp_rotation_sin);
+    double wc = brush.dparam(bp_rotation_cos);
+    w += (std::sin(sin_phase) - std::sin(sin_phase - ws)) * pi * brush.dparam(bp_rotation_sin_amp) +
+         (std::cos(cos_phase) - std::cos(cos_phase - wc)) * pi * brush.dparam(bp_rotation_cos_amp);
     sin_phase += ws;
     cos_phase += wc;
-    double spin = brush.dparam(param_spin);
+    double spin = brush.dparam(bp_rotation_point);
     w += spin_angle;
     spin_angle += spin * pi / 180;
     if (spin_step != spin) {
         spin_angle = 0;
         spin_step = spin;
     }
-    double random_rotation = brush.dparam(param_random_rotation);
+    double random_rotation = brush.dparam(bp_random_rotation);
     if (rotates && random_rotation != 0)
         w += (0.5 - (brush_rand31() % 65536) / 65536.0) * random_rotation * 2 * pi / 360;
     if (mode == 4) {
-        w = engine->pen_data2 * (-2 * pi / 3600) + brush.dparam(param_rotation) * pi / 180;
+        w = engine->pen_data2 * (-2 * pi / 3600) + brush.dparam(bp_rotation) * pi / 180;
         if (services().active_view_mirror_h())
             w = 2 * pi - w;
     }
@@ -240,7 +217,7 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
         return;
 
     // Texture colour.
-    if (brush.iparam(param_texture_effect) == 2) {
+    if (brush.iparam(bp_texture_effect) == texture_effect_colour) {
         texture_plane_view plane = brush_texture_plane(brush);
         ColorMgr* colours = get_color_mgr();
         if (!plane.empty() && colours) {
@@ -248,7 +225,7 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
             int ty = iy % plane.height;
             if (tx >= 0 && ty >= 0) {
                 std::uint32_t t = plane.row(ty)[tx];
-                std::uint32_t k = 255 - (((255 - t) * std::min<std::uint32_t>(brush.uparam(param_texture_strength),
+                std::uint32_t k = 255 - (((255 - t) * std::min<std::uint32_t>(brush.uparam(bp_texture_strength),
                                                                                256)) >> 8);
                 colour = colours->gradient[k];
             }
@@ -257,7 +234,7 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
 
     // Mix layer: the sample's red, green, blue, alpha paired with the stroke
     // colour's blue, green, red by name.
-    std::uint32_t a = std::min<std::uint32_t>(brush.uparam(param_mix_layer), 256);
+    std::uint32_t a = std::min<std::uint32_t>(brush.uparam(bp_mix_layer), 256);
     std::uint8_t rgba[4];
     if (a >= 1 && buffer && buffer->sample_layer_pixel(ix, iy, rgba)) {
         std::uint32_t f = (rgba[3] * a * 257 + 255) >> 16;
@@ -266,17 +243,17 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
             c[k] = static_cast<std::uint16_t>((c[k] * (255 - f) + sample[k] * 256 * f) >> 8);
     }
 
-    // Mix modes 1, 3 and 4.
+    // Mix modes rough, rough2 and its twin.
     int mode = brush.mix_mode;
-    if ((mode == 1 || mode == 3 || mode == 4) && buffer && buffer->inside(ix, iy)) {
+    if ((mode == mix_mode_rough || mode == mix_mode_rough2 || mode == mix_mode_rough2b) && buffer && buffer->inside(ix, iy)) {
         const paper_cell& p = buffer->paper.at(ix, iy);
-        std::uint32_t mix = std::min<std::uint32_t>(brush.uparam(first_dab ? param_mix_first : param_mix), 256);
+        std::uint32_t mix = std::min<std::uint32_t>(brush.uparam(first_dab ? bp_mix_s : bp_mix), 256);
         first_dab = 0;
         std::uint32_t wgt = (p.a * mix) >> 16;
         auto s = static_cast<std::uint32_t>(supplement_amount());
         const std::uint32_t dab[3] = {colour.b, colour.g, colour.r};
         const std::uint32_t cell[3] = {p.b, p.g, p.r};
-        if (mode == 1) {
+        if (mode == mix_mode_rough) {
             for (int k = 0; k < 3; ++k) {
                 std::uint32_t v = (c[k] * (256 - s) + dab[k] * s) >> 8;
                 c[k] = static_cast<std::uint16_t>((cell[k] * wgt + v * (256 - wgt)) >> 8);
@@ -301,9 +278,9 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
     }
 
     // HSV jitter.
-    int jh = static_cast<int>(brush.uparam(param_jitter_h));
-    int js = static_cast<int>(brush.uparam(param_jitter_s));
-    int jv = static_cast<int>(brush.uparam(param_jitter_v));
+    int jh = static_cast<int>(brush.uparam(bp_jitter_h));
+    int js = static_cast<int>(brush.uparam(bp_jitter_s));
+    int jv = static_cast<int>(brush.uparam(bp_jitter_v));
     if (jh > 0 || js > 0 || jv > 0) {
         c_hsv hsv;
         rgb_to_hsv(hsv, RGB(c[2] >> 8, c[1] >> 8, c[0] >> 8));
@@ -316,15 +293,16 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
         int val = std::clamp(jitter_channel(hsv.v, jv), 0, 255);
         Rgb out;
         hsv_to_rgb(out, c_hsv(h, static_cast<BYTE>(sat), static_cast<BYTE>(val)));
-        c[0] = static_cast<std::uint16_t>(out.b * 256);
-        c[1] = static_cast<std::uint16_t>(out.g * 256);
-        c[2] = static_cast<std::uint16_t>(out.r * 256);
+        rgb16 jittered = rgb_to_rgb16(out);
+        c[0] = jittered.b;
+        c[1] = jittered.g;
+        c[2] = jittered.r;
     }
 }
 
 void c_brush_type::blur_dab(c_brush_canvas* buffer, int left, int top)
 {
-    auto a = static_cast<std::uint32_t>(std::clamp(stroke_brush->iparam(param_blur), 0, 256));
+    auto a = static_cast<std::uint32_t>(std::clamp(stroke_brush->iparam(bp_blur), 0, 256));
     if (a == 0 || !buffer)
         return;
     int s = engine->stamp.dab_size();

@@ -45,10 +45,9 @@ c_bt_letter::c_bt_letter()
 
 c_bt_letter::~c_bt_letter()
 {
+    // The factory lets go of the glyph before the tip goes with the members.
     if (engine && glyph_tip)
         engine->set_tip_override(nullptr, 0);
-    delete glyph_bitmap;
-    delete glyph_tip;
 }
 
 void c_bt_letter::begin_stroke()
@@ -75,16 +74,26 @@ void c_bt_letter::step_dab(c_brush_canvas* buffer, double x, double y, double ra
     auto l = static_cast<int>(std::min(max_brush_size, 4 * rad + 1));
     l = std::max(l, 1);
 
-    delete glyph_bitmap;
-    glyph_bitmap = nullptr;
-    auto* bitmap = new c_dib24;
-    glyph_bitmap = bitmap;
+    // The old glyph goes before the new one is made.
+    glyph_bitmap.reset();
+    glyph_bitmap = std::make_unique<c_dib24>();
+    c_dib24* bitmap = glyph_bitmap.get();
     if (!bitmap->create(l, l))
         return;
     bitmap->fill(255, 255, 255);
 
+    // The memory device context is released however the dab ends.
+    struct dc_scope {
+        HDC dc;
+        HGDIOBJ previous_bitmap;
+        ~dc_scope()
+        {
+            SelectObject(dc, previous_bitmap);
+            DeleteDC(dc);
+        }
+    };
     HDC dc = services().create_memory_dc();
-    HGDIOBJ previous_bitmap = SelectObject(dc, bitmap->bitmap);
+    dc_scope hold{dc, SelectObject(dc, bitmap->bitmap)};
     SetTextColor(dc, RGB(0, 0, 0));
     int h = letter_brush_settings.italic ? static_cast<int>(l * 0.85) : l;
     font.set(letter_brush_settings.face_name.c_str(), h, 0, letter_brush_settings.bold != 0,
@@ -99,20 +108,11 @@ void c_bt_letter::step_dab(c_brush_canvas* buffer, double x, double y, double ra
 
     // The factory may still hold the last glyph for an unused request: the
     // new one replaces it before the old one goes.
-    auto* tip = new BrushBitmap(*bitmap);
-    engine->set_tip_override(tip, 1);
-    delete glyph_tip;
-    glyph_tip = tip;
+    auto tip = std::make_unique<BrushBitmap>(*bitmap);
+    engine->set_tip_override(tip.get(), 1);
+    glyph_tip = std::move(tip);
 
-    try {
-        c_brush_type::step_dab(buffer, x, y, rad, colour);
-    } catch (...) {
-        SelectObject(dc, previous_bitmap);
-        DeleteDC(dc);
-        throw;
-    }
-    SelectObject(dc, previous_bitmap);
-    DeleteDC(dc);
+    c_brush_type::step_dab(buffer, x, y, rad, colour);
 }
 
 }  // namespace paint

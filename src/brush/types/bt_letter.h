@@ -5,6 +5,8 @@
 // characters.
 #pragma once
 
+#include <memory>
+
 #include "brush/types/brush_type.h"
 #include "foundation/dib.h"
 #include "platform/core/ansi_string.h"
@@ -27,8 +29,8 @@ public:
     // placed at this position.
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
 
-    c_dib24* glyph_bitmap = nullptr;  // owned
-    BrushBitmap* glyph_tip = nullptr;  // owned
+    std::unique_ptr<c_dib24> glyph_bitmap;
+    std::unique_ptr<BrushBitmap> glyph_tip;
     AnsiString text;
     std::int32_t position = 0;  // byte offset of the next character
     std::int32_t line_index = 0;

@@ -10,21 +10,13 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/stroke_tags.h"
+#include "foundation/tool_kinds.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 
 namespace paint {
 
 namespace {
-
-constexpr int param_texture_effect = 21;
-constexpr int param_erase_strength = 51;
-constexpr int mix_mode_sampling = 2;
-constexpr int mix_mode_wet = 5;
-constexpr int texture_effect_limit = 1;
-constexpr int texture_effect_colour = 2;
-constexpr int tool_selection_brush = 5;
-constexpr int tool_selection_eraser = 6;
 
 // The rows of one dab add their alphas to the engine's running average;
 // each row collects its own and adds them here.
@@ -46,13 +38,10 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
     int tool = buffer ? buffer->picture.edit_tool_id : 0;
     if (tool == tool_selection_brush) {
         ColorMgr* colours = get_color_mgr();
-        if (colours && colours->transparent) {
+        if (colours && colours->transparent)
             dab_selection_subtract(span);
-        } else {
+        else
             dab_selection_add(span);
-            if (buffer)
-                buffer->selection_exists = 1;
-        }
         return;
     }
     if (tool == tool_selection_eraser) {
@@ -67,7 +56,7 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
     if (e < 2048)
         run_dab_kernel(kernel, span);
     if (e != 0)
-        dab_pressure_erase(span, e, stroke_brush->iparam(param_erase_strength));
+        dab_pressure_erase(span, e, stroke_brush->iparam(bp_erase));
     if (stroke_tagging_flag)
         dab_stroke_tag(span);
     if (engine && engine->alpha_average.q > 0) {
@@ -79,6 +68,15 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
         engine->alpha_average.sum += row_average.sum;
         engine->alpha_average.count += row_average.count;
     }
+}
+
+void c_brush_type::mark_selection_painted(c_brush_canvas* buffer) const
+{
+    if (!stroke_brush || buffer->picture.edit_tool_id != tool_selection_brush)
+        return;
+    ColorMgr* colours = get_color_mgr();
+    if (!colours || !colours->transparent)
+        buffer->selection_exists = 1;
 }
 
 void c_brush_type::draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, int left, int top,
@@ -99,18 +97,18 @@ void c_brush_type::draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, i
     span.y = y;
     int mix_mode = stroke_brush->mix_mode;
     c_brush_color_data& colours = engine->color_data;
-    if (mix_mode == mix_mode_sampling || mix_mode == mix_mode_wet) {
+    if (mix_mode == mix_mode_fine || mix_mode == mix_mode_fine2) {
         span.color_step = 4;
         span.color = colours.color_entry(column, row);
         span.sample = colours.sample_entry(column, row);
-        if (mix_mode == mix_mode_sampling)
+        if (mix_mode == mix_mode_fine)
             colours.sample_row(span, *stroke_brush);
     }
-    int effect = stroke_brush->iparam(param_texture_effect);
-    if (mix_mode == mix_mode_sampling && effect == texture_effect_colour)
+    int effect = stroke_brush->iparam(bp_texture_effect);
+    if (mix_mode == mix_mode_fine && effect == texture_effect_colour)
         colours.replenish_row(span, *stroke_brush);
     apply_dab_kernel(span, override_kernel);
-    if (stamp.texture_effect == texture_effect_limit) {
+    if (stamp.texture_effect == texture_effect_layer_opacity) {
         const std::uint16_t* limit = stamp.texture_limit.row(row) + column;
         span.texture = limit;
         paper_cell* cell = span.cells;
@@ -122,7 +120,7 @@ void c_brush_type::draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, i
                 cell[j].a = static_cast<std::uint16_t>(std::max(t, a > c ? a - c : 0u));
         }
     }
-    if (mix_mode == mix_mode_sampling && effect != texture_effect_colour)
+    if (mix_mode == mix_mode_fine && effect != texture_effect_colour)
         colours.replenish_row(span, *stroke_brush);
 }
 
@@ -140,6 +138,7 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     int y1 = std::min(top + s, buffer->height());
     if (x1 <= x0 || y1 <= y0)
         return;
+    mark_selection_painted(buffer);
     c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
     if (!pool) {
         for (int y = y0; y < y1; ++y)

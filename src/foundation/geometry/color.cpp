@@ -36,6 +36,50 @@ void hsv_to_rgb(Rgb& out, const c_hsv& hsv)
     out.b = BYTE(b);
 }
 
+namespace {
+
+Rgb packed_rgb(int r, int g, int b) { return Rgb{static_cast<BYTE>(r), static_cast<BYTE>(g), static_cast<BYTE>(b)}; }
+
+}  // namespace
+
+Rgb hsv_to_rgb_packed(int hue, int sv)
+{
+    const int s = sv & 255;
+    const int v = (sv >> 8) & 255;
+    const int f = ((hue * 1092 + 128) / 256) % 256;
+    Rgb out{};
+    if (s == 0) {
+        out = packed_rgb(v, v, v);
+        return out;
+    }
+    const int p = ((255 - s) * v >> 8) & 255;
+    const int t = (v * (255 - (s * (255 - f) >> 8)) >> 8) & 255;
+    const int q = ((255 - s * f / 256) * v >> 8) & 255;
+    switch (hue / 60) {
+    case 0:
+        out = packed_rgb(v, t, p);
+        break;
+    case 1:
+        out = packed_rgb(q, v, p);
+        break;
+    case 2:
+        out = packed_rgb(p, v, t);
+        break;
+    case 3:
+        out = packed_rgb(p, q, v);
+        break;
+    case 4:
+        out = packed_rgb(t, p, v);
+        break;
+    case 5:
+        out = packed_rgb(v, p, q);
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
 void rgb_to_hsv(c_hsv& out, COLORREF color)
 {
     const int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);

@@ -35,6 +35,9 @@ BYTE* set_rgb_bytes(BYTE* buffer, BYTE r, BYTE g, BYTE b);
 
 // Any hue is first wrapped into 0..359.
 void hsv_to_rgb(Rgb& out, const c_hsv& hsv);
+// The HSV picker's and the HSV filter's conversion, all in integers: sv
+// holds saturation in its low byte and value in its high byte; hue 0..359.
+Rgb hsv_to_rgb_packed(int hue, int sv);
 // color is a packed 0x00BBGGRR value.
 void rgb_to_hsv(c_hsv& out, COLORREF color);
 void colorref_to_rgb16(rgb16& out, COLORREF color);

@@ -2,14 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "platform/core/exception.h"
-
-c_spline::~c_spline()
-{
-    for (c_spline_point* p : points)
-        delete p;
-}
 
 void c_spline::solve()
 {
@@ -88,25 +83,18 @@ double c_spline::evaluate(double x)
     return result;
 }
 
-void c_spline::add_point(double x, double y) { points.push_back(new c_spline_point(x, y)); }
+void c_spline::add_point(double x, double y) { points.push_back(std::make_unique<c_spline_point>(x, y)); }
 
 void c_spline::insert_point(double x, double y, int index)
 {
-    auto* p = new c_spline_point(x, y);
-    try {
-        points.insert(index, p);
-    } catch (...) {
-        delete p;
-        throw;
-    }
+    points.insert(index, std::make_unique<c_spline_point>(x, y));
 }
 
 void c_spline::delete_point(int index)
 {
     if (index <= 0 || index >= points.size() - 1)
         return;
-    delete points[index];
-    points.erase(index);
+    points.take(index);
 }
 
 namespace {
@@ -160,24 +148,19 @@ int parse_uint_token(const char*& cursor)
 
 c_spline* spline_from_text(const AnsiString& text)
 {
-    auto* spline = new c_spline;
-    try {
-        if (text.IsEmpty()) {
-            spline->add_point(0, 0);
-            spline->add_point(1, 1);
-        } else {
-            const char* cursor = text.c_str();
-            const char* end = cursor + text.Length();
-            while (cursor < end) {
-                const int x = parse_uint_token(cursor);
-                const int y = parse_uint_token(cursor);
-                spline->add_point(x / 4096.0, y / 4096.0);
-            }
+    auto spline = std::make_unique<c_spline>();
+    if (text.IsEmpty()) {
+        spline->add_point(0, 0);
+        spline->add_point(1, 1);
+    } else {
+        const char* cursor = text.c_str();
+        const char* end = cursor + text.Length();
+        while (cursor < end) {
+            const int x = parse_uint_token(cursor);
+            const int y = parse_uint_token(cursor);
+            spline->add_point(x / 4096.0, y / 4096.0);
         }
-        spline->solve();
-    } catch (...) {
-        delete spline;
-        throw;
     }
-    return spline;
+    spline->solve();
+    return spline.release();
 }

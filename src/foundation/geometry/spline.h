@@ -16,7 +16,7 @@ struct c_spline_point {
 class c_spline {
 public:
     c_spline() = default;
-    virtual ~c_spline();
+    virtual ~c_spline() = default;
     c_spline(const c_spline&) = delete;
     c_spline& operator=(const c_spline&) = delete;
 
@@ -36,8 +36,8 @@ public:
     // Deletes the point unless it is the first or the last.
     void delete_point(int index);
 
-    // Owned; in ascending x as the editor keeps them.
-    ptrvector<c_spline_point> points;
+    // In ascending x as the editor keeps them.
+    owned_ptrvector<c_spline_point> points;
 
 private:
     std::vector<double> X, Y, Z, W, H;

@@ -57,7 +57,7 @@ void c_config_file::save(const AnsiString& path, bool legacy_text) const
         return;
     }
     if (!platform::write_whole_file(path, platform::encode_legacy_text(lines.Text().str())))
-        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno), "config_file.create");
 }
 
 void c_config_file::parse_line(const AnsiString& line)

@@ -10,7 +10,7 @@
 
 namespace {
 
-[[noreturn]] void load_error(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("load error", reason, where); }
+[[noreturn]] void load_error(const char* reason, source_place where = source_place::current()) { throw Exception("load error", reason, where); }
 
 std::uint32_t le32(const unsigned char* b) { return b[0] | (b[1] << 8) | (b[2] << 16) | (std::uint32_t(b[3]) << 24); }
 

@@ -44,8 +44,9 @@ bool c_thread::start_thread()
 void task_thread_proc(c_thread* thread)
 {
     c_task_mgr* mgr = thread->manager;
+    std::uint64_t last_run = 0;
     while (!thread->stop.load()) {
-        mgr->wake_event.wait();
+        last_run = mgr->wait_for_run(thread, last_run);
         if (thread->stop.load())
             break;
         c_task* task = mgr->take_task();
@@ -66,12 +67,15 @@ c_task_mgr::c_task_mgr(int worker_count)
 
 c_task_mgr::~c_task_mgr()
 {
-    // Every worker sees its stop flag once the event is left signalled, even
-    // one that was not waiting yet; then they are joined before anything
-    // they use goes away.
-    for (c_thread* t : threads)
-        t->request_stop();
-    wake_event.set();
+    // The stop flags are set under the wake mutex, so a worker either sees
+    // its flag before it sleeps or is woken by the notification; then the
+    // workers are joined before anything they use goes away.
+    {
+        std::lock_guard<std::mutex> hold(wake_mutex_);
+        for (c_thread* t : threads)
+            t->request_stop();
+    }
+    wake_.notify_all();
     for (c_thread* t : threads)
         delete t;
     threads.resize(0);
@@ -115,11 +119,27 @@ void c_task_mgr::execute()
         throw Exception("error", "task_mgr.task_failed");
 }
 
-void c_task_mgr::run_all()
+void c_task_mgr::wake_workers()
 {
     for (c_thread* t : threads)
         t->start_thread();
-    wake_event.pulse();
+    {
+        std::lock_guard<std::mutex> hold(wake_mutex_);
+        ++run_number_;
+    }
+    wake_.notify_all();
+}
+
+std::uint64_t c_task_mgr::wait_for_run(const c_thread* thread, std::uint64_t last_run)
+{
+    std::unique_lock<std::mutex> hold(wake_mutex_);
+    wake_.wait(hold, [&] { return run_number_ != last_run || thread->stop.load(); });
+    return run_number_;
+}
+
+void c_task_mgr::run_all()
+{
+    wake_workers();
     c_task* task = take_task();
     while (task) {
         run_task(task);

@@ -5,14 +5,19 @@
 //
 // One manager serves every pool name, with processors - 1 workers (none on
 // one processor, where get_task_mgr gives null and callers work alone).
-// Workers start on the first run, sleep on a manual-reset event between
-// runs and are stopped and joined when the manager is deleted.
+// Workers start on the first run and sleep between runs on a run counter
+// kept under a mutex: each run raises it, and a worker goes back to sleep
+// only while the counter still equals the last run it joined, so a worker
+// that was not yet asleep when a run began still joins it. Workers are
+// stopped and joined when the manager is deleted.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 
 #include "foundation/tasks/locks.h"
 #include "foundation/ptrvector.h"
@@ -57,7 +62,7 @@ public:
     // refused (the run then goes on with fewer workers).
     bool start_thread();
     bool started() const { return handle.started(); }
-    // Asks the thread to end; it does once it wakes.
+    // Asks the thread to end; it does once it wakes (the manager wakes it).
     void request_stop() { stop.store(1); }
 
     c_task_mgr* manager;
@@ -96,7 +101,6 @@ public:
     ptrvector<c_task> done_tasks;  // finished
     c_critical_section list_lock;
     c_critical_section memory_lock;
-    c_mt_event wake_event;
 
 private:
     friend void task_thread_proc(c_thread* thread);
@@ -108,12 +112,20 @@ private:
     // Runs the task, catching whatever it throws.
     void run_task(c_task* task);
     void dump_tasks();
+    // Starts the workers not yet started and wakes every worker for a new run.
+    void wake_workers();
+    // Blocks until a run after last_run begins or the thread is asked to stop;
+    // gives the run's number.
+    std::uint64_t wait_for_run(const c_thread* thread, std::uint64_t last_run);
 
     std::atomic<bool> failed_{false};
     std::exception_ptr not_built_;  // the first task that reached code not written yet
+    std::mutex wake_mutex_;
+    std::condition_variable wake_;
+    std::uint64_t run_number_ = 0;  // under wake_mutex_
 };
 
-// The worker loop: wait for a pulse, take tasks while the run lasts.
+// The worker loop: wait for the next run, take tasks while it lasts.
 void task_thread_proc(c_thread* thread);
 
 // The manager for the pool name, or null when work should stay on the

@@ -14,6 +14,7 @@
 #include "image/object/image_object.h"
 #include "image/paper/paper.h"
 #include "image/paper/paper_transfer.h"
+#include "image/path/path.h"
 #include "image/path/sub_path.h"
 #include "image/document/psd_image_resource.h"
 #include "image/tiles/tile_grid.h"
@@ -43,8 +44,6 @@ TileMgr* checked_mgr(TileMgr* mgr)
     return mgr;
 }
 
-[[noreturn]] void not_built(const char* what) { throw ENotBuilt(what); }
-
 }  // namespace
 
 Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(checked_side(w), checked_side(h), checked_mgr(mgr))
@@ -62,8 +61,8 @@ Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(checked_side(w), checked_side(h)
         cached_composite = new Tiles(mgr, tile_columns, tile_rows);
         layers = new c_layer_list(this);
         undo_list.push_back(new c_undo_none);
-        // TODO: the work path and the guide path are created here, in that
-        // order, once the document's path type exists.
+        work_path = new_path();
+        guide_path = new_path();
         check_sizes(w, h);
         // Command recording of pictures is not kept (see is_recording), so
         // no recorder is made.
@@ -106,7 +105,16 @@ void Pic::release_parts()
     tile_records = nullptr;
     delete cached_composite;
     cached_composite = nullptr;
-    paths.resize(0);
+    delete_path_list(paths);
+    temp_path_object = nullptr;
+    current_path = nullptr;
+    current_subpath = nullptr;
+    delete guide_path;
+    guide_path = nullptr;
+    guide_subpath = nullptr;
+    delete work_path;
+    work_path = nullptr;
+    work_subpath = nullptr;
     delete composite;
     composite = nullptr;
     for (c_dib_cache*& cache : reduced) {
@@ -157,7 +165,7 @@ void Pic::make_display_images()
 
 void Pic::check_sizes(int w, int h) const
 {
-    auto check = [](bool ok, const char* reason, std::source_location where = std::source_location::current()) {
+    auto check = [](bool ok, const char* reason, source_place where = source_place::current()) {
         if (!ok)
             throw Exception("error", reason, where);
     };
@@ -301,23 +309,6 @@ void Pic::notify_subpath(SubPath* sub_path, int mode, unsigned char flag)
 {
     listeners.notify([&](PicListener* l) { l->on_subpath_changed(sub_path, mode, flag); });
 }
-
-// ---- slots whose work comes with the document's paths and vector strokes ----
-// Each raises ENotBuilt until the code that does its work exists.
-// TODO: paths and vector strokes in the document.
-void Pic::notify_path(Path*, int, unsigned char) { not_built("Pic::notify_path"); }
-Path* Pic::temp_path() { not_built("Pic::temp_path"); }
-void Pic::reset_work_path() { not_built("Pic::reset_work_path"); }
-void Pic::delete_work_subpath() { not_built("Pic::delete_work_subpath"); }
-void Pic::new_work_subpath() { not_built("Pic::new_work_subpath"); }
-void Pic::add_work_subpath(SubPath*) { not_built("Pic::add_work_subpath"); }
-void Pic::reset_work_path2() { not_built("Pic::reset_work_path2"); }
-void Pic::new_work_subpath2() { not_built("Pic::new_work_subpath2"); }
-void Pic::replace_work_subpath2(SubPath*) { not_built("Pic::replace_work_subpath2"); }
-void Pic::transform_vec_brush(BrushEngine*, Layer*, void*, c_pen_points*, c_pen_points*) { not_built("Pic::transform_vec_brush"); }
-void Pic::remove_stroke(Layer*, c_pen_points*) { not_built("Pic::remove_stroke"); }
-c_pen_points* Pic::nearest_stroke(double, double) { not_built("Pic::nearest_stroke"); }
-UndoData* Pic::add_vec_brush_stroke(BrushEngine*, Layer*, c_pen_points*) { not_built("Pic::add_vec_brush_stroke"); }
 
 // ---- the active picture ----
 

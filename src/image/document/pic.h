@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "image/bitmap/bitmap.h"
@@ -39,6 +40,7 @@ class c_paper;
 class c_trans_object;
 class c_undo_move_select2;
 class UndoMoveSelect;
+class c_undo_vec_brush_transform;
 
 // The largest width and height of a document.
 constexpr int max_pic_side = 30000;
@@ -136,7 +138,11 @@ public:
     c_pic_tile_info* tile_info(int column, int row) const override { return tile_records->at(column, row); }
     void commit_and_recomposite() override;
     int tile_change_count(int column, int row) const override;
-    void transform_vec_brush(BrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,
+    // Gives a stroke the geometry (points and bounds) of another and redraws
+    // it on the current layer, one undo step inside command 36900; the
+    // record takes the geometry object, which then holds the former one.
+    // A throw gives geometry its own points back and changes no history.
+    void transform_vec_brush(CBrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,
         c_pen_points* geometry) override;
     void move_float(int x, int y) override;
     // Marks composite tile (column, row) changed for a layer: the tile's
@@ -145,7 +151,11 @@ public:
     // when layer is null).
     void mark_tile_dirty(Layer* layer, int column, int row) override;
     void push_undo(UndoData* record) override;
+    // Takes a stroke out of its layer, one undo step inside command 36901;
+    // nothing for a stroke its layer does not hold.
     void remove_stroke(Layer* layer, c_pen_points* stroke) override;
+    // The nearest stroke of any visible layer: a tie goes to the lower
+    // layer, then to the earlier stroke; null when there is none.
     c_pen_points* nearest_stroke(double x, double y) override;
     void set_background_color(std::uint32_t color) override;
     // Appends; a listener added twice is notified twice.
@@ -165,7 +175,14 @@ public:
     c_bitmap_shift<unsigned char>* selection_bitmap() const override;
     // The paper's 16-bit work bitmap.
     be_bitmap* paper_bitmap() const override;
-    UndoData* add_vec_brush_stroke(BrushEngine* engine, Layer* layer, c_pen_points* stroke) override;
+    // Draws a stroke into a vector layer (the current layer) through the
+    // engine; returns the record that removes it again (the caller pushes
+    // it). Raises "error" when the replay leaves no paint record with a
+    // stroke; a replay that throws leaves the history as it was.
+    UndoData* add_vec_brush_stroke(CBrushEngine* engine, Layer* layer, c_pen_points* stroke) override;
+    void set_current_path(Path* path) override;
+    int path_count() override;
+    Path* path_at(int index) override;
     Layer* current_layer2() override { return current_layer(); }
     int listener_count() const override { return listeners.count(); }
     PicListener* listener_at(int index) const override { return listeners.at(index); }
@@ -187,6 +204,16 @@ public:
     virtual void mask_paper_tile(int column, int row);
 
     // ---- other operations ----
+    // A new empty path with the name at the end of the path list; tells the
+    // listeners.
+    Path* add_path(const AnsiString& name);
+    // Paths stay in the list until the document goes.
+    void delete_path(Path*) {}
+    // The transform of transform_vec_brush without the push: returns the
+    // record that gives the stroke its former geometry back.
+    c_undo_vec_brush_transform* transform_stroke(CBrushEngine* engine, Layer* layer, void* owner,
+        c_pen_points* stroke, c_pen_points* geometry);
+
     // The serial id for a new layer; the counter moves on.
     std::int32_t take_layer_serial() { return next_layer_serial++; }
     // Whether the selection has a non-zero pixel in tile (column, row).
@@ -242,9 +269,9 @@ public:
     void drop_all_composite_tiles();
     // commit_paper, then recomposite_tile with mask for every tile.
     void recomposite_dirty(int mask);
-    // Composites every tile into the composite image (twice: a measuring pass
-    // first, whose milliseconds go to the debug output and are returned).
-    // Change bits and counts stay as they are.
+    // Composites every tile into the composite image in one timed pass, whose
+    // milliseconds go to the debug output and are returned. Change bits and
+    // counts stay as they are.
     int recomposite_all();
     // The composite of tile (column, row) over the background into work,
     // which has a four-channel buffer.
@@ -459,6 +486,7 @@ public:
     c_bitmap_shift<unsigned char>* selection = nullptr;
 
 private:
+    std::unique_ptr<UndoPaintData> replay_stroke(CBrushEngine* engine, void* owner, c_pen_points* stroke);
     void release_parts();
     // The commit into the current layer's mask (layer-mask mode).
     void commit_paper_to_mask();

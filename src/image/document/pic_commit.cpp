@@ -2,12 +2,14 @@
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
 #include "foundation/services.h"
+#include "foundation/tasks/task_mgr.h"
 #include "image/display/dib_cache.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_node.h"
@@ -106,8 +108,8 @@ void Pic::commit_paper_to_mask()
             if (state->state != paper_state_dirty)
                 continue;
             if (!current->mask)
-                current->mask = new LayerMask(current);
-            ScTiles* grid = current->mask->tiles;
+                current->mask = std::make_unique<LayerMask>(current);
+            ScTiles* grid = current->mask->tiles.get();
             tile_record* tile = grid->tile_at(c, r);
             ensure_cleared_buffer(grid->mgr, tile);
             paper_object->store_mask_tile(tile, c, r);
@@ -191,6 +193,23 @@ void Pic::copy_to_composite(const tile_record* work, int column, int row)
     }
 }
 
+namespace {
+
+// What follows the compositing of a tile into the work tile: the copy into
+// the composite image, the tile's record, the reduced copies. Touches only
+// what belongs to the tile, so tiles may be finished on several threads.
+void finish_tile(Pic* pic, const tile_record* work, int column, int row)
+{
+    pic->copy_to_composite(work, column, row);
+    c_pic_tile_info* info = pic->tile_info(column, row);
+    info->change_bits = 0;
+    ++info->change_count;
+    for (c_dib_cache* cache : pic->reduced)
+        cache->update_tile(column, row);
+}
+
+}  // namespace
+
 void Pic::recomposite_tile(int column, int row, int mask)
 {
     if (!tree)
@@ -200,11 +219,7 @@ void Pic::recomposite_tile(int column, int row, int mask)
         return;
     work_tile work(tile_mgr);
     composite_tile_into(&work.tile, column, row);
-    copy_to_composite(&work.tile, column, row);
-    info->change_bits = 0;
-    ++info->change_count;
-    for (c_dib_cache* cache : reduced)
-        cache->update_tile(column, row);
+    finish_tile(this, &work.tile, column, row);
 }
 
 void Pic::recomposite_dirty(int mask)
@@ -219,29 +234,24 @@ void Pic::recomposite_dirty(int mask)
         return;
     }
     // The same as recomposite_tile tile by tile, but the matching tiles go
-    // through the tree in batches: one pool run blends a whole batch.
-    // 32 tiles (512 KB of work tiles) keep every worker busy; measured in
-    // bench/pic_commit_bench.
-    constexpr int batch = 32;
+    // through the tree in batches, one pool run per batch: each task fills a
+    // work tile with the background, blends it and finishes it (composite
+    // copy, record, reduced copies). Eight tiles per processor keep every
+    // worker busy and pay for the wake-up once per batch; measured in
+    // bench/page_recomposite_bench.
+    c_task_mgr* pool = get_task_mgr("blend");
+    const int batch = pool ? std::max(32, 8 * (pool->worker_count() + 1)) : 32;
     std::vector<std::unique_ptr<work_tile>> work;
     std::vector<tile_record*> tiles;
     std::vector<int> columns, rows;
+    const std::function<void(int)> finish = [&](int i) {
+        finish_tile(this, tiles[std::size_t(i)], columns[std::size_t(i)], rows[std::size_t(i)]);
+    };
     auto flush = [&] {
         const int n = int(columns.size());
         if (n == 0)
             return;
-        for (int i = 0; i < n; ++i)
-            std::memcpy(tiles[std::size_t(i)]->data, background.data, tile_sizes<64, 4>::full);
-        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n);
-        for (int i = 0; i < n; ++i) {
-            const int c = columns[std::size_t(i)], r = rows[std::size_t(i)];
-            copy_to_composite(tiles[std::size_t(i)], c, r);
-            c_pic_tile_info* info = tile_info(c, r);
-            info->change_bits = 0;
-            ++info->change_count;
-            for (c_dib_cache* cache : reduced)
-                cache->update_tile(c, r);
-        }
+        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n, background.data, &finish);
         columns.clear();
         rows.clear();
     };
@@ -263,20 +273,19 @@ void Pic::recomposite_dirty(int mask)
 
 int Pic::recomposite_all()
 {
+    // One timed pass that composites every tile and copies it into the
+    // composite image; the time is that of the whole pass.
     if (!tree)
         rebuild_tree();
     work_tile work(tile_mgr);
     const std::uint32_t start = timeGetTime();
     for (int r = 0; r < tile_rows; ++r)
-        for (int c = 0; c < tile_columns; ++c)
-            composite_tile_into(&work.tile, c, r);
-    const int elapsed = int(timeGetTime() - start);
-    debug_print(AnsiString("blend time:") + AnsiString(elapsed));
-    for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {
             composite_tile_into(&work.tile, c, r);
             copy_to_composite(&work.tile, c, r);
         }
+    const int elapsed = int(timeGetTime() - start);
+    debug_print(AnsiString("blend time:") + AnsiString(elapsed));
     return elapsed;
 }
 

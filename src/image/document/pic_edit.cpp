@@ -44,7 +44,7 @@ void Pic::begin_layer_edit(void* owner, int tool_id)
     commit_float();
     ++edit_counter;
     stroke_opacity_paper =
-        tool_id == 2 && app.current_brush_stroke_opacity() < 256 && !app.transparent_color_selected() ? 1 : 0;
+        tool_id == tool_brush && app.current_brush_stroke_opacity() < 256 && !app.transparent_color_selected() ? 1 : 0;
     if (stroke_opacity_paper)
         paper_object->set_all_states(paper_state_clean);
 

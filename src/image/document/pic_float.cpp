@@ -79,7 +79,7 @@ void split_tile(const c_bitmap_shift<unsigned char>& selection, tile_record* lay
 void lift_pixels(Pic& doc, Layer* layer, UndoPaintData* record, FloatObject* object)
 {
     TileMgr* mgr = doc.tile_mgr;
-    Tiles* base = layer->image->base;
+    Tiles* base = layer->image->base.get();
     const int columns = std::min(base->columns, object->tiles->columns);
     const int rows = std::min(base->rows, object->tiles->rows);
     for (int r = 0; r < rows; ++r)
@@ -109,7 +109,7 @@ void lift_pixels(Pic& doc, Layer* layer, UndoPaintData* record, FloatObject* obj
 void put_back(Pic& doc, Layer* layer, const ImageObject* object, UndoPaintData* record)
 {
     TileMgr* mgr = doc.tile_mgr;
-    Tiles* base = layer->image->base;
+    Tiles* base = layer->image->base.get();
     standalone_tile scratch;
     for (int r = 0; r < base->rows; ++r)
         for (int c = 0; c < base->columns; ++c) {

@@ -12,6 +12,7 @@
 #include "image/undo/undo_data.h"
 #include "image/undo/undo_dispatch.h"
 #include "image/undo/undo_records.h"
+#include "image/undo/undo_spill.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -19,15 +20,11 @@ namespace paint {
 namespace {
 
 // Records are handed to the spill manager when they join a list and asked
-// back from it before they are applied. Without a temporary-file list
-// nothing is ever spilled, so registering does nothing and every record's
-// data is at hand; a record that does hold a spill object cannot be brought
-// back without that list.
-// TODO: the temporary-file list registers records and reads spilled data
-// back once it exists.
-void register_with_spill(UndoData*) {}
+// back from it before they are applied; a spilled record whose file is
+// missing or damaged is not applied.
+void register_with_spill(UndoData* record) { spill_register(record); }
 
-bool bring_back_spilled(const UndoData* record) { return record->spill == nullptr; }
+bool bring_back_spilled(UndoData* record) { return spill_reload(record); }
 
 // Counts the history's applies, so that pushes made by an apply know it.
 class applying_scope {

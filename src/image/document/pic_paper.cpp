@@ -69,7 +69,7 @@ void Pic::mask_paper_tile(int column, int row)
         return;
     const int state = info->state;
     if (!current->mask)
-        current->mask = new LayerMask(current);
+        current->mask = std::make_unique<LayerMask>(current);
     tile_record* tile = current->mask->tiles->tile_at(column, row);
     if (state == paper_state_clean) {
         paper_object->load_mask_tile(tile, column, row, 255);

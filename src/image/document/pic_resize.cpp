@@ -262,7 +262,7 @@ void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m
     auto* data = new UndoCanvasSize::c_layer_data(layer);
     record->layer_data.push_back(data);
     const Tiles& base = *layer->image->base;
-    const ScTiles* mask = layer->mask ? layer->mask->tiles : nullptr;
+    const ScTiles* mask = layer->mask ? layer->mask->tiles.get() : nullptr;
     data->saved_tiles = new Tiles(base.mgr, base.columns, base.rows);
     if (mask)
         data->saved_mask_tiles = new ScTiles(mask->mgr, mask->columns, mask->rows);
@@ -332,15 +332,12 @@ void install_layer_resize(UndoCanvasSize::c_layer_data* data, const margins* res
                     std::swap(*data->new_mask_tiles->tile_at(c, r), *data->saved_mask_tiles->tile_at(c, r));
             }
     }
-    delete layer->image->base;
-    layer->image->base = data->new_tiles;
+    layer->image->base.reset(data->new_tiles);
     data->new_tiles = nullptr;
-    delete layer->tile_states;
-    layer->tile_states = data->new_tile_info;
+    layer->tile_states.reset(data->new_tile_info);
     data->new_tile_info = nullptr;
     if (layer->mask && data->new_mask_tiles) {
-        delete layer->mask->tiles;
-        layer->mask->tiles = data->new_mask_tiles;
+        layer->mask->tiles.reset(data->new_mask_tiles);
         data->new_mask_tiles = nullptr;
     }
 }
@@ -437,7 +434,7 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
 
 void Pic::check_canvas_resize_undo(const UndoCanvasSize* record) const
 {
-    auto fail = [](bool bad, const char* reason, std::source_location where = std::source_location::current()) {
+    auto fail = [](bool bad, const char* reason, source_place where = source_place::current()) {
         if (bad)
             throw Exception("error", reason, where);
     };

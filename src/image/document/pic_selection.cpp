@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/services.h"
+#include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
 #include "image/mask/selection_blocks.h"
 #include "image/paper/paper.h"
@@ -20,10 +21,6 @@
 namespace paint {
 
 namespace {
-
-// Tool ids of the edits opened here.
-constexpr int extract_line_tool = 33;
-constexpr int selection_command_tool = 34;
 
 ScTileMgr* checked_sc_mgr(ScTileMgr* mgr)
 {
@@ -62,7 +59,7 @@ void Pic::set_selection(const c_bitmap<unsigned char>& bitmap)
     if (int(bitmap.width) < selection->width || bitmap.height < selection->height)
         throw Exception("error", "pic.selection_bitmap_too_small");
     commit_float();
-    begin_layer_edit(services().active_view_owner(), selection_command_tool);
+    begin_layer_edit(services().active_view_owner(), tool_selection_command);
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column)
             if (block_differs(*selection, bitmap, column, row)) {
@@ -80,7 +77,7 @@ void Pic::select_from_layer_alpha(Layer* layer, bool merge)
     if (!layer)
         return;
     commit_float();
-    begin_layer_edit(services().active_view_owner(), selection_command_tool);
+    begin_layer_edit(services().active_view_owner(), tool_selection_command);
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
             const tile_record* tile = layer->base_tile(column, row);
@@ -152,7 +149,7 @@ void Pic::extract_line(Layer* layer)
         return;
     if (layer != current)
         throw Exception("error", "pic.extract_line_not_current");
-    begin_layer_edit(services().active_view_owner(), extract_line_tool);
+    begin_layer_edit(services().active_view_owner(), tool_layer_fill);
     UndoPaintData* record = paint_record;
     if (!record)
         throw Exception("error", "pic.extract_line_no_record");

@@ -58,8 +58,7 @@ LayerNode* Pic::build_tree()
         Layer* layer = layers->at(i);
         layer->update_listed_flag();
         if (!layer->tree_node || layer->tree_node->clipped.empty()) {
-            delete layer->clip_cache;
-            layer->clip_cache = nullptr;
+            layer->clip_cache.reset();
         }
     }
 
@@ -136,8 +135,7 @@ void Pic::delete_tree()
     if (!layers)
         return;
     for (Layer* layer : layers->layers) {
-        delete layer->clip_cache;
-        layer->clip_cache = nullptr;
+        layer->clip_cache.reset();
         layer->tree_node = nullptr;
     }
 }

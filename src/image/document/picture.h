@@ -12,7 +12,7 @@
 namespace paint {
 
 class AlphaChannel;
-class BrushEngine;
+class CBrushEngine;
 class CLayer;
 class ClipObject;
 class Layer;
@@ -94,7 +94,7 @@ public:
     virtual c_pic_tile_info* tile_info(int column, int row) const = 0;
     virtual void commit_and_recomposite() = 0;
     virtual int tile_change_count(int column, int row) const = 0;
-    virtual void transform_vec_brush(BrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,
+    virtual void transform_vec_brush(CBrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,
         c_pen_points* geometry) = 0;
     virtual void move_float(int x, int y) = 0;
     virtual void mark_tile_dirty(Layer* layer, int column, int row) = 0;
@@ -115,7 +115,7 @@ public:
     virtual int selection_bottom() = 0;
     virtual c_bitmap_shift<unsigned char>* selection_bitmap() const = 0;
     virtual be_bitmap* paper_bitmap() const = 0;
-    virtual UndoData* add_vec_brush_stroke(BrushEngine* engine, Layer* layer, c_pen_points* stroke) = 0;
+    virtual UndoData* add_vec_brush_stroke(CBrushEngine* engine, Layer* layer, c_pen_points* stroke) = 0;
     virtual void set_current_path(Path*) {}
     virtual int path_count() { return 0; }
     virtual Path* path_at(int) { return nullptr; }

@@ -1,6 +1,8 @@
 #include "image/layer/clayer.h"
 
+#include "foundation/dib.h"
 #include "foundation/services.h"
+#include "image/vector/pen_points.h"
 #include "image/blend/blend_key.h"
 
 namespace paint {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
@@ -79,8 +80,8 @@ public:
     std::uint8_t pass_through = 0;  // 1 exactly when the blend key is "pass"
     std::int32_t blend_key;         // "norm" at construction
     c_blend_func_data* blend_func = nullptr;  // a plug-in's function, not owned
-    c_dib24* thumbnail = nullptr;             // owned
-    ptrvector<c_pen_points> strokes;          // deleted by the Layer destructor
+    std::unique_ptr<c_dib24> thumbnail;
+    owned_ptrvector<c_pen_points> strokes;
 };
 
 }  // namespace paint

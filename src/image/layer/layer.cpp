@@ -24,20 +24,13 @@ namespace paint {
 // ---- LayerImage ----
 
 LayerImage::LayerImage(Layer* layer, TileMgr* mgr, int columns, int rows)
-    : display(new Tiles(mgr, columns, rows))
-    , base(new Tiles(mgr, columns, rows))
+    : display(std::make_unique<Tiles>(mgr, columns, rows))
+    , base(std::make_unique<Tiles>(mgr, columns, rows))
     , layer(layer)
 {
 }
 
-LayerImage::~LayerImage()
-{
-    delete display;
-    delete base;
-    for (c_vec_object* object : objects)
-        delete object;
-    objects.resize(0);
-}
+LayerImage::~LayerImage() = default;
 
 namespace {
 
@@ -91,8 +84,8 @@ int LayerImage::used_bound(int which)
             }
         return result;
     };
-    const int a = bound(display);
-    const int b = bound(base);
+    const int a = bound(display.get());
+    const int b = bound(base.get());
     if (a < 0)
         return b;
     if (b < 0)
@@ -109,26 +102,23 @@ void LayerImage::resize_display(int width, int height)
 {
     const int columns = tiles_for(width);
     const int rows = tiles_for(height);
-    if (display->columns != columns || display->rows != rows) {
-        Tiles* fresh = new Tiles(display->mgr, columns, rows);
-        delete display;
-        display = fresh;
-    }
+    if (display->columns != columns || display->rows != rows)
+        display = std::make_unique<Tiles>(display->mgr, columns, rows);
     if (base->columns != columns || base->rows != rows)
         throw Exception("error", "layer.base_grid_size");
 }
 
 // ---- LayerMask ----
 
-LayerMask::LayerMask(Layer* layer) : tiles(nullptr), layer(layer)
+LayerMask::LayerMask(Layer* layer) : layer(layer)
 {
     if (!layer || !layer->doc)
         throw Exception("error", "layer_mask.no_layer");
     Pic* doc = layer->doc;
-    tiles = new ScTiles(doc->sc_tile_mgr, doc->tile_columns, doc->tile_rows);
+    tiles = std::make_unique<ScTiles>(doc->sc_tile_mgr, doc->tile_columns, doc->tile_rows);
 }
 
-LayerMask::~LayerMask() { delete tiles; }
+LayerMask::~LayerMask() = default;
 
 // ---- Layer ----
 
@@ -145,35 +135,14 @@ Pic* checked_doc(Pic* doc)
 
 Layer::Layer(Pic* document)
     : serial_id(checked_doc(document)->take_layer_serial())
-    , image(nullptr)
+    , image(std::make_unique<LayerImage>(this, document->tile_mgr, document->tile_columns, document->tile_rows))
     , doc(document)
-    , tile_states(nullptr)
+    , tile_states(std::make_unique<LayerTilesInfo>(document->tile_columns, document->tile_rows))
 {
-    image = new LayerImage(this, doc->tile_mgr, doc->tile_columns, doc->tile_rows);
-    try {
-        tile_states = new LayerTilesInfo(doc->tile_columns, doc->tile_rows);
-    } catch (...) {
-        delete image;
-        throw;
-    }
     update_opacity_table();
 }
 
-Layer::~Layer()
-{
-    delete image;
-    delete tile_states;
-    delete mask;
-    delete thumbnail;
-    thumbnail = nullptr;
-    delete clip_cache;
-    for (c_pen_points* stroke : strokes)
-        delete stroke;
-    strokes.resize(0);
-    for (LayerExtraData* block : extra_data)
-        delete block;
-    extra_data.resize(0);
-}
+Layer::~Layer() = default;
 
 tile_record* Layer::base_tile(int column, int row) { return image->base->tile_at(column, row); }
 
@@ -252,7 +221,10 @@ void Layer::exchange_objects(c_vec_object* a, c_vec_object* b)
 c_vec_object* Layer::new_vec_object()
 {
     auto* object = new c_vec_object(doc);
-    std::swap(object->tiles, image->base);
+    // The object takes the base pixels and leaves its empty grid as the base.
+    Tiles* pixels = image->base.release();
+    image->base.reset(object->tiles);
+    object->tiles = pixels;
     attach_object(object);
     return object;
 }
@@ -374,13 +346,13 @@ void Layer::compress_idle(std::uint32_t deadline)
         return;
     full_bytes = 0;
     stored_bytes = 0;
-    const Tiles* base = image->base;
+    const Tiles* base = image->base.get();
     for (int i = 0; i < base->columns * base->rows; ++i)
         if (base->tiles[i].data) {
             full_bytes += tile_sizes<64, 4>::full;
             stored_bytes += base->tiles[i].data_size;
         }
-    if (!pack_grid(image->base, deadline))
+    if (!pack_grid(image->base.get(), deadline))
         return;
     for (c_vec_object* object : image->objects) {
         if (past(deadline))
@@ -430,21 +402,21 @@ void draw_dib24_into_layer(TileMgr* mgr, CLayer* layer, int src_x, int src_y, in
     const c_dib24_base* dib)
 {
     if (auto* l = dynamic_cast<Layer*>(layer))
-        draw_dib24_into_tiles(mgr, l->image->base, x, y, width, height, dib, src_x, src_y);
+        draw_dib24_into_tiles(mgr, l->image->base.get(), x, y, width, height, dib, src_x, src_y);
 }
 
 void draw_dib32_into_layer(TileMgr* mgr, CLayer* layer, int src_x, int src_y, int width, int height, int x, int y,
     const c_dib32b_base* dib, bool keep_alpha)
 {
     if (auto* l = dynamic_cast<Layer*>(layer))
-        draw_dib32_into_tiles(mgr, l->image->base, x, y, width, height, dib, src_x, src_y, keep_alpha);
+        draw_dib32_into_tiles(mgr, l->image->base.get(), x, y, width, height, dib, src_x, src_y, keep_alpha);
 }
 
 void draw_dib8_into_layer(TileMgr* mgr, CLayer* layer, int src_x, int src_y, int width, int height, int x, int y,
     const c_dib8b_base* dib)
 {
     if (auto* l = dynamic_cast<Layer*>(layer))
-        draw_dib8_into_tiles(mgr, l->image->base, x, y, width, height, dib, src_x, src_y);
+        draw_dib8_into_tiles(mgr, l->image->base.get(), x, y, width, height, dib, src_x, src_y);
 }
 
 }  // namespace paint

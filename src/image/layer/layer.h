@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "image/layer/clayer.h"
@@ -55,10 +56,10 @@ public:
     // size, else "error".
     void resize_display(int width, int height);
 
-    Tiles* display;  // owned: base pixels with the objects drawn in
-    Tiles* base;     // owned: the layer's own pixels
+    std::unique_ptr<Tiles> display;  // base pixels with the objects drawn in
+    std::unique_ptr<Tiles> base;     // the layer's own pixels
     Layer* layer;
-    ptrvector<c_vec_object> objects;  // owned, drawn first to last
+    owned_ptrvector<c_vec_object> objects;  // drawn first to last
     c_vec_object* selected = nullptr;
     ImageObject* float_object = nullptr;  // not owned
 
@@ -79,7 +80,7 @@ public:
     LayerMask& operator=(const LayerMask&) = delete;
 
     std::uint8_t default_color = 0;  // the PSD mask record's, written back
-    ScTiles* tiles;                  // owned
+    std::unique_ptr<ScTiles> tiles;
     Layer* layer;
     std::uint8_t disabled = 0;  // bit 1 of the PSD mask flags as read
     std::uint8_t inverted = 0;  // bit 2 of the PSD mask flags as read
@@ -157,14 +158,29 @@ public:
     // for the current layer only when packing the active layer is on too.
     void compress_idle(std::uint32_t deadline);
 
+    // Thumbnails. The scale is the smallest s >= 1 with min(tile columns,
+    // tile rows) x s > 80, at most 32; the bitmap is (columns x s) x (rows x
+    // s). create_thumbnail_bitmap sizes it anew (keeping a bitmap of that
+    // size) and sends the thumbnail back to level 0; ensure_thumbnail_bitmap
+    // does so only when the document's tile grid changed.
+    void create_thumbnail_bitmap();
+    void ensure_thumbnail_bitmap();
+    // Redraws the tiles whose thumbnail level is below level, a tile row at
+    // a time, taking each row's milliseconds off the budget; a negative
+    // budget clears done and stops after the row. Once every row is drawn
+    // the version grows, the listeners hear of it and the layer is at level.
+    void update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level);
+    // Thumbnail pixels of tile (column, row); the tile is then at level.
+    void draw_thumbnail_tile(int column, int row, int level);
+
     // The stroke nearest to (x, y) (earlier strokes win ties); null when
     // there is none.
     static c_pen_points* nearest_stroke(const Layer* layer, double x, double y);
 
-    Tiles* clip_cache = nullptr;  // owned; made and dropped by compositing
+    std::unique_ptr<Tiles> clip_cache;  // made and dropped by compositing
     std::int32_t serial_id;
-    ptrvector<LayerExtraData> extra_data;  // owned
-    LayerImage* image;                     // owned
+    owned_ptrvector<LayerExtraData> extra_data;
+    std::unique_ptr<LayerImage> image;
     std::int32_t file_opacity = -1;
     std::uint8_t effective_visible = 1;
     std::uint8_t clipped = 0;
@@ -174,14 +190,14 @@ public:
     std::int32_t thumbnail_version = -1;
     std::int32_t thumbnail_level = 0;
     std::int32_t thumbnail_scale = 0;
-    LayerMask* mask = nullptr;  // owned
+    std::unique_ptr<LayerMask> mask;
     std::uint8_t color_type = layer_color_full;
     std::uint8_t draw_color[3] = {0, 0, 0};  // red, green, blue
     std::int32_t full_bytes = 0;
     std::int32_t stored_bytes = 0;
     unsigned char opacity_table[256];
     Pic* doc;
-    LayerTilesInfo* tile_states;  // owned
+    std::unique_ptr<LayerTilesInfo> tile_states;
     c_psd_data psd;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
@@ -13,40 +14,33 @@ namespace paint {
 class LayerExtraData {
 public:
     LayerExtraData() = default;
-    virtual ~LayerExtraData() { delete[] data; }
+    virtual ~LayerExtraData() = default;
     LayerExtraData(const LayerExtraData&) = delete;
     LayerExtraData& operator=(const LayerExtraData&) = delete;
 
     AnsiString key;
     std::int32_t length = 0;
-    unsigned char* data = nullptr;  // owned, length bytes
+    std::unique_ptr<unsigned char[]> data;  // length bytes
 };
 
 // One channel record of a PSD layer.
 class c_psd_channel {
 public:
     c_psd_channel() = default;
-    virtual ~c_psd_channel() { delete[] buffer; }
+    virtual ~c_psd_channel() = default;
     c_psd_channel(const c_psd_channel&) = delete;
     c_psd_channel& operator=(const c_psd_channel&) = delete;
 
     std::int32_t id = 0;
     std::int32_t length = 0;
-    unsigned char* buffer = nullptr;  // owned
+    std::unique_ptr<unsigned char[]> buffer;
 };
 
 // The PSD layer record as read, for the writer.
 class c_psd_data {
 public:
     c_psd_data() = default;
-    // Deletes every channel record and frees the mask record.
-    virtual ~c_psd_data()
-    {
-        for (c_psd_channel* channel : channels)
-            delete channel;
-        channels.resize(0);
-        delete[] mask_record;
-    }
+    virtual ~c_psd_data() = default;
     c_psd_data(const c_psd_data&) = delete;
     c_psd_data& operator=(const c_psd_data&) = delete;
 
@@ -54,8 +48,8 @@ public:
     std::uint8_t opacity = 0;
     std::uint8_t flags = 0;
     unsigned char* channel_records = nullptr;  // not owned: points into the reader's data
-    unsigned char* mask_record = nullptr;      // owned
-    ptrvector<c_psd_channel> channels;         // owned
+    std::unique_ptr<unsigned char[]> mask_record;
+    owned_ptrvector<c_psd_channel> channels;
 };
 
 }  // namespace paint

@@ -6,6 +6,7 @@
 // stay in register.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "image/layer/layer.h"
@@ -159,10 +160,10 @@ void flip_layer(Pic* doc, Layer* layer, bool horizontal)
     tile_record form;
     form.type = layer->color_type;
     std::memcpy(form.color, layer->draw_color, 3);
-    flip_grid<4>(layer->image->base, horizontal, doc->width, doc->height, form,
+    flip_grid<4>(layer->image->base.get(), horizontal, doc->width, doc->height, form,
         [&](int c, int r) { doc->mark_tile_dirty(layer, c, r); });
     if (layer->mask)
-        flip_grid<1>(layer->mask->tiles, horizontal, doc->width, doc->height, tile_record{}, [](int, int) {});
+        flip_grid<1>(layer->mask->tiles.get(), horizontal, doc->width, doc->height, tile_record{}, [](int, int) {});
     doc->invalidate_layer(layer);
 }
 
@@ -178,26 +179,16 @@ bool can_flip(Pic* doc, Layer* layer)
 
 UndoHReverseLayer* apply_flip_layer_horizontal(Pic* doc, Layer* layer)
 {
-    auto* record = new UndoHReverseLayer(layer);
-    try {
-        flip_layer(doc, layer, true);
-    } catch (...) {
-        delete record;
-        throw;
-    }
-    return record;
+    auto record = std::make_unique<UndoHReverseLayer>(layer);
+    flip_layer(doc, layer, true);
+    return record.release();
 }
 
 UndoVReverseLayer* apply_flip_layer_vertical(Pic* doc, Layer* layer)
 {
-    auto* record = new UndoVReverseLayer(layer);
-    try {
-        flip_layer(doc, layer, false);
-    } catch (...) {
-        delete record;
-        throw;
-    }
-    return record;
+    auto record = std::make_unique<UndoVReverseLayer>(layer);
+    flip_layer(doc, layer, false);
+    return record.release();
 }
 
 void flip_layer_horizontal(Pic* doc, Layer* layer)

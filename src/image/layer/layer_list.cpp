@@ -1,29 +1,23 @@
 #include "image/layer/layer_list.h"
 
 #include <cstring>
+#include <memory>
 
 #include "foundation/services.h"
 #include "image/layer/layer.h"
 
 namespace paint {
 
-c_layer_list::~c_layer_list()
-{
-    for (Layer* layer : layers)
-        delete layer;
-    layers.resize(0);
-}
+c_layer_list::c_layer_list(Pic* doc) : document(doc) {}
+
+c_layer_list::~c_layer_list() = default;
 
 Layer* c_layer_list::new_layer_at(int index)
 {
-    auto* layer = new Layer(document);
-    try {
-        layers.insert(index, layer);
-    } catch (...) {
-        delete layer;
-        throw;
-    }
-    return layer;
+    auto layer = std::make_unique<Layer>(document);
+    Layer* made = layer.get();
+    layers.insert(index, std::move(layer));
+    return made;
 }
 
 int c_layer_list::resize_all(int width, int height)

@@ -16,8 +16,7 @@ class Pic;
 
 class c_layer_list {
 public:
-    explicit c_layer_list(Pic* doc = nullptr) : document(doc) {}
-    // Deletes every layer.
+    explicit c_layer_list(Pic* doc = nullptr);
     virtual ~c_layer_list();
     c_layer_list(const c_layer_list&) = delete;
     c_layer_list& operator=(const c_layer_list&) = delete;
@@ -65,7 +64,7 @@ public:
     // Per index: true for an end marker that closes no folder above it.
     std::vector<bool> unmatched_end_markers() const;
 
-    ptrvector<Layer> layers;  // owned
+    owned_ptrvector<Layer> layers;
     Pic* document;            // not owned
 };
 

@@ -1,6 +1,7 @@
 #include "image/layer/layer_node.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -86,16 +87,18 @@ void queue_blend_runs(c_task_mgr* pool, unsigned char* dest, const unsigned char
 
 int processors_for(const c_task_mgr* pool) { return pool->worker_count() + 1; }
 
-// The pixels of one top-level layer, ready for the batched blend.
+// The pixels of one top-level layer, ready for the batched blend. A layer
+// below full opacity is weighted through its opacity table by the task that
+// blends it.
 struct layer_run {
     const Layer* layer;
     const unsigned char* pixels;
-    const unsigned char* alpha;
-    int stride;
+    bool scaled;
 };
 
-// One range of pixels of a picture tile blended through every prepared
-// layer, bottom to top.
+// One range of pixels of a picture tile: filled with the background when
+// there is one, blended through every prepared layer bottom to top, then
+// handed to the finishing step when the range is the whole tile.
 class c_blend_layers : public c_task {
 public:
     c_blend_layers(unsigned char* dest, int first, int count, const std::vector<layer_run>* runs)
@@ -104,14 +107,29 @@ public:
     }
     void run() override
     {
-        for (const layer_run& r : *runs)
-            blend_row(dest + 4 * first, r.pixels + 4 * first, r.alpha + r.stride * first, r.stride, count, r.layer);
+        if (fill)
+            std::memcpy(dest + 4 * first, fill + 4 * first, std::size_t(4 * count));
+        unsigned char weights[tile_pixel_count];
+        for (const layer_run& r : *runs) {
+            const unsigned char* source = r.pixels + 4 * first;
+            if (r.scaled) {
+                layer_alpha_weights(r.layer, weights, source + 3, 4, count);
+                blend_row(dest + 4 * first, source, weights, 1, count, r.layer);
+            } else {
+                blend_row(dest + 4 * first, source, source + 3, 4, count, r.layer);
+            }
+        }
+        if (finish)
+            (*finish)(index);
     }
 
     unsigned char* dest;
     int first;
     int count;
     const std::vector<layer_run>* runs;
+    const unsigned char* fill = nullptr;
+    const std::function<void(int)>* finish = nullptr;
+    int index = 0;
 };
 
 }  // namespace
@@ -120,14 +138,7 @@ void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, l
 
 LayerNode::LayerNode(Layer* layer) : layer(layer) {}
 
-LayerNode::~LayerNode()
-{
-    for (LayerNode* child : children)
-        delete child;
-    children.resize(0);
-    clipped.resize(0);
-    bases.resize(0);
-}
+LayerNode::~LayerNode() = default;
 
 void LayerNode::link_clip_groups()
 {
@@ -241,12 +252,11 @@ void LayerNode::compose(Pic* doc, int column, int row)
 void LayerNode::compose_clip_group(Pic* doc, int column, int row)
 {
     if (clipped.empty()) {
-        delete layer->clip_cache;
-        layer->clip_cache = nullptr;
+        layer->clip_cache.reset();
         return;
     }
     if (!layer->clip_cache)
-        layer->clip_cache = new Tiles(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
+        layer->clip_cache = std::make_unique<Tiles>(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
     t_tile<64, 4>* base = display_tile(column, row);
     t_tile<64, 4>* cache = layer->clip_cache->tile_at(column, row);
     if (!cache)
@@ -315,7 +325,7 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
 }
 
 void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns,
-    const int* rows, int count)
+    const int* rows, int count, const unsigned char* background, const std::function<void(int)>* finish)
 {
     if (count <= 0)
         return;
@@ -326,8 +336,8 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
     };
     std::vector<tile_job> jobs(static_cast<std::size_t>(count));
     // Sources that cannot be read in place (packed or one-channel tiles,
-    // floating objects drawn in, masks applied, scaled alpha) are held here
-    // until the run is over.
+    // floating objects drawn in, masks applied) are held here until the run
+    // is over.
     std::vector<std::unique_ptr<unsigned char[]>> held;
     {
         scratch_tiles scratch(doc->tile_mgr);
@@ -356,37 +366,49 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
                     std::memcpy(held.back().get(), pixels, tile_sizes<64, 4>::full);
                     pixels = held.back().get();
                 }
-                int stride = 4;
-                const unsigned char* alpha = pixels + 3;
-                if (layer->effective_opacity != 255) {
-                    held.emplace_back(new unsigned char[tile_pixel_count]);
-                    alpha = weights_for(layer, pixels, held.back().get(), stride);
-                }
-                jobs[std::size_t(i)].runs.push_back({layer, pixels, alpha, stride});
+                jobs[std::size_t(i)].runs.push_back({layer, pixels, layer->effective_opacity != 255});
             }
         }
     }
 
+    // A tile with nothing to blend and no background to fill is done.
+    auto has_work = [&](const tile_job& job) { return background || finish || !job.runs.empty(); };
     c_task_mgr* pool = get_task_mgr("blend");
     if (!pool) {
-        for (tile_job& job : jobs)
-            c_blend_layers(job.dest, 0, tile_pixel_count, &job.runs).run();
+        for (int i = 0; i < count; ++i) {
+            tile_job& job = jobs[std::size_t(i)];
+            if (!has_work(job))
+                continue;
+            c_blend_layers task(job.dest, 0, tile_pixel_count, &job.runs);
+            task.fill = background;
+            task.finish = finish;
+            task.index = i;
+            task.run();
+        }
         return;
     }
-    // Whole tiles per task when there are enough tiles to go round, else
-    // each tile in ranges of 4096 / (processors per tile) + 1 pixels; one
-    // tile alone is cut as compose_root cuts it.
+    // Whole tiles per task when there are enough tiles to go round (each
+    // task then finishes its tile too), else each tile in ranges of
+    // 4096 / (processors per tile) + 1 pixels and the tiles finished here
+    // once all their ranges are blended; one tile alone is cut as
+    // compose_root cuts it.
     const int processors = processors_for(pool);
     const int pieces = (processors + count - 1) / count;
     const int chunk = pieces > 1 ? tile_pixel_count / pieces + 1 : tile_pixel_count;
     std::vector<std::unique_ptr<c_blend_layers>> tasks;
-    for (tile_job& job : jobs) {
-        if (job.runs.empty())
+    for (int i = 0; i < count; ++i) {
+        tile_job& job = jobs[std::size_t(i)];
+        if (!has_work(job))
             continue;
         for (int first = 0; first < tile_pixel_count; first += chunk) {
             const int n = tile_pixel_count - first < chunk ? tile_pixel_count - first : chunk;
             tasks.emplace_back(new c_blend_layers(job.dest, first, n, &job.runs));
             tasks.back()->keep = 1;
+            tasks.back()->fill = background;
+            if (n == tile_pixel_count) {
+                tasks.back()->finish = finish;
+                tasks.back()->index = i;
+            }
         }
     }
     if (tasks.empty())
@@ -394,6 +416,9 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
     for (auto& task : tasks)
         pool->add_task(task.get());
     pool->execute();
+    if (finish && chunk < tile_pixel_count)
+        for (int i = 0; i < count; ++i)
+            (*finish)(i);
 }
 
 }  // namespace paint

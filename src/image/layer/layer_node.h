@@ -8,6 +8,8 @@
 // something below them changes.
 #pragma once
 
+#include <functional>
+
 #include "foundation/ptrvector.h"
 #include "foundation/tasks/task_mgr.h"
 #include "image/tiles/tile.h"
@@ -55,15 +57,20 @@ public:
     // rows[i]): the layers' sources of every tile are made ready on this
     // thread, then one pool run blends them, a whole tile per task when there
     // are at least as many tiles as processors, else each tile in ranges.
-    // The same pixels as compose_root tile by tile.
+    // The same pixels as compose_root tile by tile. With a background, each
+    // picture tile is first filled with it by the task that blends it (the
+    // tiles then need only a buffer); with finish, finish(i) is called once
+    // tile i is composited, inside the task that blended the whole tile, so
+    // per-tile work after the blend is spread over the pool as well (it must
+    // touch only what belongs to tile i).
     void compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns, const int* rows,
-        int count);
+        int count, const unsigned char* background = nullptr, const std::function<void(int)>* finish = nullptr);
 
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root
     ptrvector<LayerNode> clipped;   // clipped to this layer, bottom to top; not owned
     ptrvector<LayerNode> bases;     // unclipped nodes of this level, bottom to top; not owned
-    ptrvector<LayerNode> children;  // every node of this level, top to bottom; owned
+    owned_ptrvector<LayerNode> children;  // every node of this level, top to bottom
 
     // How compose_root spreads the top-level blend over the "blend" pool.
     // per_layer: one pool run per layer, split into runs of 4096 /

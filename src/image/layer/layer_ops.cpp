@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -24,7 +25,7 @@ c_layer_ops* get_layer_ops(Pic* doc) { return doc ? doc->layer_ops : nullptr; }
 
 namespace {
 
-[[noreturn]] void misuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void misuse(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 // What a copy's name gets appended.
 AnsiString copy_suffix() { return services().english_ui_flag() ? " copy" : " のコピー"; }
@@ -416,8 +417,8 @@ void c_layer_ops::copy_layer_properties(Layer* to, const Layer* from, bool whole
 
 void c_layer_ops::copy_tiles(Layer* to, const Layer* from)
 {
-    Tiles* target = to->image->base;
-    const Tiles* source = from->image->base;
+    Tiles* target = to->image->base.get();
+    const Tiles* source = from->image->base.get();
     const int columns = std::min(target->columns, source->columns);
     const int rows = std::min(target->rows, source->rows);
     for (int r = 0; r < rows; ++r)
@@ -550,9 +551,8 @@ UndoMergeDown* c_layer_ops::apply_merge_down(Layer* upper)
         return nullptr;
     end_pending_edit();
     TileMgr* mgr = tile_manager();
-    auto* record = new UndoMergeDown(mgr, tile_columns(), tile_rows());
+    auto record = std::make_unique<UndoMergeDown>(mgr, tile_columns(), tile_rows());
     record->current = doc->current;
-    record->upper = upper;
     record->upper_index = i;
     record->lower = lower;
     record->lower_opacity = lower->opacity;
@@ -637,25 +637,23 @@ UndoMergeDown* c_layer_ops::apply_merge_down(Layer* upper)
                 }
         mgr->release(&masked_upper);
         mgr->release(&masked_lower);
-        record->upper = nullptr;
-        delete record;
         throw;
     }
     mgr->release(&masked_upper);
     mgr->release(&masked_lower);
-    record->lower_mask = lower->mask;
-    lower->mask = nullptr;
+    record->lower_mask = std::move(lower->mask);
     if (!clipped)
         set_layer_opacity(lower, 255);
     doc->set_current_layer(lower);
     remove_layer(upper);
+    record->upper.reset(upper);  // out of the list: the record keeps it
     if (doc->current == upper)
         doc->current = lower;
     doc->listeners.notify([&](PicListener* l) { l->on_layer_deleted(upper); });
     rebuild_tree();
     commit_paper();
     invalidate_layer(lower);
-    return record;
+    return record.release();
 }
 
 }  // namespace paint

@@ -53,7 +53,7 @@ c_trans_object::c_trans_object(Pic* doc)
     bottom = (doc->selection_bottom() + 63) / 64 * 64;
     source = new c_bitmap2<unsigned char, 4>(std::max(0, right - left), std::max(0, bottom - top));
     try {
-        Tiles* base = layer->image->base;
+        Tiles* base = layer->image->base.get();
         for (int r = std::max(0, top / 64); r < std::min(base->rows, (bottom + 63) / 64); ++r)
             for (int c = std::max(0, left / 64); c < std::min(base->columns, (right + 63) / 64); ++c) {
                 t_tile_r<64, 4> tile(base->tile_at(c, r));

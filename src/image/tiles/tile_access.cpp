@@ -13,7 +13,7 @@ constexpr int full4 = tile_sizes<64, 4>::full;
 constexpr int full1 = tile_sizes<64, 1>::full;
 constexpr int bits_size = tile_sizes<64, 4>::bits;
 
-[[noreturn]] void damaged(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void damaged(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 bool is_coloured(const tile_record* t) { return t->type == tile_type_bits || t->type == tile_type_alpha; }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int edge = tile_edge;
 constexpr int row4 = edge * 4;
 
-[[noreturn]] void misuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void misuse(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 // Which columns and rows of a tile hold a pixel with alpha not 0.
 struct opaque_lines {

@@ -13,7 +13,7 @@ namespace {
 constexpr int max_item = 127;
 constexpr int full_size = tile_sizes<64, 4>::full;
 
-[[noreturn]] void corrupt(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void corrupt(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 // Walks one plane the way the encoder cuts it: a run at the current
 // position, then the literal stretch after it. A literal ends with the first

@@ -35,7 +35,7 @@ c_undo_move_select2::c_undo_move_select2(Pic* doc)
 
 namespace {
 
-[[noreturn]] void refuse(const char* reason, std::source_location where = std::source_location::current()) { throw Exception("error", reason, where); }
+[[noreturn]] void refuse(const char* reason, source_place where = source_place::current()) { throw Exception("error", reason, where); }
 
 void check_layer(Pic& doc, const Layer* layer)
 {
@@ -61,7 +61,7 @@ UndoData* apply_saved_move(Pic& doc, UndoData& data, UndoData* inverse)
     std::unique_ptr<UndoData> result(inverse);
     auto& record = static_cast<UndoPaintData&>(data);
     Layer* layer = record.layer;
-    Tiles* base = layer->image->base;
+    Tiles* base = layer->image->base.get();
     // Marking before and after covers every tile that had or has pixels,
     // folder caches above the layer included.
     doc.invalidate_layer(layer);

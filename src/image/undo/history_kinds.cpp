@@ -27,7 +27,7 @@ undo_kind_handler& stroke_handler()
     return handler;
 }
 
-void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
+void require(bool ok, const char* reason, source_place where = source_place::current())
 {
     if (!ok)
         throw Exception("error", reason, where);
@@ -148,14 +148,14 @@ void check_paint(Pic& doc, UndoData& record)
     }
     Layer* layer = saved.layer;
     require(layer && doc.layer_index(layer) >= 0, "history.paint_layer_gone");
-    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc), "history.paint_saved_grid_size");
-    require(grid_fits(layer->image->base, doc), "history.paint_layer_grid_size");
+    require(grid_fits(saved.saved.get(), doc) && flags_fit(saved.saved_flags.get(), doc), "history.paint_saved_grid_size");
+    require(grid_fits(layer->image->base.get(), doc), "history.paint_layer_grid_size");
     if (saved.saved_mask) {
-        require(grid_fits(saved.saved_mask, doc) && flags_fit(saved.saved_mask_flags, doc), "history.paint_saved_mask_size");
+        require(grid_fits(saved.saved_mask.get(), doc) && flags_fit(saved.saved_mask_flags.get(), doc), "history.paint_saved_mask_size");
         // The inverse keeps the mask tiles it takes out in a store of its
         // own, and the layer needs a mask to take the saved ones.
         require(services().get_sc_tile_mgr() != nullptr, "history.paint_no_mask_store");
-        require(layer->mask ? grid_fits(layer->mask->tiles, doc) : doc.sc_tile_mgr != nullptr, "history.paint_layer_mask_size");
+        require(layer->mask ? grid_fits(layer->mask->tiles.get(), doc) : doc.sc_tile_mgr != nullptr, "history.paint_layer_mask_size");
     }
 }
 
@@ -194,7 +194,7 @@ UndoData* apply_paint(Pic& doc, UndoData& record)
     if (masks) {
         inverse->ensure_mask_store();
         if (!layer->mask)
-            layer->mask = new LayerMask(layer);
+            layer->mask = std::make_unique<LayerMask>(layer);
     }
     // Paint still waiting in the paper goes into the layer before the
     // exchange, so it travels with the tiles instead of being dropped, and
@@ -202,7 +202,7 @@ UndoData* apply_paint(Pic& doc, UndoData& record)
     doc.commit_paper();
 
     // Everything is in place: from here on only records change hands.
-    Tiles* live = layer->image->base;
+    Tiles* live = layer->image->base.get();
     for (int row = 0; row < doc.tile_rows; ++row)
         for (int column = 0; column < doc.tile_columns; ++column) {
             bool moved = false;
@@ -234,7 +234,7 @@ ScTileMgr* selection_tile_mgr(const Pic& doc)
 void check_select(Pic& doc, UndoData& record)
 {
     auto& saved = static_cast<UndoSelectData&>(record);
-    require(grid_fits(saved.saved, doc) && flags_fit(saved.saved_flags, doc), "history.select_saved_grid_size");
+    require(grid_fits(saved.saved.get(), doc) && flags_fit(saved.saved_flags.get(), doc), "history.select_saved_grid_size");
     require(selection_tile_mgr(doc) != nullptr, "history.select_no_tile_store");
     const c_bitmap_shift<unsigned char>* mask = doc.selection_bitmap();
     require(mask && mask->width >= 64 * doc.tile_columns && mask->height >= 64 * doc.tile_rows, "history.select_mask_size");

@@ -19,28 +19,17 @@ UndoDelLayer2::~UndoDelLayer2()
 }
 
 UndoMergeDown::UndoMergeDown(TileMgr* mgr, int columns, int rows)
+    : saved(std::make_unique<Tiles>(mgr, columns, rows))
+    , flags(std::make_unique<TileProp>(columns, rows))
 {
     kind = undo_kind_merge_down;
-    saved = new Tiles(mgr, columns, rows);
-    try {
-        flags = new TileProp(columns, rows);
-    } catch (...) {
-        delete saved;
-        throw;
-    }
 }
 
-UndoMergeDown::~UndoMergeDown()
-{
-    delete upper;
-    delete lower_mask;
-    delete flags;
-    delete saved;
-}
+UndoMergeDown::~UndoMergeDown() = default;
 
 namespace {
 
-void refuse_unless(bool ok, const char* reason, std::source_location where = std::source_location::current())
+void refuse_unless(bool ok, const char* reason, source_place where = source_place::current())
 {
     if (!ok)
         throw Exception("error", reason, where);
@@ -170,7 +159,7 @@ UndoData* apply_new_layer2(Pic& doc, UndoData& record)
 void check_merge_down(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoMergeDown>(record);
-    refuse_unless(r.upper && !listed(doc, r.upper) && listed(doc, r.lower) && r.upper_index >= 0
+    refuse_unless(r.upper && !listed(doc, r.upper.get()) && listed(doc, r.lower) && r.upper_index >= 0
         && r.upper_index <= doc.layer_count(), "history.merge_down_layers_misplaced");
     refuse_unless(r.saved->columns == doc.tile_columns && r.saved->rows == doc.tile_rows, "history.merge_down_grid_size");
 }
@@ -180,16 +169,11 @@ void check_merge_down(Pic& doc, UndoData& record)
 UndoData* apply_merge_down(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoMergeDown>(record);
-    Layer* upper = r.upper;
+    Layer* upper = r.upper.get();
     Layer* lower = r.lower;
-    auto* inverse = new RedoMergeDown(upper);
-    try {
-        doc.layers->insert(r.upper_index, upper);
-    } catch (...) {
-        delete inverse;
-        throw;
-    }
-    r.upper = nullptr;  // the list owns it again
+    auto inverse = std::make_unique<RedoMergeDown>(upper);
+    doc.layers->insert(r.upper_index, upper);
+    r.upper.release();  // the list owns it again
     for (int row = 0; row < r.saved->rows; ++row)
         for (int c = 0; c < r.saved->columns; ++c) {
             if (!r.flags->get(c, row))
@@ -211,7 +195,7 @@ UndoData* apply_merge_down(Pic& doc, UndoData& record)
     doc.listeners.notify([&](PicListener* l) { l->on_layer_added(upper); });
     doc.commit_paper();
     doc.set_current_layer(r.current);
-    return inverse;
+    return inverse.release();
 }
 
 void check_redo_merge_down(Pic& doc, UndoData& record)

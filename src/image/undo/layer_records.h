@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "image/undo/undo_data.h"
@@ -159,13 +160,14 @@ public:
     UndoMergeDown(TileMgr* mgr, int columns, int rows);
     ~UndoMergeDown() override;
 
-    Tiles* saved = nullptr;          // owned
-    TileProp* flags = nullptr;       // owned, 1 = saved
-    Layer* current = nullptr;        // current layer at the merge
+    std::unique_ptr<Tiles> saved;
+    std::unique_ptr<TileProp> flags;  // 1 = saved
+    Layer* current = nullptr;         // current layer at the merge
     Layer* lower = nullptr;
-    LayerMask* lower_mask = nullptr; // owned, detached from the lower layer
+    std::unique_ptr<LayerMask> lower_mask;  // detached from the lower layer
     std::int32_t lower_opacity = 255;
-    Layer* upper = nullptr;          // owned while detached
+    std::unique_ptr<Layer> upper;     // while detached
+
     std::int32_t upper_index = 0;
 };
 

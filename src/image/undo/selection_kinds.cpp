@@ -11,7 +11,7 @@ namespace paint {
 
 namespace {
 
-void require(bool ok, const char* reason, std::source_location where = std::source_location::current())
+void require(bool ok, const char* reason, source_place where = source_place::current())
 {
     if (!ok)
         throw Exception("error", reason, where);

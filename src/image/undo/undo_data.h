@@ -18,9 +18,7 @@ enum undo_kind : std::uint8_t {
 class UndoData {
 public:
     UndoData() = default;
-    // A record's spilled data goes with it.
-    // TODO: unregister from the spill manager once spilling to temporary
-    // files exists; until then no record has a spill object.
+    // A record's spill object, and its file, go with it.
     virtual ~UndoData();
     UndoData(const UndoData&) = delete;
     UndoData& operator=(const UndoData&) = delete;

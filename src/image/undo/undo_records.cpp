@@ -31,37 +31,21 @@ void UndoSet::compress_idle(std::uint32_t deadline)
 }
 
 UndoPaintData::UndoPaintData(TileMgr* mgr, int columns, int rows)
+    : saved(std::make_unique<Tiles>(mgr, columns, rows))
+    , saved_flags(std::make_unique<TileProp>(columns, rows))
 {
     kind = undo_kind_paint;
-    saved = new Tiles(mgr, columns, rows);
-    try {
-        saved_flags = new TileProp(columns, rows);
-    } catch (...) {
-        delete saved;
-        throw;
-    }
 }
 
-UndoPaintData::~UndoPaintData()
-{
-    delete saved_mask_flags;
-    delete saved_mask;
-    delete saved_flags;
-    delete saved;
-}
+UndoPaintData::~UndoPaintData() = default;
 
 void UndoPaintData::ensure_mask_store()
 {
     if (saved_mask)
         return;
-    auto* grid = new ScTiles(services().get_sc_tile_mgr(), saved->columns, saved->rows);
-    try {
-        saved_mask_flags = new TileProp(saved->columns, saved->rows);
-    } catch (...) {
-        delete grid;
-        throw;
-    }
-    saved_mask = grid;
+    auto grid = std::make_unique<ScTiles>(services().get_sc_tile_mgr(), saved->columns, saved->rows);
+    saved_mask_flags = std::make_unique<TileProp>(saved->columns, saved->rows);
+    saved_mask = std::move(grid);
 }
 
 void UndoPaintData::compress_idle(std::uint32_t deadline)
@@ -77,21 +61,12 @@ void UndoPaintData::compress_idle(std::uint32_t deadline)
 }
 
 UndoSelectData::UndoSelectData(ScTileMgr* mgr, int columns, int rows)
+    : saved(std::make_unique<ScTiles>(mgr, columns, rows))
+    , saved_flags(std::make_unique<TileProp>(columns, rows))
 {
     kind = undo_kind_select;
-    saved = new ScTiles(mgr, columns, rows);
-    try {
-        saved_flags = new TileProp(columns, rows);
-    } catch (...) {
-        delete saved;
-        throw;
-    }
 }
 
-UndoSelectData::~UndoSelectData()
-{
-    delete saved_flags;
-    delete saved;
-}
+UndoSelectData::~UndoSelectData() = default;
 
 }  // namespace paint

@@ -63,10 +63,10 @@ public:
     // application's one-channel tile manager.
     void ensure_mask_store();
 
-    Tiles* saved = nullptr;               // owned
-    TileProp* saved_flags = nullptr;      // owned, 1 = saved
-    ScTiles* saved_mask = nullptr;        // owned, null until a mask tile is saved
-    TileProp* saved_mask_flags = nullptr; // owned, null until then
+    std::unique_ptr<Tiles> saved;
+    std::unique_ptr<TileProp> saved_flags;       // 1 = saved
+    std::unique_ptr<ScTiles> saved_mask;         // null until a mask tile is saved
+    std::unique_ptr<TileProp> saved_mask_flags;  // null until then
     void* stroke = nullptr;               // vector stroke of a stroke record; not owned
     Layer* layer = nullptr;               // not owned
 };
@@ -78,8 +78,8 @@ public:
     UndoSelectData(ScTileMgr* mgr, int columns, int rows);
     ~UndoSelectData() override;
 
-    ScTiles* saved = nullptr;           // owned
-    TileProp* saved_flags = nullptr;    // owned, 1 = saved
+    std::unique_ptr<ScTiles> saved;
+    std::unique_ptr<TileProp> saved_flags;  // 1 = saved
     std::uint8_t selection_existed = 0;
 };
 

@@ -9,24 +9,48 @@
 #pragma once
 
 #include <exception>
-#include <source_location>
 #include <stdexcept>
 
 #include "platform/core/ansi_string.h"
 
+// Where an exception was raised: file, line and function, taken at the
+// calling site like std::source_location, from builtins that both g++ and
+// clang provide (clang 14's library support for source_place is
+// incomplete).
+class source_place {
+public:
+    static constexpr source_place current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE(),
+                                          const char* function = __builtin_FUNCTION()) noexcept
+    {
+        source_place p;
+        p.file_ = file;
+        p.line_ = line;
+        p.function_ = function;
+        return p;
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    constexpr const char* function_name() const noexcept { return function_; }
+
+private:
+    const char* file_ = "";
+    unsigned line_ = 0;
+    const char* function_ = "";
+};
+
 class Exception : public std::exception {
 public:
     explicit Exception(const AnsiString& message, const char* reason = "",
-                       std::source_location where = std::source_location::current())
+                       source_place where = source_place::current())
         : Message(message), Reason(reason ? reason : ""), Where(where) {}
     const char* what() const noexcept override { return Message.c_str(); }
     // The check that fired; empty where the raising site names none.
     const char* reason() const noexcept { return Reason; }
-    const std::source_location& where() const noexcept { return Where; }
+    const source_place& where() const noexcept { return Where; }
 
     AnsiString Message;
     const char* Reason;
-    std::source_location Where;
+    source_place Where;
 };
 
 class EConvertError : public Exception {

@@ -278,6 +278,10 @@ bool on_pen_proximity(const input_event& e)
 void install_driver()
 {
     driver_state& d = driver();
+    // The pen hooks are set on every call: resetting the message queue
+    // (between tests, or a backend restart) drops them.
+    set_pen_observer(on_pen_event);
+    set_pen_proximity_handler(on_pen_proximity);
     if (d.installed)
         return;
     d.installed = true;
@@ -291,8 +295,6 @@ void install_driver()
                                  {"WTQueueSizeSet", 85, reinterpret_cast<FARPROC>(&wt_queue_size_set)},
                              });
     set_builtin_library_present(library_name, d.present);
-    set_pen_observer(on_pen_event);
-    set_pen_proximity_handler(on_pen_proximity);
 }
 
 void set_driver_present(bool present)

@@ -15,6 +15,7 @@
 #include "brush/engine/vector_stroke_undo.h"
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/tasks/task_mgr.h"
+#include "foundation/tool_kinds.h"
 #include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
@@ -26,6 +27,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/system_info.h"
 #include "support/program_folder_scope.h"
+#include "support/setting_guard.h"
 #include "brush/types/brush_type_fixture.h"
 #include "support/throw_reason.h"
 
@@ -73,8 +75,6 @@ protected:
     {
         previous = install_services(&app);
         brushes.init();
-        saved_tag = stroke_tag;
-        saved_target = line_erase_target;
         colours.set_select_rgb(RGB(0, 0, 0));
         recorder = new recording_normal;
         recorder->type_id = recording_id;
@@ -84,8 +84,6 @@ protected:
     }
     ~BrushEnginePaint() override
     {
-        stroke_tag = saved_tag;
-        line_erase_target = saved_target;
         install_services(previous);
     }
 
@@ -104,13 +102,13 @@ protected:
     void straight_brush(double s, int type = recording_id)
     {
         brush().set_size(s, false);
-        brush().slots[bp_curve_interpolation].i = 0;
+        brush().set_curve_interpolation(false, false);
         brush().slots[bp_brush_type].i = type;
         brush().slots[bp_opacity].u = 256;
     }
     void stroke(Pic* doc, std::initializer_list<Pos2d> points)
     {
-        engine.begin_paint(doc, nullptr, 2);
+        engine.begin_paint(doc, nullptr, tool_brush);
         double t = 0;
         bool first = true;
         for (const Pos2d& p : points) {
@@ -144,8 +142,7 @@ protected:
     recording_normal* recorder = nullptr;  // owned by the engine
     failing_type* failing = nullptr;       // owned by the engine
     std::vector<std::unique_ptr<Pic>> docs;
-    std::int32_t saved_tag = 0;
-    std::int32_t saved_target = 0;
+    test::setting_guard settings{stroke_tag, line_erase_target};
 };
 
 // One dab stamped by hand between begin_paint and end_paint lands in the
@@ -164,13 +161,13 @@ TEST_F(BrushEnginePaint, HandDrivenDab_LandsInLayerAndUndoes)
     // The same dab on plain cells: what the paper must hold.
     test_canvas reference(128, 128);
     engine.canvas = &reference;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     dab(&reference);
     engine.canvas = nullptr;
 
     Pic* doc = make_doc(128, 128);
     int undo_before = doc->undo_list.size();
-    engine.begin_paint(doc, nullptr, 2);
+    engine.begin_paint(doc, nullptr, tool_brush);
     EXPECT_EQ(doc->edit_tool_id, 2);
     EXPECT_EQ(engine.picture, doc);
     dab(engine.canvas);
@@ -231,7 +228,7 @@ TEST_F(BrushEnginePaint, StraightStroke_OnDocument)
         }
     EXPECT_EQ(a[128 * 256 + 128].alpha, 255);
     // Only the tiles the stroke reached hold buffers.
-    Tiles* base = one->current_layer()->image->base;
+    Tiles* base = one->current_layer()->image->base.get();
     for (int row = 0; row < 4; ++row)
         for (int column = 0; column < 4; ++column)
             EXPECT_EQ(base->tile_at(column, row)->data != nullptr, row == 1 || row == 2) << column << "," << row;
@@ -273,14 +270,14 @@ TEST_F(BrushEnginePaint, BeginPaint_FailureLeavesNoHalfState)
     Pic* doc = make_doc(64, 64);
     straight_brush(10);
     int undo_before = doc->undo_list.size();
-    EXPECT_THROW_REASON(engine.begin_paint(doc, nullptr, 9), "error", "edit.unknown_tool");  // no kind of edit
+    EXPECT_THROW_REASON(engine.begin_paint(doc, nullptr, tool_zoom), "error", "edit.unknown_tool");  // no kind of edit
     EXPECT_EQ(engine.picture, nullptr);
     EXPECT_EQ(doc->edit_tool_id, 0);
 
     doc->current_layer()->vector_flag = 1;
     straight_brush(10, failing_type::id);
     failing->fail_at_begin = true;
-    EXPECT_THROW_REASON(engine.begin_paint(doc, &engine, 2), "error", "test.failing_begin");
+    EXPECT_THROW_REASON(engine.begin_paint(doc, &engine, tool_brush), "error", "test.failing_begin");
     EXPECT_EQ(engine.picture, nullptr);
     EXPECT_EQ(engine.recorded_stroke, nullptr);
     EXPECT_EQ(doc->edit_tool_id, 0);
@@ -307,9 +304,9 @@ TEST_F(BrushEnginePaint, VectorLayer_RecordsAndAttachesTheStroke)
     layer->vector_flag = 1;
     straight_brush(12);
     colours.set_select_rgb(RGB(255, 0, 0));
-    engine.begin_paint(doc, nullptr, 2);
+    engine.begin_paint(doc, nullptr, tool_brush);
     ASSERT_NE(engine.recorded_stroke, nullptr);
-    c_pen_points* recorded = engine.recorded_stroke;
+    c_pen_points* recorded = engine.recorded_stroke.get();
     engine.pen_down(20, 30, 4096, 0);
     engine.pen_move(60, 30, 3000, 10);
     engine.pen_move(100, 40, 2000, 20);

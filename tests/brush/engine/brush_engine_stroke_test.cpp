@@ -8,6 +8,8 @@
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
+#include "foundation/tool_kinds.h"
+#include "support/setting_guard.h"
 
 namespace paint {
 namespace {
@@ -26,17 +28,9 @@ protected:
     BrushEngineStroke()
     {
         brushes.init();
-        saved_tag = stroke_tag;
-        saved_target = line_erase_target;
-        saved_flag = stroke_tagging_flag;
-        saved_line_eraser = use_line_eraser;
     }
     ~BrushEngineStroke() override
     {
-        stroke_tag = saved_tag;
-        line_erase_target = saved_target;
-        stroke_tagging_flag = saved_flag;
-        use_line_eraser = saved_line_eraser;
         key_state[key_state_shift] = 0;
     }
     c_brush& brush() { return *brushes.current_brush(); }
@@ -45,40 +39,39 @@ protected:
     c_brush_mgr brushes;
     ColorMgr colours;
     BrushEngine engine;
-    std::int32_t saved_tag, saved_target;
-    std::uint8_t saved_flag;
-    bool saved_line_eraser;
+    test::setting_guard settings{stroke_tag, line_erase_target, stroke_tagging_flag, use_line_eraser};
 };
 
 TEST_F(BrushEngineStroke, SupplementSMixesTheNewColourIn)
 {
     colours.set_select_rgb(RGB(0, 0, 0));
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(engine.stroke_color[0], 0);
     EXPECT_EQ(engine.stroke_color[3], 65025);
 
     colours.set_select_rgb(RGB(255, 255, 255));
-    brush().slots[14].u = 128;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    brush().slots[bp_supplement_s].u = 128;
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(engine.stroke_color[k], 32640);
 
-    brush().slots[14].u = 256;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    brush().slots[bp_supplement_s].u = 256;
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     for (int k = 0; k < 3; ++k)
         EXPECT_EQ(engine.stroke_color[k], 65280);
 }
 
 TEST_F(BrushEngineStroke, PreparesBrushTypeTablesAndCounters)
 {
-    auto* type = new counting_type(51);
+    // An id none of the built-in types carries.
+    auto* type = new counting_type(7);
     engine.add_brush_type(type);
-    brush().slots[bp_brush_type].i = 51;
+    brush().slots[bp_brush_type].i = 7;
     engine.stroke_counter = 7;
     brush().set_string_param(bp_curve_size, "0 0 4096 2048");
-    brush().slots[49].i = 3;
-    brush().slots[50].i = 5;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    brush().slots[bp_mix_a1].i = 3;
+    brush().slots[bp_mix_a2].i = 5;
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(engine.stroke_brush, &brush());
     EXPECT_EQ(engine.current_type, type);
     EXPECT_EQ(type->begun, 1);
@@ -90,7 +83,7 @@ TEST_F(BrushEngineStroke, PreparesBrushTypeTablesAndCounters)
 
     // A type id no type carries selects none; the stroke still prepares.
     brush().slots[bp_brush_type].i = 6;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(engine.current_type, nullptr);
     EXPECT_EQ(type->begun, 1);
 }
@@ -99,23 +92,23 @@ TEST_F(BrushEngineStroke, StrokeTagRunsOneTo254)
 {
     stroke_tag = 1;
     for (int i = 0; i < 253; ++i)
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(stroke_tag, 254);
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(stroke_tag, 1);
     EXPECT_EQ(line_erase_target, -2);
     EXPECT_EQ(stroke_tagging_flag, 1);
     use_line_eraser = false;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(stroke_tagging_flag, 0);
 }
 
 TEST_F(BrushEngineStroke, MixModeTwoFillsTheColourBuffers)
 {
     colours.set_select_rgb(RGB(255, 0, 0));
-    brush().mix_mode = 2;
-    brush().size = 4;
-    engine.prepare_stroke(nullptr, nullptr, 2);
+    brush().set_mix_mode(mix_mode_fine, false);
+    brush().set_size(4, false);
+    engine.prepare_stroke(nullptr, nullptr, tool_brush);
     EXPECT_EQ(engine.color_data.filled, 1);
     EXPECT_EQ(engine.color_data.color_entry(0, 0)[2], 65280);
     EXPECT_EQ(engine.color_data.dab_size, 4);
@@ -123,7 +116,7 @@ TEST_F(BrushEngineStroke, MixModeTwoFillsTheColourBuffers)
 
 TEST_F(BrushEngineStroke, EraserKernels)
 {
-    engine.prepare_stroke(nullptr, nullptr, 3);
+    engine.prepare_stroke(nullptr, nullptr, tool_eraser);
     engine.tool_id = 3;
     key_state[key_state_shift] = 1;
     EXPECT_EQ(engine.get_stroke_kernel(), dab_kernel_id::dab_line_erase);
@@ -148,7 +141,7 @@ TEST_F(BrushEngineStroke, MultiplyBelowFullStrokeOpacityPaintsNormal)
     engine.tool_id = 2;
     brush().set_blend_mode("乗算", false);
     EXPECT_EQ(engine.get_stroke_kernel(), dab_kernel_id::dab_multiply);
-    brush().slots[48].u = 200;
+    brush().slots[bp_stroke_opacity].u = 200;
     EXPECT_EQ(engine.get_stroke_kernel(), dab_kernel_id::dab_normal);
     brush().set_blend_mode("hsv", false);
     EXPECT_EQ(engine.get_stroke_kernel(), dab_kernel_id::dab_hsv);

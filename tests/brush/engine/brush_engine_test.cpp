@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
+#include "brush/types/bt_particle.h"
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -31,14 +34,13 @@ TEST(BrushEngine, FreshTables)
 
 TEST(BrushEngine, BuffersFollowTheMaximumBrushSize)
 {
-    double saved = max_brush_size;
+    test::setting_guard keep{max_brush_size};
     max_brush_size = 800;
     {
         BrushEngine engine;
         EXPECT_EQ(engine.dab_limit(), 1200);
         EXPECT_EQ(engine.color_data.width, 1200);
     }
-    max_brush_size = saved;
 }
 
 TEST(BrushEngine, TablesFollowTheStrokeBrushCurves)
@@ -79,7 +81,7 @@ TEST(BrushEngine, TablesHaveTheirOwnCaches)
     engine.update_pressure_tables();
     EXPECT_EQ(engine.table_caches[table_size].entries.back()->key, "0 0 4096 1024");
     EXPECT_EQ(engine.table_caches[table_opacity].entries.back()->key, "0 0 4096 1024");
-    EXPECT_NE(engine.table_caches[table_size].entries.back(), engine.table_caches[table_opacity].entries.back());
+    EXPECT_NE(engine.table_caches[table_size].entries.back().get(), engine.table_caches[table_opacity].entries.back().get());
     EXPECT_EQ(engine.table_caches[table_supplement].entries.back()->key, ".");  // empty text: untouched
 }
 
@@ -101,13 +103,17 @@ public:
 TEST(BrushEngine, FindsTypesById)
 {
     BrushEngine engine;
+    // The built-in types come first; of two added types with a free id the
+    // first is found.
     auto* normal = new recording_type(1);
-    auto* particle = new recording_type(10);
+    auto* added = new recording_type(7);
     engine.add_brush_type(normal);
-    engine.add_brush_type(particle);
-    engine.add_brush_type(new recording_type(10));
-    EXPECT_EQ(engine.find_brush_type(10), particle);
+    engine.add_brush_type(added);
+    engine.add_brush_type(new recording_type(7));
+    EXPECT_EQ(engine.find_brush_type(7), added);
     EXPECT_EQ(normal->engine, &engine);
+    EXPECT_NE(engine.find_brush_type(1), normal);
+    EXPECT_NE(dynamic_cast<c_bt_p1*>(engine.find_brush_type(10)), nullptr);
     EXPECT_EQ(engine.find_brush_type(6), nullptr);
 }
 
@@ -177,13 +183,14 @@ TEST(BrushEngine, StartsWithTheCurrentBrushTip)
 {
     c_brush_mgr manager;
     manager.add_brush_bitmap_source("round", "/nowhere/round.bmp", "/");
-    auto* tip = new BrushBitmap(16);
+    auto owned_tip = std::make_unique<BrushBitmap>(16);
+    BrushBitmap* tip = owned_tip.get();
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             tip->at(x, y) = 255;
-    manager.tip_sources[0]->tip = tip;  // owned by the source
+    manager.tip_sources[0]->tip = std::move(owned_tip);
     manager.init();
-    ASSERT_EQ(get_current_brush()->tip, manager.tip_sources[0]);
+    ASSERT_EQ(get_current_brush()->tip, manager.tip_sources[0].get());
     BrushEngine engine;
     EXPECT_EQ(engine.tip_factory.current_factory()->source_tip(), tip);
     EXPECT_EQ(get_brush_engine(), &engine);

@@ -14,6 +14,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/sources/tip_sources.h"
 #include "foundation/settings/setting_values.h"
+#include "foundation/tool_kinds.h"
 #include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
@@ -22,10 +23,6 @@
 namespace paint {
 namespace {
 
-constexpr std::int16_t gradation_tool = 33;
-constexpr int param_texture_strength = 6;
-constexpr int param_texture_effect = 21;
-constexpr int param_texture_plain = 30;
 
 class GradientFill : public ::testing::Test {
 protected:
@@ -80,7 +77,7 @@ protected:
 TEST_F(GradientFill, Linear_HorizontalRampInExactSteps)
 {
     Pic* doc = make_doc(200, 4);
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     engine.fill_linear_gradient(10, 2, 110, 2);
     const int step = (65280 << 8) / 100;
     ASSERT_EQ(step, 167116);
@@ -107,7 +104,7 @@ TEST_F(GradientFill, Linear_AcrossTheRows)
     for (row r : {row{20.2, 20.7, 20, 20}, row{10, 30, 30, 10}, row{30.5, 10, 30, 10}}) {
         SCOPED_TRACE(r.y1);
         Pic* doc = make_doc(16, 40);
-        engine.begin_paint(doc, nullptr, gradation_tool);
+        engine.begin_paint(doc, nullptr, tool_layer_fill);
         engine.fill_linear_gradient(5, r.y1, 5, r.y2);
         bool swapped = r.y2 < r.y1;
         for (int y = 0; y < 40; ++y) {
@@ -134,7 +131,7 @@ TEST_F(GradientFill, Linear_AcrossTheRows)
 TEST_F(GradientFill, Linear_NearlyVerticalLineStaysInRange)
 {
     Pic* doc = make_doc(64, 40);
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     engine.fill_linear_gradient(20, 10, 20 + 1e-9, 30);
     // Inside the band the step is 0; row 30 holds the far edge's column.
     for (int y : {0, 9, 10, 20, 29, 30})
@@ -150,7 +147,7 @@ TEST_F(GradientFill, Radial_ToTransparentTouchesOnlyTheCircle)
     gradation_color_index = 2;
     Pic* doc = make_doc(256, 256);
     const double cx = 100.5, cy = 100, radius = 30;
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     engine.fill_radial_gradient(cx, cy, cx + radius, cy);
     for (int y = 64; y < 192; ++y)
         for (int x = 0; x < 256; ++x) {
@@ -160,8 +157,9 @@ TEST_F(GradientFill, Radial_ToTransparentTouchesOnlyTheCircle)
                 ASSERT_EQ(c.a, 0) << x << "," << y;
             } else {
                 int alpha = int(65280 * (1 - d / radius));
-                if (alpha >= 256)
+                if (alpha >= 256) {
                     ASSERT_EQ(c.a, alpha) << x << "," << y;
+                }
             }
         }
     // The rows of tiles the circle misses were never taken.
@@ -176,7 +174,7 @@ TEST_F(GradientFill, Radial_ToTransparentTouchesOnlyTheCircle)
 TEST_F(GradientFill, Radial_ToBackColourFillsEverything)
 {
     Pic* doc = make_doc(64, 64);
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     engine.fill_radial_gradient(10, 10, 20, 10);
     EXPECT_EQ(cell(doc, 10, 10).r, 0);
     EXPECT_EQ(cell(doc, 15, 10).r, int(65280 * 0.5));
@@ -200,7 +198,7 @@ TEST_F(GradientFill, GradientKernel_BySetting)
     // Screen over a painted layer lightens it where normal would paint black.
     gradation_blend_index = 3;
     Pic* doc = make_doc(64, 4);
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     doc->prepare_paper_rect_undo(0, 0, 64, 4);
     for (int x = 0; x < 64; ++x)
         doc->paper_bitmap()->at(x, 0) = paper_cell{65280, 32768, 32768, 32768, 0, 0, 0, 0};
@@ -213,7 +211,7 @@ TEST_F(GradientFill, FillSelection_WholeTilesOrTheMask)
 {
     colours.set_select_rgb(RGB(255, 0, 0));
     Pic* doc = make_doc(100, 70);
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     engine.fill_selection();
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x) {
@@ -226,7 +224,7 @@ TEST_F(GradientFill, FillSelection_WholeTilesOrTheMask)
     Pic* selected = make_doc(100, 70);
     select(selected, 10, 5, 40, 20, 255);
     select(selected, 20, 8, 30, 12, 100);
-    engine.begin_paint(selected, nullptr, gradation_tool);
+    engine.begin_paint(selected, nullptr, tool_layer_fill);
     engine.fill_selection();
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -243,18 +241,18 @@ TEST_F(GradientFill, FillSelection_TexturedThroughTheGradientTable)
     texture.inverted_plane = texture.plane;
     c_brush& brush = *brushes.current_brush();
     brush.texture = &texture;
-    brush.slots[param_texture_effect].i = 2;
-    brush.slots[param_texture_plain].i = 1;
+    brush.slots[bp_texture_effect].i = texture_effect_colour;
+    brush.slots[bp_texture_plane].i = 1;
     colours.set_select_rgb(RGB(200, 0, 0));
     colours.set_back_rgb(RGB(0, 0, 250));
 
     for (std::int64_t strength : {std::int64_t(128), std::int64_t(256), std::int64_t(-1)}) {
         SCOPED_TRACE(strength);
-        brush.slots[param_texture_strength].u = std::uint32_t(strength);
+        brush.slots[bp_texture_strength].u = std::uint32_t(strength);
         Pic* doc = make_doc(70, 20);
         select(doc, 2, 3, 68, 17, 255);
         select(doc, 10, 5, 20, 9, 90);
-        engine.begin_paint(doc, nullptr, gradation_tool);
+        engine.begin_paint(doc, nullptr, tool_layer_fill);
         engine.fill_selection();
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 70; ++x) {
@@ -282,7 +280,7 @@ TEST_F(GradientFill, FillMaskTextured_ClipsToPictureAndMask)
     mask.fill_rect(0, 0, 50, 40, 255);
     const std::uint8_t texel = 255;
     texture_plane_view plane{&texel, 1, 1, 1};
-    engine.begin_paint(doc, nullptr, gradation_tool);
+    engine.begin_paint(doc, nullptr, tool_layer_fill);
     fill_mask_textured(&engine, mask, -10, -10, 200, 200, 1, plane);
     EXPECT_EQ(cell(doc, 49, 39).a, 255);
     EXPECT_EQ(cell(doc, 50, 39).a, 0);

@@ -66,8 +66,8 @@ TEST(PressureTable, MalformedCurvesFallBack)
 TEST(PressureTable, CacheKeepsTwentyCurvesInOrderOfUse)
 {
     c_prs_table_cache_list cache;
-    ASSERT_EQ(cache.entries.size(), 20);
-    for (c_prs_table_cache* entry : cache.entries)
+    ASSERT_EQ(cache.entries.size(), 20u);
+    for (const std::unique_ptr<c_prs_table_cache>& entry : cache.entries)
         EXPECT_EQ(entry->key, ".");
 
     auto curve = [](int i) { return AnsiString(("0 0 4096 " + std::to_string(100 * i)).c_str()); };
@@ -87,7 +87,7 @@ TEST(PressureTable, CacheKeepsTwentyCurvesInOrderOfUse)
 
     // The 21st distinct curve evicts the least recently used: curve 1.
     build_pressure_table(table, curve(20), cache, pressure_fallback::identity);
-    EXPECT_EQ(cache.entries.size(), 20);
+    EXPECT_EQ(cache.entries.size(), 20u);
     EXPECT_EQ(cache.find(curve(1)), nullptr);
     EXPECT_NE(cache.find(curve(0)), nullptr);
     EXPECT_EQ(cache.entries.back()->key, curve(0));

@@ -114,8 +114,10 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                     random_row actual = input;
                     dab_span_context vector_span = actual.span(step);
                     vector(vector_span);
-                    ASSERT_EQ(0, std::memcmp(expected.cells.data(), actual.cells.data(),
-                                             expected.cells.size() * sizeof(paper_cell)))
+                    // An empty row has no storage: memcmp may not be given null.
+                    ASSERT_EQ(0, expected.cells.empty() ? 0
+                                                        : std::memcmp(expected.cells.data(), actual.cells.data(),
+                                                                      expected.cells.size() * sizeof(paper_cell)))
                         << pair.name << (vector == pair.sse2 ? " sse2" : " avx2") << " step " << step << " length "
                         << length << " opacity " << opacity;
                     ASSERT_EQ(expected.color, actual.color) << pair.name;

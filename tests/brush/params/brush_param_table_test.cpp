@@ -38,11 +38,11 @@ TEST(BrushParamTable, Maximum_OfTheSizeFollowsTheSetting)
 {
     double saved = max_brush_size;
     max_brush_size = 650;
-    EXPECT_EQ(brush_param_maximum(1), 650);
-    EXPECT_EQ(clamp_brush_param(1, 700), 650);
+    EXPECT_EQ(brush_param_maximum(bp_size), 650);
+    EXPECT_EQ(clamp_brush_param(bp_size, 700), 650);
     max_brush_size = saved;
-    EXPECT_EQ(brush_param_maximum(50), 1024);
-    EXPECT_EQ(brush_param_maximum(47), 0);
+    EXPECT_EQ(brush_param_maximum(bp_mix_a2), 1024);
+    EXPECT_EQ(brush_param_maximum(bp_unused_47), 0);
 }
 
 TEST(BrushParamTable, Clamp_LimitsToTheRange)

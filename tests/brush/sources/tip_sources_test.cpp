@@ -79,8 +79,8 @@ TEST(TipSources, Texture_ThumbnailRepeatsTheImage)
 TEST(TipSources, Tip_FitsTheMaximumBrushSize)
 {
     struct {
-        int w, h, tip;
-    } cases[] = {{64, 32, 400}, {3000, 200, 40}};
+        int w, h, read_w, read_h, tip;
+    } cases[] = {{64, 32, 800, 400, 400}, {3000, 200, 600, 40, 40}};
     const double saved = max_brush_size;
     max_brush_size = 400;
     test::program_folder_scope folder;
@@ -89,6 +89,10 @@ TEST(TipSources, Tip_FitsTheMaximumBrushSize)
         source.path = folder.path() + "/tip.png";
         source.folder = "/";
         test::write_file(source.path.str(), test::solid_png(c.w, c.h));
+        c_dib24 read;
+        load_dib24_fit(&read, source.path, static_cast<int>(max_brush_size));
+        EXPECT_EQ(read.width, c.read_w);
+        EXPECT_EQ(read.height, c.read_h);
         source.load_tip();
         ASSERT_NE(source.tip, nullptr);
         EXPECT_EQ(source.tip->size, c.tip) << c.w << "x" << c.h;

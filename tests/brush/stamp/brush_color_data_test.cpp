@@ -9,11 +9,6 @@
 namespace paint {
 namespace {
 
-constexpr int param_mix = 4;
-constexpr int param_supplement = 5;
-constexpr int param_mix_s = 13;
-constexpr int param_supplement_s = 14;
-
 rgb16 colour_of(unsigned short r, unsigned short g, unsigned short b)
 {
     rgb16 c;
@@ -80,8 +75,8 @@ TEST(BrushColorData, PickupWithFullMixCopiesTheCells)
     c_brush_color_data data(8);
     c_brush brush;
     brush.size = 3;
-    brush.slots[param_mix_s].u = 256;
-    brush.slots[param_supplement_s].u = 0;
+    brush.slots[bp_mix_s].u = 256;
+    brush.slots[bp_supplement_s].u = 0;
     std::vector<paper_cell> cells(10 * 10);
     for (int i = 0; i < 100; ++i)
         cells[static_cast<std::size_t>(i)] = paper_cell{static_cast<unsigned short>(100 * i), static_cast<unsigned short>(i),
@@ -109,8 +104,8 @@ TEST(BrushColorData, PickupStaysInsideItsWindow)
     c_brush_color_data data(8);
     c_brush brush;
     brush.size = 3.5;
-    brush.slots[param_mix_s].u = 256;
-    brush.slots[param_supplement_s].u = 0;
+    brush.slots[bp_mix_s].u = 256;
+    brush.slots[bp_supplement_s].u = 0;
     std::vector<paper_cell> cells(20 * 20, paper_cell{500, 500, 500, 500, 0, 0, 0, 0});
     auto rows = contiguous_paper_rows(cells.data(), 20, 20);
     paper_view paper{rows.data(), 20, 20, 20};
@@ -127,10 +122,10 @@ TEST(BrushColorData, SampleAndReplenishRow)
     data.stroke_counter = 3;
     data.set_dab_size(2);
     c_brush brush;
-    brush.slots[param_mix_s].u = 256;
-    brush.slots[param_supplement_s].u = 0;
-    brush.slots[param_mix].u = 256;
-    brush.slots[param_supplement].u = 256;
+    brush.slots[bp_mix_s].u = 256;
+    brush.slots[bp_supplement_s].u = 0;
+    brush.slots[bp_mix].u = 256;
+    brush.slots[bp_supplement].u = 256;
     paper_cell cells[2] = {{65280, 1000, 2000, 3000, 0, 0, 0, 0}, {0, 9, 9, 9, 0, 0, 0, 0}};
     unsigned short* e = data.color_entry(0, 0);
     unsigned short* q = data.sample_entry(0, 0);
@@ -169,9 +164,9 @@ TEST(BrushColorData, ReplenishTakesTextureColoursFromTheRamp)
     c_brush_color_data data(4);
     data.set_dab_size(4);
     c_brush brush;
-    brush.slots[param_supplement].u = 256;
-    brush.slots[6].u = 256;   // texture strength
-    brush.slots[21].i = 2;    // texture picks the colour
+    brush.slots[bp_supplement].u = 256;
+    brush.slots[bp_texture_strength].u = 256;
+    brush.slots[bp_texture_effect].i = texture_effect_colour;
     std::vector<rgb16> ramp(256);
     for (int i = 0; i < 256; ++i)
         ramp[static_cast<std::size_t>(i)] = colour_of(static_cast<unsigned short>(i * 256), 0, 0);

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "brush/brush.h"
+#include "foundation/tool_kinds.h"
 #include "platform/core/exception.h"
 #include "support/throw_reason.h"
 
 namespace paint {
 namespace {
-
-constexpr int param_texture_strength = 6;
-constexpr int param_texture_effect = 21;
 
 void fill_tip(BrushBitmap& tip, std::uint16_t v)
 {
@@ -26,7 +24,7 @@ stamp_picture picture_of(int w, int h)
     stamp_picture picture;
     picture.width = w;
     picture.height = h;
-    picture.edit_tool_id = 2;
+    picture.edit_tool_id = tool_brush;
     return picture;
 }
 
@@ -72,7 +70,7 @@ TEST(BrushData, AntialiasOffCutsAtAQuarterOfTheOpacity)
     tip.at(0, 1) = 255;
     tip.at(1, 1) = 1;
     c_brush brush;
-    brush.antialias = 0;
+    brush.set_antialias(false, false);
     stamp.prepare_dab(&tip, picture_of(10, 10), 0, 0, 256, brush, false);
     EXPECT_EQ(stamp.coverage.at(0, 0), 65280);
     EXPECT_EQ(stamp.coverage.at(1, 0), 0);
@@ -115,8 +113,8 @@ TEST(BrushData, TextureRepeatsSeamlessly)
             texels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(40 * i + 15);
         texture_plane_view plane{texels.data(), size, size, size};
         c_brush brush;
-        brush.slots[param_texture_strength].u = 256;
-        brush.slots[param_texture_effect].i = 0;
+        brush.slots[bp_texture_strength].u = 256;
+        brush.slots[bp_texture_effect].i = 0;
         c_brush_data stamp(20);
         BrushBitmap tip(12);
         fill_tip(tip, 255);
@@ -138,8 +136,8 @@ TEST(BrushData, TextureLimitOnlyForEffectOneWhilePainting)
     std::vector<std::uint8_t> texels = {0, 255, 100, 200};
     texture_plane_view plane{texels.data(), 2, 2, 2};
     c_brush brush;
-    brush.slots[param_texture_strength].u = 128;
-    brush.slots[param_texture_effect].i = 1;
+    brush.slots[bp_texture_strength].u = 128;
+    brush.slots[bp_texture_effect].i = 1;
     c_brush_data stamp(10);
     BrushBitmap tip(2);
     fill_tip(tip, 255);
@@ -151,11 +149,11 @@ TEST(BrushData, TextureLimitOnlyForEffectOneWhilePainting)
     EXPECT_EQ(stamp.texture_limit.at(0, 1), 65535 - 128 * 155);
 
     stamp_picture selecting = picture_of(10, 10);
-    selecting.edit_tool_id = 5;
+    selecting.edit_tool_id = tool_selection_brush;
     stamp.prepare_dab(&tip, selecting, 0, 0, 256, brush, false, plane);
     EXPECT_EQ(stamp.texture_effect, -1);
 
-    brush.slots[param_texture_strength].u = 0;  // no strength: no texture
+    brush.slots[bp_texture_strength].u = 0;  // no strength: no texture
     stamp.prepare_dab(&tip, picture_of(10, 10), 0, 0, 256, brush, false, plane);
     EXPECT_EQ(stamp.texture_effect, -1);
 }

@@ -18,6 +18,8 @@
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "support/program_folder_scope.h"
+#include "foundation/tool_kinds.h"
+#include "support/setting_guard.h"
 #include "support/test_services.h"
 
 namespace paint::test_support {
@@ -38,7 +40,7 @@ public:
         paper.height = h;
         picture.width = w;
         picture.height = h;
-        picture.edit_tool_id = 2;
+        picture.edit_tool_id = tool_brush;
         picture.selection = selection_view{mask.data(), stride, 0, 0, w, h};
         selection_origin = mask.data();
         selection_stride = stride;
@@ -68,6 +70,8 @@ struct fake_view_services : test::test_services {
         y = mirror_point.y;
     }
     double active_view_mirror_angle() override { return mirror_angle; }
+    double active_view_angle() override { return angle; }
+    unsigned char active_view_mirror_h() override { return mirror_h; }
     int canvas_division_mode() override { return division; }
     bool stamp_style_flag() override { return stamp_style; }
     int brush_sub_mode() override { return sub_mode; }
@@ -75,6 +79,8 @@ struct fake_view_services : test::test_services {
     Pos2d rot_center;
     Pos2d mirror_point;
     double mirror_angle = 0;
+    double angle = 0;
+    unsigned char mirror_h = 0;
     int division = 0;
     bool stamp_style = false;
     int sub_mode = 1;
@@ -105,10 +111,6 @@ protected:
     {
         brushes.init();
         previous = install_services(&view);
-        saved_mirror = mirror_symmetry;
-        saved_rotations = rotational_symmetry;
-        saved_tag = stroke_tag;
-        saved_target = line_erase_target;
         mirror_symmetry = false;
         rotational_symmetry = 1;
         colours.set_select_rgb(RGB(0, 0, 0));
@@ -118,10 +120,6 @@ protected:
     ~brush_type_test() override
     {
         install_services(previous);
-        mirror_symmetry = saved_mirror;
-        rotational_symmetry = saved_rotations;
-        stroke_tag = saved_tag;
-        line_erase_target = saved_target;
     }
 
     c_brush& brush() { return *brushes.current_brush(); }
@@ -131,7 +129,7 @@ protected:
     void begin(c_brush_canvas& canvas)
     {
         engine.canvas = &canvas;
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
         engine.current_type = type;
         type->begin_stroke();
     }
@@ -155,7 +153,7 @@ protected:
     void straight_brush(double size)
     {
         brush().set_size(size, false);
-        brush().slots[12].i = 0;
+        brush().set_curve_interpolation(false, false);
     }
 
     test::program_folder_scope folder;
@@ -165,10 +163,7 @@ protected:
     fake_view_services view;
     app_services* previous = nullptr;
     recording_normal* type = nullptr;  // owned by the engine
-    bool saved_mirror = false;
-    int saved_rotations = 1;
-    std::int32_t saved_tag = 0;
-    std::int32_t saved_target = 0;
+    test::setting_guard settings{mirror_symmetry, rotational_symmetry, stroke_tag, line_erase_target};
 };
 
 }  // namespace paint::test_support

@@ -36,7 +36,7 @@ TEST_F(DabStamp, MixModeOnePicksUpTheCellUnderTheDab)
 
     // Mix S = 256 on the first dab over a full cell takes 255/256 of it.
     type->first_dab = 1;
-    brush().slots[13].u = 256;
+    brush().slots[bp_mix_s].u = 256;
     type->mix_dab_color(&canvas, 5, 5, dab);
     EXPECT_EQ(engine.stroke_color[0], (1000 * 255 + 100 * 1) >> 8);
     EXPECT_EQ(engine.stroke_color[1], (2000 * 255 + 200 * 1) >> 8);
@@ -58,7 +58,7 @@ TEST_F(DabStamp, MixModeThreePaintCellsStartAtZero)
     EXPECT_EQ(engine.stroke_color[1], 0);
     EXPECT_EQ(engine.stroke_color[2], 0);
 
-    brush().slots[5].u = 256;  // full refill: every cell takes the dab colour
+    brush().slots[bp_supplement].u = 256;  // full refill: every cell takes the dab colour
     type->mix_dab_color(&canvas, 1, 1, dab);
     EXPECT_EQ(engine.stroke_color[0], 256);
     EXPECT_EQ(engine.stroke_color[1], 32768);
@@ -81,12 +81,12 @@ TEST_F(DabStamp, StampStylePlacesTheFirstDabAtTheSegmentStart)
 TEST_F(DabStamp, ChangedSpinStepRestartsTheSpin)
 {
     begin(canvas);
-    brush().slots[32].d = 10;
+    brush().slots[bp_rotation_point].d = 10;
     type->stamp_dab(&canvas, 10, 10, 4, rgb16{}, std::nullopt);
     EXPECT_EQ(type->spin_angle, 0);
     type->stamp_dab(&canvas, 10, 10, 4, rgb16{}, std::nullopt);
     EXPECT_NEAR(type->spin_angle, 10 * std::numbers::pi / 180, 1e-12);
-    brush().slots[32].d = 20;
+    brush().slots[bp_rotation_point].d = 20;
     type->stamp_dab(&canvas, 10, 10, 4, rgb16{}, std::nullopt);
     EXPECT_EQ(type->spin_angle, 0);
     EXPECT_EQ(type->spin_step, 20);
@@ -97,7 +97,7 @@ TEST_F(DabStamp, BorderModeStampsTheInnerDabFirst)
     type->draw = false;
     begin(canvas);
     type->kernel = dab_kernel_id::dab_border;
-    brush().slots[37].d = 4;
+    brush().slots[bp_border_width].d = 4;
     type->dab_at(&canvas, 10, 10, 8, rgb16{});
     ASSERT_EQ(type->dabs.size(), 2u);
     EXPECT_DOUBLE_EQ(type->dabs[0].rad, 4);

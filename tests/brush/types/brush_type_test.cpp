@@ -118,7 +118,7 @@ TEST_F(BrushTypeStroke, CurvedStrokeNeedsThreePointsAndClosesAtPenUp)
 {
     test_canvas canvas(256, 256);
     brush().set_size(10, false);
-    brush().slots[12].i = 1;
+    brush().set_curve_interpolation(true, false);
     begin(canvas);
     type->pen_down(20, 100, 4096, 0);
     type->pen_move(60, 100, 4096, 10);
@@ -144,15 +144,14 @@ TEST_F(BrushTypeStroke, RecordedStrokeKeepsChordEndsThreePixelsApart)
     test_canvas canvas(256, 256);
     type->draw = false;
     brush().set_size(10, false);
-    brush().slots[12].i = 1;
-    c_pen_points recorded;
+    brush().set_curve_interpolation(true, false);
+    engine.recorded_stroke = std::make_unique<c_pen_points>();
+    c_pen_points& recorded = *engine.recorded_stroke;
     recorded.curve_points.push_back(new c_pen_point(20, 100, 4096, 0));
-    engine.recorded_stroke = &recorded;
     begin(canvas);
     type->pen_down(20, 100, 4096, 0);
     for (int i = 1; i <= 4; ++i)
         type->pen_move(20 + 40 * i, 100, 4096, 10 * i);
-    engine.recorded_stroke = nullptr;
     ASSERT_GT(recorded.curve_points.size(), 10);
     for (int i = 1; i < recorded.curve_points.size(); ++i) {
         const c_pen_point* a = recorded.curve_points[i - 1];
@@ -245,17 +244,17 @@ TEST_F(BrushTypeStroke, LatticeSnapsToTheTurnedGrid)
     type->draw = false;
     begin(canvas);
     // Spacing below 2 gives no lattice.
-    brush().slots[35].d = 1;
+    brush().slots[bp_lattice].d = 1;
     type->step_dab(&canvas, 10.3, 20.7, 5, rgb16{});
     EXPECT_DOUBLE_EQ(type->dabs.back().x, 10.3);
     // Snap strength 0 moves by half a lattice step without snapping.
-    brush().slots[35].d = 20;
-    brush().slots[36].d = 0;
+    brush().slots[bp_lattice].d = 20;
+    brush().slots[bp_lattice_snap].d = 0;
     type->step_dab(&canvas, 10.3, 20.7, 5, rgb16{});
     EXPECT_NEAR(type->dabs.back().x, 15.3, 1e-12);
     EXPECT_NEAR(type->dabs.back().y, 25.7, 1e-12);
     // Full snap lands on a point of the lattice turned by 45 degrees.
-    brush().slots[36].d = 1;
+    brush().slots[bp_lattice_snap].d = 1;
     type->step_dab(&canvas, 10.3, 20.7, 5, rgb16{});
     double c = std::cos(std::numbers::pi / 4);
     double u = (c * type->dabs.back().x + c * type->dabs.back().y) / 10;

@@ -8,6 +8,7 @@
 #include "brush/tip/brush_bitmap.h"
 #include "brush/types/letter_brush_settings.h"
 #include "brush_type_fixture.h"
+#include "foundation/tool_kinds.h"
 
 namespace paint {
 namespace {
@@ -57,7 +58,7 @@ protected:
     std::vector<long> stroke_inks(int positions)
     {
         engine.canvas = &canvas;
-        engine.prepare_stroke(nullptr, nullptr, 2);
+        engine.prepare_stroke(nullptr, nullptr, tool_brush);
         engine.current_type = letter;
         letter->begin_stroke();
         letter->inks.clear();

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "brush/tip/brush_bitmap.h"
 #include "brush_type_fixture.h"
+#include "foundation/tool_kinds.h"
 #include "platform/core/system_info.h"
 
 namespace paint {
@@ -78,12 +82,38 @@ TEST_F(DabRows, DabOutsideDrawsNothingAndOneProcessorDrawsAlone)
 
 TEST_F(DabRows, SelectionBrushChangesOnlyTheMask)
 {
-    canvas.picture.edit_tool_id = 5;
+    canvas.picture.edit_tool_id = tool_selection_brush;
     begin(canvas);
     stamp(8, 2, 2);
     EXPECT_EQ(covered(), 0);
     EXPECT_EQ(canvas.mask[static_cast<std::size_t>(3 * canvas.paper.stride + 3)], 255);
     EXPECT_EQ(canvas.selection_exists, 1);
+}
+
+// A selection-brush stroke with dabs past the row threshold draws its rows
+// on the workers; the selection comes out as one worker draws it, and the
+// selection flag is set for the stroke.
+TEST_F(DabRows, SelectionBrushStrokeWithLargeDabsMatchesOneWorker)
+{
+    auto draw = [this](int processors) {
+        platform::set_processor_count(processors);
+        delete_task_mgr();
+        // A fresh type each time: a type carries its stepping state from one
+        // stroke into the next.
+        type = new test_support::recording_normal;
+        engine.add_brush_type(type);
+        test_canvas wide(640, 400);
+        wide.picture.edit_tool_id = tool_selection_brush;
+        straight_brush(dab_row_task_threshold + 40);
+        stroke(wide, {{150, 200}, {320, 180}, {480, 220}});
+        EXPECT_EQ(wide.selection_exists, 1);
+        return wide.mask;
+    };
+    std::vector<std::uint8_t> parallel = draw(4);
+    EXPECT_FALSE(engine.row_tasks.empty());
+    std::vector<std::uint8_t> alone = draw(1);
+    EXPECT_EQ(parallel, alone);
+    EXPECT_GT(std::count(alone.begin(), alone.end(), 255), 200 * 200);
 }
 
 TEST_F(DabRows, FullEraseCurveErasesInsteadOfPainting)

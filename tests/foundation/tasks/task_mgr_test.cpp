@@ -1,6 +1,8 @@
 #include "foundation/tasks/task_mgr.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -241,6 +243,52 @@ TEST(TaskMgr, WorkersRunTasksAndAreJoinedWithTheManager)
         EXPECT_EQ(mgr.threads[0]->get_flag(), 1);
     }  // joins both workers; ThreadSanitizer or a hang would show a leak
     EXPECT_GT(off_thread.load(), 0);
+}
+
+// Many short runs, each of one task per thread where every task waits for
+// all the others to start: a run finishes at once only when every worker
+// joined it. A worker that misses the start of a run leaves a task waiting
+// until the deadline, which the test reports.
+TEST(TaskMgr, EveryShortRunReachesEveryWorker)
+{
+    constexpr int workers = 3, runs = 400;
+    struct meet_task : c_task {
+        std::atomic<int>* arrived = nullptr;
+        bool all_met = false;
+        bool ran = false;
+        std::thread::id thread;
+        void run() override
+        {
+            ran = true;
+            thread = std::this_thread::get_id();
+            arrived->fetch_add(1);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (arrived->load() < workers + 1 && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            all_met = arrived->load() == workers + 1;
+        }
+    };
+    c_task_mgr mgr(workers);
+    for (int run = 0; run < runs; ++run) {
+        std::atomic<int> arrived{0};
+        std::vector<std::unique_ptr<meet_task>> tasks;
+        for (int i = 0; i <= workers; ++i) {
+            tasks.emplace_back(new meet_task);
+            tasks.back()->keep = 1;
+            tasks.back()->arrived = &arrived;
+            mgr.add_task(tasks.back().get());
+        }
+        mgr.execute();
+        std::vector<std::thread::id> threads;
+        for (auto& t : tasks) {
+            ASSERT_TRUE(t->ran && t->done.load()) << "run " << run;
+            ASSERT_TRUE(t->all_met) << "run " << run << ": a worker missed the run";
+            threads.push_back(t->thread);
+        }
+        std::sort(threads.begin(), threads.end());
+        ASSERT_EQ(std::unique(threads.begin(), threads.end()), threads.end()) << "run " << run;
+        expect_idle(mgr);
+    }
 }
 
 struct pool_globals : ::testing::Test {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "image/blend/alpha_tables.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_reference.h"
@@ -72,7 +73,7 @@ TEST(BlendModes, KeysAreFourCharacterCodes)
 // into a contiguous buffer.
 TEST(BlendModes, EveryKeyCompositesAtFullAndHalfOpacity)
 {
-    const int saved = simd_level;
+    test::setting_guard keep{simd_level};
     for (int level : {0, 4}) {
         simd_level = level;
         const bool vector = level >= 4 && sse2_available();
@@ -105,7 +106,6 @@ TEST(BlendModes, EveryKeyCompositesAtFullAndHalfOpacity)
             }
         }
     }
-    simd_level = saved;
 }
 
 TEST(BlendModes, EveryKeyMergesAtFullAndHalfOpacity)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "image/blend/blend_reference.h"
 #include "platform/core/cpu.h"
 
@@ -224,7 +225,7 @@ TEST(CompositeKernels, WidePathMatchesSse2BitForBit)
 
 TEST(CompositeKernels, NormalFollowsTheKernelLevelSetting)
 {
-    const int saved = simd_level;
+    test::setting_guard keep{simd_level};
     // d = 128, s = 0, w = 2: the scalar formula gives 127, the vector one 126.
     ASSERT_NE(ref::normal_scalar(128, 0, 2), ref::normal_vector(128, 0, 2));
     for (int level : {0, 3, 4, 10}) {
@@ -234,7 +235,6 @@ TEST(CompositeKernels, NormalFollowsTheKernelLevelSetting)
         const bool vector = level >= 4 && sse2_available();
         EXPECT_EQ(dest[0], vector ? ref::normal_vector(128, 0, 2) : ref::normal_scalar(128, 0, 2)) << level;
     }
-    simd_level = saved;
 }
 
 TEST(CompositeKernels, EdgeCases)

@@ -17,6 +17,7 @@
 #include "image/undo/undo_dispatch.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
+#include "support/setting_guard.h"
 
 namespace history_fixture {
 
@@ -112,9 +113,7 @@ protected:
         apply_log().clear();
         apply_side_effect() = nullptr;
         refusing_tags().clear();
-        saved_count_ = paint::undo_count;
     }
-    ~history_test() override { paint::undo_count = saved_count_; }
 
     // A 200 x 130 document (4 x 3 tiles) with one current layer.
     std::unique_ptr<history_pic> make_doc()
@@ -135,7 +134,7 @@ protected:
     paint::Layer* layer = nullptr;
 
 private:
-    int saved_count_;
+    test::setting_guard settings_{paint::undo_count};
 };
 
 }  // namespace history_fixture

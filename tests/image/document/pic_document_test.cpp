@@ -84,15 +84,13 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     pic->image_resources.push_back(new PsdImageResource);
 }
 
-// The path and vector-stroke slots are not written yet: they say so with
-// their own exception type, which no handler of Exception takes for a
-// refusal.
-TEST_F(PicDocumentTest, PathSlots_RaiseNotBuilt)
+// The path and vector-stroke slots work on a new document.
+TEST_F(PicDocumentTest, PathSlots_WorkOnANewDocument)
 {
     auto pic = make_pic(10, 10);
-    EXPECT_THROW(pic->temp_path(), ENotBuilt);
-    EXPECT_THROW(pic->reset_work_path(), ENotBuilt);
-    EXPECT_THROW(pic->nearest_stroke(0, 0), ENotBuilt);
+    EXPECT_NE(pic->temp_path(), nullptr);
+    EXPECT_NO_THROW(pic->reset_work_path());
+    EXPECT_EQ(pic->nearest_stroke(0, 0), nullptr);
 }
 
 TEST_F(PicDocumentTest, UndoLists_ClearingLeavesTheSeed)

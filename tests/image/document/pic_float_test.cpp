@@ -79,7 +79,7 @@ TEST_F(PicFloatTest, NoSelection_MovesWholeTilesIntoTheFloat)
 {
     auto pic = make_pic(200, 150);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}, {2, 1}});
-    const pixels before = grid_pixels(layer->image->base);
+    const pixels before = grid_pixels(layer->image->base.get());
     const unsigned char* moved = layer->base_tile(2, 1)->data;
 
     pic->float_selection();
@@ -98,7 +98,7 @@ TEST_F(PicFloatTest, NoSelection_MovesWholeTilesIntoTheFloat)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(pic->float_record, record);
     EXPECT_EQ(record->layer, layer);
-    EXPECT_EQ(grid_pixels(record->saved), before);
+    EXPECT_EQ(grid_pixels(record->saved.get()), before);
     for (int r = 0; r < pic->tile_rows; ++r)
         for (int c = 0; c < pic->tile_columns; ++c)
             EXPECT_EQ(record->saved_flags->get(c, r), (c == 0 && r == 0) || (c == 2 && r == 1) ? 1 : 0);
@@ -190,7 +190,7 @@ TEST_F(PicFloatTest, FloatMoveCommit_LandsLikeTheReference_UndoAndRedoRoundTrip)
         for (int x = 20; x < 150; ++x)
             selection[std::size_t(y) * w + x] = pic->selection->at(x, y) =
                 static_cast<unsigned char>(x < 40 ? (x * 13 + y) % 256 : 255);
-    const pixels before = grid_pixels(layer->image->base);
+    const pixels before = grid_pixels(layer->image->base.get());
 
     pic->float_selection();
     pic->move_float(70, 30);
@@ -202,7 +202,7 @@ TEST_F(PicFloatTest, FloatMoveCommit_LandsLikeTheReference_UndoAndRedoRoundTrip)
 
     EXPECT_EQ(pic->float_object, nullptr);
     EXPECT_EQ(pic->float_record, nullptr);
-    const pixels after = grid_pixels(layer->image->base);
+    const pixels after = grid_pixels(layer->image->base.get());
     EXPECT_EQ(after, moved_reference(before, selection, w, h, 70, 30));
     ASSERT_EQ(pic->undo_list.back(), record);
 
@@ -210,18 +210,18 @@ TEST_F(PicFloatTest, FloatMoveCommit_LandsLikeTheReference_UndoAndRedoRoundTrip)
     EXPECT_EQ(pic->undo(), undo_kind_move_select);
     ASSERT_EQ(pic->redo_list.size(), 1);
     EXPECT_EQ(pic->redo_list.back()->kind, redo_kind_move_select);
-    EXPECT_EQ(grid_pixels(layer->image->base), before);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), before);
     // Redo lifts, moves and drops again; the lift's record comes back.
     EXPECT_EQ(pic->redo(), redo_kind_move_select);
     ASSERT_EQ(pic->undo_list.back()->kind, undo_kind_move_select);
     EXPECT_EQ(static_cast<UndoMoveSelect*>(pic->undo_list.back())->x, 70);
     EXPECT_EQ(pic->float_record, nullptr);
     EXPECT_EQ(pic->float_object, nullptr);
-    EXPECT_EQ(grid_pixels(layer->image->base), after);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), after);
     EXPECT_EQ(pic->undo(), undo_kind_move_select);
-    EXPECT_EQ(grid_pixels(layer->image->base), before);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), before);
     EXPECT_EQ(pic->redo(), redo_kind_move_select);
-    EXPECT_EQ(grid_pixels(layer->image->base), after);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), after);
 }
 
 // Whole tiles lifted from an otherwise empty layer and dropped (dx, 0)
@@ -240,7 +240,7 @@ TEST_F(PicFloatTest, MoveByOneTile_OverwritesTheNextColumn_RecordSavesBoth)
 {
     auto pic = make_pic(192, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}, {1, 0}});
-    const pixels before = grid_pixels(layer->image->base);
+    const pixels before = grid_pixels(layer->image->base.get());
     pic->float_selection();
     pic->move_float(64, 0);
     pic->commit_float();
@@ -249,25 +249,25 @@ TEST_F(PicFloatTest, MoveByOneTile_OverwritesTheNextColumn_RecordSavesBoth)
     EXPECT_EQ(record->saved_flags->get(1, 0), 1);
     EXPECT_EQ(record->saved_flags->get(2, 0), 1);
     EXPECT_EQ(layer->base_tile(0, 0)->data, nullptr);
-    EXPECT_EQ(grid_pixels(layer->image->base), shifted_right(before, 192, 64, 64));
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), shifted_right(before, 192, 64, 64));
     EXPECT_EQ(pic->undo(), undo_kind_move_select);
-    EXPECT_EQ(grid_pixels(layer->image->base), before);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), before);
 }
 
 TEST_F(PicFloatTest, UndoWhileFloating_CommitsFirst_RedoWhileFloatingRefuses)
 {
     auto pic = make_pic(192, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
-    const pixels before = grid_pixels(layer->image->base);
+    const pixels before = grid_pixels(layer->image->base.get());
     pic->float_selection();
     pic->move_float(64, 0);
     EXPECT_EQ(pic->undo(), undo_kind_move_select);
     EXPECT_EQ(pic->float_object, nullptr);
-    EXPECT_EQ(grid_pixels(layer->image->base), before);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), before);
     pic->float_selection();
     EXPECT_THROW_REASON(pic->redo(), "logical_error", "history.redo_while_floating");
     pic->commit_float();
-    EXPECT_EQ(grid_pixels(layer->image->base), before);
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), before);
 }
 
 TEST_F(PicFloatTest, MoveToTheSameOffset_ChangesAndMarksNothing)
@@ -293,7 +293,7 @@ TEST_F(PicFloatTest, FloatRecordDeletedWhileFloating_IsForgotten_FloatStillLands
 {
     auto pic = make_pic(128, 64);
     Layer* layer = current_layer_with_pixels(pic.get(), {{0, 0}});
-    const pixels before = grid_pixels(layer->image->base);
+    const pixels before = grid_pixels(layer->image->base.get());
     pic->float_selection();
     ASSERT_NE(pic->float_record, nullptr);
     pic->clear_undo_history();
@@ -303,7 +303,7 @@ TEST_F(PicFloatTest, FloatRecordDeletedWhileFloating_IsForgotten_FloatStillLands
     EXPECT_NO_THROW(pic->commit_float());
     EXPECT_EQ(pic->float_object, nullptr);
     EXPECT_EQ(pic->undo_list.size(), 1);
-    EXPECT_EQ(grid_pixels(layer->image->base), shifted_right(before, 128, 64, 64));
+    EXPECT_EQ(grid_pixels(layer->image->base.get()), shifted_right(before, 128, 64, 64));
 }
 
 TEST_F(PicFloatTest, FloatRecordTrimmedFromTheHistory_IsForgotten)
@@ -367,7 +367,7 @@ TEST_F(PicFloatTest, FolderFloat_CommitsAsOneSetOfMemberMoves)
     ASSERT_FALSE(pic->layer_in_folder(nullptr, members[1]));
     paint_tiles(pic.get(), folder, {{0, 0}});  // its composite
     pic->set_current_layer(folder);
-    const pixels before = grid_pixels(members[0]->image->base);
+    const pixels before = grid_pixels(members[0]->image->base.get());
 
     pic->float_selection();
     ASSERT_NE(pic->float_object, nullptr);
@@ -394,7 +394,7 @@ TEST_F(PicFloatTest, FolderFloat_CommitsAsOneSetOfMemberMoves)
     // one.
     EXPECT_EQ(pic->undo(), undo_kind_set);
     for (Layer* m : members)
-        EXPECT_EQ(grid_pixels(m->image->base), before);
+        EXPECT_EQ(grid_pixels(m->image->base.get()), before);
     auto* redo = dynamic_cast<UndoSet*>(pic->redo_list.back());
     ASSERT_NE(redo, nullptr);
     ASSERT_EQ(redo->members.size(), 3);

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dib.h"
+#include "foundation/tasks/task_mgr.h"
+#include "image/blend/blend_key.h"
+#include "image/display/dib_cache.h"
 #include "image/document/paper_fixture.h"
+#include "image/transfer/dib_transfer.h"
+#include "platform/core/system_info.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/debug_output.h"
 
@@ -149,6 +155,107 @@ TEST_F(PicRecompositeTest, RecompositeDirty_InBatchesGivesTheSamePixelsAsTileByT
     EXPECT_EQ(composite_at(0, 0), (std::array<int, 3>{99, 0, 0}));
     pic->recomposite_all();
     EXPECT_EQ(snapshot(), batched);
+}
+
+// Bottom to top: a normal layer, one at opacity 180, a folder at 200 holding
+// two layers, a layer clipped to the folder, one at opacity 128; every layer
+// but the bottom one and the folder in the given mode, every tile a pattern
+// of varied alpha.
+std::unique_ptr<Pic> layered_picture(TileMgr* mgr, int w, int h, blend_key mode)
+{
+    auto pic = std::make_unique<Pic>(mgr, w, h);
+    int seed = 0;
+    auto add = [&](int kind, int opacity) {
+        Layer* l = pic->layers->new_layer_at(pic->layer_count());
+        l->kind = kind;
+        l->opacity = static_cast<std::uint8_t>(opacity);
+        if (kind == layer_kind_folder_end)
+            return l;
+        l->blend_key = pic->layer_count() > 1 ? mode : blend_normal;
+        if (kind != layer_kind_layer)
+            return l;
+        ++seed;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                doc_fixture::fill_tile_with(mgr, l->base_tile(c, r), [&](int x, int y, unsigned char* p) {
+                    const unsigned v = unsigned((x + 64 * c) * 2654435761u + unsigned(y + 64 * r) * 40503u + unsigned(seed) * 977u);
+                    p[0] = static_cast<unsigned char>(v >> 8);
+                    p[1] = static_cast<unsigned char>(v >> 16);
+                    p[2] = static_cast<unsigned char>(v >> 24);
+                    p[3] = static_cast<unsigned char>((v & 3) == 0 ? 0 : (v & 3) == 1 ? 255 : v >> 3);
+                });
+        return l;
+    };
+    add(layer_kind_layer, 255);
+    add(layer_kind_layer, 180);
+    add(layer_kind_folder_end, 255);
+    add(layer_kind_layer, 255);
+    add(layer_kind_layer, 255);
+    add(layer_kind_open_folder, 200);
+    add(layer_kind_layer, 255)->clipping = 1;
+    add(layer_kind_layer, 128);
+    pic->rebuild_tree();
+    return pic;
+}
+
+// The composite image and the three reduced copies, every byte.
+std::vector<unsigned char> display_bytes(const Pic& pic)
+{
+    std::vector<unsigned char> bytes;
+    auto add = [&](const c_dib24_base* dib) {
+        for (int y = 0; y < dib_rows(dib); ++y)
+            bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
+    };
+    add(pic.composite);
+    for (const c_dib_cache* cache : pic.reduced)
+        add(cache->image);
+    return bytes;
+}
+
+// Every blend mode, composited on one thread and on the pool (whole tiles
+// per task over several batches, and tiles cut in ranges when there are
+// fewer tiles than processors). A document marked all over rebuilds every
+// tile exactly once, and its composite and reduced copies are byte for byte
+// those of a fresh document composited tile by tile on one thread.
+TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlendMode)
+{
+    struct shape {
+        int width, height, processors;
+    };
+    for (const shape& s : {shape{600, 330, 3}, shape{100, 70, 8}})
+        for (blend_key mode : {blend_normal, blend_multiply, blend_add, blend_screen, blend_overlay}) {
+            SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " on " << s.processors << " mode " << mode);
+            platform::set_processor_count(1);
+            delete_task_mgr();
+            auto fresh = layered_picture(&app.mgr, s.width, s.height, mode);
+            for (int r = 0; r < fresh->tile_rows; ++r)
+                for (int c = 0; c < fresh->tile_columns; ++c)
+                    fresh->recomposite_tile(c, r, 1);
+            const std::vector<unsigned char> expected = display_bytes(*fresh);
+            fresh->mark_all_for_rebuild();
+            fresh->recomposite_dirty(1);  // batched, on this thread
+            EXPECT_EQ(display_bytes(*fresh), expected);
+
+            platform::set_processor_count(s.processors);
+            delete_task_mgr();
+            auto pooled = layered_picture(&app.mgr, s.width, s.height, mode);
+            pooled->recomposite_dirty(1);
+            EXPECT_EQ(display_bytes(*pooled), expected);
+            pooled->mark_all_for_rebuild();
+            const std::vector<unsigned char> stale = display_bytes(*pooled);
+            std::vector<int> counts;
+            for (int i = 0; i < pooled->tile_records->count; ++i)
+                counts.push_back(pooled->tile_records->records[i].change_count);
+            pooled->recomposite_dirty(1);
+            for (int i = 0; i < pooled->tile_records->count; ++i) {
+                EXPECT_EQ(pooled->tile_records->records[i].change_count, counts[std::size_t(i)] + 1) << "tile " << i;
+                EXPECT_EQ(pooled->tile_records->records[i].change_bits, 0) << "tile " << i;
+            }
+            EXPECT_EQ(display_bytes(*pooled), expected);
+            EXPECT_EQ(stale, expected);  // marking alone leaves the pixels
+        }
+    platform::set_processor_count(0);
+    delete_task_mgr();
 }
 
 TEST_F(PicRecompositeTest, RecompositeAll_WritesEveryTileAndLeavesTheMarks)

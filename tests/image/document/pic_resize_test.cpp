@@ -54,7 +54,7 @@ protected:
                         p[3] = static_cast<unsigned char>(x * 4);
                     });
             }
-        top->mask = new LayerMask(top);
+        top->mask = std::make_unique<LayerMask>(top);
         ScTiles& mask = *top->mask->tiles;
         ensure_tile(mask, 0, 0);
         for (int i = 0; i < 64 * 64; ++i)
@@ -267,7 +267,7 @@ TEST_F(PicResizeTest, LayerMask_EmptyTilesKeepHidingNothing)
 {
     auto pic = make_pic(128, 64);
     Layer* layer = add_layer(pic.get());
-    layer->mask = new LayerMask(layer);
+    layer->mask = std::make_unique<LayerMask>(layer);
     ensure_tile(*layer->mask->tiles, 0, 0);  // all 0: hides tile 0 wholly
     std::unique_ptr<UndoCanvasSize> record(pic->apply_canvas_resize(10, 0, 0, 0));
     const ScTiles& mask = *layer->mask->tiles;

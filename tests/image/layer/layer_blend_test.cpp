@@ -17,10 +17,14 @@ namespace {
 
 using namespace doc_fixture;
 
-class LayerBlendTest : public doc_test {};
-
+// Calls into the fake plug-in entries below, counted from each test's start.
 int plugin_blend_calls = 0;
 int plugin_merge_calls = 0;
+
+class LayerBlendTest : public doc_test {
+protected:
+    LayerBlendTest() { plugin_blend_calls = plugin_merge_calls = 0; }
+};
 
 void fake_blend(uint8_t* dest, const uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t count, int32_t index)
 {
@@ -96,7 +100,7 @@ TEST_F(LayerBlendTest, ApplyLayerMask)
     });
     standalone_tile scratch;
     EXPECT_EQ(apply_layer_mask(l, tile, 0, 0, &scratch), tile);  // no mask
-    l->mask = new LayerMask(l);
+    l->mask = std::make_unique<LayerMask>(l);
     EXPECT_EQ(apply_layer_mask(l, tile, 0, 0, &scratch), tile);  // empty mask tile hides nothing
     ensure_tile(*l->mask->tiles, 0, 0);
     {

@@ -21,6 +21,7 @@
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_ops.h"
 #include "platform/core/system_info.h"
+#include "support/setting_guard.h"
 
 namespace paint {
 namespace {
@@ -72,8 +73,6 @@ class LayerNodeTest : public doc_test {
 protected:
     ~LayerNodeTest() override
     {
-        simd_level = saved_simd_;
-        LayerNode::split = saved_split_;
         platform::set_processor_count(0);
         delete_task_mgr();
     }
@@ -93,7 +92,7 @@ protected:
             }
         if (!s.has_mask)
             return;
-        layer->mask = new LayerMask(layer);
+        layer->mask = std::make_unique<LayerMask>(layer);
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
                 if (c == s.empty_mask_column && r == s.empty_mask_row)
@@ -152,8 +151,7 @@ protected:
         return out;
     }
 
-    int saved_simd_ = simd_level;
-    LayerNode::pool_split saved_split_ = LayerNode::split;
+    test::setting_guard settings_{simd_level, LayerNode::split};
 };
 
 // ---- the plain compositor ----

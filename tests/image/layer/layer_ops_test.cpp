@@ -335,7 +335,7 @@ TEST_F(LayerOpsTest, MergeDown_UndoRestoresLowerBytesMaskAndOpacity)
     Layer* upper = add(pic.get(), "upper");
     paint(lower, 0, 0, 20, 20, blue);
     paint(upper, 10, 10, 80, 20, red);  // reaches a tile the lower layer lacks
-    lower->mask = new LayerMask(lower);
+    lower->mask = std::make_unique<LayerMask>(lower);
     ensure_tile(*lower->mask->tiles, 0, 0);
     fill_mask_tile(lower->mask->tiles->tile_at(0, 0), 0);
     c_layer_ops* ops = get_layer_ops(pic.get());
@@ -437,7 +437,7 @@ TEST_F(LayerOpsTest, Flip_MirrorsOverTheWidthAndKeepsTheMaskInRegister)
     Layer* a = add(pic.get(), "a");
     paint(a, 0, 0, 1, 1, red);
     paint(a, 110, 0, 1, 1, blue);  // beyond the picture's width: stays
-    a->mask = new LayerMask(a);
+    a->mask = std::make_unique<LayerMask>(a);
     ensure_tile(*a->mask->tiles, 0, 0);
     fill_mask_tile(a->mask->tiles->tile_at(0, 0), 255);
     {

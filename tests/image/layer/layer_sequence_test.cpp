@@ -8,6 +8,7 @@
 #include <string>
 
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "image/mask/alpha_channel.h"
 #include "image/layer/layer_ops_fixture.h"
 
@@ -21,10 +22,7 @@ using LayerSequenceTest = layer_ops_test;
 TEST_F(LayerSequenceTest, ScriptedSteps_UndoAllAndRedoAll)
 {
     // Room for every step in the history.
-    struct count_guard {
-        int saved = undo_count;
-        ~count_guard() { undo_count = saved; }
-    } guard;
+    test::setting_guard keep{undo_count};
     undo_count = 20;
     auto pic = make(100, 70);
     Pic* p = pic.get();

@@ -5,6 +5,7 @@
 
 #include "foundation/dib.h"
 #include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
@@ -197,7 +198,7 @@ TEST_F(LayerTest, NewVecObject_TakesTheBasePixels)
     auto pic = make_pic(64, 64);
     Layer* l = add_layer(pic.get());
     paint_solid(&app.mgr, l->base_tile(0, 0), 5, 6, 7, 255);
-    Tiles* old_base = l->image->base;
+    Tiles* old_base = l->image->base.get();
     c_vec_object* v = l->new_vec_object();
     EXPECT_EQ(v->tiles, old_base);
     EXPECT_EQ(l->base_tile(0, 0)->data, nullptr);
@@ -254,7 +255,7 @@ TEST_F(LayerTest, MaskAndSizeChecks)
     auto pic = make_pic(100, 100);
     Layer* l = add_layer(pic.get());
     EXPECT_THROW_REASON(LayerMask(nullptr), "error", "layer_mask.no_layer");
-    l->mask = new LayerMask(l);
+    l->mask = std::make_unique<LayerMask>(l);
     EXPECT_TRUE(l->has_mask());
     EXPECT_EQ(l->mask->tiles->columns, 2);
     EXPECT_EQ(l->mask->tiles->mgr, &app.sc_mgr);
@@ -275,7 +276,7 @@ TEST_F(LayerTest, CompressIdle_FollowsBothSettings)
     for (Layer* l : {current, other})
         for (int c = 0; c < 2; ++c)
             paint_solid(&app.mgr, l->base_tile(c, 0), 1, 2, 3, 255);
-    const bool saved_active = compress_active_layer, saved_other = compress_other_layers;
+    test::setting_guard keep{compress_active_layer, compress_other_layers};
     const std::uint32_t later = timeGetTime() + 100000;
 
     compress_other_layers = false;
@@ -301,8 +302,6 @@ TEST_F(LayerTest, CompressIdle_FollowsBothSettings)
     current->compress_idle(later);
     EXPECT_EQ(current->base_tile(1, 0)->kind, tile_kind_plane_runs);
     EXPECT_EQ(current->pixel_at(70, 1), (layer_pixel{1, 2, 3, 255}));
-    compress_active_layer = saved_active;
-    compress_other_layers = saved_other;
 }
 
 TEST_F(LayerTest, NearestStroke_EarlierWinsTies)

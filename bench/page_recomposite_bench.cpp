@@ -1,0 +1,249 @@
+// The whole-picture recomposite of a page-size document (4961 x 7016, ten
+// layers, every tile marked) as the program runs it (recomposite_dirty with
+// the composite copy and the three reduced copies), at 1, 2 and all
+// processors, next to a plain streaming read of the same layer bytes and
+// write of the same composite bytes on as many threads: the memory ceiling
+// of that work. Then the end of a 1000-pixel stroke on the same page, the
+// process's peak memory, and (BM_PageBytes) a hash of the composite and of
+// each reduced copy per blend mode, so that two builds can be compared byte
+// for byte.
+//
+// Measured on 8 processors shared with other work (load average 17-19),
+// medians of three, layer-megapixels per second and the fraction of the
+// streaming ceiling of the same run:
+//   processors        1            2            8
+//   serial copy       396 (28 %)   459 (21 %)   342 (16 %)
+//   copy in the task  487 (40 %)   436 (28 %)   373 (22 %)
+// Peak memory about 1.49 GB (4.97 bytes per layer pixel, the whole
+// process), the same before and after. end_paint of the stroke: 1.8 ms and
+// 1.1 ms. The preparation of each tile's sources (folder and clipping-group
+// composites, masks, floating objects) still runs on the calling thread.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "foundation/dib.h"
+#include "foundation/tasks/task_mgr.h"
+#include "image/display/dib_cache.h"
+#include "image/transfer/dib_transfer.h"
+#include "platform/core/program_folder.h"
+#include "platform/core/system_info.h"
+#include "support/bench_services.h"
+#include "support/ten_layer_page.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int page_width = 4961;
+constexpr int page_height = 7016;
+constexpr int composited_layers = 9;
+
+bench::tile_services& app() { return bench::installed_services(); }
+
+Pic* page()
+{
+    static std::unique_ptr<Pic> pic = bench::ten_layer_page(app().mgr, page_width, page_height);
+    return pic.get();
+}
+
+int all_processors() { return int(std::thread::hardware_concurrency()); }
+
+void use_processors(int processors)
+{
+    platform::set_processor_count(processors);
+    delete_task_mgr();
+}
+
+double peak_megabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void layer_rate(benchmark::State& state)
+{
+    const double layer_pixels = double(page_width) * page_height * composited_layers;
+    state.counters["MPlayers/s"] = benchmark::Counter(layer_pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// range(0): processors, 0 for all.
+void BM_PageRecomposite(benchmark::State& state)
+{
+    Pic* pic = page();
+    const int processors = state.range(0) ? int(state.range(0)) : all_processors();
+    use_processors(processors);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::mark_every_tile(pic);
+        state.ResumeTiming();
+        pic->recomposite_dirty(1);
+    }
+    layer_rate(state);
+    state.counters["processors"] = processors;
+    state.counters["peak_MB"] = peak_megabytes();
+    state.counters["peak_B/layer_px"] =
+        peak_megabytes() * 1024 * 1024 / (double(page_width) * page_height * composited_layers);
+    use_processors(0);
+}
+
+// The same bytes streamed: every layer tile read whole, every composite
+// pixel and every reduced pixel written, the tile rows dealt out to the
+// threads.
+void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink)
+{
+    std::uint64_t sum = 0;
+    for (int r = first_row; r < last_row; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            std::uint64_t acc = 0;
+            for (int i = 0; i < pic->layer_count(); ++i) {
+                const t_tile<64, 4>* tile = pic->layer_at(i)->base_tile(c, r);
+                if (!tile || !tile->data)
+                    continue;
+                const auto* words = reinterpret_cast<const std::uint64_t*>(tile->data);
+                for (int k = 0; k < tile_sizes<64, 4>::full / 8; ++k)
+                    acc ^= words[k];
+            }
+            const unsigned char value = static_cast<unsigned char>(acc);
+            const int x0 = 64 * c, count = std::min(64, pic->width - x0);
+            for (int y = 64 * r; y < std::min(64 * r + 64, pic->height); ++y)
+                std::fill_n(dib_row(pic->composite, y + 1) + 3 * (x0 + 1), 3 * count, value);
+            for (c_dib_cache* cache : pic->reduced) {
+                const int block = 64 / cache->divisor;
+                const int xs = c * block, xe = std::min(cache->output_extent(pic->width), xs + block);
+                const int ys = r * block, ye = std::min(cache->output_extent(pic->height), ys + block);
+                for (int y = ys; y < ye; ++y)
+                    std::fill_n(dib_row(cache->image, y + 1) + 3 * (xs + 1), 3 * std::max(0, xe - xs), value);
+            }
+            sum += acc;
+        }
+    sink = sum;
+}
+
+void BM_StreamingCeiling(benchmark::State& state)
+{
+    Pic* pic = page();
+    const int threads = state.range(0) ? int(state.range(0)) : all_processors();
+    std::vector<std::uint64_t> sinks(std::size_t(threads) * 8);
+    for (auto _ : state) {
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t)
+            pool.emplace_back([&, t] {
+                stream_rows(pic, pic->tile_rows * t / threads, pic->tile_rows * (t + 1) / threads, sinks[std::size_t(8 * t)]);
+            });
+        stream_rows(pic, 0, pic->tile_rows / threads, sinks[0]);
+        for (std::thread& thread : pool)
+            thread.join();
+        benchmark::DoNotOptimize(sinks.data());
+    }
+    layer_rate(state);
+    state.counters["processors"] = threads;
+}
+
+// A program folder of its own for the brush and colour managers' settings.
+struct bench_folder {
+    bench_folder()
+    {
+        path = (std::filesystem::temp_directory_path() / "fp_page_recomposite_bench").string();
+        std::filesystem::create_directories(path + "/config");
+        platform::set_program_folder(path.c_str());
+    }
+    ~bench_folder()
+    {
+        platform::set_program_folder("");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
+
+// end_paint alone (commit, recomposite of the committed tiles, undo record)
+// after a 1000-pixel horizontal stroke of a 20-pixel brush across the page,
+// on all processors; the stroke is undone outside the timing.
+void BM_PageEndPaint(benchmark::State& state)
+{
+    bench_folder folder;
+    Pic* pic = page();
+    use_processors(0);
+    bench::mark_every_tile(pic);
+    pic->recomposite_dirty(1);
+    {
+        c_brush_mgr brushes;
+        brushes.init();
+        ColorMgr colours;
+        colours.set_select_rgb(RGB(30, 60, 200));
+        BrushEngine engine;
+        c_brush& brush = *brushes.current_brush();
+        brush.set_size(20.0, false);
+        brush.slots[bp_curve_interpolation].i = 0;
+        brush.slots[bp_opacity].u = 256;
+        pic->set_current_layer(pic->layer_at(2));
+        const double y = 3500, left = 2000;
+        for (auto _ : state) {
+            engine.begin_paint(pic, nullptr, 2);
+            double t = 0;
+            engine.pen_down(left, y, 4096, t);
+            for (int x = 10; x <= 1000; x += 10)
+                engine.pen_move(left + x, y, 4096, t += 8);
+            engine.pen_up(left + 1000, y, 4096, t += 8);
+            const auto start = std::chrono::steady_clock::now();
+            engine.end_paint();
+            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            pic->undo();
+            pic->recomposite_dirty(1);
+        }
+    }
+}
+
+std::uint64_t hash_dib(const c_dib24_base* dib, std::uint64_t h)
+{
+    for (int y = 0; y < dib_rows(dib); ++y) {
+        const unsigned char* p = dib_row(dib, y);
+        for (int x = 0; x < 3 * dib->width; ++x)
+            h = (h ^ p[x]) * 1099511628211ull;
+    }
+    return h;
+}
+
+// range(0): index into the blend modes. The label carries the hashes.
+void BM_PageBytes(benchmark::State& state)
+{
+    static const blend_key modes[] = {blend_normal, blend_multiply, blend_add, blend_screen, blend_overlay};
+    static const char* names[] = {"normal", "multiply", "add", "screen", "overlay"};
+    const int index = int(state.range(0));
+    use_processors(0);
+    auto pic = bench::ten_layer_page(app().mgr, page_width, page_height, modes[index]);
+    for (auto _ : state) {
+        bench::mark_every_tile(pic.get());
+        pic->recomposite_dirty(1);
+    }
+    char label[200];
+    std::snprintf(label, sizeof label, "%s composite %016llx reduced %016llx %016llx %016llx", names[index],
+        (unsigned long long)hash_dib(pic->composite, 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[0]->image, 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[1]->image, 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[2]->image, 14695981039346656037ull));
+    state.SetLabel(label);
+}
+
+}  // namespace
+
+BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_PageBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);

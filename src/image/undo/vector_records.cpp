@@ -1,0 +1,37 @@
+#include "image/undo/vector_records.h"
+
+#include <utility>
+
+#include "image/layer/layer.h"
+#include "image/vector/pen_points.h"
+#include "image/vector/vec_object.h"
+
+namespace paint {
+
+c_redo_vec_brush::~c_redo_vec_brush() { delete stroke; }
+
+c_undo_vec_brush_transform::~c_undo_vec_brush_transform() { delete former; }
+
+UndoData* remove_vec_stroke(Layer* layer, c_pen_points* stroke)
+{
+    layer->strokes.remove(stroke);
+    if (c_vec_object* object = stroke->object) {
+        stroke->object = nullptr;
+        layer->detach_object(object);
+        delete object;
+    }
+    return new c_redo_vec_brush(layer, stroke);
+}
+
+void exchange_stroke_geometry(c_pen_points& a, c_pen_points& b)
+{
+    std::swap(a.object, b.object);
+    std::swap(a.min_x, b.min_x);
+    std::swap(a.min_y, b.min_y);
+    std::swap(a.max_x, b.max_x);
+    std::swap(a.max_y, b.max_y);
+    a.points.swap(b.points);
+    a.curve_points.swap(b.curve_points);
+}
+
+}  // namespace paint

@@ -1,0 +1,271 @@
+#include "ui/window_manager.h"
+
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_values.h"
+#include "foundation/streams/file_names.h"
+#include "platform/vcl/application.h"
+
+namespace paint {
+
+c_ui_mgr* ui_mgr = nullptr;
+c_image_window* active_image_window = nullptr;
+int next_view_window = -1;
+
+namespace {
+
+AnsiString window_key(int index, const char* name) { return "main_form[" + AnsiString(index) + "]." + name; }
+
+int layout_int(const AnsiString& key, int fallback)
+{
+    c_config_file* file = get_layout_config();
+    return file ? file->get_int(key, fallback) : fallback;
+}
+
+// Window 0 of the tabbed mode stays open while the program runs.
+bool detaches_when_empty(const c_image_window* window) { return !menu_in_image_windows || window->index != 0; }
+
+}  // namespace
+
+std::function<c_image_window*(int index)> image_window_factory = [](int index) {
+    return new c_image_window(Application, index);
+};
+
+c_image_window::c_image_window(TComponent* owner, int index) : TForm(owner), index(index)
+{
+    SetBounds(0, 0, 800, 600);
+    pages = new TFPPages(this);
+    pages->SetParent(this);
+    pages->SetAlign(alClient);
+}
+
+void c_image_window::save_layout(c_config_file* file) { pages->save_layout(file, index); }
+
+void c_image_window::load_layout(c_config_file* file) { pages->load_layout(file, index); }
+
+c_ui_mgr::~c_ui_mgr()
+{
+    delete_pending();
+    if (ui_mgr == this) ui_mgr = nullptr;
+}
+
+void c_ui_mgr::start()
+{
+    if (menu_in_image_windows || layout_int(window_key(0, "start"), -1) != -1) create_image_window(-1);
+    const int files = services().command_line_count();
+    for (int i = 0; i < files; ++i) services().open_file(get_long_path(services().command_line_arg(i)));
+    if (files > 0 && active_image_window) active_image_window->SetFocus();
+    if (notebook_mode_flag) return;
+    for (int i = 1; i <= 2; ++i)
+        if (layout_int(window_key(i, "visible"), 0) != 0) create_image_window(-1);
+}
+
+c_image_window* c_ui_mgr::create_image_window(int index)
+{
+    if (index < 0) index = first_free_window_index();
+    c_image_window* window = image_window_factory(index);
+    window->build_menu();
+    active_image_window = window;
+    windows.push_back(window);
+    // Without a layout file every key reads its default.
+    c_config_file empty;
+    c_config_file* file = get_layout_config();
+    window->load_layout(file ? file : &empty);
+    window->Show();
+    return window;
+}
+
+c_image_window* c_ui_mgr::set_active_window(c_image_window* window)
+{
+    if (window != active_image_window) {
+        active_image_window = window;
+        if (window) services().set_active_view(window->pages->shown_view);
+    }
+    return window;
+}
+
+void c_ui_mgr::add_view(i_document_view* view)
+{
+    c_image_window* window;
+    if (next_view_window == -1) {
+        window = active_image_window ? active_image_window : create_image_window(-1);
+    } else {
+        const int index = next_view_window;
+        next_view_window = -1;
+        window = find_window(index);
+        if (!window) window = create_image_window(index);
+    }
+    window->pages->add_view_tab(view);
+}
+
+c_image_window* c_ui_mgr::find_window(int index) const
+{
+    for (c_image_window* w : windows)
+        if (w->index == index) return w;
+    return nullptr;
+}
+
+int c_ui_mgr::first_free_window_index() const
+{
+    int index = 0;
+    while (index < 10000 && find_window(index)) ++index;
+    return index;
+}
+
+c_image_window* c_ui_mgr::find_window_of_view(const i_document_view* view) const
+{
+    for (c_image_window* w : windows)
+        if (w->pages->find_view_tab(view) >= 0) return w;
+    return nullptr;
+}
+
+void c_ui_mgr::detach_window(c_image_window* window)
+{
+    windows.remove(window);
+    closed_windows.push_back(window);
+    window->Hide();
+    window->open = false;
+    if (active_image_window == window) active_image_window = nullptr;
+}
+
+void c_ui_mgr::query_save_picture(CPicture* picture, bool& ok) { paint::query_save_picture(picture, ok); }
+
+void c_ui_mgr::query_close_window(c_image_window* window, bool& ok)
+{
+    TFPPages* pages = window->pages;
+    // The pictures whose every view lies in this window, in tab order.
+    ptrvector<CPicture> pictures;
+    for (TFPTab* tab : pages->tabs) {
+        if (!tab->view) continue;
+        CPicture* picture = tab->view->picture();
+        if (pictures.contains(picture)) continue;
+        int here = 0;
+        for (TFPTab* t : pages->tabs) here += t->view && t->view->picture() == picture ? 1 : 0;
+        if (here == services().count_views_of_picture(picture)) pictures.push_back(picture);
+    }
+    for (CPicture* picture : pictures) {
+        if (!ok) break;
+        if (!picture_has_changes(picture)) continue;
+        for (TFPTab* tab : pages->tabs)
+            if (tab->view && tab->view->picture() == picture) {
+                pages->activate_tab(tab, false);
+                break;
+            }
+        query_save_picture(picture, ok);
+    }
+}
+
+void c_ui_mgr::close_window(c_image_window* window)
+{
+    TFPPages* pages = window->pages;
+    while (pages->tabs.size() > 0) {
+        TFPTab* tab = pages->tabs.back();
+        i_document_view* view = tab->view;
+        pages->remove_tab(tab);
+        if (view) services().close_view(view);
+    }
+    if (detaches_when_empty(window)) detach_window(window);
+    if (active_image_window == window) active_image_window = nullptr;
+    if (windows.size() == 0 && services().hide_ui_flag()) services().show_all_ui();
+}
+
+void c_ui_mgr::close_view(i_document_view* view)
+{
+    bool ok = true;
+    if (services().count_views_of_picture(view->picture()) == 1) query_save_picture(view->picture(), ok);
+    if (!ok) return;
+    c_image_window* window = find_window_of_view(view);
+    if (!window) return;
+    TFPPages* pages = window->pages;
+    pages->remove_tab(pages->tabs[pages->find_view_tab(view)]);
+    if (pages->tabs.size() == 0 && detaches_when_empty(window)) detach_window(window);
+    services().close_view(view);
+}
+
+void c_ui_mgr::query_exit(bool& ok)
+{
+    if (exit_confirmed_) return;
+    if (notebook_mode_flag) services().save_notebook_page();
+    const int count = services().open_picture_count();
+    for (int i = 0; i < count && ok; ++i) {
+        CPicture* picture = services().open_picture(i);
+        TFPTab* tab = find_tab_of_picture(picture);
+        if (tab && picture_has_changes(picture)) tab->pages->activate_tab(tab, false);
+        query_save_picture(picture, ok);
+    }
+    if (ok) exit_confirmed_ = true;
+}
+
+void c_ui_mgr::close_all_windows()
+{
+    if (c_config_file* file = get_layout_config()) {
+        for (int i = 1; i <= 2; ++i) {
+            c_image_window* window = find_window(i);
+            const bool pages_open = window && window->pages->tabs.size() - window->pages->count_view_tabs() > 0;
+            file->set_int(window_key(i, "visible"), pages_open ? 1 : 0);
+        }
+    }
+    for (int i = windows.size() - 1; i >= 0; --i)
+        if (i < windows.size()) close_window(windows[i]);
+    if (Application && Application->MainForm) Application->MainForm->Close();
+}
+
+TFPTab* c_ui_mgr::find_tab_of_picture(CPicture* picture) const
+{
+    for (c_image_window* w : windows)
+        for (TFPTab* tab : w->pages->tabs)
+            if (tab->view && tab->view->picture() == picture) return tab;
+    return nullptr;
+}
+
+void c_ui_mgr::next_tab()
+{
+    c_image_window* window = find_window_of_view(services().current_view());
+    if (!window) return;
+    TFPPages* pages = window->pages;
+    if (TFPTab* tab = pages->next_tab_of(pages->active_tab)) pages->activate_tab(tab, false);
+}
+
+void c_ui_mgr::save_window_layouts(c_config_file* file)
+{
+    for (c_image_window* w : windows) w->save_layout(file);
+}
+
+void c_ui_mgr::load_window_layouts(c_config_file* file)
+{
+    for (c_image_window* w : windows) w->load_layout(file);
+}
+
+void c_ui_mgr::show_ui_all()
+{
+    for (c_image_window* w : windows) w->show_ui();
+}
+
+void c_ui_mgr::hide_ui_all()
+{
+    for (c_image_window* w : windows) w->hide_ui();
+}
+
+void c_ui_mgr::delete_pending()
+{
+    detached_controls().delete_pending();
+    while (closed_windows.size() > 0) {
+        c_image_window* window = closed_windows.back();
+        closed_windows.erase(closed_windows.size() - 1);
+        delete window;
+    }
+}
+
+void create_ui_mgr()
+{
+    ui_mgr = new c_ui_mgr;
+    ui_mgr->start();
+}
+
+void delete_ui_mgr()
+{
+    delete ui_mgr;
+    ui_mgr = nullptr;
+}
+
+}  // namespace paint

@@ -1,0 +1,248 @@
+// Side panels: which pages and controls exist, how the panel stacks and
+// stretches them, folding, the two-column rows and the saved layout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
+#include "support/program_folder_scope.h"
+#include "support/ui_harness.h"
+#include "ui/side_panels.h"
+#include "ui/tab_set.h"
+
+namespace {
+
+class SidePanels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TForm(&ui.app());
+        form->SetBounds(0, 0, 600, 500);
+        form->Show();
+        // fake controls of fixed heights; the lists start at height 0
+        for (auto [id, height] : std::map<int, int>{{4098, 30}, {4099, 30}, {4097, 0}, {3841, 20}, {3843, 20},
+                                                    {3844, 20}, {3842, 0}, {4353, 40}}) {
+            paint::register_control_creator(id, [this, id, height] {
+                ++made[id];
+                auto* c = new sgui::TWinControl2(nullptr);
+                c->SetBounds(0, 0, 10, height);
+                return c;
+            });
+            ids.push_back(id);
+        }
+    }
+    void TearDown() override
+    {
+        for (int id : ids) paint::unregister_control_creator(id);
+        delete form;
+        paint::detached_controls().delete_pending();
+    }
+
+    paint::TFPPanel* panel(int height, std::initializer_list<int> shown_pages)
+    {
+        auto* p = new paint::TFPPanel(form);
+        p->SetParent(form);
+        p->SetBounds(0, 0, 150, height);
+        for (int id : shown_pages) p->set_page_visible(p->find_page(id), true);
+        p->layout_controls();
+        return p;
+    }
+    static paint::c_ctrl_info* slot(paint::TFPPanel* p, int page_id, int ctrl_id)
+    {
+        for (paint::c_ctrl_info* s : p->find_page(page_id)->slots)
+            if (s->ctrl_id == ctrl_id) return s;
+        return nullptr;
+    }
+    static std::string place(paint::TFPPanel* p, int page_id, int ctrl_id)
+    {
+        TControl* c = slot(p, page_id, ctrl_id)->control;
+        if (!c) return "none";
+        return std::to_string(c->Top()) + "+" + std::to_string(c->Height()) + (c->Visible() ? "" : " hidden");
+    }
+
+    test::program_folder_scope folder;
+    test::ui_harness ui;
+    TForm* form = nullptr;
+    std::map<int, int> made;
+    std::vector<int> ids;
+};
+
+TEST_F(SidePanels, FixedControlsStackAndListsShareTheRest)
+{
+    paint::TFPPanel* p = panel(400, {20});
+    EXPECT_EQ(place(p, 20, 7681), "1+18");
+    EXPECT_EQ(place(p, 20, 4098), "20+30");
+    EXPECT_EQ(place(p, 20, 4097), "51+316");
+    EXPECT_EQ(place(p, 20, 4099), "368+30");
+    EXPECT_EQ(slot(p, 20, 4097)->weight, 10);
+    EXPECT_EQ(slot(p, 20, 4097)->control->Parent(), p);
+
+    // with the colour page the two lists share; folding the layer page
+    // hands its space to the colour list
+    p->set_page_visible(p->find_page(40), true);
+    p->layout_controls();
+    EXPECT_EQ(place(p, 40, 3842), "83+115");
+    EXPECT_EQ(place(p, 20, 4097), "251+115");
+    auto* header = dynamic_cast<paint::TCtrlGroup*>(slot(p, 20, 7681)->control);
+    ASSERT_NE(header, nullptr);
+    header->on_left_down(5, 5, 0);
+    EXPECT_TRUE(p->find_page(20)->fold);
+    EXPECT_EQ(place(p, 40, 3842), "83+294");
+    EXPECT_EQ(place(p, 20, 7681), "380+18");
+    EXPECT_EQ(place(p, 20, 4097), "251+115 hidden");
+
+    // too short for its fixed controls: the list gets nothing
+    paint::TFPPanel* short_panel = panel(50, {20});
+    EXPECT_EQ(place(short_panel, 20, 4097), "51+0");
+}
+
+TEST_F(SidePanels, ControlsExistOnlyWhilePageAndSlotAreShown)
+{
+    paint::TFPPanel* p = panel(400, {20});
+    TControl* old = slot(p, 20, 4098)->control;
+    p->set_page_visible(p->find_page(20), false);
+    EXPECT_EQ(slot(p, 20, 4098)->control, nullptr);
+    EXPECT_TRUE(paint::detached_controls().contains(old));
+    EXPECT_EQ(old->Parent(), nullptr);
+    paint::detached_controls().delete_pending();
+    p->set_page_visible(p->find_page(20), true);
+    EXPECT_NE(slot(p, 20, 4098)->control, nullptr);
+    EXPECT_EQ(made[4098], 2);
+
+    // a slot switched off is never made; one switched on in a hidden page
+    // waits for its page
+    p->set_control_visible(slot(p, 20, 4099), false);
+    EXPECT_EQ(slot(p, 20, 4099)->control, nullptr);
+    p->set_page_visible(p->find_page(20), false);
+    p->set_page_visible(p->find_page(20), true);
+    EXPECT_EQ(slot(p, 20, 4099)->control, nullptr);
+    EXPECT_EQ(made[4099], 2);
+
+    p->set_control_visible(slot(p, 30, 4353), false);
+    p->set_control_visible(slot(p, 30, 4353), true);
+    p->layout_controls();
+    EXPECT_EQ(made[4353], 0);
+    EXPECT_EQ(place(p, 30, 4353), "none");
+    p->set_page_visible(p->find_page(30), true);
+    EXPECT_EQ(made[4353], 1);
+}
+
+TEST_F(SidePanels, TwoColumnRowsNeedBothControls)
+{
+    paint::TFPPanel* p = panel(400, {});
+    p->set_page_visible(p->find_page(6), true);  // holds the texture row 2570: parameters 6 and 30
+    EXPECT_EQ(slot(p, 6, 2570)->control, nullptr);
+    paint::register_control_creator(2048 + 6, [] { return new sgui::TWinControl2(nullptr); });
+    p->set_page_visible(p->find_page(6), false);
+    p->set_page_visible(p->find_page(6), true);
+    EXPECT_EQ(slot(p, 6, 2570)->control, nullptr);
+    paint::register_control_creator(2048 + 30, [] {
+        auto* c = new sgui::TWinControl2(nullptr);
+        c->SetHeight(20);
+        return c;
+    });
+    p->set_page_visible(p->find_page(6), false);
+    p->set_page_visible(p->find_page(6), true);
+    auto* row = dynamic_cast<paint::TH2Ctrl*>(slot(p, 6, 2570)->control);
+    ASSERT_NE(row, nullptr);
+    EXPECT_DOUBLE_EQ(row->split, 0.6);
+    row->fit_width(200);
+    EXPECT_EQ(row->left_control->Left(), 2);
+    EXPECT_EQ(row->left_control->Width(), 113);
+    EXPECT_EQ(row->right_control->Left(), 119);
+    EXPECT_EQ(row->right_control->Width(), 79);
+    EXPECT_EQ(row->Height(), 24);  // the right control's 20 and its top margin 4
+    paint::unregister_control_creator(2048 + 6);
+    paint::unregister_control_creator(2048 + 30);
+}
+
+TEST_F(SidePanels, ControlNames)
+{
+    struct Case {
+        int id;
+        unsigned char english;
+        const char* name;
+    };
+    paint::brush_param_name = [](int param) { return AnsiString("param ") + AnsiString(param); };
+    for (const Case& c : {Case{4097, 0, "レイヤーリスト"}, Case{4097, 1, "layer list"}, Case{7681, 1, "fold"},
+                          Case{9999, 0, "@9999"}, Case{2048 + 5, 0, "param 5"}}) {
+        english_ui_flag = c.english;
+        EXPECT_EQ(paint::get_ctrl_name(c.id).str(), c.name);
+    }
+    english_ui_flag = 0;
+    paint::brush_param_name = nullptr;
+}
+
+TEST_F(SidePanels, TheLayoutFileRestoresPanelsPagesFoldsAndSlots)
+{
+    paint::TFPPanel* a = panel(400, {});
+    a->index = 1;
+    a->visible = false;
+    a->show_always = true;
+    a->find_page(6)->visible = true;
+    a->find_page(20)->fold = true;
+    slot(a, 20, 4099)->visible = false;
+    paint::c_config_file file;
+    a->save_layout(&file, 2);
+    EXPECT_EQ(file.get_int("panel[2,1][20].fold", 9), 1);
+    EXPECT_EQ(file.get_int("panel[2,1][20].ctrl[4099].visible", 9), 0);
+
+    paint::TFPPanel* b = panel(400, {});
+    b->index = 1;
+    b->load_layout(&file, 2);
+    EXPECT_FALSE(b->visible);
+    EXPECT_FALSE(b->Visible());
+    EXPECT_TRUE(b->show_always);
+    std::vector<int> shown;
+    for (paint::c_ctrl_list* page : b->page_order)
+        if (page->visible) shown.push_back(page->page_id);
+    EXPECT_EQ(shown, (std::vector<int>{6}));
+    EXPECT_TRUE(b->find_page(20)->fold);
+    EXPECT_FALSE(slot(b, 20, 4099)->visible);
+    EXPECT_TRUE(slot(b, 20, 4098)->visible);
+}
+
+TEST_F(SidePanels, AnEmptyLayoutShowsEachPanelsDefaultPages)
+{
+    auto* pages = new paint::TFPPages(form);
+    pages->SetParent(form);
+    pages->SetBounds(0, 0, 600, 500);
+    paint::c_config_file empty;
+    pages->load_layout(&empty, 0);
+    ui.run_pending();
+    const std::vector<std::vector<int>> expected = {{40, 0, 7, 2, 3, 4, 5}, {30, 20}, {1, 41}, {9, 10}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("panel " + std::to_string(i));
+        paint::TFPPanel2* p = pages->panels[i];
+        EXPECT_EQ(p->Visible(), i != 2);
+        std::vector<int> shown;
+        int last_top = 0;
+        for (paint::c_ctrl_list* page : p->page_order) {
+            if (!page->visible) continue;
+            shown.push_back(page->page_id);
+            TControl* header = page->slots[0]->control;
+            if (i == 2) {  // a hidden panel makes no controls
+                EXPECT_EQ(header, nullptr);
+                continue;
+            }
+            ASSERT_NE(header, nullptr);
+            EXPECT_TRUE(header->Visible());
+            EXPECT_GT(header->Top(), last_top - 1);
+            last_top = header->Top();
+        }
+        std::sort(shown.begin(), shown.end());
+        std::vector<int> want = expected[i];
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(shown, want);
+    }
+    // the left panels sit left of the start page, the right ones right of it
+    TControl* start = pages->tabs[0]->control;
+    EXPECT_EQ(start->Left(), pages->panels[0]->Width());
+    EXPECT_EQ(start->Left() + start->Width(), 600 - pages->panels[1]->Width() - pages->panels[3]->Width());
+}
+
+}  // namespace
