@@ -68,14 +68,29 @@ void BM_ManagerInit500Tips200Textures(benchmark::State& state)
         return true;
     }();
     (void)made;
+    const std::string tool_brush_file = folder().path + "/config/brush.cfg";
     for (auto _ : state) {
         auto* manager = new paint::c_brush_mgr();
         manager->init();
         state.PauseTiming();
+        const char* fault = nullptr;
         if (manager->tip_sources.size() != 500 || manager->textures.size() != 200)
-            state.SkipWithError("scan missed files");
+            fault = "scan missed files";
+        for (const auto& source : manager->tip_sources)
+            if (source->tip)
+                fault = "the scan decoded a tip";
+        for (const auto& texture : manager->textures)
+            if (texture->loaded())
+                fault = "the scan decoded a texture";
         delete manager;  // writes brush.cfg and the brush sets: not timed
+        // A brush.cfg naming the tool brushes' tips would have init load
+        // them; every run starts as the first one.
+        fs::remove(tool_brush_file);
         state.ResumeTiming();
+        if (fault) {
+            state.SkipWithError(fault);
+            break;
+        }
     }
 }
 BENCHMARK(BM_ManagerInit500Tips200Textures)->Unit(benchmark::kMillisecond);

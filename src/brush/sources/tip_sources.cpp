@@ -1,5 +1,6 @@
 #include "brush/sources/tip_sources.h"
 
+#include "brush/engine/brush_engine.h"
 #include "foundation/dib_files.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
@@ -100,12 +101,24 @@ AnsiString BrushBitmapSource::thumbnail_folder() const { return cache_folder(tip
 
 AnsiString BrushBitmapSource::thumbnail_path() const { return thumbnail_folder() + ExtractFileName(path); }
 
+void BrushBitmapSource::replace_tip(std::unique_ptr<BrushBitmap> fresh)
+{
+    // The engine keeps the tip it was handed: a factory drawing from the old
+    // one is moved to the new one before the old one goes.
+    if (tip)
+        if (BrushEngine* engine = get_brush_engine())
+            for (BrushBitmap_factory* factory : engine->tip_factory.factories)
+                if (factory->source_tip() == tip.get())
+                    factory->set_source(fresh.get());
+    tip = std::move(fresh);
+}
+
 void BrushBitmapSource::load_tip()
 {
     std::unique_ptr<c_dib24> image = load_fitted(path);
     if (!image)
         return;
-    tip = std::make_unique<BrushBitmap>(*image);
+    replace_tip(std::make_unique<BrushBitmap>(*image));
 }
 
 c_dib24* BrushBitmapSource::get_thumbnail()
@@ -119,7 +132,7 @@ c_dib24* BrushBitmapSource::get_thumbnail()
     std::unique_ptr<c_dib24> image = load_fitted(path);
     if (!image)
         return nullptr;  // the image has gone or cannot be decoded
-    tip = std::make_unique<BrushBitmap>(*image);
+    replace_tip(std::make_unique<BrushBitmap>(*image));
     thumbnail = resample_dib24(image.get(), tip_thumbnail_size, tip_thumbnail_size);
     if (thumbnail)
         save_dib24(cache, thumbnail.get());

@@ -49,6 +49,11 @@ public:
     AnsiString folder;  // "/" or the sub-folder's name
     std::unique_ptr<BrushBitmap> tip;  // null until loaded
     std::unique_ptr<c_dib24> thumbnail;
+
+private:
+    // Makes fresh the tip; an engine drawing from the old tip draws from
+    // the new one from now on.
+    void replace_tip(std::unique_ptr<BrushBitmap> fresh);
 };
 
 class c_texture_bitmap {

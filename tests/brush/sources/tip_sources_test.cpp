@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "brush/engine/brush_engine.h"
 #include "foundation/dib_files.h"
 #include "foundation/settings/setting_values.h"
 #include "support/file_text.h"
@@ -171,6 +172,26 @@ TEST(TipSources, TipThumbnail_Cache)
         ASSERT_NE(written.bits, nullptr) << damage_cache;
         EXPECT_EQ(written.pixel_ptr(5, 5)[0], 0) << damage_cache;
     }
+}
+
+// The thumbnail reads the tip again; an engine drawing from the old tip is
+// moved to the new one, so it never holds a deleted tip.
+TEST(TipSources, TipThumbnail_ReloadedTipReachesTheEngine)
+{
+    test::program_folder_scope folder;
+    BrushBitmapSource source;
+    source.path = folder.path() + "/t.bmp";
+    source.folder = "/";
+    test::write_file(source.path.str(), numbered_bmp(16, 16));
+    BrushEngine engine;
+    hand_tip_to_engine(&source);
+    ASSERT_NE(source.tip, nullptr);
+    ASSERT_EQ(engine.tip_factory.current_factory()->source_tip(), source.tip.get());
+    const BrushBitmap* first = source.tip.get();
+    ASSERT_NE(source.get_thumbnail(), nullptr);
+    EXPECT_NE(source.tip.get(), first);
+    EXPECT_EQ(engine.tip_factory.current_factory()->source_tip(), source.tip.get());
+    EXPECT_NE(engine.tip_factory.current_factory()->get_tip(9.0, 0, 0), nullptr);
 }
 
 TEST(TipSources, UnwritableCache_ThumbnailStillMade)
