@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace psd_build {
@@ -34,6 +35,8 @@ inline std::string literal_packbits(const std::string& row)
 }
 
 struct channel {
+    channel(int id, std::vector<std::string> rows = {}) : id(id), rows(std::move(rows)) {}
+
     int id;
     std::vector<std::string> rows;  // decoded rows
     int compression = 1;            // 0 raw, 1 PackBits

@@ -290,8 +290,9 @@ TEST_F(PsdWriterTest, RoundTripKeepsEverything)
         Layer* a = p->layer_at(i);
         Layer* b = back->layer_at(i);
         SCOPED_TRACE(i);
-        if (a != ink)
+        if (a != ink) {
             EXPECT_EQ(b->name, a->name);
+        }
         EXPECT_EQ(b->kind, a->kind);
         EXPECT_EQ(b->visible, a->visible);
         EXPECT_EQ(b->protect, a->protect);
