@@ -78,6 +78,8 @@ public:
     void save_notebook_page() override {}
     int command_line_count() override { return 0; }
     AnsiString command_line_arg(int /*index*/) override { return ""; }
+    void modal_state_changed(int /*state*/) override {}
+    c_dib24* get_ui_icon(int /*id*/) override { return nullptr; }
 };
 
 }  // namespace test
