@@ -40,7 +40,11 @@ public:
 
     struct c_idle_handler2 : c_idle_handler {
         explicit c_idle_handler2(c_image_window* owner) : owner(owner) {}
-        void on_idle() override { owner->on_idle(); }
+        // A detached window waits for deletion and does no more work.
+        void on_idle() override
+        {
+            if (owner->open) owner->on_idle();
+        }
         c_image_window* owner;
     };
 
