@@ -14,6 +14,7 @@ class c_dib24;
 namespace sgui {
 class TWinControl2;
 class TGraphicControl2;
+class TFPSlider;
 }  // namespace sgui
 
 namespace paint {
@@ -199,6 +200,9 @@ public:
     // panel's button while the panel is hidden and shown); null when the
     // icon's file was missing. Owned by the application.
     virtual c_dib24* get_ui_icon(int /*id*/) = 0;
+    // The slider that receives every key while the user types a number into
+    // it (null: none); the application's key routing hands it the keys.
+    virtual void set_key_entry_slider(sgui::TFPSlider*) = 0;
 };
 
 // The installed services. Asking before any is installed raises

@@ -80,6 +80,7 @@ public:
     AnsiString command_line_arg(int /*index*/) override { return ""; }
     void modal_state_changed(int /*state*/) override {}
     c_dib24* get_ui_icon(int /*id*/) override { return nullptr; }
+    void set_key_entry_slider(sgui::TFPSlider*) override {}
 };
 
 }  // namespace test
