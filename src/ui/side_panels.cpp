@@ -224,6 +224,16 @@ TFPPanel::TFPPanel(TComponent* owner) : sgui::TWinControl2(owner)
     for (int id : display_order) page_order.push_back(find_page(id));
 }
 
+TFPPanel::~TFPPanel()
+{
+    for (c_ctrl_list& page : pages)
+        for (c_ctrl_info* slot : page.slots)
+            if (slot->control && slot->control->Parent() != this) {
+                delete slot->control;
+                slot->control = nullptr;
+            }
+}
+
 c_ctrl_list* TFPPanel::find_page(int page_id)
 {
     for (c_ctrl_list& page : pages)

@@ -40,6 +40,27 @@ c_image_window::c_image_window(TComponent* owner, int index) : TForm(owner), ind
     pages = new TFPPages(this);
     pages->SetParent(this);
     pages->SetAlign(alClient);
+    OnActivate = [this](TObject*) {
+        if (ui_mgr) ui_mgr->set_active_window(this);
+    };
+    // Window 0 of the tabbed mode is the program's main window: closing it
+    // asks about every picture and ends the program. Any other window asks
+    // about its own pictures and closes alone.
+    OnCloseQuery = [this](TObject*, bool& can_close) {
+        if (!ui_mgr) return;
+        if (c_config_file* file = get_layout_config()) ui_mgr->save_window_layouts(file);
+        if (detaches_when_empty(this))
+            ui_mgr->query_close_window(this, can_close);
+        else
+            ui_mgr->query_exit(can_close);
+    };
+    OnClose = [this](TObject*, TCloseAction&) {
+        if (!ui_mgr) return;
+        if (detaches_when_empty(this))
+            ui_mgr->close_window(this);
+        else
+            ui_mgr->close_all_windows();
+    };
 }
 
 c_image_window::~c_image_window()

@@ -390,4 +390,36 @@ TEST_F(WindowManager, WindowsAreBuiltRestoredAndSavedThroughTheirOwnClasses)
     paint::menu_window_factory = nullptr;
 }
 
+TEST_F(WindowManager, ThePlainWindowClosesAndActivatesThroughTheManager)
+{
+    start();
+    paint::c_image_window* w0 = paint::ui_mgr->windows[0];
+    test::fake_view* in_w0 = open_view(picture(true));
+    open_view(picture(true), 1);
+    paint::c_image_window* w1 = paint::ui_mgr->find_window(1);
+    EXPECT_EQ(paint::active_image_window, w1);
+    w0->OnActivate(w0);
+    EXPECT_EQ(paint::active_image_window, w0);
+    EXPECT_EQ(app.current, in_w0);
+
+    struct Case {
+        paint::c_image_window* window;
+        int answer;
+        size_t windows, views;
+    };
+    // window 1 asks for its own picture; window 0 is the main window and
+    // asks for every picture left
+    for (const Case& c : {Case{w1, IDCANCEL, 2, 2}, Case{w1, IDNO, 1, 1}, Case{w0, IDCANCEL, 1, 1}}) {
+        ui.screen().expect_message_box(save_prompt, c.answer);
+        c.window->Close();
+        ui.run_pending();
+        EXPECT_EQ(ui.screen().expectations_left(), 0u);
+        EXPECT_EQ(size_t(paint::ui_mgr->windows.size()), c.windows);
+        EXPECT_EQ(app.views.size(), c.views);
+    }
+    idle();
+    EXPECT_EQ(paint::ui_mgr->closed_windows.size(), 0);
+    EXPECT_TRUE(w0->Visible());
+}
+
 }  // namespace
