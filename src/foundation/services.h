@@ -200,17 +200,16 @@ public:
     // The files named on the command line, in order.
     virtual int command_line_count() = 0;
     virtual AnsiString command_line_arg(int /*index*/) = 0;
-<<<<<<< HEAD
 
     // ---- blend modes ----
     // Gives a layer the blend key read from a file: a key that a loaded
     // blend plug-in serves becomes that plug-in's mode; any other key is
     // stored unchanged, also one the compositor does not draw.
     virtual void set_layer_blend_key(CLayer* /*layer*/, std::int32_t /*key*/) = 0;
-=======
+
     // Told when a modal dialog starts (0) and when it has ended (1); see
     // c_modal_topmost.
-    virtual void modal_state_changed(int /*state*/) = 0;
+    virtual void set_modal_state(int /*state*/) = 0;
     // Interface icon id of the application's icon set (3 and 4: a side
     // panel's button while the panel is hidden and shown); null when the
     // icon's file was missing. Owned by the application.
@@ -218,7 +217,6 @@ public:
     // The slider that receives every key while the user types a number into
     // it (null: none); the application's key routing hands it the keys.
     virtual void set_key_entry_slider(sgui::TFPSlider*) = 0;
->>>>>>> shell
 };
 
 // The installed services. Asking before any is installed raises
@@ -231,8 +229,8 @@ app_services* install_services(app_services* s);
 // starts and when it ends.
 class c_modal_topmost {
 public:
-    c_modal_topmost() { services().modal_state_changed(0); }
-    ~c_modal_topmost() { services().modal_state_changed(1); }
+    c_modal_topmost() { services().set_modal_state(0); }
+    ~c_modal_topmost() { services().set_modal_state(1); }
     c_modal_topmost(const c_modal_topmost&) = delete;
     c_modal_topmost& operator=(const c_modal_topmost&) = delete;
 };

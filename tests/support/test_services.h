@@ -107,7 +107,7 @@ public:
         if (layer)
             layer->blend_key = key;
     }
-    void modal_state_changed(int /*state*/) override {}
+    void set_modal_state(int /*state*/) override {}
     c_dib24* get_ui_icon(int /*id*/) override { return nullptr; }
     void set_key_entry_slider(sgui::TFPSlider*) override {}
 };

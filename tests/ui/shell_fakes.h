@@ -37,10 +37,10 @@ struct shell_services : test::test_services {
     std::vector<std::unique_ptr<fake_view>> views;
     paint::i_document_view* current = nullptr;
     std::vector<std::string> closed;
-    std::vector<int> modal_states;  // what modal_state_changed heard
+    std::vector<int> modal_states;  // what set_modal_state heard
     std::map<int, c_dib24*> icons;  // not owned
 
-    void modal_state_changed(int state) override { modal_states.push_back(state); }
+    void set_modal_state(int state) override { modal_states.push_back(state); }
     c_dib24* get_ui_icon(int id) override
     {
         auto it = icons.find(id);

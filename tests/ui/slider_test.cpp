@@ -174,7 +174,9 @@ TEST_F(Sliders, TypedNumbersAreInDisplayUnitsEnterSetsEscKeeps)
         EXPECT_EQ(app.key_receiver, nullptr);
         EXPECT_DOUBLE_EQ(s->value, c.value);
         EXPECT_EQ(changes, c.changes);
-        if (!c.changes.empty()) EXPECT_DOUBLE_EQ(paint::new_image_resolution, c.value);
+        if (!c.changes.empty()) {
+            EXPECT_DOUBLE_EQ(paint::new_image_resolution, c.value);
+        }
         paint::new_image_resolution = resolution;
     }
 

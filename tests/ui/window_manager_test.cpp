@@ -350,7 +350,9 @@ TEST_F(WindowManager, WindowsAreBuiltRestoredAndSavedThroughTheirOwnClasses)
         start();
         EXPECT_EQ(log, c.started);
         EXPECT_EQ(paint::MenuForm != nullptr, !c.tabbed);
-        if (paint::MenuForm) EXPECT_TRUE(paint::MenuForm->Visible());
+        if (paint::MenuForm) {
+            EXPECT_TRUE(paint::MenuForm->Visible());
+        }
         paint::c_image_window* w0 = paint::ui_mgr->windows[0];
         EXPECT_TRUE(w0->Visible());
 

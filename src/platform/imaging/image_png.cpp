@@ -84,23 +84,18 @@ constexpr int compression_level = 1;
 
 }  // namespace
 
-bool image_codecs::encode_png(const CxImage& image, std::string& out)
+namespace {
+
+// Everything between the error jump and the end of the file lives here, so
+// that no local of the caller changes after setjmp. `row` belongs to the
+// caller: a jump out of libpng skips this frame, not the buffer's release.
+void write_png(png_structp png, png_infop info, const CxImage& image, std::vector<BYTE>& row)
 {
     const int w = int(image.GetWidth()), h = int(image.GetHeight());
     const bool alpha = image.AlphaIsValid();
     const std::size_t channels = alpha ? 4 : 3;
-    std::vector<BYTE> row(std::size_t(w) * channels);
+    row.resize(std::size_t(w) * channels);
     CxImage& src_image = const_cast<CxImage&>(image);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        out.clear();
-        return false;
-    }
-    png_set_write_fn(png, &out, append_to_string, flush_nothing);
     png_set_compression_level(png, compression_level);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -120,6 +115,24 @@ bool image_codecs::encode_png(const CxImage& image, std::string& out)
         png_write_row(png, row.data());
     }
     png_write_end(png, info);
+}
+
+}  // namespace
+
+bool image_codecs::encode_png(const CxImage& image, std::string& out)
+{
+    std::vector<BYTE> row;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        out.clear();
+        return false;
+    }
+    png_set_write_fn(png, &out, append_to_string, flush_nothing);
+    write_png(png, info, image, row);
     png_destroy_write_struct(&png, &info);
     return true;
 }
