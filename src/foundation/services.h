@@ -26,6 +26,7 @@ class c_cmd_info_list;
 class c_temp_files;
 class CLayer;
 class i_document_view;
+class PicView;
 
 // A deferred piece of work: queued by post_app_message, executed and
 // deleted by the application's next idle pass, so that nothing deletes a
@@ -190,6 +191,15 @@ public:
     // The files named on the command line, in order.
     virtual int command_line_count() = 0;
     virtual AnsiString command_line_arg(int /*index*/) = 0;
+
+    // ---- the picture views ----
+    // A view's zoom, angle, centre or mirroring changed: navigators redraw
+    // their frames, sub-views and the linked view follow.
+    virtual void on_view_changed(PicView*) = 0;
+    // The zoom list: the first step above the zoom, or the last step below
+    // it; the zoom itself when there is none.
+    virtual double get_next_zoom(double zoom) = 0;
+    virtual double get_prev_zoom(double zoom) = 0;
 };
 
 // The installed services. Asking before any is installed raises

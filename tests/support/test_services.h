@@ -78,6 +78,10 @@ public:
     void save_notebook_page() override {}
     int command_line_count() override { return 0; }
     AnsiString command_line_arg(int /*index*/) override { return ""; }
+    void on_view_changed(paint::PicView*) override {}
+    // Without a zoom list no step moves.
+    double get_next_zoom(double zoom) override { return zoom; }
+    double get_prev_zoom(double zoom) override { return zoom; }
 };
 
 }  // namespace test
