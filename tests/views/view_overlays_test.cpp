@@ -106,6 +106,7 @@ TEST_F(ViewOverlays, ClearedRulerLeavesEveryShownTileAndRulerOffDropsOverlays)
     EXPECT_GT(count_color(view->blit_buffer, rgb{67, 67, 185}), 0);
     view->on_message("ruler_off");
     EXPECT_EQ(view->guide_path, nullptr);
+    EXPECT_EQ(view->ruler_path, nullptr);
     EXPECT_EQ(view->overlay_path, nullptr);
     EXPECT_TRUE(same_pixels(view->blit_buffer, view->render_buffer, 0, 0, 128, 96));
     for (int i = 0; i < 3; ++i)

@@ -176,12 +176,13 @@ TEST_F(ViewRender, SelectionToolsTintTheSelectionAndDrawNoOutline)
     tool_data = &tools;
     tools.set_tool(5);
     view->set_tool(5);
-    view->set_view(150, 100, 1, 0);
+    // The picture's top-left corner, the selection's edge, at view (32, 24).
+    view->set_view(0, 0, 1, 0);
     render_all(false);
     tool_data = nullptr;
-    for (int y = 0; y < 48; y += 7)
-        for (int x = 0; x < 64; x += 7)
-            ASSERT_EQ(at(x, y), (rgb{227, 137, 142})) << x << "," << y;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(at(x, y), (x >= 32 && y >= 24 ? rgb{227, 137, 142} : rgb{117, 117, 117})) << x << "," << y;
 }
 
 TEST_F(ViewRender, PaperOverWhite)
