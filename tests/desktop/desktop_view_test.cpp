@@ -12,6 +12,7 @@
 #include "foundation/settings/setting_values.h"
 #include "image/path/sub_path.h"
 #include "platform/user/message_queue.h"
+#include "platform/vcl/controls.h"
 #include "views/view_fixture.h"
 
 namespace desktop_test {
@@ -29,6 +30,9 @@ bool run_messages_until(const std::function<bool()>& done, int timeout_ms = 5000
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             if (msg.message != WM_QUIT)
                 DispatchMessageA(&msg);
+        // As the application's idle pass does: window contexts drawn on
+        // outside a paint are released, which hands their pixels on.
+        TControlCanvas::free_all();
         platform::present_windows();
         if (done())
             return true;
