@@ -41,12 +41,12 @@ void set_transform(PicView& v, double zoom, double degrees)
 void BM_FullRedraw_Direct(benchmark::State& state)
 {
     view_host& h = host();
+    h.view->use_workers = state.range(2) != 0;
     set_transform(*h.view, state.range(0) / 100.0, double(state.range(1)));
     for (auto _ : state) {
         h.view->mark_all_tiles_dirty();
         h.view->draw_rect(0, 0, view_w, view_h, 0);
     }
-    state.SetItemsProcessed(state.iterations() * view_w * view_h);
     state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * view_w * view_h / 1e6,
         benchmark::Counter::kIsRate);
 }
@@ -56,6 +56,7 @@ void BM_FullRedraw_Direct(benchmark::State& state)
 void BM_FullRedraw_Smoothing(benchmark::State& state)
 {
     view_host& h = host();
+    h.view->use_workers = state.range(2) != 0;
     set_transform(*h.view, state.range(0) / 100.0, double(state.range(1)));
     h.screen.advance(1000);
     for (auto _ : state) {
@@ -71,8 +72,10 @@ void redraw_args(benchmark::internal::Benchmark* b)
 {
     for (auto [zoom, angle] : {std::pair{100, 0}, std::pair{50, 0}, std::pair{33, 0}, std::pair{200, 0},
              std::pair{100, 30}, std::pair{33, 30}})
-        b->Args({zoom, angle});
-    b->ArgNames({"zoom%", "deg"})->Unit(benchmark::kMillisecond);
+        for (int workers : {0, 1})
+            b->Args({zoom, angle, workers});
+    // Wall time: with the workers the calling thread's time says little.
+    b->ArgNames({"zoom%", "deg", "workers"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_FullRedraw_Direct)->Apply(redraw_args);
@@ -150,6 +153,7 @@ template <class Run>
 void kernel_bench(benchmark::State& state, Run run)
 {
     const view_kernel_set& k = set_of(state);
+    data();  // made before the timing starts
     state.SetLabel(state.range(0) ? "vector" : "scalar");
     for (auto _ : state) {
         run(k, data());
@@ -253,7 +257,8 @@ BENCHMARK(BM_ChangedTileToWindow)
     ->Args({100, 0})
     ->Args({33, 30})
     ->ArgNames({"zoom%", "deg"})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // One 32-pixel step of a hand drag: the window shifts and the uncovered
 // blocks render.
@@ -274,6 +279,6 @@ void BM_ScrollStep(benchmark::State& state)
     state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * 32 * view_h / 1e6,
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

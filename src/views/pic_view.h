@@ -9,7 +9,9 @@
 // preview derive from it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "foundation/geometry/geometry.h"
@@ -195,7 +197,12 @@ public:
     // buffer column; resized with the buffers.
     std::vector<view_accumulator> accumulator;
     // Counts render_rect calls (tests and benchmarks watch the pipeline).
-    std::uint64_t render_rect_calls = 0;
+    std::atomic<std::uint64_t> render_rect_calls{0};
+    // Whether draw_rect hands the tiles of a row to the task manager's
+    // workers (each with its own accumulator; the pixels are the same).
+    bool use_workers = true;
+    // The thread that made the view: it uses the view's own accumulator.
+    std::thread::id owner_thread = std::this_thread::get_id();
 
 protected:
     void rebuild_weight_table();

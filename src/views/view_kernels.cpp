@@ -282,6 +282,24 @@ const view_kernel_set& view_kernels_scalar()
     return set;
 }
 
-const view_kernel_set& view_kernels() { return sse2_available() ? view_kernels_sse2() : view_kernels_scalar(); }
+const view_kernel_set& view_kernels()
+{
+    // Per kernel, the faster of the two paths as bench/view_render_bench
+    // measured them (512 x 256 destination, megapixels per second, scalar /
+    // vector): the copy's block moves (0.6k / 11k) and the outline's edge test
+    // (285 / 540) win; the sampling kernels gather their neighbours pixel by
+    // pixel, where the compiler's scalar code stays ahead (bilinear 74 / 37,
+    // 4 x 4 5.2 / 2.9, tint 432 / 91, paper 203 / 117 and 38 / 27, nearest
+    // even at 290 / 281).
+    static const view_kernel_set mixed = [] {
+        view_kernel_set set = view_kernels_scalar();
+        if (sse2_available()) {
+            set.copy = view_kernels_sse2().copy;
+            set.outline = view_kernels_sse2().outline;
+        }
+        return set;
+    }();
+    return mixed;
+}
 
 }  // namespace paint

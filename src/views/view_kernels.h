@@ -116,7 +116,7 @@ struct view_kernel_set {
 
 const view_kernel_set& view_kernels_scalar();
 const view_kernel_set& view_kernels_sse2();
-// The set the views use: the vector path on processors with SSE2.
+// The set the views use: for each kernel the faster path on this processor.
 const view_kernel_set& view_kernels();
 
 // 16.16 fixed point from a double: truncated toward zero, saturated to a

@@ -8,6 +8,7 @@
 #include "foundation/dib.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
+#include "foundation/tasks/task_mgr.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
 #include "platform/core/clock.h"
@@ -16,6 +17,7 @@
 #include "platform/gdi/raster.h"
 #include "platform/vcl/canvas.h"
 #include "views/pic_view.h"
+#include "views/view_tasks.h"
 
 namespace paint {
 
@@ -139,15 +141,23 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
             }
         }
         bool smooth_now = (timeGetTime() - t0 < std::uint32_t(std::max(0, budget_ms))) && smoothing_allowed;
+        int pending = 0;
         for (int c = c0; c <= c1; ++c) {
-            screen_tile* t = tile_at(c, r);
-            if (!(t->dirty || (t->unrefined && smooth_now)))
-                continue;
-            render_rect(c * tile_side, r * tile_side, tile_side, tile_side, smooth_now);
-            if (smooth_now)
-                t->unrefined = 0;
-            t->rendered = 1;
+            const screen_tile* t = tile_at(c, r);
+            pending += t->dirty || (t->unrefined && smooth_now);
         }
+        // A row of supersampled tiles takes far longer than a frame on one
+        // thread (bench/view_render_bench): the workers render its tiles at
+        // once, each tile wholly by one of them.
+        c_task_mgr* pool = use_workers && pending > 1 ? get_task_mgr("blend") : nullptr;
+        for (int c = c0; c <= c1; ++c) {
+            if (pool)
+                pool->add_task(new c_blt_rot_aa(c, r, smooth_now, this));
+            else
+                c_blt_rot_aa(c, r, smooth_now, this).run();
+        }
+        if (pool)
+            pool->execute();
     }
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {

@@ -5,6 +5,8 @@
 // selection outline for the others.
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
@@ -227,9 +229,13 @@ void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
             sj.job.py = to_fixed(r * sy + 0.5) - std::int64_t(back * double(sub.xsy + sub.ysy));
             sj.job.xsx = sub.xsx, sj.job.xsy = sub.xsy, sj.job.ysx = sub.ysx, sj.job.ysy = sub.ysy;
             if (clip_job(sj.job, e, f, w, h, n * sub.xsx, n * sub.xsy, n * sub.ysx, n * sub.ysy)) {
-                if (accumulator.size() < std::size_t(sj.job.w))
-                    accumulator.resize(std::size_t(sj.job.w));
-                sj.acc = accumulator.data();
+                // Workers rendering tiles at once each keep their own sums.
+                thread_local std::vector<view_accumulator> worker_sums;
+                std::vector<view_accumulator>& sums =
+                    std::this_thread::get_id() == owner_thread ? accumulator : worker_sums;
+                if (sums.size() < std::size_t(sj.job.w))
+                    sums.resize(std::size_t(sj.job.w));
+                sj.acc = sums.data();
                 k.supersample(sj, fine);
             }
         }

@@ -1,8 +1,9 @@
 // The per-tile steps of the redraw as work items of the task manager: render
-// one screen tile, or copy it into the blit buffer. The view runs both steps
-// itself on the user-interface thread and queues neither: a full redraw of a
-// large view stays within the frame time the benchmarks measure, and the
-// supersampling kernels share one accumulator per view.
+// one screen tile, or copy it into the blit buffer. draw_rect queues the
+// render items of a row on the workers when more than one tile waits (a
+// supersampled full view takes several frames on one thread); each tile is
+// rendered wholly by one thread with its own accumulator, so the pixels are
+// those of the one-thread path. The copies stay on the calling thread.
 #pragma once
 
 #include "foundation/tasks/task_mgr.h"

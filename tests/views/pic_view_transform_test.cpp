@@ -164,7 +164,7 @@ TEST_F(PicViewTransform, ChangesAtAPointKeepThatPointInPlace)
             view->draw_rect(0, 0, 160, 120, 0);
             Pos2d before = view->view_to_pic(at.x, at.y);
             const int changes = app.view_changes;
-            const std::uint64_t renders = view->render_rect_calls;
+            const std::uint64_t renders = view->render_rect_calls.load();
             c.change(*view, at.x, at.y);
             Pos2d after = view->view_to_pic(at.x, at.y);
             EXPECT_NEAR(after.x, before.x, 1e-9) << c.name << " " << at.x;
@@ -172,7 +172,7 @@ TEST_F(PicViewTransform, ChangesAtAPointKeepThatPointInPlace)
             // A change about the client centre still redraws and tells the
             // application.
             EXPECT_GT(app.view_changes, changes) << c.name << " " << at.x;
-            EXPECT_GT(view->render_rect_calls, renders) << c.name << " " << at.x;
+            EXPECT_GT(view->render_rect_calls.load(), renders) << c.name << " " << at.x;
         }
 }
 

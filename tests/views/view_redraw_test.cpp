@@ -4,6 +4,8 @@
 // zoom 1 giving the same pixels as a fresh render.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "views/view_fixture.h"
 
 namespace paint {
@@ -41,12 +43,12 @@ TEST_F(ViewRedraw, PaintDrawsNothingWhileAnotherViewEdits)
     PicView other(nullptr, nullptr, pic.get());
     pic->edit_owner = &other;
     view->mark_all_tiles_dirty();
-    const std::uint64_t renders = view->render_rect_calls;
+    const std::uint64_t renders = view->render_rect_calls.load();
     view->paint();
-    EXPECT_EQ(view->render_rect_calls, renders);
+    EXPECT_EQ(view->render_rect_calls.load(), renders);
     pic->edit_owner = nullptr;
     view->paint();
-    EXPECT_GT(view->render_rect_calls, renders);
+    EXPECT_GT(view->render_rect_calls.load(), renders);
 }
 
 TEST_F(ViewRedraw, SmoothingPassWaitsHalfASecondAndKeepsToTheBudget)
@@ -68,10 +70,10 @@ TEST_F(ViewRedraw, SmoothingPassWaitsHalfASecondAndKeepsToTheBudget)
         EXPECT_EQ(t.unrefined, 1);
     wait_ms(500);
     budget = 1000;
-    const std::uint64_t renders = view->render_rect_calls;
+    const std::uint64_t renders = view->render_rect_calls.load();
     view->render_step(1, &budget, &done);
     EXPECT_TRUE(done);
-    EXPECT_EQ(view->render_rect_calls, renders + 6);
+    EXPECT_EQ(view->render_rect_calls.load(), renders + 6);
     for (const screen_tile& t : view->tiles)
         EXPECT_EQ(t.unrefined, 0);
 }
@@ -104,10 +106,10 @@ TEST_F(ViewRedraw, AChangedPictureTileReRendersOnlyItsFootprint)
     ASSERT_TRUE(view->is_fully_drawn());
     // Picture tile (3, 3) is picture 192..255, at view 96..159 x 64..127.
     pic->mark_tile_dirty(nullptr, 3, 3);
-    const std::uint64_t renders = view->render_rect_calls;
+    const std::uint64_t renders = view->render_rect_calls.load();
     view->update_changed_tiles();
     // Its footprint, one pixel wider, covers screen columns 1..2, rows 1..2.
-    EXPECT_EQ(view->render_rect_calls, renders + 4);
+    EXPECT_EQ(view->render_rect_calls.load(), renders + 4);
     EXPECT_TRUE(view->is_fully_drawn());
 }
 
@@ -129,6 +131,27 @@ TEST_F(ViewRedraw, SelectionEditToolLeavesTheStripesOut)
     EXPECT_EQ(view->ants_phase, 4);
     EXPECT_EQ(view->ants_row, 100);
     EXPECT_TRUE(window_equals_blit_buffer());
+}
+
+TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
+{
+    picture(400, 300, pattern);
+    show(320, 192);
+    std::vector<BYTE> pixels[2];
+    for (bool workers : {false, true}) {
+        view->use_workers = workers;
+        view->set_view(0, 0, 1, 0);
+        view->set_view(190.5, 140.25, 0.7, 0.5);
+        const std::uint64_t renders = view->render_rect_calls.load();
+        wait_ms(600);  // the smoothing pass too
+        int budget = 100000;
+        bool done = true;
+        view->render_step(1, &budget, &done);
+        EXPECT_EQ(view->render_rect_calls.load(), renders + 15);  // 5 x 3 tiles, refined
+        const c_dib24* b = view->render_buffer;
+        pixels[workers].assign(b->bits, b->bits + std::size_t(b->stride) * b->height);
+    }
+    EXPECT_EQ(pixels[0], pixels[1]);
 }
 
 TEST_F(ViewRedraw, ScrollingMatchesAFreshRender)
