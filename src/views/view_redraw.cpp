@@ -146,10 +146,14 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
             const screen_tile* t = tile_at(c, r);
             pending += t->dirty || (t->unrefined && smooth_now);
         }
-        // A row of supersampled tiles takes far longer than a frame on one
-        // thread (bench/view_render_bench): the workers render its tiles at
-        // once, each tile wholly by one of them.
-        c_task_mgr* pool = use_workers && pending > 1 ? get_task_mgr("blend") : nullptr;
+        // With use_workers the smoothing pass hands a row's tiles to the
+        // workers, each tile wholly to one of them. The direct pass stays
+        // here: waking the workers costs more than its cheaper tiles (one
+        // dab's tiles: 45 us alone, over 1 ms with them).
+        // Exact zooms at angle 0 copy pixels even in the smoothing pass.
+        const bool copies = angle == 0.0 && (zoom == 1.0 || zoom == 0.5 || zoom == 0.25 || zoom == 0.125);
+        c_task_mgr* pool =
+            use_workers && smooth_now && !copies && !fast_draw && pending > 1 ? get_task_mgr("blend") : nullptr;
         for (int c = c0; c <= c1; ++c) {
             if (pool)
                 pool->add_task(new c_blt_rot_aa(c, r, smooth_now, this));

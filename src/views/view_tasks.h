@@ -1,9 +1,9 @@
 // The per-tile steps of the redraw as work items of the task manager: render
-// one screen tile, or copy it into the blit buffer. draw_rect queues the
-// render items of a row on the workers when more than one tile waits (a
-// supersampled full view takes several frames on one thread); each tile is
-// rendered wholly by one thread with its own accumulator, so the pixels are
-// those of the one-thread path. The copies stay on the calling thread.
+// one screen tile, or copy it into the blit buffer. With the view's
+// use_workers switch the smoothing pass queues the render items of a row on
+// the workers when more than one tile waits; each tile is rendered wholly by
+// one thread with its own accumulator, so the pixels are those of the
+// one-thread path. The copies stay on the calling thread.
 #pragma once
 
 #include "foundation/tasks/task_mgr.h"
