@@ -32,6 +32,7 @@ class c_temp_files;
 class CLayer;
 class AppListener;
 class i_document_view;
+class PicView;
 
 // A deferred piece of work: queued by post_app_message, executed and
 // deleted by the application's next idle pass, so that nothing deletes a
@@ -217,6 +218,15 @@ public:
     // The slider that receives every key while the user types a number into
     // it (null: none); the application's key routing hands it the keys.
     virtual void set_key_entry_slider(sgui::TFPSlider*) = 0;
+
+    // ---- the picture views ----
+    // A view's zoom, angle, centre or mirroring changed: navigators redraw
+    // their frames, sub-views and the linked view follow.
+    virtual void on_view_changed(PicView*) = 0;
+    // The zoom list: the first step above the zoom, or the last step below
+    // it; the zoom itself when there is none.
+    virtual double get_next_zoom(double zoom) = 0;
+    virtual double get_prev_zoom(double zoom) = 0;
 };
 
 // The installed services. Asking before any is installed raises

@@ -1,0 +1,231 @@
+// The picture view: one picture shown in a window control at its own zoom,
+// rotation, mirroring and centre. Two 24-bit back buffers of the client size
+// hold the rendered picture (render buffer) and the picture with its outline
+// overlays (blit buffer, the only source of window output). The client area
+// is cut into 64 x 64 screen tiles with redraw flags; the view follows the
+// picture's per-tile change counters and re-renders only what changed.
+//
+// The editing view, the navigator, the panel views and the free-transform
+// preview derive from it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "foundation/geometry/geometry.h"
+#include "image/document/pic_listener.h"
+#include "platform/gdi/gdi_types.h"
+#include "tools/canvas_ui.h"
+#include "views/view_kernels.h"
+
+class TCanvas;
+class TControl;
+class c_dib24;
+class c_dib24_base;
+
+namespace paint {
+
+class Path;
+class Pic;
+class SubPath;
+
+// The redraw flags of one 64 x 64 screen tile.
+struct screen_tile {
+    std::uint8_t dirty = 0;      // render from the picture
+    std::uint8_t show = 0;       // copy to the blit buffer and the window as it is
+    std::uint8_t unrefined = 0;  // rendered without the smoothing pass, or waiting for it
+    std::uint8_t rendered = 0;   // rendered since last shown
+};
+
+class PicView : public PicListener, public CCanvasUI {
+public:
+    // Both back buffers are made at the control's client size when the
+    // control has a parent window; then the picture is shown (null allowed).
+    PicView(TControl* control, TCanvas* canvas, Pic* pic);
+    ~PicView() override;
+
+    // ---- picture listener ----
+    void on_picture_updated() override;
+    void on_canvas_resized(Pic* pic) override;
+    void on_message(AnsiString text) override;
+
+    // ---- the view's own slots ----
+    virtual bool is_navigator() const { return false; }
+    virtual void set_picture(Pic* new_pic);
+    virtual void resize(int w, int h);
+    virtual void notify_view_changed();
+    virtual void invalidate();
+    virtual void paint();
+    virtual void update_changed_tiles();
+    virtual void repaint() { invalidate(); }
+    // Runs on the blit buffer after the tiles are copied, before the
+    // outline overlays; the editing view draws its own marks here.
+    virtual void draw_overlays(c_dib24_base* /*buffer*/) {}
+    virtual void render_idle(int* budget, bool* done) { render_step(1, budget, done); }
+    void clear_path_overlay() override;
+    void add_path_overlay(SubPath* sub_path) override;
+    void redraw_all() override;
+
+    // ---- transform ----
+    // Zoom clamped to 1/16..16, angle normalised; a non-finite value
+    // changes nothing.
+    void set_view(double cx, double cy, double z, double a);
+    // A zoom that is not finite or not above 0 changes nothing. Otherwise
+    // a new zoom marks every tile for render; either way the application
+    // hears of it and the time is stamped. The idle render draws it.
+    void set_zoom(double z);
+    void set_angle(double rad, bool redraw);
+    void set_angle_rad(double rad, bool redraw);
+    void set_angle_tenths(int tenths);
+    void set_mirror_h(bool on);
+    void set_mirror_v(bool on);
+    // Change a mirror flag, the zoom or the angle keeping the picture point
+    // under view point (vx, vy) where it is.
+    void set_mirror_h_at(bool on, double vx, double vy);
+    void set_mirror_v_at(bool on, double vx, double vy);
+    void zoom_at(double z, double vx, double vy);
+    // A positive delta turns the picture clockwise on screen.
+    void rotate_at(double delta, double vx, double vy);
+    void rotate_by(double delta);
+    void fit_picture();
+    void fit_picture_rotated();
+    bool is_fit() const;
+    bool is_fit_rotated() const;
+    void fit_to_control();
+    // Pans by a content delta: moves the window's pixels and renders only
+    // the uncovered 32 x 32 blocks. The centre is not clamped.
+    void scroll_by(double dx, double dy);
+    // Pans keeping the centre on the picture; shifts the render buffer.
+    void scroll_by_clamped(double dx, double dy);
+
+    // ---- the step operations of panels, tools and commands ----
+    void zoom_in();
+    void zoom_out();
+    void zoom_in_at(double vx, double vy);
+    void zoom_out_at(double vx, double vy);
+    void zoom_in_at_cursor(POINT cursor);
+    void zoom_out_at_cursor(POINT cursor);
+    int get_angle_tenths() const { return angle_tenths; }
+    double get_zoom() const { return zoom; }
+    bool get_mirror_h() const { return mirror_h != 0; }
+    bool get_mirror_v() const { return mirror_v != 0; }
+
+    // ---- coordinates ----
+    Pos2d view_to_pic(double vx, double vy);
+    Pos2d pic_to_view(double px, double py) const;
+    Pos2d view_to_pic_with(double vx, double vy, double a, double z) const;
+    double to_view_length(double l) const { return l * zoom; }
+    double to_pic_length(double l) const { return l / zoom; }
+    Pos2d get_cursor_client_pos() const;
+
+    // ---- drawing ----
+    void mark_all_tiles_dirty();
+    void mark_render_rect(int x, int y, int w, int h);
+    void mark_blit_rect(int x, int y, int w, int h);
+    void draw_rect(int x, int y, int w, int h, int budget_ms);
+    void render_visible();
+    void render_step(int flag, int* budget, bool* done);
+    bool is_fully_drawn() const;
+    bool shows_selection_outline() const;
+    void render_next_rows(int phase);
+    void render_rows(int x, int y, int w, int h);
+    // Renders the rectangle of the render buffer from the picture.
+    virtual void render_rect(double x, double y, int w, int h, bool smooth);
+
+    // ---- options ----
+    void set_show_flag1(bool on);  // smooth
+    void set_show_flag2(bool on);  // supersample
+    void set_show_flag3(bool on);  // refine
+    void set_tool(short t);
+
+    // ---- overlay paths ----
+    void clear_guide_overlay();
+    void add_guide_overlay(SubPath* sub_path);
+    void clear_ruler_overlay();
+    void add_ruler_overlay(SubPath* sub_path);
+    void clear_brush_cursor_overlay();
+    void add_brush_cursor_overlay(SubPath* sub_path);
+
+    // ---- state ----
+    std::int32_t weight_table[256] = {};
+    Pic* pic = nullptr;
+    c_dib24* render_buffer = nullptr;  // owned
+    c_dib24* blit_buffer = nullptr;    // owned
+    std::uint8_t mirror_h = 0;
+    std::uint8_t mirror_v = 0;
+    std::uint8_t fast_draw = 0;
+    TControl* control = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    TCanvas* canvas = nullptr;
+    double zoom = 1.0;
+    double angle = 0.0;
+    std::int32_t angle_tenths = 0;
+    double center_x = 0.0;
+    double center_y = 0.0;
+    double cos_a = 1.0;
+    double sin_a = 0.0;
+    double cos_neg_a = 1.0;
+    double sin_neg_a = 0.0;
+    std::uint8_t hand_scrolling = 0;
+    std::uint32_t last_change_time = 0;
+    double rot_center_x = 0.0;
+    double rot_center_y = 0.0;
+    std::int32_t next_update_row = 0;
+    std::uint8_t smooth = 1;
+    std::uint8_t supersample = 1;
+    std::uint8_t refine = 1;
+    std::uint8_t popup_shown = 0;
+    std::int32_t ants_phase = 0;
+    std::int32_t ants_row = 0;
+    std::int16_t tool = 0;
+    std::vector<std::int32_t> pic_tile_counts;
+    std::vector<screen_tile> tiles;
+    std::int32_t tiles_x = 0;
+    std::int32_t tiles_y = 0;
+    std::uint8_t show_paper = 0;
+    Path* guide_path = nullptr;    // owned
+    Path* ruler_path = nullptr;    // owned
+    Path* overlay_path = nullptr;  // owned
+    Path* cursor_path = nullptr;   // owned
+    std::uint8_t key_ctrl_shown = 0;
+    PicView* linked_view = nullptr;
+
+    // The supersampling kernels' per-column sums, one entry per render
+    // buffer column; resized with the buffers.
+    std::vector<view_accumulator> accumulator;
+    // Counts render_rect calls (tests and benchmarks watch the pipeline).
+    std::atomic<std::uint64_t> render_rect_calls{0};
+    // Whether the smoothing pass hands the tiles of a row to the task
+    // manager's workers (each with its own accumulator; the pixels are the
+    // same). Off: on the shared build machine bench/view_render_bench found
+    // no steady gain (a full 1920 x 1080 pass at zoom 0.33 took 280-560 ms
+    // either way, run to run), so rendering stays on the interface thread.
+    bool use_workers = false;
+    // The thread that made the view: it uses the view's own accumulator.
+    std::thread::id owner_thread = std::this_thread::get_id();
+
+protected:
+    void rebuild_weight_table();
+    void update_trig();
+    // Everything a redraw after a transform change does.
+    void redraw_after_change();
+    screen_tile* tile_at(int column, int row);
+    // Picture tile (column, row): when its change counter moved, remember
+    // it and mark its footprint on screen for render.
+    void check_pic_tile(int column, int row);
+    void mark_pic_tile_footprint(int column, int row);
+    // The picture tiles that can be visible, [c0, c1) x [r0, r1).
+    void visible_pic_tiles(int& c0, int& r0, int& c1, int& r1);
+    // Window output: blits a rectangle of the blit buffer to the window.
+    void blit_to_window(HDC memory_dc, int x, int y, int w, int h);
+    // Draws the outline overlays of the picture and the view into a buffer.
+    void draw_overlay_paths(c_dib24_base* buffer);
+    void delete_buffers();
+    void render_paper_rect(int e, int f, int w, int h);
+    void draw_selection_outline(c_dib24_base* buffer, int e, int f, int w, int h, int phase);
+};
+
+}  // namespace paint

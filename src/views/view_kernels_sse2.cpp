@@ -1,0 +1,471 @@
+// The vector paths of the view kernels (SSE2). They compute exactly the bytes
+// of the scalar references. Positions step four destination pixels at a time
+// in 32-bit lanes; a row whose positions do not all fit 32 bits (a view far
+// off the picture, a tiny zoom) is handed to the scalar reference, which
+// keeps them in 64 bits.
+#include <emmintrin.h>
+
+#include <cstring>
+#include <vector>
+
+#include "image/paper/paper_cell.h"
+#include "views/view_kernels.h"
+
+namespace paint {
+
+namespace {
+
+// Whether every position of a row of n steps from (x, y) fits 32 bits with
+// room for the neighbour one pixel on.
+bool row_fits(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, int n)
+{
+    constexpr std::int64_t limit = std::int64_t(1) << 30;
+    std::int64_t ex = x + sx * (n > 0 ? n - 1 : 0) + 4 * sx, ey = y + sy * (n > 0 ? n - 1 : 0) + 4 * sy;
+    auto ok = [&](std::int64_t v) { return v > -limit && v < limit; };
+    return ok(x) && ok(y) && ok(ex) && ok(ey);
+}
+
+// A job reduced to one row, for handing a row to the scalar reference.
+view_job one_row(const view_job& j, int r)
+{
+    view_job row = j;
+    row.y = j.y + r;
+    row.h = 1;
+    row.px = j.px + r * j.ysx;
+    row.py = j.py + r * j.ysy;
+    return row;
+}
+
+// Four lanes of integer positions, validity and fractions for columns c..c+3.
+struct lanes {
+    alignas(16) std::int32_t ix[4];
+    alignas(16) std::int32_t iy[4];
+    alignas(16) std::int32_t fx[4];
+    alignas(16) std::int32_t fy[4];
+    alignas(16) std::int32_t ok[4];
+};
+
+void step_lanes(__m128i x, __m128i y, int width, int height, lanes& l)
+{
+    const __m128i bias = _mm_set1_epi32(INT32_MIN);
+    __m128i ix = _mm_srai_epi32(x, 16), iy = _mm_srai_epi32(y, 16);
+    // Unsigned ix < width - 1 through the sign-flipped signed compare.
+    __m128i okx = _mm_cmplt_epi32(_mm_xor_si128(ix, bias), _mm_xor_si128(_mm_set1_epi32(width - 1), bias));
+    __m128i oky = _mm_cmplt_epi32(_mm_xor_si128(iy, bias), _mm_xor_si128(_mm_set1_epi32(height - 1), bias));
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.ix), ix);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.iy), iy);
+    const __m128i byte = _mm_set1_epi32(255);
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.fx), _mm_and_si128(_mm_srai_epi32(x, 8), byte));
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.fy), _mm_and_si128(_mm_srai_epi32(y, 8), byte));
+    _mm_store_si128(reinterpret_cast<__m128i*>(l.ok), _mm_and_si128(okx, oky));
+}
+
+std::uint64_t load6(const BYTE* p)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 6);
+    return v;
+}
+
+// The bilinear sum of two source pixels per row, weights 0..255 each:
+// (top-left, top-right) on row p0, (bottom-left, bottom-right) on row p1.
+// Returns 32-bit lanes blue, green, red, (unused), each already >> 16.
+__m128i bilinear_lanes(const BYTE* p0, const BYTE* p1, int fx, int fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(load6(p0))), zero);
+    __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(load6(p1))), zero);
+    const short a = short(255 - fx), b = short(fx);
+    __m128i wx = _mm_setr_epi16(a, a, a, b, b, b, 0, 0);
+    // Horizontal pass: left x (255 - fx) + right x fx, at most 65025 per lane.
+    __m128i mt = _mm_mullo_epi16(top, wx);
+    __m128i mb = _mm_mullo_epi16(bottom, wx);
+    __m128i ht = _mm_add_epi16(mt, _mm_srli_si128(mt, 6));
+    __m128i hb = _mm_add_epi16(mb, _mm_srli_si128(mb, 6));
+    __m128i h = _mm_unpacklo_epi64(ht, hb);
+    // Vertical pass in full 32 bits: top x (255 - fy) + bottom x fy.
+    const short c = short(255 - fy), d = short(fy);
+    __m128i wy = _mm_setr_epi16(c, c, c, c, d, d, d, d);
+    __m128i lo = _mm_mullo_epi16(h, wy);
+    __m128i hi = _mm_mulhi_epu16(h, wy);
+    __m128i pt = _mm_unpacklo_epi16(lo, hi);
+    __m128i pb = _mm_unpackhi_epi16(lo, hi);
+    return _mm_srli_epi32(_mm_add_epi32(pt, pb), 16);
+}
+
+void store3(BYTE* d, __m128i v32)
+{
+    __m128i v8 = _mm_packus_epi16(_mm_packs_epi32(v32, v32), v32);
+    std::uint32_t bytes = std::uint32_t(_mm_cvtsi128_si32(v8));
+    d[0] = BYTE(bytes);
+    d[1] = BYTE(bytes >> 8);
+    d[2] = BYTE(bytes >> 16);
+}
+
+void put_grey(BYTE* d)
+{
+    d[0] = d[1] = d[2] = view_outside_grey;
+}
+
+int mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy)
+{
+    const int g = tint.g;
+    int m00 = tint.mask->at(g * ix, g * iy) >> 1;
+    int m10 = tint.mask->at(g * (ix + 1), g * iy) >> 1;
+    int m01 = tint.mask->at(g * ix, g * (iy + 1)) >> 1;
+    int m11 = tint.mask->at(g * (ix + 1), g * (iy + 1)) >> 1;
+    int sum = m00 * (255 - fx) * (255 - fy) + m10 * fx * (255 - fy) + m01 * (255 - fx) * fy + m11 * fx * fy;
+    return sum >> 16;
+}
+
+void tint_halved_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]);
+void tint_blended_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]);
+
+// Nearest and copy: four positions at a time; rows stepping +1 whole pixel
+// with no tint copy their inside run as one block.
+void nearest_sse2(const view_job& j, const view_image& s)
+{
+    std::vector<BYTE> m(j.tint.mask ? j.w + 4 : 0);
+    const bool block = j.xsx == 65536 && j.xsy == 0 && !j.tint.mask;
+    for (int r = 0; r < j.h; ++r) {
+        std::int64_t x0 = j.px + r * j.ysx, y0 = j.py + r * j.ysy;
+        if (!row_fits(x0, y0, j.xsx, j.xsy, j.w)) {
+            view_kernels_scalar().nearest(one_row(j, r), s);
+            continue;
+        }
+        BYTE* d = j.dest.row(j.y + r) + j.x * 3;
+        if (block) {
+            std::int64_t iy = y0 >> 16, ix = x0 >> 16;
+            if (std::uint64_t(iy) >= std::uint64_t(s.height - 1)) {
+                std::memset(d, view_outside_grey, std::size_t(j.w) * 3);
+                continue;
+            }
+            // Columns whose ix lies in [0, width - 1).
+            std::int64_t first = ix < 0 ? -ix : 0;
+            std::int64_t last = (s.width - 1) - ix;
+            if (first > j.w)
+                first = j.w;
+            if (last > j.w)
+                last = j.w;
+            if (last < first)
+                last = first;
+            std::memset(d, view_outside_grey, std::size_t(first) * 3);
+            if (last > first)
+                std::memcpy(d + first * 3, s.row(iy) + (ix + first) * 3, std::size_t(last - first) * 3);
+            std::memset(d + last * 3, view_outside_grey, std::size_t(j.w - last) * 3);
+            continue;
+        }
+        // Lane k holds x0 + k * step (steps fit 32 bits once the row does).
+        const std::int32_t sx = std::int32_t(j.xsx), sy = std::int32_t(j.xsy);
+        __m128i x = _mm_setr_epi32(std::int32_t(x0), std::int32_t(x0 + sx), std::int32_t(x0 + 2 * sx), std::int32_t(x0 + 3 * sx));
+        __m128i y = _mm_setr_epi32(std::int32_t(y0), std::int32_t(y0 + sy), std::int32_t(y0 + 2 * sy), std::int32_t(y0 + 3 * sy));
+        const __m128i step4x = _mm_set1_epi32(4 * sx), step4y = _mm_set1_epi32(4 * sy);
+        lanes l;
+        for (int c = 0; c < j.w; c += 4) {
+            step_lanes(x, y, s.width, s.height, l);
+            int count = j.w - c < 4 ? j.w - c : 4;
+            for (int k = 0; k < count; ++k) {
+                BYTE* p = d + (c + k) * 3;
+                if (!l.ok[k]) {
+                    put_grey(p);
+                    if (j.tint.mask)
+                        m[c + k] = 0;
+                    continue;
+                }
+                const BYTE* q = s.row(l.iy[k]) + std::ptrdiff_t(l.ix[k]) * 3;
+                p[0] = q[0];
+                p[1] = q[1];
+                p[2] = q[2];
+                if (j.tint.mask)
+                    m[c + k] = BYTE(j.tint.mask->at(std::int64_t(j.tint.g) * l.ix[k], std::int64_t(j.tint.g) * l.iy[k]));
+            }
+            x = _mm_add_epi32(x, step4x);
+            y = _mm_add_epi32(y, step4y);
+        }
+        if (j.tint.mask)
+            tint_halved_sse2(d, m.data(), j.w, j.tint.rgb);
+    }
+}
+
+template <class F>
+void walk_rows(const view_job& j, int width, int height, F&& per_pixel)
+{
+    for (int r = 0; r < j.h; ++r) {
+        std::int64_t x0 = j.px + r * j.ysx, y0 = j.py + r * j.ysy;
+        const std::int32_t sx = std::int32_t(j.xsx), sy = std::int32_t(j.xsy);
+        __m128i x = _mm_setr_epi32(std::int32_t(x0), std::int32_t(x0 + sx), std::int32_t(x0 + 2 * sx),
+            std::int32_t(x0 + 3 * sx));
+        __m128i y = _mm_setr_epi32(std::int32_t(y0), std::int32_t(y0 + sy), std::int32_t(y0 + 2 * sy),
+            std::int32_t(y0 + 3 * sy));
+        const __m128i step4x = _mm_set1_epi32(4 * sx), step4y = _mm_set1_epi32(4 * sy);
+        lanes l;
+        for (int c = 0; c < j.w; c += 4) {
+            step_lanes(x, y, width, height, l);
+            int count = j.w - c < 4 ? j.w - c : 4;
+            for (int k = 0; k < count; ++k)
+                per_pixel(r, c + k, l, k);
+            x = _mm_add_epi32(x, step4x);
+            y = _mm_add_epi32(y, step4y);
+        }
+    }
+}
+
+bool job_fits(const view_job& j)
+{
+    for (int r : {0, j.h - 1})
+        if (!row_fits(j.px + std::int64_t(r) * j.ysx, j.py + std::int64_t(r) * j.ysy, j.xsx, j.xsy, j.w))
+            return false;
+    return true;
+}
+
+void bilinear_sse2(const view_job& j, const view_image& s)
+{
+    if (!job_fits(j)) {
+        view_kernels_scalar().bilinear(j, s);
+        return;
+    }
+    std::vector<BYTE> m(j.tint.mask ? std::size_t(j.w) * j.h : 0);
+    walk_rows(j, s.width, s.height, [&](int r, int c, const lanes& l, int k) {
+        BYTE* d = j.dest.row(j.y + r) + (j.x + c) * 3;
+        if (!l.ok[k]) {
+            put_grey(d);
+            if (j.tint.mask)
+                m[std::size_t(r) * j.w + c] = 0;
+            return;
+        }
+        int fx = j.weights[l.fx[k]], fy = j.weights[l.fy[k]];
+        const BYTE* p0 = s.row(l.iy[k]) + std::ptrdiff_t(l.ix[k]) * 3;
+        const BYTE* p1 = s.row(l.iy[k] + 1) + std::ptrdiff_t(l.ix[k]) * 3;
+        store3(d, bilinear_lanes(p0, p1, fx, fy));
+        if (j.tint.mask)
+            m[std::size_t(r) * j.w + c] = BYTE(mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy));
+    });
+    if (j.tint.mask)
+        for (int r = 0; r < j.h; ++r)
+            tint_blended_sse2(j.dest.row(j.y + r) + j.x * 3, m.data() + std::size_t(r) * j.w, j.w, j.tint.rgb);
+}
+
+void supersample_sse2(const view_super_job& sj, const view_image& s)
+{
+    const view_job& j = sj.job;
+    const int n = sj.n;
+    // The whole walk must fit 32 bits: n sub-rows per row and n sub-columns
+    // per column.
+    view_job span = j;
+    span.h = j.h * n;
+    span.w = j.w * n;
+    if (!job_fits(span)) {
+        view_kernels_scalar().supersample(sj, s);
+        return;
+    }
+    const __m128i grey = _mm_set1_epi32(view_outside_grey);
+    std::vector<BYTE> m(j.tint.mask ? j.w : 0);
+    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    for (int r = 0; r < j.h; ++r) {
+        for (int sr = 0; sr < n; ++sr) {
+            view_job sub = one_row(span, r * n + sr);
+            walk_rows(sub, s.width, s.height, [&](int, int sc_all, const lanes& l, int k) {
+                int c = sc_all / n, sc = sc_all % n;
+                auto* a = reinterpret_cast<__m128i*>(sj.acc[c].sum);
+                __m128i v;
+                int fx = 0, fy = 0;
+                if (l.ok[k]) {
+                    fx = j.weights[l.fx[k]];
+                    fy = j.weights[l.fy[k]];
+                    const BYTE* p0 = s.row(l.iy[k]) + std::ptrdiff_t(l.ix[k]) * 3;
+                    const BYTE* p1 = s.row(l.iy[k] + 1) + std::ptrdiff_t(l.ix[k]) * 3;
+                    v = bilinear_lanes(p0, p1, fx, fy);
+                } else {
+                    v = grey;
+                }
+                __m128i sum = (sr == 0 && sc == 0) ? v : _mm_add_epi32(_mm_load_si128(a), v);
+                _mm_store_si128(a, sum);
+                if (sr == n - 1 && sc == n - 1) {
+                    store3(j.dest.row(j.y + r) + (j.x + c) * 3, _mm_srl_epi32(sum, shift));
+                    if (j.tint.mask)
+                        m[c] = l.ok[k] ? BYTE(mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy)) : 0;
+                }
+            });
+        }
+        if (j.tint.mask)
+            tint_blended_sse2(j.dest.row(j.y + r) + j.x * 3, m.data(), j.w, j.tint.rgb);
+    }
+}
+
+void paper_nearest_sse2(const view_job& j, const view_paper& s)
+{
+    if (!job_fits(j)) {
+        view_kernels_scalar().paper_nearest(j, s);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi16(255);
+    walk_rows(j, s.width, s.height, [&](int r, int c, const lanes& l, int k) {
+        BYTE* d = j.dest.row(j.y + r) + (j.x + c) * 3;
+        if (!l.ok[k]) {
+            put_grey(d);
+            return;
+        }
+        const paper_cell& cell = s.at(l.ix[k], l.iy[k]);
+        std::uint64_t raw;
+        std::memcpy(&raw, &cell, 8);
+        // Lanes a, b, g, r of 16 bits; the top bytes are the 8-bit values.
+        __m128i v = _mm_srli_epi16(_mm_cvtsi64_si128(std::int64_t(raw)), 8);
+        __m128i a8 = _mm_shufflelo_epi16(v, 0);
+        __m128i sum = _mm_add_epi16(_mm_mullo_epi16(v, a8), _mm_mullo_epi16(_mm_sub_epi16(white, a8), white));
+        __m128i out = _mm_srli_epi16(sum, 8);
+        // Lanes 1..3 are blue, green, red.
+        out = _mm_srli_si128(out, 2);
+        std::uint32_t bytes = std::uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(out, zero)));
+        d[0] = BYTE(bytes);
+        d[1] = BYTE(bytes >> 8);
+        d[2] = BYTE(bytes >> 16);
+    });
+}
+
+// A paper cell over white: 32-bit lanes blue, green, red, (alpha term).
+__m128i paper_cell_lanes(const paper_cell& cell)
+{
+    std::uint64_t raw;
+    std::memcpy(&raw, &cell, 8);
+    __m128i v = _mm_cvtsi64_si128(std::int64_t(raw));  // a, b, g, r as 16 bits
+    __m128i a8 = _mm_set1_epi16(short(cell.a >> 8));
+    __m128i lo = _mm_mullo_epi16(v, a8), hi = _mm_mulhi_epu16(v, a8);
+    __m128i prod = _mm_unpacklo_epi16(lo, hi);  // c16 x a8 in 32 bits
+    __m128i rest = _mm_set1_epi32((255 - (cell.a >> 8)) * 65280);
+    __m128i sum = _mm_srli_epi32(_mm_add_epi32(prod, rest), 16);
+    // Drop the alpha lane: blue, green, red, then the alpha term.
+    return _mm_shuffle_epi32(sum, _MM_SHUFFLE(0, 3, 2, 1));
+}
+
+void paper_bilinear_sse2(const view_job& j, const view_paper& s)
+{
+    if (!job_fits(j)) {
+        view_kernels_scalar().paper_bilinear(j, s);
+        return;
+    }
+    walk_rows(j, s.width, s.height, [&](int r, int c, const lanes& l, int k) {
+        BYTE* d = j.dest.row(j.y + r) + (j.x + c) * 3;
+        if (!l.ok[k]) {
+            put_grey(d);
+            return;
+        }
+        const int fx = l.fx[k], fy = l.fy[k];
+        __m128i v00 = paper_cell_lanes(s.at(l.ix[k], l.iy[k]));
+        __m128i v10 = paper_cell_lanes(s.at(l.ix[k] + 1, l.iy[k]));
+        __m128i v01 = paper_cell_lanes(s.at(l.ix[k], l.iy[k] + 1));
+        __m128i v11 = paper_cell_lanes(s.at(l.ix[k] + 1, l.iy[k] + 1));
+        // Values are at most 255, weights at most 65025: 16 x 16 products
+        // through madd on (value, 0) pairs are exact.
+        auto weighted = [](__m128i v, int w) {
+            __m128i lo = _mm_mullo_epi16(v, _mm_set1_epi32(w & 0xFFFF));
+            __m128i hi = _mm_mulhi_epu16(v, _mm_set1_epi32(w & 0xFFFF));
+            return _mm_add_epi32(_mm_and_si128(lo, _mm_set1_epi32(0xFFFF)), _mm_slli_epi32(hi, 16));
+        };
+        __m128i sum = _mm_add_epi32(_mm_add_epi32(weighted(v00, (255 - fx) * (255 - fy)), weighted(v10, fx * (255 - fy))),
+            _mm_add_epi32(weighted(v01, (255 - fx) * fy), weighted(v11, fx * fy)));
+        store3(d, _mm_srli_epi32(sum, 16));
+    });
+}
+
+// The outline: the inside map row by row with four positions at a time,
+// then the edge test sixteen cells at a time.
+void outline_sse2(const view_outline_job& j)
+{
+    const int mw = j.w + 2, mh = j.h + 2;
+    view_job walk;
+    walk.w = mw;
+    walk.h = mh;
+    walk.px = j.px;
+    walk.py = j.py;
+    walk.xsx = j.xsx;
+    walk.xsy = j.xsy;
+    walk.ysx = j.ysx;
+    walk.ysy = j.ysy;
+    if (!job_fits(walk)) {
+        view_kernels_scalar().outline(j);
+        return;
+    }
+    std::vector<BYTE> map(std::size_t(mw) * mh + 16);
+    walk_rows(walk, j.source_width, j.source_height, [&](int r, int c, const lanes& l, int k) {
+        map[std::size_t(r) * mw + c] = l.ok[k] && j.mask->at(l.ix[k], l.iy[k]) > 63 ? 1 : 0;
+    });
+    const __m128i zero = _mm_setzero_si128();
+    for (int r = 0; r < j.h; ++r) {
+        const BYTE* m = map.data() + std::size_t(r + 1) * mw + 1;
+        BYTE* d = j.dest.row(j.y + r) + j.x * 3;
+        int c = 0;
+        for (; c + 16 <= j.w; c += 16) {
+            auto load = [&](const BYTE* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+            __m128i self = load(m + c);
+            __m128i all = _mm_and_si128(_mm_and_si128(load(m + c - 1), load(m + c + 1)),
+                _mm_and_si128(load(m + c - mw), load(m + c + mw)));
+            __m128i edge = _mm_andnot_si128(all, self);
+            int bits = _mm_movemask_epi8(_mm_cmpgt_epi8(edge, zero));
+            while (bits) {
+                int k = __builtin_ctz(unsigned(bits));
+                bits &= bits - 1;
+                BYTE* p = d + (c + k) * 3;
+                BYTE v = ((j.x + c + k + j.y + r + j.phase) & 4) ? 255 : 0;
+                p[0] = p[1] = p[2] = v;
+            }
+        }
+        for (; c < j.w; ++c) {
+            if (!m[c] || (m[c - 1] && m[c + 1] && m[c - mw] && m[c + mw]))
+                continue;
+            BYTE* p = d + c * 3;
+            BYTE v = ((j.x + c + j.y + r + j.phase) & 4) ? 255 : 0;
+            p[0] = p[1] = p[2] = v;
+        }
+    }
+}
+
+// Tint, four channel values at a time in 32-bit lanes.
+template <bool halved>
+void tint_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3])
+{
+    const int count = n * 3;
+    alignas(16) std::int32_t t[4], mv[4], out[4];
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            t[k] = rgb[2 - (i + k) % 3];
+            mv[k] = m[(i + k) / 3];
+        }
+        __m128i c = _mm_setr_epi32(row[i], row[i + 1], row[i + 2], row[i + 3]);
+        __m128i diff = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(t)), c);
+        // (t - c) x m through madd on (value, 0) pairs: exact in 32 bits.
+        __m128i prod = _mm_madd_epi16(diff, _mm_load_si128(reinterpret_cast<const __m128i*>(mv)));
+        if (halved) {
+            // Division by 2 truncating toward zero.
+            __m128i sign = _mm_srli_epi32(prod, 31);
+            prod = _mm_srai_epi32(_mm_add_epi32(prod, sign), 1);
+        }
+        __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(c, 8), prod), 8);
+        _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
+        for (int k = 0; k < 4; ++k)
+            row[i + k] = BYTE(out[k]);
+    }
+    if (i < count) {
+        // The last channels: the scalar formula on whole pixels left.
+        for (; i < count; ++i) {
+            int c = row[i], tt = rgb[2 - i % 3], mm = m[i / 3];
+            int d = halved ? (tt - c) * mm / 2 : (tt - c) * mm;
+            row[i] = BYTE((256 * c + d) >> 8);
+        }
+    }
+}
+
+void tint_halved_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]) { tint_sse2<true>(row, m, n, rgb); }
+void tint_blended_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]) { tint_sse2<false>(row, m, n, rgb); }
+
+}  // namespace
+
+const view_kernel_set& view_kernels_sse2()
+{
+    static const view_kernel_set set{nearest_sse2, nearest_sse2, bilinear_sse2, supersample_sse2,
+        paper_nearest_sse2, paper_bilinear_sse2, outline_sse2, tint_halved_sse2, tint_blended_sse2};
+    return set;
+}
+
+}  // namespace paint

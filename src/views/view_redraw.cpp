@@ -1,0 +1,367 @@
+// The redraw pipeline of the picture view: screen tiles with their flags,
+// the one drawing path draw_rect, the tracking of the picture's tile change
+// counters, the idle-time update with a time budget, the window paint and
+// the animated selection outline.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/dib.h"
+#include "foundation/services.h"
+#include "foundation/settings/setting_values.h"
+#include "foundation/tasks/task_mgr.h"
+#include "foundation/tool_kinds.h"
+#include "image/document/pic.h"
+#include "platform/core/clock.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/pen_brush.h"
+#include "platform/gdi/raster.h"
+#include "platform/vcl/canvas.h"
+#include "views/pic_view.h"
+#include "views/view_tasks.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int tile_side = 64;
+// The smoothing pass waits this long after the last zoom or view change, so
+// a zoom sequence is not refined at every step.
+constexpr std::uint32_t refine_delay_ms = 500;
+
+int floor_div(int v, int d) { return v / d; }
+
+// A memory context with a bitmap selected, released at the end of the scope.
+class memory_dc_scope {
+public:
+    explicit memory_dc_scope(HBITMAP bitmap)
+    {
+        dc_ = services().create_memory_dc();
+        old_ = dc_ ? SelectObject(dc_, bitmap) : nullptr;
+    }
+    ~memory_dc_scope()
+    {
+        if (!dc_)
+            return;
+        SelectObject(dc_, old_);
+        DeleteDC(dc_);
+    }
+    memory_dc_scope(const memory_dc_scope&) = delete;
+    memory_dc_scope& operator=(const memory_dc_scope&) = delete;
+    HDC dc() const { return dc_; }
+
+private:
+    HDC dc_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
+screen_tile* PicView::tile_at(int column, int row)
+{
+    if (column < 0 || row < 0 || column >= tiles_x || row >= tiles_y)
+        return nullptr;
+    return &tiles[std::size_t(row) * tiles_x + column];
+}
+
+void PicView::mark_all_tiles_dirty()
+{
+    for (screen_tile& t : tiles) {
+        t.dirty = 1;
+        t.unrefined = 1;
+    }
+}
+
+void PicView::mark_render_rect(int x, int y, int w, int h)
+{
+    int c0 = std::max(0, floor_div(x, tile_side)), c1 = std::min(tiles_x - 1, floor_div(x + w, tile_side));
+    int r0 = std::max(0, floor_div(y, tile_side)), r1 = std::min(tiles_y - 1, floor_div(y + h, tile_side));
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            screen_tile* t = tile_at(c, r);
+            t->dirty = 1;
+            t->unrefined = 1;
+        }
+}
+
+void PicView::mark_blit_rect(int x, int y, int w, int h)
+{
+    int c0 = std::max(0, floor_div(x, tile_side)), c1 = std::min(tiles_x - 1, floor_div(x + w, tile_side));
+    int r0 = std::max(0, floor_div(y, tile_side)), r1 = std::min(tiles_y - 1, floor_div(y + h, tile_side));
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c)
+            tile_at(c, r)->show = 1;
+    paint();
+}
+
+void PicView::invalidate()
+{
+    mark_all_tiles_dirty();
+    paint();
+}
+
+void PicView::redraw_all()
+{
+    for (screen_tile& t : tiles)
+        t.show = 1;
+    paint();
+}
+
+void PicView::blit_to_window(HDC memory_dc, int x, int y, int w, int h)
+{
+    if (!canvas || !memory_dc)
+        return;
+    HDC window_dc = canvas->Handle();
+    if (window_dc)
+        BitBlt(window_dc, x, y, w, h, memory_dc, x, y, SRCCOPY);
+}
+
+void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
+{
+    if (!render_buffer || !blit_buffer || !render_buffer->bits || tiles.empty())
+        return;
+    const std::uint32_t t0 = timeGetTime();
+    memory_dc_scope blit_dc(blit_buffer->bitmap);
+
+    int c0 = std::max(0, floor_div(x, tile_side)), c1 = std::min(floor_div(x + w, tile_side), tiles_x - 1);
+    int r0 = std::max(0, floor_div(y, tile_side)), r1 = std::min(floor_div(y + h, tile_side), tiles_y - 1);
+    bool smoothing_allowed = refine && !(t0 - last_change_time < refine_delay_ms);
+
+    for (int r = r0; r <= r1; ++r) {
+        if (show_paper && pic) {
+            for (int c = c0; c <= c1; ++c) {
+                double xs[4], ys[4];
+                for (int k = 0; k < 4; ++k) {
+                    Pos2d p = view_to_pic((c + (k & 1)) * tile_side, (r + (k >> 1)) * tile_side);
+                    xs[k] = p.x;
+                    ys[k] = p.y;
+                }
+                int bx0 = int(*std::min_element(xs, xs + 4)), bx1 = int(*std::max_element(xs, xs + 4));
+                int by0 = int(*std::min_element(ys, ys + 4)), by1 = int(*std::max_element(ys, ys + 4));
+                pic->prepare_paper_rect(bx0, by0, bx1 - bx0, by1 - by0);
+            }
+        }
+        bool smooth_now = (timeGetTime() - t0 < std::uint32_t(std::max(0, budget_ms))) && smoothing_allowed;
+        int pending = 0;
+        for (int c = c0; c <= c1; ++c) {
+            const screen_tile* t = tile_at(c, r);
+            pending += t->dirty || (t->unrefined && smooth_now);
+        }
+        // With use_workers the smoothing pass hands a row's tiles to the
+        // workers, each tile wholly to one of them. The direct pass stays
+        // here: waking the workers costs more than its cheaper tiles (one
+        // dab's tiles: 45 us alone, over 1 ms with them).
+        // Exact zooms at angle 0 copy pixels even in the smoothing pass.
+        const bool copies = angle == 0.0 && (zoom == 1.0 || zoom == 0.5 || zoom == 0.25 || zoom == 0.125);
+        c_task_mgr* pool =
+            use_workers && smooth_now && !copies && !fast_draw && pending > 1 ? get_task_mgr("blend") : nullptr;
+        for (int c = c0; c <= c1; ++c) {
+            if (pool)
+                pool->add_task(new c_blt_rot_aa(c, r, smooth_now, this));
+            else
+                c_blt_rot_aa(c, r, smooth_now, this).run();
+        }
+        if (pool)
+            pool->execute();
+    }
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            screen_tile* t = tile_at(c, r);
+            if (t->dirty || t->show || t->rendered)
+                blit_buffer->copy_rect_from(*render_buffer, c * tile_side, r * tile_side, tile_side, tile_side);
+        }
+    draw_overlays(blit_buffer);
+    draw_overlay_paths(blit_buffer);
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            screen_tile* t = tile_at(c, r);
+            if (t->dirty || t->show || t->rendered) {
+                int tx = c * tile_side, ty = r * tile_side;
+                blit_to_window(blit_dc.dc(), tx, ty, std::min(tile_side, width - tx), std::min(tile_side, height - ty));
+            }
+            t->dirty = t->show = t->rendered = 0;
+        }
+}
+
+// ---- change tracking ----
+
+void PicView::mark_pic_tile_footprint(int column, int row)
+{
+    double xs[4], ys[4];
+    for (int k = 0; k < 4; ++k) {
+        Pos2d p = pic_to_view((column + (k & 1)) * 64.0, (row + (k >> 1)) * 64.0);
+        xs[k] = p.x;
+        ys[k] = p.y;
+    }
+    double x0 = *std::min_element(xs, xs + 4), x1 = *std::max_element(xs, xs + 4) + 1;
+    double y0 = *std::min_element(ys, ys + 4), y1 = *std::max_element(ys, ys + 4) + 1;
+    // Clamp before converting: a footprint far off screen marks nothing.
+    auto column_of = [](double v, int last) {
+        double t = std::trunc(v / tile_side);
+        return int(std::clamp(t, -1.0, double(last) + 1));
+    };
+    int c0 = std::max(0, column_of(x0, tiles_x)), c1 = std::min(tiles_x - 1, column_of(x1, tiles_x));
+    int r0 = std::max(0, column_of(y0, tiles_y)), r1 = std::min(tiles_y - 1, column_of(y1, tiles_y));
+    for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+            screen_tile* t = tile_at(c, r);
+            t->dirty = 1;
+            t->unrefined = 1;
+        }
+}
+
+void PicView::check_pic_tile(int column, int row)
+{
+    if (column < 0 || row < 0 || column >= pic->tile_columns || row >= pic->tile_rows)
+        return;
+    std::int32_t& seen = pic_tile_counts[std::size_t(row) * pic->tile_columns + column];
+    int now = pic->tile_change_count(column, row);
+    if (now == seen)
+        return;
+    seen = now;
+    mark_pic_tile_footprint(column, row);
+}
+
+void PicView::visible_pic_tiles(int& c0, int& r0, int& c1, int& r1)
+{
+    double xs[4], ys[4];
+    for (int k = 0; k < 4; ++k) {
+        Pos2d p = view_to_pic((k & 1) ? width : 0, (k >> 1) ? height : 0);
+        xs[k] = p.x;
+        ys[k] = p.y;
+    }
+    auto clamp_tile = [](double v, int count) {
+        return int(std::clamp(std::trunc(v), -64.0, double(count) * 64.0 + 64.0)) / 64;
+    };
+    c0 = std::max(0, clamp_tile(*std::min_element(xs, xs + 4), pic->tile_columns));
+    c1 = std::min(pic->tile_columns, clamp_tile(*std::max_element(xs, xs + 4), pic->tile_columns) + 1);
+    r0 = std::max(0, clamp_tile(*std::min_element(ys, ys + 4), pic->tile_rows));
+    r1 = std::min(pic->tile_rows, clamp_tile(*std::max_element(ys, ys + 4), pic->tile_rows) + 1);
+}
+
+void PicView::update_changed_tiles()
+{
+    if (!pic || (pic->edit_owner && pic->edit_owner != this))
+        return;
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            check_pic_tile(c, r);
+    draw_rect(0, 0, width, height, 0);
+}
+
+void PicView::render_visible()
+{
+    if (!pic)
+        return;
+    int c0, r0, c1, r1;
+    visible_pic_tiles(c0, r0, c1, r1);
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c)
+            check_pic_tile(c, r);
+    draw_rect(0, 0, width, height, 0);
+}
+
+void PicView::render_step(int flag, int* budget, bool* done)
+{
+    if (!pic || pic->tile_rows <= 0)
+        return;
+    const std::uint32_t t0 = timeGetTime();
+    int c0, r0, c1, r1;
+    visible_pic_tiles(c0, r0, c1, r1);
+    int start = std::clamp(next_update_row, 0, pic->tile_rows - 1);
+    int row = start;
+    for (;;) {
+        if (row >= r0 && row < r1)
+            for (int j = c0; j < c1; ++j) {
+                const int cells[4][2] = {{j, row}, {j + 1, row}, {j + 1, row + 1}, {j, row + 1}};
+                for (const auto& cell : cells)
+                    if (cell[0] < pic->tile_columns && cell[1] < pic->tile_rows)
+                        pic->recomposite_tile(cell[0], cell[1], flag);
+                check_pic_tile(j, row);
+            }
+        std::uint32_t spent = timeGetTime() - t0;
+        if (std::int64_t(spent) > *budget) {
+            draw_rect(0, 0, width, height, 0);
+            next_update_row = (row + 1) % pic->tile_rows;
+            *budget = 0;
+            *done = false;
+            return;
+        }
+        row = (row + 1) % pic->tile_rows;
+        if (row == start || pic->tile_rows == 1) {
+            *budget -= int(timeGetTime() - t0);
+            draw_rect(0, 0, width, height, std::max(0, *budget));
+            next_update_row = row;
+            return;
+        }
+    }
+}
+
+bool PicView::is_fully_drawn() const
+{
+    if (!pic)
+        return true;
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            if (pic->tile_change_count(c, r) != pic_tile_counts[std::size_t(r) * pic->tile_columns + c])
+                return false;
+    for (const screen_tile& t : tiles)
+        if (t.dirty || t.show)
+            return false;
+    return true;
+}
+
+void PicView::paint()
+{
+    if (!pic || !render_buffer || !render_buffer->bits) {
+        if (canvas && width > 0 && height > 0) {
+            if (HDC dc = canvas->Handle()) {
+                HBRUSH grey = CreateSolidBrush(RGB(187, 187, 187));
+                RECT all{0, 0, width, height};
+                FillRect(dc, &all, grey);
+                DeleteObject(grey);
+            }
+        }
+        return;
+    }
+    if (pic->edit_owner && pic->edit_owner != this)
+        return;
+    if (is_fully_drawn()) {
+        memory_dc_scope blit_dc(blit_buffer->bitmap);
+        blit_to_window(blit_dc.dc(), 0, 0, width, height);
+        return;
+    }
+    draw_rect(0, 0, width, height, 0);
+}
+
+// ---- the selection outline ----
+
+bool PicView::shows_selection_outline() const
+{
+    return pic && pic->selection_exists && !is_selection_edit_tool(tool) && selection_outline_shown;
+}
+
+void PicView::render_next_rows(int phase)
+{
+    if (popup_shown || ants_row >= height)
+        return;
+    ants_phase = phase;
+    int end = std::min(ants_row + 100, height);
+    render_rows(0, ants_row, width, end - ants_row);
+    ants_row += 100;
+}
+
+void PicView::render_rows(int x, int y, int w, int h)
+{
+    if (!blit_buffer || !blit_buffer->bits)
+        return;
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(width, x + w), y1 = std::min(height, y + h);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    if (shows_selection_outline())
+        draw_selection_outline(blit_buffer, x0, y0, x1 - x0, y1 - y0, ants_phase);
+    memory_dc_scope blit_dc(blit_buffer->bitmap);
+    blit_to_window(blit_dc.dc(), x0, y0, x1 - x0, y1 - y0);
+}
+
+}  // namespace paint

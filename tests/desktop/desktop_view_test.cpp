@@ -1,0 +1,126 @@
+// A picture view on the real desktop: what the X screen shows of it is its
+// blit buffer, at zoom 1 and turned and zoomed after the idle refinement,
+// and a ruler overlay appears in its colour and goes again.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "foundation/settings/setting_values.h"
+#include "image/path/sub_path.h"
+#include "platform/user/message_queue.h"
+#include "platform/vcl/controls.h"
+#include "views/view_fixture.h"
+
+namespace desktop_test {
+namespace {
+
+using namespace view_fixture;
+
+constexpr int form_x = 220, form_y = 160, view_w = 300, view_h = 200;
+
+bool run_messages_until(const std::function<bool()>& done, int timeout_ms = 5000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message != WM_QUIT)
+                DispatchMessageA(&msg);
+        // As the application's idle pass does: window contexts drawn on
+        // outside a paint are released, which hands their pixels on.
+        TControlCanvas::free_all();
+        platform::present_windows();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        desktop()->pump(platform::input_sink(), 10);
+    }
+}
+
+std::uint32_t packed(rgb c) { return std::uint32_t(c[0] << 16 | c[1] << 8 | c[2]); }
+
+// Pixels of the view on the screen that differ from its blit buffer.
+int differences(const screen_shot& shot, const paint::PicView& view)
+{
+    int n = 0;
+    for (int y = 0; y < view_h; ++y)
+        for (int x = 0; x < view_w; ++x)
+            n += shot.at(form_x + x, form_y + y) != packed(buffer_at(view.blit_buffer, x, y));
+    return n;
+}
+
+bool screen_shows_blit_buffer(const paint::PicView& view, screen_shot& shot)
+{
+    return run_messages_until([&] { return take_screen_shot(shot) && differences(shot, view) == 0; });
+}
+
+TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
+{
+    ASSERT_TRUE(desktop());
+    platform::reset_message_queue();
+    view_app services;
+    paint::app_services* previous = paint::install_services(&services);
+    {
+        auto pic = make_picture(services.mgr, 300, 200,
+            [](int x, int y) { return rgb{(x * 3 + y) & 255, (x ^ y) & 255, (y * 5) & 255}; });
+        TApplication app;
+        auto* form = new TForm(&app);
+        form->BorderStyle = bsNone;
+        form->SetBounds(form_x, form_y, view_w, view_h);
+        form->SetCaption("fp view");
+        auto* host = new view_host(form);
+        host->SetParent(form);
+        host->SetBounds(0, 0, view_w, view_h);
+        form->Show();
+        run_messages_until([] { return false; }, 200);
+        paint::PicView view(host, host->Canvas(), pic.get());
+        host->view = &view;
+
+        view.set_view(150, 100, 1, 0);
+        screen_shot shot;
+        EXPECT_TRUE(screen_shows_blit_buffer(view, shot)) << differences(shot, view) << " pixels differ at zoom 1";
+
+        // Zoomed and turned, then refined in idle time once the view settled.
+        view.set_view(150, 100, 2, 30 * 3.141592653589793 / 180);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        int budget = 100000;
+        bool done = true;
+        view.render_step(1, &budget, &done);
+        ASSERT_TRUE(done);
+        for (const paint::screen_tile& t : view.tiles)
+            ASSERT_EQ(t.unrefined, 0);
+        EXPECT_TRUE(screen_shows_blit_buffer(view, shot)) << differences(shot, view) << " pixels differ turned";
+
+        // A ruler line across the view in its colour.
+        for (int i = 0; i < 3; ++i)
+            paint::view_background2[i] = i == 1 ? 230 : 10;
+        auto* line = new paint::SubPath;
+        for (double x : {60.0, 240.0}) {
+            auto* item = new paint::c_path_item;
+            item->anchor = item->in = item->out = paint::Pos2d{x, 100};
+            line->items.push_back(item);
+        }
+        view.set_view(150, 100, 1, 0);
+        view.add_ruler_overlay(line);
+        view.redraw_all();
+        EXPECT_TRUE(screen_shows_blit_buffer(view, shot));
+        EXPECT_EQ(shot.at(form_x + 150, form_y + 100), 0x0ae60au);
+        view.clear_ruler_overlay();
+        view.redraw_all();
+        EXPECT_TRUE(screen_shows_blit_buffer(view, shot));
+        EXPECT_NE(shot.at(form_x + 150, form_y + 100), 0x0ae60au);
+        for (int i = 0; i < 3; ++i)
+            paint::view_background2[i] = 0;
+
+        host->view = nullptr;
+    }
+    paint::install_services(previous);
+}
+
+}  // namespace
+}  // namespace desktop_test

@@ -1,0 +1,229 @@
+// Every view kernel's vector path against its scalar reference: random
+// sources and masks, zooms, angles, mirror flags, odd widths, positions
+// outside the source and positions beyond 32 bits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "image/paper/paper_cell.h"
+#include "views/view_kernels.h"
+
+namespace paint {
+namespace {
+
+constexpr double pi = 3.141592653589793;
+
+// A 24-bit bottom-up image with its own pixels.
+struct owned_image {
+    std::vector<BYTE> bytes;
+    view_image image;
+    owned_image(int w, int h, std::mt19937& rng)
+    {
+        image.width = w;
+        image.height = h;
+        image.stride = (w * 3 + 3) & ~3;
+        bytes.resize(std::size_t(image.stride) * h);
+        for (BYTE& b : bytes)
+            b = BYTE(rng());
+        image.bits = bytes.data();
+    }
+};
+
+struct owned_mask {
+    std::vector<BYTE> bytes;
+    view_mask mask;
+    owned_mask(int w, int h, std::mt19937& rng)
+    {
+        bytes.resize(std::size_t(w) * h);
+        for (BYTE& b : bytes)
+            b = (rng() & 3) ? BYTE(rng()) : 0;
+        mask.data = bytes.data();
+        mask.stride = w;
+        mask.width = w;
+        mask.height = h;
+    }
+};
+
+struct owned_paper {
+    std::vector<paper_cell> cells;
+    std::vector<paper_cell*> rows;
+    view_paper paper;
+    owned_paper(int w, int h, std::mt19937& rng)
+    {
+        // Picture w x h, cells -1..w and -1..h.
+        cells.resize(std::size_t(w + 2) * (h + 2));
+        for (paper_cell& c : cells) {
+            c.a = std::uint16_t(rng() & 1 ? rng() : 0);
+            c.b = std::uint16_t(rng());
+            c.g = std::uint16_t(rng());
+            c.r = std::uint16_t(rng());
+        }
+        for (int y = -1; y <= h; ++y)
+            rows.push_back(cells.data() + std::size_t(y + 1) * (w + 2) + 1);
+        paper.rows = rows.data() + 1;
+        paper.width = w + 2;
+        paper.height = h + 2;
+    }
+};
+
+struct random_case {
+    double s, a;
+    bool mh, mv;
+    int w, h;
+    double sx, sy;
+};
+
+random_case make_case(std::mt19937& rng, bool far)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    random_case c;
+    c.s = std::exp(unit(rng) * 5 - 2.5);
+    c.a = unit(rng) < 0.3 ? 0 : unit(rng) * 2 * pi;
+    c.mh = rng() & 1;
+    c.mv = rng() & 1;
+    c.w = 1 + int(rng() % 71);
+    c.h = 1 + int(rng() % 9);
+    c.sx = unit(rng) * 140 - 20;
+    c.sy = unit(rng) * 100 - 20;
+    if (far)
+        c.sx += (rng() & 1 ? 1 : -1) * 1e5;  // beyond 32-bit 16.16 positions
+    return c;
+}
+
+view_job job_for(const random_case& c, view_image dest, const std::int32_t* weights)
+{
+    view_job j;
+    j.dest = dest;
+    j.x = 1;
+    j.y = 2;
+    j.w = c.w;
+    j.h = c.h;
+    j.px = to_fixed(c.sx);
+    j.py = to_fixed(c.sy);
+    j.xsx = to_fixed(c.s * std::cos(c.a)) * (c.mh ? -1 : 1);
+    j.xsy = to_fixed(c.s * std::sin(c.a)) * (c.mh ? -1 : 1);
+    j.ysx = to_fixed(c.s * std::cos(c.a + pi / 2)) * (c.mv ? -1 : 1);
+    j.ysy = to_fixed(c.s * std::sin(c.a + pi / 2)) * (c.mv ? -1 : 1);
+    j.weights = weights;
+    return j;
+}
+
+class ViewKernels : public ::testing::TestWithParam<bool> {
+protected:
+    std::mt19937 rng{GetParam() ? 99u : 17u};
+    std::int32_t weights[256];
+    void SetUp() override
+    {
+        for (int i = 0; i < 256; ++i)
+            weights[i] = (-2 * i * i * i) / 65025 + (3 * i * i) / 255;
+    }
+    // Runs one kernel through both sets on copies of the same destination.
+    template <class Run>
+    void compare(const char* name, Run run)
+    {
+        std::mt19937 local(rng());
+        owned_image a(80, 16, local);
+        std::vector<BYTE> before = a.bytes;
+        view_image b_image = a.image;
+        std::vector<BYTE> b_bytes = before;
+        b_image.bits = b_bytes.data();
+        run(view_kernels_scalar(), a.image);
+        run(view_kernels_sse2(), b_image);
+        ASSERT_EQ(a.bytes, b_bytes) << name;
+    }
+};
+
+TEST_P(ViewKernels, VectorPathsGiveTheScalarBytes)
+{
+    const bool far = GetParam();
+    owned_image source(123, 87, rng);
+    owned_image finer(246, 174, rng);
+    owned_mask mask(130, 95, rng);
+    owned_paper paper(121, 85, rng);
+    std::vector<view_accumulator> acc_a(80), acc_b(80);
+    for (int i = 0; i < 300; ++i) {
+        random_case c = make_case(rng, far);
+        const bool tint = rng() & 1;
+        auto with_tint = [&](view_job j, int g) {
+            if (tint) {
+                j.tint.mask = &mask.mask;
+                j.tint.g = g;
+            }
+            return j;
+        };
+        compare("nearest", [&](const view_kernel_set& k, view_image d) {
+            k.nearest(with_tint(job_for(c, d, weights), 1 + int(i % 2)), source.image);
+        });
+        compare("copy", [&](const view_kernel_set& k, view_image d) {
+            view_job j = with_tint(job_for(c, d, weights), 1);
+            j.px = std::int64_t(std::floor(c.sx)) << 16;
+            j.xsx = c.mh ? -65536 : 65536, j.xsy = 0, j.ysx = 0, j.ysy = c.mv ? -65536 : 65536;
+            k.copy(j, source.image);
+        });
+        compare("bilinear", [&](const view_kernel_set& k, view_image d) {
+            k.bilinear(with_tint(job_for(c, d, weights), 2), source.image);
+        });
+        for (int n : {2, 4}) {
+            compare(n == 2 ? "2x2" : "4x4", [&](const view_kernel_set& k, view_image d) {
+                view_super_job sj;
+                sj.job = with_tint(job_for(c, d, weights), 1);
+                sj.job.xsx /= n, sj.job.xsy /= n, sj.job.ysx /= n, sj.job.ysy /= n;
+                sj.n = n;
+                sj.shift = n == 2 ? 2 : 4;
+                sj.acc = (&k == &view_kernels_scalar() ? acc_a : acc_b).data();
+                k.supersample(sj, finer.image);
+            });
+        }
+        compare("paper nearest", [&](const view_kernel_set& k, view_image d) {
+            k.paper_nearest(job_for(c, d, weights), paper.paper);
+        });
+        compare("paper bilinear", [&](const view_kernel_set& k, view_image d) {
+            k.paper_bilinear(job_for(c, d, weights), paper.paper);
+        });
+        compare("outline", [&](const view_kernel_set& k, view_image d) {
+            view_job j = job_for(c, d, weights);
+            view_outline_job o;
+            o.dest = d;
+            o.x = 1, o.y = 2, o.w = c.w, o.h = c.h;
+            o.px = j.px, o.py = j.py, o.xsx = j.xsx, o.xsy = j.xsy, o.ysx = j.ysx, o.ysy = j.ysy;
+            o.source_width = 123, o.source_height = 87;
+            o.mask = &mask.mask;
+            o.phase = i;
+            k.outline(o);
+        });
+        for (int n : {1, 2, 3, 4, 5, 7, 30}) {
+            std::vector<BYTE> m(static_cast<std::size_t>(n));
+            for (BYTE& v : m)
+                v = BYTE(rng());
+            const int rgb[3] = {int(rng() & 255), int(rng() & 255), int(rng() & 255)};
+            compare("tint halved", [&](const view_kernel_set& k, view_image d) {
+                k.tint_halved(d.bits + 5, m.data(), n, rgb);
+            });
+            compare("tint blended", [&](const view_kernel_set& k, view_image d) {
+                std::vector<BYTE> half(m);
+                for (BYTE& v : half)
+                    v >>= 1;
+                k.tint_blended(d.bits + 5, half.data(), n, rgb);
+            });
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
+    [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
+
+TEST(ViewFixedPoint, SaturatesAndTruncates)
+{
+    EXPECT_EQ(to_fixed(1.5), 98304);
+    EXPECT_EQ(to_fixed(-1.5), -98304);
+    EXPECT_EQ(to_fixed(-0.00001), 0);
+    EXPECT_EQ(to_fixed(std::nan("")), 0);
+    EXPECT_EQ(to_fixed(1e300), std::int64_t(1) << 47);
+    EXPECT_EQ(to_fixed(-INFINITY), -(std::int64_t(1) << 47));
+}
+
+}  // namespace
+}  // namespace paint

@@ -1,0 +1,185 @@
+// The redraw pipeline: paint while another view edits, the smoothing pass
+// after the delay, the idle step's budget, re-rendering only the footprint of
+// a changed picture tile, the selection outline animation, and scrolling at
+// zoom 1 giving the same pixels as a fresh render.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "views/view_fixture.h"
+
+namespace paint {
+namespace {
+
+using namespace view_fixture;
+
+rgb pattern(int x, int y) { return {(x * 5 + y * 9) & 255, (x * 3) & 255, (y * 7) & 255}; }
+
+class ViewRedraw : public view_test {
+protected:
+    bool window_equals_blit_buffer()
+    {
+        for (int y = 0; y < view->height; ++y)
+            for (int x = 0; x < view->width; ++x)
+                if (window_at(window(), x, y) != buffer_at(view->blit_buffer, x, y))
+                    return false;
+        return true;
+    }
+    // A second view of the same picture, drawn fresh, off screen.
+    std::unique_ptr<PicView> fresh_view_like(const PicView& v)
+    {
+        auto other = std::make_unique<PicView>(nullptr, nullptr, pic.get());
+        other->resize(v.width, v.height);
+        other->set_view(v.center_x, v.center_y, v.zoom, v.angle);
+        other->render_rect(0, 0, v.width, v.height, false);
+        return other;
+    }
+};
+
+TEST_F(ViewRedraw, PaintDrawsNothingWhileAnotherViewEdits)
+{
+    picture(200, 150, pattern);
+    show(96, 64);
+    PicView other(nullptr, nullptr, pic.get());
+    pic->edit_owner = &other;
+    view->mark_all_tiles_dirty();
+    const std::uint64_t renders = view->render_rect_calls.load();
+    view->paint();
+    EXPECT_EQ(view->render_rect_calls.load(), renders);
+    pic->edit_owner = nullptr;
+    view->paint();
+    EXPECT_GT(view->render_rect_calls.load(), renders);
+}
+
+TEST_F(ViewRedraw, SmoothingPassWaitsHalfASecondAndKeepsToTheBudget)
+{
+    picture(300, 200, pattern);
+    show(192, 128);  // 3 x 2 screen tiles
+    view->set_zoom(0.7);
+    view->draw_rect(0, 0, 192, 128, 0);
+    for (const screen_tile& t : view->tiles) {
+        EXPECT_EQ(t.unrefined, 1);
+        EXPECT_EQ(t.dirty, 0);
+    }
+    // Too early: nothing is refined, whatever the budget.
+    wait_ms(100);
+    int budget = 1000;
+    bool done = true;
+    view->render_step(1, &budget, &done);
+    for (const screen_tile& t : view->tiles)
+        EXPECT_EQ(t.unrefined, 1);
+    wait_ms(500);
+    budget = 1000;
+    const std::uint64_t renders = view->render_rect_calls.load();
+    view->render_step(1, &budget, &done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(view->render_rect_calls.load(), renders + 6);
+    for (const screen_tile& t : view->tiles)
+        EXPECT_EQ(t.unrefined, 0);
+}
+
+TEST_F(ViewRedraw, RenderStepOutOfBudgetResumesAtTheNextRow)
+{
+    picture(300, 300, pattern);  // 5 tile rows
+    show(96, 64);
+    view->set_view(150, 150, 0.25, 0);  // every picture tile visible
+    view->next_update_row = 2;
+    int budget = -1;  // spent before it starts
+    bool done = true;
+    view->render_step(1, &budget, &done);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(budget, 0);
+    EXPECT_EQ(view->next_update_row, 3);
+    budget = 1000;
+    done = true;
+    view->render_step(1, &budget, &done);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(view->next_update_row, 3);
+}
+
+TEST_F(ViewRedraw, AChangedPictureTileReRendersOnlyItsFootprint)
+{
+    picture(512, 512, pattern);
+    show(320, 256);  // 5 x 4 screen tiles
+    view->set_view(256, 256, 1, 0);
+    view->update_changed_tiles();
+    ASSERT_TRUE(view->is_fully_drawn());
+    // Picture tile (3, 3) is picture 192..255, at view 96..159 x 64..127.
+    pic->mark_tile_dirty(nullptr, 3, 3);
+    const std::uint64_t renders = view->render_rect_calls.load();
+    view->update_changed_tiles();
+    // Its footprint, one pixel wider, covers screen columns 1..2, rows 1..2.
+    EXPECT_EQ(view->render_rect_calls.load(), renders + 4);
+    EXPECT_TRUE(view->is_fully_drawn());
+}
+
+TEST_F(ViewRedraw, SelectionEditToolLeavesTheStripesOut)
+{
+    picture(200, 150, [](int, int) { return rgb{90, 160, 40}; });
+    show(96, 64);
+    pic->select_all();
+    view->set_tool(5);
+    view->redraw_all();
+    view->render_rows(0, 0, 96, 64);
+    EXPECT_TRUE(same_pixels(view->blit_buffer, view->render_buffer, 0, 0, 96, 64));
+    EXPECT_TRUE(window_equals_blit_buffer());
+    // With the brush the sweep draws the outline into the blit buffer only.
+    view->set_tool(2);
+    view->set_view(100, 75, 1, 0);
+    view->ants_row = 0;
+    view->render_next_rows(4);
+    EXPECT_EQ(view->ants_phase, 4);
+    EXPECT_EQ(view->ants_row, 100);
+    EXPECT_TRUE(window_equals_blit_buffer());
+}
+
+TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
+{
+    picture(400, 300, pattern);
+    show(320, 192);
+    std::vector<BYTE> pixels[2];
+    for (bool workers : {false, true}) {
+        view->use_workers = workers;
+        view->set_view(0, 0, 1, 0);
+        view->set_view(190.5, 140.25, 0.7, 0.5);
+        const std::uint64_t renders = view->render_rect_calls.load();
+        wait_ms(600);  // the smoothing pass too
+        int budget = 100000;
+        bool done = true;
+        view->render_step(1, &budget, &done);
+        EXPECT_EQ(view->render_rect_calls.load(), renders + 15);  // 5 x 3 tiles, refined
+        const c_dib24* b = view->render_buffer;
+        pixels[workers].assign(b->bits, b->bits + std::size_t(b->stride) * b->height);
+    }
+    EXPECT_EQ(pixels[0], pixels[1]);
+}
+
+TEST_F(ViewRedraw, ScrollingMatchesAFreshRender)
+{
+    picture(400, 300, pattern);
+    show(160, 128);
+    struct scroll_case {
+        int dx, dy;
+    };
+    for (scroll_case c : {scroll_case{13, -7}, scroll_case{-40, 21}, scroll_case{0, 33}}) {
+        view->set_view(200, 150, 1, 0);
+        view->redraw_all();
+        view->scroll_by(c.dx, c.dy);
+        auto fresh = fresh_view_like(*view);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 160; ++x)
+                ASSERT_EQ(window_at(window(), x, y), buffer_at(fresh->render_buffer, x, y))
+                    << x << "," << y << " by " << c.dx << "," << c.dy;
+
+        view->set_view(200, 150, 1, 0);
+        view->redraw_all();
+        view->scroll_by_clamped(c.dx, c.dy);
+        view->paint();
+        fresh = fresh_view_like(*view);
+        EXPECT_TRUE(same_pixels(view->blit_buffer, fresh->render_buffer, 0, 0, 160, 128)) << c.dx << "," << c.dy;
+        EXPECT_TRUE(window_equals_blit_buffer()) << c.dx << "," << c.dy;
+    }
+}
+
+}  // namespace
+}  // namespace paint
