@@ -123,7 +123,7 @@ void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink)
             const int x0 = 64 * c, count = std::min(64, pic->width - x0);
             for (int y = 64 * r; y < std::min(64 * r + 64, pic->height); ++y)
                 std::fill_n(dib_row(pic->composite, y + 1) + 3 * (x0 + 1), 3 * count, value);
-            for (c_dib_cache* cache : pic->reduced) {
+            for (const std::unique_ptr<c_dib_cache>& cache : pic->reduced) {
                 const int block = 64 / cache->divisor;
                 const int xs = c * block, xe = std::min(cache->output_extent(pic->width), xs + block);
                 const int ys = r * block, ye = std::min(cache->output_extent(pic->height), ys + block);
@@ -234,10 +234,10 @@ void BM_PageBytes(benchmark::State& state)
     }
     char label[200];
     std::snprintf(label, sizeof label, "%s composite %016llx reduced %016llx %016llx %016llx", names[index],
-        (unsigned long long)hash_dib(pic->composite, 14695981039346656037ull),
-        (unsigned long long)hash_dib(pic->reduced[0]->image, 14695981039346656037ull),
-        (unsigned long long)hash_dib(pic->reduced[1]->image, 14695981039346656037ull),
-        (unsigned long long)hash_dib(pic->reduced[2]->image, 14695981039346656037ull));
+        (unsigned long long)hash_dib(pic->composite.get(), 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[0]->image.get(), 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[1]->image.get(), 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[2]->image.get(), 14695981039346656037ull));
     state.SetLabel(label);
 }
 

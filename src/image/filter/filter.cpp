@@ -26,32 +26,22 @@ Filter::Filter(Layer* layer_arg) : doc(layer_arg ? layer_arg->doc : nullptr), la
         hue[i] = i;
     const int columns = doc->tile_columns;
     const int rows = doc->tile_rows;
-    states = new c_filter_tiles_info(columns, rows);
-    try {
-        saved = new Tiles(mgr, columns, rows);
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column) {
-                const t_tile<64, 4>* source = layer->base_tile(column, row);
-                if (!tile_has_data(source))
-                    continue;
-                t_tile<64, 4>* copy = saved->tile_at(column, row);
-                copy->type = source->type;
-                std::copy(source->color, source->color + 3, copy->color);
-                mgr->alloc(copy);
-                copy_tile_data(copy, source);
-            }
-    } catch (...) {
-        delete saved;
-        delete states;
-        throw;
-    }
+    states = std::make_unique<c_filter_tiles_info>(columns, rows);
+    saved = std::make_unique<Tiles>(mgr, columns, rows);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const t_tile<64, 4>* source = layer->base_tile(column, row);
+            if (!tile_has_data(source))
+                continue;
+            t_tile<64, 4>* copy = saved->tile_at(column, row);
+            copy->type = source->type;
+            std::copy(source->color, source->color + 3, copy->color);
+            mgr->alloc(copy);
+            copy_tile_data(copy, source);
+        }
 }
 
-Filter::~Filter()
-{
-    delete saved;
-    delete states;
-}
+Filter::~Filter() = default;
 
 const std::uint8_t* Filter::selection_row(int column, int row, int y) const
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "image/tiles/tile.h"
 #include "image/tiles/tile_info.h"
@@ -56,8 +57,8 @@ public:
     // Copies the saved tiles back over the tiles that were filtered.
     void restore();
 
-    c_filter_tiles_info* states = nullptr;  // owned
-    Tiles* saved = nullptr;                 // owned
+    std::unique_ptr<c_filter_tiles_info> states;
+    std::unique_ptr<Tiles> saved;
     Pic* doc;
     Layer* layer;
     std::uint8_t master[256];
