@@ -4,6 +4,7 @@
 
 #include "foundation/services.h"
 #include "image/document/pic.h"
+#include "image/filter/filter_walk.h"
 #include "image/layer/layer.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
@@ -52,29 +53,17 @@ const std::uint8_t* Filter::selection_row(int column, int row, int y) const
 
 void Filter::apply(t_tile<64, 4>* output, const t_tile<64, 4>* input, int column, int row)
 {
-    if (!tile_has_data(output) || !tile_has_data(input))
-        return;
-    const bool selected = doc->selection_exists && doc->selection;
-    if (selected && !doc->tile_has_selection(column, row))
-        return;
-    t_tile_r<64, 4> in(input);
-    t_tile_w<64, 4> out(output);
-    for (int y = 0; y < 64; ++y) {
-        const std::uint8_t* mask = selection_row(column, row, y);
-        const unsigned char* s = in.pixels + y * 256;
-        unsigned char* d = out.pixels + y * 256;
-        for (int x = 0; x < 64; ++x, s += 4, d += 4) {
-            const int f[4] = {master[blue[s[0]]], master[green[s[1]]], master[red[s[2]]], alpha[s[3]]};
-            if (!mask) {
-                for (int c = 0; c < 4; ++c)
-                    d[c] = std::uint8_t(f[c]);
-                continue;
-            }
-            const int e = 65535 - mask[x] * 257;
+    walk_tile(output, input, column, row, [this](const unsigned char* s, unsigned char* d, const std::uint8_t* mask) {
+        const int f[4] = {master[blue[s[0]]], master[green[s[1]]], master[red[s[2]]], alpha[s[3]]};
+        if (!mask) {
             for (int c = 0; c < 4; ++c)
-                d[c] = std::uint8_t(f[c] + (((s[c] - f[c]) * e + 256) >> 16));
+                d[c] = std::uint8_t(f[c]);
+            return;
         }
-    }
+        const int e = 65535 - *mask * 257;
+        for (int c = 0; c < 4; ++c)
+            d[c] = std::uint8_t(f[c] + (((s[c] - f[c]) * e + 256) >> 16));
+    });
 }
 
 void Filter::invalidate()

@@ -77,6 +77,13 @@ protected:
     // The selection value of picture pixel (x, y) of the tile; null without
     // a selection.
     const std::uint8_t* selection_row(int column, int row, int y) const;
+    // The walk both filters share (defined in filter_walk.h): every pixel of
+    // tile (column, row) from input to output as per_pixel(s, d, mask), mask
+    // pointing at the pixel's selection value or null without a selection.
+    // Nothing unless both tiles have pixels; with a selection, nothing for a
+    // tile holding no selected pixel.
+    template <class PerPixel>
+    void walk_tile(t_tile<64, 4>* output, const t_tile<64, 4>* input, int column, int row, PerPixel&& per_pixel);
 };
 
 // The HSV filter: each pixel's hue, saturation and value through the hue
