@@ -31,6 +31,7 @@
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/program_folder.h"
 #include "support/bench_services.h"
+#include "support/paint_scene.h"
 
 namespace {
 
@@ -43,76 +44,28 @@ constexpr int stroke_length = 1000;
 
 using bench_app = paint::bench::tile_services;
 
-// A program folder of its own for the brush and colour managers' settings.
-struct bench_folder {
-    bench_folder()
-    {
-        path = (std::filesystem::temp_directory_path() / "fp_brush_stroke_bench").string();
-        std::filesystem::create_directories(path + "/config");
-        platform::set_program_folder(path.c_str());
-    }
-    ~bench_folder()
-    {
-        platform::set_program_folder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
-// Fills every tile of the band of tile rows around the stroke with a
-// half-transparent colour of its own per layer.
-void fill_band(paint::TileMgr& mgr, paint::Layer* layer, int index)
-{
-    int first_row = (stroke_y - 320) / paint::tile_edge;
-    int last_row = (stroke_y + 320) / paint::tile_edge;
-    for (int row = first_row; row <= last_row; ++row)
-        for (int column = 0; column < layer->image->base->columns; ++column) {
-            paint::tile_record* tile = layer->image->base->tile_at(column, row);
-            mgr.alloc(tile);
-            paint::t_tile_w<64, 4> w(tile);
-            for (int i = 0; i < paint::tile_pixel_count; ++i) {
-                unsigned char* p = w.pixels + i * 4;
-                p[0] = static_cast<unsigned char>(40 * index);
-                p[1] = static_cast<unsigned char>(200 - 30 * index);
-                p[2] = static_cast<unsigned char>(i & 0xFF);
-                p[3] = 160;
-            }
-        }
-}
-
 // The managers, the engine and the document every benchmark paints on.
 class stroke_document {
 public:
     stroke_document(int type_id, double size)
     {
         previous = paint::install_services(&app);
-        brushes = std::make_unique<paint::c_brush_mgr>();
-        brushes->init();
-        colours = std::make_unique<paint::ColorMgr>();
-        colours->set_select_rgb(RGB(30, 60, 200));
+        managers = std::make_unique<paint::bench::paint_managers>();
         engine = std::make_unique<paint::BrushEngine>();
         engine->pen_data3 = 900;
-        paint::c_brush& brush = *brushes->current_brush();
+        paint::c_brush& brush = *managers->brushes.current_brush();
         brush.set_size(size, false);
         brush.slots[paint::bp_curve_interpolation].i = 0;
         brush.slots[paint::bp_opacity].u = 256;
         brush.slots[paint::bp_brush_type].i = type_id;
 
-        doc = std::make_unique<paint::Pic>(&app.mgr, doc_width, doc_height);
-        for (int i = 0; i < layer_count; ++i) {
-            auto* layer = new paint::Layer(doc.get());
-            doc->layers->insert(i, layer);
-            fill_band(app.mgr, layer, i);
-        }
-        doc->set_current_layer(doc->layer_at(2));
+        doc = paint::bench::banded_document(app.mgr, doc_width, doc_height, layer_count, stroke_y);
     }
     ~stroke_document()
     {
         doc.reset();
         engine.reset();
-        colours.reset();
-        brushes.reset();
+        managers.reset();
         paint::install_services(previous);
     }
     stroke_document(const stroke_document&) = delete;
@@ -129,11 +82,10 @@ public:
         engine->end_paint();
     }
 
-    bench_folder folder;
+    paint::bench::program_folder folder{"fp_brush_stroke_bench"};
     bench_app app;
     paint::app_services* previous = nullptr;
-    std::unique_ptr<paint::c_brush_mgr> brushes;
-    std::unique_ptr<paint::ColorMgr> colours;
+    std::unique_ptr<paint::bench::paint_managers> managers;
     std::unique_ptr<paint::BrushEngine> engine;
     std::unique_ptr<paint::Pic> doc;
 };

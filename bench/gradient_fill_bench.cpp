@@ -19,6 +19,7 @@
 #include "image/layer/layer.h"
 #include "platform/core/program_folder.h"
 #include "support/bench_services.h"
+#include "support/paint_scene.h"
 
 namespace {
 
@@ -26,22 +27,6 @@ constexpr int page_width = 4961;
 constexpr int page_height = 7016;
 
 enum fill_kind { linear, radial, whole, selected };
-
-struct bench_folder {
-    bench_folder()
-    {
-        path = (std::filesystem::temp_directory_path() / "fp_gradient_fill_bench").string();
-        std::filesystem::create_directories(path + "/config");
-        platform::set_program_folder(path.c_str());
-    }
-    ~bench_folder()
-    {
-        platform::set_program_folder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
 
 void select_ellipse(paint::Pic& doc)
 {
@@ -58,13 +43,10 @@ void select_ellipse(paint::Pic& doc)
 void BM_fill(benchmark::State& state)
 {
     const auto kind = static_cast<fill_kind>(state.range(0));
-    bench_folder folder;
+    paint::bench::program_folder folder("fp_gradient_fill_bench");
     auto& app = paint::bench::installed_services();
-    paint::c_brush_mgr brushes;
-    brushes.init();
-    paint::ColorMgr colours;
-    colours.set_select_rgb(RGB(30, 60, 200));
-    colours.set_back_rgb(RGB(250, 240, 10));
+    paint::bench::paint_managers managers;
+    managers.colours.set_back_rgb(RGB(250, 240, 10));
     paint::BrushEngine engine;
     auto doc = std::make_unique<paint::Pic>(&app.mgr, page_width, page_height);
     auto* layer = new paint::Layer(doc.get());

@@ -43,6 +43,7 @@
 #include "platform/core/program_folder.h"
 #include "platform/core/system_info.h"
 #include "support/bench_services.h"
+#include "support/paint_scene.h"
 #include "support/ten_layer_page.h"
 
 namespace {
@@ -123,7 +124,7 @@ void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink)
             const int x0 = 64 * c, count = std::min(64, pic->width - x0);
             for (int y = 64 * r; y < std::min(64 * r + 64, pic->height); ++y)
                 std::fill_n(dib_row(pic->composite, y + 1) + 3 * (x0 + 1), 3 * count, value);
-            for (c_dib_cache* cache : pic->reduced) {
+            for (const std::unique_ptr<c_dib_cache>& cache : pic->reduced) {
                 const int block = 64 / cache->divisor;
                 const int xs = c * block, xe = std::min(cache->output_extent(pic->width), xs + block);
                 const int ys = r * block, ye = std::min(cache->output_extent(pic->height), ys + block);
@@ -155,40 +156,20 @@ void BM_StreamingCeiling(benchmark::State& state)
     state.counters["processors"] = threads;
 }
 
-// A program folder of its own for the brush and colour managers' settings.
-struct bench_folder {
-    bench_folder()
-    {
-        path = (std::filesystem::temp_directory_path() / "fp_page_recomposite_bench").string();
-        std::filesystem::create_directories(path + "/config");
-        platform::set_program_folder(path.c_str());
-    }
-    ~bench_folder()
-    {
-        platform::set_program_folder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 // end_paint alone (commit, recomposite of the committed tiles, undo record)
 // after a 1000-pixel horizontal stroke of a 20-pixel brush across the page,
 // on all processors; the stroke is undone outside the timing.
 void BM_PageEndPaint(benchmark::State& state)
 {
-    bench_folder folder;
+    bench::program_folder folder("fp_page_recomposite_bench");
     Pic* pic = page();
     use_processors(0);
     bench::mark_every_tile(pic);
     pic->recomposite_dirty(1);
     {
-        c_brush_mgr brushes;
-        brushes.init();
-        ColorMgr colours;
-        colours.set_select_rgb(RGB(30, 60, 200));
+        bench::paint_managers managers;
         BrushEngine engine;
-        c_brush& brush = *brushes.current_brush();
+        c_brush& brush = *managers.brushes.current_brush();
         brush.set_size(20.0, false);
         brush.slots[bp_curve_interpolation].i = 0;
         brush.slots[bp_opacity].u = 256;
@@ -234,10 +215,10 @@ void BM_PageBytes(benchmark::State& state)
     }
     char label[200];
     std::snprintf(label, sizeof label, "%s composite %016llx reduced %016llx %016llx %016llx", names[index],
-        (unsigned long long)hash_dib(pic->composite, 14695981039346656037ull),
-        (unsigned long long)hash_dib(pic->reduced[0]->image, 14695981039346656037ull),
-        (unsigned long long)hash_dib(pic->reduced[1]->image, 14695981039346656037ull),
-        (unsigned long long)hash_dib(pic->reduced[2]->image, 14695981039346656037ull));
+        (unsigned long long)hash_dib(pic->composite.get(), 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[0]->image.get(), 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[1]->image.get(), 14695981039346656037ull),
+        (unsigned long long)hash_dib(pic->reduced[2]->image.get(), 14695981039346656037ull));
     state.SetLabel(label);
 }
 

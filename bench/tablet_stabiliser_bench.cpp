@@ -30,6 +30,8 @@
 #include "platform/user/message_queue.h"
 #include "platform/wintab/wintab_driver.h"
 #include "support/bench_services.h"
+#include "support/paint_scene.h"
+#include "tests/support/pen_desk.h"
 
 namespace {
 
@@ -45,89 +47,11 @@ constexpr int packets_per_read = 2;
 constexpr int weighted_top_level = 14;
 constexpr int pending_packets = 220;
 
-struct bench_folder {
-    bench_folder()
-    {
-        path = (std::filesystem::temp_directory_path() / "fp_tablet_stabiliser_bench").string();
-        std::filesystem::create_directories(path + "/config");
-        platform::set_program_folder(path.c_str());
-    }
-    ~bench_folder()
-    {
-        platform::set_program_folder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 // The screen, the driver and a canvas window covering the document at the
 // screen's origin, so screen pixels are picture pixels.
-struct pen_desk {
-    pen_desk()
-    {
-        screen.install();
-        platform::reset_message_queue();
-        platform::wintab::install_driver();
-        platform::wintab::reset_driver();
-        paint::wintab::reset_binding();
-        window_create c;
-        c.bounds = RECT{0, 0, doc_width, doc_height};
-        c.visible = true;
-        canvas = create_window(c);
-    }
-    ~pen_desk()
-    {
-        DestroyWindow(canvas);
-        platform::wintab::reset_driver();
-        platform::reset_message_queue();
-    }
-    void pen(double x, double y, double pressure)
-    {
-        platform::input_event e;
-        e.kind = platform::input_kind::mouse_move;
-        e.surface = platform::window_surface_id(canvas);
-        e.x = int(x);
-        e.y = int(y);
-        e.pen.present = true;
-        e.pen.in_proximity = true;
-        e.pen.pressure = pressure;
-        e.pen.screen_x = x;
-        e.pen.screen_y = y;
-        screen.inject(e);
-    }
-    void drain()
-    {
-        MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE) || screen.input_pending()) {
-            if (m.message)
-                DispatchMessageA(&m);
-            m = MSG{};
-        }
-    }
-
-    platform::headless_backend screen{doc_width, doc_height};
-    HWND canvas = nullptr;
+struct pen_desk : test::pen_desk {
+    pen_desk() : test::pen_desk(doc_width, doc_height, RECT{0, 0, doc_width, doc_height}) {}
 };
-
-void fill_band(paint::TileMgr& mgr, paint::Layer* layer, int index)
-{
-    int first_row = (int(stroke_y) - 320) / paint::tile_edge;
-    int last_row = (int(stroke_y) + 320) / paint::tile_edge;
-    for (int row = first_row; row <= last_row; ++row)
-        for (int column = 0; column < layer->image->base->columns; ++column) {
-            paint::tile_record* tile = layer->image->base->tile_at(column, row);
-            mgr.alloc(tile);
-            paint::t_tile_w<64, 4> w(tile);
-            for (int i = 0; i < paint::tile_pixel_count; ++i) {
-                unsigned char* p = w.pixels + i * 4;
-                p[0] = static_cast<unsigned char>(40 * index);
-                p[1] = static_cast<unsigned char>(200 - 30 * index);
-                p[2] = static_cast<unsigned char>(i & 0xFF);
-                p[3] = 160;
-            }
-        }
-}
 
 // The recorded stroke's packet i: a gentle wave along the line, pressure
 // rising and falling.
@@ -138,15 +62,12 @@ double stroke_pressure(int i) { return 0.3 + 0.5 * std::sin(i * 3.14159 / packet
 void BM_stabilised_stroke(benchmark::State& state)
 {
     const int level = int(state.range(0));
-    bench_folder folder;
+    paint::bench::program_folder folder("fp_tablet_stabiliser_bench");
     auto& app = paint::bench::installed_services();
     pen_desk desk;
-    paint::c_brush_mgr brushes;
-    brushes.init();
-    paint::ColorMgr colours;
-    colours.set_select_rgb(RGB(30, 60, 200));
+    paint::bench::paint_managers managers;
     paint::BrushEngine engine;
-    paint::c_brush& brush = *brushes.current_brush();
+    paint::c_brush& brush = *managers.brushes.current_brush();
     brush.set_size(20, false);
     brush.slots[paint::bp_curve_interpolation].i = 0;
     brush.slots[paint::bp_opacity].u = 256;
@@ -154,13 +75,7 @@ void BM_stabilised_stroke(benchmark::State& state)
     brush.slots[paint::bp_correct_strength].i = 8;
     brush.slots[paint::bp_fubo_correct].i = 1;
 
-    auto doc = std::make_unique<paint::Pic>(&app.mgr, doc_width, doc_height);
-    for (int i = 0; i < layer_count; ++i) {
-        auto* layer = new paint::Layer(doc.get());
-        doc->layers->insert(i, layer);
-        fill_band(app.mgr, layer, i);
-    }
-    doc->set_current_layer(doc->layer_at(2));
+    auto doc = paint::bench::banded_document(app.mgr, doc_width, doc_height, layer_count, int(stroke_y));
     paint::c_tablet tablet(desk.canvas);
 
     for (auto _ : state) {

@@ -275,7 +275,7 @@ void BrushEngine::begin_vector_stroke(std::int16_t tool)
         return;
     auto stroke = std::make_unique<c_pen_points>();
     if (stroke_brush)
-        stroke->brush = stroke_brush->clone_brush();
+        stroke->brush.reset(stroke_brush->clone_brush());
     for (int k = 0; k < 3; ++k)
         stroke->color[k] = static_cast<std::int16_t>(stroke_color[k]);
     recorded_stroke = std::move(stroke);
@@ -301,7 +301,7 @@ void BrushEngine::end_vector_stroke()
     stroke->object = layer->new_vec_object();
     if (!stroke->brush)
         if (c_brush* brush = get_stroke_brush())
-            stroke->brush = brush->clone_brush();
+            stroke->brush.reset(brush->clone_brush());
     layer->strokes.push_back(stroke.get());
     c_pen_points* attached = stroke.release();
     if (picture->paint_record)
@@ -320,7 +320,7 @@ void BrushEngine::draw_pen_points(Pic* picture_arg, void* owner, c_pen_points* s
     } command{picture_arg};
     begin_paint(picture_arg, owner, tool_brush);
     try {
-        stroke_brush = dynamic_cast<c_brush*>(stroke->brush);
+        stroke_brush = dynamic_cast<c_brush*>(stroke->brush.get());
         update_pressure_tables();
         for (int k = 0; k < 3; ++k)
             stroke_color[k] = stroke_channel(stroke->color[k]);
@@ -360,7 +360,7 @@ ImageObject* BrushEngine::draw_pen_path(Pic* picture_arg, void* owner, c_pen_poi
     c_brush_mgr* brushes = get_brush_mgr();
     colour_state colours(get_color_mgr());
     c_brush* former_brush = brushes ? brushes->current : nullptr;
-    c_brush* path_brush = dynamic_cast<c_brush*>(stroke->brush);
+    c_brush* path_brush = dynamic_cast<c_brush*>(stroke->brush.get());
     Pic* former_picture = picture;
     bool edit_open = false;
     auto put_back = [&] {
@@ -385,7 +385,7 @@ ImageObject* BrushEngine::draw_pen_path(Pic* picture_arg, void* owner, c_pen_poi
             stroke_brush = path_brush;
         for (int k = 0; k < 3; ++k)
             stroke_color[k] = stroke_channel(stroke->color[k]);
-        if (const vec::Path* path = stroke->path) {
+        if (const vec::Path* path = stroke->path.get()) {
             for (int i = 0; i + 1 < path->items.size(); ++i) {
                 const vec::c_path_item* a = path->items[i];
                 const vec::c_path_item* b = path->items[i + 1];

@@ -62,15 +62,15 @@ void check_redo_vec_brush(Pic& doc, UndoData& record)
 {
     auto& redraw = static_cast<c_redo_vec_brush&>(record);
     require(get_brush_engine() && redraw.stroke && in_document(doc, redraw.layer), "history.redraw_stroke_layer_gone");
-    require(redraw.layer->vector_flag && !holds(redraw.layer, redraw.stroke), "history.redraw_stroke_present");
+    require(redraw.layer->vector_flag && !holds(redraw.layer, redraw.stroke.get()), "history.redraw_stroke_present");
 }
 
 UndoData* apply_redo_vec_brush(Pic& doc, UndoData& record)
 {
     auto& redraw = static_cast<c_redo_vec_brush&>(record);
     doc.set_current_layer(redraw.layer);
-    UndoData* inverse = doc.add_vec_brush_stroke(get_brush_engine(), redraw.layer, redraw.stroke);
-    redraw.stroke = nullptr;  // the layer holds it now
+    UndoData* inverse = doc.add_vec_brush_stroke(get_brush_engine(), redraw.layer, redraw.stroke.get());
+    redraw.stroke.release();  // the layer holds it now
     return inverse;
 }
 
@@ -87,8 +87,8 @@ UndoData* apply_vec_brush_transform(Pic& doc, UndoData& record)
     // The replay paints on the current layer.
     doc.set_current_layer(transform.layer);
     UndoData* inverse =
-        doc.transform_stroke(get_brush_engine(), transform.layer, nullptr, transform.stroke, transform.former);
-    transform.former = nullptr;  // the inverse holds it now
+        doc.transform_stroke(get_brush_engine(), transform.layer, nullptr, transform.stroke, transform.former.get());
+    transform.former.release();  // the inverse holds it now
     return inverse;
 }
 

@@ -10,21 +10,19 @@
 
 namespace paint {
 
-c_dib24* make_framed_dib(int w, int h)
+std::unique_ptr<c_dib24> make_framed_dib(int w, int h)
 {
-    auto* dib = new c_dib24;
-    if (w <= 0 || h <= 0 || !dib->create(w, h)) {
-        delete dib;
+    auto dib = std::make_unique<c_dib24>();
+    if (w <= 0 || h <= 0 || !dib->create(w, h))
         throw Exception("error", "dib_cache.create_failed");
-    }
     dib->fill(255, 255, 255);
     const COLORREF grey = RGB(display_frame_grey, display_frame_grey, display_frame_grey);
     for (int x : {0, w - 1, w - 2})
         if (x >= 0)
-            fill_dib_column(dib, x, grey);
+            fill_dib_column(dib.get(), x, grey);
     for (int y : {0, h - 1, h - 2})
         if (y >= 0)
-            fill_dib_row(dib, y, grey);
+            fill_dib_row(dib.get(), y, grey);
     return dib;
 }
 
@@ -61,28 +59,17 @@ bool valid_divisor(int d) { return d == 2 || d == 4 || d == 8; }
 c_dib_cache::c_dib_cache(Pic* doc, int width, int height, int divisor)
     : doc(doc)
     , divisor(divisor)
-    , versions(nullptr)
-    , image(nullptr)
 {
     if (!doc || width < 0 || height < 0)
         throw Exception("error", "dib_cache.bad_arguments");
     if (!valid_divisor(divisor))
         throw Exception("error", "dib_cache.bad_divisor");
-    versions = new TileProp(doc->tile_columns, doc->tile_rows);
+    versions = std::make_unique<TileProp>(doc->tile_columns, doc->tile_rows);
     versions->fill(-1);
-    try {
-        image = make_framed_dib(width / divisor + 3, height / divisor + 3);
-    } catch (...) {
-        delete versions;
-        throw;
-    }
+    image = make_framed_dib(width / divisor + 3, height / divisor + 3);
 }
 
-c_dib_cache::~c_dib_cache()
-{
-    delete image;
-    delete versions;
-}
+c_dib_cache::~c_dib_cache() = default;
 
 void c_dib_cache::check_size(int width, int height) const
 {
@@ -113,9 +100,9 @@ void c_dib_cache::update_tile(int column, int row)
 
     const c_dib24_base* source = nullptr;
     switch (divisor) {
-    case 2: source = doc->composite; break;
-    case 4: source = doc->reduced[0] ? doc->reduced[0]->image : nullptr; break;
-    case 8: source = doc->reduced[1] ? doc->reduced[1]->image : nullptr; break;
+    case 2: source = doc->composite.get(); break;
+    case 4: source = doc->reduced[0] ? doc->reduced[0]->image.get() : nullptr; break;
+    case 8: source = doc->reduced[1] ? doc->reduced[1]->image.get() : nullptr; break;
     default: throw Exception("error", "dib_cache.bad_divisor");
     }
     if (!source)

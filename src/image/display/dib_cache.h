@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/core/win_types.h"
 
@@ -41,14 +42,14 @@ public:
 
     Pic* doc;  // not owned
     std::int32_t divisor;
-    TileProp* versions;  // owned
-    c_dib24* image;      // owned; image pixel (x, y) is DIB pixel (x + 1, y + 1)
+    std::unique_ptr<TileProp> versions;
+    std::unique_ptr<c_dib24> image;  // image pixel (x, y) is DIB pixel (x + 1, y + 1)
 };
 
 // Creates a 24-bit DIB of w x h, white, with the grey frame on columns 0,
 // w - 1 and w - 2 and rows 0, h - 1 and h - 2. Raises "error" when the DIB
 // cannot be created.
-c_dib24* make_framed_dib(int w, int h);
+std::unique_ptr<c_dib24> make_framed_dib(int w, int h);
 
 // Paints one row or column of a 24-bit DIB (rows from the top) with a
 // Windows colour reference (red in bits 0-7, green 8-15, blue 16-23).

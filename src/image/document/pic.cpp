@@ -49,85 +49,64 @@ TileMgr* checked_mgr(TileMgr* mgr)
 Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(checked_side(w), checked_side(h), checked_mgr(mgr))
 {
     register_image_undo_kinds();
-    try {
-        layer_ops = new c_layer_ops(this);
-        next_layer_serial = 0;
-        mgr->alloc(&background);
-        std::memset(background.data, 0xFF, background.data_size);
-        make_display_images();
-        paper_object = new c_paper(this, w, h);
-        selection = paper_object->selection;
-        tile_records = new PicTilesInfo(tile_columns, tile_rows);
-        cached_composite = new Tiles(mgr, tile_columns, tile_rows);
-        layers = new c_layer_list(this);
-        undo_list.push_back(new c_undo_none);
-        work_path = new_path();
-        guide_path = new_path();
-        check_sizes(w, h);
-        // Command recording of pictures is not kept (see is_recording), so
-        // no recorder is made.
-    } catch (...) {
-        release_parts();
-        throw;
-    }
+    // A part that fails to come goes with the parts made before it (their
+    // holders free them; the background tile frees its own buffer).
+    layer_ops = std::make_unique<c_layer_ops>(this);
+    next_layer_serial = 0;
+    mgr->alloc(&background);
+    std::memset(background.data, 0xFF, background.data_size);
+    make_display_images();
+    paper_object = std::make_unique<c_paper>(this, w, h);
+    selection = paper_object->selection.get();
+    tile_records = std::make_unique<PicTilesInfo>(tile_columns, tile_rows);
+    cached_composite = std::make_unique<Tiles>(mgr, tile_columns, tile_rows);
+    layers = std::make_unique<c_layer_list>(this);
+    undo_list.push_back(std::make_unique<c_undo_none>());
+    work_path = new_path();
+    guide_path = new_path();
+    check_sizes(w, h);
+    // Command recording of pictures is not kept (see is_recording), so
+    // no recorder is made.
 }
 
-Pic::~Pic() { release_parts(); }
-
-void Pic::release_parts()
+// The parts go in this order: the tree and the history before the layers
+// they point to, the layers before the paper and the tile stores.
+Pic::~Pic()
 {
     delete_tree();
-    delete cursor_outline;
-    cursor_outline = nullptr;
-    for (UndoData* record : undo_list)
-        delete record;
-    undo_list.resize(0);
+    cursor_outline.reset();
+    undo_list.clear();
     // A document closed in the middle of an edit takes the edit's record.
     delete open_edit;
     open_edit = nullptr;
     paint_record = nullptr;
     keep_redo = 0;
     clear_redo();
-    for (AlphaChannel* channel : alpha_channels)
-        delete channel;
-    alpha_channels.resize(0);
+    alpha_channels.clear();
     current_alpha = nullptr;
-    delete layers;
-    layers = nullptr;
+    layers.reset();
     current = nullptr;
     secondary = nullptr;
-    delete float_object;
-    float_object = nullptr;
+    float_object.reset();
     selection = nullptr;
-    delete paper_object;
-    paper_object = nullptr;
-    delete tile_records;
-    tile_records = nullptr;
-    delete cached_composite;
-    cached_composite = nullptr;
-    delete_path_list(paths);
+    paper_object.reset();
+    tile_records.reset();
+    cached_composite.reset();
+    paths.clear();
     temp_path_object = nullptr;
     current_path = nullptr;
     current_subpath = nullptr;
-    delete guide_path;
-    guide_path = nullptr;
+    guide_path.reset();
     guide_subpath = nullptr;
-    delete work_path;
-    work_path = nullptr;
+    work_path.reset();
     work_subpath = nullptr;
-    delete composite;
-    composite = nullptr;
-    for (c_dib_cache*& cache : reduced) {
-        delete cache;
-        cache = nullptr;
-    }
-    for (PsdImageResource* resource : image_resources)
-        delete resource;
-    image_resources.resize(0);
+    composite.reset();
+    for (std::unique_ptr<c_dib_cache>& cache : reduced)
+        cache.reset();
+    image_resources.clear();
     if (tile_mgr)
         tile_mgr->release(&background);
-    delete layer_ops;
-    layer_ops = nullptr;
+    layer_ops.reset();
 }
 
 // ---- size and display images ----
@@ -144,23 +123,13 @@ void Pic::composite_color_at(int x, int y, std::uint8_t rgb[3]) const
 
 void Pic::make_display_images()
 {
-    c_dib24* image = make_framed_dib(width + 3, height + 3);
-    c_dib_cache* caches[3] = {};
-    try {
-        for (int i = 0; i < 3; ++i)
-            caches[i] = new c_dib_cache(this, width, height, 2 << i);
-    } catch (...) {
-        for (c_dib_cache* c : caches)
-            delete c;
-        delete image;
-        throw;
-    }
-    delete composite;
-    composite = image;
-    for (int i = 0; i < 3; ++i) {
-        delete reduced[i];
-        reduced[i] = caches[i];
-    }
+    std::unique_ptr<c_dib24> image = make_framed_dib(width + 3, height + 3);
+    std::unique_ptr<c_dib_cache> caches[3];
+    for (int i = 0; i < 3; ++i)
+        caches[i] = std::make_unique<c_dib_cache>(this, width, height, 2 << i);
+    composite = std::move(image);
+    for (int i = 0; i < 3; ++i)
+        reduced[i] = std::move(caches[i]);
 }
 
 void Pic::check_sizes(int w, int h) const
@@ -174,7 +143,7 @@ void Pic::check_sizes(int w, int h) const
     check(tile_columns == tiles_for(w) && tile_rows == tiles_for(h), "pic.sizes_tile_counts");
     check(tile_records && tile_records->columns == tile_columns && tile_records->rows == tile_rows, "pic.sizes_tile_records");
     check(composite && composite->width == w + 3 && dib_rows(composite) == h + 3, "pic.sizes_composite");
-    for (const c_dib_cache* cache : reduced) {
+    for (const std::unique_ptr<c_dib_cache>& cache : reduced) {
         check(cache != nullptr, "pic.sizes_no_reduced_cache");
         cache->check_size(w, h);
     }
@@ -249,9 +218,9 @@ CLayer* Pic::new_layer_c(int index, const AnsiString& name) { return new_layer(i
 
 // ---- selection and paper ----
 
-c_bitmap_shift<unsigned char>* Pic::selection_bitmap() const { return paper_object->selection; }
+c_bitmap_shift<unsigned char>* Pic::selection_bitmap() const { return paper_object->selection.get(); }
 
-be_bitmap* Pic::paper_bitmap() const { return paper_object->bitmap; }
+be_bitmap* Pic::paper_bitmap() const { return paper_object->bitmap.get(); }
 
 bool Pic::tile_has_selection(int column, int row) const
 {
@@ -265,19 +234,15 @@ void Pic::clear_undo_history()
     clear_redo();
     if (keep_redo)
         return;
-    for (UndoData* record : undo_list)
-        delete record;
-    undo_list.resize(0);
-    undo_list.push_back(new c_undo_none);
+    undo_list.clear();
+    undo_list.push_back(std::make_unique<c_undo_none>());
 }
 
 void Pic::clear_redo()
 {
     if (keep_redo)
         return;
-    for (UndoData* record : redo_list)
-        delete record;
-    redo_list.resize(0);
+    redo_list.clear();
 }
 
 UndoData* Pic::pop_newest_undo()

@@ -195,7 +195,7 @@ public:
     CLayer* layer_at_c(int index) override;
     void select_from_layer_alpha_c(CLayer* layer) override;
     CLayer* new_layer_c(int index, const AnsiString& name) override;
-    c_paper* paper() const override { return paper_object; }
+    c_paper* paper() const override { return paper_object.get(); }
     virtual void clear_selection_area();
     // Puts the second floating object back, saving each overwritten tile
     // once into the open edit's paint record ("error" without one); nothing
@@ -290,7 +290,7 @@ public:
     std::int32_t applying_record = 0;
     // One undo (from the undo list to the redo list) or redo step; the kind
     // applied, 0 when nothing was.
-    int history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to);
+    int history_step(owned_ptrvector<UndoData>& from, owned_ptrvector<UndoData>& to);
     // ---- layers ----
     // A new pixel layer with the automatic name inserted at index, without
     // an event or an undo record (the layer operations that build copies
@@ -381,7 +381,7 @@ public:
     // The composition tree built from the flat list; the caller installs it.
     // Writes depth, parent folder, tree node, effective opacity and
     // visibility, clipped, listed and the opacity table of every layer.
-    LayerNode* build_tree();
+    std::unique_ptr<LayerNode> build_tree();
     // Drops the tree, every clip-group cache and every tree-node link.
     void delete_tree();
     // The layer of the node that owns the layer's node (its folder, or its
@@ -437,48 +437,48 @@ public:
     void* edit_owner = nullptr;
     std::uint16_t edit_tool_id = 0;
     std::uint8_t selection_exists = 0;
-    c_dib24* composite = nullptr;        // owned, (width + 3) x (height + 3)
-    c_dib_cache* reduced[3] = {};        // owned: 1/2, 1/4, 1/8
+    std::unique_ptr<c_dib24> composite;        // (width + 3) x (height + 3)
+    std::unique_ptr<c_dib_cache> reduced[3];   // 1/2, 1/4, 1/8
     std::uint8_t ruler_shown = 0;
-    Path* guide_path = nullptr;          // owned
+    std::unique_ptr<Path> guide_path;
     SubPath* guide_subpath = nullptr;
-    SubPath* cursor_outline = nullptr;   // owned
+    std::unique_ptr<SubPath> cursor_outline;
     SubPath* work_subpath = nullptr;
-    Path* work_path = nullptr;           // owned
+    std::unique_ptr<Path> work_path;
     Path* temp_path_object = nullptr;
     Path* current_path = nullptr;
     SubPath* current_subpath = nullptr;
-    FloatObject* float_object = nullptr;   // owned
+    std::unique_ptr<FloatObject> float_object;
     FloatObject* float_object2 = nullptr;  // ended by whoever started it
     c_trans_object* trans_object = nullptr;
     std::int32_t next_layer_serial = 0;
     Layer* secondary = nullptr;      // may be stale; see secondary_layer
-    c_layer_list* layers = nullptr;  // owned, with its layers
+    std::unique_ptr<c_layer_list> layers;  // with its layers
 
     std::int32_t deepest_nesting = 0;
-    LayerNode* tree = nullptr;       // owned; null until first needed
+    std::unique_ptr<LayerNode> tree;       // null until first needed
     ptrvector<Layer> folder_owners;  // per list index, as the last build saw it
-    ptrvector<Path> paths;           // owned
+    owned_ptrvector<Path> paths;
     std::int32_t origin_x = 0;
     std::int32_t origin_y = 0;
     // Resolution record as PSD resource 1005 holds it: 600 dpi in 16.16.
     std::int32_t resolution_record[6] = {600 << 16, 1, 1, 600 << 16, 1, 1};
-    Tiles* cached_composite = nullptr;  // owned
+    std::unique_ptr<Tiles> cached_composite;
     std::uint8_t stroke_opacity_paper = 1;
     std::int32_t stroke_opacity = 80;
     std::uint8_t layer_mask_mode_seen = 0;
     std::int32_t edit_counter = 0;
     standalone_tile background;  // opaque white
-    PicTilesInfo* tile_records = nullptr;  // owned
-    c_paper* paper_object = nullptr;       // owned
-    c_layer_ops* layer_ops = nullptr;      // owned
+    std::unique_ptr<PicTilesInfo> tile_records;
+    std::unique_ptr<c_paper> paper_object;
+    std::unique_ptr<c_layer_ops> layer_ops;
     std::uint8_t show_current_only = 0;
     UndoData* open_edit = nullptr;
     UndoData* float_record = nullptr;
-    ptrvector<UndoData> undo_list;  // owned, newest last
-    ptrvector<UndoData> redo_list;  // owned, next to redo last
+    owned_ptrvector<UndoData> undo_list;  // newest last
+    owned_ptrvector<UndoData> redo_list;  // next to redo last
     std::uint8_t keep_redo = 0;
-    ptrvector<PsdImageResource> image_resources;  // owned
+    owned_ptrvector<PsdImageResource> image_resources;
     pic_listener_list listeners;  // not owned
     Layer* current = nullptr;
 
@@ -487,7 +487,6 @@ public:
 
 private:
     std::unique_ptr<UndoPaintData> replay_stroke(CBrushEngine* engine, void* owner, c_pen_points* stroke);
-    void release_parts();
     // The commit into the current layer's mask (layer-mask mode).
     void commit_paper_to_mask();
     // Lays the stroke now in the live tile over the layer's former tile at

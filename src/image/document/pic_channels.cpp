@@ -9,7 +9,12 @@
 
 namespace paint {
 
-UndoDelAlpha::~UndoDelAlpha() { delete channel; }
+UndoDelAlpha::UndoDelAlpha(std::unique_ptr<AlphaChannel> removed, int at) : channel(std::move(removed)), index(at)
+{
+    kind = undo_kind_del_alpha;
+}
+
+UndoDelAlpha::~UndoDelAlpha() = default;
 
 AnsiString Pic::new_channel_name() const
 {
@@ -74,13 +79,12 @@ UndoData* Pic::remove_channel(AlphaChannel* channel)
     const int index = alpha_channels.index_of(channel);
     if (!channel || index < 0)
         throw Exception("error", "pic.remove_channel_not_listed");
-    auto* record = new UndoDelAlpha(nullptr, index);
-    alpha_channels.remove(channel);
-    record->channel = channel;  // from here on the record owns it
+    auto record = std::make_unique<UndoDelAlpha>(nullptr, index);
+    record->channel = alpha_channels.take(index);
     listeners.notify([&](PicListener* l) { l->on_channel_deleted(channel); });
     if (current_alpha == channel)
         set_current_channel(nullptr);
-    return record;
+    return record.release();
 }
 
 void Pic::rename_channel(AlphaChannel* channel, const AnsiString& name)

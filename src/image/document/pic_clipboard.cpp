@@ -121,7 +121,7 @@ Layer* Pic::paste_as_layer(ClipObject* clip)
     // The new layer lies directly above the current one and is named
     // automatically; making it announces it and pushes its undo record.
     Layer* layer = new_layer(layer_index(below) + 1, AnsiString());
-    const Tiles* source = clip->tiles;
+    const Tiles* source = clip->tiles.get();
     for (int row = 0; row < std::min(source->rows, tile_rows); ++row)
         for (int column = 0; column < std::min(source->columns, tile_columns); ++column) {
             const tile_record* from = source->tile_at(column, row);

@@ -204,7 +204,7 @@ void finish_tile(Pic* pic, const tile_record* work, int column, int row)
     c_pic_tile_info* info = pic->tile_info(column, row);
     info->change_bits = 0;
     ++info->change_count;
-    for (c_dib_cache* cache : pic->reduced)
+    for (const std::unique_ptr<c_dib_cache>& cache : pic->reduced)
         cache->update_tile(column, row);
 }
 

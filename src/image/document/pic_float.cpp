@@ -174,7 +174,7 @@ void Pic::float_selection()
     auto object = std::make_unique<FloatObject>(this);
     object->layer = current;
     lift_pixels(*this, current, nullptr, object.get());
-    float_object = object.release();
+    float_object = std::move(object);
     invalidate_layer(current);
 }
 
@@ -188,7 +188,7 @@ UndoMoveSelect* Pic::float_layer()
     auto object = std::make_unique<FloatObject>(this);
     object->layer = current;
     lift_pixels(*this, current, record.get(), object.get());
-    float_object = object.release();
+    float_object = std::move(object);
     set_float_record(record.get());
     invalidate_layer(current);
     return record.release();
@@ -245,7 +245,7 @@ void Pic::commit_float()
                 throw Exception("error", "float.drop_without_record");
             record = paint_record;
         }
-        put_back(*this, layer, float_object, record);
+        put_back(*this, layer, float_object.get(), record);
         drop_float();
     }
     commit_paper();
@@ -269,8 +269,7 @@ void Pic::drop_float()
         return;
     if (float_object->layer)
         invalidate_layer(float_object->layer);
-    delete float_object;
-    float_object = nullptr;
+    float_object.reset();
     set_float_record(nullptr);
     commit_paper();
 }

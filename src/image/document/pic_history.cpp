@@ -58,13 +58,10 @@ void Pic::push_undo(UndoData* record)
     // working on; trimming it then could take records the step still needs.
     const bool from_apply = applying_record > 0;
     if (!from_apply)
-        while (!undo_list.empty() && undo_list.size() > undo_count) {
-            delete undo_list.front();
-            undo_list.erase(0);
-        }
+        while (!undo_list.empty() && undo_list.size() > undo_count)
+            undo_list.take(0);
     register_with_spill(record);
-    undo_list.push_back(record);
-    owned.release();
+    undo_list.push_back(std::move(owned));
     if (record->kind != undo_kind_saved && !from_apply)
         clear_redo();
 }
@@ -104,7 +101,7 @@ UndoData* Pic::apply_undo_record(UndoData* record)
 // markers on top move across first. Everything that can refuse the step is
 // asked before the record leaves its list; a refusal raises and leaves the
 // record where it was. The inverse joins the other list without trimming.
-int Pic::history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to)
+int Pic::history_step(owned_ptrvector<UndoData>& from, owned_ptrvector<UndoData>& to)
 {
     for (;;) {
         if (from.empty())
@@ -142,19 +139,14 @@ int Pic::history_step(ptrvector<UndoData>& from, ptrvector<UndoData>& to)
         }
         throw;
     }
+    // Applied, the record is spent; it goes on every way out from here.
+    const std::unique_ptr<UndoData> spent(record);
     if (inverse) {
+        std::unique_ptr<UndoData> held(inverse);
         register_with_spill(inverse);
-        try {
-            to.push_back(inverse);
-        } catch (...) {
-            delete inverse;
-            delete record;
-            throw;
-        }
+        to.push_back(std::move(held));
     }
-    const int kind = record->kind;
-    delete record;
-    return kind;
+    return spent->kind;
 }
 
 int Pic::undo()

@@ -47,8 +47,8 @@ Layer* Pic::new_folder(int index)
     try {
         end = layers->new_layer_at(index);
     } catch (...) {
-        layers->take(folder);
-        delete folder;
+        // A folder never stays in the list without its end marker.
+        layers->layers.take(layers->index_of(folder));
         throw;
     }
     end->name = folder_end_name;

@@ -9,9 +9,10 @@ namespace paint {
 
 Path* Pic::add_path(const AnsiString& name)
 {
-    Path* path = new_path();
+    std::unique_ptr<Path> made = new_path();
+    Path* path = made.get();
     path->name = name;
-    paths.push_back(path);
+    paths.push_back(std::move(made));
     listeners.notify([&](PicListener* l) { l->on_path_added(path); });
     return path;
 }
@@ -37,9 +38,10 @@ Path* Pic::temp_path()
             temp_path_object = add_path("temp");
         set_current_path(temp_path_object);
     }
-    auto* sub_path = new SubPath;
-    current_path->sub_paths.push_back(sub_path);
-    current_subpath = sub_path;
+    auto sub_path = std::make_unique<SubPath>();
+    SubPath* added = sub_path.get();
+    current_path->sub_paths.push_back(std::move(sub_path));
+    current_subpath = added;
     return current_path;
 }
 
@@ -55,16 +57,14 @@ void Pic::notify_path(Path* path, int mode, unsigned char flag)
 void Pic::reset_work_path()
 {
     guide_subpath = nullptr;
-    delete guide_path;
-    guide_path = nullptr;
+    guide_path.reset();
     guide_path = new_path();
 }
 
 void Pic::reset_work_path2()
 {
     work_subpath = nullptr;
-    delete work_path;
-    work_path = nullptr;
+    work_path.reset();
     work_path = new_path();
 }
 
@@ -79,25 +79,28 @@ void Pic::delete_work_subpath()
 
 void Pic::new_work_subpath()
 {
-    auto* sub_path = new SubPath;
-    guide_path->sub_paths.push_back(sub_path);
-    guide_subpath = sub_path;
+    auto sub_path = std::make_unique<SubPath>();
+    SubPath* added = sub_path.get();
+    guide_path->sub_paths.push_back(std::move(sub_path));
+    guide_subpath = added;
 }
 
 void Pic::new_work_subpath2()
 {
-    auto* sub_path = new SubPath;
-    work_path->sub_paths.push_back(sub_path);
-    work_subpath = sub_path;
+    auto sub_path = std::make_unique<SubPath>();
+    SubPath* added = sub_path.get();
+    work_path->sub_paths.push_back(std::move(sub_path));
+    work_subpath = added;
 }
 
 void Pic::add_work_subpath(SubPath* sub_path)
 {
     if (!sub_path)
         return;
-    SubPath* copy = sub_path->clone();
-    guide_path->sub_paths.push_back(copy);
-    guide_subpath = copy;
+    std::unique_ptr<SubPath> copy = sub_path->clone();
+    SubPath* added = copy.get();
+    guide_path->sub_paths.push_back(std::move(copy));
+    guide_subpath = added;
 }
 
 void Pic::replace_work_subpath2(SubPath* sub_path)

@@ -32,32 +32,24 @@ namespace {
 
 // The size-dependent parts of a picture for a new size, made ahead of the
 // change. exchange() swaps them with the picture's; whatever the holder has
-// when it goes (the picture's old parts after the exchange) is deleted.
+// when it goes (the picture's old parts after the exchange) is freed.
 class c_canvas_size_temp {
 public:
     c_canvas_size_temp(Pic* pic, int w, int h) : pic(pic), width(w), height(h)
     {
         const int columns = tiles_for(w), rows = tiles_for(h);
-        try {
-            paper = new c_paper(pic, w, h);
-            composite = make_framed_dib(w + 3, h + 3);
-            for (int i = 0; i < 3; ++i) {
-                reduced[i] = new c_dib_cache(pic, w, h, 2 << i);
-                // The cache sized its tile versions by the picture's
-                // present grid.
-                auto* versions = new TileProp(columns, rows);
-                versions->fill(-1);
-                delete reduced[i]->versions;
-                reduced[i]->versions = versions;
-            }
-            tile_records = new PicTilesInfo(columns, rows);
-            cached_composite = new Tiles(pic->tile_mgr, columns, rows);
-        } catch (...) {
-            release();
-            throw;
+        paper = std::make_unique<c_paper>(pic, w, h);
+        composite = make_framed_dib(w + 3, h + 3);
+        for (int i = 0; i < 3; ++i) {
+            reduced[i] = std::make_unique<c_dib_cache>(pic, w, h, 2 << i);
+            // The cache sized its tile versions by the picture's present
+            // grid.
+            reduced[i]->versions = std::make_unique<TileProp>(columns, rows);
+            reduced[i]->versions->fill(-1);
         }
+        tile_records = std::make_unique<PicTilesInfo>(columns, rows);
+        cached_composite = std::make_unique<Tiles>(pic->tile_mgr, columns, rows);
     }
-    ~c_canvas_size_temp() { release(); }
     c_canvas_size_temp(const c_canvas_size_temp&) = delete;
     c_canvas_size_temp& operator=(const c_canvas_size_temp&) = delete;
 
@@ -69,34 +61,17 @@ public:
             std::swap(pic->reduced[i], reduced[i]);
         std::swap(pic->tile_records, tile_records);
         std::swap(pic->cached_composite, cached_composite);
-        pic->selection = pic->paper_object->selection;
+        pic->selection = pic->paper_object->selection.get();
     }
 
     Pic* pic;
-    c_paper* paper = nullptr;
-    c_dib24* composite = nullptr;
-    c_dib_cache* reduced[3] = {};
-    PicTilesInfo* tile_records = nullptr;
-    Tiles* cached_composite = nullptr;
+    std::unique_ptr<c_paper> paper;
+    std::unique_ptr<c_dib24> composite;
+    std::unique_ptr<c_dib_cache> reduced[3];
+    std::unique_ptr<PicTilesInfo> tile_records;
+    std::unique_ptr<Tiles> cached_composite;
     int width;
     int height;
-
-private:
-    void release()
-    {
-        delete paper;
-        paper = nullptr;
-        delete composite;
-        composite = nullptr;
-        for (c_dib_cache*& cache : reduced) {
-            delete cache;
-            cache = nullptr;
-        }
-        delete tile_records;
-        tile_records = nullptr;
-        delete cached_composite;
-        cached_composite = nullptr;
-    }
 };
 
 // The margins of a resize and the old size.
@@ -259,13 +234,14 @@ void shift_layer_vectors(Layer* layer, int dx, int dy)
 // cuts off.
 void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m)
 {
-    auto* data = new UndoCanvasSize::c_layer_data(layer);
-    record->layer_data.push_back(data);
+    auto entry = std::make_unique<UndoCanvasSize::c_layer_data>(layer);
+    UndoCanvasSize::c_layer_data* data = entry.get();
+    record->layer_data.push_back(std::move(entry));
     const Tiles& base = *layer->image->base;
     const ScTiles* mask = layer->mask ? layer->mask->tiles.get() : nullptr;
-    data->saved_tiles = new Tiles(base.mgr, base.columns, base.rows);
+    data->saved_tiles = std::make_unique<Tiles>(base.mgr, base.columns, base.rows);
     if (mask)
-        data->saved_mask_tiles = new ScTiles(mask->mgr, mask->columns, mask->rows);
+        data->saved_mask_tiles = std::make_unique<ScTiles>(mask->mgr, mask->columns, mask->rows);
     for (int r = 0; r < base.rows; ++r)
         for (int c = 0; c < base.columns; ++c) {
             if (!m.cuts(c, r))
@@ -276,7 +252,7 @@ void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m
         }
     const int W = m.new_width(), H = m.new_height();
     const int columns = tiles_for(W), rows = tiles_for(H);
-    data->new_tiles = new Tiles(base.mgr, columns, rows);
+    data->new_tiles = std::make_unique<Tiles>(base.mgr, columns, rows);
     data->new_tiles->set_tile_kind_and_color(color_word(layer));
     shift_tiles(*data->new_tiles, base, m.left, m.top);
     // Pixels beyond the old canvas edge never show; they must not come in
@@ -284,11 +260,11 @@ void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m
     clear_outside(*data->new_tiles, std::max(0, m.left), std::max(0, m.top), std::min(W, m.left + m.w),
         std::min(H, m.top + m.h));
     if (mask) {
-        data->new_mask_tiles = new ScTiles(mask->mgr, columns, rows);
+        data->new_mask_tiles = std::make_unique<ScTiles>(mask->mgr, columns, rows);
         shift_tiles(*data->new_mask_tiles, *mask, m.left, m.top);
         fill_mask_gaps(*data->new_mask_tiles, *mask, m.left, m.top);
     }
-    data->new_tile_info = new LayerTilesInfo(columns, rows);
+    data->new_tile_info = std::make_unique<LayerTilesInfo>(columns, rows);
 }
 
 // Builds one layer's grids for the size before a resize from its present
@@ -296,24 +272,21 @@ void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m
 void prepare_layer_restore(UndoCanvasSize::c_layer_data* data, const margins& m)
 {
     Layer* layer = data->layer;
-    delete data->new_tiles;
-    data->new_tiles = nullptr;
-    delete data->new_mask_tiles;
-    data->new_mask_tiles = nullptr;
-    delete data->new_tile_info;
-    data->new_tile_info = nullptr;
+    data->new_tiles.reset();
+    data->new_mask_tiles.reset();
+    data->new_tile_info.reset();
     const int columns = tiles_for(m.w), rows = tiles_for(m.h);
     const Tiles& base = *layer->image->base;
-    data->new_tiles = new Tiles(base.mgr, columns, rows);
+    data->new_tiles = std::make_unique<Tiles>(base.mgr, columns, rows);
     data->new_tiles->set_tile_kind_and_color(color_word(layer));
     shift_tiles(*data->new_tiles, base, -m.left, -m.top);
     if (layer->mask) {
         const ScTiles& mask = *layer->mask->tiles;
-        data->new_mask_tiles = new ScTiles(mask.mgr, columns, rows);
+        data->new_mask_tiles = std::make_unique<ScTiles>(mask.mgr, columns, rows);
         shift_tiles(*data->new_mask_tiles, mask, -m.left, -m.top);
         fill_mask_gaps(*data->new_mask_tiles, mask, -m.left, -m.top);
     }
-    data->new_tile_info = new LayerTilesInfo(columns, rows);
+    data->new_tile_info = std::make_unique<LayerTilesInfo>(columns, rows);
 }
 
 // The layer takes the entry's grids and tile records. When restoring, every
@@ -332,24 +305,15 @@ void install_layer_resize(UndoCanvasSize::c_layer_data* data, const margins* res
                     std::swap(*data->new_mask_tiles->tile_at(c, r), *data->saved_mask_tiles->tile_at(c, r));
             }
     }
-    layer->image->base.reset(data->new_tiles);
-    data->new_tiles = nullptr;
-    layer->tile_states.reset(data->new_tile_info);
-    data->new_tile_info = nullptr;
-    if (layer->mask && data->new_mask_tiles) {
-        layer->mask->tiles.reset(data->new_mask_tiles);
-        data->new_mask_tiles = nullptr;
-    }
+    layer->image->base = std::move(data->new_tiles);
+    layer->tile_states = std::move(data->new_tile_info);
+    if (layer->mask && data->new_mask_tiles)
+        layer->mask->tiles = std::move(data->new_mask_tiles);
 }
 
 // Owns grids until they are handed over.
 struct grid_list {
-    ~grid_list()
-    {
-        for (ScTiles* grid : grids)
-            delete grid;
-    }
-    ptrvector<ScTiles> grids;
+    owned_ptrvector<ScTiles> grids;
 };
 
 }  // namespace
@@ -393,8 +357,9 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
     c_canvas_size_temp temp(this, W, H);
     grid_list channels;
     for (AlphaChannel* channel : alpha_channels) {
-        auto* grid = new ScTiles(channel->tiles->mgr, columns, rows);
-        channels.grids.push_back(grid);
+        auto made = std::make_unique<ScTiles>(channel->tiles->mgr, columns, rows);
+        ScTiles* grid = made.get();
+        channels.grids.push_back(std::move(made));
         shift_tiles(*grid, *channel->tiles, left, top);
         clear_outside(*grid, std::max(0, left), std::max(0, top), std::min(W, left + m.w), std::min(H, top + m.h));
     }
@@ -404,8 +369,7 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
     // From here on nothing is allocated: the picture changes as a whole.
     copy_window_at(*temp.paper->selection, W, H, left, top, *selection, m.w, m.h);
     if (left < 0 || top < 0 || right < 0 || bottom < 0) {
-        record->saved_selection = paper_object->selection;
-        paper_object->selection = nullptr;
+        record->saved_selection = std::move(paper_object->selection);
     }
     width = W;
     height = H;
@@ -417,8 +381,8 @@ UndoCanvasSize* Pic::apply_canvas_resize(int left, int top, int right, int botto
         shift_layer_vectors(data->layer, left, top);
     }
     for (int i = 0; i < alpha_channels.size(); ++i) {
-        record->old_channel_grids[i] = alpha_channels[i]->tiles;
-        alpha_channels[i]->tiles = channels.grids[i];
+        record->old_channel_grids[i] = alpha_channels[i]->tiles.release();
+        alpha_channels[i]->tiles.reset(channels.grids[i]);
         channels.grids[i] = nullptr;
     }
     listeners.notify([&](PicListener* l) { l->on_canvas_resized(this); });
@@ -484,10 +448,8 @@ RedoCanvasSize* Pic::undo_canvas_resize(UndoCanvasSize* record)
         install_layer_resize(data, &m);
         shift_layer_vectors(data->layer, -m.left, -m.top);
     }
-    for (int i = 0; i < alpha_channels.size(); ++i) {
-        delete alpha_channels[i]->tiles;
-        alpha_channels[i]->tiles = record->old_channel_grids[i];
-    }
+    for (int i = 0; i < alpha_channels.size(); ++i)
+        alpha_channels[i]->tiles.reset(record->old_channel_grids[i]);
     record->old_channel_grids.resize(0);
     listeners.notify([&](PicListener* l) { l->on_canvas_resized(this); });
 

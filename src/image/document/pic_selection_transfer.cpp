@@ -214,8 +214,8 @@ UndoAlphaSaveSelect* Pic::apply_selection_to_channel(AlphaChannel* channel, bool
         for (int row = 0; row < tile_rows; ++row)
             for (int column = 0; column < tile_columns; ++column)
                 merge_tile_max(*fresh, column, row, channel->tiles->tile_at(column, row));
-    auto* record = new UndoAlphaSaveSelect(channel, channel->tiles);
-    channel->tiles = fresh.release();
+    auto* record = new UndoAlphaSaveSelect(channel, std::move(channel->tiles));
+    channel->tiles = std::move(fresh);
     return record;
 }
 
@@ -224,7 +224,7 @@ void Pic::load_selection_from_channel(AlphaChannel* channel)
     if (!channel)
         return;
     bitmap8 bitmap(64 * tile_columns, 64 * tile_rows);
-    grid_to_bitmap(channel->tiles, &bitmap);
+    grid_to_bitmap(channel->tiles.get(), &bitmap);
     set_selection(bitmap);
 }
 
@@ -233,7 +233,7 @@ void Pic::add_channel_to_selection(AlphaChannel* channel)
     if (!channel)
         return;
     bitmap8 a(64 * tile_columns, 64 * tile_rows);
-    grid_to_bitmap(channel->tiles, &a);
+    grid_to_bitmap(channel->tiles.get(), &a);
     bitmap8 b(64 * tile_columns, 64 * tile_rows);
     b.fill(0);
     selection_bitmap()->merge_max_into(b);

@@ -13,7 +13,7 @@
 
 namespace paint {
 
-LayerNode* Pic::build_tree()
+std::unique_ptr<LayerNode> Pic::build_tree()
 {
     // An end marker without a folder above it closes nothing: it is skipped
     // here and by the level walk, so a damaged list still builds. A folder
@@ -42,15 +42,15 @@ LayerNode* Pic::build_tree()
         }
     }
 
-    auto* root = new LayerNode(nullptr);
+    auto root = std::make_unique<LayerNode>(nullptr);
     try {
         int cursor = count - 1;
-        build_tree_level(root, cursor, 255, true, false, unmatched);
+        build_tree_level(root.get(), cursor, 255, true, false, unmatched);
         root->link_clip_groups();
     } catch (...) {
+        // No layer may point into the half-built tree, which goes now.
         for (Layer* layer : layers->layers)
             layer->tree_node = nullptr;
-        delete root;
         throw;
     }
 
@@ -123,15 +123,13 @@ void Pic::build_tree_level(LayerNode* node, int& cursor, int opacity, bool visib
 
 void Pic::rebuild_tree()
 {
-    LayerNode* root = build_tree();
-    delete tree;
-    tree = root;
+    std::unique_ptr<LayerNode> root = build_tree();
+    tree = std::move(root);
 }
 
 void Pic::delete_tree()
 {
-    delete tree;
-    tree = nullptr;
+    tree.reset();
     if (!layers)
         return;
     for (Layer* layer : layers->layers) {
@@ -169,7 +167,7 @@ void Pic::mark_layer_tile(Layer* layer, int column, int row)
 
 void Pic::invalidate_layer_tiles(Layer* layer, bool second_float)
 {
-    const FloatObject* first = float_object && float_object->layer == layer ? float_object : nullptr;
+    const FloatObject* first = float_object && float_object->layer == layer ? float_object.get() : nullptr;
     const FloatObject* second = second_float && float_object2 && float_object2->layer == layer ? float_object2 : nullptr;
     for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {

@@ -131,7 +131,7 @@ c_undo_vec_brush_transform* Pic::transform_stroke(CBrushEngine* engine, Layer* l
     stroke->object = replay->object;
     replay->object = nullptr;
     layer->strokes.remove(replay.get());
-    return new c_undo_vec_brush_transform(layer, geometry, stroke);
+    return new c_undo_vec_brush_transform(layer, std::unique_ptr<c_pen_points>(geometry), stroke);
 }
 
 void Pic::transform_vec_brush(CBrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,

@@ -3,6 +3,7 @@
 #include "foundation/services.h"
 #include "image/document/anime_logger.h"
 #include "image/layer/layer.h"
+#include "image/mask/alpha_channel.h"
 #include "image/tiles/tile_grid.h"
 
 namespace paint {
@@ -20,10 +21,9 @@ CPicture::CPicture(int w, int h, TileMgr* mgr)
 
 CPicture::~CPicture()
 {
-    delete recorder;
-    recorder = nullptr;
+    recorder.reset();
     services().release_pic_handle(this);
-    alpha_channels.resize(0);
+    alpha_channels.clear();
 }
 
 Layer* CPicture::find_layer_by_name(const AnsiString& text) const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
@@ -39,8 +40,8 @@ public:
     CPicture(int width, int height, TileMgr* mgr);
     CPicture(const CPicture&) = delete;
     CPicture& operator=(const CPicture&) = delete;
-    // Deletes the recorder, tells the application the picture is gone and
-    // drops the channel list (the channels belong to the document).
+    // Frees the recorder, tells the application the picture is gone and
+    // frees the channels still listed.
     virtual ~CPicture();
 
     // The slot table, in slot order.
@@ -146,9 +147,9 @@ public:
     AnsiString file_name;
     std::int32_t width = 0;
     std::int32_t height = 0;
-    i_anime_logger* recorder = nullptr; // owned
+    std::unique_ptr<i_anime_logger> recorder;
     AlphaChannel* current_alpha = nullptr;
-    ptrvector<AlphaChannel> alpha_channels;
+    owned_ptrvector<AlphaChannel> alpha_channels;
     TileMgr* tile_mgr = nullptr;       // not owned
     ScTileMgr* sc_tile_mgr = nullptr;  // not owned
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/services.h"
 #include "image/document/pic.h"
+#include "image/filter/filter_walk.h"
 #include "image/layer/layer.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
@@ -26,32 +27,22 @@ Filter::Filter(Layer* layer_arg) : doc(layer_arg ? layer_arg->doc : nullptr), la
         hue[i] = i;
     const int columns = doc->tile_columns;
     const int rows = doc->tile_rows;
-    states = new c_filter_tiles_info(columns, rows);
-    try {
-        saved = new Tiles(mgr, columns, rows);
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column) {
-                const t_tile<64, 4>* source = layer->base_tile(column, row);
-                if (!tile_has_data(source))
-                    continue;
-                t_tile<64, 4>* copy = saved->tile_at(column, row);
-                copy->type = source->type;
-                std::copy(source->color, source->color + 3, copy->color);
-                mgr->alloc(copy);
-                copy_tile_data(copy, source);
-            }
-    } catch (...) {
-        delete saved;
-        delete states;
-        throw;
-    }
+    states = std::make_unique<c_filter_tiles_info>(columns, rows);
+    saved = std::make_unique<Tiles>(mgr, columns, rows);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const t_tile<64, 4>* source = layer->base_tile(column, row);
+            if (!tile_has_data(source))
+                continue;
+            t_tile<64, 4>* copy = saved->tile_at(column, row);
+            copy->type = source->type;
+            std::copy(source->color, source->color + 3, copy->color);
+            mgr->alloc(copy);
+            copy_tile_data(copy, source);
+        }
 }
 
-Filter::~Filter()
-{
-    delete saved;
-    delete states;
-}
+Filter::~Filter() = default;
 
 const std::uint8_t* Filter::selection_row(int column, int row, int y) const
 {
@@ -62,29 +53,17 @@ const std::uint8_t* Filter::selection_row(int column, int row, int y) const
 
 void Filter::apply(t_tile<64, 4>* output, const t_tile<64, 4>* input, int column, int row)
 {
-    if (!tile_has_data(output) || !tile_has_data(input))
-        return;
-    const bool selected = doc->selection_exists && doc->selection;
-    if (selected && !doc->tile_has_selection(column, row))
-        return;
-    t_tile_r<64, 4> in(input);
-    t_tile_w<64, 4> out(output);
-    for (int y = 0; y < 64; ++y) {
-        const std::uint8_t* mask = selection_row(column, row, y);
-        const unsigned char* s = in.pixels + y * 256;
-        unsigned char* d = out.pixels + y * 256;
-        for (int x = 0; x < 64; ++x, s += 4, d += 4) {
-            const int f[4] = {master[blue[s[0]]], master[green[s[1]]], master[red[s[2]]], alpha[s[3]]};
-            if (!mask) {
-                for (int c = 0; c < 4; ++c)
-                    d[c] = std::uint8_t(f[c]);
-                continue;
-            }
-            const int e = 65535 - mask[x] * 257;
+    walk_tile(output, input, column, row, [this](const unsigned char* s, unsigned char* d, const std::uint8_t* mask) {
+        const int f[4] = {master[blue[s[0]]], master[green[s[1]]], master[red[s[2]]], alpha[s[3]]};
+        if (!mask) {
             for (int c = 0; c < 4; ++c)
-                d[c] = std::uint8_t(f[c] + (((s[c] - f[c]) * e + 256) >> 16));
+                d[c] = std::uint8_t(f[c]);
+            return;
         }
-    }
+        const int e = 65535 - *mask * 257;
+        for (int c = 0; c < 4; ++c)
+            d[c] = std::uint8_t(f[c] + (((s[c] - f[c]) * e + 256) >> 16));
+    });
 }
 
 void Filter::invalidate()

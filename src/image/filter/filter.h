@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "image/tiles/tile.h"
 #include "image/tiles/tile_info.h"
@@ -56,8 +57,8 @@ public:
     // Copies the saved tiles back over the tiles that were filtered.
     void restore();
 
-    c_filter_tiles_info* states = nullptr;  // owned
-    Tiles* saved = nullptr;                 // owned
+    std::unique_ptr<c_filter_tiles_info> states;
+    std::unique_ptr<Tiles> saved;
     Pic* doc;
     Layer* layer;
     std::uint8_t master[256];
@@ -76,6 +77,13 @@ protected:
     // The selection value of picture pixel (x, y) of the tile; null without
     // a selection.
     const std::uint8_t* selection_row(int column, int row, int y) const;
+    // The walk both filters share (defined in filter_walk.h): every pixel of
+    // tile (column, row) from input to output as per_pixel(s, d, mask), mask
+    // pointing at the pixel's selection value or null without a selection.
+    // Nothing unless both tiles have pixels; with a selection, nothing for a
+    // tile holding no selected pixel.
+    template <class PerPixel>
+    void walk_tile(t_tile<64, 4>* output, const t_tile<64, 4>* input, int column, int row, PerPixel&& per_pixel);
 };
 
 // The HSV filter: each pixel's hue, saturation and value through the hue

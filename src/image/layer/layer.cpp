@@ -222,9 +222,7 @@ c_vec_object* Layer::new_vec_object()
 {
     auto* object = new c_vec_object(doc);
     // The object takes the base pixels and leaves its empty grid as the base.
-    Tiles* pixels = image->base.release();
-    image->base.reset(object->tiles);
-    object->tiles = pixels;
+    std::swap(image->base, object->tiles);
     attach_object(object);
     return object;
 }
@@ -357,7 +355,7 @@ void Layer::compress_idle(std::uint32_t deadline)
     for (c_vec_object* object : image->objects) {
         if (past(deadline))
             return;
-        if (object && !pack_grid(object->tiles, deadline))
+        if (object && !pack_grid(object->tiles.get(), deadline))
             return;
     }
 }

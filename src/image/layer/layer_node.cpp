@@ -42,15 +42,15 @@ bool floats_on(const FloatObject* object, const Layer* layer) { return object &&
 
 bool float_lies_on(const Pic* doc, const Layer* layer)
 {
-    return floats_on(doc->float_object, layer) || floats_on(doc->float_object2, layer);
+    return floats_on(doc->float_object.get(), layer) || floats_on(doc->float_object2, layer);
 }
 
 // A layer tile as it is composited: the document's floating objects on the
 // layer drawn over it, then the layer's mask applied.
 t_tile<64, 4>* prepared_tile(Pic* doc, Layer* layer, t_tile<64, 4>* tile, int column, int row, scratch_tiles& s)
 {
-    if (floats_on(doc->float_object, layer))
-        tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object);
+    if (floats_on(doc->float_object.get(), layer))
+        tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object.get());
     if (floats_on(doc->float_object2, layer))
         tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object2);
     return apply_layer_mask(layer, tile, column, row, &s.masked);
@@ -185,7 +185,7 @@ t_tile<64, 4>* LayerNode::source_tile(int column, int row) const
 bool LayerNode::has_content(Pic* doc, int column, int row) const
 {
     if (layer) {
-        if (floats_on(doc->float_object, layer) && doc->float_object->covers_tile(column, row))
+        if (floats_on(doc->float_object.get(), layer) && doc->float_object->covers_tile(column, row))
             return true;
         if (floats_on(doc->float_object2, layer) && doc->float_object2->covers_tile(column, row))
             return true;

@@ -21,7 +21,7 @@
 
 namespace paint {
 
-c_layer_ops* get_layer_ops(Pic* doc) { return doc ? doc->layer_ops : nullptr; }
+c_layer_ops* get_layer_ops(Pic* doc) { return doc ? doc->layer_ops.get() : nullptr; }
 
 namespace {
 
@@ -324,9 +324,10 @@ UndoData* c_layer_ops::apply_delete_layer(Layer* layer)
     if (!layer || i < 0 || layer_count() == 1 || layer->is_folder_end())
         return nullptr;
     if (!layer->is_folder()) {
-        auto* record = new UndoDelLayer(layer, i);
+        auto record = std::make_unique<UndoDelLayer>(nullptr, i);
         invalidate_layer(layer);
         remove_layer(layer);
+        record->layer.reset(layer);  // the record holds it from now on
         doc->set_current_layer(doc->first_listed_layer_from(i - 1));
         // set_current_layer refuses during an open edit; the current layer
         // must still never be a layer out of the list.
@@ -335,7 +336,7 @@ UndoData* c_layer_ops::apply_delete_layer(Layer* layer)
         doc->listeners.notify([&](PicListener* l) { l->on_layer_deleted(layer); });
         rebuild_tree();
         commit_paper();
-        return record;
+        return record.release();
     }
     Layer* end = folder_end(layer);
     if (!end)

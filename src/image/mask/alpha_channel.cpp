@@ -3,11 +3,11 @@
 namespace paint {
 
 AlphaChannel::AlphaChannel(ScTileMgr* mgr, int columns, int rows, Pic* d)
-    : tiles(new ScTiles(mgr, columns, rows))
+    : tiles(std::make_unique<ScTiles>(mgr, columns, rows))
     , doc(d)
 {
 }
 
-AlphaChannel::~AlphaChannel() { delete tiles; }
+AlphaChannel::~AlphaChannel() = default;
 
 }  // namespace paint

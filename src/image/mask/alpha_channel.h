@@ -3,6 +3,8 @@
 // belong to the document.
 #pragma once
 
+#include <memory>
+
 #include "image/tiles/tile_grid.h"
 #include "platform/core/ansi_string.h"
 
@@ -19,7 +21,7 @@ public:
     AlphaChannel& operator=(const AlphaChannel&) = delete;
     virtual ~AlphaChannel();
 
-    ScTiles* tiles; // owned
+    std::unique_ptr<ScTiles> tiles;
     Pic* doc;       // not owned
     AnsiString name;
 };

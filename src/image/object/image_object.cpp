@@ -8,15 +8,16 @@
 
 namespace paint {
 
-ImageObject::ImageObject(Pic* doc) : tiles(new Tiles(doc->tile_mgr, doc->tile_columns, doc->tile_rows)), doc(doc) {}
+ImageObject::ImageObject(Pic* doc)
+    : tiles(std::make_unique<Tiles>(doc->tile_mgr, doc->tile_columns, doc->tile_rows)), doc(doc)
+{
+}
 
-ImageObject::~ImageObject() { delete tiles; }
+ImageObject::~ImageObject() = default;
 
 void ImageObject::clear_tiles()
 {
-    Tiles* fresh = new Tiles(tiles->mgr, tiles->columns, tiles->rows);
-    delete tiles;
-    tiles = fresh;
+    tiles = std::make_unique<Tiles>(tiles->mgr, tiles->columns, tiles->rows);
 }
 
 const t_tile<64, 4>* ImageObject::tile_under(int px, int py) const

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "image/tiles/tile.h"
 #include "image/tiles/tile_mgr.h"
@@ -19,7 +20,6 @@ class ImageObject {
 public:
     // An empty object at offset (0, 0) with a grid of the document's size.
     explicit ImageObject(Pic* doc);
-    // Deletes the tiles.
     virtual ~ImageObject();
     ImageObject(const ImageObject&) = delete;
     ImageObject& operator=(const ImageObject&) = delete;
@@ -35,7 +35,7 @@ public:
     // tile's four corner pixels lies on an object tile that has a buffer.
     bool covers_tile(int column, int row) const;
 
-    Tiles* tiles;   // owned
+    std::unique_ptr<Tiles> tiles;
     Pic* doc;       // not owned
     std::int32_t x = 0;  // the object's pixel (0, 0) shows at picture (x, y)
     std::int32_t y = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <numbers>
 
@@ -51,8 +52,8 @@ c_trans_object::c_trans_object(Pic* doc)
     top = doc->selection_top() / 64 * 64;
     right = (doc->selection_right() + 63) / 64 * 64;
     bottom = (doc->selection_bottom() + 63) / 64 * 64;
-    source = new c_bitmap2<unsigned char, 4>(std::max(0, right - left), std::max(0, bottom - top));
-    try {
+    source = std::make_unique<c_bitmap2<unsigned char, 4>>(std::max(0, right - left), std::max(0, bottom - top));
+    {
         Tiles* base = layer->image->base.get();
         for (int r = std::max(0, top / 64); r < std::min(base->rows, (bottom + 63) / 64); ++r)
             for (int c = std::max(0, left / 64); c < std::min(base->columns, (right + 63) / 64); ++c) {
@@ -66,17 +67,14 @@ c_trans_object::c_trans_object(Pic* doc)
                     if (cols > 0 && x0 >= 0 && y0 + y >= 0)
                         std::memcpy(source->pixel(x0, y0 + y), tile.pixels + y * 64 * 4, std::size_t(cols) * 4);
             }
-        preview = new c_vec_object2(doc);
-        render_transform(this, preview);
-    } catch (...) {
-        delete preview;
-        delete source;
-        throw;
     }
+    // The preview is freed here if it cannot be rendered; once made, it
+    // belongs to whoever ends the transform.
+    auto made = std::make_unique<c_vec_object2>(doc);
+    render_transform(this, made.get());
+    preview = made.release();
     layer->set_float_object(preview);
 }
-
-c_trans_object::~c_trans_object() { delete source; }
 
 void c_trans_object::set_angle(double radians)
 {

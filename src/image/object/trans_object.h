@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "image/bitmap/bitmap.h"
 #include "image/vector/vec_object.h"
@@ -54,9 +55,9 @@ public:
     // scale 1 and makes it the layer's floating object. The document needs
     // a current layer, else "error".
     explicit c_trans_object(Pic* doc);
-    // Deletes the source only; the preview belongs to whoever ends the
+    // Frees the source only; the preview belongs to whoever ends the
     // transform (it stays the layer's floating object until then).
-    virtual ~c_trans_object();
+    virtual ~c_trans_object() = default;
     c_trans_object(const c_trans_object&) = delete;
     c_trans_object& operator=(const c_trans_object&) = delete;
 
@@ -64,7 +65,7 @@ public:
     // the layer once more, which marks the tiles it covers.
     void set_angle(double radians);
 
-    c_bitmap2<unsigned char, 4>* source = nullptr;  // owned
+    std::unique_ptr<c_bitmap2<unsigned char, 4>> source;
     c_vec_object2* preview = nullptr;
     // The selection's bounds widened to tile edges; right and bottom are
     // exclusive.

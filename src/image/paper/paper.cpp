@@ -17,45 +17,20 @@ constexpr int max_canvas_side = 30000;
 
 }  // namespace
 
-CPaper::~CPaper()
-{
-    delete selection;
-    selection = nullptr;
-    delete bitmap;
-    bitmap = nullptr;
-}
-
 c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
 {
     if (width < 1 || height < 1 || width > max_canvas_side || height > max_canvas_side)
         throw Exception("error", "paper.side_out_of_range");
     columns = tiles_for(width);
     rows = tiles_for(height);
-    try {
-        snapshots = new CanvasTile[std::size_t(columns) * std::size_t(rows)];
-        bitmap = new be_bitmap(64 * columns, 64 * rows);
-        auto* mask = new c_bitmap<unsigned char>(64 * columns + 15, 64 * rows + 15, c_bitmap<unsigned char>::zeroed);
-        try {
-            selection = new c_bitmap_shift<unsigned char>(mask, 1, 1, 64 * columns, 64 * rows, true);
-        } catch (...) {
-            delete mask;
-            throw;
-        }
-        states = new c_paper_tiles_info(columns, rows);
-        in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
-    } catch (...) {
-        delete[] snapshots;
-        snapshots = nullptr;
-        throw;  // the base destructor frees the bitmap and the mask
-    }
-}
-
-c_paper::~c_paper()
-{
-    delete states;
-    states = nullptr;
-    delete[] snapshots;
-    snapshots = nullptr;
+    snapshots = std::make_unique<CanvasTile[]>(std::size_t(columns) * std::size_t(rows));
+    bitmap = std::make_unique<be_bitmap>(64 * columns, 64 * rows);
+    auto mask = std::make_unique<c_bitmap<unsigned char>>(64 * columns + 15, 64 * rows + 15, c_bitmap<unsigned char>::zeroed);
+    // The window owns the mask from here on.
+    selection = std::make_unique<c_bitmap_shift<unsigned char>>(mask.get(), 1, 1, 64 * columns, 64 * rows, true);
+    mask.release();
+    states = std::make_unique<c_paper_tiles_info>(columns, rows);
+    in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
 }
 
 CanvasTile* c_paper::canvas_tile(int column, int row)
@@ -115,13 +90,13 @@ void c_paper::clear_top_border(int first_column, int count)
 void c_paper::load_tile(const tile_record* tile, int column, int row)
 {
     mark_in_use(column, row);
-    load_paper_tile(tile, 64 * column, 64 * row, bitmap);
+    load_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
 }
 
 void c_paper::load_mask_tile(const tile_record* tile, int column, int row, int fill)
 {
     mark_in_use(column, row);
-    load_paper_mask(tile, 64 * column, 64 * row, bitmap, fill);
+    load_paper_mask(tile, 64 * column, 64 * row, bitmap.get(), fill);
 }
 
 void c_paper::load_reference_alpha(const tile_record* tile, int column, int row)
@@ -132,22 +107,22 @@ void c_paper::load_reference_alpha(const tile_record* tile, int column, int row)
     if ((!tile || !tile->data) && !in_use(column, row))
         return;
     mark_in_use(column, row);
-    load_paper_alpha(tile, 64 * column, 64 * row, bitmap);
+    load_paper_alpha(tile, 64 * column, 64 * row, bitmap.get());
 }
 
 void c_paper::store_tile(tile_record* tile, int column, int row) const
 {
-    store_paper_tile(tile, 64 * column, 64 * row, bitmap);
+    store_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
 }
 
 void c_paper::store_mask_tile(tile_record* tile, int column, int row) const
 {
-    store_paper_mask(tile, 64 * column, 64 * row, bitmap);
+    store_paper_mask(tile, 64 * column, 64 * row, bitmap.get());
 }
 
 void c_paper::store_tile_keep_alpha(tile_record* tile, int column, int row, const tile_record* alpha_source) const
 {
-    store_paper_colour_keep_alpha(tile, 64 * column, 64 * row, bitmap, alpha_source);
+    store_paper_colour_keep_alpha(tile, 64 * column, 64 * row, bitmap.get(), alpha_source);
 }
 
 c_paper_tile_info* c_paper::mark_taken(int column, int row, int edit_counter)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image/bitmap/bitmap.h"
@@ -57,8 +58,7 @@ public:
 class CPaper {
 public:
     CPaper() = default;
-    // Deletes the selection mask and the work bitmap.
-    virtual ~CPaper();
+    virtual ~CPaper() = default;
     CPaper(const CPaper&) = delete;
     CPaper& operator=(const CPaper&) = delete;
 
@@ -68,8 +68,8 @@ public:
     // Sets every tile state; returns the number of tiles.
     virtual int set_all_states(int value) = 0;
 
-    c_bitmap_shift<unsigned char>* selection = nullptr;  // owned, with its bitmap
-    be_bitmap* bitmap = nullptr;                         // owned
+    std::unique_ptr<c_bitmap_shift<unsigned char>> selection;  // with its bitmap
+    std::unique_ptr<be_bitmap> bitmap;
 };
 
 class c_paper : public CPaper {
@@ -79,7 +79,6 @@ public:
     // margin above and left and 14 pixels below and right, every state 0.
     // Sizes outside 1..30000 raise "error" before anything is allocated.
     c_paper(Pic* doc, int width, int height);
-    ~c_paper() override;
 
     Pic* pic() override { return doc; }
     // Null outside the grid.
@@ -128,10 +127,10 @@ public:
     // bytes given back.
     std::size_t release_unused_rows();
 
-    CanvasTile* snapshots = nullptr;  // owned, columns x rows, row by row
+    std::unique_ptr<CanvasTile[]> snapshots;  // columns x rows, row by row
     std::int32_t columns = 0;
     std::int32_t rows = 0;
-    c_paper_tiles_info* states = nullptr;  // owned
+    std::unique_ptr<c_paper_tiles_info> states;
     Layer* source_layer = nullptr;
     Pic* doc = nullptr;  // not owned
 

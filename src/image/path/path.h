@@ -3,6 +3,8 @@
 // path tool as paths; the tools fill them.
 #pragma once
 
+#include <memory>
+
 #include "foundation/ptrvector.h"
 #include "image/path/sub_path.h"
 #include "platform/core/ansi_string.h"
@@ -12,20 +14,15 @@ namespace paint {
 class Path {
 public:
     Path() = default;
-    // Deletes the sub paths.
-    virtual ~Path();
+    virtual ~Path() = default;
     Path(const Path&) = delete;
     Path& operator=(const Path&) = delete;
 
-    ptrvector<SubPath> sub_paths;  // owned
+    owned_ptrvector<SubPath> sub_paths;
     AnsiString name;
 };
 
-// A new empty path without a name; the caller owns it.
-Path* new_path();
-// Deletes a path; null is ignored.
-void delete_path(Path* path);
-// Deletes every path of the list and empties it.
-void delete_path_list(ptrvector<Path>& list);
+// A new empty path without a name.
+std::unique_ptr<Path> new_path();
 
 }  // namespace paint

@@ -2,21 +2,14 @@
 
 namespace paint {
 
-SubPath::~SubPath() { clear_items(); }
+void SubPath::clear_items() { items.clear(); }
 
-void SubPath::clear_items()
+std::unique_ptr<SubPath> SubPath::clone() const
 {
-    for (c_path_item* item : items)
-        delete item;
-    items.resize(0);
-}
-
-SubPath* SubPath::clone() const
-{
-    auto* copy = new SubPath;
+    auto copy = std::make_unique<SubPath>();
     copy->flag = flag;
     for (const c_path_item* item : items)
-        copy->items.push_back(new c_path_item(*item));
+        copy->items.push_back(std::make_unique<c_path_item>(*item));
     return copy;
 }
 

@@ -3,6 +3,8 @@
 // outline. The image model stores and deletes them; the tools edit them.
 #pragma once
 
+#include <memory>
+
 #include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
 
@@ -26,18 +28,16 @@ public:
 class SubPath {
 public:
     SubPath() = default;
-    // Deletes the nodes.
-    virtual ~SubPath();
+    virtual ~SubPath() = default;
     SubPath(const SubPath&) = delete;
     SubPath& operator=(const SubPath&) = delete;
 
-    // A new sub path with copies of every node and the same flag; the caller
-    // owns it.
-    SubPath* clone() const;
+    // A new sub path with copies of every node and the same flag.
+    std::unique_ptr<SubPath> clone() const;
     // Deletes every node.
     void clear_items();
 
-    ptrvector<c_path_item> items;  // owned
+    owned_ptrvector<c_path_item> items;
     int flag = 1;
 };
 

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
+#include <memory>
 
 #include "platform/core/exception.h"
 
@@ -23,9 +23,9 @@ public:
         if (columns < 0 || rows < 0)
             throw Exception("error", "tile_info.negative_size");
         count = columns * rows;
-        records = new T[std::size_t(count)];
+        records = std::make_unique<T[]>(std::size_t(count));
     }
-    virtual ~t_tile_info() { delete[] records; }
+    virtual ~t_tile_info() = default;
     t_tile_info(const t_tile_info&) = delete;
     t_tile_info& operator=(const t_tile_info&) = delete;
 
@@ -37,7 +37,7 @@ public:
         return &records[std::ptrdiff_t(row) * columns + column];
     }
 
-    T* records = nullptr;  // owned
+    std::unique_ptr<T[]> records;
     std::int32_t count = 0;
     std::int32_t columns;
     std::int32_t rows;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/exception.h"
@@ -168,16 +169,11 @@ void unpack_tile_in_place(t_tile<64, 4>* tile)
         return;
     if (tile->kind != tile_kind_plane_runs && tile->kind != tile_kind_color_alpha)
         return;
-    unsigned char* raw = new unsigned char[full_size + TileMgr::slack];
-    try {
-        unpack_tile(tile, raw);
-    } catch (...) {
-        delete[] raw;
-        throw;
-    }
+    auto raw = std::make_unique_for_overwrite<unsigned char[]>(full_size + TileMgr::slack);
+    unpack_tile(tile, raw.get());
     // A packed buffer never has the full size, so the release rule frees it.
     delete[] tile->data;
-    tile->data = raw;
+    tile->data = raw.release();
     tile->data_size = full_size;
     tile->kind = tile_kind_raw;
 }

@@ -4,6 +4,8 @@
 // start forward and shortens the rectangle, and the other way round.
 #pragma once
 
+#include <memory>
+
 #include "image/tiles/tile_mgr.h"
 
 class c_dib_base;
@@ -41,5 +43,16 @@ void blit_tiles(c_dib24_base* dib, int x, int y, int width, int height, const t_
 unsigned char* dib_row(const c_dib_base* dib, int y);
 // Height of a DIB in rows, whichever way up it is stored.
 int dib_rows(const c_dib_base* dib);
+// The same for a DIB its owner holds in a unique pointer.
+template <class D>
+unsigned char* dib_row(const std::unique_ptr<D>& dib, int y)
+{
+    return dib_row(dib.get(), y);
+}
+template <class D>
+int dib_rows(const std::unique_ptr<D>& dib)
+{
+    return dib_rows(dib.get());
+}
 
 }  // namespace paint

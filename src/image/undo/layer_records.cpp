@@ -10,13 +10,19 @@
 
 namespace paint {
 
-UndoDelLayer::~UndoDelLayer() { delete layer; }
-
-UndoDelLayer2::~UndoDelLayer2()
+UndoDelLayer::UndoDelLayer(std::unique_ptr<Layer> layer, int index) : layer(std::move(layer)), index(index)
 {
-    for (Layer* layer : layers)
-        delete layer;
+    kind = undo_kind_del_layer;
 }
+
+UndoDelLayer::~UndoDelLayer() = default;
+
+UndoDelLayer2::UndoDelLayer2(Layer* current, int index) : current(current), index(index)
+{
+    kind = undo_kind_del_layer2;
+}
+
+UndoDelLayer2::~UndoDelLayer2() = default;
 
 UndoMergeDown::UndoMergeDown(TileMgr* mgr, int columns, int rows)
     : saved(std::make_unique<Tiles>(mgr, columns, rows))
@@ -87,27 +93,22 @@ UndoData* apply_duplicate_layer(Pic& doc, UndoData& record)
 void check_del_layer(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoDelLayer>(record);
-    refuse_unless(r.layer && !listed(doc, r.layer) && r.index >= 0 && r.index <= doc.layer_count(), "history.deleted_layer_misplaced");
+    refuse_unless(r.layer && !listed(doc, r.layer.get()) && r.index >= 0 && r.index <= doc.layer_count(), "history.deleted_layer_misplaced");
 }
 
 UndoData* apply_del_layer(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoDelLayer>(record);
-    Layer* layer = r.layer;
-    auto* inverse = new UndoNewLayer(layer, doc.current);
-    try {
-        doc.layers->insert(r.index, layer);
-    } catch (...) {
-        delete inverse;
-        throw;
-    }
-    r.layer = nullptr;  // the list owns it again
+    Layer* layer = r.layer.get();
+    auto inverse = std::make_unique<UndoNewLayer>(layer, doc.current);
+    doc.layers->insert(r.index, layer);
+    r.layer.release();  // the list owns it again
     doc.rebuild_tree();
     doc.invalidate_layer(layer);
     doc.listeners.notify([&](PicListener* l) { l->on_layer_added(layer); });
     doc.commit_paper();
     doc.set_current_layer(layer);
-    return inverse;
+    return inverse.release();
 }
 
 void check_del_layer2(Pic& doc, UndoData& record)
@@ -121,7 +122,7 @@ void check_del_layer2(Pic& doc, UndoData& record)
 UndoData* apply_del_layer2(Pic& doc, UndoData& record)
 {
     auto& r = as<UndoDelLayer2>(record);
-    auto* inverse = new UndoNewLayer2(doc.current);
+    auto inverse = std::make_unique<UndoNewLayer2>(doc.current);
     // Top to bottom, each at the bottom's index: the first ends on top.
     for (Layer* layer : r.layers) {
         doc.layers->insert(r.index, layer);
@@ -135,7 +136,7 @@ UndoData* apply_del_layer2(Pic& doc, UndoData& record)
     doc.listeners.notify([&](PicListener* l) { l->on_layer_added(first); });
     doc.commit_paper();
     doc.set_current_layer(r.current);
-    return inverse;
+    return inverse.release();
 }
 
 // ---- kind 36: layers made by one operation go again ----

@@ -60,9 +60,9 @@ public:
 // A single layer taken out of the list: undoing puts it back at its index.
 class UndoDelLayer : public UndoData {
 public:
-    UndoDelLayer(Layer* layer, int index) : layer(layer), index(index) { kind = undo_kind_del_layer; }
+    UndoDelLayer(std::unique_ptr<Layer> layer, int index);
     ~UndoDelLayer() override;
-    Layer* layer;  // owned while detached
+    std::unique_ptr<Layer> layer;  // while detached
     std::int32_t index;
 };
 
@@ -70,10 +70,10 @@ public:
 // marker, or the layers of a duplicated folder), top to bottom.
 class UndoDelLayer2 : public UndoData {
 public:
-    UndoDelLayer2(Layer* current, int index) : current(current), index(index) { kind = undo_kind_del_layer2; }
+    UndoDelLayer2(Layer* current, int index);
     ~UndoDelLayer2() override;
     Layer* current;            // made current again when they come back
-    ptrvector<Layer> layers;   // owned while detached, top to bottom
+    owned_ptrvector<Layer> layers;  // while detached, top to bottom
     std::int32_t index;        // list index of the last (bottom) layer
 };
 

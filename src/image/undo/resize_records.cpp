@@ -10,14 +10,9 @@
 
 namespace paint {
 
-UndoCanvasSize::c_layer_data::~c_layer_data()
-{
-    delete saved_tiles;
-    delete saved_mask_tiles;
-    delete new_tiles;
-    delete new_mask_tiles;
-    delete new_tile_info;
-}
+UndoCanvasSize::c_layer_data::c_layer_data(Layer* layer) : layer(layer) {}
+
+UndoCanvasSize::c_layer_data::~c_layer_data() = default;
 
 UndoCanvasSize::UndoCanvasSize(int left, int top, int right, int bottom)
     : left(left), top(top), right(right), bottom(bottom)
@@ -25,16 +20,7 @@ UndoCanvasSize::UndoCanvasSize(int left, int top, int right, int bottom)
     kind = undo_kind_canvas_size;
 }
 
-UndoCanvasSize::~UndoCanvasSize()
-{
-    for (c_layer_data* data : layer_data)
-        delete data;
-    layer_data.resize(0);
-    delete saved_selection;
-    for (ScTiles* grid : old_channel_grids)
-        delete grid;
-    old_channel_grids.resize(0);
-}
+UndoCanvasSize::~UndoCanvasSize() = default;
 
 RedoCanvasSize::RedoCanvasSize(int left, int top, int right, int bottom)
     : left(left), right(right), top(top), bottom(bottom)
@@ -42,12 +28,13 @@ RedoCanvasSize::RedoCanvasSize(int left, int top, int right, int bottom)
     kind = undo_kind_redo_canvas_size;
 }
 
-UndoAlphaSaveSelect::UndoAlphaSaveSelect(AlphaChannel* channel, ScTiles* former) : channel(channel), former(former)
+UndoAlphaSaveSelect::UndoAlphaSaveSelect(AlphaChannel* channel, std::unique_ptr<ScTiles> former)
+    : channel(channel), former(std::move(former))
 {
     kind = undo_kind_alpha_save_select;
 }
 
-UndoAlphaSaveSelect::~UndoAlphaSaveSelect() { delete former; }
+UndoAlphaSaveSelect::~UndoAlphaSaveSelect() = default;
 
 namespace {
 
@@ -88,10 +75,10 @@ void check_alpha_save_select(Pic& doc, UndoData& record)
 UndoData* apply_alpha_save_select(Pic&, UndoData& record)
 {
     auto& r = static_cast<UndoAlphaSaveSelect&>(record);
-    auto* inverse = new UndoAlphaSaveSelect(r.channel, r.channel->tiles);
-    r.channel->tiles = r.former;
-    r.former = nullptr;
-    return inverse;
+    auto inverse = std::make_unique<UndoAlphaSaveSelect>(r.channel, nullptr);
+    inverse->former = std::move(r.channel->tiles);
+    r.channel->tiles = std::move(r.former);
+    return inverse.release();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 #include "image/undo/undo_data.h"
@@ -31,18 +32,18 @@ public:
     // One layer's part of a resize.
     class c_layer_data {
     public:
-        explicit c_layer_data(Layer* layer) : layer(layer) {}
-        // Deletes whatever grids it still owns.
+        explicit c_layer_data(Layer* layer);
+        // Frees whatever grids it still holds.
         virtual ~c_layer_data();
         c_layer_data(const c_layer_data&) = delete;
         c_layer_data& operator=(const c_layer_data&) = delete;
 
         Layer* layer;                           // not owned
-        Tiles* saved_tiles = nullptr;           // owned: copies of the cut-off tiles, old grid size
-        ScTiles* saved_mask_tiles = nullptr;    // owned; only when the layer has a mask
-        Tiles* new_tiles = nullptr;             // owned until installed
-        ScTiles* new_mask_tiles = nullptr;      // owned until installed
-        LayerTilesInfo* new_tile_info = nullptr;  // owned until installed
+        std::unique_ptr<Tiles> saved_tiles;        // copies of the cut-off tiles, old grid size
+        std::unique_ptr<ScTiles> saved_mask_tiles; // only when the layer has a mask
+        std::unique_ptr<Tiles> new_tiles;          // until installed
+        std::unique_ptr<ScTiles> new_mask_tiles;   // until installed
+        std::unique_ptr<LayerTilesInfo> new_tile_info;  // until installed
     };
 
     UndoCanvasSize(int left, int top, int right, int bottom);
@@ -52,12 +53,12 @@ public:
     std::int32_t top;
     std::int32_t right;
     std::int32_t bottom;
-    ptrvector<c_layer_data> layer_data;  // owned, in list order
+    owned_ptrvector<c_layer_data> layer_data;  // in list order
     // The whole old selection; only when a margin was negative.
-    c_bitmap_shift<unsigned char>* saved_selection = nullptr;  // owned
+    std::unique_ptr<c_bitmap_shift<unsigned char>> saved_selection;
     // Once the resize is done: the alpha channels' old grids, in channel
     // order.
-    ptrvector<ScTiles> old_channel_grids;  // owned
+    owned_ptrvector<ScTiles> old_channel_grids;
 };
 
 // Resizes again with the same margins.
@@ -74,12 +75,11 @@ public:
 // An alpha channel's grid as it was before the selection was saved into it.
 class UndoAlphaSaveSelect : public UndoData {
 public:
-    // Takes the grid.
-    UndoAlphaSaveSelect(AlphaChannel* channel, ScTiles* former);
+    UndoAlphaSaveSelect(AlphaChannel* channel, std::unique_ptr<ScTiles> former);
     ~UndoAlphaSaveSelect() override;
 
     AlphaChannel* channel;  // not owned
-    ScTiles* former;        // owned
+    std::unique_ptr<ScTiles> former;
 };
 
 // Registers kinds 3, 4 and 29 with the history.

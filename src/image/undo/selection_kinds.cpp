@@ -48,7 +48,7 @@ UndoData* apply_new_alpha(Pic& doc, UndoData& record)
 void check_del_alpha(Pic& doc, UndoData& record)
 {
     auto& r = static_cast<UndoDelAlpha&>(record);
-    require(r.channel && !doc.alpha_channels.contains(r.channel), "history.deleted_channel_listed");
+    require(r.channel && !doc.alpha_channels.contains(r.channel.get()), "history.deleted_channel_listed");
     require(r.index >= 0 && r.index <= doc.alpha_channels.size(), "history.deleted_channel_misplaced");
 }
 
@@ -57,8 +57,8 @@ UndoData* apply_del_alpha(Pic& doc, UndoData& record)
     auto& r = static_cast<UndoDelAlpha&>(record);
     // insert_channel raises before the channel joins the list, so the
     // record lets go of it only once the list holds it.
-    UndoData* inverse = doc.insert_channel(r.channel, r.index);
-    r.channel = nullptr;
+    UndoData* inverse = doc.insert_channel(r.channel.get(), r.index);
+    r.channel.release();
     return inverse;
 }
 

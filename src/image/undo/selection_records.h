@@ -39,13 +39,10 @@ public:
 // The record owns the detached channel until it lets go of it.
 class UndoDelAlpha : public UndoData {
 public:
-    explicit UndoDelAlpha(AlphaChannel* removed, int at = -1) : channel(removed), index(at)
-    {
-        kind = undo_kind_del_alpha;
-    }
+    explicit UndoDelAlpha(std::unique_ptr<AlphaChannel> removed, int at = -1);
     ~UndoDelAlpha() override;
 
-    AlphaChannel* channel;  // owned
+    std::unique_ptr<AlphaChannel> channel;
     std::int32_t index;     // list index it had; -1 until set
 };
 

@@ -18,11 +18,7 @@ bool deadline_passed(std::uint32_t deadline)
 
 }  // namespace
 
-UndoSet::~UndoSet()
-{
-    for (UndoData* member : members)
-        delete member;
-}
+UndoSet::~UndoSet() = default;
 
 void UndoSet::compress_idle(std::uint32_t deadline)
 {

@@ -41,7 +41,7 @@ public:
     ~UndoSet() override;
     void compress_idle(std::uint32_t deadline) override;
 
-    ptrvector<UndoData> members;  // owned
+    owned_ptrvector<UndoData> members;
     // Set when taking back a partly applied set failed: the inverses of the
     // members that stay applied, for the history to move to the other list.
     std::unique_ptr<UndoSet> partly_applied;

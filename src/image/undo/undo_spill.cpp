@@ -314,8 +314,7 @@ c_temp_files::c_temp_files(TileMgr* mgr, ScTileMgr* sc_mgr) : mgr(mgr), sc_mgr(s
 
 c_temp_files::~c_temp_files()
 {
-    delete file;
-    file = nullptr;
+    file.reset();
     current = nullptr;
     for (auto* list : {&pending, &written_list}) {
         for (c_temp_file* object : *list) {
@@ -333,8 +332,7 @@ void c_temp_files::remove(c_temp_file* object)
 {
     if (object == current) {
         current = nullptr;
-        delete file;
-        file = nullptr;
+        file.reset();
     }
     pending.remove(object);
     written_list.remove(object);
@@ -352,7 +350,7 @@ bool c_temp_files::open_current()
         if (stream->create(name)) {
             current->file_name = name;
             current->written = 1;
-            file = stream.release();
+            file = std::move(stream);
             return true;
         }
         if (errno != EEXIST)
@@ -365,8 +363,7 @@ void c_temp_files::fail_current(const char* what)
 {
     if (file) {
         file->abandon();
-        delete file;
-        file = nullptr;
+        file.reset();
     }
     c_temp_file* object = current;
     current = nullptr;
@@ -421,8 +418,7 @@ void c_temp_files::idle_write(std::int32_t& budget, std::uint8_t& done)
                 return;
             }
         }
-        delete file;
-        file = nullptr;
+        file.reset();
         current->state = c_temp_file::state_written;
         current->release_tiles();
         pending.remove(current);

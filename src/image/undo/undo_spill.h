@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/ptrvector.h"
@@ -149,7 +150,7 @@ public:
     void remove(c_temp_file* object);
 
     c_temp_file* current = nullptr;
-    c_spill_stream* file = nullptr;  // owned; open while current is written
+    std::unique_ptr<c_spill_stream> file;  // open while current is written
     ptrvector<c_temp_file> written_list;
     ptrvector<c_temp_file> pending;
     std::uint8_t enabled = 1;

@@ -8,19 +8,33 @@
 
 namespace paint {
 
-c_redo_vec_brush::~c_redo_vec_brush() { delete stroke; }
+c_redo_vec_brush::c_redo_vec_brush(Layer* layer, std::unique_ptr<c_pen_points> stroke)
+    : layer(layer), stroke(std::move(stroke))
+{
+    kind = undo_kind_redo_vec_brush;
+}
 
-c_undo_vec_brush_transform::~c_undo_vec_brush_transform() { delete former; }
+c_redo_vec_brush::~c_redo_vec_brush() = default;
+
+c_undo_vec_brush_transform::c_undo_vec_brush_transform(Layer* layer, std::unique_ptr<c_pen_points> former,
+    c_pen_points* stroke)
+    : layer(layer), former(std::move(former)), stroke(stroke)
+{
+    kind = undo_kind_vec_brush_transform;
+}
+
+c_undo_vec_brush_transform::~c_undo_vec_brush_transform() = default;
 
 UndoData* remove_vec_stroke(Layer* layer, c_pen_points* stroke)
 {
     layer->strokes.remove(stroke);
+    std::unique_ptr<c_pen_points> taken(stroke);
     if (c_vec_object* object = stroke->object) {
         stroke->object = nullptr;
         layer->detach_object(object);
         delete object;
     }
-    return new c_redo_vec_brush(layer, stroke);
+    return new c_redo_vec_brush(layer, std::move(taken));
 }
 
 void exchange_stroke_geometry(c_pen_points& a, c_pen_points& b)

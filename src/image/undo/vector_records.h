@@ -5,6 +5,8 @@
 // dropped with the redo list) deletes them; applying hands them on.
 #pragma once
 
+#include <memory>
+
 #include "image/undo/undo_data.h"
 
 namespace paint {
@@ -32,28 +34,21 @@ public:
 // Holds a stroke that no layer holds.
 class c_redo_vec_brush : public UndoData {
 public:
-    c_redo_vec_brush(Layer* layer, c_pen_points* stroke) : layer(layer), stroke(stroke)
-    {
-        kind = undo_kind_redo_vec_brush;
-    }
-    // Deletes the stroke unless an apply took it.
+    c_redo_vec_brush(Layer* layer, std::unique_ptr<c_pen_points> stroke);
+    // Frees the stroke unless an apply took it.
     ~c_redo_vec_brush() override;
     Layer* layer;
-    c_pen_points* stroke;  // owned until applied
+    std::unique_ptr<c_pen_points> stroke;  // until applied
 };
 
 // The geometry a stroke of the layer had before a transform.
 class c_undo_vec_brush_transform : public UndoData {
 public:
-    c_undo_vec_brush_transform(Layer* layer, c_pen_points* former, c_pen_points* stroke)
-        : layer(layer), former(former), stroke(stroke)
-    {
-        kind = undo_kind_vec_brush_transform;
-    }
-    // Deletes the former geometry unless an apply took it.
+    c_undo_vec_brush_transform(Layer* layer, std::unique_ptr<c_pen_points> former, c_pen_points* stroke);
+    // Frees the former geometry unless an apply took it.
     ~c_undo_vec_brush_transform() override;
     Layer* layer;
-    c_pen_points* former;  // owned until applied
+    std::unique_ptr<c_pen_points> former;  // until applied
     c_pen_points* stroke;  // in the layer; not owned
 };
 

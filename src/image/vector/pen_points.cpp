@@ -8,11 +8,11 @@
 
 namespace paint {
 
+c_pen_points::c_pen_points() = default;
+
 c_pen_points::~c_pen_points()
 {
     clear_points();
-    delete brush;
-    delete path;
 }
 
 void c_pen_points::update_bounds()
@@ -33,12 +33,8 @@ void c_pen_points::add_point(double x, double y, double pressure, double time)
 
 void c_pen_points::clear_points()
 {
-    for (c_pen_point* p : points)
-        delete p;
-    points.resize(0);
-    for (c_pen_point* p : curve_points)
-        delete p;
-    curve_points.resize(0);
+    points.clear();
+    curve_points.clear();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/ptrvector.h"
 
@@ -31,8 +32,7 @@ public:
 
 class c_pen_points {
 public:
-    c_pen_points() = default;
-    // Deletes the points of both lists, the brush and the path.
+    c_pen_points();
     virtual ~c_pen_points();
     c_pen_points(const c_pen_points&) = delete;
     c_pen_points& operator=(const c_pen_points&) = delete;
@@ -63,15 +63,15 @@ public:
     static constexpr int max_flatten_depth = 16;
 
     c_vec_object* object = nullptr;   // not owned: the layer owns its objects
-    vec::Path* path = nullptr;        // owned; null until fitted
+    std::unique_ptr<vec::Path> path;  // null until fitted
     double min_x = 1e12;
     double min_y = 1e10;
     double max_x = -1e7;
     double max_y = -1e7;
-    i_stroke_brush* brush = nullptr;  // owned copy
+    std::unique_ptr<i_stroke_brush> brush;  // a copy
     std::int16_t color[3] = {0, 0, 0}; // blue, green, red, 16-bit
-    ptrvector<c_pen_point> points;        // owned
-    ptrvector<c_pen_point> curve_points;  // owned; the same sequence
+    owned_ptrvector<c_pen_point> points;
+    owned_ptrvector<c_pen_point> curve_points;  // the same sequence
 
 private:
     struct flat_point {

@@ -4,6 +4,8 @@
 
 namespace paint {
 
-c_vec_object::~c_vec_object() { delete_sub_path(outline); }
+c_vec_object::c_vec_object(Pic* doc) : ImageObject(doc) {}
+
+c_vec_object::~c_vec_object() = default;
 
 }  // namespace paint

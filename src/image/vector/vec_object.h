@@ -2,6 +2,8 @@
 // filled shape's pixels with the shape's outline.
 #pragma once
 
+#include <memory>
+
 #include "image/object/image_object.h"
 
 namespace paint {
@@ -10,11 +12,11 @@ class SubPath;
 
 class c_vec_object : public ImageObject {
 public:
-    explicit c_vec_object(Pic* doc) : ImageObject(doc) {}
-    // Deletes the outline, then the object.
+    explicit c_vec_object(Pic* doc);
+    // Frees the outline, then the object.
     ~c_vec_object() override;
 
-    SubPath* outline = nullptr;  // owned; null for a brush stroke's object
+    std::unique_ptr<SubPath> outline;  // null for a brush stroke's object
 };
 
 }  // namespace paint

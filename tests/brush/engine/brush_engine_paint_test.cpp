@@ -323,7 +323,7 @@ TEST_F(BrushEnginePaint, VectorLayer_RecordsAndAttachesTheStroke)
     EXPECT_DOUBLE_EQ(stroke->points[2]->pressure, 2000);
     EXPECT_DOUBLE_EQ(stroke->points[3]->time, 30);
     EXPECT_NE(stroke->points[0], stroke->curve_points[0]);  // two lists, two objects
-    auto* kept = dynamic_cast<c_brush*>(stroke->brush);
+    auto* kept = dynamic_cast<c_brush*>(stroke->brush.get());
     ASSERT_NE(kept, nullptr);
     EXPECT_NE(kept, &brush());
     EXPECT_DOUBLE_EQ(kept->size, 12);
@@ -440,7 +440,7 @@ TEST_F(BrushEnginePaint, DrawPenPoints_ReplaysAsOnePaint)
     path_stroke.add_point(60, 80, 4096, 20);
     auto* kept = new c_brush();
     kept->copy_from(brush());
-    path_stroke.brush = kept;
+    path_stroke.brush.reset(kept);
     path_stroke.color[0] = static_cast<std::int16_t>(0);
     path_stroke.color[1] = static_cast<std::int16_t>(255 * 256);
     path_stroke.color[2] = static_cast<std::int16_t>(0);
@@ -472,9 +472,9 @@ TEST_F(BrushEnginePaint, DrawPenPath_RendersWithoutRecordAndPutsStateBack)
     auto* kept = new c_brush();
     kept->copy_from(brush());
     kept->slots[bp_opacity].u = 256;
-    path_stroke.brush = kept;
+    path_stroke.brush.reset(kept);
     path_stroke.color[0] = static_cast<std::int16_t>(255 * 256);  // blue
-    path_stroke.path = new vec::Path;
+    path_stroke.path.reset(new vec::Path);
     for (double ax : {20.0, 100.0}) {
         auto* node = new vec::c_path_item;
         node->anchor = Pos2d(ax, 64);
@@ -527,8 +527,8 @@ TEST_F(BrushEnginePaint, DrawPenPath_ThrowLeavesEverythingAsItWas)
     auto* kept = new c_brush();
     kept->copy_from(brush());
     kept->slots[bp_brush_type].i = failing_type::id;
-    path_stroke.brush = kept;
-    path_stroke.path = new vec::Path;
+    path_stroke.brush.reset(kept);
+    path_stroke.path.reset(new vec::Path);
     for (double ax : {20.0, 100.0}) {
         auto* node = new vec::c_path_item;
         node->anchor = Pos2d(ax, 64);

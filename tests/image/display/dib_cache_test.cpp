@@ -77,25 +77,25 @@ TEST_F(DibCacheTest, Widths_ReduceEveryColumnAtEveryLevel)
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
                 pic->mark_tile_dirty(nullptr, c, r);
-                for (c_dib_cache* cache : pic->reduced)
+                for (const auto& cache : pic->reduced)
                     cache->update_tile(c, r);
             }
 
         const int extent2 = (w + 1) / 2, extent4 = (w + 3) / 4, extent8 = (extent4 + 1) / 2;
         EXPECT_EQ(pic->reduced[0]->output_extent(w), extent2);
         EXPECT_EQ(pic->reduced[2]->output_extent(w), extent8);
-        plain_image full = copy_of(pic->composite);
+        plain_image full = copy_of(pic->composite.get());
         plain_image half = reduce(full, w, height, 2, extent2, (height + 1) / 2);
         plain_image quarter = reduce(half, w, height, 4, extent4, (height + 3) / 4);
         plain_image eighth = reduce(quarter, w, height, 8, extent8, ((height + 3) / 4 + 1) / 2);
-        EXPECT_EQ(copy_of(pic->reduced[0]->image).px, half.px);
-        EXPECT_EQ(copy_of(pic->reduced[1]->image).px, quarter.px);
-        EXPECT_EQ(copy_of(pic->reduced[2]->image).px, eighth.px);
+        EXPECT_EQ(copy_of(pic->reduced[0]->image.get()).px, half.px);
+        EXPECT_EQ(copy_of(pic->reduced[1]->image.get()).px, quarter.px);
+        EXPECT_EQ(copy_of(pic->reduced[2]->image.get()).px, eighth.px);
         // The last column of the 1/8 image is drawn: it is no longer white
         // or frame grey alone.
-        const plain_image e = copy_of(pic->reduced[2]->image);
+        const plain_image e = copy_of(pic->reduced[2]->image.get());
         EXPECT_EQ(e.w, w / 8 + 3);
-        plain_image last = copy_of(pic->reduced[2]->image);
+        plain_image last = copy_of(pic->reduced[2]->image.get());
         EXPECT_EQ(last.at(extent8, 1, 0), eighth.at(extent8, 1, 0));
         EXPECT_NE(last.at(extent8, 1, 0), 255);
     }
@@ -125,7 +125,7 @@ TEST_F(DibCacheTest, EdgeCasesOfThePart)
 TEST_F(DibCacheTest, RecomputesOnlyWhenTheChangeCountMoved)
 {
     auto pic = make_pic(64, 64);
-    c_dib_cache* half = pic->reduced[0];
+    c_dib_cache* half = pic->reduced[0].get();
     half->update_tile(0, 0);  // count 0 against version -1: computed
     const BYTE before = dib_row(half->image, 1)[3];
     std::memset(dib_row(pic->composite, 1), 0, std::size_t(67) * 3);

@@ -234,15 +234,15 @@ TEST_F(ChannelTest, Checks_RefuseRecordsThatNoLongerFit)
     auto* del = static_cast<UndoDelAlpha*>(pic->undo_list.back());
     del->index = 1;  // past the end of the empty list
     EXPECT_THROW_REASON(h31->check(*pic, *del), "error", "history.deleted_channel_misplaced");
-    EXPECT_THROW_REASON(pic->insert_channel(del->channel, 1), "error", "pic.insert_channel_refused");
+    EXPECT_THROW_REASON(pic->insert_channel(del->channel.get(), 1), "error", "pic.insert_channel_refused");
     del->index = 0;
     EXPECT_NO_THROW(h31->check(*pic, *del));
     auto back = apply(*del);
     // Once it is in the list again, the same record no longer fits.
     auto* taken = pic->alpha_channels.at(0);
-    UndoDelAlpha twice(taken, 0);
+    UndoDelAlpha twice(std::unique_ptr<AlphaChannel>(taken), 0);
     EXPECT_THROW_REASON(h31->check(*pic, twice), "error", "history.deleted_channel_listed");
-    twice.channel = nullptr;
+    twice.channel.release();  // the list still holds it
     EXPECT_THROW_REASON(pic->remove_channel(nullptr), "error", "pic.remove_channel_not_listed");
 }
 

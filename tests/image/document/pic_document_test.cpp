@@ -65,9 +65,9 @@ TEST_F(PicDocumentTest, NewDocumentHoldsItsParts)
     EXPECT_TRUE(pic->redo_list.empty());
     EXPECT_EQ(get_layer_ops(pic.get())->doc, pic.get());
     EXPECT_EQ(get_layer_ops(nullptr), nullptr);
-    EXPECT_EQ(pic->paper(), pic->paper_object);
-    EXPECT_EQ(pic->selection_bitmap(), pic->paper()->selection);
-    EXPECT_EQ(pic->paper_bitmap(), pic->paper()->bitmap);
+    EXPECT_EQ(pic->paper(), pic->paper_object.get());
+    EXPECT_EQ(pic->selection_bitmap(), pic->paper()->selection.get());
+    EXPECT_EQ(pic->paper_bitmap(), pic->paper()->bitmap.get());
     EXPECT_EQ(pic->paper()->pic(), pic.get());
     EXPECT_EQ(pic->stroke_opacity, 80);
     EXPECT_EQ(pic->stroke_opacity_paper, 1);
@@ -251,7 +251,7 @@ TEST_F(PicDocumentTest, InvalidateLayer_MarksWhereTheLayerShows)
     floating->x = -10;
     floating->y = -10;
     ensure_tile(*floating->tiles, 0, 0);
-    pic->float_object = floating;
+    pic->float_object.reset(floating);
     pic->invalidate_layer(empty);
     EXPECT_EQ(pic->tile_change_count(0, 0), 1);
     EXPECT_EQ(pic->tile_change_count(1, 0), 0);

@@ -91,7 +91,7 @@ TEST_F(PicFloatTest, NoSelection_MovesWholeTilesIntoTheFloat)
     EXPECT_EQ(layer->base_tile(0, 0)->data, nullptr);
     EXPECT_EQ(layer->base_tile(2, 1)->data, nullptr);
     EXPECT_EQ(pic->float_object->tiles->tile_at(2, 1)->data, moved);
-    EXPECT_EQ(grid_pixels(pic->float_object->tiles), before);
+    EXPECT_EQ(grid_pixels(pic->float_object->tiles.get()), before);
     // One record, holding copies of exactly the lifted tiles.
     ASSERT_EQ(pic->undo_list.size(), 2);
     auto* record = dynamic_cast<UndoMoveSelect*>(pic->undo_list.back());
@@ -419,7 +419,7 @@ TEST_F(PicFloatTest, FloatWithoutRecord_SavesIntoTheOpenEdit_OrRefuses)
             p[3] = 255;
         });
         object->x = 64;
-        pic->float_object = object;
+        pic->float_object.reset(object);
     };
     make_float();
     EXPECT_THROW_REASON(pic->commit_float(), "error", "float.drop_without_record");

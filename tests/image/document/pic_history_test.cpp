@@ -176,7 +176,7 @@ TEST_F(PicHistoryTest, RedoWithAFloat_RaisesLogicalError)
     auto pic = make_doc();
     pic->push_undo(new logged_record(1));
     pic->undo();
-    pic->float_object = new FloatObject(pic.get());
+    pic->float_object = std::make_unique<FloatObject>(pic.get());
     EXPECT_TRUE(pic->can_redo());
     try {
         pic->redo();
@@ -186,8 +186,7 @@ TEST_F(PicHistoryTest, RedoWithAFloat_RaisesLogicalError)
     }
     EXPECT_EQ(pic->redo_list.size(), 1);
     EXPECT_EQ(pic->undo_list.size(), 1);
-    delete pic->float_object;
-    pic->float_object = nullptr;
+    pic->float_object.reset();
 }
 
 TEST_F(PicHistoryTest, ApplyThatPushes_KeepsRedoAndDoesNotTrim)

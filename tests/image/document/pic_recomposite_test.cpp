@@ -206,9 +206,9 @@ std::vector<unsigned char> display_bytes(const Pic& pic)
         for (int y = 0; y < dib_rows(dib); ++y)
             bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
     };
-    add(pic.composite);
-    for (const c_dib_cache* cache : pic.reduced)
-        add(cache->image);
+    add(pic.composite.get());
+    for (const auto& cache : pic.reduced)
+        add(cache->image.get());
     return bytes;
 }
 

@@ -249,11 +249,10 @@ TEST_F(PicResizeTest, UndoRecord_RefusedWhenItNoLongerFits)
     auto pic = make_filled(130, 70);
     std::unique_ptr<UndoCanvasSize> record(pic->apply_canvas_resize(-10, 0, 0, 0));
     // A floating object blocks the undo.
-    pic->float_object = new FloatObject(pic.get());
+    pic->float_object = std::make_unique<FloatObject>(pic.get());
     EXPECT_THROW_REASON(pic->check_canvas_resize_undo(record.get()), "error", "canvas_undo.no_record_or_float");
     EXPECT_THROW_REASON(delete pic->undo_canvas_resize(record.get()), "error", "canvas_undo.no_record_or_float");
-    delete pic->float_object;
-    pic->float_object = nullptr;
+    pic->float_object.reset();
     // So does a layer list that is not the one the resize saw.
     Layer* extra = add_layer(pic.get());
     EXPECT_THROW_REASON(pic->check_canvas_resize_undo(record.get()), "error", "canvas_undo.layer_count");
@@ -290,7 +289,7 @@ TEST_F(PicResizeTest, VectorStroke_StaysInRegisterThroughResizeAndUndo)
     stroke->add_point(90, 40, 1000, 0);
     stroke->add_point(150, 100, 2000, 0);
     stroke->update_bounds();
-    stroke->path = new vec::Path;
+    stroke->path.reset(new vec::Path);
     auto* a = new vec::c_path_item;
     a->anchor = {90, 40};
     a->out = {110, 60};

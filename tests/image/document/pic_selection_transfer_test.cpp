@@ -174,28 +174,28 @@ TEST_F(PicSelectionTransferTest, SaveToChannel_AndTheRecordSwapsBack)
     channel->tiles->tile_at(0, 0)->data[1] = 50;   // (1, 0)
     set_pixel(*pic, 1, 0, 30);
     set_pixel(*pic, 70, 60, 200);
-    ScTiles* former = channel->tiles;
+    ScTiles* former = channel->tiles.get();
 
     std::unique_ptr<UndoAlphaSaveSelect> record(pic->apply_selection_to_channel(channel, false));
     EXPECT_EQ(record->kind, undo_kind_alpha_save_select);
-    EXPECT_EQ(record->former, former);
+    EXPECT_EQ(record->former.get(), former);
     EXPECT_EQ(channel_at(*channel, 0, 0), 0);
     EXPECT_EQ(channel_at(*channel, 1, 0), 30);
     EXPECT_EQ(channel_at(*channel, 70, 60), 200);
     for (int r = 0; r < pic->tile_rows; ++r)
         for (int c = 0; c < pic->tile_columns; ++c)
             EXPECT_NE(channel->tiles->tile_at(c, r)->data, nullptr);
-    ScTiles* saved = channel->tiles;
+    ScTiles* saved = channel->tiles.get();
 
     const undo_kind_handler* handler = undo_handler_for(undo_kind_alpha_save_select);
     ASSERT_NE(handler, nullptr);
     ASSERT_NO_THROW(handler->check(*pic, *record));
     std::unique_ptr<UndoData> redo(handler->apply(*pic, *record));
-    EXPECT_EQ(channel->tiles, former);
-    EXPECT_EQ(record->former, nullptr);
+    EXPECT_EQ(channel->tiles.get(), former);
+    EXPECT_EQ(record->former.get(), nullptr);
     EXPECT_EQ(channel_at(*channel, 0, 0), 50);
     std::unique_ptr<UndoData> again(handler->apply(*pic, *redo));
-    EXPECT_EQ(channel->tiles, saved);
+    EXPECT_EQ(channel->tiles.get(), saved);
     EXPECT_EQ(channel_at(*channel, 1, 0), 30);
 
     // The add form keeps the larger of the channel and the selection.
@@ -281,7 +281,7 @@ TEST_F(PicSelectionTransferTest, SaveToChannel_UndoGivesTheFormerGridBack_RedoTh
     AlphaChannel* channel = add_channel(*pic);
     ensure_tile(*channel->tiles, 0, 0);
     channel->tiles->tile_at(0, 0)->data[10] = 77;
-    ScTiles* former = channel->tiles;
+    ScTiles* former = channel->tiles.get();
     set_pixel(*pic, 10, 0, 5);
     set_pixel(*pic, 99, 69, 255);
     const std::uint64_t c0 = doc_hash::channel_hash(*pic);
@@ -291,7 +291,7 @@ TEST_F(PicSelectionTransferTest, SaveToChannel_UndoGivesTheFormerGridBack_RedoTh
     EXPECT_EQ(channel_at(*channel, 99, 69), 255);
     const std::uint64_t c1 = doc_hash::channel_hash(*pic);
     EXPECT_EQ(pic->undo(), undo_kind_alpha_save_select);
-    EXPECT_EQ(channel->tiles, former);
+    EXPECT_EQ(channel->tiles.get(), former);
     EXPECT_EQ(doc_hash::channel_hash(*pic), c0);
     EXPECT_EQ(pic->redo(), undo_kind_alpha_save_select);
     EXPECT_EQ(doc_hash::channel_hash(*pic), c1);

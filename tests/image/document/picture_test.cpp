@@ -54,7 +54,7 @@ TEST(Picture, TakesHandleAndManagersAndLetsGoOfThemAtTheEnd)
     channel = new AlphaChannel(first->sc_tile_mgr, first->tile_columns, first->tile_rows);
     first->alpha_channels.push_back(channel);
     ensure_tile(*channel->tiles, 1, 0);
-    first->recorder = new counting_logger(&logger_deleted);
+    first->recorder = std::make_unique<counting_logger>(&logger_deleted);
     delete first;
     EXPECT_EQ(app.released, first);
     EXPECT_EQ(logger_deleted, 1);

@@ -311,7 +311,7 @@ TEST_F(SceneTest, TreeBuild_SetsLevelsClippingAndEffectiveValues)
     EXPECT_EQ(folder->effective_opacity, 200);
     EXPECT_EQ(hidden->effective_visible, 0);
     EXPECT_EQ(pass->tree_node, nullptr);
-    EXPECT_EQ(member->tree_node->owner, pic->tree);
+    EXPECT_EQ(member->tree_node->owner, pic->tree.get());
     EXPECT_EQ(screen->tree_node->owner, base->tree_node);
     EXPECT_EQ(base->tree_node->owner, folder->tree_node);
     EXPECT_EQ(pic->parent_node_layer(screen), base);
@@ -379,7 +379,7 @@ TEST_F(LayerNodeTest, TreeBuild_ClippingCases)
     hidden_pass->visible = 0;
     pic->rebuild_tree();
     // A clipped layer at the bottom of its level is a base.
-    EXPECT_EQ(bottom->tree_node->owner, pic->tree);
+    EXPECT_EQ(bottom->tree_node->owner, pic->tree.get());
     EXPECT_EQ(pic->tree->bases[0]->layer, bottom);
     // Members of a clipped pass-through folder clip to the layer below it.
     EXPECT_EQ(m1->clipped, 1);
@@ -438,9 +438,9 @@ TEST_F(LayerNodeTest, DamagedList_BuildsAndCompositesEveryLayer)
     const std::vector<pixel> got = compose_all(pic.get());
     EXPECT_EQ(a->tree_node->owner, open->tree_node);
     EXPECT_EQ(b->tree_node->owner, open->tree_node);
-    EXPECT_EQ(open->tree_node->owner, pic->tree);
-    EXPECT_EQ(c->tree_node->owner, pic->tree);
-    EXPECT_EQ(d->tree_node->owner, pic->tree);
+    EXPECT_EQ(open->tree_node->owner, pic->tree.get());
+    EXPECT_EQ(c->tree_node->owner, pic->tree.get());
+    EXPECT_EQ(d->tree_node->owner, pic->tree.get());
     EXPECT_EQ(a->depth, 1);
     EXPECT_EQ(d->depth, 0);
     for (int y = 0; y < 20; ++y)

@@ -120,10 +120,10 @@ TEST_F(LayerOpsTest, BlendMode_NormalToMultiplyOnlyRedraws)
     Layer* a = add(pic.get(), "a");
     paint(a, 0, 0, 8, 8, red);
     pic->rebuild_tree();
-    const LayerNode* tree = pic->tree;
+    const LayerNode* tree = pic->tree.get();
     const int count = pic->tile_change_count(0, 0);
     get_layer_ops(pic.get())->set_layer_blend_mode(a, blend_multiply, nullptr);
-    EXPECT_EQ(pic->tree, tree);  // no rebuild
+    EXPECT_EQ(pic->tree.get(), tree);  // no rebuild
     EXPECT_GT(pic->tile_change_count(0, 0), count);
     EXPECT_EQ(a->pass_through, 0);
 }
@@ -499,10 +499,10 @@ TEST_F(LayerOpsTest, Checks_RefuseRecordsThatNoLongerFit)
     pic->layers->insert(1, b);
 
     // A detached layer whose index is out of range.
-    UndoDelLayer far(new Layer(pic.get()), 9);
+    UndoDelLayer far(std::make_unique<Layer>(pic.get()), 9);
     EXPECT_THROW_REASON(undo_handler_for(undo_kind_del_layer)->check(*pic, far), "error", "history.deleted_layer_misplaced");
     // A new layer that is already gone.
-    UndoNewLayer gone(far.layer, nullptr);
+    UndoNewLayer gone(far.layer.get(), nullptr);
     EXPECT_THROW_REASON(undo_handler_for(undo_kind_new_layer)->check(*pic, gone), "error", "history.record_layer_gone");
 }
 

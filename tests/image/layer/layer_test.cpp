@@ -200,7 +200,7 @@ TEST_F(LayerTest, NewVecObject_TakesTheBasePixels)
     paint_solid(&app.mgr, l->base_tile(0, 0), 5, 6, 7, 255);
     Tiles* old_base = l->image->base.get();
     c_vec_object* v = l->new_vec_object();
-    EXPECT_EQ(v->tiles, old_base);
+    EXPECT_EQ(v->tiles.get(), old_base);
     EXPECT_EQ(l->base_tile(0, 0)->data, nullptr);
     EXPECT_EQ(l->image->objects.size(), 1);
     EXPECT_EQ(l->image->selected, v);

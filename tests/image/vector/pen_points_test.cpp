@@ -71,7 +71,7 @@ TEST(PenPoints, BuildSegments_PointCounts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c_pen_points s;
-        s.path = new vec::Path;
+        s.path.reset(new vec::Path);
         s.path->items.push_back(item(0, 0, 0, 0, c.x1 / 3, c.y1 / 3, 0));
         if (c.items > 1)
             s.path->items.push_back(item(c.x1, c.y1, 2 * c.x1 / 3, 2 * c.y1 / 3, c.x1, c.y1, 0));
@@ -85,7 +85,7 @@ TEST(PenPoints, BuildSegments_PointCounts)
 TEST(PenPoints, BuildSegments_EvenPiecesAndPressureRamp)
 {
     c_pen_points s;
-    s.path = straight_path();
+    s.path.reset(straight_path());
     ASSERT_TRUE(s.build_segments());
     ASSERT_EQ(s.points.size(), 65);
     for (int i = 0; i < 65; ++i) {
@@ -105,7 +105,7 @@ TEST(PenPoints, BuildSegments_RefusesNonFiniteInput)
     for (int field = 0; field < 4; ++field)
         for (double v : bad) {
             c_pen_points s;
-            s.path = straight_path();
+            s.path.reset(straight_path());
             vec::c_path_item* it = s.path->items[1];
             switch (field) {
             case 0: it->anchor.x = v; break;
@@ -123,7 +123,7 @@ TEST(PenPoints, BuildSegments_RefusesNonFiniteInput)
 TEST(PenPoints, BuildSegments_DepthCapBoundsHugeCoordinates)
 {
     c_pen_points s;
-    s.path = new vec::Path;
+    s.path.reset(new vec::Path);
     s.path->items.push_back(item(0, 0, 0, 0, 1e200, 0, 0));
     s.path->items.push_back(item(1e300, -1e300, 1e250, 0, 0, 0, 0));
     ASSERT_TRUE(s.build_segments());
@@ -160,11 +160,11 @@ TEST(PenPoints, Destructor_DeletesBrushPathAndPoints)
     int alive = 0;
     {
         c_pen_points s;
-        s.brush = new counting_brush(&alive);
+        s.brush.reset(new counting_brush(&alive));
         auto* copy = s.brush->clone_brush();
         EXPECT_EQ(alive, 2);
         delete copy;
-        s.path = straight_path();
+        s.path.reset(straight_path());
         s.build_segments();
     }
     EXPECT_EQ(alive, 0);
@@ -184,7 +184,7 @@ TEST(SubPath, CloneCopiesEveryNodeAndTheFlag)
     n->placed = 0;
     n->width = 7;
     s.items.push_back(n);
-    SubPath* copy = s.clone();
+    SubPath* copy = s.clone().release();
     ASSERT_EQ(copy->items.size(), 1);
     EXPECT_NE(copy->items[0], n);
     EXPECT_EQ(copy->flag, 0);
