@@ -27,6 +27,55 @@ class c_temp_files;
 class CLayer;
 class i_document_view;
 
+// The application's listener interface: objects that follow what the
+// application does register one with add_app_listener. Every notification
+// is empty by default; listeners are never deleted through it.
+class AppListener {
+public:
+    // The active view was set again (its picture, or null for none); sent
+    // even when the active view stays the same.
+    virtual void on_active_picture_changed(CPicture* picture) { (void)picture; }
+    // Two slots the application never uses.
+    virtual void on_app_notify_2() {}
+    virtual void on_app_notify_3() {}
+    // The application selected a tool (tool number, tool_kinds.h).
+    virtual void on_tool_selected(short tool) { (void)tool; }
+    // A tool's mode changed (tool, group: 0 brush, 1 lasso, 2 shape, 3
+    // gradation).
+    virtual void on_tool_state_changed(short tool, int group)
+    {
+        (void)tool;
+        (void)group;
+    }
+
+protected:
+    ~AppListener() = default;
+};
+
+// What the application asks of a document view's canvas, beyond what a tab
+// needs: the view implements it next to i_document_view, and a view held
+// without a canvas does not.
+class i_view_canvas {
+public:
+    // The canvas works with this tool; 0 marks it inactive.
+    virtual void set_tool(short tool) = 0;
+    virtual short tool() const = 0;
+    // The view whose canvas mirrors this one, or null.
+    virtual i_document_view* linked_view() = 0;
+    virtual void set_linked_view(i_document_view* view) = 0;
+    // Shows the application's cursor of that number (negative: a stock one).
+    virtual void set_cursor(int cursor) = 0;
+    // Set while the canvas draws only a quick preview.
+    virtual bool fast_draw() const = 0;
+    // Client height in pixels, and the next row of the selection-outline
+    // animation (it reaches the height when the outline is drawn).
+    virtual int height() const = 0;
+    virtual int& ants_row() = 0;
+
+protected:
+    ~i_view_canvas() = default;
+};
+
 // A deferred piece of work: queued by post_app_message, executed and
 // deleted by the application's next idle pass, so that nothing deletes a
 // control while its own handler is still running.
@@ -43,6 +92,16 @@ public:
     virtual ~c_idle_handler() = default;
     virtual void on_idle() {}
     int kind = 3;
+};
+
+// A control that takes every key while the user types a value into it
+// (a slider in typed entry).
+class i_key_entry {
+public:
+    virtual void on_key(int key, unsigned shift) = 0;
+
+protected:
+    ~i_key_entry() = default;
 };
 
 class app_services {
@@ -190,6 +249,15 @@ public:
     // The files named on the command line, in order.
     virtual int command_line_count() = 0;
     virtual AnsiString command_line_arg(int /*index*/) = 0;
+
+    // Listeners of the application; null is ignored.
+    virtual void add_app_listener(AppListener* listener) = 0;
+    virtual void remove_app_listener(AppListener* listener) = 0;
+    // A slider starting typed entry names itself, and null when it ends;
+    // meanwhile every key goes to it and no key reaches the application.
+    // The two kinds of slider have one receiver slot each, at most one set.
+    virtual void set_key_entry_slider(i_key_entry* slider) = 0;
+    virtual void set_key_entry_s_slider(i_key_entry* slider) = 0;
 };
 
 // The installed services. Asking before any is installed raises
