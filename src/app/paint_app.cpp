@@ -12,6 +12,7 @@
 #include "image/document/pic.h"
 #include "platform/core/exception.h"
 #include "platform/gdi/device_context.h"
+#include "platform/vcl/application.h"
 #include "platform/vcl/timer.h"
 #include "ui/window_manager.h"
 
@@ -56,6 +57,32 @@ void load_blend_plugins(c_paint_app*) {}
 void load_ui_icons(c_paint_app*) {}
 void* get_ui_icon(int) { return nullptr; }
 
+void use_plain_image_windows()
+{
+    image_window_factory = [](int index) {
+        auto* window = new c_image_window(Application, index);
+        // Window 0 ends the program with its exit question; another window
+        // closes alone.
+        window->OnCloseQuery = [window](TObject*, bool& can_close) {
+            if (!ui_mgr)
+                return;
+            if (window->index == 0)
+                ui_mgr->query_exit(can_close);
+            else
+                ui_mgr->query_close_window(window, can_close);
+        };
+        window->OnClose = [window](TObject*, TCloseAction&) {
+            if (!ui_mgr)
+                return;
+            if (window->index == 0)
+                ui_mgr->close_all_windows();
+            else
+                ui_mgr->close_window(window);
+        };
+        return window;
+    };
+}
+
 void c_paint_app::init()
 {
     try {
@@ -83,6 +110,7 @@ void c_paint_app::init()
         check_step(this, step_app_impl);
         create_app_impl();
         check_step(this, step_windows);
+        use_plain_image_windows();
         create_ui_mgr();
         started = true;
     } catch (...) {
@@ -93,6 +121,14 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
+    // The image windows go with the window manager, while the services
+    // they unregister from are still there.
+    if (ui_mgr) {
+        for (int i = ui_mgr->windows.size() - 1; i >= 0; --i)
+            delete ui_mgr->windows[unsigned(i)];
+        ui_mgr->windows.resize(0);
+        active_image_window = nullptr;
+    }
     delete_ui_mgr();
     delete timer;
     timer = nullptr;

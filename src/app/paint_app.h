@@ -58,6 +58,10 @@ enum startup_step {
 // step (0: never).
 extern int startup_failure_step;
 
+// The window manager opens the plain image window, which closes the
+// program from window 0, until the program's own image window takes over.
+void use_plain_image_windows();
+
 // The file-dialog filters and default extensions of the document dialogs.
 void set_file_filters(c_app1* app);
 // Nothing loads until plug-in blend modes and interface icons are built.
