@@ -114,8 +114,8 @@ void c_brush::set_texture(c_texture_bitmap* new_texture, bool notify_flag)
         return;
     texture = new_texture;
     notify(notify_flag, bp_texture);
-    // TODO: load the texture's planes when they are not loaded yet, once
-    // textures load their images.
+    if (texture && !texture->loaded())
+        texture->load_planes();
 }
 
 void c_brush::set_texture_by_name(const AnsiString& file_name, const AnsiString& folder, bool notify_flag)
@@ -125,7 +125,8 @@ void c_brush::set_texture_by_name(const AnsiString& file_name, const AnsiString&
         return;
     texture = manager->find_texture(file_name, folder);
     notify(notify_flag, bp_texture);
-    // TODO: load the planes of the texture found, once textures load images.
+    if (texture && !texture->loaded())
+        texture->load_planes();
 }
 
 void c_brush::set_brush_bitmap_by_name(const AnsiString& file_name, const AnsiString& folder, bool notify_flag)
@@ -135,8 +136,8 @@ void c_brush::set_brush_bitmap_by_name(const AnsiString& file_name, const AnsiSt
         return;
     tip = manager->find_brush_bitmap(file_name, folder);
     notify(notify_flag, bp_tip);
-    // TODO: load the tip found and hand it to the brush engine as the source
-    // of all tips, once sources load images and the engine exists.
+    if (tip)
+        hand_tip_to_engine(tip);
 }
 
 void c_brush::set_pressure_target_text(const AnsiString& text, bool notify_flag)

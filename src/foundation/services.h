@@ -25,6 +25,7 @@ class TileMgr;
 class c_cmd_info_list;
 class c_temp_files;
 class CLayer;
+class AppListener;
 class i_document_view;
 
 // The application's listener interface: objects that follow what the
@@ -210,6 +211,10 @@ public:
     virtual bool recorder_notify_flag() = 0;
     virtual void notify_recorder() = 0;
 
+    // Listeners of the application (app_listener.h); null is ignored. The
+    // brush manager registers one in init and removes it when it goes.
+    virtual void add_app_listener(AppListener* listener) = 0;
+    virtual void remove_app_listener(AppListener* listener) = 0;
     // ---- the window shell ----
     // The new-image request: the size and resolution the next new-image
     // command (0x8205) creates.

@@ -5,6 +5,10 @@
 // start-up (test_main.cpp), so engine code finds services without a fake.
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
+#include "foundation/app_listener.h"
 #include "foundation/services.h"
 #include "platform/core/program_folder.h"
 #include "platform/gdi/device_context.h"
@@ -58,6 +62,24 @@ public:
     void* active_view_owner() override { return nullptr; }
     bool recorder_notify_flag() override { return false; }
     void notify_recorder() override {}
+    void add_app_listener(paint::AppListener* listener) override
+    {
+        if (listener)
+            app_listeners.push_back(listener);
+    }
+    void remove_app_listener(paint::AppListener* listener) override
+    {
+        std::erase(app_listeners, listener);
+    }
+    // What the application does when it selects a tool: every listener hears.
+    void select_tool(int tool)
+    {
+        std::vector<paint::AppListener*> told = app_listeners;
+        for (paint::AppListener* listener : told)
+            listener->on_tool_selected(tool);
+    }
+
+    std::vector<paint::AppListener*> app_listeners;
     void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) override {}
     void exec_cmd(int /*id*/) override {}
     int count_views_of_picture(CPicture*) override { return 0; }

@@ -1,5 +1,6 @@
 #include "foundation/settings/config_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "foundation/app_globals.h"
@@ -9,6 +10,7 @@
 #include "platform/core/file_functions.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/core/string_list.h"
+#include "platform/core/text_encoding.h"
 
 namespace paint {
 
@@ -45,12 +47,17 @@ bool c_config_file::load(const AnsiString& path)
     return true;
 }
 
-void c_config_file::save(const AnsiString& path) const
+void c_config_file::save(const AnsiString& path, bool legacy_text) const
 {
     TStringList lines;
     for (const auto& [key, item] : items_)
         lines.Add(item->key + "=" + item->value);
-    lines.SaveToFile(path);
+    if (!legacy_text) {
+        lines.SaveToFile(path);
+        return;
+    }
+    if (!platform::write_whole_file(path, platform::encode_legacy_text(lines.Text().str())))
+        throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno), "config_file.create");
 }
 
 void c_config_file::parse_line(const AnsiString& line)

@@ -44,8 +44,11 @@ public:
     // what is there), sets the loaded flag and returns true; otherwise
     // returns false and changes nothing.
     bool load(const AnsiString& path);
-    // Writes every entry; a failure raises the file error (EFCreateError).
-    void save(const AnsiString& path) const;
+    // Writes every entry as UTF-8; a failure raises the file error
+    // (EFCreateError). With legacy_text the file is written as CP932 when
+    // every character has a CP932 form (brush files, which older programs
+    // read), else as UTF-8.
+    void save(const AnsiString& path, bool legacy_text = false) const;
     void parse_line(const AnsiString& line);
 
     Item* find_item(const AnsiString& key) const;
