@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/file_dialogs.h"
+#include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
 #include "foundation/services.h"
 #include "platform/core/ansi_string.h"

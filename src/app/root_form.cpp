@@ -30,6 +30,10 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
 
 TMainForm::~TMainForm()
 {
+    // The class library's destroy event would come after this object is
+    // gone: run the handler while it is still a TMainForm.
+    OnDestroy = nullptr;
+    FormDestroy();
     if (main_form == this)
         main_form = nullptr;
 }

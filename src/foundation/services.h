@@ -28,31 +28,6 @@ class CLayer;
 class AppListener;
 class i_document_view;
 
-// The application's listener interface: objects that follow what the
-// application does register one with add_app_listener. Every notification
-// is empty by default; listeners are never deleted through it.
-class AppListener {
-public:
-    // The active view was set again (its picture, or null for none); sent
-    // even when the active view stays the same.
-    virtual void on_active_picture_changed(CPicture* picture) { (void)picture; }
-    // Two slots the application never uses.
-    virtual void on_app_notify_2() {}
-    virtual void on_app_notify_3() {}
-    // The application selected a tool (tool number, tool_kinds.h).
-    virtual void on_tool_selected(short tool) { (void)tool; }
-    // A tool's mode changed (tool, group: 0 brush, 1 lasso, 2 shape, 3
-    // gradation).
-    virtual void on_tool_state_changed(short tool, int group)
-    {
-        (void)tool;
-        (void)group;
-    }
-
-protected:
-    ~AppListener() = default;
-};
-
 // What the application asks of a document view's canvas, beyond what a tab
 // needs: the view implements it next to i_document_view, and a view held
 // without a canvas does not.
@@ -255,9 +230,6 @@ public:
     virtual int command_line_count() = 0;
     virtual AnsiString command_line_arg(int /*index*/) = 0;
 
-    // Listeners of the application; null is ignored.
-    virtual void add_app_listener(AppListener* listener) = 0;
-    virtual void remove_app_listener(AppListener* listener) = 0;
     // A slider starting typed entry names itself, and null when it ends;
     // meanwhile every key goes to it and no key reaches the application.
     // The two kinds of slider have one receiver slot each, at most one set.

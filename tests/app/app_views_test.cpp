@@ -26,7 +26,7 @@ public:
     {
         log.push_back(name + (picture ? " picture" : " null"));
     }
-    void on_tool_selected(short tool) override { log.push_back(name + " tool " + std::to_string(tool)); }
+    void on_tool_selected(int tool) override { log.push_back(name + " tool " + std::to_string(tool)); }
     std::vector<std::string>& log;
     std::string name;
 };

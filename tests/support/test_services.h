@@ -100,8 +100,6 @@ public:
     void save_notebook_page() override {}
     int command_line_count() override { return 0; }
     AnsiString command_line_arg(int /*index*/) override { return ""; }
-    void add_app_listener(paint::AppListener*) override {}
-    void remove_app_listener(paint::AppListener*) override {}
     void set_key_entry_slider(paint::i_key_entry*) override {}
     void set_key_entry_s_slider(paint::i_key_entry*) override {}
 };
