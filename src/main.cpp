@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #ifdef FP_HAVE_GTK
 #include "platform/backend/gtk/gtk_backend.h"
@@ -8,11 +9,17 @@
 #include <string>
 
 #include "platform/core/command_line.h"
+#include "app/root_form.h"
+#include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
 
 int main(int argc, char** argv)
 {
     platform::set_command_line(argc, argv);
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("fubopaint %s\n", FP_VERSION);
+        return 0;
+    }
 #ifdef FP_HAVE_GTK
     std::string why;
     std::unique_ptr<platform::backend> desktop = platform::open_gtk_backend(why);
@@ -26,12 +33,15 @@ int main(int argc, char** argv)
     platform::install_backend(desktop.get());
     // The desktop's pen events reach the canvas through the tablet driver.
     platform::wintab::install_driver();
-    // The application's start-up comes here; for now the program only
-    // says who it is.
-    std::printf("fubopaint %s\n", FP_VERSION);
+    int status = 0;
+    {
+        TApplication application;
+        status = paint::run_program(argc, argv);
+    }
     platform::install_backend(nullptr);
-    return 0;
+    return status;
 #else
+    (void)argv;
     std::fprintf(stderr, "fubopaint %s was built without the desktop (GTK) and cannot show a window.\n", FP_VERSION);
     return 1;
 #endif

@@ -53,7 +53,7 @@ struct view_host {
 inline std::unique_ptr<Pic> patterned_picture(int w, int h)
 {
     auto pic = std::make_unique<Pic>(installed_services().get_tile_mgr(), w, h);
-    c_dib24* composite = pic->composite;
+    c_dib24* composite = pic->composite.get();
     for (int y = 1; y <= h; ++y) {
         BYTE* p = composite->pixel_ptr(1, y);
         for (int x = 0; x < w; ++x, p += 3) {
@@ -62,7 +62,7 @@ inline std::unique_ptr<Pic> patterned_picture(int w, int h)
             p[2] = BYTE(y * 3);
         }
     }
-    for (c_dib_cache* level : pic->reduced)
+    for (auto& level : pic->reduced)
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c)
                 level->update_tile(c, r);

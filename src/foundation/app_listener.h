@@ -5,10 +5,13 @@
 
 namespace paint {
 
+class CPicture;
+
 class AppListener {
 public:
-    // The active picture changed (another view became active, or none).
-    virtual void on_active_pic_changed() {}
+    // The active view was set again (its picture, or null for none); sent
+    // even when the active view stays the same.
+    virtual void on_active_picture_changed(CPicture* picture) { (void)picture; }
     // Two further notifications of the application, followed by its windows.
     virtual void on_app_notify_2() {}
     virtual void on_app_notify_3() {}

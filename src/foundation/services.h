@@ -34,6 +34,30 @@ class AppListener;
 class i_document_view;
 class PicView;
 
+// What the application asks of a document view's canvas, beyond what a tab
+// needs: the view implements it next to i_document_view, and a view held
+// without a canvas does not.
+class i_view_canvas {
+public:
+    // The canvas works with this tool; 0 marks it inactive.
+    virtual void set_tool(short tool) = 0;
+    virtual short tool() const = 0;
+    // The view whose canvas mirrors this one, or null.
+    virtual i_document_view* linked_view() = 0;
+    virtual void set_linked_view(i_document_view* view) = 0;
+    // Shows the application's cursor of that number (negative: a stock one).
+    virtual void set_cursor(int cursor) = 0;
+    // Set while the canvas draws only a quick preview.
+    virtual bool fast_draw() const = 0;
+    // Client height in pixels, and the next row of the selection-outline
+    // animation (it reaches the height when the outline is drawn).
+    virtual int height() const = 0;
+    virtual int& ants_row() = 0;
+
+protected:
+    ~i_view_canvas() = default;
+};
+
 // A deferred piece of work: queued by post_app_message, executed and
 // deleted by the application's next idle pass, so that nothing deletes a
 // control while its own handler is still running.
@@ -50,6 +74,16 @@ public:
     virtual ~c_idle_handler() = default;
     virtual void on_idle() {}
     int kind = 3;
+};
+
+// A control that takes every key while the user types a value into it
+// (a slider in typed entry).
+class i_key_entry {
+public:
+    virtual void on_key(int key, unsigned shift) = 0;
+
+protected:
+    ~i_key_entry() = default;
 };
 
 class app_services {
@@ -215,9 +249,6 @@ public:
     // panel's button while the panel is hidden and shown); null when the
     // icon's file was missing. Owned by the application.
     virtual c_dib24* get_ui_icon(int /*id*/) = 0;
-    // The slider that receives every key while the user types a number into
-    // it (null: none); the application's key routing hands it the keys.
-    virtual void set_key_entry_slider(sgui::TFPSlider*) = 0;
 
     // ---- the picture views ----
     // A view's zoom, angle, centre or mirroring changed: navigators redraw
@@ -227,6 +258,13 @@ public:
     // it; the zoom itself when there is none.
     virtual double get_next_zoom(double zoom) = 0;
     virtual double get_prev_zoom(double zoom) = 0;
+
+    // ---- typed entry ----
+    // A slider starting typed entry names itself, and null when it ends;
+    // meanwhile every key goes to it and no key reaches the application.
+    // The two kinds of slider have one receiver slot each, at most one set.
+    virtual void set_key_entry_slider(i_key_entry* slider) = 0;
+    virtual void set_key_entry_s_slider(i_key_entry* slider) = 0;
 };
 
 // The installed services. Asking before any is installed raises

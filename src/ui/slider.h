@@ -10,11 +10,12 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/services.h"
 #include "ui/control_bases.h"
 
 namespace sgui {
 
-class TFPSlider : public TGraphicControl2 {
+class TFPSlider : public TGraphicControl2, public paint::i_key_entry {
 public:
     // Tag holds the id of the numeric setting the slider writes (0: none).
     explicit TFPSlider(TComponent* owner);
@@ -28,6 +29,7 @@ public:
     // Typed entry: digits, the decimal point, Enter and Esc, while the
     // slider holds the keys.
     void on_key(int vk);
+    void on_key(int vk, unsigned /*shift*/) override { on_key(vk); }
 
     // The number as the slider shows it: v in display units, cut to the
     // precision, followed by the unit.

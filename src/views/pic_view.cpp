@@ -81,10 +81,6 @@ PicView::~PicView()
 {
     if (pic)
         pic->remove_listener(this);
-    delete_path(guide_path);
-    delete_path(ruler_path);
-    delete_path(overlay_path);
-    delete_path(cursor_path);
     delete_buffers();
 }
 
@@ -583,7 +579,7 @@ void PicView::set_tool(short t)
 
 namespace {
 
-void add_to(Path*& path, SubPath* sub_path)
+void add_to(std::unique_ptr<Path>& path, SubPath* sub_path)
 {
     if (!sub_path)
         return;
@@ -592,11 +588,7 @@ void add_to(Path*& path, SubPath* sub_path)
     path->sub_paths.push_back(sub_path);
 }
 
-void clear(Path*& path)
-{
-    delete_path(path);
-    path = nullptr;
-}
+void clear(std::unique_ptr<Path>& path) { path.reset(); }
 
 }  // namespace
 

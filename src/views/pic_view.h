@@ -9,6 +9,8 @@
 // preview derive from it.
 #pragma once
 
+#include <memory>
+
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -186,10 +188,10 @@ public:
     std::int32_t tiles_x = 0;
     std::int32_t tiles_y = 0;
     std::uint8_t show_paper = 0;
-    Path* guide_path = nullptr;    // owned
-    Path* ruler_path = nullptr;    // owned
-    Path* overlay_path = nullptr;  // owned
-    Path* cursor_path = nullptr;   // owned
+    std::unique_ptr<Path> guide_path;
+    std::unique_ptr<Path> ruler_path;
+    std::unique_ptr<Path> overlay_path;
+    std::unique_ptr<Path> cursor_path;
     std::uint8_t key_ctrl_shown = 0;
     PicView* linked_view = nullptr;
 

@@ -91,14 +91,14 @@ void PicView::draw_overlay_paths(c_dib24_base* buffer)
         return;
     if (pic && pic->work_subpath)
         draw_sub_path_into(*this, buffer, pic->work_subpath, RGB(255, 0, 0));
-    draw_path_into(*this, buffer, ruler_path, setting_color(view_background2));
-    draw_path_into(*this, buffer, overlay_path, RGB(227, 0, 0));
-    draw_path_into(*this, buffer, guide_path, RGB(67, 67, 185));
+    draw_path_into(*this, buffer, ruler_path.get(), setting_color(view_background2));
+    draw_path_into(*this, buffer, overlay_path.get(), RGB(227, 0, 0));
+    draw_path_into(*this, buffer, guide_path.get(), RGB(67, 67, 185));
     if (pic && pic->path_count() > 0)
         draw_path_into(*this, buffer, pic->path_at(0), RGB(0, 0, 255));
     short current = get_current_tool();
     if (current == 2 || current == 3 || current == 5 || current == 6)
-        draw_path_into(*this, buffer, cursor_path, setting_color(view_background1));
+        draw_path_into(*this, buffer, cursor_path.get(), setting_color(view_background1));
 }
 
 void draw_dib_line(c_dib24_base* bitmap, double x0, double y0, double x1, double y1, COLORREF color, int step)

@@ -38,9 +38,9 @@ TEST(Program, WithABrokenDisplayFails)
 
 TEST(Program, WithADisplayStartsAndNamesItself)
 {
-    std::string out = output_of("'" + program() + "' 2>/dev/null");
+    std::string out = output_of("'" + program() + "' --version 2>/dev/null");
     EXPECT_EQ(out.rfind("fubopaint ", 0), 0u) << out;
-    EXPECT_EQ(run("'" + program() + "' >/dev/null 2>&1"), 0);
+    EXPECT_EQ(run("'" + program() + "' --version >/dev/null 2>&1"), 0);
 }
 
 }  // namespace

@@ -109,11 +109,12 @@ public:
     }
     void set_modal_state(int /*state*/) override {}
     c_dib24* get_ui_icon(int /*id*/) override { return nullptr; }
-    void set_key_entry_slider(sgui::TFPSlider*) override {}
     void on_view_changed(paint::PicView*) override {}
     // Without a zoom list no step moves.
     double get_next_zoom(double zoom) override { return zoom; }
     double get_prev_zoom(double zoom) override { return zoom; }
+    void set_key_entry_slider(paint::i_key_entry*) override {}
+    void set_key_entry_s_slider(paint::i_key_entry*) override {}
 };
 
 }  // namespace test

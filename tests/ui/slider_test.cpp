@@ -20,8 +20,8 @@
 namespace {
 
 struct slider_services : test::test_services {
-    sgui::TFPSlider* key_receiver = nullptr;
-    void set_key_entry_slider(sgui::TFPSlider* s) override { key_receiver = s; }
+    paint::i_key_entry* key_receiver = nullptr;
+    void set_key_entry_slider(paint::i_key_entry* s) override { key_receiver = s; }
 };
 
 class Sliders : public ::testing::Test {

@@ -35,7 +35,7 @@ TEST_F(ViewRender, HalfZoomCopiesTheHalfSizeLevelByteForByte)
     picture(300, 200, pattern);
     show(64, 48);
     view->set_view(150, 100, 0.5, 0);
-    const c_dib24* level = pic->reduced[0]->image;
+    const c_dib24* level = pic->reduced[0]->image.get();
     for (bool supersample : {true, false})
         for (bool smooth_pass : {false, true}) {
             view->set_show_flag2(supersample);

@@ -1,0 +1,159 @@
+// The application object, built as a chain of classes with single
+// inheritance, each adding one layer: CApp (folders, folder icons,
+// listeners, the 8-bit tile pool), CFPApp (pictures and idle registries),
+// c_app0 (views, step lists, engine objects, key routing), c_app1 (the
+// document dialogs and the deferred messages). c_paint_app (paint_app.h)
+// completes it and runs start-up and teardown.
+#pragma once
+
+#include <cstdint>
+
+#include "app/file_dialogs.h"
+#include "foundation/app_listener.h"
+#include "foundation/ptrvector.h"
+#include "foundation/services.h"
+#include "platform/core/ansi_string.h"
+#include "platform/gdi/gdi_types.h"
+
+class TBitmap;
+class TStringList;
+
+namespace sgui {
+class TWinControl2;
+class TGraphicControl2;
+}  // namespace sgui
+
+namespace paint {
+
+class c_blend_func_data;
+class c_app_impl;
+class c_navi_ui2;
+class ClipObject;
+
+// The tool state the application keeps until the tools' own tool data
+// takes over: the selected tool and the tool lent by a held key (0: none).
+class c_app_tool_state {
+public:
+    short selected_tool = 2;
+    short temporary_tool = 0;
+    int brush_sub_mode = 1;
+};
+
+// Views, navigators and sub-views of other windows reach the application
+// through these small interfaces; they come with their windows.
+class c_navi_ui2 {
+public:
+    virtual ~c_navi_ui2() = default;
+    virtual void view_changed(i_document_view* view) { (void)view; }
+    virtual void active_view_changed(i_document_view* view) { (void)view; }
+};
+
+class CApp {
+public:
+    CApp();
+    virtual ~CApp();
+    CApp(const CApp&) = delete;
+    CApp& operator=(const CApp&) = delete;
+
+    virtual void broadcast(const AnsiString& message, void* data, int value);
+    virtual HDC create_memory_dc() = 0;
+
+    AnsiString texture_folder;
+    AnsiString bitmap_folder;
+    TBitmap* folder_open_bitmap = nullptr;
+    TBitmap* folder_close_bitmap = nullptr;
+    ptrvector<AppListener> app_listeners;
+    ScTileMgr* sc_tile_mgr = nullptr;
+};
+
+class CFPApp : public CApp {
+public:
+    ptrvector<CPicture> open_pictures;
+    ptrvector<CPicture> closed_pictures;
+    ptrvector<c_idle_handler> idle_handlers;
+    ptrvector<sgui::TWinControl2> idle_win_controls;
+    ptrvector<sgui::TGraphicControl2> idle_graphic_controls;
+    ptrvector<c_navi_ui2> navi_uis;
+};
+
+class c_app0 : public CFPApp {
+public:
+    c_app0();
+    ~c_app0() override;
+
+    void broadcast(const AnsiString& message, void* data, int value) override;
+    // Opening a file is the documents' work; until it is there nothing opens.
+    virtual CPicture* open_file(const AnsiString& path);
+    virtual void set_cursor(short index);
+    virtual void idle_tail() {}
+    // Told 0 when a modal dialog opens and 1 when it closes; nothing else.
+    virtual void set_modal_state(unsigned char state) { (void)state; }
+    virtual i_document_view* open_view(CPicture* picture, int no_window) = 0;
+    virtual void select_tool(short tool) = 0;
+    virtual void set_active_view(i_document_view* view);
+    virtual void fill_selection(CPicture* picture);
+    virtual void crop_to_selection(CPicture* picture);
+
+    // Start-up steps, in the order init calls them.
+    void load_startup_files();
+    void create_core_objects();
+    void create_app_impl();
+    // Teardown step: the engine objects, after views and pictures are gone.
+    void destroy_core_objects();
+
+    void close_view(i_document_view* view);
+    void notify_tool_changed(short tool, int group);
+    void notify_view_changed(i_document_view* view);
+    void key_down(int key, unsigned shift);
+    void key_up(int key);
+    c_blend_func_data* find_blend_func_by_key(const AnsiString& key) const;
+    c_blend_func_data* find_blend_func_by_name(const AnsiString& name) const;
+    // The cursor of the current tool for one view: the "no" cursor where a
+    // layer tool meets a hidden current layer.
+    int cursor_for_view(i_document_view* view, int index) const;
+
+    ClipObject* clip_object = nullptr;
+    TileMgr* tile_mgr = nullptr;
+    void* note = nullptr;  // the notebook; notebook mode is not built yet
+    TStringList* zoom_list = nullptr;
+    TStringList* recent_files = nullptr;
+    TStringList* brush_sizes = nullptr;
+    c_fp_open_dialog brush_open_dialog{"file_dialog3"};
+    c_fp_save_dialog brush_save_dialog{"file_dialog3"};
+    c_temp_files* temp_files = nullptr;
+    ptrvector<i_document_view> open_views;
+    ptrvector<i_document_view> closed_views;
+    short cursor_index = 0;
+    ptrvector<c_blend_func_data> blend_funcs;
+    std::int32_t picture_counter = 0;
+    c_app_impl* app_impl = nullptr;
+    std::uint16_t pending_tool = 0;
+    std::uint32_t pending_tool_time = 0;
+    std::int32_t selection_phase = 0;
+    // Set while a key preset is held (presets are not built yet: none is
+    // ever active).
+    bool preset_key_flag = false;
+    // The tool state until the tools own it; made with the engine objects.
+    c_app_tool_state* tool_state = nullptr;
+    // Set when start-up failed part way: teardown then writes no settings.
+    bool start_failed = false;
+};
+
+class c_app1 : public c_app0 {
+public:
+    c_app1();
+    ~c_app1() override;
+
+    c_fp_save_dialog save_dialog{"file_dialog"};
+    c_fp_open_dialog open_dialog{"file_dialog"};
+    c_fp_save_dialog png_save_dialog{"file_dialog2"};
+    c_fp_save_dialog fv_save_dialog{"file_dialog3"};
+    c_fp_open_dialog fv_open_dialog{"file_dialog3"};
+    ptrvector<c_app_message> app_messages;
+};
+
+// The recent-file count of fp.cfg "r010253" (default 10); below 0 counts
+// as 0.
+int recent_file_count();
+
+}  // namespace paint

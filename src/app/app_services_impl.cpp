@@ -1,0 +1,169 @@
+#include "app/app_services_impl.h"
+
+#include "app/accessors.h"
+#include "app/paint_app.h"
+#include "app/root_form.h"
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "brush/params/brush_param_table.h"
+#include "foundation/app_globals.h"
+#include "image/document/pic.h"
+#include "image/layer/clayer.h"
+#include "platform/core/program_folder.h"
+#include "platform/gdi/device_context.h"
+#include "ui/tab_set.h"
+#include "views/pic_view.h"
+
+namespace paint {
+
+AnsiString app_services_impl::app_dir() { return platform::program_folder(); }
+
+void app_services_impl::recomposite_tile(Pic* pic, int x, int y, int flag)
+{
+    if (pic)
+        pic->recomposite_tile(x, y, flag);
+}
+
+TileMgr* app_services_impl::get_tile_mgr() { return paint::get_tile_mgr(); }
+ScTileMgr* app_services_impl::get_sc_tile_mgr() { return paint::get_sc_tile_mgr(); }
+AnsiString app_services_impl::get_temp_dir() { return paint::get_temp_dir(); }
+c_temp_files* app_services_impl::get_temp_files() { return paint::get_temp_files(); }
+
+int app_services_impl::register_pic_handle(CPicture* picture) { return paint::register_pic_handle(picture); }
+
+void app_services_impl::release_pic_handle(CPicture* picture)
+{
+    if (picture)
+        paint::release_pic_handle(picture->script_handle);
+}
+
+HDC app_services_impl::create_memory_dc()
+{
+    return live_app ? live_app->create_memory_dc() : CreateCompatibleDC(main_form_dc());
+}
+
+int app_services_impl::brush_sub_mode() { return get_brush_sub_mode(); }
+
+void app_services_impl::register_win_control(sgui::TWinControl2* c) { paint::register_win_control(c); }
+void app_services_impl::unregister_win_control(sgui::TWinControl2* c) { paint::unregister_win_control(c); }
+void app_services_impl::register_graphic_control(sgui::TGraphicControl2* c) { paint::register_graphic_control(c); }
+void app_services_impl::unregister_graphic_control(sgui::TGraphicControl2* c)
+{
+    paint::unregister_graphic_control(c);
+}
+
+int app_services_impl::register_layer_handle(CLayer* layer) { return paint::register_layer_handle(layer); }
+void app_services_impl::release_layer_handle(CLayer*, int index) { paint::release_layer_handle(index); }
+
+unsigned char app_services_impl::english_ui_flag() { return ::english_ui_flag; }
+
+CPicture* app_services_impl::active_view_picture() { return get_active_picture(); }
+
+int app_services_impl::current_brush_stroke_opacity()
+{
+    const c_brush* brush = get_current_brush();
+    return brush ? brush->iparam(bp_stroke_opacity) : 256;
+}
+
+int app_services_impl::current_brush_merge_mode()
+{
+    const c_brush* brush = get_current_brush();
+    if (!brush)
+        return 0;
+    return brush->kernel == dab_kernel_id::dab_multiply ? 1 : brush->kernel == dab_kernel_id::dab_screen ? 2 : 0;
+}
+
+bool app_services_impl::transparent_color_selected()
+{
+    const ColorMgr* colors = get_color_mgr();
+    return colors && colors->transparent != 0;
+}
+
+void* app_services_impl::active_view_owner() { return active_view; }
+
+void app_services_impl::set_new_image_request(int width, int height, int resolution)
+{
+    new_image_width = width;
+    new_image_height = height;
+    new_image_resolution = resolution;
+}
+
+int app_services_impl::count_views_of_picture(CPicture* picture) { return paint::count_views_of_picture(picture); }
+
+void app_services_impl::post_app_message(c_app_message* message) { paint::post_app_message(message); }
+void app_services_impl::add_idle_handler(c_idle_handler* handler) { register_idle_handler(handler); }
+void app_services_impl::remove_idle_handler(c_idle_handler* handler) { unregister_idle_handler(handler); }
+
+i_document_view* app_services_impl::current_view() { return live_app ? active_view : nullptr; }
+
+void app_services_impl::set_active_view(i_document_view* view)
+{
+    if (live_app)
+        live_app->set_active_view(view);
+}
+
+void app_services_impl::close_view(i_document_view* view)
+{
+    if (live_app)
+        live_app->close_view(view);
+}
+
+int app_services_impl::untitled_serial(CPicture* picture)
+{
+    if (!live_app)
+        return 0;
+    const int index = live_app->open_pictures.index_of(picture);
+    return index < 0 ? 0 : index + 1;
+}
+
+int app_services_impl::open_picture_count() { return live_app ? live_app->open_pictures.size() : 0; }
+
+CPicture* app_services_impl::open_picture(int index)
+{
+    if (!live_app || index < 0 || index >= live_app->open_pictures.size())
+        return nullptr;
+    return live_app->open_pictures[unsigned(index)];
+}
+
+int app_services_impl::command_line_count() { return int(command_line_files.size()); }
+
+AnsiString app_services_impl::command_line_arg(int index)
+{
+    return index >= 0 && std::size_t(index) < command_line_files.size() ? command_line_files[std::size_t(index)]
+                                                                         : AnsiString();
+}
+
+void app_services_impl::add_app_listener(AppListener* listener) { paint::add_app_listener(listener); }
+void app_services_impl::remove_app_listener(AppListener* listener) { paint::remove_app_listener(listener); }
+void app_services_impl::set_key_entry_slider(i_key_entry* slider) { paint::set_key_entry_slider(slider); }
+void app_services_impl::set_key_entry_s_slider(i_key_entry* slider) { paint::set_key_entry_s_slider(slider); }
+
+void app_services_impl::set_layer_blend_key(CLayer* layer, std::int32_t key)
+{
+    // The key's bytes in file order: the first character is the low byte.
+    const auto k = std::uint32_t(key);
+    const char bytes[4] = {char(k & 0xFF), char(k >> 8 & 0xFF), char(k >> 16 & 0xFF), char(k >> 24 & 0xFF)};
+    paint::set_layer_blend_key(layer, bytes);
+}
+
+void app_services_impl::set_modal_state(int state)
+{
+    if (live_app)
+        live_app->set_modal_state(static_cast<unsigned char>(state));
+}
+
+c_dib24* app_services_impl::get_ui_icon(int id) { return static_cast<c_dib24*>(paint::get_ui_icon(id)); }
+
+void app_services_impl::on_view_changed(PicView* view)
+{
+    // Views the application keeps open are document views; a picture view
+    // that is none (a preview) has nobody to tell.
+    if (auto* open_view = dynamic_cast<i_document_view*>(view))
+        paint::on_view_changed(open_view);
+}
+
+double app_services_impl::get_next_zoom(double zoom) { return paint::get_next_zoom(zoom); }
+double app_services_impl::get_prev_zoom(double zoom) { return paint::get_prev_zoom(zoom); }
+
+}  // namespace paint

@@ -1,0 +1,72 @@
+// The most derived application class: completes the chain with the script
+// handle tables and the application timer, and runs start-up (init) and
+// teardown (its destructor) in their fixed orders.
+#pragma once
+
+#include <vector>
+
+#include "app/app_chain.h"
+#include "app/app_registry.h"
+
+class TTimer;
+
+namespace paint {
+
+class c_paint_app : public c_app1 {
+public:
+    c_paint_app() = default;
+    ~c_paint_app() override;
+
+    HDC create_memory_dc() override;
+    void set_cursor(short index) override;
+    i_document_view* open_view(CPicture* picture, int no_window) override;
+    void select_tool(short tool) override;
+    // The start-up sequence. A step that throws leaves the object marked
+    // as failed; its teardown then writes no settings.
+    virtual void init();
+
+    void set_view_cursor(i_document_view* view);
+    void update_tool_cursor();
+    void refresh_cursor_if_changed();
+    // Every 200 ms: moves the selection outline of the active view one step.
+    void on_app_timer();
+    // Setting 30403; turning it off redraws nothing until the views can.
+    void set_show_selection_outline(bool shown);
+
+    std::vector<a_handle_entry> pic_handles;
+    std::vector<a_handle_entry> layer_handles;
+    std::vector<a_handle_entry> canvas_handles;
+    TTimer* timer = nullptr;
+    // Set after every step of init has run.
+    bool started = false;
+};
+
+// Start-up steps of init, in order; fail_before_step names one.
+enum startup_step {
+    step_startup_files = 1,
+    step_blend_plugins,
+    step_file_filters,
+    step_core_objects,
+    step_icons_and_folders,
+    step_tool_windows,
+    step_timer_and_tool,
+    step_app_impl,
+    step_windows,
+};
+
+// Failure injection for tests of a failed start: init throws before this
+// step (0: never).
+extern int startup_failure_step;
+
+// The window manager opens the plain image window, which closes the
+// program from window 0, until the program's own image window takes over.
+void use_plain_image_windows();
+
+// The file-dialog filters and default extensions of the document dialogs.
+void set_file_filters(c_app1* app);
+// Nothing loads until plug-in blend modes and interface icons are built.
+void load_blend_plugins(c_paint_app* app);
+void load_ui_icons(c_paint_app* app);
+void* get_ui_icon(int id);
+
+}  // namespace paint

@@ -1,0 +1,74 @@
+// Starts and stops the real application in a temporary program folder on
+// the headless screen, and fake views for the view bookkeeping.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/accessors.h"
+#include "app/paint_app.h"
+#include "app/root_form.h"
+#include "app/sounds.h"
+#include "support/file_text.h"
+#include "support/program_folder_scope.h"
+#include "support/ui_harness.h"
+#include "ui/tab_set.h"
+
+namespace app_test {
+
+// A view with a canvas that records what the application tells it.
+class fake_view : public paint::i_document_view, public paint::i_view_canvas {
+public:
+    explicit fake_view(paint::CPicture* picture = nullptr) : picture_(picture) {}
+    TControl* canvas_control() override { return nullptr; }
+    paint::CPicture* picture() override { return picture_; }
+    void set_tool(short tool) override { tool_ = tool; }
+    short tool() const override { return tool_; }
+    paint::i_document_view* linked_view() override { return linked_; }
+    void set_linked_view(paint::i_document_view* view) override { linked_ = view; }
+    void set_cursor(int cursor) override { cursor_ = cursor; }
+    bool fast_draw() const override { return fast_; }
+    int height() const override { return height_; }
+    int& ants_row() override { return ants_row_; }
+
+    paint::CPicture* picture_;
+    short tool_ = -1;
+    paint::i_document_view* linked_ = nullptr;
+    int cursor_ = -100;
+    bool fast_ = false;
+    int height_ = 100;
+    int ants_row_ = 0;
+};
+
+// The program on the headless screen: start() makes the root form (and so
+// the application), stop() deletes it (teardown).
+class app_fixture : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        stop();
+        paint::sound_output = nullptr;
+        paint::startup_failure_step = 0;
+    }
+    void start()
+    {
+        Application->ShowMainForm = false;
+        Application->CreateForm(form);
+    }
+    void stop()
+    {
+        delete form;
+        form = nullptr;
+    }
+    paint::c_paint_app* app() { return paint::get_app(); }
+    std::string config_text(const std::string& name) { return test::read_file(folder.config(name)); }
+
+    test::program_folder_scope folder;
+    test::ui_harness harness;
+    paint::TMainForm* form = nullptr;
+};
+
+}  // namespace app_test
