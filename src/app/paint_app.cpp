@@ -10,10 +10,12 @@
 #include "foundation/tool_kinds.h"
 #include "image/blend/blend_func_data.h"
 #include "image/document/pic.h"
+#include "platform/core/clock.h"
 #include "platform/core/exception.h"
 #include "platform/gdi/device_context.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/timer.h"
+#include "ui/control_bases.h"
 #include "ui/window_manager.h"
 
 namespace paint {
@@ -208,6 +210,59 @@ void c_paint_app::select_tool(short tool)
     const ptrvector<AppListener> listeners = app_listeners;
     for (AppListener* listener : listeners)
         listener->on_tool_selected(tool);
+}
+
+namespace {
+
+// Calls each element of a registry that is still registered; a call may
+// unregister others. Stops and asks for another pass once more than 10 ms
+// went by since phase_start.
+template <class T, class Call>
+bool run_idle_list(const ptrvector<T>& registry, std::uint32_t phase_start, bool& done, Call call)
+{
+    const ptrvector<T> elements = registry;
+    for (T* element : elements) {
+        if (timeGetTime() - phase_start > 10) {
+            done = false;
+            return false;
+        }
+        if (registry.contains(element)) call(element);
+    }
+    return true;
+}
+
+}  // namespace
+
+void c_paint_app::idle(bool& done)
+{
+    // Deferred messages run outside the handlers that posted them.
+    while (app_messages.size() > 0) {
+        c_app_message* message = app_messages[0];
+        app_messages.remove(message);
+        message->execute();
+        delete message;
+    }
+    // Nothing else runs while a stroke or an interactive edit holds the
+    // active picture.
+    if (Pic* picture = get_active_pic(); picture && picture->edit_owner)
+        return;
+    for (i_document_view* view : closed_views)
+        delete view;
+    closed_views.resize(0);
+    for (CPicture* picture : closed_pictures)
+        delete picture;
+    closed_pictures.resize(0);
+    const std::uint32_t phase_start = timeGetTime();
+    const bool in_time =
+        run_idle_list(idle_handlers, phase_start, done, [](c_idle_handler* handler) {
+            if (handler->kind == 3)
+                handler->on_idle();
+        }) &&
+        run_idle_list(idle_win_controls, phase_start, done, [](sgui::TWinControl2* c) { c->on_idle(); });
+    if (in_time)
+        run_idle_list(idle_graphic_controls, phase_start, done, [](sgui::TGraphicControl2* c) { c->on_idle(); });
+    if (ui_mgr)
+        ui_mgr->delete_pending();
 }
 
 void c_paint_app::on_app_timer()

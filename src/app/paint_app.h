@@ -24,6 +24,12 @@ public:
     // The start-up sequence. A step that throws leaves the object marked
     // as failed; its teardown then writes no settings.
     virtual void init();
+    // One pass of the idle work, from the root form's idle event: the
+    // deferred messages, the closed views and pictures, the registered idle
+    // handlers and controls (the windows' titles, the tab sets' pages) and
+    // the window manager's deferred deletions. Clears done when work is
+    // left for another pass at once.
+    void idle(bool& done);
 
     void set_view_cursor(i_document_view* view);
     void update_tool_cursor();

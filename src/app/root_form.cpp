@@ -75,11 +75,14 @@ void TMainForm::FormDestroy()
     layer_popup = nullptr;
 }
 
-void TMainForm::on_idle(bool&)
+void TMainForm::on_idle(bool& done)
 {
     if (Visible())
         Hide();
-    // The application's idle pass comes with the image window's idle work.
+    // The application's idle pass keeps the image windows' pages and titles
+    // up to date and runs the deferred work.
+    if (the_application)
+        the_application->idle(done);
     if (idle_observer)
         idle_observer();
 }

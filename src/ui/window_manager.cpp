@@ -4,6 +4,8 @@
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/streams/file_names.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
 #include "platform/vcl/application.h"
 
 namespace paint {
@@ -36,6 +38,7 @@ c_menu_window* MenuForm = nullptr;
 
 c_image_window::c_image_window(TComponent* owner, int index) : TForm(owner), index(index)
 {
+    SetCaption("FuboPaintForm");
     SetBounds(0, 0, 800, 600);
     pages = new TFPPages(this);
     pages->SetParent(this);
@@ -74,6 +77,23 @@ void c_image_window::register_idle_handler()
     idle_handler.kind = 3;
     services().add_idle_handler(&idle_handler);
     idle_registered_ = true;
+}
+
+AnsiString c_image_window::title_text() const
+{
+    i_document_view* view = pages->shown_view;
+    CPicture* picture = view ? view->picture() : nullptr;
+    if (!picture) return "FuboPaint";
+    AnsiString layer_name;
+    if (auto* pic = dynamic_cast<Pic*>(picture))
+        if (Layer* layer = pic->current_layer()) layer_name = layer->name;
+    return get_picture_title(picture, true) + "  (" + layer_name + ") - FuboPaint";
+}
+
+void c_image_window::on_idle()
+{
+    const AnsiString title = title_text();
+    if (title != Caption()) SetCaption(title);
 }
 
 void c_image_window::restore_geometry()

@@ -29,9 +29,11 @@ public:
     virtual void load_geometry(c_config_file* file);
     virtual void show_ui() { pages->show_ui(); }
     virtual void hide_ui() { pages->hide_ui(); }
-    // The window's own work in each idle pass (its caption in the real
-    // window; nothing in the plain one).
-    virtual void on_idle() {}
+    // The window's own work in each idle pass: keeps the caption on the
+    // shown picture (its title with folder and size, its current layer's
+    // name) or on the program's name when no picture is shown.
+    virtual void on_idle();
+    AnsiString title_text() const;
     // Puts the window's idle handler into the application's list; the
     // destructor takes it out.
     void register_idle_handler();

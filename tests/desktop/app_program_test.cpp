@@ -1,6 +1,6 @@
 // The whole program on the X server: it starts in its own program folder,
-// shows image window 0, and quits cleanly through that window's close
-// request, saving its settings.
+// shows image window 0 with its start page and the program's title, and
+// quits cleanly through that window's close request, saving its settings.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +60,44 @@ std::string read_text(const std::string& path)
     return s.str();
 }
 
+// A window's client area on the screen, from xwininfo (0 sizes when unknown).
+struct client_area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+client_area area_of(unsigned long window)
+{
+    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
+    client_area a;
+    for (std::string line; std::getline(info, line);) {
+        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
+        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
+        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
+        if (line.find("  Width:") != std::string::npos) a.width = value();
+        if (line.find("  Height:") != std::string::npos) a.height = value();
+    }
+    return a;
+}
+
+// The grey start page fills the window's centre between the side panels,
+// and at least one new-image tile shows its white preview on it.
+bool shows_start_page(const screen_shot& shot, const client_area& a, std::string& seen)
+{
+    int grey = 0, white = 0;
+    for (int y = a.y + a.height / 4; y < a.y + a.height * 3 / 4; y += 2)
+        for (int x = a.x + a.width * 3 / 10; x < a.x + a.width / 2; x += 2)
+            grey += shot.at(x, y) == 0x969696;
+    // The tiles stand in rows from the page's top left corner.
+    for (int y = a.y; y < a.y + a.height / 2; ++y)
+        for (int x = a.x; x < a.x + a.width * 2 / 3; ++x)
+            if (shot.at(x - 1, y) == 0x969696 && shot.at(x, y) == 0xffffff && shot.at(x + 5, y) == 0xffffff &&
+                shot.at(x, y + 5) == 0xffffff)
+                ++white;
+    seen = "grey samples " + std::to_string(grey) + ", tile edge rows " + std::to_string(white);
+    const int samples = (a.height / 4) * (a.width / 10);
+    return grey > samples * 9 / 10 && white >= 1;
+}
+
 TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -78,7 +116,26 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
                                         " 2>/dev/null | head -1");
     const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
     ASSERT_NE(window, 0ul) << "no window of the program";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Its first idle pass gives it the program's title and shows the start
+    // page in the centre.
+    std::string title;
+    for (int i = 0; i < 60 && title != "FuboPaint"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        title = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+        while (!title.empty() && title.back() == '\n') title.pop_back();
+    }
+    EXPECT_EQ(title, "FuboPaint");
+    const client_area area = area_of(window);
+    ASSERT_GT(area.width, 200);
+    ASSERT_GT(area.height, 200);
+    screen_shot screen;
+    std::string seen;
+    bool start_page = false;
+    for (int i = 0; i < 40 && !start_page; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        start_page = take_screen_shot(screen) && shows_start_page(screen, area, seen);
+    }
+    EXPECT_TRUE(start_page) << seen;
     const std::string shot = (folder / "window0.png").string();
     run("import -window root '" + shot + "' 2>/dev/null");
     if (const char* keep = std::getenv("FP_SCREENSHOT_DIR"))
