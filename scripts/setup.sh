@@ -6,21 +6,24 @@
 set -euo pipefail
 
 # Compiler and build tools, the libraries the program links (FreeType and
-# fontconfig for text, libpng for the imaging kit, GTK 3 for the desktop)
+# fontconfig for text, libpng and libjpeg-turbo for the imaging kit, GTK 3
+# for the desktop)
 # and the fonts its face names map to.
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  libfreetype-dev libfontconfig-dev libpng-dev libgtk-3-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgtk-3-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
 )
 
 # GoogleTest and Google Benchmark; the desktop tests run a private X server
 # (Xvfb, xauth), drive it with xdotool and setxkbmap, ask it with xprop and
 # xwininfo, grab the screen with ImageMagick's import and start openbox as
-# the window manager.
+# the window manager. The document-format tests read our files back with
+# psd-tools, ImageMagick's identify and pngcheck.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick openbox
+  python3-psd-tools pngcheck
 )
 
 case "${1:-}" in

@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/command_line.h"
 #include "platform/wintab/wintab_driver.h"
 
-int main()
+int main(int argc, char** argv)
 {
+    platform::set_command_line(argc, argv);
 #ifdef FP_HAVE_GTK
     std::string why;
     std::unique_ptr<platform::backend> desktop = platform::open_gtk_backend(why);

@@ -6,12 +6,17 @@
 // override only what a test needs.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/ansi_string.h"
 #include "platform/core/win_types.h"
+
+class c_dib24;
 
 namespace sgui {
 class TWinControl2;
 class TGraphicControl2;
+class TFPSlider;
 }  // namespace sgui
 
 namespace paint {
@@ -195,6 +200,23 @@ public:
     // The files named on the command line, in order.
     virtual int command_line_count() = 0;
     virtual AnsiString command_line_arg(int /*index*/) = 0;
+
+    // ---- blend modes ----
+    // Gives a layer the blend key read from a file: a key that a loaded
+    // blend plug-in serves becomes that plug-in's mode; any other key is
+    // stored unchanged, also one the compositor does not draw.
+    virtual void set_layer_blend_key(CLayer* /*layer*/, std::int32_t /*key*/) = 0;
+
+    // Told when a modal dialog starts (0) and when it has ended (1); see
+    // c_modal_topmost.
+    virtual void set_modal_state(int /*state*/) = 0;
+    // Interface icon id of the application's icon set (3 and 4: a side
+    // panel's button while the panel is hidden and shown); null when the
+    // icon's file was missing. Owned by the application.
+    virtual c_dib24* get_ui_icon(int /*id*/) = 0;
+    // The slider that receives every key while the user types a number into
+    // it (null: none); the application's key routing hands it the keys.
+    virtual void set_key_entry_slider(sgui::TFPSlider*) = 0;
 };
 
 // The installed services. Asking before any is installed raises
@@ -202,6 +224,16 @@ public:
 app_services& services();
 // Installs s (null puts the default back). Returns the previous one.
 app_services* install_services(app_services* s);
+
+// Scope of a modal dialog or message box: the application hears when it
+// starts and when it ends.
+class c_modal_topmost {
+public:
+    c_modal_topmost() { services().set_modal_state(0); }
+    ~c_modal_topmost() { services().set_modal_state(1); }
+    c_modal_topmost(const c_modal_topmost&) = delete;
+    c_modal_topmost& operator=(const c_modal_topmost&) = delete;
+};
 
 // The setting "temp_dir" of the main settings file without a trailing
 // separator; program_folder when there is no such setting or it is empty.

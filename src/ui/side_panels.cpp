@@ -8,6 +8,8 @@
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/settings_registry.h"
 #include "platform/core/ui_colors.h"
+#include "platform/vcl/label.h"
+#include "ui/gdi_utils.h"
 #include "ui/tab_set.h"
 
 namespace paint {
@@ -88,7 +90,8 @@ const std::map<int, ctrl_name> ctrl_names = {
 };
 
 // The two-column rows: the brush parameters of their left and right
-// controls and their own settings.
+// controls and their own settings. A left parameter of -1 is the texture
+// effect's label.
 struct h2_definition {
     int left_param, right_param;
     double split;
@@ -98,6 +101,7 @@ struct h2_definition {
 const std::map<int, h2_definition> h2_rows = {
     {2561, {16, 34, 0.5, 0, 2, 0, 0}}, {2570, {6, 30, 0.6, 0, 4, 0, 0}}, {2571, {8, 22, 0.5, 1, 1, 1, 1}},
     {2572, {28, 29, 0.5, 0, 0, 0, 0}}, {2573, {12, 11, 0.5, 0, 0, 0, 0}}, {2574, {23, 33, 0.5, 0, 0, 0, 0}},
+    {2577, {-1, 21, 0.3, 2, 1, 0, 1}},
 };
 
 std::map<int, control_creator>& creators()
@@ -220,6 +224,16 @@ TFPPanel::TFPPanel(TComponent* owner) : sgui::TWinControl2(owner)
     for (int id : display_order) page_order.push_back(find_page(id));
 }
 
+TFPPanel::~TFPPanel()
+{
+    for (c_ctrl_list& page : pages)
+        for (c_ctrl_info* slot : page.slots)
+            if (slot->control && slot->control->Parent() != this) {
+                delete slot->control;
+                slot->control = nullptr;
+            }
+}
+
 c_ctrl_list* TFPPanel::find_page(int page_id)
 {
     for (c_ctrl_list& page : pages)
@@ -238,10 +252,18 @@ TControl* TFPPanel::make_control(c_ctrl_info* slot)
         return group;
     }
     if (id == 3842 || id == 4097) slot->weight = 10;
+    if (id == 2562) return create_registered(2048 + 45);
     auto h2 = h2_rows.find(id);
     if (h2 == h2_rows.end()) return create_registered(id);
     // A row is made only when both of its controls can be.
-    TControl* left = create_registered(2048 + h2->second.left_param);
+    TControl* left = nullptr;
+    if (h2->second.left_param >= 0) {
+        left = create_registered(2048 + h2->second.left_param);
+    } else {
+        auto* label = new TLabel(nullptr);
+        label->SetCaption(english_ui_flag ? "T effect" : "T 効果");
+        left = label;
+    }
     TControl* right = left ? create_registered(2048 + h2->second.right_param) : nullptr;
     if (!right) {
         delete left;
@@ -405,7 +427,11 @@ TPanelButton::TPanelButton(TComponent* owner, TFPPanel2* panel) : sgui::TGraphic
 
 void TPanelButton::on_paint()
 {
-    // The interface icons 3 and 4 are not drawn yet: the marks stand in.
+    if (const c_dib24* icon = services().get_ui_icon(panel->visible ? 4 : 3)) {
+        sgui::blit_dib_to_canvas(Canvas(), icon, 0, 0);
+        return;
+    }
+    // Without the icon files the marks stand in.
     Canvas()->Brush()->SetStyle(bsClear);
     Canvas()->TextOut(0, 0, panel->visible ? "○" : "_");
 }

@@ -86,6 +86,9 @@ public:
     static constexpr int header_id = 7681;
 
     explicit TFPPanel(TComponent* owner);
+    // Controls placed on the panel go with it; those made but never placed
+    // are deleted here.
+    ~TFPPanel() override;
 
     // Makes the slot's control; nothing when the slot is switched off or
     // no maker exists.

@@ -1,6 +1,7 @@
 #include "ui/tab_set.h"
 
 #include "foundation/app_globals.h"
+#include "foundation/debug_print.h"
 #include "foundation/memory_status.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic.h"
@@ -73,7 +74,11 @@ void query_save_picture(CPicture* picture, bool& ok)
     const AnsiString title = get_picture_title(picture, true);
     const AnsiString text = english_ui_flag ? "Save changes to \"" + title + "\" before closing?"
                                             : title + " は更新されています。保存しますか？";
-    const int answer = Application->MessageBox(text.c_str(), "FuboPaint", MB_YESNOCANCEL | MB_ICONWARNING);
+    int answer;
+    {
+        c_modal_topmost modal;
+        answer = Application->MessageBox(text.c_str(), "FuboPaint", MB_YESNOCANCEL | MB_ICONWARNING);
+    }
     if (answer == IDCANCEL || (answer == IDYES && !services().save_picture(picture))) ok = false;
 }
 
@@ -232,9 +237,14 @@ void TFPPages::refresh()
         if (repaint) tab->Repaint();
     }
     if (active_tab && !active_tab->control->Visible()) {
+        const bool locked = HandleAllocated() && LockWindowUpdate(Handle());
         active_tab->control->Show();
         for (TFPTab* tab : tabs)
             if (tab != active_tab) tab->control->Hide();
+        if (locked) {
+            LockWindowUpdate(nullptr);
+            Update();
+        }
     }
 }
 
@@ -290,6 +300,8 @@ void TFPPages::remove_tab(TFPTab* tab)
 
 void TFPPages::layout_strip()
 {
+    // The buttons and tabs move together: nothing shows until all are placed.
+    const bool locked = HandleAllocated() && LockWindowUpdate(Handle());
     int x = 0, right = tab_strip->Width();
     for (TFPPanel2* panel : panels) {
         if (panel->side == 1) {
@@ -304,6 +316,10 @@ void TFPPages::layout_strip()
         const int width = Canvas()->TextWidth(tab->caption) + (tab->close_button ? 10 + 18 : 16);
         sgui::set_bounds_if_changed(tab, x, 0, width, strip_height);
         x += width;
+    }
+    if (locked) {
+        LockWindowUpdate(nullptr);
+        Update();
     }
 }
 
@@ -330,12 +346,19 @@ void TFPPages::layout_pages()
         sgui::set_bounds_if_changed(active_tab->control, left, top, right - left, height);
 }
 
+std::function<TControl*()> layout_page_factory;
+
 void TFPPages::open_page(int page_id)
 {
-    if (page_id != start_page_id || find_page_tab(page_id) >= 0) return;
-    auto* page = new TStartCtrl(nullptr);
-    add_page_tab(english_ui_flag ? "start" : "スタート", page, page_id);
-    page->on_resized();
+    if (find_page_tab(page_id) >= 0) return;
+    if (page_id == start_page_id) {
+        auto* page = new TStartCtrl(nullptr);
+        add_page_tab(english_ui_flag ? "start" : "スタート", page, page_id);
+        page->on_resized();
+    } else if (page_id == layout_page_id && layout_page_factory) {
+        if (TControl* page = layout_page_factory())
+            add_page_tab(english_ui_flag ? "layout" : "レイアウト", page, page_id);
+    }
 }
 
 int TFPPages::find_page_tab(int page_id) const
@@ -382,6 +405,7 @@ void TFPPages::save_layout(c_config_file* file, int window) const
 
 void TFPPages::load_layout(c_config_file* file, int window)
 {
+    debug_print("load");
     for (TFPPanel2* panel : panels) panel->load_layout(file, window);
     const AnsiString key = "main_form[" + AnsiString(window) + "].";
     tab_visible = file->get_int(key + "tab_visible", tab_visible);

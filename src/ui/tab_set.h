@@ -5,6 +5,8 @@
 // controls, which the idle pass frees after its messages and handlers.
 #pragma once
 
+#include <functional>
+
 #include "foundation/ptrvector.h"
 #include "foundation/services.h"
 #include "ui/fp_button.h"
@@ -92,6 +94,10 @@ public:
     TFPTab* tab;  // looked at only while it is in the strip
 };
 
+// Makes the layout page control; until the layout page is installed there
+// is none and its page does not open.
+extern std::function<TControl*()> layout_page_factory;
+
 class TFPTabs : public sgui::TWinControl2 {
 public:
     explicit TFPTabs(TComponent* owner);
@@ -100,6 +106,7 @@ public:
 class TFPPages : public sgui::TWinControl2 {
 public:
     static constexpr int start_page_id = 36224;
+    static constexpr int layout_page_id = 36225;
     static constexpr int strip_height = 18;
 
     explicit TFPPages(TComponent* owner);
@@ -120,8 +127,8 @@ public:
     void layout_pages();
     // A side panel: side 1 left, 3 right.
     TFPPanel2* add_side_panel(int index, int side, bool visible);
-    // Opens the start page unless a tab already shows it; other ids open
-    // nothing.
+    // Opens the start page, or the layout page when its maker is
+    // installed, unless a tab already shows it; other ids open nothing.
     void open_page(int page_id);
     int find_page_tab(int page_id) const;
     int find_view_tab(const i_document_view* view) const;

@@ -31,17 +31,78 @@ std::function<c_image_window*(int index)> image_window_factory = [](int index) {
     return new c_image_window(Application, index);
 };
 
+std::function<c_menu_window*()> menu_window_factory;
+c_menu_window* MenuForm = nullptr;
+
 c_image_window::c_image_window(TComponent* owner, int index) : TForm(owner), index(index)
 {
     SetBounds(0, 0, 800, 600);
     pages = new TFPPages(this);
     pages->SetParent(this);
     pages->SetAlign(alClient);
+    OnActivate = [this](TObject*) {
+        if (ui_mgr) ui_mgr->set_active_window(this);
+    };
+    // Window 0 of the tabbed mode is the program's main window: closing it
+    // asks about every picture and ends the program. Any other window asks
+    // about its own pictures and closes alone.
+    OnCloseQuery = [this](TObject*, bool& can_close) {
+        if (!ui_mgr) return;
+        if (c_config_file* file = get_layout_config()) ui_mgr->save_window_layouts(file);
+        if (detaches_when_empty(this))
+            ui_mgr->query_close_window(this, can_close);
+        else
+            ui_mgr->query_exit(can_close);
+    };
+    OnClose = [this](TObject*, TCloseAction&) {
+        if (!ui_mgr) return;
+        if (detaches_when_empty(this))
+            ui_mgr->close_window(this);
+        else
+            ui_mgr->close_all_windows();
+    };
 }
 
-void c_image_window::save_layout(c_config_file* file) { pages->save_layout(file, index); }
+c_image_window::~c_image_window()
+{
+    if (idle_registered_) services().remove_idle_handler(&idle_handler);
+}
 
-void c_image_window::load_layout(c_config_file* file) { pages->load_layout(file, index); }
+void c_image_window::register_idle_handler()
+{
+    if (idle_registered_) return;
+    idle_handler.kind = 3;
+    services().add_idle_handler(&idle_handler);
+    idle_registered_ = true;
+}
+
+void c_image_window::restore_geometry()
+{
+    // Without a layout file every key reads its default.
+    c_config_file empty;
+    c_config_file* file = get_layout_config();
+    pages->load_layout(file ? file : &empty, index);
+}
+
+void c_image_window::save_geometry(c_config_file* file)
+{
+    if (open) pages->save_layout(file, index);
+}
+
+void c_image_window::load_geometry(c_config_file* file) { pages->load_layout(file, index); }
+
+TFPTab* c_image_window::find_tab_of_view(const i_document_view* view) const
+{
+    const int i = pages->find_view_tab(view);
+    return i < 0 ? nullptr : pages->tabs[i];
+}
+
+TFPTab* c_image_window::find_tab_of_picture(CPicture* picture) const
+{
+    for (TFPTab* tab : pages->tabs)
+        if (tab->view && tab->view->picture() == picture) return tab;
+    return nullptr;
+}
 
 c_ui_mgr::~c_ui_mgr()
 {
@@ -52,6 +113,14 @@ c_ui_mgr::~c_ui_mgr()
 void c_ui_mgr::start()
 {
     if (menu_in_image_windows || layout_int(window_key(0, "start"), -1) != -1) create_image_window(-1);
+    if (!menu_in_image_windows && menu_window_factory) {
+        MenuForm = menu_window_factory();
+        if (MenuForm) {
+            MenuForm->build_menu();
+            MenuForm->restore_position();
+            MenuForm->Show();
+        }
+    }
     const int files = services().command_line_count();
     for (int i = 0; i < files; ++i) services().open_file(get_long_path(services().command_line_arg(i)));
     if (files > 0 && active_image_window) active_image_window->SetFocus();
@@ -64,14 +133,13 @@ c_image_window* c_ui_mgr::create_image_window(int index)
 {
     if (index < 0) index = first_free_window_index();
     c_image_window* window = image_window_factory(index);
+    window->index = index;
     window->build_menu();
     active_image_window = window;
     windows.push_back(window);
-    // Without a layout file every key reads its default.
-    c_config_file empty;
-    c_config_file* file = get_layout_config();
-    window->load_layout(file ? file : &empty);
+    window->restore_geometry();
     window->Show();
+    window->register_idle_handler();
     return window;
 }
 
@@ -115,7 +183,7 @@ int c_ui_mgr::first_free_window_index() const
 c_image_window* c_ui_mgr::find_window_of_view(const i_document_view* view) const
 {
     for (c_image_window* w : windows)
-        if (w->pages->find_view_tab(view) >= 0) return w;
+        if (w->find_tab_of_view(view)) return w;
     return nullptr;
 }
 
@@ -213,8 +281,7 @@ void c_ui_mgr::close_all_windows()
 TFPTab* c_ui_mgr::find_tab_of_picture(CPicture* picture) const
 {
     for (c_image_window* w : windows)
-        for (TFPTab* tab : w->pages->tabs)
-            if (tab->view && tab->view->picture() == picture) return tab;
+        if (TFPTab* tab = w->find_tab_of_picture(picture)) return tab;
     return nullptr;
 }
 
@@ -228,12 +295,14 @@ void c_ui_mgr::next_tab()
 
 void c_ui_mgr::save_window_layouts(c_config_file* file)
 {
-    for (c_image_window* w : windows) w->save_layout(file);
+    for (c_image_window* w : windows) w->save_geometry(file);
+    if (MenuForm) MenuForm->save_position(file);
 }
 
 void c_ui_mgr::load_window_layouts(c_config_file* file)
 {
-    for (c_image_window* w : windows) w->load_layout(file);
+    for (c_image_window* w : windows) w->load_geometry(file);
+    if (MenuForm) MenuForm->load_position(file);
 }
 
 void c_ui_mgr::show_ui_all()
@@ -266,6 +335,64 @@ void delete_ui_mgr()
 {
     delete ui_mgr;
     ui_mgr = nullptr;
+}
+
+bool has_active_image_window() { return active_image_window != nullptr; }
+
+bool active_window_has_page(int page_id)
+{
+    return active_image_window && active_image_window->pages->find_page_tab(page_id) >= 0;
+}
+
+void add_view_to_window(i_document_view* view)
+{
+    if (ui_mgr) ui_mgr->add_view(view);
+}
+
+void close_active_view()
+{
+    if (!ui_mgr) return;
+    if (i_document_view* view = services().current_view()) ui_mgr->close_view(view);
+}
+
+void set_active_window_caption(const AnsiString& text)
+{
+    if (active_image_window) active_image_window->SetCaption(text);
+}
+
+void set_view_window_cursor(i_document_view* view, int cursor)
+{
+    if (!ui_mgr) return;
+    if (c_image_window* window = ui_mgr->find_window_of_view(view)) window->Cursor = cursor;
+}
+
+void open_image_window()
+{
+    if (ui_mgr) ui_mgr->create_image_window(-1);
+}
+
+void open_page_in_active_window(int page_id)
+{
+    if (active_image_window) active_image_window->pages->open_page(page_id);
+}
+
+void toggle_tab_strip()
+{
+    c_image_window* window = active_image_window;
+    if (!window) return;
+    TFPPages* pages = window->pages;
+    pages->tab_visible = pages->tab_visible ? 0 : 1;
+    pages->layout_strip();
+    pages->layout_panels();
+    pages->layout_pages();
+    if (c_config_file* file = get_layout_config()) window->save_geometry(file);
+}
+
+bool is_tab_strip_visible(const c_image_window* window) { return window && window->pages->tab_visible != 0; }
+
+i_document_view* get_window_active_view(const c_image_window* window)
+{
+    return window ? window->pages->shown_view : nullptr;
 }
 
 }  // namespace paint

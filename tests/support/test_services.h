@@ -10,6 +10,7 @@
 
 #include "foundation/app_listener.h"
 #include "foundation/services.h"
+#include "image/layer/clayer.h"
 #include "platform/core/program_folder.h"
 #include "platform/gdi/device_context.h"
 
@@ -100,6 +101,15 @@ public:
     void save_notebook_page() override {}
     int command_line_count() override { return 0; }
     AnsiString command_line_arg(int /*index*/) override { return ""; }
+    // No blend plug-in is loaded: every key is stored as it is.
+    void set_layer_blend_key(CLayer* layer, std::int32_t key) override
+    {
+        if (layer)
+            layer->blend_key = key;
+    }
+    void set_modal_state(int /*state*/) override {}
+    c_dib24* get_ui_icon(int /*id*/) override { return nullptr; }
+    void set_key_entry_slider(sgui::TFPSlider*) override {}
 };
 
 }  // namespace test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,15 @@ struct shell_services : test::test_services {
     std::vector<std::unique_ptr<fake_view>> views;
     paint::i_document_view* current = nullptr;
     std::vector<std::string> closed;
+    std::vector<int> modal_states;  // what set_modal_state heard
+    std::map<int, c_dib24*> icons;  // not owned
+
+    void set_modal_state(int state) override { modal_states.push_back(state); }
+    c_dib24* get_ui_icon(int id) override
+    {
+        auto it = icons.find(id);
+        return it == icons.end() ? nullptr : it->second;
+    }
 
     paint::TileMgr* get_tile_mgr() override { return &mgr; }
     paint::ScTileMgr* get_sc_tile_mgr() override { return &sc_mgr; }

@@ -12,7 +12,10 @@
 #include "support/program_folder_scope.h"
 #include "support/ui_harness.h"
 #include "ui/side_panels.h"
+#include "ui/shell_fakes.h"
 #include "ui/tab_set.h"
+#include "foundation/dib.h"
+#include "platform/user/window.h"
 
 namespace {
 
@@ -243,6 +246,84 @@ TEST_F(SidePanels, AnEmptyLayoutShowsEachPanelsDefaultPages)
     TControl* start = pages->tabs[0]->control;
     EXPECT_EQ(start->Left(), pages->panels[0]->Width());
     EXPECT_EQ(start->Left() + start->Width(), 600 - pages->panels[1]->Width() - pages->panels[3]->Width());
+}
+
+TEST_F(SidePanels, RowsOfOtherControlsComeFromTheirBrushParameters)
+{
+    struct Case {
+        int page, ctrl_id;
+        std::vector<int> params;  // the brush parameters registered
+        const char* left;         // what the left column holds, empty for a single control
+    };
+    for (const Case& c : {Case{7, 2562, {45}, ""}, Case{6, 2577, {21}, "T effect"}}) {
+        SCOPED_TRACE(c.ctrl_id);
+        english_ui_flag = 1;
+        paint::TFPPanel* p = panel(400, {c.page});
+        EXPECT_EQ(slot(p, c.page, c.ctrl_id)->control, nullptr);  // nothing until the parameters have makers
+        std::vector<TControl*> made_params;
+        for (int param : c.params)
+            paint::register_control_creator(2048 + param, [&made_params] {
+                auto* control = new sgui::TWinControl2(nullptr);
+                control->SetHeight(20);
+                made_params.push_back(control);
+                return control;
+            });
+        p->set_page_visible(p->find_page(c.page), false);
+        p->set_page_visible(p->find_page(c.page), true);
+        TControl* control = slot(p, c.page, c.ctrl_id)->control;
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(made_params.size(), 1u);
+        if (*c.left == 0) {
+            EXPECT_EQ(control, made_params[0]);
+        } else {
+            auto* row = dynamic_cast<paint::TH2Ctrl*>(control);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->left_control->Caption().str(), c.left);
+            EXPECT_EQ(row->right_control, made_params[0]);
+            EXPECT_DOUBLE_EQ(row->split, 0.3);
+            row->fit_width(200);
+            EXPECT_EQ(row->left_control->Top(), 2);
+            EXPECT_EQ(row->right_control->Top(), 1);
+            EXPECT_EQ(row->right_control->Left(), 2 + 58);  // (200 - 4) * 0.3 = 58
+            EXPECT_EQ(row->Height(), 22);                     // the right control's 20 and its margins 1 and 1
+        }
+        for (int param : c.params) paint::unregister_control_creator(2048 + param);
+        english_ui_flag = 0;
+    }
+}
+
+TEST_F(SidePanels, PanelButtonsShowInterfaceIconsThreeAndFourOrTheirMarks)
+{
+    test::shell_services app;
+    paint::app_services* previous = paint::install_services(&app);
+    c_dib24 hidden_icon, shown_icon;
+    hidden_icon.create(18, 18);
+    hidden_icon.fill(180, 180, 180);
+    shown_icon.create(18, 18);
+    shown_icon.fill(120, 120, 150);
+    auto* pages = new paint::TFPPages(form);
+    pages->SetParent(form);
+    pages->SetBounds(0, 0, 600, 500);
+    ui.run_pending();
+    paint::TFPPanel2* p = pages->panels[0];
+    const auto button_pixel = [&] {
+        p->button->Repaint();
+        ui.run_pending();
+        POINT at{p->button->Left() + 9, p->button->Top() + 9};
+        return platform::read_window_pixel(pages->tab_strip->Handle(), at.x, at.y);
+    };
+    const COLORREF marks_only = button_pixel();  // no icon files: the marks stand in
+    EXPECT_NE(marks_only, RGB(120, 120, 150));
+    app.icons = {{3, &hidden_icon}, {4, &shown_icon}};
+    EXPECT_EQ(button_pixel(), RGB(120, 120, 150));
+    ui.down(p->button, 5, 5);
+    ui.up(p->button, 5, 5);
+    ui.run_pending();
+    EXPECT_FALSE(p->visible);
+    EXPECT_FALSE(p->Visible());
+    EXPECT_EQ(button_pixel(), RGB(180, 180, 180));
+    delete pages;
+    paint::install_services(previous);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -88,6 +89,8 @@ bool CxImage::Decode(const BYTE* data, std::size_t size, DWORD type)
         return image_codecs::decode_bmp(*this, data, size);
     case CXIMAGE_FORMAT_PNG:
         return image_codecs::decode_png(*this, data, size);
+    case CXIMAGE_FORMAT_JPG:
+        return image_codecs::decode_jpeg(*this, data, size);
     default:
         return fail("unsupported image format");
     }
@@ -105,6 +108,8 @@ bool CxImage::Encode(std::string& out, DWORD type) const
         return image_codecs::encode_bmp(*this, out);
     case CXIMAGE_FORMAT_PNG:
         return image_codecs::encode_png(*this, out);
+    case CXIMAGE_FORMAT_JPG:
+        return image_codecs::encode_jpeg(*this, out);
     default:
         error_ = "unsupported image format";
         return false;
@@ -140,6 +145,17 @@ bool CxImage::Resample(long new_width, long new_height, int /*mode*/, CxImage* t
 {
     CxImage& into = target ? *target : const_cast<CxImage&>(*this);
     if (!image_codecs::resample(*this, into, new_width, new_height)) {
+        error_ = "cannot resample";
+        return false;
+    }
+    return true;
+}
+
+bool CxImage::Resample2(long new_width, long new_height, int /*interpolation*/, int /*overflow*/, CxImage* target,
+    bool /*average*/) const
+{
+    CxImage& into = target ? *target : const_cast<CxImage&>(*this);
+    if (!image_codecs::resample_average(*this, into, new_width, new_height)) {
         error_ = "cannot resample";
         return false;
     }

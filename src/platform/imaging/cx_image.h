@@ -1,5 +1,6 @@
 // The imaging kit: one raster image of 24-bit pixels with an optional 8-bit
-// alpha plane, read from and written to BMP and PNG files, and resampled.
+// alpha plane, read from and written to BMP, JPEG and PNG files, and
+// resampled. Written files say 96 dots per inch; JPEG files take quality 90.
 //
 // Rows are kept bottom-up (row 0 is the bottom row), each padded to a
 // multiple of 4 bytes; pixels are blue, green, red. The alpha plane has one
@@ -65,6 +66,13 @@ public:
     // when target is null). mode is accepted for the kit's interface; every
     // mode is bilinear.
     bool Resample(long new_width, long new_height, int mode = 0, CxImage* target = nullptr) const;
+    // Resize into target (this image when null) that averages every source
+    // pixel a target pixel covers when shrinking and is bilinear when
+    // growing; outside the source counts as transparent (overflow mode 3).
+    // The interpolation, overflow and averaging arguments are the kit's;
+    // every call behaves as interpolation 2, overflow 3, averaging on.
+    bool Resample2(long new_width, long new_height, int interpolation = 2, int overflow = 3,
+        CxImage* target = nullptr, bool average = true) const;
 
     const char* GetLastError() const { return error_.c_str(); }
 

@@ -11,5 +11,11 @@ struct image_codecs {
     static bool encode_bmp(const CxImage& image, std::string& out);
     static bool decode_png(CxImage& image, const BYTE* data, std::size_t size);
     static bool encode_png(const CxImage& image, std::string& out);
+    static bool decode_jpeg(CxImage& image, const BYTE* data, std::size_t size);
+    static bool encode_jpeg(const CxImage& image, std::string& out);
     static bool resample(const CxImage& source, CxImage& target, long width, long height);
+    // Shrinking averages every source pixel a target pixel covers; growing
+    // is bilinear. Colour is weighted by alpha, so transparent pixels lend
+    // no colour to their neighbours.
+    static bool resample_average(const CxImage& source, CxImage& target, long width, long height);
 };

@@ -73,3 +73,85 @@ bool image_codecs::resample(const CxImage& source, CxImage& target, long width, 
     target = std::move(out);
     return true;
 }
+
+namespace {
+
+// One source index and its weight (out of 65536) in a target pixel.
+struct contribution {
+    int index;
+    int weight;
+};
+
+// Per target index, the source pixels it takes: every covered pixel by the
+// length it covers when shrinking, the two nearest bilinearly when growing.
+// Weights of one target index add up to 65536.
+std::vector<std::vector<contribution>> contributions(int source, int target)
+{
+    std::vector<std::vector<contribution>> out(static_cast<std::size_t>(target));
+    if (target >= source) {
+        const std::vector<tap> t = taps(source, target);
+        for (int i = 0; i < target; ++i) {
+            const tap& p = t[std::size_t(i)];
+            const int w1 = p.f * 256;
+            out[std::size_t(i)] = {{p.i0, 65536 - w1}, {p.i1, w1}};
+        }
+        return out;
+    }
+    for (int i = 0; i < target; ++i) {
+        // Source span [a, b) in units of 1 / target of a source pixel.
+        const long long a = static_cast<long long>(i) * source, b = a + source;
+        std::vector<contribution>& list = out[std::size_t(i)];
+        int given = 0;
+        for (long long s = a / target; s * target < b; ++s) {
+            const long long lo = std::max(a, s * target), hi = std::min(b, (s + 1) * target);
+            const int w = int((hi - lo) * 65536 / source);
+            list.push_back({int(s), w});
+            given += w;
+        }
+        list.back().weight += 65536 - given;  // rounding goes to the last pixel
+    }
+    return out;
+}
+
+}  // namespace
+
+bool image_codecs::resample_average(const CxImage& source, CxImage& target, long width, long height)
+{
+    if (!source.IsValid() || width <= 0 || height <= 0 || width > CxImage::max_side || height > CxImage::max_side)
+        return false;
+    const int sw = int(source.GetWidth()), sh = int(source.GetHeight());
+    CxImage out;
+    if (!out.Create(DWORD(width), DWORD(height), 24))
+        return false;
+    const bool alpha = source.AlphaIsValid();
+    if (alpha && !out.AlphaCreate())
+        return false;
+    const auto xs = contributions(sw, int(width)), ys = contributions(sh, int(height));
+    CxImage& src = const_cast<CxImage&>(source);
+    for (int y = 0; y < int(height); ++y) {
+        BYTE* dst = out.GetBits(DWORD(y));
+        BYTE* da = alpha ? out.AlphaGetPointer(0, y) : nullptr;
+        for (int x = 0; x < int(width); ++x) {
+            // Colour is summed weighted by alpha, so a transparent pixel's
+            // colour does not bleed into the average.
+            double sum[3] = {0, 0, 0}, alpha_sum = 0;
+            for (const contribution& cy : ys[std::size_t(y)]) {
+                const BYTE* row = source.GetBits(DWORD(cy.index));
+                const BYTE* arow = alpha ? src.AlphaGetPointer(0, cy.index) : nullptr;
+                for (const contribution& cx : xs[std::size_t(x)]) {
+                    const double w = double(cy.weight) * cx.weight;
+                    const double a = arow ? arow[cx.index] * w : 255.0 * w;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += row[cx.index * 3 + c] * a;
+                    alpha_sum += a;
+                }
+            }
+            for (int c = 0; c < 3; ++c)
+                dst[x * 3 + c] = alpha_sum > 0 ? BYTE(std::min(255.0, sum[c] / alpha_sum + 0.5)) : 0;
+            if (da)
+                da[x] = BYTE(std::min(255.0, alpha_sum / (65536.0 * 65536.0) + 0.5));
+        }
+    }
+    target = std::move(out);
+    return true;
+}

@@ -260,7 +260,8 @@ bool matches(const MSG& m, HWND filter, UINT first, UINT last)
 
 HWND find_paint(HWND w, HWND filter)
 {
-    if (!w->visible)
+    // A locked window paints nothing, nor do its children.
+    if (!w->visible || w->update_locks > 0)
         return nullptr;
     if (!IsRectEmpty(&w->update) && (!filter || filter == w))
         return w;

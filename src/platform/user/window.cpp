@@ -15,6 +15,14 @@ const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
 
 namespace {
 
+// The windows locked by LockWindowUpdate, the most recent last; a window
+// appears once per lock it holds.
+std::vector<HWND>& update_lock_stack()
+{
+    static std::vector<HWND> stack;
+    return stack;
+}
+
 std::unordered_set<HWND>& live_windows()
 {
     static auto* set = new std::unordered_set<HWND>;   // outlives every static destructor
@@ -88,6 +96,7 @@ void free_tree(HWND hwnd)
     platform::clipboard_owner_closing(hwnd);
     SendMessageA(hwnd, WM_NCDESTROY, 0, 0);
     platform::forget_window(hwnd);
+    std::erase(update_lock_stack(), hwnd);
     for (HDC dc : hwnd->contexts)
         DeleteDC(dc);
     if (hwnd->surface_id)
@@ -101,6 +110,13 @@ void invalidate_all(HWND hwnd, bool erase)
 {
     RECT all{0, 0, hwnd->width(), hwnd->height()};
     InvalidateRect(hwnd, &all, erase);
+}
+
+void invalidate_tree(HWND hwnd)
+{
+    invalidate_all(hwnd, true);
+    for (HWND child : hwnd->children)
+        invalidate_tree(child);
 }
 
 }  // namespace
@@ -642,11 +658,42 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase)
     return pending;
 }
 
+BOOL LockWindowUpdate(HWND hwnd)
+{
+    auto& stack = update_lock_stack();
+    if (hwnd) {
+        if (!IsWindow(hwnd))
+            return FALSE;
+        ++hwnd->update_locks;
+        stack.push_back(hwnd);
+        return TRUE;
+    }
+    if (stack.empty())
+        return FALSE;
+    HWND last = stack.back();
+    stack.pop_back();
+    if (--last->update_locks == 0)
+        invalidate_tree(last);
+    return TRUE;
+}
+
+namespace platform {
+
+bool update_locked(HWND hwnd)
+{
+    for (HWND w = hwnd; w; w = w->parent)
+        if (w->update_locks > 0)
+            return true;
+    return false;
+}
+
+}  // namespace platform
+
 BOOL UpdateWindow(HWND hwnd)
 {
     if (!IsWindow(hwnd))
         return FALSE;
-    if (!IsRectEmpty(&hwnd->update) && IsWindowVisible(hwnd))
+    if (!IsRectEmpty(&hwnd->update) && IsWindowVisible(hwnd) && !platform::update_locked(hwnd))
         SendMessageA(hwnd, WM_PAINT, 0, 0);
     return TRUE;
 }

@@ -90,6 +90,12 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 // Sends WM_PAINT at once when something waits to be painted.
 BOOL UpdateWindow(HWND hwnd);
+// Suppresses painting of the window and its children until it is
+// unlocked. Locks count per window and nest; LockWindowUpdate(nullptr)
+// undoes the most recent lock still held. Invalidation goes on while a
+// window is locked; when its last lock goes it and its children are
+// invalidated whole, so they repaint at the next paint pass.
+BOOL LockWindowUpdate(HWND hwnd);
 
 struct PAINTSTRUCT {
     HDC hdc = nullptr;

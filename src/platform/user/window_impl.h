@@ -37,6 +37,7 @@ public:
     std::unique_ptr<input_context> ime;
     bool ime_disabled = false;
     bool destroying = false;
+    int update_locks = 0;               // LockWindowUpdate count: no painting while above 0
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
@@ -54,5 +55,7 @@ void mark_dirty(HWND hwnd, const RECT& client_rect);
 POINT screen_origin(HWND hwnd);
 // The deepest shown, enabled window at a point of the top-level window's client.
 HWND hit_test(HWND top, int x, int y);
+// The window or one of its parents is locked by LockWindowUpdate.
+bool update_locked(HWND hwnd);
 
 }  // namespace platform

@@ -137,7 +137,10 @@ TEST(CxImage, DamagedFiles_AreRefusedByTheCheckThatFired)
         {"bmp truncated", bmp.substr(0, 60), CXIMAGE_FORMAT_BMP, "truncated BMP pixels"},
         // Refused from its header alone, before any pixel buffer exists.
         {"png of 100000 x 100000", test::png_raw(100000, 100000, 8, 2, std::string(1, '\0')), CXIMAGE_FORMAT_PNG, "bad PNG size"},
-        {"jpeg not yet read", png, CXIMAGE_FORMAT_JPG, "unsupported image format"},
+        {"png bytes read as jpeg", png, CXIMAGE_FORMAT_JPG, "damaged JPEG file"},
+        {"jpeg cut after its header", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11), CXIMAGE_FORMAT_JPG,
+            "damaged JPEG file"},
+        {"unknown type", png, CXIMAGE_FORMAT_UNKNOWN, "unsupported image format"},
     };
     for (row& c : cases) {
         SCOPED_TRACE(c.name);

@@ -305,6 +305,46 @@ TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 35, 25), RGB(200, 100, 50));
 }
 
+TEST_F(QueueTest, LockWindowUpdate_HoldsPaintingOfTheWindowAndItsChildrenUntilTheLastUnlock)
+{
+    HWND top = make_window(nullptr, RECT{0, 0, 40, 40});
+    HWND child = make_window(top, RECT{5, 5, 15, 15});
+    HWND other = make_window(nullptr, RECT{50, 0, 70, 20});
+    drain();
+    log.clear();
+    const auto paints_of = [&](HWND w) {
+        int n = 0;
+        for (const recorded& r : log)
+            n += r.hwnd == w && r.message == WM_PAINT ? 1 : 0;
+        return n;
+    };
+
+    ASSERT_TRUE(LockWindowUpdate(top));
+    ASSERT_TRUE(LockWindowUpdate(top));  // locks nest
+    InvalidateRect(child, nullptr, TRUE);
+    InvalidateRect(other, nullptr, TRUE);
+    UpdateWindow(child);
+    drain();
+    EXPECT_EQ(paints_of(child), 0);
+    EXPECT_EQ(paints_of(top), 0);
+    EXPECT_EQ(paints_of(other), 1);  // another window paints as usual
+
+    ASSERT_TRUE(LockWindowUpdate(nullptr));
+    drain();
+    EXPECT_EQ(paints_of(child), 0);  // still locked once
+    ASSERT_TRUE(LockWindowUpdate(nullptr));
+    drain();
+    // The unlocked window repaints whole, children included.
+    EXPECT_EQ(paints_of(top), 1);
+    EXPECT_EQ(paints_of(child), 1);
+    EXPECT_FALSE(LockWindowUpdate(nullptr));  // nothing left to unlock
+
+    // A window destroyed while locked leaves no lock behind.
+    ASSERT_TRUE(LockWindowUpdate(other));
+    DestroyWindow(other);
+    EXPECT_FALSE(LockWindowUpdate(nullptr));
+}
+
 TEST_F(QueueTest, InputMethod_FollowsTheFocusedWindow)
 {
     HWND w = make_window(nullptr, RECT{0, 0, 50, 50});

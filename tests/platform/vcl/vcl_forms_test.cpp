@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
 #include "platform/gdi/bmp_file.h"
+#include "platform/gdi/text.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/panel.h"
 #include "platform/vcl/timer.h"
@@ -354,6 +356,35 @@ TEST_F(VclTest, Application_ActivationEventsAndTheMessageHook)
 }  // namespace
 
 namespace {
+
+TEST_F(VclTest, ControlCanvas_MeasuresWithTheDefaultFontWithOrWithoutAWindow)
+{
+    // The reference: the class library's default font on a plain memory context.
+    TFont font;
+    HDC reference = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(reference, font.Handle());
+    const auto measure = [&](const char* text) {
+        SIZE size{};
+        GetTextExtentPoint32A(reference, text, int(std::strlen(text)), &size);
+        return int(size.cx);
+    };
+    const char* const texts[] = {"start", "(名前はまだない。 1) w=800 h=800 72dpi", "W"};
+
+    TForm* form = new TForm(&ui.app());
+    auto* control = new TCustomControl(form);  // no window yet
+    for (const char* text : texts) {
+        EXPECT_GT(measure(text), 0) << text;
+        EXPECT_EQ(control->Canvas()->TextWidth(text), measure(text)) << text;
+    }
+    control->SetParent(form);
+    form->Show();
+    ASSERT_TRUE(control->HandleAllocated());
+    for (const char* text : texts)
+        EXPECT_EQ(control->Canvas()->TextWidth(text), measure(text)) << text;
+    EXPECT_LT(control->Canvas()->TextWidth("start"), control->Canvas()->TextWidth("start start"));
+    SelectObject(reference, old);
+    DeleteDC(reference);
+}
 
 TEST(Canvas, MergePenNotWithTheBlackPenDrawnTwiceRestores)
 {

@@ -1,0 +1,241 @@
+// Saving and opening documents: a comic page of ten full-canvas layers
+// (line art, flat colour, soft shading; two folders, one pass-through; two
+// clipped layers; a hidden layer) and one dense 16000 x 16000 layer as PSD,
+// and the page's composite as PNG and JPEG. Reports seconds through the
+// benchmark's time, MB/s of raw layer pixels (4 bytes a pixel) and the
+// process's peak resident memory after the run. The PSD benchmarks run
+// with one worker (argument 0) and with every worker (1).
+//
+// By default the page is a quarter of A4 at 600 dpi per side and the dense
+// layer 4000 x 4000, so the benchmark runs in the test suite; set
+// FP_BENCH_FULL=1 for the full 4961 x 7016 page and 16000 x 16000 layer, and
+// run one benchmark per process (--benchmark_filter) for its own peak.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "formats/psd_loader.h"
+#include "formats/psd_saver.h"
+#include "formats/psd_tasks.h"
+#include "formats/raster_files.h"
+#include "image/blend/blend_key.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/tiles/tile_grid.h"
+#include "support/bench_services.h"
+
+namespace {
+
+using namespace paint;
+
+bool full_size() { return std::getenv("FP_BENCH_FULL") != nullptr; }
+
+double peak_resident_mb()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::atof(line + 6);
+    std::fclose(f);
+    return kb / 1024.0;
+}
+
+// Pixel styles of the page's layers.
+enum style { line_art, flat_colour, soft_shading };
+
+void paint_layer(TileMgr& mgr, Pic* pic, Layer* layer, style kind, int seed)
+{
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            tile_record* tile = layer->base_tile(c, r);
+            mgr.alloc(tile);
+            unsigned char* p = tile->data;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x, p += 4) {
+                    const int px = c * 64 + x, py = r * 64 + y;
+                    switch (kind) {
+                    case line_art: {
+                        // Antialiased strokes: distance to a family of curves.
+                        const double d = std::fabs(std::sin((px + seed * 37) * 0.013) * 90 + py % 300 - 150);
+                        const int a = d < 1.5 ? 255 : d < 3 ? int((3 - d) * 170) : 0;
+                        p[0] = p[1] = p[2] = 20;
+                        p[3] = std::uint8_t(a);
+                        break;
+                    }
+                    case flat_colour: {
+                        const int region = (px / 400 + py / 350 + seed) % 5;
+                        const std::uint8_t colours[5][3] = {
+                            {230, 200, 180}, {90, 120, 200}, {250, 240, 220}, {60, 160, 90}, {200, 80, 80}};
+                        std::memcpy(p, colours[region], 3);
+                        p[3] = region == 4 ? 0 : 255;
+                        break;
+                    }
+                    case soft_shading: {
+                        const double t = 0.5 + 0.5 * std::sin(px * 0.002 + seed) * std::cos(py * 0.0015);
+                        p[0] = 120;
+                        p[1] = 100;
+                        p[2] = 160;
+                        p[3] = std::uint8_t(t * 180);
+                        break;
+                    }
+                    }
+                }
+        }
+}
+
+std::unique_ptr<Pic> make_page(TileMgr& mgr, int width, int height)
+{
+    auto pic = std::make_unique<Pic>(&mgr, width, height);
+    int seed = 0;
+    auto add = [&](int kind, const char* name) {
+        Layer* layer = pic->layers->new_layer_at(pic->layer_count());
+        layer->kind = kind;
+        layer->name = name;
+        return layer;
+    };
+    auto raster = [&](style s, const char* name) {
+        Layer* layer = add(layer_kind_layer, name);
+        paint_layer(mgr, pic.get(), layer, s, seed++);
+        return layer;
+    };
+    raster(flat_colour, "paper");
+    add(layer_kind_folder_end, "</Layer group>");
+    raster(flat_colour, "colour 1");
+    raster(soft_shading, "shade 1")->clipping = 1;
+    raster(soft_shading, "shade 2")->clipping = 1;
+    raster(flat_colour, "colour 2");
+    Layer* folder = add(layer_kind_open_folder, "colours");
+    folder->pass_through = 1;
+    folder->blend_key = blend_pass;
+    add(layer_kind_folder_end, "</Layer group>");
+    raster(soft_shading, "light")->blend_key = blend_screen;
+    raster(flat_colour, "old")->visible = 0;
+    add(layer_kind_open_folder, "ink");
+    raster(line_art, "lines 1");
+    raster(line_art, "lines 2");
+    raster(soft_shading, "tone");
+    pic->rebuild_tree();
+    return pic;
+}
+
+std::unique_ptr<Pic> make_dense(TileMgr& mgr, int side)
+{
+    auto pic = std::make_unique<Pic>(&mgr, side, side);
+    Layer* layer = pic->layers->new_layer_at(0);
+    paint_layer(mgr, pic.get(), layer, soft_shading, 3);
+    pic->rebuild_tree();
+    return pic;
+}
+
+double raw_layer_mb(Pic* pic)
+{
+    int pixel_layers = 0;
+    for (int i = 0; i < pic->layer_count(); ++i)
+        pixel_layers += pic->layer_at(i)->kind == layer_kind_layer;
+    return double(pic->width) * pic->height * 4 * pixel_layers / 1e6;
+}
+
+const std::string psd_path = "/tmp/fp_bench_page.psd";
+
+void save(Pic* pic, const std::string& path)
+{
+    c_write_stream stream(new TFileStream(path.c_str(), fmCreate));
+    save_psd(pic, &stream);
+    stream.flush();
+}
+
+std::unique_ptr<Pic> open(TileMgr& mgr, const std::string& path)
+{
+    c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
+    return std::unique_ptr<Pic>(load_psd(&mgr, &stream));
+}
+
+// Argument 0: one worker (the calling thread); 1: every worker.
+void choose_workers(benchmark::State& state) { format_task_pool = state.range(0) ? "psd" : "update"; }
+
+template <class Make>
+void psd_save(benchmark::State& state, Make make)
+{
+    choose_workers(state);
+    auto& app = paint::bench::installed_services();
+    auto pic = make(app.mgr);
+    pic->recomposite_all();
+    for (auto _ : state)
+        save(pic.get(), psd_path);
+    state.counters["raw_MB/s"] = benchmark::Counter(raw_layer_mb(pic.get()) * double(state.iterations()),
+        benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak_resident_mb();
+}
+
+template <class Make>
+void psd_open(benchmark::State& state, Make make)
+{
+    choose_workers(state);
+    auto& app = paint::bench::installed_services();
+    double raw = 0;
+    {
+        auto pic = make(app.mgr);
+        pic->recomposite_all();
+        save(pic.get(), psd_path);
+        raw = raw_layer_mb(pic.get());
+    }
+    for (auto _ : state) {
+        auto pic = open(app.mgr, psd_path);
+        benchmark::DoNotOptimize(pic.get());
+    }
+    state.counters["raw_MB/s"] = benchmark::Counter(raw * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak_resident_mb();
+}
+
+auto page = [](TileMgr& mgr) { return full_size() ? make_page(mgr, 4961, 7016) : make_page(mgr, 1240, 1754); };
+auto dense = [](TileMgr& mgr) { return make_dense(mgr, full_size() ? 16000 : 4000); };
+
+void BM_PsdSavePage(benchmark::State& state) { psd_save(state, page); }
+void BM_PsdOpenPage(benchmark::State& state) { psd_open(state, page); }
+void BM_PsdSaveDenseLayer(benchmark::State& state) { psd_save(state, dense); }
+void BM_PsdOpenDenseLayer(benchmark::State& state) { psd_open(state, dense); }
+
+void raster_round(benchmark::State& state, const char* extension, bool opening)
+{
+    auto& app = paint::bench::installed_services();
+    auto pic = page(app.mgr);
+    pic->recomposite_all();
+    const std::string path = std::string("/tmp/fp_bench_page") + extension;
+    save_raster_image(path.c_str(), pic.get());
+    for (auto _ : state) {
+        if (opening) {
+            std::unique_ptr<Pic> back(open_raster_image(path.c_str()));
+            benchmark::DoNotOptimize(back.get());
+        } else {
+            save_raster_image(path.c_str(), pic.get());
+        }
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(pic->width) * pic->height / 1e6 * double(state.iterations()),
+        benchmark::Counter::kIsRate);
+    state.counters["peak_MB"] = peak_resident_mb();
+}
+
+void BM_PngSaveComposite(benchmark::State& state) { raster_round(state, ".png", false); }
+void BM_PngOpenComposite(benchmark::State& state) { raster_round(state, ".png", true); }
+void BM_JpegSaveComposite(benchmark::State& state) { raster_round(state, ".jpg", false); }
+void BM_JpegOpenComposite(benchmark::State& state) { raster_round(state, ".jpg", true); }
+
+}  // namespace
+
+BENCHMARK(BM_PsdSavePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdOpenPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdSaveDenseLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdOpenDenseLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PngSaveComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PngOpenComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_JpegSaveComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_JpegOpenComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

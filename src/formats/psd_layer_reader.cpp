@@ -1,0 +1,397 @@
+// The PSD reader's layer section: the layer records with their masks,
+// blending ranges, names and additional information, then each layer's
+// channel data, decoded only where it lies on the canvas and built into the
+// layer's tiles.
+#include <algorithm>
+#include <cstring>
+
+#include "formats/psd_loader.h"
+#include "formats/psd_names.h"
+#include "formats/psd_tasks.h"
+#include "foundation/services.h"
+#include "image/blend/blend_key.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+#include "platform/core/debug_output.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+// The smallest layer record: rectangle, channel count, blend signature and
+// key, four bytes of opacity and flags, and the extra-data length.
+constexpr int min_record_bytes = 16 + 2 + 4 + 4 + 4 + 4;
+
+blend_key key_of(const unsigned char b[4])
+{
+    return blend_key(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+        std::uint32_t(b[3]) << 24);
+}
+
+}  // namespace
+
+void PsdLoader::read_layer_info()
+{
+    const std::uint32_t info_length = std::uint32_t(read_u32());
+    // Some writers give a section with no layer information at all.
+    if (info_length == 0)
+        return;
+    const int count = read_s16();
+    merged_has_transparency = count < 0;
+    layer_count = std::abs(count);
+    require(std::int64_t(layer_count) * min_record_bytes <= remaining(), "psd.layer_count");
+    std::vector<psd_layer_record> records(static_cast<std::size_t>(layer_count));
+    for (int i = 0; i < layer_count; ++i) {
+        records[std::size_t(i)].layer = doc_->layers->new_layer_at(i);
+        read_layer_record(records[std::size_t(i)]);
+    }
+    doc_->rebuild_tree();
+    form.set_position(0);
+    form.set_min(0);
+    form.set_max(layer_count);
+    for (psd_layer_record& record : records) {
+        form.set_label(record.layer->name);
+        form.repaint_window();
+        for (psd_channel& channel : record.channels)
+            read_channel_data(record, channel);
+        build_layer(record);
+        form.set_position(form.position() + 1);
+        form.repaint_bar();
+    }
+}
+
+void PsdLoader::read_channel_data(psd_layer_record& record, psd_channel& channel)
+{
+    // The record's declared length must fit in the file and cover what the
+    // channel's data takes.
+    require(channel.declared_length <= remaining(), "psd.channel_length_past_end");
+    const std::int64_t start = stream->get_position();
+    const int compression = read_u16();
+    const bool mask = channel.id == -2;
+    std::int64_t l = record.left, t = record.top, r = record.right, b = record.bottom;
+    if (mask) {
+        require(record.mask != nullptr, "psd.mask_channel_without_mask");
+        l = record.mask->left;
+        t = record.mask->top;
+        r = record.mask->right;
+        b = record.mask->bottom;
+    }
+    if (compression == 1) {
+        const std::vector<int> counts = read_row_counts(r > l ? b - t : 0);
+        std::int64_t total = 0;
+        for (int c : counts)
+            total += c;
+        require(stream->get_position() - start + total <= std::int64_t(channel.declared_length),
+            "psd.channel_length_short");
+        read_channel_rle(channel, l, t, r, b, counts);
+    } else if (compression == 0) {
+        read_channel_raw(channel, l, t, r, b);
+    } else {
+        throw Exception("nop", "psd.channel_compression");
+    }
+    require(stream->get_position() - start <= std::int64_t(channel.declared_length), "psd.channel_length_short");
+}
+
+void PsdLoader::read_layer_record(psd_layer_record& record)
+{
+    Layer* layer = record.layer;
+    record.top = read_u32();
+    record.left = read_u32();
+    record.bottom = read_u32();
+    record.right = read_u32();
+    require(record.bottom >= record.top && record.right >= record.left, "psd.layer_rectangle");
+    layer->psd.top = int(record.top);
+    layer->psd.left = int(record.left);
+    layer->psd.bottom = int(record.bottom);
+    layer->psd.right = int(record.right);
+    const int channels = read_s16();
+    require(channels >= 0 && std::int64_t(channels) * 6 <= remaining(), "psd.channel_count");
+    record.channels.resize(std::size_t(channels));
+    // A second channel of the same id takes its place; both are decoded.
+    const char* const repeat_warnings[] = {"warning: multi mch", "warning: multi ach", "warning: multi rch",
+        "warning: multi gch", "warning: multi bch"};
+    bool seen[5] = {};
+    for (psd_channel& channel : record.channels) {
+        channel.id = read_s16();
+        channel.declared_length = std::uint32_t(read_u32());
+        if (channel.id >= -2 && channel.id <= 2) {
+            if (seen[channel.id + 2])
+                OutputDebugStringA(repeat_warnings[channel.id + 2]);
+            seen[channel.id + 2] = true;
+        }
+    }
+    require(check_signature("8BIM"), "psd.blend_signature");
+    unsigned char key[4];
+    stream->read(key, 4);
+    if (key[3] == 0)
+        key[3] = ' ';
+    services().set_layer_blend_key(layer, key_of(key));
+    layer->pass_through = layer->blend_key == blend_pass;
+    layer->opacity = stream->read_uint8();
+    layer->psd.opacity = layer->opacity;
+    layer->clipping = stream->read_uint8() != 0;
+    const int flags = stream->read_uint8();
+    layer->psd.flags = std::uint8_t(flags);
+    layer->visible = (flags & 2) == 0;
+    layer->protect = flags & 1;
+    stream->read_uint8();
+    const std::uint32_t extra = std::uint32_t(read_u32());
+    require(extra <= remaining(), "psd.extra_data_past_end");
+    const int end = stream->get_position() + int(extra);
+    read_mask_data(record, end);
+    read_blending_ranges(record, end);
+    std::string name = read_layer_name();
+    require(stream->get_position() <= end, "psd.name_past_record");
+    layer->name = psd_name_text(name);
+    read_additional_info(record, end);
+    seek_to(end);
+
+    const psd_name_tags tags = parse_psd_name_tags(layer->name);
+    layer->name = tags.name;
+    if (tags.color_type) {
+        layer->color_type = tags.color_type;
+        std::memset(layer->draw_color, 0, 3);
+        layer->image->base->set_tile_kind_and_color(tags.color_type);
+    }
+    if (tags.has_color) {
+        std::memcpy(layer->draw_color, tags.color, 3);
+        layer->image->base->set_tile_color(COLORREF(tags.color[0] | tags.color[1] << 8 | tags.color[2] << 16));
+    }
+    layer->update_opacity_table();
+}
+
+void PsdLoader::read_mask_data(psd_layer_record& record, int end)
+{
+    const std::uint32_t size = std::uint32_t(read_u32());
+    require(size <= std::uint32_t(std::max(0, end - stream->get_position())), "psd.mask_past_record");
+    if (size == 0)
+        return;
+    const int start = stream->get_position();
+    require(size == 20 || size == 36, "psd.mask_size");
+    auto mask = std::make_unique<psd_mask_record>();
+    mask->size = size;
+    mask->top = read_u32();
+    mask->left = read_u32();
+    mask->bottom = read_u32();
+    mask->right = read_u32();
+    require(mask->bottom >= mask->top && mask->right >= mask->left, "psd.mask_rectangle");
+    mask->default_color = stream->read_uint8();
+    mask->flags = stream->read_uint8();
+    if (size == 36)
+        throw Exception("nop", "psd.mask_36");
+    seek_to(start + int(size));
+    record.mask = std::move(mask);
+}
+
+void PsdLoader::read_blending_ranges(psd_layer_record& record, int end)
+{
+    const std::uint32_t length = std::uint32_t(read_u32());
+    require(length <= std::uint32_t(std::max(0, end - stream->get_position())), "psd.ranges_past_record");
+    const std::int64_t channels = std::int64_t(record.channels.size());
+    if (length > 0) {
+        require(length % 8 == 0 || length > (channels + 1) * 8, "psd.ranges_length");
+        if ((channels + 1) * 8 < length)
+            OutputDebugStringA("LoadLayerBlendingRanges Error?");
+    }
+    // The ranges are read past: compositing does not use them.
+    seek_to(stream->get_position() + int(length));
+}
+
+std::string PsdLoader::read_layer_name()
+{
+    const int n = stream->read_uint8();
+    const int padded = (n + 1 + 3) / 4 * 4 - 1;
+    std::string raw(static_cast<std::size_t>(padded), '\0');
+    if (padded)
+        stream->read(raw.data(), padded);
+    // Read in groups of four bytes with the length byte first; a zero byte
+    // ends its group's text.
+    std::string name;
+    int group_pos = 1;
+    bool stopped = false;
+    for (int i = 0; i < n; ++i) {
+        if (group_pos == 4) {
+            group_pos = 0;
+            stopped = false;
+        }
+        if (raw[std::size_t(i)] == '\0')
+            stopped = true;
+        if (!stopped)
+            name += raw[std::size_t(i)];
+        ++group_pos;
+    }
+    return name;
+}
+
+void PsdLoader::read_additional_info(psd_layer_record& record, int end)
+{
+    Layer* layer = record.layer;
+    while (end - stream->get_position() >= 12) {
+        seek_to(stream->get_position() + 4);  // signature, not compared
+        const AnsiString key = read_key();
+        const std::uint32_t length = std::uint32_t(read_u32());
+        if (length > std::uint32_t(end - stream->get_position()))
+            break;  // a damaged block: the record's end is still known
+        const int start = stream->get_position();
+        if (key == "lsct" && length >= 4) {
+            const std::int32_t kind = read_u32();
+            if (kind >= layer_kind_layer && kind <= layer_kind_folder_end)
+                layer->kind = kind;
+            // Blocks of 12 bytes or more carry the folder's blend key.
+            if (length >= 12) {
+                seek_to(stream->get_position() + 4);
+                unsigned char k[4];
+                stream->read(k, 4);
+                if (key_of(k) == blend_pass) {
+                    layer->pass_through = 1;
+                    services().set_layer_blend_key(layer, blend_pass);
+                }
+            }
+        } else if (key == "luni" && length >= 4) {
+            const std::uint32_t count = std::uint32_t(read_u32());
+            if (count <= (length - 4) / 2) {
+                std::vector<unsigned char> units(std::size_t(count) * 2);
+                if (count)
+                    stream->read(units.data(), int(count * 2));
+                std::string utf8;
+                if (utf16be_to_utf8(units.data(), count, utf8))
+                    layer->name = AnsiString(utf8);
+            }
+        }
+        seek_to(start + int(length));
+    }
+}
+
+// ---- building layers ----
+
+void PsdLoader::build_layer(psd_layer_record& record)
+{
+    Layer* layer = record.layer;
+    require(layer && layer->doc, "psd.layer_without_document");
+    // Buffers are taken here, pixels filled on the workers, and tiles left
+    // fully transparent given back here.
+    const int columns = doc_->tile_columns, rows = doc_->tile_rows;
+    std::vector<unsigned char> covered(std::size_t(columns) * rows, 0), empty(covered.size(), 0);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            if (layer_tile_covered(record, c, r)) {
+                tile_record* tile = layer->base_tile(c, r);
+                require(tile != nullptr, "psd.layer_tile");
+                tile_mgr->alloc(tile);
+                covered[std::size_t(r) * columns + c] = 1;
+            }
+    run_in_chunks(rows, 1, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r)
+            for (int c = 0; c < columns; ++c)
+                if (covered[std::size_t(r) * columns + c]) {
+                    convert_layer_tile(record, c, r);
+                    empty[std::size_t(r) * columns + c] = std::uint8_t(tile_is_transparent(layer->base_tile(c, r)));
+                }
+    });
+    for (std::size_t i = 0; i < empty.size(); ++i)
+        if (empty[i]) {
+            tile_record* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));
+            const std::uint8_t type = tile->type;
+            tile_mgr->release(tile);
+            tile->type = type;
+        }
+    const psd_channel* mask = nullptr;
+    for (psd_channel& channel : record.channels) {
+        if (channel.id == -2)
+            mask = &channel;
+        else if (channel.id >= -1 && channel.id <= 2)
+            std::vector<unsigned char>().swap(channel.bytes);
+    }
+    if (mask && record.mask) {
+        layer->mask = std::make_unique<LayerMask>(layer);
+        layer->mask->default_color = record.mask->default_color;
+        layer->mask->disabled = (record.mask->flags & 2) ? 1 : 0;
+        layer->mask->inverted = (record.mask->flags & 4) ? 1 : 0;
+        for (int r = 0; r < doc_->tile_rows; ++r)
+            for (int c = 0; c < doc_->tile_columns; ++c)
+                convert_mask_tile(record, c, r);
+    }
+    for (psd_channel& channel : record.channels)
+        if (channel.id == -2)
+            std::vector<unsigned char>().swap(channel.bytes);
+    doc_->invalidate_layer(layer);
+}
+
+bool PsdLoader::layer_tile_covered(const psd_layer_record& record, int column, int row) const
+{
+    const std::int64_t x0 = column * 64, y0 = row * 64;
+    return std::max<std::int64_t>({record.left, x0, 0}) < std::min<std::int64_t>({record.right, x0 + 64, width}) &&
+        std::max<std::int64_t>({record.top, y0, 0}) < std::min<std::int64_t>({record.bottom, y0 + 64, height});
+}
+
+void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row)
+{
+    // The last channel of each id wins, as in the file's order.
+    const psd_channel* slot[4] = {};  // transparency, red, green, blue
+    for (const psd_channel& channel : record.channels)
+        if (channel.id >= -1 && channel.id <= 2)
+            slot[channel.id + 1] = &channel;
+    if (grey)
+        slot[2] = slot[3] = slot[1];
+    const int x0 = column * 64, y0 = row * 64;
+    // The part of the tile that the layer's (canvas-clipped) pixels cover.
+    const std::int64_t l = std::max<std::int64_t>({record.left, x0, 0});
+    const std::int64_t r = std::min<std::int64_t>({record.right, x0 + 64, width});
+    const std::int64_t t = std::max<std::int64_t>({record.top, y0, 0});
+    const std::int64_t b = std::min<std::int64_t>({record.bottom, y0 + 64, height});
+    if (l >= r || t >= b)
+        return;
+    tile_record* tile = record.layer->base_tile(column, row);
+    t_tile_w<64, 4> w(tile);
+    std::memset(w.pixels, 0, 64 * 64 * 4);
+    // A channel gives its byte where its data covers the pixel; a missing
+    // colour channel gives 0, a missing transparency channel 255.
+    const unsigned char missing[4] = {255, 0, 0, 0};
+    const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
+    for (int k = 0; k < 4; ++k) {
+        const psd_channel* ch = slot[k];
+        const int byte = order[k];
+        for (std::int64_t y = t; y < b; ++y) {
+            unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
+            if (!ch || y < ch->top || y >= ch->bottom) {
+                const unsigned char v = ch ? 0 : missing[k];
+                for (std::int64_t x = l; x < r; ++x, p += 4)
+                    *p = v;
+                continue;
+            }
+            const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width();
+            for (std::int64_t x = l; x < r; ++x, p += 4)
+                *p = x >= ch->left && x < ch->right ? src[x - ch->left] : 0;
+        }
+    }
+}
+
+void PsdLoader::convert_mask_tile(psd_layer_record& record, int column, int row)
+{
+    Layer* layer = record.layer;
+    require(layer && layer->mask && doc_->sc_tile_mgr, "psd.mask_without_manager");
+    const psd_channel* channel = nullptr;
+    for (const psd_channel& c : record.channels)
+        if (c.id == -2)
+            channel = &c;
+    t_tile<64, 1>* tile = layer->mask->tiles->tile_at(column, row);
+    require(tile != nullptr, "psd.mask_tile");
+    doc_->sc_tile_mgr->alloc(tile);
+    t_tile_w<64, 1> w(tile);
+    // Outside its rectangle a mask takes its default colour.
+    std::memset(w.pixels, record.mask->default_color, 64 * 64);
+    if (!channel)
+        return;
+    const int x0 = column * 64, y0 = row * 64;
+    const int l = std::max(x0, channel->left), r = std::min(x0 + 64, channel->right);
+    for (int y = std::max(y0, channel->top); y < std::min(y0 + 64, channel->bottom); ++y)
+        if (l < r)
+            std::memcpy(w.pixels + (y - y0) * 64 + (l - x0), &channel->bytes[std::size_t(y - channel->top) *
+                channel->row_width() + std::size_t(l - channel->left)], std::size_t(r - l));
+}
+
+}  // namespace paint

@@ -1,0 +1,147 @@
+// The PSD reader: 8-bit RGB and greyscale Photoshop documents become a new
+// document with their layers, folders, masks, alpha channels, resolution and
+// current layer.
+//
+// Every size, count and rectangle read from the file is checked against
+// what remains of the file (or of its section) before anything is allocated
+// or read, so a damaged or hostile file fails with "error" (or "nop" for a
+// valid feature that is not read, or the stream's load error) and leaves
+// nothing behind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/streams/binary_stream.h"
+#include "formats/psd_form.h"
+#include "platform/core/ansi_string.h"
+
+namespace paint {
+
+class AlphaChannel;
+class Layer;
+class Pic;
+class TileMgr;
+
+// One channel of a layer or of the merged image while a file is read: its
+// id (-1 transparency, 0 red or grey, 1 green, 2 blue, -2 layer mask, 3 and
+// up extra), the data length the layer record declares, and the decoded
+// bytes of the part of its rectangle that lies on the canvas.
+struct psd_channel {
+    int id = 0;
+    std::uint32_t declared_length = 0;
+    // Decoded rectangle in canvas coordinates, bottom and right exclusive,
+    // already clipped to the canvas.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<unsigned char> bytes;  // (bottom - top) rows of (right - left)
+
+    int row_width() const { return right - left; }
+    // The byte of canvas pixel (x, y), which must lie in the rectangle.
+    unsigned char at(int x, int y) const { return bytes[std::size_t(y - top) * row_width() + std::size_t(x - left)]; }
+};
+
+// The layer mask record as read.
+struct psd_mask_record {
+    std::uint32_t size = 0;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    std::uint8_t default_color = 0;
+    std::uint8_t flags = 0;
+};
+
+// A layer record and its channels between reading the records and building
+// the layers.
+struct psd_layer_record {
+    Layer* layer = nullptr;
+    std::int64_t top = 0, left = 0, bottom = 0, right = 0;
+    std::vector<psd_channel> channels;
+    std::unique_ptr<psd_mask_record> mask;
+};
+
+class PsdLoader {
+public:
+    PsdLoader(TileMgr* mgr, c_read_stream* stream);
+    virtual ~PsdLoader();
+    PsdLoader(const PsdLoader&) = delete;
+    PsdLoader& operator=(const PsdLoader&) = delete;
+
+    // The steps, in the order load_psd runs them.
+    void read_header();
+    void read_color_mode_data();
+    void read_image_resources();
+    void read_layer_and_mask_section();
+    void read_image_data();
+
+    // The layer information of the layer and mask section: the records,
+    // then every layer's channel data, each layer built once read.
+    virtual void read_layer_info();
+    // The additional-information blocks of one record, up to end.
+    virtual void read_additional_info(psd_layer_record& record, int end);
+    // The decoded channels of a layer into its tiles and mask tiles.
+    virtual void build_layer(psd_layer_record& record);
+
+    // Decode one channel whose rectangle in the file is (left, top, right,
+    // bottom); only the part on the canvas is kept, the rest is read past.
+    void read_channel_raw(psd_channel& channel, std::int64_t left, std::int64_t top, std::int64_t right,
+        std::int64_t bottom);
+    void read_channel_rle(psd_channel& channel, std::int64_t left, std::int64_t top, std::int64_t right,
+        std::int64_t bottom, const std::vector<int>& counts);
+    // Row byte counts of n rows (16-bit, sign-extended); the table must fit
+    // in what remains of the file.
+    std::vector<int> read_row_counts(std::int64_t n);
+    // One tile of a decoded full-canvas channel into an alpha channel.
+    void copy_alpha_tile(const psd_channel& channel, AlphaChannel* alpha, int column, int row);
+
+    // Hands the document over; the reader no longer deletes it.
+    Pic* release_document();
+    Pic* document() const { return doc_.get(); }
+
+    // Primitive readers (big-endian).
+    int read_u16();
+    int read_s16();
+    std::int32_t read_u32();
+    bool check_signature(const char* four);
+    AnsiString read_key();
+    std::string read_pstring();
+    std::string read_pstring_even();
+
+    TileMgr* tile_mgr;
+    c_read_stream* stream;
+    int channel_count = 0;
+    int width = 0, height = 0;
+    int depth = 0, color_mode = 0;
+    std::uint8_t grey = 0;
+    int layer_count = 0;
+    // A negative layer count says the first extra merged channel holds the
+    // merged image's transparency.
+    bool merged_has_transparency = false;
+    std::vector<AnsiString> alpha_names;
+    PsdForm form;
+    int current_layer_index = 0;
+
+protected:
+    // The bytes left in the file from the current position.
+    std::int64_t remaining();
+    // Moves to an absolute position of the file.
+    void seek_to(std::int64_t position) { stream->skip(int(position - stream->get_position())); }
+    // Raises "error" with the reason unless the condition holds.
+    static void require(bool condition, const char* reason);
+    void read_layer_record(psd_layer_record& record);
+    void read_mask_data(psd_layer_record& record, int end);
+    void read_blending_ranges(psd_layer_record& record, int end);
+    std::string read_layer_name();
+    void read_channel_data(psd_layer_record& record, psd_channel& channel);
+    // Whether the layer's pixels on the canvas reach into the tile.
+    bool layer_tile_covered(const psd_layer_record& record, int column, int row) const;
+    // Fills a tile that already has its buffer; run on the workers.
+    void convert_layer_tile(psd_layer_record& record, int column, int row);
+    void convert_mask_tile(psd_layer_record& record, int column, int row);
+
+    std::unique_ptr<Pic> doc_;
+};
+
+// Reads a PSD document from the stream; the caller owns the result.
+// Raises on failure; nothing of a partly read document remains.
+Pic* load_psd(TileMgr* mgr, c_read_stream* stream);
+
+}  // namespace paint

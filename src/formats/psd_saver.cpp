@@ -1,0 +1,422 @@
+#include "formats/psd_saver.h"
+
+#include <cstring>
+
+#include "formats/psd_names.h"
+#include "formats/psd_tasks.h"
+#include "foundation/dib.h"
+#include "foundation/streams/packbits.h"
+#include "image/blend/blend_func_data.h"
+#include "image/blend/blend_key.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/mask/alpha_channel.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "platform/core/clock.h"
+#include "platform/core/debug_output.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+c_save_len_b::c_save_len_b(c_write_stream* stream) : stream_(stream), position_(stream->get_position())
+{
+    stream_->write_int_be(0);
+}
+
+c_save_len_b::~c_save_len_b() noexcept(false)
+{
+    // Nothing is patched while an exception leaves the writer: the file is
+    // abandoned anyway.
+    if (std::uncaught_exceptions())
+        return;
+    const int end = stream_->get_position();
+    stream_->seek(position_);
+    stream_->write_int_be(end - position_ - 4);
+    stream_->seek(end);
+}
+
+PsdSaver::PsdSaver(Pic* doc, c_write_stream* stream) : stream(stream), doc(doc) {}
+
+// ---- string writers ----
+
+void PsdSaver::write_signature(const char* four) { stream->write(four, 4); }
+
+void PsdSaver::write_pstring(const std::string& bytes)
+{
+    stream->write_uint8(std::uint8_t(bytes.size() & 0xFF));
+    stream->write(bytes.data(), int(bytes.size() & 0xFF));
+}
+
+void PsdSaver::write_pstring_even(const std::string& bytes)
+{
+    write_pstring(bytes);
+    if ((bytes.size() & 0xFF) % 2 == 0)
+        stream->write_uint8(0);
+}
+
+void PsdSaver::write_pstring_4(const std::string& bytes)
+{
+    write_pstring(bytes);
+    for (std::size_t i = 0; i < 3 - (bytes.size() & 0xFF) % 4; ++i)
+        stream->write_uint8(0);
+}
+
+// ---- the file's parts ----
+
+void PsdSaver::write_header()
+{
+    write_signature("8BPS");
+    stream->write_ushort_be(1);
+    for (int i = 0; i < 6; ++i)
+        stream->write_uint8(0);
+    stream->write_ushort_be(std::uint16_t(3 + doc->alpha_channels.size()));
+    stream->write_int_be(doc->height);
+    stream->write_int_be(doc->width);
+    stream->write_ushort_be(8);
+    stream->write_ushort_be(3);
+}
+
+void PsdSaver::write_color_mode_data() { stream->write_int_be(0); }
+
+void PsdSaver::write_image_resources()
+{
+    c_save_len_b section(stream);
+    auto block = [&](int id, const std::string& name, const std::string& data) {
+        write_signature("8BIM");
+        stream->write_ushort_be(std::uint16_t(id));
+        write_pstring_even(name);
+        stream->write_int_be(int(data.size()));
+        stream->write(data.data(), int(data.size()));
+        if (data.size() % 2)
+            stream->write_uint8(0);
+    };
+    auto be32 = [](std::string& s, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            s += char(v >> shift & 0xFF);
+    };
+    auto be16 = [](std::string& s, std::uint32_t v) {
+        s += char(v >> 8 & 0xFF);
+        s += char(v & 0xFF);
+    };
+    const std::int32_t* r = doc->resolution_record;
+    std::string resolution;
+    be32(resolution, std::uint32_t(r[0]));
+    be16(resolution, std::uint32_t(r[1]));
+    be16(resolution, std::uint32_t(r[2]));
+    be32(resolution, std::uint32_t(r[3]));
+    be16(resolution, std::uint32_t(r[4]));
+    be16(resolution, std::uint32_t(r[5]));
+    block(1005, "", resolution);
+    if (doc->alpha_channels.size() > 0) {
+        std::string names;
+        for (AlphaChannel* channel : doc->alpha_channels) {
+            const std::string bytes = psd_name_bytes(channel->name, "");
+            names += char(bytes.size());
+            names += bytes;
+        }
+        block(1006, "", names);
+    }
+    std::string current;
+    const int index = doc->current_layer() ? doc->layer_index(doc->current_layer()) : -1;
+    be16(current, index < 0 ? 65535u : std::uint32_t(index));
+    block(1024, "Layer State", current);
+}
+
+void PsdSaver::write_layer_and_mask_section()
+{
+    c_save_len_b section(stream);
+    write_layer_info();
+    stream->write_int_be(0);  // no global layer mask information
+}
+
+void PsdSaver::write_layer_info()
+{
+    c_save_len_b info(stream);
+    stream->write_ushort_be(std::uint16_t(doc->layer_count()));
+    for (int i = 0; i < doc->layer_count(); ++i)
+        write_layer_record(doc->layer_at(i));
+    form.set_position(0);
+    form.set_min(0);
+    form.set_max(doc->layer_count());
+    const Layer* previous = nullptr;
+    std::vector<unsigned char> plane;
+    for (const c_saver_channel& channel : channels) {
+        if (form.label_text() != channel.layer->name) {
+            form.set_label(channel.layer->name);
+            form.repaint_label();
+        }
+        const int start = stream->get_position();
+        stream->write_ushort_be(1);
+        const int w = (channel.right - channel.left) * 64, h = (channel.bottom - channel.top) * 64;
+        if (w >= 64 && h >= 64) {
+            fill_channel(channel, plane);
+            write_plane(plane, w, h, false);
+            write_plane(plane, w, h, true);
+        }
+        const int end = stream->get_position();
+        stream->seek(channel.length_position);
+        stream->write_int_be(end - start);
+        stream->seek(end);
+        if (stream->get_position() != end)
+            throw Exception("error", "psd_save.seek");
+        if (channel.layer != previous) {
+            form.set_position(form.position() + 1);
+            form.repaint_window();
+            previous = channel.layer;
+        }
+    }
+}
+
+void PsdSaver::write_layer_record(Layer* layer)
+{
+    layer->render_all();
+    LayerImage* image = layer->image.get();
+    const int top = image->used_top(), left = image->used_left(), bottom = image->used_bottom(),
+              right = image->used_right();
+    const bool empty = top < 0;
+    for (int v : {empty ? 0 : top * 64, empty ? 0 : left * 64, empty ? 0 : bottom * 64, empty ? 0 : right * 64})
+        stream->write_int_be(v);
+    stream->write_ushort_be(layer->has_mask() ? 5 : 4);
+    for (int id : {-1, 0, 1, 2}) {
+        stream->write_short_be(std::int16_t(id));
+        const int at = stream->get_position();
+        stream->write_int_be(0);
+        channels.push_back({layer, empty ? 0 : top, empty ? 0 : left, empty ? 0 : bottom, empty ? 0 : right, id, at});
+    }
+    if (layer->has_mask()) {
+        // The mask's own extent: the tiles that hold data.
+        ScTiles* tiles = layer->mask->tiles.get();
+        int mt = -1, ml = -1, mb = -1, mr = -1;
+        for (int r = 0; r < tiles->rows; ++r)
+            for (int c = 0; c < tiles->columns; ++c)
+                if (tiles->tile_at(c, r)->data) {
+                    if (mt < 0)
+                        mt = r;
+                    mb = r + 1;
+                    ml = ml < 0 ? c : std::min(ml, c);
+                    mr = std::max(mr, c + 1);
+                }
+        if (mt < 0)
+            mt = ml = mb = mr = 0;
+        stream->write_short_be(-2);
+        const int at = stream->get_position();
+        stream->write_int_be(0);
+        channels.push_back({layer, mt, ml, mb, mr, -2, at});
+    }
+    write_signature("8BIM");
+    blend_key key = layer->blend_key;
+    char text[4];
+    if (layer->blend_func && layer->blend_func->key.str().size() == 4) {
+        std::memcpy(text, layer->blend_func->key.c_str(), 4);
+    } else {
+        if (key == blend_plugin)
+            key = blend_normal;
+        else if (layer->pass_through)
+            key = blend_pass;
+        for (int i = 0; i < 4; ++i)
+            text[i] = char(std::uint32_t(key) >> (8 * i) & 0xFF);
+    }
+    stream->write(text, 4);
+    stream->write_uint8(layer->opacity);
+    stream->write_uint8(layer->clipping ? 1 : 0);
+    stream->write_uint8(std::uint8_t((layer->visible ? 0 : 2) | (layer->protect ? 1 : 0)));
+    stream->write_uint8(0);
+    c_save_len_b extra(stream);
+    write_mask_data(layer);
+    write_blending_ranges(layer);
+    const std::string tags = psd_name_tag_text(layer->name, layer->color_type, layer->draw_color);
+    write_pstring_4(psd_name_bytes(layer->name, tags));
+    write_section_divider(layer);
+}
+
+std::uint8_t PsdSaver::written_mask_color(Layer* layer)
+{
+    ScTiles* tiles = layer->mask->tiles.get();
+    for (int i = 0; i < tiles->columns * tiles->rows; ++i)
+        if (!tiles->tiles[i].data)
+            return 255;
+    return layer->mask->default_color;
+}
+
+void PsdSaver::write_mask_data(Layer* layer)
+{
+    if (!layer->has_mask()) {
+        stream->write_int_be(0);
+        return;
+    }
+    const c_saver_channel* entry = nullptr;
+    for (const c_saver_channel& c : channels)
+        if (c.layer == layer && c.id == -2)
+            entry = &c;
+    if (!entry)
+        throw Exception("program error", "psd_save.mask_entry");
+    stream->write_int_be(20);
+    for (int v : {entry->top, entry->left, entry->bottom, entry->right})
+        stream->write_int_be(v * 64);
+    stream->write_uint8(written_mask_color(layer));
+    stream->write_uint8(0);
+    stream->write_uint8(0);
+    stream->write_uint8(0);
+}
+
+void PsdSaver::write_blending_ranges(Layer*) { stream->write_int_be(0); }
+
+void PsdSaver::write_section_divider(Layer* layer)
+{
+    if (layer->kind == layer_kind_layer)
+        return;
+    write_signature("8BIM");
+    write_signature("lsct");
+    if (layer->pass_through) {
+        stream->write_int_be(12);
+        stream->write_int_be(layer->kind);
+        write_signature("8BIM");
+        write_signature("pass");
+    } else {
+        stream->write_int_be(4);
+        stream->write_int_be(layer->kind);
+    }
+}
+
+void PsdSaver::fill_channel(const c_saver_channel& channel, std::vector<unsigned char>& plane)
+{
+    const int w = (channel.right - channel.left) * 64, h = (channel.bottom - channel.top) * 64;
+    plane.assign(std::size_t(w) * std::size_t(h), 0);
+    Layer* layer = channel.layer;
+    const int byte = channel.id == -1 ? 3 : channel.id == 0 ? 2 : channel.id == 1 ? 1 : 0;
+    if (channel.id < -2 || channel.id > 2)
+        throw Exception("nop", "psd_save.channel_id");
+    if (channel.id == -2 && !layer->has_mask())
+        throw Exception("error", "psd_save.mask_missing");
+    const std::uint8_t mask_color = channel.id == -2 ? written_mask_color(layer) : 0;
+    // Tiles are looked up (and display tiles brought up to date) here; the
+    // bytes are copied on the workers.
+    const int columns = channel.right - channel.left;
+    std::vector<const void*> tiles(std::size_t(columns) * std::size_t(channel.bottom - channel.top));
+    for (int r = channel.top; r < channel.bottom; ++r)
+        for (int c = channel.left; c < channel.right; ++c) {
+            const void*& slot = tiles[std::size_t(r - channel.top) * columns + std::size_t(c - channel.left)];
+            if (channel.id == -2) {
+                slot = layer->mask->tiles->tile_at(c, r);
+                if (!slot)
+                    throw Exception("error", "psd_save.mask_tile_outside");
+            } else {
+                slot = layer->render_tile(c, r);
+                if (!slot)
+                    throw Exception("error", "psd_save.display_tile");
+            }
+        }
+    run_in_chunks(channel.bottom - channel.top, 1, [&](int begin, int end) {
+        for (int r = begin; r < end; ++r)
+            for (int c = 0; c < columns; ++c) {
+                unsigned char* block = plane.data() + std::size_t(r) * 64 * w + std::size_t(c) * 64;
+                const void* tile = tiles[std::size_t(r) * columns + std::size_t(c)];
+                if (channel.id == -2) {
+                    t_tile_r<64, 1> read(static_cast<const t_tile<64, 1>*>(tile));
+                    for (int y = 0; y < 64; ++y) {
+                        if (read.pixels)
+                            std::memcpy(block + std::size_t(y) * w, read.pixels + y * 64, 64);
+                        else
+                            std::memset(block + std::size_t(y) * w, mask_color, 64);
+                    }
+                    continue;
+                }
+                const tile_record* record = static_cast<const tile_record*>(tile);
+                if (!record->data)
+                    continue;
+                t_tile_r<64, 4> read(record);
+                for (int y = 0; y < 64; ++y) {
+                    const unsigned char* src = read.pixels + y * 256 + byte;
+                    unsigned char* dst = block + std::size_t(y) * w;
+                    for (int x = 0; x < 64; ++x)
+                        dst[x] = src[x * 4];
+                }
+            }
+    });
+}
+
+std::vector<int> PsdSaver::row_sizes(const std::vector<unsigned char>& plane, int width, int height)
+{
+    std::vector<int> sizes(static_cast<std::size_t>(height));
+    run_in_chunks(height, 64, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y)
+            sizes[std::size_t(y)] = packbits_size(plane.data() + std::size_t(y) * width, width);
+    });
+    return sizes;
+}
+
+void PsdSaver::write_plane(const std::vector<unsigned char>& plane, int width, int height, bool rows)
+{
+    if (!rows) {
+        for (int size : row_sizes(plane, width, height))
+            stream->write_ushort_be(std::uint16_t(size));
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        write_packbits(*stream, plane.data() + std::size_t(y) * width, width);
+}
+
+void PsdSaver::write_image_data()
+{
+    stream->write_ushort_be(1);
+    const int w = doc->width, h = doc->height;
+    std::vector<unsigned char> plane(std::size_t(w) * h);
+    const int planes = 3 + doc->alpha_channels.size();
+    auto fill = [&](int index) {
+        if (index < 3) {
+            // Picture pixel (x, y) is composite pixel (x + 1, y + 1), inside
+            // the grey frame.
+            const int byte = 2 - index;
+            for (int y = 0; y < h; ++y) {
+                const BYTE* src = doc->composite->pixel_ptr(1, y + 1) + byte;
+                unsigned char* dst = plane.data() + std::size_t(y) * w;
+                for (int x = 0; x < w; ++x)
+                    dst[x] = src[x * 3];
+            }
+            return;
+        }
+        const AlphaChannel* alpha = doc->alpha_channels.at(unsigned(index - 3));
+        for (int r = 0; r < doc->tile_rows; ++r)
+            for (int c = 0; c < doc->tile_columns; ++c) {
+                const t_tile<64, 1>* tile = alpha->tiles->tile_at(c, r);
+                t_tile_r<64, 1> read(tile);
+                const int cw = std::min(64, w - c * 64);
+                for (int y = 0; y < 64 && r * 64 + y < h; ++y) {
+                    unsigned char* dst = plane.data() + std::size_t(r * 64 + y) * w + c * 64;
+                    if (read.pixels)
+                        std::memcpy(dst, read.pixels + y * 64, std::size_t(cw));
+                    else
+                        std::memset(dst, 0, std::size_t(cw));
+                }
+            }
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < planes; ++i) {
+            fill(i);
+            write_plane(plane, w, h, pass == 1);
+        }
+}
+
+int save_psd(Pic* doc, c_write_stream* stream)
+{
+    if (!doc)
+        return 0;
+    const std::uint32_t start = timeGetTime();
+    PsdSaver saver(doc, stream);
+    saver.form.set_caption("保存中");
+    saver.write_header();
+    saver.write_color_mode_data();
+    saver.write_image_resources();
+    saver.write_layer_and_mask_section();
+    saver.write_image_data();
+    OutputDebugStringA(("save time:" + std::to_string(timeGetTime() - start)).c_str());
+    return 1;
+}
+
+int save_psd_cpicture(CPicture* picture, c_write_stream* stream)
+{
+    return save_psd(dynamic_cast<Pic*>(picture), stream);
+}
+
+}  // namespace paint

@@ -1,0 +1,63 @@
+#include "formats/psd_tasks.h"
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "foundation/tasks/task_mgr.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+AnsiString format_task_pool = "psd";
+
+namespace {
+
+struct failure_slot {
+    std::mutex lock;
+    std::optional<Exception> first;
+};
+
+class chunk_task : public c_task {
+public:
+    chunk_task(const std::function<void(int, int)>& work, int begin, int end, failure_slot& failure)
+        : work_(work), begin_(begin), end_(end), failure_(failure)
+    {
+    }
+    void run() override
+    {
+        try {
+            work_(begin_, end_);
+        } catch (const Exception& e) {
+            std::lock_guard<std::mutex> hold(failure_.lock);
+            if (!failure_.first)
+                failure_.first = e;
+        }
+    }
+
+private:
+    const std::function<void(int, int)>& work_;
+    int begin_, end_;
+    failure_slot& failure_;
+};
+
+}  // namespace
+
+void run_in_chunks(int count, int chunk, const std::function<void(int begin, int end)>& work)
+{
+    if (count <= 0)
+        return;
+    c_task_mgr* pool = count > chunk ? get_task_mgr(format_task_pool) : nullptr;
+    if (!pool) {
+        work(0, count);
+        return;
+    }
+    failure_slot failure;
+    for (int begin = 0; begin < count; begin += chunk)
+        pool->add_task(new chunk_task(work, begin, std::min(count, begin + chunk), failure));
+    pool->execute();
+    if (failure.first)
+        throw *failure.first;
+}
+
+}  // namespace paint

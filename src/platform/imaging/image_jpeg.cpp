@@ -1,0 +1,115 @@
+// JPEG through libjpeg-turbo. Files are read as 8-bit colour (greyscale and
+// CMYK are converted by the library) and written as baseline YCbCr with
+// quality 90 and a JFIF density of 96 dots per inch. The library reports
+// errors through a long jump back into the function that called it.
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/imaging/image_codecs.h"
+
+namespace {
+
+struct jpeg_error_jump {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void on_error(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<jpeg_error_jump*>(info->err)->jump, 1);
+}
+
+// Warnings (a truncated scan, a bad Huffman code) would otherwise be
+// printed; a damaged file is refused instead of shown half grey.
+void on_warning(j_common_ptr info, int level)
+{
+    if (level < 0)
+        std::longjmp(reinterpret_cast<jpeg_error_jump*>(info->err)->jump, 1);
+}
+
+// The quality and resolution of every JPEG file the kit writes.
+constexpr int write_quality = 90;
+constexpr int write_dpi = 96;
+
+}  // namespace
+
+bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t size)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_jump error;
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = on_error;
+    error.base.emit_message = on_warning;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return image.fail("damaged JPEG file");
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    // The header gives the size: refuse a huge image before decoding.
+    if (info.image_width == 0 || info.image_height == 0 || info.image_width > JDIMENSION(CxImage::max_side) ||
+        info.image_height > JDIMENSION(CxImage::max_side)) {
+        jpeg_destroy_decompress(&info);
+        return image.fail("bad JPEG size");
+    }
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    const int w = int(info.output_width), h = int(info.output_height);
+    if (!image.Create(DWORD(w), DWORD(h), 24)) {
+        jpeg_destroy_decompress(&info);
+        return image.fail("out of memory");
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW dst = image.GetBits(DWORD(h - 1 - int(info.output_scanline)));
+        jpeg_read_scanlines(&info, &dst, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+bool image_codecs::encode_jpeg(const CxImage& image, std::string& out)
+{
+    jpeg_compress_struct info;
+    jpeg_error_jump error;
+    info.err = jpeg_std_error(&error.base);
+    error.base.error_exit = on_error;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        image.error_ = "cannot write the JPEG file";
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &length);
+    info.image_width = image.GetWidth();
+    info.image_height = image.GetHeight();
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, write_quality, TRUE);
+    info.write_JFIF_header = TRUE;
+    info.density_unit = 1;  // dots per inch
+    info.X_density = write_dpi;
+    info.Y_density = write_dpi;
+    jpeg_start_compress(&info, TRUE);
+    const int h = int(image.GetHeight());
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW src = const_cast<BYTE*>(image.GetBits(DWORD(h - 1 - int(info.next_scanline))));
+        jpeg_write_scanlines(&info, &src, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    out.assign(reinterpret_cast<const char*>(buffer), length);
+    std::free(buffer);
+    return true;
+}
