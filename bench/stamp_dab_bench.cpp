@@ -12,6 +12,7 @@
 
 #include "brush/brush.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/kernels/dab_kernels.h"
 #include "brush/sources/tip_sources.h"
 #include "brush/types/brush_canvas.h"
 #include "brush/types/bt_normal.h"
@@ -171,6 +172,90 @@ void round_soft_cases(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_round_soft_dab)->Apply(round_soft_cases)->Unit(benchmark::kMicrosecond);
+
+// One dab's rows through one kernel family on one path, without the stamp
+// around it: a round soft coverage of the given diameter at opacity 200 over
+// half-covered paint, colour entries of step 4 (the colour buffers of the
+// wet mix mode, mix 128 and supplement 200). Cells and entries are restored
+// from a copy outside the timing every 64 dabs so the paint does not
+// saturate. family 0: multiply (the separable blends), 1: overlay, 2: the
+// wet normal kernel, 3: wet multiply, 4: normal, 5: erase; path 0 is the
+// scalar reference, 1 the path the machine runs.
+void BM_dab_kernel_family(benchmark::State& state)
+{
+    static const paint::dab_kernel_id families[] = {
+        paint::dab_kernel_id::dab_multiply,    paint::dab_kernel_id::dab_overlay,
+        paint::dab_kernel_id::dab_wet_normal,  paint::dab_kernel_id::dab_wet_multiply,
+        paint::dab_kernel_id::dab_normal,      paint::dab_kernel_id::dab_erase,
+    };
+    auto id = families[state.range(0)];
+    int size = static_cast<int>(state.range(1));
+    paint::dab_path path = state.range(2) == 0 ? paint::dab_path::scalar : paint::current_dab_path();
+    paint::dab_kernel kernel = paint::dab_kernel_on_path(id, path);
+
+    std::size_t area = static_cast<std::size_t>(size) * size;
+    std::vector<std::uint16_t> coverage(area);
+    double r = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+            coverage[static_cast<std::size_t>(y) * size + x] =
+                static_cast<std::uint16_t>(d < 1 ? 200 * static_cast<int>(255 * (1 - d * d)) : 0);
+        }
+    std::vector<paint::paper_cell> start(area);
+    std::vector<std::uint16_t> start_entries(area * 4);
+    for (std::size_t i = 0; i < area; ++i) {
+        std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
+        start[i] = paint::paper_cell{};
+        start[i].a = static_cast<std::uint16_t>(h >> 16 & 0x7fff);
+        start[i].b = static_cast<std::uint16_t>(h >> 8);
+        start[i].g = static_cast<std::uint16_t>(h >> 12);
+        start[i].r = static_cast<std::uint16_t>(h);
+        for (int j = 0; j < 4; ++j)
+            start_entries[i * 4 + j] = static_cast<std::uint16_t>((h >> (4 * j)) & 0xff00);
+    }
+    std::vector<paint::paper_cell> cells = start;
+    std::vector<std::uint16_t> entries = start_entries;
+    paint::c_brush brush;
+    brush.slots[paint::bp_mix].u = 128;
+    brush.slots[paint::bp_supplement].u = 200;
+    int dabs = 0;
+    for (auto _ : state) {
+        for (int y = 0; y < size; ++y) {
+            paint::dab_span_context span;
+            std::size_t first = static_cast<std::size_t>(y) * size;
+            span.coverage = coverage.data() + first;
+            span.cells = cells.data() + first;
+            span.count = size;
+            span.color = entries.data() + first * 4;
+            span.color_step = 4;
+            span.paint_color = rgb16{65280, 20000, 0};
+            span.brush = &brush;
+            kernel(span);
+        }
+        if (++dabs % 64 == 0) {
+            state.PauseTiming();
+            cells = start;
+            entries = start_entries;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(cells.data());
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["area_MP/s"] = benchmark::Counter(
+        static_cast<double>(area) * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+void kernel_family_cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"family", "diameter", "vector"});
+    for (int family = 0; family < 6; ++family)
+        for (int size : {16, 64, 256})
+            for (int vector : {0, 1})
+                b->Args({family, size, vector});
+}
+
+BENCHMARK(BM_dab_kernel_family)->Apply(kernel_family_cases)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

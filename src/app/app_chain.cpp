@@ -84,8 +84,11 @@ c_app0::~c_app0()
     // the settings files are written.
     if (!start_failed)
         play_sound_sync("veduzudaravavero");
+    // A half-built application writes no settings. The switches are the
+    // process's own: they are put back once the registry is gone, so an
+    // application started again in this process saves as before.
+    const bool saved_main = save_main_config_flag, saved_layout = save_layout_config_flag;
     if (start_failed) {
-        // A half-built application writes no settings.
         save_main_config_flag = false;
         save_layout_config_flag = false;
         delete config2;
@@ -95,6 +98,8 @@ c_app0::~c_app0()
     const int count = recent_file_count();
     delete settings_registry;
     settings_registry = nullptr;
+    save_main_config_flag = saved_main;
+    save_layout_config_flag = saved_layout;
     if (recent_files) {
         if (!start_failed) {
             while (recent_files->Count() > count)

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
 
 #ifndef FP_DAB_LANES_WIDE
@@ -83,7 +84,9 @@ inline quad load_cells(const paper_cell* cell)
     return transpose_in(load4x16(&cell[0].a), load4x16(&cell[1].a), load4x16(&cell[2].a), load4x16(&cell[3].a));
 }
 
-inline void store_cells(paper_cell* cell, const quad& q)
+// Writes four groups of four 16-bit values (the low 16 bits of each lane of
+// q.v[0..3]) to p0..p3, value j of group i from lane i of q.v[j].
+inline void store_groups(std::uint16_t* p0, std::uint16_t* p1, std::uint16_t* p2, std::uint16_t* p3, const quad& q)
 {
     __m128i ab = pack_low16(q.v[0], q.v[1]);  // a0..a3 b0..b3
     __m128i gr = pack_low16(q.v[2], q.v[3]);  // g0..g3 r0..r3
@@ -91,10 +94,15 @@ inline void store_cells(paper_cell* cell, const quad& q)
     __m128i gr2 = _mm_unpacklo_epi16(gr, _mm_unpackhi_epi64(gr, gr)); // g0 r0 g1 r1 ...
     __m128i c01 = _mm_unpacklo_epi32(ag, gr2);
     __m128i c23 = _mm_unpackhi_epi32(ag, gr2);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), c01);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[1].a), _mm_unpackhi_epi64(c01, c01));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[2].a), c23);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[3].a), _mm_unpackhi_epi64(c23, c23));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p0), c01);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p1), _mm_unpackhi_epi64(c01, c01));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p2), c23);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p3), _mm_unpackhi_epi64(c23, c23));
+}
+
+inline void store_cells(paper_cell* cell, const quad& q)
+{
+    store_groups(&cell[0].a, &cell[1].a, &cell[2].a, &cell[3].a, q);
 }
 
 // The source colour of four cells (blue, green, red) in v[0..2]. Entries of
@@ -310,6 +318,326 @@ void normal_lanes(dab_span_context& span)
     if (whole < span.count) {
         dab_span_context rest = rest_of(span, whole);
         dab_normal_scalar(rest);
+    }
+}
+
+// ---- The separable blends and the wet kernels -------------------------------
+
+// The highest cell alpha the separable and wet formulas are made for (see
+// full_alpha in dab_kernels.cpp).
+inline __m128i full4() { return _mm_set1_epi32(65280); }
+
+// div65280 of dab_kernels.h, wrapping as its 32-bit scalar form does.
+inline __m128i div65280_4(__m128i x)
+{
+    return _mm_srli_epi32(_mm_add_epi32(times257(_mm_srli_epi32(x, 8)), _mm_set1_epi32(255)), 16);
+}
+
+inline __m128i not_zero(__m128i v)
+{
+    return _mm_xor_si128(_mm_cmpeq_epi32(v, _mm_setzero_si128()), _mm_set1_epi32(-1));
+}
+
+// The blend functions B(s, d) of dab_kernels.cpp, four lanes at a time. The
+// sources and cell values are 16-bit, so signed comparisons are exact;
+// products wrap as the scalar ones do.
+struct lanes_multiply {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        // (s >> 8) (d >> 8) is at most 255 x 255: one 16-bit multiply-add.
+        __m128i product = _mm_madd_epi16(_mm_srli_epi32(s, 8), _mm_srli_epi32(d, 8));
+        return _mm_slli_epi32(_mm_srli_epi32(_mm_add_epi32(times257(product), _mm_set1_epi32(255)), 16), 8);
+    }
+};
+struct lanes_screen {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        return _mm_sub_epi32(full4(), div65280_4(mul32(_mm_sub_epi32(full4(), s), _mm_sub_epi32(full4(), d))));
+    }
+};
+struct lanes_linear_burn {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        __m128i sum = _mm_add_epi32(s, d);
+        return _mm_and_si128(_mm_cmpgt_epi32(sum, full4()), _mm_sub_epi32(sum, full4()));
+    }
+};
+struct lanes_add {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        __m128i sum = _mm_add_epi32(s, d);
+        return select(_mm_cmpgt_epi32(sum, full4()), full4(), sum);
+    }
+};
+inline __m128i overlay4(__m128i chooser, __m128i s, __m128i d)
+{
+    __m128i low = _mm_slli_epi32(div65280_4(mul32(d, s)), 1);
+    __m128i high = _mm_sub_epi32(
+        full4(), _mm_slli_epi32(div65280_4(mul32(_mm_sub_epi32(full4(), d), _mm_sub_epi32(full4(), s))), 1));
+    return select(_mm_cmplt_epi32(chooser, _mm_set1_epi32(32640)), low, high);
+}
+struct lanes_overlay {
+    static __m128i blend(__m128i s, __m128i d) { return overlay4(d, s, d); }
+};
+struct lanes_hard_light {
+    static __m128i blend(__m128i s, __m128i d) { return overlay4(s, s, d); }
+};
+struct lanes_linear_light {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        __m128i t = _mm_add_epi32(d, _mm_slli_epi32(s, 1));
+        __m128i raised = _mm_sub_epi32(t, full4());
+        __m128i dark = _mm_andnot_si128(_mm_cmplt_epi32(t, full4()), raised);
+        __m128i light = select(_mm_cmplt_epi32(t, _mm_set1_epi32(130560)), raised, full4());
+        return select(_mm_cmplt_epi32(s, _mm_set1_epi32(32640)), dark, light);
+    }
+};
+struct lanes_pin_light {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        __m128i twice = _mm_slli_epi32(s, 1);
+        __m128i dark = select(_mm_cmplt_epi32(twice, d), twice, d);
+        __m128i light = select(_mm_cmpgt_epi32(_mm_add_epi32(d, full4()), twice), d, _mm_sub_epi32(twice, full4()));
+        return select(_mm_cmplt_epi32(s, _mm_set1_epi32(32640)), dark, light);
+    }
+};
+struct lanes_darken {
+    static __m128i blend(__m128i s, __m128i d) { return select(_mm_cmplt_epi32(s, d), s, d); }
+};
+struct lanes_lighten {
+    static __m128i blend(__m128i s, __m128i d) { return select(_mm_cmpgt_epi32(s, d), s, d); }
+};
+struct lanes_difference {
+    static __m128i blend(__m128i s, __m128i d)
+    {
+        return select(_mm_cmpgt_epi32(d, s), _mm_sub_epi32(d, s), _mm_sub_epi32(s, d));
+    }
+};
+
+// What the separable kernels work out for four cells: the capped alpha a,
+// the new alpha n and the blended colour (blue, green, red) of the lanes
+// with a > 0 (other lanes hold values to be discarded).
+struct separable_result {
+    __m128i a;
+    __m128i n;
+    __m128i colour[3];
+};
+
+// The separable kernels' step 3 (separable_colour in dab_kernels.cpp). The
+// divisor c + a - a c / 65280 lies within 2 .. 2^17 wherever c and a are
+// non-zero; elsewhere it is set to 1 and the lane's quotient is not used.
+template <class B>
+separable_result separable4(const quad& px, __m128i c, const quad& src)
+{
+    separable_result out;
+    __m128i a = select(_mm_cmpgt_epi32(px.v[0], full4()), full4(), px.v[0]);
+    __m128i ac = mul32(a, c);
+    // a 65280 + c 65280 - a c, wrapping.
+    __m128i ca = _mm_add_epi32(a, c);
+    out.a = a;
+    out.n = div65280_4(_mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(ca, 16), _mm_slli_epi32(ca, 8)), ac));
+    __m128i q = div65280_4(ac);
+    __m128i live = _mm_and_si128(not_zero(a), not_zero(c));
+    reciprocal r = reciprocal_of(select(live, _mm_sub_epi32(ca, q), _mm_set1_epi32(1)));
+    __m128i rest = _mm_sub_epi32(full4(), a);
+    __m128i kept = _mm_sub_epi32(a, q);
+    for (int ch = 0; ch < 3; ++ch) {
+        __m128i s = src.v[ch];
+        __m128i d = px.v[ch + 1];
+        __m128i b = B::blend(s, d);
+        __m128i y = div65280_4(_mm_add_epi32(_mm_add_epi32(mul32(b, a), mul32(s, rest)), full4()));
+        // c y - q d + a d, wrapping.
+        out.colour[ch] = divide(_mm_add_epi32(mul32(c, y), mul32(kept, d)), r);
+    }
+    return out;
+}
+
+// A separable kernel four cells at a time; scalar is its reference for the
+// last cells.
+template <class B>
+void separable_lanes(dab_span_context& span, void (*scalar)(dab_span_context&))
+{
+    const int step = span.color_step;
+    groups_of_four(
+        span,
+        [step](paper_cell* cell, __m128i c, const std::uint16_t* s) {
+            __m128i covered = not_zero(c);
+            if (_mm_movemask_epi8(covered) == 0)
+                return;
+            quad px = load_cells(cell);
+            quad src = load_colours(s, step);
+            separable_result res = separable4<B>(px, c, src);
+            __m128i empty = _mm_cmpeq_epi32(res.a, _mm_setzero_si128());
+            __m128i blended = _mm_andnot_si128(_mm_or_si128(empty, _mm_cmpeq_epi32(res.n, _mm_setzero_si128())), covered);
+            __m128i copied = _mm_and_si128(covered, empty);
+            for (int ch = 0; ch < 3; ++ch)
+                px.v[ch + 1] = select(blended, res.colour[ch], select(copied, src.v[ch], px.v[ch + 1]));
+            px.v[0] = select(covered, res.n, px.v[0]);
+            store_cells(cell, px);
+        },
+        scalar);
+}
+
+// The wet kernels' deposit and exchange (wet_deposit_exchange in
+// dab_kernels.cpp) for four cells with colour entries of step 4: paint p
+// and new alpha n laid at the supplement e, then traded with the entries at
+// the mix u. Lanes outside drawn keep their cell and entry.
+inline void wet_exchange4(paper_cell* cell, const quad& px, __m128i a, __m128i c, const __m128i* p, __m128i n,
+                          __m128i u, __m128i e, std::uint16_t* s, const quad& entry, __m128i drawn)
+{
+    const __m128i whole = _mm_set1_epi32(256);
+    __m128i e_rest = _mm_sub_epi32(whole, e);
+    __m128i x[4];
+    for (int j = 0; j < 3; ++j)
+        x[j] = _mm_srli_epi32(_mm_add_epi32(mul32(p[j], e), mul32(px.v[j + 1], e_rest)), 8);
+    x[3] = _mm_srli_epi32(_mm_add_epi32(mul32(n, e), mul32(a, e_rest)), 8);
+    // u c stays below 2^25.
+    __m128i v = _mm_srli_epi32(mul32(u, c), 16);
+    __m128i v_rest = _mm_sub_epi32(whole, v);
+    quad cells_out;
+    quad entries_out;
+    for (int j = 0; j < 4; ++j) {
+        __m128i old_s = entry.v[j];
+        __m128i new_x = _mm_srli_epi32(_mm_add_epi32(mul32(old_s, v), mul32(x[j], v_rest)), 8);
+        __m128i new_s = _mm_srli_epi32(_mm_add_epi32(mul32(old_s, v_rest), mul32(x[j], v)), 8);
+        entries_out.v[j] = select(drawn, new_s, old_s);
+        // Cells hold alpha first, entries blue first.
+        cells_out.v[(j + 1) & 3] = select(drawn, new_x, px.v[(j + 1) & 3]);
+    }
+    store_cells(cell, cells_out);
+    store_groups(s, s + 4, s + 8, s + 12, entries_out);
+}
+
+// Brush parameters 4 (mix) and 5 (supplement) limited to 0..256, as the
+// scalar kernels read them.
+inline __m128i limited_param4(const c_brush& brush, int id)
+{
+    return _mm_set1_epi32(static_cast<int>(std::min<std::uint32_t>(brush.uparam(id), 256)));
+}
+
+// A wet separable kernel four cells at a time. Rows with one shared colour
+// entry (step 0) trade with it cell after cell and gradient rows (step 3)
+// have no entry alpha: both go through the scalar reference, as do rows
+// without a brush.
+template <class B>
+void wet_separable_lanes(dab_span_context& span, void (*scalar)(dab_span_context&))
+{
+    if (!span.brush || span.color_step != 4) {
+        scalar(span);
+        return;
+    }
+    const __m128i u = limited_param4(*span.brush, bp_mix);
+    const __m128i e = limited_param4(*span.brush, bp_supplement);
+    const int whole = span.count & ~3;
+    paper_cell* cell = span.cells;
+    std::uint16_t* s = span.color;
+    for (int i = 0; i < whole; i += 4, cell += 4, s += 16) {
+        __m128i c = load_coverage(span.coverage + i);
+        __m128i drawn = not_zero(c);
+        if (_mm_movemask_epi8(drawn) == 0)
+            continue;
+        quad px = load_cells(cell);
+        quad entry = load_colours(s, 4);
+        separable_result res = separable4<B>(px, c, entry);
+        __m128i empty = _mm_cmpeq_epi32(res.a, _mm_setzero_si128());
+        __m128i p[3];
+        for (int ch = 0; ch < 3; ++ch)
+            p[ch] = select(empty, entry.v[ch], res.colour[ch]);
+        wet_exchange4(cell, px, res.a, c, p, res.n, u, e, s, entry, drawn);
+    }
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        scalar(rest);
+    }
+}
+
+// dab_wet_normal four cells at a time, under the same conditions as the wet
+// separable kernels.
+inline void wet_normal_lanes(dab_span_context& span, void (*scalar)(dab_span_context&))
+{
+    if (!span.brush || span.color_step != 4) {
+        scalar(span);
+        return;
+    }
+    const __m128i u = limited_param4(*span.brush, bp_mix);
+    const __m128i e = limited_param4(*span.brush, bp_supplement);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i paint[3] = {_mm_set1_epi32(span.paint_color.b), _mm_set1_epi32(span.paint_color.g),
+                              _mm_set1_epi32(span.paint_color.r)};
+    const int whole = span.count & ~3;
+    paper_cell* cell = span.cells;
+    std::uint16_t* s = span.color;
+    for (int i = 0; i < whole; i += 4, cell += 4, s += 16) {
+        __m128i c = load_coverage(span.coverage + i);
+        __m128i k = level4(c);
+        __m128i drawn = not_zero(k);
+        if (_mm_movemask_epi8(drawn) == 0)
+            continue;
+        quad px = load_cells(cell);
+        quad entry = load_colours(s, 4);
+        __m128i a = select(_mm_cmpgt_epi32(px.v[0], full4()), full4(), px.v[0]);
+        __m128i m = level4(a);
+        // over_alpha: (a 65536 + c 65536 - a c) >> 16, wrapping.
+        __m128i n = _mm_srli_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(a, c), 16), mul32(a, c)), 16);
+        __m128i blended = _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi32(m, zero), _mm_cmpeq_epi32(n, zero)), drawn);
+        __m128i w = _mm_srli_epi32(_mm_add_epi32(times257(mul32(m, k)), _mm_set1_epi32(128)), 8);
+        __m128i divisor = select(blended, _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(m, k), 8), w), _mm_set1_epi32(1));
+        reciprocal r = reciprocal_of(divisor);
+        __m128i ks = _mm_slli_epi32(k, 8);
+        __m128i xw = _mm_sub_epi32(_mm_slli_epi32(m, 8), w);
+        __m128i p[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            __m128i sum = _mm_add_epi32(_mm_add_epi32(mul32(ks, paint[ch]), mul32(px.v[ch + 1], xw)),
+                                        _mm_set1_epi32(65534));
+            p[ch] = select(blended, divide(sum, r), paint[ch]);
+        }
+        wet_exchange4(cell, px, a, c, p, n, u, e, s, entry, drawn);
+    }
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        scalar(rest);
+    }
+}
+
+// The lane paths of the separable blends and the wet kernels by identity;
+// null for the others. Each path hands the cells it leaves to the scalar
+// reference of the same identity.
+template <dab_kernel_id Id, class B>
+void separable_entry(dab_span_context& span)
+{
+    separable_lanes<B>(span, dab_kernel_on_path(Id, dab_path::scalar));
+}
+
+template <dab_kernel_id Id, class B>
+void wet_separable_entry(dab_span_context& span)
+{
+    wet_separable_lanes<B>(span, dab_kernel_on_path(Id, dab_path::scalar));
+}
+
+inline void wet_normal_entry(dab_span_context& span)
+{
+    wet_normal_lanes(span, dab_kernel_on_path(dab_kernel_id::dab_wet_normal, dab_path::scalar));
+}
+
+dab_kernel blend_lanes_kernel(dab_kernel_id id)
+{
+    using k = dab_kernel_id;
+    switch (id) {
+    case k::dab_multiply: return separable_entry<k::dab_multiply, lanes_multiply>;
+    case k::dab_screen: return separable_entry<k::dab_screen, lanes_screen>;
+    case k::dab_linear_burn: return separable_entry<k::dab_linear_burn, lanes_linear_burn>;
+    case k::dab_darken: return separable_entry<k::dab_darken, lanes_darken>;
+    case k::dab_lighten: return separable_entry<k::dab_lighten, lanes_lighten>;
+    case k::dab_difference: return separable_entry<k::dab_difference, lanes_difference>;
+    case k::dab_linear_light: return separable_entry<k::dab_linear_light, lanes_linear_light>;
+    case k::dab_add: return separable_entry<k::dab_add, lanes_add>;
+    case k::dab_overlay: return separable_entry<k::dab_overlay, lanes_overlay>;
+    case k::dab_hard_light: return separable_entry<k::dab_hard_light, lanes_hard_light>;
+    case k::dab_pin_light: return separable_entry<k::dab_pin_light, lanes_pin_light>;
+    case k::dab_wet_normal: return wet_normal_entry;
+    case k::dab_wet_multiply: return wet_separable_entry<k::dab_wet_multiply, lanes_multiply>;
+    case k::dab_wet_screen: return wet_separable_entry<k::dab_wet_screen, lanes_screen>;
+    default: return nullptr;
     }
 }
 

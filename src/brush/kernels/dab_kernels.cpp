@@ -226,7 +226,7 @@ template <class B>
 void wet_separable_kernel(dab_span_context& span)
 {
     if (!span.brush) {
-        dab_normal(span);
+        dab_normal_scalar(span);
         return;
     }
     u32 u = limited_param(*span.brush, bp_mix);
@@ -269,12 +269,29 @@ void add_saturating(int& target, long long amount)
 // The path of a kernel that runs now: every path writes the same values, and
 // all follow the pixel kernel level setting as the composite kernels do.
 template <class F>
-F pick(F scalar, F sse2, F avx2)
+F pick(F scalar, F sse2, F avx2, dab_path path = current_dab_path())
 {
-    return !simd_kernels_enabled() ? scalar : avx2_available() ? avx2 : sse2;
+    switch (path) {
+    case dab_path::avx2: return avx2;
+    case dab_path::sse2: return sse2;
+    case dab_path::scalar: break;
+    }
+    return scalar;
 }
 
+// Runs the current path of a kernel that has its paths only by identity.
+void run_current(dab_kernel_id id, dab_span_context& span) { dab_kernel_on_path(id, current_dab_path())(span); }
+
+// The scalar reference of the wet kernels: without a brush they draw as
+// dab_normal's reference.
+void wet_normal_scalar(dab_span_context& span);
+
 }  // namespace
+
+dab_path current_dab_path()
+{
+    return !simd_kernels_enabled() ? dab_path::scalar : avx2_available() ? dab_path::avx2 : dab_path::sse2;
+}
 
 void dab_normal(dab_span_context& span)
 {
@@ -293,17 +310,17 @@ void dab_normal_scalar(dab_span_context& span)
     }
 }
 
-void dab_multiply(dab_span_context& span) { separable_kernel<blend_multiply>(span); }
-void dab_screen(dab_span_context& span) { separable_kernel<blend_screen>(span); }
-void dab_linear_burn(dab_span_context& span) { separable_kernel<blend_linear_burn>(span); }
-void dab_darken(dab_span_context& span) { separable_kernel<blend_darken>(span); }
-void dab_lighten(dab_span_context& span) { separable_kernel<blend_lighten>(span); }
-void dab_difference(dab_span_context& span) { separable_kernel<blend_difference>(span); }
-void dab_linear_light(dab_span_context& span) { separable_kernel<blend_linear_light>(span); }
-void dab_add(dab_span_context& span) { separable_kernel<blend_add>(span); }
-void dab_overlay(dab_span_context& span) { separable_kernel<blend_overlay>(span); }
-void dab_hard_light(dab_span_context& span) { separable_kernel<blend_hard_light>(span); }
-void dab_pin_light(dab_span_context& span) { separable_kernel<blend_pin_light>(span); }
+void dab_multiply(dab_span_context& span) { run_current(dab_kernel_id::dab_multiply, span); }
+void dab_screen(dab_span_context& span) { run_current(dab_kernel_id::dab_screen, span); }
+void dab_linear_burn(dab_span_context& span) { run_current(dab_kernel_id::dab_linear_burn, span); }
+void dab_darken(dab_span_context& span) { run_current(dab_kernel_id::dab_darken, span); }
+void dab_lighten(dab_span_context& span) { run_current(dab_kernel_id::dab_lighten, span); }
+void dab_difference(dab_span_context& span) { run_current(dab_kernel_id::dab_difference, span); }
+void dab_linear_light(dab_span_context& span) { run_current(dab_kernel_id::dab_linear_light, span); }
+void dab_add(dab_span_context& span) { run_current(dab_kernel_id::dab_add, span); }
+void dab_overlay(dab_span_context& span) { run_current(dab_kernel_id::dab_overlay, span); }
+void dab_hard_light(dab_span_context& span) { run_current(dab_kernel_id::dab_hard_light, span); }
+void dab_pin_light(dab_span_context& span) { run_current(dab_kernel_id::dab_pin_light, span); }
 
 void dab_hsv(dab_span_context& span)
 {
@@ -410,10 +427,14 @@ void dab_erase_scalar(dab_span_context& span)
     }
 }
 
-void dab_wet_normal(dab_span_context& span)
+void dab_wet_normal(dab_span_context& span) { run_current(dab_kernel_id::dab_wet_normal, span); }
+
+namespace {
+
+void wet_normal_scalar(dab_span_context& span)
 {
     if (!span.brush) {
-        dab_normal(span);
+        dab_normal_scalar(span);
         return;
     }
     u32 u = limited_param(*span.brush, bp_mix);
@@ -441,8 +462,10 @@ void dab_wet_normal(dab_span_context& span)
     }
 }
 
-void dab_wet_multiply(dab_span_context& span) { wet_separable_kernel<blend_multiply>(span); }
-void dab_wet_screen(dab_span_context& span) { wet_separable_kernel<blend_screen>(span); }
+}  // namespace
+
+void dab_wet_multiply(dab_span_context& span) { run_current(dab_kernel_id::dab_wet_multiply, span); }
+void dab_wet_screen(dab_span_context& span) { run_current(dab_kernel_id::dab_wet_screen, span); }
 
 void dab_inner_coverage(dab_span_context& span)
 {
@@ -570,6 +593,36 @@ dab_kernel dab_kernel_function(dab_kernel_id id)
     case k::dab_pressure_erase: return nullptr;
     }
     return nullptr;
+}
+
+dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path)
+{
+    using k = dab_kernel_id;
+    if (path != dab_path::scalar) {
+        dab_kernel vector = path == dab_path::avx2 ? dab_blend_kernel_avx2(id) : dab_blend_kernel_sse2(id);
+        if (vector)
+            return vector;
+    }
+    switch (id) {
+    case k::dab_normal: return pick(dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, path);
+    case k::dab_erase: return pick(dab_erase_scalar, dab_erase_sse2, dab_erase_avx2, path);
+    case k::dab_alpha_add: return pick(dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2, path);
+    case k::dab_multiply: return separable_kernel<blend_multiply>;
+    case k::dab_screen: return separable_kernel<blend_screen>;
+    case k::dab_linear_burn: return separable_kernel<blend_linear_burn>;
+    case k::dab_darken: return separable_kernel<blend_darken>;
+    case k::dab_lighten: return separable_kernel<blend_lighten>;
+    case k::dab_difference: return separable_kernel<blend_difference>;
+    case k::dab_linear_light: return separable_kernel<blend_linear_light>;
+    case k::dab_add: return separable_kernel<blend_add>;
+    case k::dab_overlay: return separable_kernel<blend_overlay>;
+    case k::dab_hard_light: return separable_kernel<blend_hard_light>;
+    case k::dab_pin_light: return separable_kernel<blend_pin_light>;
+    case k::dab_wet_normal: return wet_normal_scalar;
+    case k::dab_wet_multiply: return wet_separable_kernel<blend_multiply>;
+    case k::dab_wet_screen: return wet_separable_kernel<blend_screen>;
+    default: return dab_kernel_function(id);
+    }
 }
 
 void run_dab_kernel(dab_kernel_id id, dab_span_context& span)

@@ -83,6 +83,24 @@ void dab_pressure_erase_scalar(dab_span_context& span, int e, int s);
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s);
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s);
 
+// The paths a kernel can take.
+enum class dab_path : std::uint8_t { scalar, sse2, avx2 };
+
+// The path the kernels take now: a vector path when the pixel kernels run
+// vectorised, the AVX2 one where the processor has it.
+dab_path current_dab_path();
+
+// The function of an identity on one path: the separable blends and the wet
+// kernels have their paths only here (the names above run the current one).
+// Kernels without a vector path give their one function on every path;
+// dab_alpha_average and dab_pressure_erase give null.
+dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path);
+
+// The vector paths of the separable blends and the wet kernels (null for
+// other identities), one per instruction set.
+dab_kernel dab_blend_kernel_sse2(dab_kernel_id id);
+dab_kernel dab_blend_kernel_avx2(dab_kernel_id id);
+
 // The kernel function of an identity. dab_alpha_average and
 // dab_pressure_erase take more than the span and have none (null).
 dab_kernel dab_kernel_function(dab_kernel_id id);

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
 
 #if defined(__clang__)
@@ -108,6 +109,7 @@ void dab_normal_avx2(dab_span_context& span) { normal_eight(span); }
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
+dab_kernel dab_blend_kernel_avx2(dab_kernel_id id) { return blend_lanes_kernel(id); }
 
 }  // namespace paint
 

@@ -20,6 +20,8 @@ struct kernel_pair {
     dab_kernel scalar;
     dab_kernel sse2;
     dab_kernel avx2;
+    // The brush whose mix and supplement the wet kernels read.
+    const c_brush* brush = nullptr;
 };
 
 // The pressure-erase kernel at a few curve values and strengths, in the
@@ -31,7 +33,50 @@ void pressure_erase_sse2(dab_span_context& span) { dab_pressure_erase_sse2(span,
 template <int E, int S>
 void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
 
+// The three paths of a kernel that has them by identity.
+kernel_pair paths_of(const char* name, dab_kernel_id id, const c_brush* brush = nullptr)
+{
+    return {name, dab_kernel_on_path(id, dab_path::scalar), dab_kernel_on_path(id, dab_path::sse2),
+            dab_kernel_on_path(id, dab_path::avx2), brush};
+}
+
+// Wet brushes: mix and supplement in the middle, at their ends and beyond
+// the 256 the kernels limit them to.
+struct wet_brush : c_brush {
+    wet_brush(std::uint32_t mix, std::uint32_t supplement)
+    {
+        slots[bp_mix].u = mix;
+        slots[bp_supplement].u = supplement;
+    }
+};
+const wet_brush wet_middle(128, 200);
+const wet_brush wet_ends(256, 0);
+const wet_brush wet_beyond(300, 1000);
+const wet_brush wet_dry(0, 256);
+
+using k = dab_kernel_id;
+
 const kernel_pair kernel_pairs[] = {
+    paths_of("multiply", k::dab_multiply),
+    paths_of("screen", k::dab_screen),
+    paths_of("linear_burn", k::dab_linear_burn),
+    paths_of("darken", k::dab_darken),
+    paths_of("lighten", k::dab_lighten),
+    paths_of("difference", k::dab_difference),
+    paths_of("linear_light", k::dab_linear_light),
+    paths_of("add", k::dab_add),
+    paths_of("overlay", k::dab_overlay),
+    paths_of("hard_light", k::dab_hard_light),
+    paths_of("pin_light", k::dab_pin_light),
+    paths_of("wet_normal_without_brush", k::dab_wet_normal),
+    paths_of("wet_normal_middle", k::dab_wet_normal, &wet_middle),
+    paths_of("wet_normal_ends", k::dab_wet_normal, &wet_ends),
+    paths_of("wet_normal_beyond", k::dab_wet_normal, &wet_beyond),
+    paths_of("wet_multiply_without_brush", k::dab_wet_multiply),
+    paths_of("wet_multiply_middle", k::dab_wet_multiply, &wet_middle),
+    paths_of("wet_multiply_dry", k::dab_wet_multiply, &wet_dry),
+    paths_of("wet_screen_middle", k::dab_wet_screen, &wet_middle),
+    paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
@@ -79,9 +124,11 @@ struct random_row {
             v = edgy_value(random);
     }
 
-    dab_span_context span(int step)
+    dab_span_context span(int step, const c_brush* brush)
     {
         dab_span_context s;
+        s.brush = brush;
+        s.paint_color = rgb16{65535, 32640, 1234};
         s.cells = cells.data();
         s.coverage = coverage.data();
         s.count = static_cast<int>(cells.size());
@@ -100,19 +147,20 @@ class DabKernelPaths : public ::testing::TestWithParam<kernel_pair> {};
 TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
 {
     const kernel_pair& pair = GetParam();
+    ASSERT_NE(pair.sse2, pair.scalar) << pair.name << " has no vector path";
     std::mt19937 random(20261214);
     for (int step : {0, 3, 4})
         for (int length : lengths)
             for (int opacity = 0; opacity <= 256; opacity += (opacity < 8 || opacity > 248) ? 1 : 7) {
                 const random_row input(random, length, opacity, step);
                 random_row expected = input;
-                dab_span_context reference_span = expected.span(step);
+                dab_span_context reference_span = expected.span(step, pair.brush);
                 pair.scalar(reference_span);
                 for (dab_kernel vector : {pair.sse2, pair.avx2}) {
                     if (vector == pair.avx2 && !avx2_available())
                         continue;
                     random_row actual = input;
-                    dab_span_context vector_span = actual.span(step);
+                    dab_span_context vector_span = actual.span(step, pair.brush);
                     vector(vector_span);
                     // An empty row has no storage: memcmp may not be given null.
                     ASSERT_EQ(0, expected.cells.empty() ? 0
