@@ -81,6 +81,33 @@ TEST_F(AppLifecycle, ExitWritesToolFoldersAndRecentListAndTheNextStartReadsThem)
     EXPECT_EQ(get_app()->bitmap_folder, "/brushes/tips");
 }
 
+struct counted_message : paint::c_app_message {
+    explicit counted_message(int& runs) : runs(runs) {}
+    void execute() override { ++runs; }
+    int& runs;
+};
+
+TEST_F(AppLifecycle, IdlePassRunsTheDeferredMessagesShowsTheStartPageAndSetsTheTitle)
+{
+    start();
+    paint::c_image_window* window = paint::ui_mgr->find_window(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Caption(), "FuboPaintForm");
+    paint::TFPTab* start_tab = window->pages->active_tab;
+    ASSERT_NE(start_tab, nullptr);
+    EXPECT_FALSE(start_tab->control->Visible());
+    int runs = 0;
+    paint::post_app_message(new counted_message(runs));
+    bool done = true;
+    form->on_idle(done);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(get_app()->app_messages.size(), 0u);
+    EXPECT_TRUE(start_tab->control->Visible());
+    EXPECT_EQ(window->Caption(), "FuboPaint");
+    form->on_idle(done);
+    EXPECT_EQ(runs, 1);
+}
+
 struct sound_case {
     const char* folder_setting;
     std::vector<std::string> expected;
