@@ -536,32 +536,19 @@ void PicView::scroll_by_clamped(double dx, double dy)
 
 // ---- options ----
 
-void PicView::set_show_flag1(bool on)
+// A rendering option changed: every tile renders again with it.
+void PicView::change_render_option(std::uint8_t& option, bool on)
 {
-    if (std::uint8_t(on) == smooth)
+    if (std::uint8_t(on) == option)
         return;
-    smooth = on;
+    option = on;
     mark_all_tiles_dirty();
     invalidate();
 }
 
-void PicView::set_show_flag2(bool on)
-{
-    if (std::uint8_t(on) == supersample)
-        return;
-    supersample = on;
-    mark_all_tiles_dirty();
-    invalidate();
-}
-
-void PicView::set_show_flag3(bool on)
-{
-    if (std::uint8_t(on) == refine)
-        return;
-    refine = on;
-    mark_all_tiles_dirty();
-    invalidate();
-}
+void PicView::set_show_flag1(bool on) { change_render_option(smooth, on); }
+void PicView::set_show_flag2(bool on) { change_render_option(supersample, on); }
+void PicView::set_show_flag3(bool on) { change_render_option(refine, on); }
 
 void PicView::set_tool(short t)
 {

@@ -124,6 +124,7 @@ public:
 
     // ---- drawing ----
     void mark_all_tiles_dirty();
+    void change_render_option(std::uint8_t& option, bool on);
     void mark_render_rect(int x, int y, int w, int h);
     void mark_blit_rect(int x, int y, int w, int h);
     void draw_rect(int x, int y, int w, int h, int budget_ms);
