@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/command_line.h"
+#include "app/platform_hooks.h"
 #include "app/root_form.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
     platform::install_backend(desktop.get());
     // The desktop's pen events reach the canvas through the tablet driver.
     platform::wintab::install_driver();
+    // Dialogs, popups and sounds go through the desktop.
+    paint::install_platform_hooks();
     int status = 0;
     {
         TApplication application;

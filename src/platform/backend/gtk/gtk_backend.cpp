@@ -1,7 +1,9 @@
 #include "platform/backend/gtk/gtk_backend.h"
 
 #include "platform/backend/event_time.h"
+#include "platform/backend/gtk/gtk_dialogs.h"
 #include "platform/backend/gtk/gtk_input.h"
+#include "platform/backend/gtk/gtk_sound.h"
 #include "platform/backend/gtk/gtk_surface.h"
 #include "platform/backend/keymap.h"
 #include "platform/core/clock.h"
@@ -84,6 +86,10 @@ public:
     void set_text_caret(surface_id id, const rect_i& caret) override;
     bool pointer_position(int& x, int& y) override;
     bool async_key_down(unsigned vk) override;
+    bool run_file_dialog(file_dialog_request& request) override { return gtk::run_file_chooser(request); }
+    void grab_pointer(surface_id id, bool grab) override;
+    void play_sound(const std::string& path, bool synchronous) override { sounds_.play(path, synchronous); }
+    void stop_sound() override { sounds_.stop(); }
 
     // surface_host
     void post(input_event e) override;
@@ -124,6 +130,7 @@ private:
     std::map<surface_id, int> cursor_of_;  // the cursor number each surface shows
     int frame_left_ = 0, frame_top_ = 0;
     bool pen_near_ = false;
+    gtk::sound_player sounds_;
 };
 
 gtk_desktop::gtk_desktop()
@@ -234,6 +241,20 @@ void gtk_desktop::set_cursor(surface_id id, int cursor)
         s->set_cursor(cursor_for(cursor));
         cursor_of_[id] = cursor;
     }
+}
+
+void gtk_desktop::grab_pointer(surface_id id, bool grab)
+{
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    if (!grab) {
+        gdk_seat_ungrab(seat);
+        return;
+    }
+    gtk_surface* s = find(id);
+    if (GdkWindow* window = s ? s->gdk_window() : nullptr)
+        // Our own windows keep their events; a press anywhere else comes to
+        // the grabbing surface.
+        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
 }
 
 void gtk_desktop::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,

@@ -46,6 +46,8 @@ public:
     void present(const std::uint32_t* pixels, int width, int height, int stride, const std::vector<rect_i>& dirty);
     void set_cursor(GdkCursor* cursor);
     void focus();
+    // The surface's desktop window, null until it is realised.
+    GdkWindow* gdk_window() const { return window_ ? gtk_widget_get_window(window_) : nullptr; }
 
     // Input method: keys are filtered through it only while enabled.
     void enable_input_method(bool enabled);
