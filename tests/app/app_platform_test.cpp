@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "app/file_dialogs.h"
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
 #include "app/platform_hooks.h"
 #include "app/program_cursors.h"
 #include "app_fixture.h"
@@ -69,7 +71,7 @@ TEST_F(AppPlatform, SaveDialogRunsTheClassLibrarysDialog)
     start();
     std::filesystem::create_directories(folder.path() + "/pictures");
     std::ofstream(folder.path() + "/pictures/x.psd") << "old";
-    auto* app = get_app();
+    auto* app = paint::get_app();
     screen().expect_file_dialog(folder.path() + "/pictures/x");
     screen().expect_message_box("x.psd", IDYES);
     ASSERT_TRUE(app->save_dialog.execute("cat.psd"));
@@ -80,7 +82,7 @@ TEST_F(AppPlatform, SaveDialogRunsTheClassLibrarysDialog)
     EXPECT_EQ(offered.initial_dir, folder.path());
     ASSERT_FALSE(offered.filters.empty());
     EXPECT_EQ(offered.filters[0].second, "*.psd");
-    EXPECT_EQ(get_main_config()->get_string("file_dialog.dir", ""), AnsiString((folder.path() + "/pictures").c_str()));
+    EXPECT_EQ(::get_main_config()->get_string("file_dialog.dir", ""), AnsiString((folder.path() + "/pictures").c_str()));
 
     screen().expect_file_dialog_cancel();
     EXPECT_FALSE(app->open_dialog.execute());
