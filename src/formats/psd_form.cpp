@@ -64,7 +64,11 @@ void PsdForm::repaint_label()
 
 void PsdForm::repaint_window()
 {
+    // The label and the bar are windows of their own: a first repaint before
+    // any message has run must paint them too.
     window_->Repaint();
+    label_->Repaint();
+    bar_->Repaint();
     show_painted();
 }
 

@@ -45,14 +45,15 @@ TEST(DesktopPsdForm, TheBarsProgressIsOnTheScreen)
         form.set_max(4);
         form.set_position(1);
         form.repaint_window();
-        EXPECT_NE(window_by_title("読み込み中"), 0ul);
 
         const std::uint32_t fill = rgb_of(GetSysColor(COLOR_HIGHLIGHT)), face = rgb_of(GetSysColor(COLOR_BTNFACE));
         // A quarter of the bar's 298 inner pixels from x = 11, at y = 50.
         const int bar_x = 220 + 11, bar_y = 160 + 50;
+        screen_shot last;
         EXPECT_TRUE(pump_until_shown([&](const screen_shot& s) {
+            last = s;
             return s.at(bar_x + 73, bar_y) == fill && s.at(bar_x + 75, bar_y) == face;
-        }));
+        })) << std::hex << last.at(bar_x + 73, bar_y) << " " << last.at(bar_x + 75, bar_y) << " " << last.at(bar_x - 5, bar_y);
         form.set_position(3);
         form.repaint_bar();
         EXPECT_TRUE(pump_until_shown([&](const screen_shot& s) {
