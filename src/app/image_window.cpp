@@ -4,25 +4,23 @@
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
+#include "app/recorder.h"
 #include "foundation/app_globals.h"
 #include "foundation/dib.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "platform/user/drop_files.h"
 #include "platform/user/messages.h"
 #include "platform/vcl/application.h"
 
 namespace paint {
 
-std::function<void(bool on)> recorder_switch;
-std::function<void()> minimize_application;
-
 namespace {
 
-// Messages of the tablet driver, the recorder and a private one.
-constexpr UINT msg_recorder_on = 0x9B01, msg_recorder_off = 0x9B02, msg_ignored = 0x9001;
-constexpr WPARAM sc_minimize = 0xF020;
+// A private message that is accepted and ignored.
+constexpr UINT msg_ignored = 0x9001;
 
 // The four layout keys of a window's place: "form[index]." + name.
 struct place_keys {
@@ -78,7 +76,7 @@ AnsiString brush_mode_hint(int command)
     return command == 0x8CA3 || command == 0x8CA4 ? AnsiString("Ctrl+クリック 描画") : AnsiString();
 }
 
-s_image s_image::of(const copy_data_struct* data)
+s_image s_image::of(const COPYDATASTRUCT* data)
 {
     s_image image;
     if (!data || !data->lpData || data->cbData < header_size)
@@ -134,7 +132,7 @@ TFuboPaintForm::TFuboPaintForm(TComponent* owner, int index) : c_image_window(ow
         if (i_view_canvas* canvas = get_active_canvas_view())
             canvas->key_up(key, shift.bits());
     };
-    // TODO: dropped files are accepted here once the platform delivers them.
+    DragAcceptFiles(Handle(), TRUE);
 }
 
 TFuboPaintForm::~TFuboPaintForm()
@@ -229,6 +227,24 @@ void TFuboPaintForm::paste_image(const s_image& image)
     picture->set_current_layer_c(layer);
 }
 
+void TFuboPaintForm::open_dropped_files(HDROP drop)
+{
+    SetFocus();
+    // The drop is released whatever happens; a file that fails to open
+    // ends the drop and the names after it are not opened.
+    struct release {
+        HDROP drop;
+        ~release() { DragFinish(drop); }
+    } scope{drop};
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // Names are this system's paths, longer than the 260 bytes of old.
+        std::string name(std::size_t(DragQueryFileA(drop, i, nullptr, 0)) + 1, '\0');
+        name.resize(DragQueryFileA(drop, i, name.data(), UINT(name.size())));
+        services().open_file(AnsiString(name));
+    }
+}
+
 void TFuboPaintForm::WndProc(TMessage& message)
 {
     switch (message.Msg) {
@@ -242,14 +258,17 @@ void TFuboPaintForm::WndProc(TMessage& message)
         geometry_changed = true;
         break;
     case WM_COPYDATA:
-        paste_image(s_image::of(reinterpret_cast<const copy_data_struct*>(message.LParam)));
+        paste_image(s_image::of(reinterpret_cast<const COPYDATASTRUCT*>(message.LParam)));
         break;
     case WM_SYSCOMMAND:
-        if ((message.WParam & 0xFFF0) == sc_minimize && index == 0 && menu_in_window && minimize_application) {
-            minimize_application();
+        if ((message.WParam & 0xFFF0) == SC_MINIMIZE && index == 0 && menu_in_window && Application) {
+            Application->Minimize();
             return;
         }
         break;
+    case WM_DROPFILES:
+        open_dropped_files(reinterpret_cast<HDROP>(message.WParam));
+        return;
     case WM_MOUSEWHEEL:
         if (i_view_canvas* canvas = get_active_canvas_view())
             canvas->wheel(std::int16_t(HIWORD(message.WParam)));
@@ -267,9 +286,10 @@ void TFuboPaintForm::WndProc(TMessage& message)
             canvas->set_pen_in_proximity(LOWORD(std::uintptr_t(message.LParam)) != 0);
         break;
     case msg_recorder_on:
+        recorder_on();
+        break;
     case msg_recorder_off:
-        if (recorder_switch)
-            recorder_switch(message.Msg == msg_recorder_on);
+        recorder_off();
         break;
     case msg_ignored:
         return;

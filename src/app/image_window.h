@@ -1,23 +1,14 @@
 // The program's image window: the window manager's image window with the
-// program's message table (tablet, wheel, key routing, the image block
-// another program sends, the recorder's switch), its remembered place in
-// layout.cfg and its title kept on the shown picture.
+// program's message table (tablet, wheel, key routing, dropped files, the
+// image block another program sends, the recorder's switch), its
+// remembered place in layout.cfg and its title kept on the shown picture.
 #pragma once
 
-#include <functional>
-
-#include "platform/core/win_types.h"
+#include "platform/user/drop_files.h"
+#include "platform/user/messages.h"
 #include "ui/window_manager.h"
 
 namespace paint {
-
-// The block behind a WM_COPYDATA message, as the sender's platform lays it
-// out (lParam points to it).
-struct copy_data_struct {
-    std::uintptr_t dwData = 0;
-    DWORD cbData = 0;
-    void* lpData = nullptr;
-};
 
 // The image another program sends with WM_COPYDATA: a 272-byte header (the
 // width at offset 4, the height at 8, both little-endian) and then the
@@ -29,7 +20,7 @@ struct s_image {
     // A view of the block, or an empty one (width 0) when it is not a whole
     // image: no data, a header cut short, a side outside 1..30000, or fewer
     // pixel bytes than width x height x 4.
-    static s_image of(const copy_data_struct* data);
+    static s_image of(const COPYDATASTRUCT* data);
 
     const unsigned char* block = nullptr;
     std::size_t byte_count = 0;
@@ -56,6 +47,8 @@ public:
     // Draws the block into the active picture's current layer at (0, 0),
     // clipped to the layer, without an undo step.
     static void paste_image(const s_image& image);
+    // Opens each dropped file in drop order, then releases the drop.
+    void open_dropped_files(HDROP drop);
 
     // Set by every move or resize; cleared once the place is saved or
     // restored.
@@ -69,13 +62,6 @@ protected:
 
 // Installs the program's image window in the window manager.
 void use_program_image_windows();
-
-// The recorder link turns its notification on (true) and off from the
-// recorder's messages to an image window; nothing without a link.
-extern std::function<void(bool on)> recorder_switch;
-// Minimises every window of the program (window 0's minimise does so);
-// nothing without one.
-extern std::function<void()> minimize_application;
 
 // The mode name and hint of a pending multi-click brush command for the
 // window title: "連続直線" / "曲線" with "Ctrl+クリック 描画", empty for any

@@ -218,7 +218,7 @@ TEST_F(Autosave, TheFileIsNamedForThePictureAndReadsBack)
     block[4] = 1;
     block[8] = 1;
     block.replace(272, 4, "\x0A\x14\x1E\xFF");
-    const paint::copy_data_struct data{0, DWORD(block.size()), block.data()};
+    const COPYDATASTRUCT data{0, DWORD(block.size()), block.data()};
     paint::TFuboPaintForm::paste_image(paint::s_image::of(&data));
     for (const auto& c : cases) {
         picture->file_name = c.file_name;

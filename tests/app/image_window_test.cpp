@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/image_window.h"
+#include "app/recorder.h"
 #include "app_fixture.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
@@ -29,8 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        paint::recorder_switch = nullptr;
-        paint::minimize_application = nullptr;
+        paint::reset_recorder_link();
         if (paint::ui_mgr)
             for (paint::c_image_window* w : paint::ui_mgr->windows)
                 w->pages->shown_view = nullptr;
@@ -108,17 +108,19 @@ TEST_F(ImageWindow, PlaceIsSavedAfterMovesOnCloseQueryAndNotOnceDetached)
 
 TEST_F(ImageWindow, MessageTable)
 {
-    std::vector<bool> switches;
-    paint::recorder_switch = [&](bool on) { switches.push_back(on); };
     EXPECT_EQ(window->Perform(WT_PACKET, 0, 0), 1);
-    EXPECT_EQ(window->Perform(WT_PROXIMITY, 0, MAKELPARAM(1, 0)), 0);
-    EXPECT_TRUE(view->near_);
-    window->Perform(WT_PROXIMITY, 0, MAKELPARAM(0, 1));
-    EXPECT_FALSE(view->near_);
-    EXPECT_TRUE(switches.empty());
-    window->Perform(0x9B01, 0, 0);
+    // Proximity moves the canvas's flag and never the recorder switch.
+    for (bool recorder : {false, true}) {
+        window->Perform(recorder ? 0x9B01 : 0x9B02, 0, 0);
+        EXPECT_EQ(window->Perform(WT_PROXIMITY, 0, MAKELPARAM(1, 0)), 0);
+        EXPECT_TRUE(view->near_);
+        EXPECT_EQ(paint::recorder_notify_flag(), recorder);
+        window->Perform(WT_PROXIMITY, 0, MAKELPARAM(0, 1));
+        EXPECT_FALSE(view->near_);
+        EXPECT_EQ(paint::recorder_notify_flag(), recorder);
+    }
     window->Perform(0x9B02, 0, 0);
-    EXPECT_EQ(switches, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(paint::recorder_notify_flag());
     EXPECT_EQ(window->Perform(0x9001, 0, 0), 0);
     EXPECT_EQ(window->Perform(WM_GETDLGCODE, 0, 0) & 3, 3);
     EXPECT_EQ(window->Perform(WM_ERASEBKGND, 0, 0), 1);
@@ -152,7 +154,7 @@ std::string image_block(int width, int height, int pixel_bytes)
 
 LRESULT send_block(TFuboPaintForm* window, std::string& block, DWORD size, bool with_data = true)
 {
-    const paint::copy_data_struct data{7, size, with_data ? block.data() : nullptr};
+    const COPYDATASTRUCT data{7, size, with_data ? block.data() : nullptr};
     return window->Perform(WM_COPYDATA, 0, LPARAM(&data));
 }
 
@@ -223,14 +225,17 @@ TEST_F(ImageWindow, CopyDataThatIsNotAWholeImageIsIgnored)
 TEST_F(ImageWindow, ClosingAndMinimising)
 {
     test::setting_guard keep{paint::menu_in_image_windows};
-    int minimised = 0;
-    paint::minimize_application = [&] { ++minimised; };
     picture->push_saved_marker();
     paint::c_image_window* second = paint::ui_mgr->create_image_window(1);
-    second->Perform(WM_SYSCOMMAND, 0xF020, 0);
-    EXPECT_EQ(minimised, 0);
-    window->Perform(WM_SYSCOMMAND, 0xF020, 0);
-    EXPECT_EQ(minimised, 1);
+    auto minimised = [&](paint::c_image_window* w) {
+        return harness.screen().surface(platform::window_surface_id(w->Handle()))->minimized;
+    };
+    // Window 1 minimises alone; window 0 takes every window with it.
+    second->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(minimised(window));
+    window->Perform(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(minimised(window));
+    EXPECT_TRUE(minimised(second));
     // The program ends when the message loop meets a quit message.
     auto quit_posted = [] {
         MSG msg;
