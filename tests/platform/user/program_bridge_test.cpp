@@ -300,6 +300,44 @@ TEST_F(PeerTest, Sender_MessageAndImageBlockReachOurWindow)
         EXPECT_EQ(log[1].data[i], i - 272);
 }
 
+// A connection from another user is closed unanswered (end of file or a
+// reset), even where the
+// folder and socket would let that user in.
+TEST_F(PeerTest, AnotherUsersConnectionIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
+    make_window("bridge test");
+    std::string path = platform::program_bridge_socket();
+    ::chmod(dir.path().c_str(), 0711);
+    ::chmod((dir.path() + "/bridge").c_str(), 0711);
+    ::chmod(path.c_str(), 0777);
+    pid_t child = ::fork();
+    if (child == 0) {
+        // As nobody: ask for the window list; exit 0 when no byte comes back.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(10);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            ::_exit(11);
+        const std::uint32_t list[2] = {0, 1};
+        (void)!::send(fd, list, sizeof list, MSG_NOSIGNAL);  // may meet a closed socket
+        char answer[64];
+        pollfd p{fd, POLLIN, 0};
+        ::_exit(::poll(&p, 1, 3000) == 1 && ::read(fd, answer, sizeof answer) <= 0 ? 0 : 12);
+    }
+    int status = -1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+        platform::wait_program_bridge(20);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(log.empty());
+}
+
 // Raw frames written to our own socket, as a program in another language
 // would write them.
 struct frame_bytes {
