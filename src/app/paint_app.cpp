@@ -1,6 +1,7 @@
 #include "app/paint_app.h"
 
 #include "app/accessors.h"
+#include "app/image_window.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
 #include "foundation/app_globals.h"
@@ -59,32 +60,6 @@ void load_blend_plugins(c_paint_app*) {}
 void load_ui_icons(c_paint_app*) {}
 void* get_ui_icon(int) { return nullptr; }
 
-void use_plain_image_windows()
-{
-    image_window_factory = [](int index) {
-        auto* window = new c_image_window(Application, index);
-        // Window 0 ends the program with its exit question; another window
-        // closes alone.
-        window->OnCloseQuery = [window](TObject*, bool& can_close) {
-            if (!ui_mgr)
-                return;
-            if (window->index == 0)
-                ui_mgr->query_exit(can_close);
-            else
-                ui_mgr->query_close_window(window, can_close);
-        };
-        window->OnClose = [window](TObject*, TCloseAction&) {
-            if (!ui_mgr)
-                return;
-            if (window->index == 0)
-                ui_mgr->close_all_windows();
-            else
-                ui_mgr->close_window(window);
-        };
-        return window;
-    };
-}
-
 void c_paint_app::init()
 {
     try {
@@ -112,7 +87,7 @@ void c_paint_app::init()
         check_step(this, step_app_impl);
         create_app_impl();
         check_step(this, step_windows);
-        use_plain_image_windows();
+        use_program_image_windows();
         create_ui_mgr();
         started = true;
     } catch (...) {
@@ -210,59 +185,6 @@ void c_paint_app::select_tool(short tool)
     const ptrvector<AppListener> listeners = app_listeners;
     for (AppListener* listener : listeners)
         listener->on_tool_selected(tool);
-}
-
-namespace {
-
-// Calls each element of a registry that is still registered; a call may
-// unregister others. Stops and asks for another pass once more than 10 ms
-// went by since phase_start.
-template <class T, class Call>
-bool run_idle_list(const ptrvector<T>& registry, std::uint32_t phase_start, bool& done, Call call)
-{
-    const ptrvector<T> elements = registry;
-    for (T* element : elements) {
-        if (timeGetTime() - phase_start > 10) {
-            done = false;
-            return false;
-        }
-        if (registry.contains(element)) call(element);
-    }
-    return true;
-}
-
-}  // namespace
-
-void c_paint_app::idle(bool& done)
-{
-    // Deferred messages run outside the handlers that posted them.
-    while (app_messages.size() > 0) {
-        c_app_message* message = app_messages[0];
-        app_messages.remove(message);
-        message->execute();
-        delete message;
-    }
-    // Nothing else runs while a stroke or an interactive edit holds the
-    // active picture.
-    if (Pic* picture = get_active_pic(); picture && picture->edit_owner)
-        return;
-    for (i_document_view* view : closed_views)
-        delete view;
-    closed_views.resize(0);
-    for (CPicture* picture : closed_pictures)
-        delete picture;
-    closed_pictures.resize(0);
-    const std::uint32_t phase_start = timeGetTime();
-    const bool in_time =
-        run_idle_list(idle_handlers, phase_start, done, [](c_idle_handler* handler) {
-            if (handler->kind == 3)
-                handler->on_idle();
-        }) &&
-        run_idle_list(idle_win_controls, phase_start, done, [](sgui::TWinControl2* c) { c->on_idle(); });
-    if (in_time)
-        run_idle_list(idle_graphic_controls, phase_start, done, [](sgui::TGraphicControl2* c) { c->on_idle(); });
-    if (ui_mgr)
-        ui_mgr->delete_pending();
 }
 
 void c_paint_app::on_app_timer()

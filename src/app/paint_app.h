@@ -7,10 +7,13 @@
 
 #include "app/app_chain.h"
 #include "app/app_registry.h"
+#include "formats/psd_saver.h"
 
 class TTimer;
 
 namespace paint {
+
+class Filter;
 
 class c_paint_app : public c_app1 {
 public:
@@ -25,11 +28,20 @@ public:
     // as failed; its teardown then writes no settings.
     virtual void init();
     // One pass of the idle work, from the root form's idle event: the
-    // deferred messages, the closed views and pictures, the registered idle
-    // handlers and controls (the windows' titles, the tab sets' pages) and
-    // the window manager's deferred deletions. Clears done when work is
-    // left for another pass at once.
+    // autosave, the deferred messages, then (unless an edit holds the
+    // active picture) the closed views and pictures, the budgeted steps
+    // (filter preview, view rendering, undo spill, the picture's own idle
+    // work and thumbnails, the selection outline), the registered idle
+    // handlers and controls, and the window manager's deferred deletions.
+    // Clears done when work is left for another pass at once; never sets
+    // it. An exception from a step ends the pass.
     void idle(bool& done);
+    // Writes a changed picture to the program folder's "auto_save" folder
+    // once the autosave interval has passed since its stamp. The previous
+    // copy stays until the new one is complete; a failed write raises
+    // Exception (the stamp has moved all the same).
+    using picture_writer = int (*)(CPicture* picture, c_write_stream* stream);
+    void autosave(CPicture* picture, picture_writer write = save_psd_cpicture);
 
     void set_view_cursor(i_document_view* view);
     void update_tool_cursor();
@@ -43,6 +55,8 @@ public:
     std::vector<a_handle_entry> layer_handles;
     std::vector<a_handle_entry> canvas_handles;
     TTimer* timer = nullptr;
+    // The filter whose dialog shows a preview; the idle pass carries it on.
+    Filter* preview_filter = nullptr;
     // Set after every step of init has run.
     bool started = false;
 };
@@ -64,15 +78,16 @@ enum startup_step {
 // step (0: never).
 extern int startup_failure_step;
 
-// The window manager opens the plain image window, which closes the
-// program from window 0, until the program's own image window takes over.
-void use_plain_image_windows();
-
 // The file-dialog filters and default extensions of the document dialogs.
 void set_file_filters(c_app1* app);
 // Nothing loads until plug-in blend modes and interface icons are built.
 void load_blend_plugins(c_paint_app* app);
 void load_ui_icons(c_paint_app* app);
 void* get_ui_icon(int id);
+
+// The autosave's file name: "auto_save.psd" for a picture without a file
+// name, else "auto_save_" and its file name, with ".psd" added unless the
+// name already ends so (in any letter case).
+AnsiString autosave_file_name(const CPicture* picture);
 
 }  // namespace paint

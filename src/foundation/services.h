@@ -53,6 +53,20 @@ public:
     // animation (it reaches the height when the outline is drawn).
     virtual int height() const = 0;
     virtual int& ants_row() = 0;
+    // What the image window passes on to the canvas of its active view: a
+    // wheel notch (its signed delta; positive zooms in), the keys after the
+    // application's routing, and the tablet's proximity messages. The
+    // autosave waits while the pen is in proximity.
+    virtual void wheel(int delta) { (void)delta; }
+    virtual void key_down(int key, unsigned shift) { (void)key, (void)shift; }
+    virtual void key_up(int key, unsigned shift) { (void)key, (void)shift; }
+    virtual bool pen_in_proximity() const { return false; }
+    virtual void set_pen_in_proximity(bool near) { (void)near; }
+    // For the window title: a status text (empty for none), and the hint
+    // of an interaction mode in progress, which replaces the whole title
+    // (empty when no mode is active).
+    virtual AnsiString status_text() const { return AnsiString(); }
+    virtual AnsiString mode_hint() const { return AnsiString(); }
 
 protected:
     ~i_view_canvas() = default;
@@ -73,6 +87,13 @@ class c_idle_handler {
 public:
     virtual ~c_idle_handler() = default;
     virtual void on_idle() {}
+    // The pass calls this with what is left of its time budget (ms); a
+    // handler with work left clears done. By default it runs on_idle.
+    virtual void idle_step(int budget, bool& done)
+    {
+        (void)budget, (void)done;
+        on_idle();
+    }
     int kind = 3;
 };
 

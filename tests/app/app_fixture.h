@@ -12,6 +12,8 @@
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "app/sounds.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
 #include "support/file_text.h"
 #include "support/program_folder_scope.h"
 #include "support/ui_harness.h"
@@ -33,6 +35,13 @@ public:
     bool fast_draw() const override { return fast_; }
     int height() const override { return height_; }
     int& ants_row() override { return ants_row_; }
+    void wheel(int delta) override { wheel_deltas.push_back(delta); }
+    void key_down(int key, unsigned) override { keys.push_back(key); }
+    void key_up(int key, unsigned) override { keys.push_back(-key); }
+    bool pen_in_proximity() const override { return near_; }
+    void set_pen_in_proximity(bool near) override { near_ = near; }
+    AnsiString status_text() const override { return status; }
+    AnsiString mode_hint() const override { return hint; }
 
     paint::CPicture* picture_;
     short tool_ = -1;
@@ -41,6 +50,10 @@ public:
     bool fast_ = false;
     int height_ = 100;
     int ants_row_ = 0;
+    std::vector<int> wheel_deltas;
+    std::vector<int> keys;  // pressed keys, released ones negated
+    bool near_ = false;
+    AnsiString status, hint;
 };
 
 // The program on the headless screen: start() makes the root form (and so
@@ -69,6 +82,39 @@ protected:
     test::program_folder_scope folder;
     test::ui_harness harness;
     paint::TMainForm* form = nullptr;
+};
+
+// The program with one picture of one layer open in an active fake view.
+class picture_app_fixture : public app_fixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        picture = new paint::Pic(paint::get_tile_mgr(), 128, 64);
+        layer = picture->new_layer(0, "レイヤー1");
+        picture->set_current_layer(layer);
+        view = new fake_view(picture);
+        app()->open_pictures.push_back(picture);
+        app()->open_views.push_back(view);
+        app()->set_active_view(view);
+    }
+    void TearDown() override
+    {
+        // The teardown deletes the open views and pictures itself.
+        app_fixture::TearDown();
+    }
+    std::uint32_t now() { return harness.screen().time(); }
+    void advance(std::uint32_t ms) { harness.screen().advance(ms); }
+    bool idle_pass()
+    {
+        bool done = true;
+        app()->idle(done);
+        return done;
+    }
+
+    paint::Pic* picture = nullptr;
+    paint::Layer* layer = nullptr;
+    fake_view* view = nullptr;
 };
 
 }  // namespace app_test

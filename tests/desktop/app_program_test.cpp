@@ -1,6 +1,7 @@
 // The whole program on the X server: it starts in its own program folder,
-// shows image window 0 with its start page and the program's title, and
-// quits cleanly through that window's close request, saving its settings.
+// shows image window 0 (and no other) with its start page and the
+// program's title, and quits cleanly through that window's close request,
+// saving its settings and its shortcut file.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace desktop_test {
 namespace {
@@ -125,6 +127,13 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
         while (!title.empty() && title.back() == '\n') title.pop_back();
     }
     EXPECT_EQ(title, "FuboPaint");
+    // Window 0 is the program's only visible window.
+    std::istringstream windows(output_of("xdotool search --onlyvisible --pid " + std::to_string(child) +
+                                         " 2>/dev/null"));
+    int window_count = 0;
+    for (std::string line; std::getline(windows, line);)
+        window_count += line.empty() ? 0 : 1;
+    EXPECT_EQ(window_count, 1);
     const client_area area = area_of(window);
     ASSERT_GT(area.width, 200);
     ASSERT_GT(area.height, 200);
@@ -156,6 +165,13 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
     EXPECT_NE(fp.find("bitmap_folder=/"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "config/layout.cfg"));
     EXPECT_TRUE(fs::exists(folder / "config/recent_files.txt"));
+    // Every named command has its line in the shortcut file.
+    std::istringstream keys(read_text((folder / "config/key.txt").string()));
+    std::vector<std::string> key_lines;
+    for (std::string line; std::getline(keys, line);)
+        key_lines.push_back(line);
+    ASSERT_EQ(key_lines.size(), 155u);
+    EXPECT_EQ(key_lines[0], "513 新規作成... {Ctrl + N} \r");
     fs::remove_all(folder);
 }
 

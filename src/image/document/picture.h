@@ -145,6 +145,8 @@ public:
     std::int32_t tile_rows = 0;
     AnsiString file_folder;
     AnsiString file_name;
+    // Millisecond time the picture was last found unchanged or autosaved.
+    std::uint32_t autosave_stamp = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::unique_ptr<i_anime_logger> recorder;
