@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "app/app_chain.h"
 #include "app/root_form.h"
@@ -13,22 +12,18 @@
 #include "image/tiles/tile_grid.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/exception.h"
+#include "platform/user/clipboard_images.h"
 #include "ui/resource_scopes.h"
 
 namespace paint {
 
 namespace {
 
+using platform::dib_block_info;
+using platform::inspect_dib_block;
+
 constexpr std::uint32_t header_bytes = 40;
-constexpr int largest_side = 30000;
 constexpr std::uint32_t bi_rgb = 0, bi_bitfields = 3;
-
-std::uint32_t read_u32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint16_t read_u16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
 void write_u32(std::uint8_t* p, std::uint32_t v)
 {
@@ -162,41 +157,6 @@ CLayer* paste_dib(CPicture* picture, const std::uint8_t* data, std::size_t size,
 }
 
 }  // namespace
-
-dib_block_info inspect_dib_block(const void* block, std::size_t size)
-{
-    dib_block_info info;
-    const auto* data = static_cast<const std::uint8_t*>(block);
-    if (!data || size < header_bytes)
-        return info;
-    const std::uint64_t header_size = read_u32(data);
-    if (header_size < header_bytes || header_size > size)
-        return info;
-    const std::int64_t width = std::int32_t(read_u32(data + 4));
-    const std::int64_t height = std::int32_t(read_u32(data + 8));
-    if (width < 1 || width > largest_side || height == 0 || std::llabs(height) > largest_side)
-        return info;
-    info.width = int(width);
-    info.height = int(height);
-    info.bits = read_u16(data + 14);
-    info.compression = read_u32(data + 16);
-    // Everything below is counted in 64 bits: no field of a 32-bit header
-    // can make these sums wrap.
-    std::uint64_t offset = header_size;
-    if (info.compression == bi_bitfields && header_size == header_bytes)
-        offset += 12;   // the three colour masks follow a plain header
-    if (info.bits == 8) {
-        const std::uint64_t used = read_u32(data + 32);
-        offset += (used == 0 ? 256 : used) * 4;
-    }
-    const std::uint64_t stride = (std::uint64_t(width) * info.bits + 31) / 32 * 4;
-    if (offset > size || std::uint64_t(std::llabs(height)) * stride > size - offset)
-        return info;
-    info.pixel_offset = std::size_t(offset);
-    info.stride = std::size_t(stride);
-    info.valid = true;
-    return info;
-}
 
 HWND clipboard_owner_window() { return main_form ? main_form->Handle() : nullptr; }
 

@@ -6,9 +6,6 @@
 // current one. The root form's window owns the clipboard.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include "platform/user/window.h"
 
 namespace paint {
@@ -55,18 +52,5 @@ clip_image_size get_clipboard_image_size();
 // The window every clipboard operation opens the clipboard with: the root
 // form's, or null without one.
 HWND clipboard_owner_window();
-
-// A DIB block checked against its size: where its pixels begin and what it
-// is. valid is false for a block that any read would take past its end.
-struct dib_block_info {
-    bool valid = false;
-    int width = 0;
-    int height = 0;          // as stored: negative for rows top-down
-    int bits = 0;
-    std::uint32_t compression = 0;
-    std::size_t pixel_offset = 0;   // from the start of the block
-    std::size_t stride = 0;
-};
-dib_block_info inspect_dib_block(const void* data, std::size_t size);
 
 }  // namespace paint
