@@ -178,7 +178,7 @@ CLayer* paste_clipboard(c_app0& app, CPicture* picture, bool with_alpha)
     if (!picture)
         return nullptr;
     const HWND owner = clipboard_owner_window();
-    if (app.clip_object && GetClipboardOwner() == owner)
+    if (app.clip_object && owner && GetClipboardOwner() == owner)
         return picture->paste_as_layer(app.clip_object);
     if (!IsClipboardFormatAvailable(CF_DIB))
         return nullptr;

@@ -26,8 +26,9 @@ void cut_to_clipboard(c_app0& app, CPicture* picture);
 // image on the clipboard, a clipboard that does not open, a block that is
 // damaged, compressed or has no current layer to go above). with_alpha
 // keeps a foreign 32-bit DIB's alpha; the program's own copy always keeps
-// its alpha. A DIB of an unsupported depth gives an empty layer that is not
-// made current.
+// its alpha (and raises "error" without a current layer, as the picture's
+// paste does). A DIB of an unsupported depth gives an empty layer that is
+// not made current.
 CLayer* paste_clipboard(c_app0& app, CPicture* picture, bool with_alpha);
 
 // Put clip_object on the open clipboard as CF_DIB; false without

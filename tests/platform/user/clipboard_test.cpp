@@ -145,6 +145,8 @@ std::vector<unsigned char> small_dib(int bits, bool top_down = false)
         for (int x = 0; x < w; ++x) {
             unsigned char* p = &b[40 + stride * std::size_t(stored) + std::size_t(x * bits / 8)];
             p[0] = static_cast<unsigned char>(10 + x);
+            if (bits == 8)
+                continue;
             p[1] = static_cast<unsigned char>(20 + y);
             p[2] = 200;
             if (bits == 32)
