@@ -11,8 +11,9 @@
 #include <unistd.h>
 
 #include "app/clipboard.h"
-#include "app/paint_app.h"
+#include "support/smoke.h"
 #include "app/accessors.h"
+#include "app/paint_app.h"
 #include "app/root_form.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -27,7 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int width = 4000, height = 3000;
+// The suite's brief smoke run only proves the program runs: a small layer.
+const int width = fp_bench::smoke_run() ? 400 : 4000;
+const int height = fp_bench::smoke_run() ? 300 : 3000;
 
 // The running program with one picture whose only layer is opaque and
 // fully selected.
