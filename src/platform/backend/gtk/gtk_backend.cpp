@@ -1,6 +1,7 @@
 #include "platform/backend/gtk/gtk_backend.h"
 
 #include "platform/backend/event_time.h"
+#include "platform/backend/gtk/gtk_clipboard.h"
 #include "platform/backend/gtk/gtk_dialogs.h"
 #include "platform/backend/gtk/gtk_input.h"
 #include "platform/backend/gtk/gtk_sound.h"
@@ -87,6 +88,7 @@ public:
     void set_text_caret(surface_id id, const rect_i& caret) override;
     bool pointer_position(int& x, int& y) override;
     bool async_key_down(unsigned vk) override;
+    system_clipboard* clipboard() override { return clipboard_.get(); }
     void watch_descriptor(int fd, bool watch) override;
     void minimize_surface(surface_id id) override;
     bool run_file_dialog(file_dialog_request& request) override { return gtk::run_file_chooser(request); }
@@ -133,6 +135,7 @@ private:
     std::map<surface_id, int> cursor_of_;  // the cursor number each surface shows
     int frame_left_ = 0, frame_top_ = 0;
     bool pen_near_ = false;
+    std::unique_ptr<system_clipboard> clipboard_ = gtk::make_x_clipboard();
 
     // One-shot watches on other programs' sockets: each wakes the pump once.
     struct fd_watch {
@@ -159,6 +162,7 @@ gtk_desktop::gtk_desktop()
 gtk_desktop::~gtk_desktop()
 {
     set_clock({});
+    clipboard_.reset();
     for (auto& [fd, watch] : watches_)
         g_source_remove(watch->source);
     watches_.clear();
