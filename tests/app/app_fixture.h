@@ -33,6 +33,7 @@ public:
     bool fast_draw() const override { return fast_; }
     int height() const override { return height_; }
     int& ants_row() override { return ants_row_; }
+    bool left_held() const override { return left_held_; }
 
     paint::CPicture* picture_;
     short tool_ = -1;
@@ -41,6 +42,7 @@ public:
     bool fast_ = false;
     int height_ = 100;
     int ants_row_ = 0;
+    bool left_held_ = false;
 };
 
 // The program on the headless screen: start() makes the root form (and so

@@ -145,6 +145,9 @@ public:
     std::int32_t tile_rows = 0;
     AnsiString file_folder;
     AnsiString file_name;
+    // The number the application gave a new picture (0 for one opened from
+    // a file).
+    std::int32_t number = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::unique_ptr<i_anime_logger> recorder;
