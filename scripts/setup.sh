@@ -17,12 +17,12 @@ packages=(
 
 # GoogleTest and Google Benchmark; the desktop tests run a private X server
 # (Xvfb, xauth), drive it with xdotool and setxkbmap, ask it with xprop and
-# xwininfo, grab the screen with ImageMagick's import and start openbox as
-# the window manager. The document-format tests read our files back with
+# xwininfo, grab the screen with ImageMagick's import, read and set the
+# clipboard with xclip and start openbox as the window manager. The document-format tests read our files back with
 # psd-tools, ImageMagick's identify and pngcheck.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick openbox
+  xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick openbox xclip
   python3-psd-tools pngcheck
 )
 

@@ -5,6 +5,7 @@
 
 #include "app/accessors.h"
 #include "app/app_services_impl.h"
+#include "app/clipboard.h"
 #include "app/paint_app.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -96,6 +97,15 @@ void TMainForm::on_message(MSG& msg, bool& handled)
         route_key_down(int(msg.wParam), ssAlt);
         handled = true;
     }
+}
+
+void TMainForm::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_DESTROYCLIPBOARD && the_application) {
+        release_clip_object(*the_application);
+        return;
+    }
+    TForm::WndProc(message);
 }
 
 void TMainForm::popup_layer_menu(const std::vector<Layer*>& layers, int x, int y)

@@ -32,6 +32,9 @@ public:
     void popup_layer_menu(const std::vector<Layer*>& layers, int x, int y);
     void on_layer_item_click(TMenuItem* item);
     HDC canvas_handle() { return Canvas()->Handle(); }
+    // The root form's window owns the clipboard: when another program takes
+    // it over, the program's own copy goes.
+    void WndProc(TMessage& message) override;
 
     TStringList* recent_paths = nullptr;
     TMenuItem* layer_popup = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/gdi/raster.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/message_queue.h"
@@ -23,6 +25,19 @@ ui_harness::~ui_harness()
         DestroyWindow(w);
     platform::reset_message_queue();
     platform::reset_clipboard();
+}
+
+void ui_harness::set_clipboard_from_elsewhere(UINT format, const std::vector<unsigned char>& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
+    if (void* data = GlobalLock(block)) {
+        std::memcpy(data, bytes.data(), bytes.size());
+        GlobalUnlock(block);
+    }
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    SetClipboardData(format, block);
+    CloseClipboard();
 }
 
 void ui_harness::at_control(TControl* control, int& x, int& y, platform::surface_id& surface)

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/vcl/application.h"
@@ -33,6 +34,11 @@ public:
     // text line per row: each colour maps to a character, others to '?'.
     static std::string grid(HWND window, const RECT& area, const std::map<COLORREF, char>& legend);
     static std::string grid(HDC dc, const RECT& area, const std::map<COLORREF, char>& legend);
+
+    // Another program puts the bytes on the clipboard as one format: the
+    // previous owner gets WM_DESTROYCLIPBOARD and no window of this program
+    // owns it afterwards.
+    static void set_clipboard_from_elsewhere(UINT format, const std::vector<unsigned char>& bytes);
 
 private:
     void at_control(TControl* control, int& x, int& y, platform::surface_id& surface);

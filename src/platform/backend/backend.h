@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -93,6 +94,28 @@ struct modal_request {
     unsigned flags = 0;         // message boxes: MB_ flags
 };
 
+// The desktop's clipboard, shared with other programs. Offers and reads
+// are whole files of MIME types ("image/png", "image/bmp", ...).
+class system_clipboard {
+public:
+    virtual ~system_clipboard() = default;
+    // Takes the desktop clipboard with these (type, bytes) offers; with
+    // none, gives up what this program offers there.
+    virtual void publish(const std::vector<std::pair<std::string, std::string>>& offers) = 0;
+    // Whether this program's offer is still the desktop's clipboard.
+    virtual bool owned() = 0;
+    // The types another program offers; asked of the desktop once after
+    // each change of owner, then answered from memory.
+    virtual std::vector<std::string> offered_types() = 0;
+    // The other program's bytes of one type; false when they do not come.
+    virtual bool read(const std::string& type, std::string& out) = 0;
+    // Hands this program's offer to a clipboard manager when one runs, so
+    // it outlives the program.
+    virtual void store() = 0;
+    // Counts the changes of the desktop clipboard's owner seen so far.
+    virtual unsigned change_count() = 0;
+};
+
 class event_sink {
 public:
     virtual ~event_sink() = default;
@@ -168,6 +191,8 @@ public:
     // Whether a key (virtual-key code; 1, 2 and 4 are the left, right and
     // middle buttons) is down at this moment, input not yet pumped included.
     virtual bool async_key_down(unsigned /*vk*/) { return false; }
+    // The desktop's clipboard; null keeps the clipboard inside the program.
+    virtual system_clipboard* clipboard() { return nullptr; }
 };
 
 // The installed backend; set once at start-up (tests install headless).

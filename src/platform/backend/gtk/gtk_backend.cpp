@@ -1,6 +1,7 @@
 #include "platform/backend/gtk/gtk_backend.h"
 
 #include "platform/backend/event_time.h"
+#include "platform/backend/gtk/gtk_clipboard.h"
 #include "platform/backend/gtk/gtk_input.h"
 #include "platform/backend/gtk/gtk_surface.h"
 #include "platform/backend/keymap.h"
@@ -84,6 +85,7 @@ public:
     void set_text_caret(surface_id id, const rect_i& caret) override;
     bool pointer_position(int& x, int& y) override;
     bool async_key_down(unsigned vk) override;
+    system_clipboard* clipboard() override { return clipboard_.get(); }
 
     // surface_host
     void post(input_event e) override;
@@ -124,6 +126,7 @@ private:
     std::map<surface_id, int> cursor_of_;  // the cursor number each surface shows
     int frame_left_ = 0, frame_top_ = 0;
     bool pen_near_ = false;
+    std::unique_ptr<system_clipboard> clipboard_ = gtk::make_x_clipboard();
 };
 
 gtk_desktop::gtk_desktop()
@@ -140,6 +143,7 @@ gtk_desktop::gtk_desktop()
 gtk_desktop::~gtk_desktop()
 {
     set_clock({});
+    clipboard_.reset();
     g_signal_handlers_disconnect_by_data(keymap_, this);
     surfaces_.clear();
     for (auto& [number, cursor] : cursors_)

@@ -1,0 +1,154 @@
+// Copy to the clipboard and paste back a fully selected, opaque 4000 x 3000
+// layer inside the running application: the copy (selected pixels, then the
+// 24-bit DIB over white, or the 32-bit one), the paste of the program's own
+// copy, and the paste of another program's 24-bit DIB.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/clipboard.h"
+#include "app/paint_app.h"
+#include "app/accessors.h"
+#include "app/root_form.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/tiles/tile_access.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/core/program_folder.h"
+#include "platform/user/clipboard.h"
+#include "platform/vcl/application.h"
+#include "tests/support/test_services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int width = 4000, height = 3000;
+
+// The running program with one picture whose only layer is opaque and
+// fully selected.
+struct program {
+    program()
+    {
+        outside_previous = paint::install_services(&outside);
+        folder = fs::temp_directory_path() / ("fp_clip_bench_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        platform::set_program_folder(folder.c_str());
+        screen.install();
+        application = std::make_unique<TApplication>();
+        application->ShowMainForm = false;
+        application->CreateForm(form);
+        pic = std::make_unique<paint::Pic>(paint::get_tile_mgr(), width, height);
+        layer = pic->new_layer(0, "L");
+        for (int row = 0; row < pic->tile_rows; ++row)
+            for (int column = 0; column < pic->tile_columns; ++column) {
+                paint::tile_record* tile = layer->base_tile(column, row);
+                pic->tile_mgr->alloc(tile);
+                paint::t_tile_w<64, 4> w(tile);
+                for (int i = 0; i < 64 * 64; ++i) {
+                    w.pixels[i * 4] = static_cast<unsigned char>(i);
+                    w.pixels[i * 4 + 1] = static_cast<unsigned char>(column);
+                    w.pixels[i * 4 + 2] = static_cast<unsigned char>(row);
+                    w.pixels[i * 4 + 3] = 255;
+                }
+            }
+        pic->set_current_layer(layer);
+        pic->select_all();
+    }
+    ~program()
+    {
+        paint::release_clip_object(*paint::get_app());
+        pic.reset();
+        delete form;
+        application.reset();
+        platform::set_program_folder("");
+        fs::remove_all(folder);
+        paint::install_services(outside_previous);
+    }
+
+    test::test_services outside;
+    paint::app_services* outside_previous = nullptr;
+    platform::headless_backend screen;
+    fs::path folder;
+    std::unique_ptr<TApplication> application;
+    paint::TMainForm* form = nullptr;
+    std::unique_ptr<paint::Pic> pic;
+    paint::Layer* layer = nullptr;
+};
+
+program& the_program()
+{
+    static program p;
+    return p;
+}
+
+void BM_CopyToClipboard(benchmark::State& state)
+{
+    program& p = the_program();
+    const bool with_alpha = state.range(0) != 0;
+    for (auto _ : state) {
+        if (with_alpha)
+            paint::copy_to_clipboard_with_alpha(*paint::get_app(), p.pic.get());
+        else
+            paint::copy_to_clipboard(*paint::get_app(), p.pic.get());
+    }
+    if (!paint::clipboard_has_image())
+        state.SkipWithError("nothing on the clipboard");
+    state.counters["megapixels_per_s"] =
+        benchmark::Counter(double(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Pastes, then takes the new layer away again (untimed) by undo.
+void paste_loop(benchmark::State& state, program& p)
+{
+    for (auto _ : state) {
+        if (!paint::paste_clipboard(*paint::get_app(), p.pic.get(), false)) {
+            state.SkipWithError("nothing pasted");
+            break;
+        }
+        state.PauseTiming();
+        p.pic->undo();
+        p.pic->set_current_layer(p.layer);
+        state.ResumeTiming();
+    }
+    state.counters["megapixels_per_s"] =
+        benchmark::Counter(double(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_PasteOwnCopy(benchmark::State& state)
+{
+    program& p = the_program();
+    paint::copy_to_clipboard(*paint::get_app(), p.pic.get());
+    paste_loop(state, p);
+}
+
+void BM_PasteForeignDib(benchmark::State& state)
+{
+    program& p = the_program();
+    const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+    const std::size_t size = 40 + stride * height;
+    HGLOBAL block = GlobalAlloc(GHND, size);
+    auto* data = static_cast<unsigned char*>(GlobalLock(block));
+    const std::int32_t header[3] = {40, width, height};
+    std::memcpy(data, header, sizeof header);
+    data[12] = 1;
+    data[14] = 24;
+    for (std::size_t i = 40; i < size; ++i)
+        data[i] = static_cast<unsigned char>(i * 7);
+    GlobalUnlock(block);
+    OpenClipboard(nullptr);   // another program
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, block);
+    CloseClipboard();
+    paste_loop(state, p);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CopyToClipboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteOwnCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PasteForeignDib)->Unit(benchmark::kMillisecond);
