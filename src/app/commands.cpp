@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "app/accessors.h"
+#include "app/clipboard.h"
 #include "app/paint_app.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
 #include "platform/core/exception.h"
-#include "platform/user/clipboard.h"
 
 namespace paint {
 
@@ -51,7 +51,7 @@ bool current_layer_visible(Pic* p)
 
 bool cut_rule() { return has_selection() && current_layer_visible(pic()); }
 
-bool paste_rule() { return idle_with_picture() && IsClipboardFormatAvailable(CF_DIB); }
+bool paste_rule() { return idle_with_picture() && clipboard_has_image(); }
 
 bool save_rule() { return !busy() && get_active_canvas_view(); }
 
@@ -133,18 +133,17 @@ const command_row command_rows[] = {
          pic()->undo();
      }},
     {0x8302, "redo", [] { return idle_with_picture() && pic()->can_redo(); }, [] { pic()->redo(); }},
-    // TODO: the clipboard operations are wired here once the clipboard's
-    // copy and paste are in the application.
-    {0x8311, "copy clipboard", has_selection, [] { not_built("copy to clipboard"); }},
-    {0x8326, "copy clipboard with alpha", has_selection, [] { not_built("copy to clipboard"); }},
-    {0x8312, "cut", cut_rule, [] { not_built("cut to clipboard"); }},
+    {0x8311, "copy clipboard", has_selection, [] { copy_to_clipboard(app(), get_active_picture()); }},
+    {0x8326, "copy clipboard with alpha", has_selection,
+     [] { copy_to_clipboard_with_alpha(app(), get_active_picture()); }},
+    {0x8312, "cut", cut_rule, [] { cut_to_clipboard(app(), get_active_picture()); }},
     {0x8314, "erase", cut_rule,
      [] {
          current_layer_or_throw(pic());
          pic()->clear_selection_area();
      }},
-    {0x8313, "paste clipboard", paste_rule, [] { not_built("paste from clipboard"); }},
-    {0x8325, "paste clipboard with alpha", paste_rule, [] { not_built("paste from clipboard"); }},
+    {0x8313, "paste clipboard", paste_rule, [] { paste_clipboard(app(), get_active_picture(), false); }},
+    {0x8325, "paste clipboard with alpha", paste_rule, [] { paste_clipboard(app(), get_active_picture(), true); }},
     {0x830A, "fill", [] { return idle_with_picture() && current_layer_visible(pic()); },
      [] { app().fill_selection(get_active_picture()); }},
     {0x8501, "new layer", idle_with_picture,

@@ -7,6 +7,8 @@
 #include "document_fixture.h"
 #include "foundation/settings/setting_values.h"
 #include "image/layer/layer.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_mgr.h"
 
 namespace app_test {
 namespace {
@@ -246,6 +248,33 @@ TEST_F(Commands, SelectionCommandsAndTheOutlineSwitch)
     EXPECT_EQ(paint::selection_outline_shown, !shown);
     exec_cmd(0x8613);
     EXPECT_EQ(paint::selection_outline_shown, shown);
+}
+
+TEST_F(Commands, CopyThenPasteMakesALayerByTheCopyRule)
+{
+    start();
+    paint::Pic* pic = new_picture(70, 40);
+    paint::Layer* first = pic->current_layer();
+    // An opaque red pixel beyond the first tile column.
+    paint::tile_record* tile = first->base_tile(1, 0);
+    app()->tile_mgr->alloc(tile);
+    paint::t_tile_w<64, 4> w(tile);
+    std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);
+    unsigned char* red = w.pixels + (5 * 64 + 2) * 4;
+    red[2] = 255, red[3] = 255;
+    EXPECT_FALSE(is_cmd_enabled(0x8311));
+    exec_cmd(0x8601);
+    exec_cmd(0x8311);
+    ASSERT_TRUE(is_cmd_enabled(0x8313));
+    exec_cmd(0x8313);
+    ASSERT_EQ(pic->layer_count(), 2);
+    paint::Layer* pasted = pic->layer_at(1);
+    EXPECT_EQ(pic->current_layer(), pasted);
+    const paint::layer_pixel copied = paint::get_layer_pixel(pasted, 66, 5);
+    EXPECT_EQ(copied.red, 255);
+    EXPECT_EQ(copied.alpha, 254);
+    EXPECT_EQ(paint::get_layer_pixel(pasted, 10, 10).alpha, 0);
+    EXPECT_TRUE(screen().modal_log().empty());
 }
 
 }  // namespace
