@@ -2,6 +2,7 @@
 
 #include "app/accessors.h"
 #include "app/command_dispatch.h"
+#include "app/command_table.h"
 #include "app/documents.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -174,5 +175,27 @@ void app_services_impl::on_view_changed(PicView* view)
 
 double app_services_impl::get_next_zoom(double zoom) { return paint::get_next_zoom(zoom); }
 double app_services_impl::get_prev_zoom(double zoom) { return paint::get_prev_zoom(zoom); }
+
+// ---- the command table, the image window, idle work and autosave ----
+
+c_cmd_info_list* app_services_impl::create_command_table() { return new c_cmd_info_list(); }
+
+void app_services_impl::delete_command_table(c_cmd_info_list* table)
+{
+    // A run whose settings are not saved leaves key.txt as it found it.
+    if (table && !save_main_config_flag)
+        table->save_when_destroyed = false;
+    delete table;
+}
+
+int app_services_impl::find_command_by_shortcut(c_cmd_info_list* table, unsigned modifiers, int key)
+{
+    if (!table)
+        return 0x8000;
+    const c_shortcut query(static_cast<unsigned char>(modifiers & 0xFF), static_cast<unsigned char>(modifiers >> 8 & 0xFF),
+                           static_cast<unsigned char>(modifiers >> 16 & 0xFF), key);
+    const c_cmd_info* info = table->find_by_shortcut(query);
+    return info ? info->id : 0x8000;
+}
 
 }  // namespace paint

@@ -1,7 +1,5 @@
 // The application's answers to the engine and the shell: the services
 // interface implemented over the application object and its accessors.
-// Answers of parts of the program that are not built yet are those of a
-// program without them: no command table.
 #pragma once
 
 #include "foundation/services.h"
@@ -11,9 +9,9 @@ namespace paint {
 class app_services_impl : public app_services {
 public:
     AnsiString app_dir() override;
-    c_cmd_info_list* create_command_table() override { return nullptr; }
-    void delete_command_table(c_cmd_info_list*) override {}
-    int find_command_by_shortcut(c_cmd_info_list*, unsigned, int) override { return 0x8000; }
+    c_cmd_info_list* create_command_table() override;
+    void delete_command_table(c_cmd_info_list* table) override;
+    int find_command_by_shortcut(c_cmd_info_list* table, unsigned modifiers, int key) override;
     unsigned char layer_mask_edit_flag() override { return 0; }
     int lasso_mode() override { return 1; }
     unsigned char temp_tool_binding_flag() override { return 0; }
