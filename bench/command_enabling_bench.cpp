@@ -1,6 +1,6 @@
 // The enabling question that menus, tool-box buttons and panels ask on
 // every refresh: is_cmd_enabled over every identifier of the command
-// groups, with a picture open, on an ordinary and on a vector layer.
+// table, with a picture open, on an ordinary and on a vector layer.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -10,9 +10,12 @@
 
 #include "app/accessors.h"
 #include "app/command_dispatch.h"
+#include "app/command_table.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "image/document/pic.h"
+#include "foundation/app_globals.h"
+#include "foundation/settings/settings_registry.h"
 #include "image/layer/layer.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/program_folder.h"
@@ -55,14 +58,13 @@ public:
     }
 };
 
-// Every identifier of the groups the program gives meaning to: file to
-// options, script entries and the reserved groups.
+// The identifiers of the running program's command table, in its order.
 std::vector<int> command_identifiers()
 {
     std::vector<int> ids;
-    for (int group = 0x82; group <= 0xA0; ++group)
-        for (int item = 0; item < 0xFF; ++item)
-            ids.push_back(group * 256 + item);
+    if (::settings_registry && ::settings_registry->command_table)
+        for (const paint::c_cmd_info* info : ::settings_registry->command_table->entries)
+            ids.push_back(info->id);
     return ids;
 }
 

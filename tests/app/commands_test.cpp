@@ -3,6 +3,7 @@
 // ends in one "Unknown Error" with the picture's bracket closed.
 #include <stdexcept>
 
+#include "app/app_registry.h"
 #include "app/commands.h"
 #include "document_fixture.h"
 #include "foundation/settings/setting_values.h"
@@ -248,6 +249,47 @@ TEST_F(Commands, SelectionCommandsAndTheOutlineSwitch)
     EXPECT_EQ(paint::selection_outline_shown, !shown);
     exec_cmd(0x8613);
     EXPECT_EQ(paint::selection_outline_shown, shown);
+}
+
+// A tool key held past the switch time lends its tool: on release the
+// tool chosen before comes back. B selects the brush by default.
+TEST_F(Commands, HeldToolKeysLendTheirTool)
+{
+    start();
+    new_picture();
+    const int saved_threshold = paint::temp_tool_switch_ms;
+    std::vector<std::string> played;
+    paint::sound_output = [&](const AnsiString& path, bool) { played.emplace_back(path.c_str()); };
+    paint::sound_folder = "wav";
+    struct hold_case {
+        int threshold;
+        std::uint32_t held;
+        short after_release;
+    };
+    const std::vector<hold_case> cases = {{500, 600, 3}, {500, 100, 2}, {1000000, 600, 2}};
+    for (const hold_case& c : cases) {
+        paint::temp_tool_switch_ms = c.threshold;
+        app()->select_tool(3);
+        played.clear();
+        paint::route_key_down('B', 0);
+        EXPECT_EQ(paint::get_current_tool(), 2);
+        // The key's auto-repeats run nothing more.
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            screen().advance(c.held / 4);
+            paint::route_key_down('B', 0);
+        }
+        EXPECT_EQ(played, std::vector<std::string>{folder.path() + "/wav/brush_tool.wav"});
+        screen().advance(c.held - 3 * (c.held / 4));
+        paint::route_key_up('B', 0);
+        EXPECT_EQ(paint::get_current_tool(), c.after_release) << c.threshold << " " << c.held;
+    }
+    // After a short hold the next command key runs its command.
+    paint::temp_tool_switch_ms = 500;
+    paint::route_key_down('E', 0);
+    EXPECT_EQ(paint::get_current_tool(), 3);
+    paint::route_key_up('E', 0);
+    paint::temp_tool_switch_ms = saved_threshold;
+    paint::sound_folder = "";
 }
 
 TEST_F(Commands, CopyThenPasteMakesALayerByTheCopyRule)
