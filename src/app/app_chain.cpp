@@ -127,8 +127,6 @@ void c_app0::broadcast(const AnsiString&, void*, int)
     // Every tool window's receiver hears it; there are no tool windows yet.
 }
 
-CPicture* c_app0::open_file(const AnsiString&) { return nullptr; }
-
 void c_app0::set_cursor(short) {}
 
 void c_app0::fill_selection(CPicture*) { throw ENotBuilt("fill_selection"); }

@@ -29,6 +29,7 @@ class c_blend_func_data;
 class c_app_impl;
 class c_navi_ui2;
 class ClipObject;
+class Layer;
 
 // The tool state the application keeps until the tools' own tool data
 // takes over: the selected tool and the tool lent by a held key (0: none).
@@ -82,8 +83,20 @@ public:
     ~c_app0() override;
 
     void broadcast(const AnsiString& message, void* data, int value) override;
-    // Opening a file is the documents' work; until it is there nothing opens.
+    // Opens a picture file by its extension (documents.cpp): an open file
+    // comes back as it is; a missing file or an unknown extension gives
+    // null; a reader's failure raises.
     virtual CPicture* open_file(const AnsiString& path);
+    // The open picture whose folder and name give the full path, or null.
+    CPicture* find_open_picture(const AnsiString& path) const;
+    // Moves or appends the path to the end of the recent-file list.
+    void add_recent_file(const AnsiString& path);
+    // A new picture with one layer; a zero width or height is told, any
+    // other size outside 1 to 30000 gives null silently.
+    CPicture* new_image(int width, int height, double resolution, const AnsiString& name);
+    void new_image_with_dialog();
+    // Writes the picture by the path's extension; true when written.
+    bool write_picture(CPicture* picture, const AnsiString& path);
     virtual void set_cursor(short index);
     virtual void idle_tail() {}
     // Told 0 when a modal dialog opens and 1 when it closes; nothing else.
@@ -150,6 +163,16 @@ public:
     c_fp_save_dialog fv_save_dialog{"file_dialog3"};
     c_fp_open_dialog fv_open_dialog{"file_dialog3"};
     ptrvector<c_app_message> app_messages;
+
+    // The document operations of the commands (documents.cpp).
+    CPicture* open_with_dialog();
+    CPicture* new_image_from_preset();
+    bool save(CPicture* picture);
+    bool save_as(CPicture* picture);
+    CPicture* duplicate_picture(CPicture* picture, int width, int height);
+    bool export_layer_png(CPicture* picture, Layer* layer);
+    bool export_vector_layer(CPicture* picture, Layer* layer);
+    void import_vector_layer(CPicture* picture);
 };
 
 // The recent-file count of fp.cfg "r010253" (default 10); below 0 counts

@@ -1,7 +1,9 @@
 #include "app/app_services_impl.h"
 
 #include "app/accessors.h"
+#include "app/command_dispatch.h"
 #include "app/command_table.h"
+#include "app/documents.h"
 #include "app/paint_app.h"
 #include "app/recorder.h"
 #include "app/root_form.h"
@@ -89,10 +91,17 @@ void* app_services_impl::active_view_owner() { return active_view; }
 
 void app_services_impl::set_new_image_request(int width, int height, int resolution)
 {
-    new_image_width = width;
-    new_image_height = height;
-    new_image_resolution = resolution;
+    preset_image_width = width;
+    preset_image_height = height;
+    preset_image_resolution = resolution;
 }
+
+void app_services_impl::exec_cmd(int id) { paint::exec_cmd(id); }
+bool app_services_impl::is_cmd_enabled(int id) { return paint::is_cmd_enabled(id); }
+
+bool app_services_impl::open_file(const AnsiString& path) { return live_app && live_app->open_file(path); }
+
+bool app_services_impl::save_picture(CPicture* picture) { return live_app && live_app->save(picture); }
 
 int app_services_impl::count_views_of_picture(CPicture* picture) { return paint::count_views_of_picture(picture); }
 

@@ -1,7 +1,5 @@
 // The application's answers to the engine and the shell: the services
 // interface implemented over the application object and its accessors.
-// Answers of parts of the program that are not built yet are those of a
-// program without them: no dispatcher, no file opening.
 #pragma once
 
 #include "foundation/services.h"
@@ -51,10 +49,11 @@ public:
     bool recorder_notify_flag() override;
     void notify_recorder() override;
     void set_new_image_request(int width, int height, int resolution) override;
-    void exec_cmd(int) override {}
+    void exec_cmd(int id) override;
+    bool is_cmd_enabled(int id) override;
     int count_views_of_picture(CPicture* picture) override;
-    bool open_file(const AnsiString&) override { return false; }
-    bool save_picture(CPicture*) override { return false; }
+    bool open_file(const AnsiString& path) override;
+    bool save_picture(CPicture* picture) override;
     void show_all_ui() override {}
     bool hide_ui_flag() override { return false; }
     void post_app_message(c_app_message* message) override;
@@ -79,9 +78,6 @@ public:
     void on_view_changed(PicView* view) override;
     double get_next_zoom(double zoom) override;
     double get_prev_zoom(double zoom) override;
-
-    // The size and resolution the next new image gets.
-    int new_image_width = 0, new_image_height = 0, new_image_resolution = 0;
 };
 
 }  // namespace paint

@@ -18,6 +18,7 @@
 #include "platform/vcl/timer.h"
 #include "ui/control_bases.h"
 #include "ui/window_manager.h"
+#include "views/pic_view.h"
 
 namespace paint {
 
@@ -201,8 +202,16 @@ void c_paint_app::on_app_timer()
 
 void c_paint_app::set_show_selection_outline(bool shown)
 {
-    // Hiding it redraws every view once the views can mark their tiles.
     selection_outline_shown = shown;
+    if (shown)
+        return;  // the next render draws the outline
+    // The outline is drawn into the rendered tiles: hiding it renders every
+    // tile again.
+    for (i_document_view* view : open_views)
+        if (auto* canvas = dynamic_cast<PicView*>(view)) {
+            canvas->mark_all_tiles_dirty();
+            canvas->invalidate();
+        }
 }
 
 }  // namespace paint

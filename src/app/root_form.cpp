@@ -15,6 +15,7 @@ namespace paint {
 
 std::function<TMenuItem*(TMenuItem* menu, int x, int y)> popup_menu_runner;
 std::function<void()> idle_observer;
+std::function<c_paint_app*()> application_factory;
 std::vector<AnsiString> command_line_files;
 TMainForm* main_form = nullptr;
 
@@ -47,7 +48,7 @@ void TMainForm::FormCreate()
     // it is gone, so that nothing reaches a half-made or deleted object.
     services_impl = new app_services_impl();
     previous_services = install_services(services_impl);
-    auto* app = new c_paint_app();
+    c_paint_app* app = application_factory ? application_factory() : new c_paint_app();
     the_application = app;
     // The handlers go in before init: a window that init opens already
     // finds its idle and key routing.

@@ -49,6 +49,11 @@ public:
 // every popup is dismissed.
 extern std::function<TMenuItem*(TMenuItem* menu, int x, int y)> popup_menu_runner;
 
+// Makes the application object that the root form starts; tests put in a
+// subclass. Without one the root form makes a c_paint_app.
+class c_paint_app;
+extern std::function<c_paint_app*()> application_factory;
+
 // Called on every idle pass of the root form (benchmarks time start-up by
 // the first one).
 extern std::function<void()> idle_observer;

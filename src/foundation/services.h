@@ -67,6 +67,9 @@ public:
     // (empty when no mode is active).
     virtual AnsiString status_text() const { return AnsiString(); }
     virtual AnsiString mode_hint() const { return AnsiString(); }
+    // Set while the left button is held on the canvas (a stroke or a drag
+    // is in progress): most commands wait until it is released.
+    virtual bool left_held() const { return false; }
 
 protected:
     ~i_view_canvas() = default;
@@ -223,6 +226,9 @@ public:
     virtual void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) = 0;
     // Runs a command through the application's dispatcher.
     virtual void exec_cmd(int /*id*/) = 0;
+    // Whether the dispatcher would run the command now (menus and buttons
+    // grey out the others).
+    virtual bool is_cmd_enabled(int /*id*/) = 0;
     // The number of open views that show the picture.
     virtual int count_views_of_picture(CPicture*) = 0;
     // Opens a picture file; false when it could not be opened.

@@ -142,7 +142,18 @@ void c_ui_mgr::start()
         }
     }
     const int files = services().command_line_count();
-    for (int i = 0; i < files; ++i) services().open_file(get_long_path(services().command_line_arg(i)));
+    for (int i = 0; i < files; ++i) {
+        // A file that fails to open is reported and start-up goes on with
+        // the next one.
+        try {
+            services().open_file(get_long_path(services().command_line_arg(i)));
+        } catch (Exception& e) {
+            Application->ShowException(e);
+        } catch (std::exception& e) {
+            Exception shown(e.what());
+            Application->ShowException(shown);
+        }
+    }
     if (files > 0 && active_image_window) active_image_window->SetFocus();
     if (notebook_mode_flag) return;
     for (int i = 1; i <= 2; ++i)

@@ -42,6 +42,7 @@ public:
     void set_pen_in_proximity(bool near) override { near_ = near; }
     AnsiString status_text() const override { return status; }
     AnsiString mode_hint() const override { return hint; }
+    bool left_held() const override { return left_held_; }
 
     paint::CPicture* picture_;
     short tool_ = -1;
@@ -54,6 +55,7 @@ public:
     std::vector<int> keys;  // pressed keys, released ones negated
     bool near_ = false;
     AnsiString status, hint;
+    bool left_held_ = false;
 };
 
 // The program on the headless screen: start() makes the root form (and so

@@ -83,6 +83,7 @@ public:
     std::vector<paint::AppListener*> app_listeners;
     void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) override {}
     void exec_cmd(int /*id*/) override {}
+    bool is_cmd_enabled(int /*id*/) override { return false; }
     int count_views_of_picture(CPicture*) override { return 0; }
     bool open_file(const AnsiString& /*path*/) override { return false; }
     bool save_picture(CPicture*) override { return false; }

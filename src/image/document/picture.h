@@ -147,6 +147,9 @@ public:
     AnsiString file_name;
     // Millisecond time the picture was last found unchanged or autosaved.
     std::uint32_t autosave_stamp = 0;
+    // The number the application gave a new picture (0 for one opened from
+    // a file).
+    std::int32_t number = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::unique_ptr<i_anime_logger> recorder;

@@ -1,0 +1,262 @@
+// Opening, creating, saving and duplicating pictures through the
+// application, with fake views and queued dialog answers.
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "document_fixture.h"
+#include "formats/raster_files.h"
+#include "image/layer/layer.h"
+#include "platform/core/string_list.h"
+
+namespace app_test {
+namespace {
+
+using paint::exec_cmd;
+
+std::string damaged_psd() { return std::string(FP_FORMATS_FIXTURES) + "/damaged_signature.psd"; }
+
+using Documents = document_fixture;
+
+TEST_F(Documents, OpeningByExtension)
+{
+    start();
+    paint::Pic* made = new_picture(40, 30);
+    const std::string upper = folder.path() + "/A.PSD";
+    ASSERT_TRUE(app()->write_picture(made, upper.c_str()));
+    const int views = app()->open_views.size();
+    // Capital letters in the extension still choose the PSD reader.
+    paint::CPicture* opened = app()->open_file(upper.c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->width, 40);
+    EXPECT_EQ(opened->height, 30);
+    EXPECT_EQ(opened->file_folder, (folder.path() + "/").c_str());
+    EXPECT_EQ(opened->file_name, "A.PSD");
+    EXPECT_NE(opened->current_layer(), nullptr);
+    EXPECT_EQ(app()->open_views.size(), views + 1);
+    EXPECT_EQ(paint::get_active_picture(), opened);
+    // The same path again: the open picture, no view, no activation.
+    app()->set_active_view(app()->open_views[0u]);
+    EXPECT_EQ(app()->open_file(upper.c_str()), opened);
+    EXPECT_EQ(app()->open_views.size(), views + 1);
+    EXPECT_EQ(paint::get_active_picture(), made);
+    // Missing files and unknown extensions give null without a message.
+    std::ofstream(folder.path() + "/notes.txt") << "text";
+    for (const std::string& path : {folder.path() + "/missing.psd", folder.path() + "/notes.txt"})
+        EXPECT_EQ(app()->open_file(path.c_str()), nullptr) << path;
+    EXPECT_TRUE(screen().modal_log().empty());
+}
+
+TEST_F(Documents, ADamagedFileFromTheOpenDialogOpensNothing)
+{
+    start();
+    answer_dialogs({damaged_psd()});
+    screen().expect_message_box("Unknown Error", 1);
+    exec_cmd(0x8202);
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    EXPECT_EQ(app()->open_pictures.size(), 0);
+    EXPECT_EQ(app()->open_views.size(), 0);
+    // Cancel opens nothing and says nothing.
+    answer_dialogs({""});
+    exec_cmd(0x8202);
+    EXPECT_EQ(app()->open_pictures.size(), 0);
+    EXPECT_EQ(screen().modal_log().size(), 1u);
+}
+
+TEST_F(Documents, NewImageSizesAndMessages)
+{
+    start();
+    struct size_case {
+        int width, height;
+        bool made;
+        const char* message;
+    };
+    const std::vector<size_case> cases = {
+        {30000, 1, true, nullptr}, {1, 30000, true, nullptr}, {30001, 1, false, nullptr},
+        {1, 30001, false, nullptr}, {-5, 10, false, nullptr}, {0, 0, false, "幅が0です"},
+        {10, 0, false, "高さが0です"}};
+    for (const size_case& c : cases) {
+        if (c.message)
+            screen().expect_message_box(c.message, 1);
+        const std::size_t boxes = screen().modal_log().size();
+        paint::CPicture* picture = app()->new_image(c.width, c.height, 72, "");
+        EXPECT_EQ(picture != nullptr, c.made) << c.width << " x " << c.height;
+        EXPECT_EQ(screen().modal_log().size(), boxes + (c.message ? 1 : 0)) << c.width << " x " << c.height;
+    }
+    EXPECT_EQ(app()->open_pictures.size(), 2);
+    auto* first = dynamic_cast<paint::Pic*>(app()->open_pictures[0]);
+    EXPECT_EQ(first->number, 1);
+    EXPECT_EQ(first->layer_count(), 1);
+    EXPECT_EQ(first->current_layer()->name, "レイヤー1");
+    EXPECT_TRUE(first->file_folder.IsEmpty());
+    // The preset command before a preset was chosen.
+    screen().expect_message_box("幅が0です", 1);
+    exec_cmd(0x8205);
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    // The start page's request sets the next preset picture.
+    paint::services().set_new_image_request(64, 48, 350);
+    exec_cmd(0x8205);
+    auto* preset = dynamic_cast<paint::Pic*>(paint::get_active_picture());
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(preset->width, 64);
+    EXPECT_EQ(preset->height, 48);
+    EXPECT_EQ(preset->resolution(), 350);
+}
+
+TEST(DocumentResolution, FixedPointSaturates)
+{
+    const std::vector<std::pair<double, std::int32_t>> cases = {
+        {72, 4718592}, {600, 39321600}, {0.5, 32768}, {32767, 2147418112}, {32768, 2147483647},
+        {40000, 2147483647}, {1e300, 2147483647}, {-40000, -2147483647 - 1}, {0, 0}};
+    for (const auto& [dpi, fixed] : cases)
+        EXPECT_EQ(paint::resolution_to_fixed(dpi), fixed) << dpi;
+    EXPECT_EQ(paint::resolution_to_fixed(std::nan("")), 0);
+}
+
+TEST_F(Documents, NewImageStoresTheResolution)
+{
+    start();
+    for (const auto& [dpi, fixed] : std::vector<std::pair<double, std::int32_t>>{{72, 4718592}, {40000, 2147483647}}) {
+        auto* pic = dynamic_cast<paint::Pic*>(app()->new_image(8, 8, dpi, "n"));
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->resolution_record[0], fixed);
+        EXPECT_EQ(pic->resolution_record[3], fixed);
+    }
+}
+
+TEST_F(Documents, SavingANewPictureAsksForAName)
+{
+    start();
+    paint::Pic* pic = new_picture();
+    exec_cmd(0x8501);
+    // Cancel: nothing shown, nothing changed.
+    answer_dialogs({""});
+    exec_cmd(0x8203);
+    EXPECT_TRUE(pic->file_folder.IsEmpty());
+    EXPECT_FALSE(pic->is_unmodified());
+    // The dialog adds the default extension.
+    const std::string sub = folder.path() + "/pics";
+    std::filesystem::create_directories(sub);
+    answer_dialogs({sub + "/t"});
+    exec_cmd(0x8203);
+    EXPECT_EQ(pic->file_folder, (sub + "/").c_str());
+    EXPECT_EQ(pic->file_name, "t.psd");
+    EXPECT_TRUE(std::filesystem::exists(sub + "/t.psd"));
+    EXPECT_TRUE(pic->is_unmodified());
+    EXPECT_EQ(recent(), std::vector<std::string>{sub + "/t.psd"});
+    // Saved again under its name: no dialog.
+    exec_cmd(0x8501);
+    exec_cmd(0x8203);
+    EXPECT_TRUE(pic->is_unmodified());
+    EXPECT_TRUE(dialog_answers.empty());
+    EXPECT_TRUE(screen().modal_log().empty());
+}
+
+TEST_F(Documents, SaveAsByExtension)
+{
+    start();
+    paint::Pic* pic = new_picture(20, 10);
+    exec_cmd(0x8501);
+    // A JPEG is written flattened; the picture stays modified and the
+    // path stays out of the recent list.
+    const std::string jpg = folder.path() + "/flat.jpg";
+    answer_dialogs({jpg});
+    exec_cmd(0x8204);
+    std::unique_ptr<paint::Pic> reread(paint::open_raster_image(jpg.c_str()));
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->width, 20);
+    EXPECT_FALSE(pic->is_unmodified());
+    EXPECT_TRUE(recent().empty());
+    EXPECT_EQ(pic->file_name, "flat.jpg");
+    // Extensions without a writer fail with the message and change nothing.
+    for (const char* name : {"/x.jpeg", "/x.fp", "/x.txt"}) {
+        answer_dialogs({folder.path() + name});
+        screen().expect_message_box("ファイルの保存に失敗しました", 1);
+        exec_cmd(0x8204);
+        EXPECT_EQ(screen().expectations_left(), 0u) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder.path() + name)) << name;
+        EXPECT_EQ(pic->file_name, "flat.jpg") << name;
+    }
+}
+
+TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
+{
+    start();
+    paint::Pic* pic = new_picture();
+    exec_cmd(0x8501);
+    pic->file_folder = (folder.path() + "/gone/").c_str();
+    pic->file_name = "p.psd";
+    screen().expect_message_box("ファイルの保存に失敗しました", 1);
+    exec_cmd(0x8203);
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    EXPECT_EQ(pic->file_folder, (folder.path() + "/gone/").c_str());
+    EXPECT_EQ(pic->file_name, "p.psd");
+    EXPECT_FALSE(pic->is_unmodified());
+    EXPECT_TRUE(recent().empty());
+}
+
+TEST_F(Documents, DuplicateTakesTheSourcesPlaceAndName)
+{
+    start();
+    paint::Pic* source = new_picture(30, 20);
+    exec_cmd(0x8501);
+    const std::string cat = folder.path() + "/cat.psd";
+    answer_dialogs({cat});
+    exec_cmd(0x8204);
+    const std::vector<std::string> recent_before = recent();
+    auto* copy = dynamic_cast<paint::Pic*>(app()->duplicate_picture(source, source->width, source->height));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->file_folder, (folder.path() + "/").c_str());
+    EXPECT_EQ(copy->file_name, "catのコピー.psd");
+    EXPECT_EQ(copy->width, 30);
+    EXPECT_EQ(copy->height, 20);
+    EXPECT_EQ(copy->layer_count(), source->layer_count());
+    EXPECT_EQ(paint::get_active_picture(), copy);
+    EXPECT_EQ(recent(), recent_before);
+    // Its first save goes to that place without a dialog.
+    exec_cmd(0x8203);
+    EXPECT_TRUE(std::filesystem::exists(folder.path() + "/catのコピー.psd"));
+    EXPECT_TRUE(screen().modal_log().empty());
+}
+
+TEST_F(Documents, RecentFilesMoveToTheEndAndKeepLetterCase)
+{
+    start();
+    paint::Pic* pic = new_picture();
+    const std::string lower = folder.path() + "/a.psd", upper = folder.path() + "/A.psd",
+                      other = folder.path() + "/b.psd";
+    for (const std::string& path : {lower, upper, other})
+        ASSERT_TRUE(app()->write_picture(pic, path.c_str()));
+    EXPECT_EQ(recent(), (std::vector<std::string>{lower, upper, other}));
+    // Opened, closed and opened again: moved to the end, one line.
+    paint::CPicture* opened = app()->open_file(lower.c_str());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(recent(), (std::vector<std::string>{upper, other, lower}));
+    app()->close_view(app()->open_views[unsigned(app()->open_views.size() - 1)]);
+    ASSERT_FALSE(app()->open_pictures.contains(opened));
+    app()->open_file(upper.c_str());
+    app()->open_file(lower.c_str());
+    EXPECT_EQ(recent(), (std::vector<std::string>{other, upper, lower}));
+}
+
+TEST_F(Documents, CommandLineFilesOpenAndADamagedOneDoesNotStopStartUp)
+{
+    std::string good;
+    {
+        start();
+        good = folder.path() + "/good.psd";
+        ASSERT_TRUE(app()->write_picture(new_picture(12, 12), good.c_str()));
+        stop();
+    }
+    paint::command_line_files = {damaged_psd().c_str(), good.c_str()};
+    screen().expect_message_box("error", 1);
+    start();
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    EXPECT_TRUE(app()->started);
+    ASSERT_EQ(app()->open_pictures.size(), 1);
+    EXPECT_EQ(app()->open_pictures[0]->file_name, "good.psd");
+    EXPECT_EQ(app()->open_pictures[0]->width, 12);
+}
+
+}  // namespace
+}  // namespace app_test
