@@ -73,6 +73,10 @@ public:
     void remove_app_listener(AppListener* listener) override;
     void set_key_entry_slider(i_key_entry* slider) override;
     void set_key_entry_s_slider(i_key_entry* slider) override;
+    void notify_tool_changed(short tool, int group) override;
+    void update_tool_cursor() override;
+    // Nothing until the pressure window exists.
+    void show_vector_stroke_pressure(c_pen_points*) override {}
     void set_layer_blend_key(CLayer* layer, std::int32_t key) override;
     void set_modal_state(int state) override;
     c_dib24* get_ui_icon(int id) override;

@@ -33,6 +33,7 @@ class CLayer;
 class AppListener;
 class i_document_view;
 class PicView;
+class c_pen_points;
 
 // What the application asks of a document view's canvas, beyond what a tab
 // needs: the view implements it next to i_document_view, and a view held
@@ -265,6 +266,15 @@ public:
     // The two kinds of slider have one receiver slot each, at most one set.
     virtual void set_key_entry_slider(i_key_entry* slider) = 0;
     virtual void set_key_entry_s_slider(i_key_entry* slider) = 0;
+
+    // ---- tools ----
+    // Every application listener hears that the mode of a group (0 brush,
+    // 1 lasso, 2 shape, 3 gradation) changed for the tool.
+    virtual void notify_tool_changed(short tool, int group) = 0;
+    // The cursor of the effective tool is shown again.
+    virtual void update_tool_cursor() = 0;
+    // A stroke's pressures are shown in the vector pressure window.
+    virtual void show_vector_stroke_pressure(c_pen_points* stroke) = 0;
 };
 
 // The installed services. Asking before any is installed raises

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/app_listener.h"
@@ -115,6 +116,13 @@ public:
     double get_prev_zoom(double zoom) override { return zoom; }
     void set_key_entry_slider(paint::i_key_entry*) override {}
     void set_key_entry_s_slider(paint::i_key_entry*) override {}
+    // The tools' calls, counted.
+    void notify_tool_changed(short tool, int group) override { tool_changes.push_back({tool, group}); }
+    void update_tool_cursor() override { ++cursor_updates; }
+    void show_vector_stroke_pressure(paint::c_pen_points*) override { ++pressure_shows; }
+    std::vector<std::pair<short, int>> tool_changes;
+    int cursor_updates = 0;
+    int pressure_shows = 0;
 };
 
 }  // namespace test
