@@ -1,5 +1,6 @@
 #include "image/path/sub_path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -30,15 +31,33 @@ void halve(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, P
 // recursion run away.
 constexpr int max_split_depth = 24;
 
-double distance_rec(const Pos2d& q, const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, int depth)
+// The distance from q to the box of the four points, a lower bound for
+// any point of the curve (it lies in their convex hull).
+double box_distance(const Pos2d& q, const Pos2d* p)
 {
-    if (depth < max_split_depth && (std::fabs(p3.y - p0.y) >= 2 || std::fabs(p3.x - p0.x) >= 2)) {
+    const double x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const double y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    const double dx = q.x < x0 ? x0 - q.x : q.x > x1 ? q.x - x1 : 0;
+    const double dy = q.y < y0 ? y0 - q.y : q.y > y1 ? q.y - y1 : 0;
+    return std::hypot(dx, dy);
+}
+
+// Halves that cannot come nearer than the best so far are skipped: the
+// result is the same, and picking on long segments stays quick.
+void distance_rec(const Pos2d& q, const Pos2d* p, int depth, double& best)
+{
+    if (box_distance(q, p) >= best)
+        return;
+    if (depth < max_split_depth && (std::fabs(p[3].y - p[0].y) >= 2 || std::fabs(p[3].x - p[0].x) >= 2)) {
         Pos2d a[4], b[4];
-        halve(p0, p1, p2, p3, a, b);
-        return std::min(distance_rec(q, a[0], a[1], a[2], a[3], depth + 1),
-                        distance_rec(q, b[0], b[1], b[2], b[3], depth + 1));
+        halve(p[0], p[1], p[2], p[3], a, b);
+        // The nearer half first: its answer prunes more of the other.
+        const bool a_first = box_distance(q, a) <= box_distance(q, b);
+        distance_rec(q, a_first ? a : b, depth + 1, best);
+        distance_rec(q, a_first ? b : a, depth + 1, best);
+        return;
     }
-    return std::min(distance(q, p3), distance(q, p0));
+    best = std::min({best, distance(q, p[3]), distance(q, p[0])});
 }
 
 void subdivide_rec(SubPath& result, const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, int depth)
@@ -156,7 +175,10 @@ double bezier_distance(const Pos2d& q, const Pos2d& p0, const Pos2d& p1, const P
 {
     if (!finite(p0) || !finite(p1) || !finite(p2) || !finite(p3))
         return std::numeric_limits<double>::infinity();
-    return distance_rec(q, p0, p1, p2, p3, 0);
+    const Pos2d p[4] = {p0, p1, p2, p3};
+    double best = std::numeric_limits<double>::infinity();
+    distance_rec(q, p, 0, best);
+    return best;
 }
 
 std::unique_ptr<SubPath> new_line_sub_path(double x0, double y0, double x1, double y1, double width)
