@@ -180,7 +180,9 @@ void c_ctools::vec_freehand_up(int x, int y, int)
     tablet->end();
     view->freehand_active_flag() = 0;
     BrushEngine* engine = get_brush_engine();
-    if (!pic || !engine) {
+    // A click without movement leaves one point: nothing to paint, and no
+    // empty undo record.
+    if (!pic || !engine || converter->points.size() < 2) {
         converter->clear();
         return;
     }

@@ -96,6 +96,7 @@ protected:
         paint::c_brush& b = brush();
         b.set_size(10, false);
         b.set_curve_interpolation(false, false);
+        b.slots[paint::bp_correct].i = 1;  // no smoothing unless a test asks
         data = std::make_unique<paint::c_tool_data>();
         paint::tool_data = data.get();
         data->create_option_objects();
@@ -170,8 +171,7 @@ protected:
         PostMessageA(host->Handle(), 0, 0, 0);
         ui.screen().advance(lag);
         MSG m;
-        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        PeekMessageA(&m, host->Handle(), 0, 0, PM_REMOVE);
     }
 
     // A freehand drag as the canvas view runs it: the effective tool taken
