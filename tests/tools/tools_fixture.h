@@ -179,6 +179,7 @@ protected:
     void freehand_drag(const std::vector<paint::Pos2d>& points)
     {
         view->stroke_tool = std::uint16_t(paint::get_current_tool());
+        engine.tool_id = std::int16_t(view->stroke_tool);
         for (std::size_t i = 0; i < points.size(); ++i) {
             message_now();
             const int x = int(points[i].x), y = int(points[i].y);
