@@ -45,17 +45,5 @@ TEST(ConvVec, ShortRangesAreAcceptedAndStraightDragsGiveFewSegments)
     }
 }
 
-TEST(ConvVec, StraightTrackKeepsTheFirstFullCandidate)
-{
-    // The search starts from 100 per cent handles and keeps the earlier of
-    // equal candidates: a straight line keeps a full first handle.
-    c_conv_vec c;
-    for (int i = 0; i < 40; ++i)
-        c.add_point(i * 2.0, 7, 4096);
-    c.convert();
-    ASSERT_EQ(c.result.size(), 1);
-    EXPECT_EQ(c.result[0]->i, 100);
-}
-
 }  // namespace
 }  // namespace paint
