@@ -36,6 +36,10 @@ public:
     std::unique_ptr<SubPath> clone() const;
     // Deletes every node.
     void clear_items();
+    // Replaces every node by the ellipse inscribed in the box of two
+    // opposite corners (any order): five nodes top, left, bottom, right and
+    // top again, joined by four cubic arcs.
+    void set_ellipse(Pos2d a, Pos2d b);
 
     owned_ptrvector<c_path_item> items;
     int flag = 1;
