@@ -35,7 +35,7 @@ void TCUI::handle(TMessage& m)
         const int delta = std::int16_t(HIWORD(std::uintptr_t(m.WParam)));
         POINT p{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
         if (HandleAllocated())
-            ScreenToClient(Handle(), &p);
+            ::ScreenToClient(Handle(), &p);
         if (canvas_view)
             canvas_view->wheel(p.x, p.y, delta);
         return;

@@ -84,6 +84,14 @@ c_tablet* CanvasView::get_tablet()
     return tablet;
 }
 
+POINT CanvasView::client_origin() const
+{
+    if (!canvas_control)
+        return POINT{0, 0};
+    const TPoint p = canvas_control->ClientToScreen(TPoint(0, 0));
+    return POINT{p.x, p.y};
+}
+
 void CanvasView::pen_packet(int x, int y, int keys)
 {
     if (!pic)

@@ -13,7 +13,11 @@
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/tool_kinds.h"
+#include "platform/core/clock.h"
+#include "platform/core/conversions.h"
+#include "platform/user/message_queue.h"
 #include "image/document/pic.h"
+#include "image/object/image_object.h"
 #include "image/layer/layer.h"
 #include "tools/ctools.h"
 #include "tools/tool_data.h"
@@ -32,8 +36,6 @@ constexpr short tool_layer_pick_visible = 1100;
 constexpr int smooth_key = 30006, supersample_key = 30007, refine_key = 30008;
 
 AnsiString option_key(int id) { return "n" + IntToStr(id); }
-
-bool is_layer_pick_tool(int tool) { return tool == tool_layer_pick || tool == tool_layer_pick_visible; }
 
 }  // namespace
 
@@ -269,11 +271,12 @@ void CanvasView::brush_down(int x, int y, int keys)
     }
     stroke_sub_mode = get_brush_sub_mode();
     c_ctools& t = *tools;
+    c_ctool* sub = nullptr;
     switch (stroke_sub_mode) {
     case 1:
         if (layer && layer->vector_mark && (key_state_matches("shift") || key_state_matches("ctrl"))) {
             t.vec_brush_move->mode = key_state_matches("shift") ? 0 : 1;
-            t.active_tool = t.vec_brush_move.get();
+            sub = t.vec_brush_move.get();
         } else {
             t.freehand_down(x, y, keys);
         }
@@ -284,17 +287,17 @@ void CanvasView::brush_down(int x, int y, int keys)
     case 8: t.trace_bezier_down(x, y, keys); break;
     case 4:
         if (key_state_matches("ctrl") && !pic->work_subpath)
-            t.active_tool = t.freehand_tool.get();
+            sub = t.freehand_tool.get();
         else
-            t.active_tool = t.curve_tool.get();
+            sub = t.curve_tool.get();
         break;
-    case 5: t.active_tool = t.circle_tool.get(); break;
-    case 6: t.active_tool = t.rect_tool.get(); break;
-    case 9: t.active_tool = t.rect2_tool.get(); break;
+    case 5: sub = t.circle_tool.get(); break;
+    case 6: sub = t.rect_tool.get(); break;
+    case 9: sub = t.rect2_tool.get(); break;
     default: break;
     }
-    if (t.active_tool)
-        t.active_tool->down(x, y, keys);
+    if (sub)
+        t.activate(sub, x, y, keys);
 }
 
 Layer* CanvasView::picked_layer(int x, int y)
@@ -312,30 +315,34 @@ void CanvasView::other_tool_down(int x, int y, int keys)
     switch (stroke_tool) {
     case tool_panel_guide: t.koma_guide_down(x, y, keys); break;
     case tool_pick_stroke: t.pick_stroke_down(x, y, keys); break;
-    case tool_shape:
+    case tool_shape: {
+        c_ctool* sub = nullptr;
         switch (shape_mode) {
-        case 1: case 2: t.active_tool = t.circle_tool.get(); break;
-        case 3: case 4: t.active_tool = t.rect_tool.get(); break;
-        case 5: case 6: t.active_tool = t.curve_tool.get(); break;
-        case 7: case 8: t.active_tool = t.poly_tool.get(); break;
-        case 9: case 10: t.active_tool = t.vec_trace_tool.get(); break;
+        case 1: case 2: sub = t.circle_tool.get(); break;
+        case 3: case 4: sub = t.rect_tool.get(); break;
+        case 5: case 6: sub = t.curve_tool.get(); break;
+        case 7: case 8: sub = t.poly_tool.get(); break;
+        case 9: case 10: sub = t.vec_trace_tool.get(); break;
         default: break;
         }
-        if (t.active_tool)
-            t.active_tool->down(x, y, keys);
+        if (sub)
+            t.activate(sub, x, y, keys);
         break;
-    case tool_vector:
+    }
+    case tool_vector: {
+        c_ctool* sub = nullptr;
         switch (vector_mode) {
-        case 2: t.active_tool = t.circle_tool.get(); break;
-        case 4: t.active_tool = t.rect_tool.get(); break;
-        case 6: t.active_tool = t.vec_curve_tool.get(); break;
-        case 7: t.active_tool = t.vec_freehand_tool.get(); break;
+        case 2: sub = t.circle_tool.get(); break;
+        case 4: sub = t.rect_tool.get(); break;
+        case 6: sub = t.vec_curve_tool.get(); break;
+        case 7: sub = t.vec_freehand_tool.get(); break;
         case 20: t.vector_point_edit_down(x, y, keys); break;
         default: break;
         }
-        if (t.active_tool)
-            t.active_tool->down(x, y, keys);
+        if (sub)
+            t.activate(sub, x, y, keys);
         break;
+    }
     case tool_path: t.path_down(x, y, keys); break;
     case tool_lasso: t.lasso_down(x, y, keys); break;
     // TODO: the magic wand and the bucket take the press once seed fills
@@ -357,7 +364,7 @@ void CanvasView::other_tool_down(int x, int y, int keys)
     case tool_zoom: t.zoom_down(x, y, keys); break;
     case tool_zoom_rectangle: t.zoom_rect_down(x, y, keys); break;
     case tool_zoom_out: t.zoom_out_down(x, y, keys); break;
-    case tool_move:
+    case tool_number::tool_move:
         if (layer && layer->is_folder() && layer->pass_through)
             stroke_tool = 0;
         else
@@ -427,7 +434,7 @@ void CanvasView::tool_move(int x, int y, int keys)
     case tool_zoom_by_tilt: t.tablet_zoom_move(x, y, keys); break;
     case tool_zoom: t.zoom_move(x, y, keys); break;
     case tool_zoom_rectangle: t.zoom_rect_move(x, y, keys); break;
-    case tool_move: t.move_move(x, y, keys); break;
+    case tool_number::tool_move: t.move_move(x, y, keys); break;
     case tool_layer_pick:
     case tool_layer_pick_visible: {
         Layer* picked = picked_layer(x, y);

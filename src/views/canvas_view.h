@@ -107,9 +107,9 @@ public:
 
     // ---- pen input ----
     // The tablet of this view, made on first use with the control's window.
-    c_tablet* get_tablet();
+    c_tablet* get_tablet() override;
     // Feeds a running freehand stroke the tablet's points.
-    void feed_pen_points();
+    void feed_pen_points() override;
 
     // ---- marks around the painting ----
     // The brush outline around the pointer when the brush's circle option
@@ -118,6 +118,23 @@ public:
     static void show_brush_size_indicator(CanvasView* view, double size, bool show);
     // Shows the circle for 300 ms.
     static void flash_brush_size_indicator(CanvasView* view, double size);
+
+    // ---- what the tools ask of their view ----
+    Pic* get_picture() override { return pic; }
+    // Edits carry the picture view's own pointer, as the render checks it.
+    void* edit_owner() override { return static_cast<PicView*>(this); }
+    double view_angle() const override { return angle; }
+    Pos2d view_center() const override { return Pos2d(center_x, center_y); }
+    int client_width() const override { return width; }
+    int client_height() const override { return height; }
+    POINT client_origin() const override;
+    TCanvas* get_canvas() override { return canvas; }
+    std::uint8_t& fast_draw_flag() override { return fast_draw; }
+    std::uint8_t& hand_scrolling_flag() override { return hand_scrolling; }
+    std::uint8_t& popup_shown_flag() override { return popup_shown; }
+    std::uint8_t& freehand_active_flag() override { return freehand_active; }
+    std::uint8_t& pen_in_proximity_flag() override { return pen_in_proximity; }
+    std::uint16_t& stroke_tool_ref() override { return stroke_tool; }
 
     // A script starts waiting for a click on this view.
     void wait_for_click(const AnsiString& prompt);
