@@ -158,6 +158,18 @@ void app_services_impl::sync_linked_view(PicView* view, PicView* linked)
     linked->set_view(view->center_x, view->center_y, z, view->angle);
 }
 
+void app_services_impl::notify_tool_changed(short tool, int group)
+{
+    if (live_app)
+        live_app->notify_tool_changed(tool, group);
+}
+
+void app_services_impl::update_tool_cursor()
+{
+    if (c_paint_app* app = get_app())
+        app->update_tool_cursor();
+}
+
 void app_services_impl::set_layer_blend_key(CLayer* layer, std::int32_t key)
 {
     // The key's bytes in file order: the first character is the low byte.

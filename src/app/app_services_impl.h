@@ -83,6 +83,10 @@ public:
     AnsiString plugin_tool_name(int) override { return ""; }
     AnsiString find_tool_plugin_name(const AnsiString&) override { return ""; }
     void plugin_tool_mouse(int, const AnsiString&, double, double, int) override {}
+    void notify_tool_changed(short tool, int group) override;
+    void update_tool_cursor() override;
+    // Nothing until the pressure window exists.
+    void show_vector_stroke_pressure(c_pen_points*) override {}
     void set_layer_blend_key(CLayer* layer, std::int32_t key) override;
     void set_modal_state(int state) override;
     c_dib24* get_ui_icon(int id) override;

@@ -33,6 +33,7 @@ class CLayer;
 class AppListener;
 class i_document_view;
 class PicView;
+class c_pen_points;
 
 // What the application asks of a document view's canvas, beyond what a tab
 // needs: the view implements it next to i_document_view, and a view held
@@ -287,6 +288,15 @@ public:
     // coordinates.
     virtual void plugin_tool_mouse(int /*phase*/, const AnsiString& /*tool_name*/, double /*x*/, double /*y*/,
         int /*keys*/) = 0;
+
+    // ---- tools ----
+    // Every application listener hears that the mode of a group (0 brush,
+    // 1 lasso, 2 shape, 3 gradation) changed for the tool.
+    virtual void notify_tool_changed(short tool, int group) = 0;
+    // The cursor of the effective tool is shown again.
+    virtual void update_tool_cursor() = 0;
+    // A stroke's pressures are shown in the vector pressure window.
+    virtual void show_vector_stroke_pressure(c_pen_points* stroke) = 0;
 };
 
 // The installed services. Asking before any is installed raises

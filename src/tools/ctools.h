@@ -346,6 +346,7 @@ public:
     Pos2d rubber_start;
     Pos2d rubber_end;
     std::uint8_t rubber_shown = 0;
+    int rubber_drawn[4] = {0, 0, 0, 0};  // the view rectangle on screen
     TCanvas* canvas = nullptr;
     // Click test, zoom tool, move tool.
     Pos2d track_point;

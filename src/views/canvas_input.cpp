@@ -5,6 +5,7 @@
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
+#include "brush/engine/brush_engine.h"
 #include "brush/params/brush_param_table.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/app_globals.h"
@@ -17,6 +18,7 @@
 #include "image/path/sub_path.h"
 #include "platform/core/clock.h"
 #include "tools/ctools.h"
+#include "tools/pen_feed.h"
 #include "tools/tool_data.h"
 #include "views/canvas_control.h"
 #include "views/canvas_view.h"
@@ -110,8 +112,7 @@ void CanvasView::pen_packet(int x, int y, int keys)
     // pen's tool switching join here with their tools.
 }
 
-// TODO: the freehand tool's pen feeding lands with the freehand stroke.
-void CanvasView::feed_pen_points() {}
+void CanvasView::feed_pen_points() { paint::feed_pen_points(*this, get_brush_engine()); }
 
 // ---- keys ----
 
@@ -196,7 +197,7 @@ void CanvasView::draw_brush_cursor(int x, int y)
         pic->cursor_outline.reset();
     }
     pic->cursor_outline = std::make_unique<SubPath>();
-    pic->cursor_outline->set_ellipse(Pos2d(c.x - r, c.y - r), Pos2d(c.x + r, c.y + r));
+    pic->cursor_outline->set_ellipse(c.x - r, c.y - r, c.x + r, c.y + r);
     if (cursor_path && !cursor_path->sub_paths.empty()) {
         clear_brush_cursor_overlay();
         mark_blit_rect(cursor_rect[0], cursor_rect[1], cursor_rect[2], cursor_rect[3]);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/app_listener.h"
@@ -123,6 +124,13 @@ public:
     AnsiString plugin_tool_name(int /*tool*/) override { return ""; }
     AnsiString find_tool_plugin_name(const AnsiString& /*tool_name*/) override { return ""; }
     void plugin_tool_mouse(int, const AnsiString&, double, double, int) override {}
+    // The tools' calls, counted.
+    void notify_tool_changed(short tool, int group) override { tool_changes.push_back({tool, group}); }
+    void update_tool_cursor() override { ++cursor_updates; }
+    void show_vector_stroke_pressure(paint::c_pen_points*) override { ++pressure_shows; }
+    std::vector<std::pair<short, int>> tool_changes;
+    int cursor_updates = 0;
+    int pressure_shows = 0;
 };
 
 }  // namespace test

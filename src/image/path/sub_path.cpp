@@ -1,9 +1,60 @@
 #include "image/path/sub_path.h"
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
+
+#include "image/document/picture.h"
 
 namespace paint {
+
+namespace {
+
+Pos2d mid(const Pos2d& a, const Pos2d& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+double distance(const Pos2d& a, const Pos2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+bool finite(const Pos2d& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The halves of the cubic at t = 1/2 by de Casteljau midpoints.
+void halve(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, Pos2d first[4], Pos2d second[4])
+{
+    const Pos2d m01 = mid(p0, p1), m12 = mid(p1, p2), m23 = mid(p2, p3);
+    const Pos2d m012 = mid(m01, m12), m123 = mid(m12, m23);
+    const Pos2d m0123 = mid(m012, m123);
+    first[0] = p0, first[1] = m01, first[2] = m012, first[3] = m0123;
+    second[0] = m0123, second[1] = m123, second[2] = m23, second[3] = p3;
+}
+
+// Spans halve with every level: at this depth a segment 30 million units
+// long is sampled every 2 units, and huge coordinates cannot make the
+// recursion run away.
+constexpr int max_split_depth = 24;
+
+double distance_rec(const Pos2d& q, const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, int depth)
+{
+    if (depth < max_split_depth && (std::fabs(p3.y - p0.y) >= 2 || std::fabs(p3.x - p0.x) >= 2)) {
+        Pos2d a[4], b[4];
+        halve(p0, p1, p2, p3, a, b);
+        return std::min(distance_rec(q, a[0], a[1], a[2], a[3], depth + 1),
+                        distance_rec(q, b[0], b[1], b[2], b[3], depth + 1));
+    }
+    return std::min(distance(q, p3), distance(q, p0));
+}
+
+void subdivide_rec(SubPath& result, const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, int depth)
+{
+    if (depth > 0) {
+        Pos2d a[4], b[4];
+        halve(p0, p1, p2, p3, a, b);
+        subdivide_rec(result, a[0], a[1], a[2], a[3], depth - 1);
+        subdivide_rec(result, b[0], b[1], b[2], b[3], depth - 1);
+        return;
+    }
+    result.items.back()->out = p1;
+    result.add_item(p2, p3, p3, 1.0, 2.0);
+}
+
+}  // namespace
 
 void SubPath::clear_items() { items.clear(); }
 
@@ -16,32 +67,111 @@ std::unique_ptr<SubPath> SubPath::clone() const
     return copy;
 }
 
-void SubPath::set_ellipse(Pos2d a, Pos2d b)
+c_path_item* SubPath::add_item(const Pos2d& in, const Pos2d& anchor, const Pos2d& out, double pressure, double width)
 {
-    const double x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
-    const double y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
-    const double cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    // The cubic that best follows a quarter circle puts its controls at
-    // 4 (sqrt 2 - 1) / 3 of the half axis.
-    const double k = 2 * (std::sqrt(2.0) - 1) / 3;
-    const double dx = (x1 - x0) * k, dy = (y1 - y0) * k;
-    const Pos2d nodes[5][3] = {
-        {{cx, y0}, {cx + dx, y0}, {cx - dx, y0}},
-        {{x0, cy}, {x0, cy - dy}, {x0, cy + dy}},
-        {{cx, y1}, {cx - dx, y1}, {cx + dx, y1}},
-        {{x1, cy}, {x1, cy + dy}, {x1, cy - dy}},
-        {{cx, y0}, {cx + dx, y0}, {cx - dx, y0}},
-    };
-    clear_items();
-    for (const auto& n : nodes) {
-        auto item = std::make_unique<c_path_item>();
-        item->anchor = n[0];
-        item->in = n[1];
-        item->out = n[2];
-        item->pressure = 4095;
-        item->width = 2.0;
-        items.push_back(std::move(item));
+    auto item = std::make_unique<c_path_item>();
+    item->in = in;
+    item->anchor = anchor;
+    item->out = out;
+    item->pressure = pressure;
+    item->width = width;
+    c_path_item* added = item.get();
+    items.push_back(std::move(item));
+    return added;
+}
+
+c_path_item* SubPath::insert_item(int index, const Pos2d& in, const Pos2d& anchor, const Pos2d& out, double pressure)
+{
+    auto item = std::make_unique<c_path_item>();
+    item->in = in;
+    item->anchor = anchor;
+    item->out = out;
+    item->pressure = pressure;
+    c_path_item* added = item.get();
+    items.insert(index, std::move(item));
+    return added;
+}
+
+std::unique_ptr<SubPath> SubPath::subdivide(int depth) const
+{
+    if (items.size() < 2)
+        return clone();
+    auto result = std::make_unique<SubPath>();
+    const Pos2d first = items[0]->anchor;
+    result->add_item(first, first, first, 1.0, 2.0);
+    for (int i = 0; i + 1 < items.size(); ++i)
+        subdivide_rec(*result, items[i]->anchor, items[i]->out, items[i + 1]->in, items[i + 1]->anchor, depth);
+    return result;
+}
+
+int SubPath::nearest_segment(double x, double y) const
+{
+    if (items.size() < 2)
+        return -1;
+    const Pos2d q{x, y};
+    int best = 0;
+    double best_distance = 0;
+    for (int i = 0; i + 1 < items.size(); ++i) {
+        const double d = bezier_distance(q, items[i]->anchor, items[i]->out, items[i + 1]->in, items[i + 1]->anchor);
+        if (i == 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
     }
+    return best;
+}
+
+int SubPath::nearest_node(double x, double y) const
+{
+    int best = -1;
+    double best_distance = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        const double dx = items[i]->anchor.x - x, dy = items[i]->anchor.y - y;
+        const double d = dx * dx + dy * dy;
+        if (best < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+void SubPath::set_ellipse(double x0, double y0, double x1, double y1)
+{
+    const double xmin = std::min(x0, x1), xmax = std::max(x0, x1);
+    const double ymin = std::min(y0, y1), ymax = std::max(y0, y1);
+    const double cx = (xmin + xmax) / 2, cy = (ymin + ymax) / 2;
+    // The cubic's handle for a quarter circle: 4/3 (sqrt 2 - 1) of the radius.
+    const double k = 2 * (std::sqrt(2.0) - 1) / 3;
+    const double dx = (xmax - xmin) * k, dy = (ymax - ymin) * k;
+    clear_items();
+    add_item({cx + dx, ymin}, {cx, ymin}, {cx - dx, ymin}, 4095, 2.0);
+    add_item({xmin, cy - dy}, {xmin, cy}, {xmin, cy + dy}, 4095, 2.0);
+    add_item({cx - dx, ymax}, {cx, ymax}, {cx + dx, ymax}, 4095, 2.0);
+    add_item({xmax, cy + dy}, {xmax, cy}, {xmax, cy - dy}, 4095, 2.0);
+    add_item({cx + dx, ymin}, {cx, ymin}, {cx - dx, ymin}, 4095, 2.0);
+}
+
+double bezier_distance(const Pos2d& q, const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3)
+{
+    if (!finite(p0) || !finite(p1) || !finite(p2) || !finite(p3))
+        return std::numeric_limits<double>::infinity();
+    return distance_rec(q, p0, p1, p2, p3, 0);
+}
+
+std::unique_ptr<SubPath> new_line_sub_path(double x0, double y0, double x1, double y1, double width)
+{
+    auto sub_path = std::make_unique<SubPath>();
+    sub_path->add_item({x0, y0}, {x0, y0}, {x0, y0}, 4095, width);
+    sub_path->add_item({x1, y1}, {x1, y1}, {x1, y1}, 4095, width);
+    return sub_path;
+}
+
+void notify_segment(CPicture* pic, SubPath* sub_path, int index, int mode, unsigned char flag)
+{
+    if (!pic || !sub_path || index < 0 || index + 1 >= sub_path->items.size())
+        return;
+    pic->notify_path_segment(sub_path->items[index], sub_path->items[index + 1], mode, flag);
 }
 
 void delete_sub_path(SubPath* sub_path) { delete sub_path; }
