@@ -25,6 +25,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/system_info.h"
 #include "support/bench_services.h"
+#include "support/smoke.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void BM_SpillWriteAndReadBack(benchmark::State& state)
     platform::set_clock(nullptr);
     rmdir(app().dir.c_str());
 }
-BENCHMARK(BM_SpillWriteAndReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SpillWriteAndReadBack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3));
 
 std::unique_ptr<Pic> dense_picture(int w, int h)
 {
@@ -149,7 +150,7 @@ void BM_FilterPreviewAndCommit(benchmark::State& state)
     state.counters["MPps"] = benchmark::Counter(16.0 * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FilterPreviewAndCommit)->Args({0, 0})->Args({0, 1})->Args({1, 0})->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(2));
 
 // One tile row (250 tiles) of a 16000-pixel-wide layer: the unit a preview
 // step cannot split.

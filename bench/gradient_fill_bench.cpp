@@ -20,6 +20,7 @@
 #include "platform/core/program_folder.h"
 #include "support/bench_services.h"
 #include "support/paint_scene.h"
+#include "support/smoke.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void BM_fill(benchmark::State& state)
     state.SetLabel(names[kind]);
 }
 
-BENCHMARK(BM_fill)->DenseRange(linear, selected)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_fill)->DenseRange(linear, selected)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(fp_bench::min_time(2.0));
 
 }  // namespace
 

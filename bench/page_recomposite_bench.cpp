@@ -45,6 +45,7 @@
 #include "support/bench_services.h"
 #include "support/paint_scene.h"
 #include "support/ten_layer_page.h"
+#include "support/smoke.h"
 
 namespace {
 
@@ -224,7 +225,7 @@ void BM_PageBytes(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
+BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
+BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(20))->UseManualTime();
 BENCHMARK(BM_PageBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);

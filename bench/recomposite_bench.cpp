@@ -25,6 +25,7 @@
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/system_info.h"
 #include "support/bench_services.h"
+#include "support/smoke.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ BENCHMARK(BM_RecompositeAll4000)
     ->Args({0, 1})
     ->Args({0, 2})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(fp_bench::iterations(3));
 BENCHMARK(BM_TilePerLayer)
     ->ArgsProduct({{kind_normal, kind_folder, kind_clipped, kind_masked}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);

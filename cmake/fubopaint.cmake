@@ -40,6 +40,13 @@ function(fp_tests folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} fp_test_support GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Test files compile in batches: most of a test file's build time goes to
+  # the test framework's headers and templates, which a batch shares. Names a
+  # test file defines at file scope (helpers, fixtures, constants) therefore
+  # live in a namespace of their own or are unique in the folder.
+  if(FP_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${ARG_LABEL}

@@ -10,6 +10,7 @@
 
 #include "platform/core/command_line.h"
 #include "app/root_form.h"
+#include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
 
@@ -33,11 +34,15 @@ int main(int argc, char** argv)
     platform::install_backend(desktop.get());
     // The desktop's pen events reach the canvas through the tablet driver.
     platform::wintab::install_driver();
+    // Other programs (a stroke recorder, an image sender) reach our windows
+    // through the bridge; without it the program works alone.
+    platform::open_program_bridge();
     int status = 0;
     {
         TApplication application;
         status = paint::run_program(argc, argv);
     }
+    platform::close_program_bridge();
     platform::install_backend(nullptr);
     return status;
 #else

@@ -22,7 +22,7 @@ using namespace view_fixture;
 
 constexpr int form_x = 220, form_y = 160, view_w = 300, view_h = 200;
 
-bool run_messages_until(const std::function<bool()>& done, int timeout_ms = 5000)
+bool run_view_messages_until(const std::function<bool()>& done, int timeout_ms = 5000)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
@@ -56,7 +56,7 @@ int differences(const screen_shot& shot, const paint::PicView& view)
 
 bool screen_shows_blit_buffer(const paint::PicView& view, screen_shot& shot)
 {
-    return run_messages_until([&] { return take_screen_shot(shot) && differences(shot, view) == 0; });
+    return run_view_messages_until([&] { return take_screen_shot(shot) && differences(shot, view) == 0; });
 }
 
 TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
@@ -77,7 +77,7 @@ TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
         host->SetParent(form);
         host->SetBounds(0, 0, view_w, view_h);
         form->Show();
-        run_messages_until([] { return false; }, 200);
+        run_view_messages_until([] { return false; }, 200);
         paint::PicView view(host, host->Canvas(), pic.get());
         host->view = &view;
 

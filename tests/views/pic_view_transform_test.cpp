@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "views/view_fixture.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace view_fixture;
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
 class PicViewTransform : public view_test {
 protected:

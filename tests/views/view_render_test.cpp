@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "foundation/settings/setting_values.h"
 #include "image/display/dib_cache.h"
@@ -20,9 +21,9 @@ namespace {
 
 using namespace view_fixture;
 
-constexpr double pi = 3.141592653589793;
+using std::numbers::pi;
 
-rgb pattern(int x, int y) { return {(x * 7 + y * 3) & 255, (x * 13) & 255, (y * 11 + x) & 255}; }
+rgb render_pattern(int x, int y) { return {(x * 7 + y * 3) & 255, (x * 13) & 255, (y * 11 + x) & 255}; }
 
 class ViewRender : public view_test {
 protected:
@@ -32,7 +33,7 @@ protected:
 
 TEST_F(ViewRender, HalfZoomCopiesTheHalfSizeLevelByteForByte)
 {
-    picture(300, 200, pattern);
+    picture(300, 200, render_pattern);
     show(64, 48);
     view->set_view(150, 100, 0.5, 0);
     const c_dib24* level = pic->reduced[0]->image.get();
@@ -49,7 +50,7 @@ TEST_F(ViewRender, HalfZoomCopiesTheHalfSizeLevelByteForByte)
 
 TEST_F(ViewRender, SmoothingAboveZoomTwoIsThePlainBilinearSample)
 {
-    picture(300, 200, pattern);
+    picture(300, 200, render_pattern);
     show(64, 48);
     view->set_view(100.3, 60.7, 3, 0);
     render_all(false);
@@ -70,7 +71,7 @@ TEST_F(ViewRender, SmoothingAboveZoomTwoIsThePlainBilinearSample)
     rgb expected;
     for (int k = 0; k < 3; ++k) {
         // Level pixel i holds picture pixel i - 1.
-        auto c = [&](int dx, int dy) { return pattern(ix + dx - 1, iy + dy - 1)[std::size_t(k)]; };
+        auto c = [&](int dx, int dy) { return render_pattern(ix + dx - 1, iy + dy - 1)[std::size_t(k)]; };
         expected[std::size_t(k)] = (c(0, 0) * (255 - fx) * (255 - fy) + c(1, 0) * fx * (255 - fy) +
                                        c(0, 1) * (255 - fx) * fy + c(1, 1) * fx * fy) >> 16;
     }
@@ -116,7 +117,7 @@ TEST_F(ViewRender, SamplesLeftOfOrAboveThePictureAreGreyInEveryKernel)
 
 TEST_F(ViewRender, OneMirrorFlagReversesThatAxisOnly)
 {
-    picture(300, 200, pattern);
+    picture(300, 200, render_pattern);
     show(64, 48);
     view->fast_draw = 1;
     view->set_view(150, 100, 2, 0);
@@ -242,7 +243,7 @@ TEST_F(ViewRender, SelectionOutlineMarksOnlyTheBlockEdgeInPhaseStripes)
 
 TEST_F(ViewRender, FarOffAndTinyZoomRenderGrey)
 {
-    picture(300, 200, pattern);
+    picture(300, 200, render_pattern);
     show(64, 48);
     view->set_view(150, 100, 1.3, 0.4);
     view->center_x = 1000000;  // where a long hand drag leaves it

@@ -54,6 +54,8 @@ enum class input_kind {
     moved,          // the window manager moved the client origin (x, y)
     activated,      // the surface got (focus = true) or lost keyboard focus
     expose,         // the screen lost pixels of the surface (x, y, width, height): present again
+    minimized,      // the user iconified the surface
+    files_dropped,  // files dropped at (x, y): text holds their paths, one per line
 };
 
 // Pen state of one event, when the device is a pen.
@@ -168,6 +170,12 @@ public:
     // Whether a key (virtual-key code; 1, 2 and 4 are the left, right and
     // middle buttons) is down at this moment, input not yet pumped included.
     virtual bool async_key_down(unsigned /*vk*/) { return false; }
+    // Wakes a waiting pump once when the descriptor becomes readable or
+    // closes (watch = true; a watch ends when it fired), or stops watching
+    // it before it is closed (false). Another program's messages come so.
+    virtual void watch_descriptor(int /*fd*/, bool /*watch*/) {}
+    // Iconifies the surface (Application->Minimize).
+    virtual void minimize_surface(surface_id /*id*/) {}
 };
 
 // The installed backend; set once at start-up (tests install headless).

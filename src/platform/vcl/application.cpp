@@ -108,6 +108,16 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
+void TApplication::Minimize()
+{
+    platform::backend* b = platform::current_backend();
+    if (!b)
+        return;
+    for (HWND top : platform::top_level_windows())
+        if (IsWindowVisible(top) && platform::window_surface_id(top))
+            b->minimize_surface(platform::window_surface_id(top));
+}
+
 void TApplication::ShowException(Exception& e)
 {
     AnsiString text = e.Message;

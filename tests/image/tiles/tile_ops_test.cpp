@@ -15,8 +15,8 @@ namespace paint {
 namespace {
 
 // A standalone tile whose pixel (x, y) is blue x, green y, red tag, alpha 255.
-struct marker_tile : standalone_tile {
-    explicit marker_tile(unsigned char tag)
+struct tagged_tile : standalone_tile {
+    explicit tagged_tile(unsigned char tag)
     {
         data = new unsigned char[16384];
         data_size = 16384;
@@ -42,7 +42,7 @@ struct cleared_tile : standalone_tile {
 
 TEST(TileOps, CopyNeedsBuffersAndCopyTileClearsFromEmpty)
 {
-    marker_tile src(1);
+    tagged_tile src(1);
     cleared_tile dest;
     standalone_tile empty;
     copy_tile_data(&dest, &src);
@@ -95,7 +95,7 @@ TEST(TileOps, FillKeepsWhatTheFormHolds)
 
 TEST(TileOps, PlaceTilePartCopiesOnlyTheOverlap)
 {
-    marker_tile src(7);
+    tagged_tile src(7);
     struct row {
         int dx, dy;
     };
@@ -119,7 +119,7 @@ TEST(TileOps, PlaceTilePartCopiesOnlyTheOverlap)
 
 TEST(TileOps, ComposeShiftedTileTakesTheFourQuarters)
 {
-    marker_tile tl(1), tr(2), bl(3), br(4);
+    tagged_tile tl(1), tr(2), bl(3), br(4);
     {
         cleared_tile dest;
         compose_shifted_tile(&dest, &tl, &tr, &bl, &br, 0, 0);

@@ -171,6 +171,27 @@ void headless_backend::close_request(surface_id s)
     inject(e);
 }
 
+void headless_backend::minimize_request(surface_id s)
+{
+    minimize_surface(s);
+    input_event e;
+    e.kind = input_kind::minimized;
+    e.surface = s;
+    inject(e);
+}
+
+void headless_backend::drop_files(surface_id s, int x, int y, const std::vector<std::string>& paths)
+{
+    input_event e;
+    e.kind = input_kind::files_dropped;
+    e.surface = s;
+    e.x = x;
+    e.y = y;
+    for (const std::string& p : paths)
+        e.text += p + "\n";
+    inject(e);
+}
+
 void headless_backend::activate(surface_id s, bool focus)
 {
     input_event e;
@@ -262,6 +283,8 @@ void headless_backend::show_surface(surface_id id, bool visible)
     if (it == surfaces_.end())
         return;
     it->second.visible = visible;
+    if (visible)
+        it->second.minimized = false;
     if (!visible && focused_ == id)
         focused_ = 0;
 }
@@ -326,6 +349,13 @@ void headless_backend::set_cursor(surface_id id, int cursor)
     auto it = surfaces_.find(id);
     if (it != surfaces_.end())
         it->second.cursor = cursor;
+}
+
+void headless_backend::minimize_surface(surface_id id)
+{
+    auto it = surfaces_.find(id);
+    if (it != surfaces_.end())
+        it->second.minimized = true;
 }
 
 void headless_backend::focus_surface(surface_id id) { focused_ = id; }

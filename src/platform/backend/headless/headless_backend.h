@@ -58,6 +58,9 @@ public:
     // (pressure 0 .. 1, the eraser end).
     void pen(input_kind kind, surface_id s, int x, int y, double pressure, bool eraser = false, int button = 1);
     void close_request(surface_id s);
+    // The user iconifies the surface, or drops files (paths) on it.
+    void minimize_request(surface_id s);
+    void drop_files(surface_id s, int x, int y, const std::vector<std::string>& paths);
     void activate(surface_id s, bool focus);
     void inject(const input_event& e);
     bool input_pending() const { return !input_.empty(); }
@@ -84,6 +87,7 @@ public:
         int presents = 0;
         std::vector<rect_i> last_dirty;     // the rectangles of the last present
         bool input_method = true;           // whether the input method may compose
+        bool minimized = false;             // iconified (shown again: false)
     };
     const surface_info* surface(surface_id id) const;
     // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
@@ -102,6 +106,7 @@ public:
                  const std::vector<rect_i>& dirty) override;
     void enable_input_method(surface_id id, bool enabled) override;
     void set_cursor(surface_id id, int cursor) override;
+    void minimize_surface(surface_id id) override;
     void focus_surface(surface_id id) override;
     void screen_size(int& width, int& height) override;
     // The monitors' bounds: the screen at (0, 0) until a test sets others.
