@@ -73,6 +73,16 @@ public:
     void remove_app_listener(AppListener* listener) override;
     void set_key_entry_slider(i_key_entry* slider) override;
     void set_key_entry_s_slider(i_key_entry* slider) override;
+    void forget_key_entry(i_key_entry* slider) override;
+    int register_canvas_handle(PicView* view) override;
+    void release_canvas_handle(PicView* view, int index) override;
+    void sync_linked_view(PicView* view, PicView* linked) override;
+    // No script host yet: nothing waits.
+    void resume_script(PicView*) override {}
+    // No plug-in host yet: no tool has a plug-in name and none is claimed.
+    AnsiString plugin_tool_name(int) override { return ""; }
+    AnsiString find_tool_plugin_name(const AnsiString&) override { return ""; }
+    void plugin_tool_mouse(int, const AnsiString&, double, double, int) override {}
     void notify_tool_changed(short tool, int group) override;
     void update_tool_cursor() override;
     // Nothing until the pressure window exists.
