@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/services.h"
+#include "tools/tool_data.h"
 
 namespace paint {
 
@@ -15,7 +16,7 @@ public:
     void delete_command_table(c_cmd_info_list*) override {}
     int find_command_by_shortcut(c_cmd_info_list*, unsigned, int) override { return 0x8000; }
     unsigned char layer_mask_edit_flag() override { return 0; }
-    int lasso_mode() override { return 1; }
+    int lasso_mode() override { return paint::lasso_mode; }
     unsigned char temp_tool_binding_flag() override { return 0; }
     void recomposite_tile(Pic* pic, int x, int y, int flag) override;
     TileMgr* get_tile_mgr() override;
