@@ -40,24 +40,6 @@ Pic* get_active_pic() { return dynamic_cast<Pic*>(get_active_picture()); }
 
 Layer* get_current_layer_of(CPicture* picture) { return picture ? picture->current_layer() : nullptr; }
 
-short get_current_tool()
-{
-    const c_app_tool_state* tools = get_tool_data();
-    if (!tools)
-        return 0;
-    if (tools->temporary_tool == 0)
-        return tools->selected_tool;
-    if (tools->temporary_tool == 39)
-        return tools->selected_tool == 5 ? 6 : 3;
-    return tools->temporary_tool;
-}
-
-int get_brush_sub_mode()
-{
-    const c_app_tool_state* tools = get_tool_data();
-    return tools ? tools->brush_sub_mode : 1;
-}
-
 void current_fore_color(unsigned char rgb[3])
 {
     const Rgb c = get_select_color_bytes();

@@ -12,6 +12,8 @@
 
 class TStringList;
 
+#include "tools/tool_data.h"
+
 namespace paint {
 
 class c_paint_app;
@@ -47,12 +49,9 @@ Pic* get_active_pic();
 Layer* get_current_layer_of(CPicture* picture);
 i_view_canvas* canvas_of(i_document_view* view);
 
-// The tool in effect: 0 without tool data; the temporary tool when one is
-// lent (39 stands for the eraser of the selected tool's family), else the
-// selected tool.
-short get_current_tool();
-// The brush tool's sub-mode; 1 without tool data.
-int get_brush_sub_mode();
+// get_current_tool and get_brush_sub_mode are the tools' own
+// (tools/tool_data.h).
+
 void current_fore_color(unsigned char rgb[3]);
 void current_back_color(unsigned char rgb[3]);
 

@@ -162,6 +162,8 @@ void c_app0::load_startup_files()
 void c_app0::create_core_objects()
 {
     tool_state = new c_app_tool_state();
+    paint::tool_data = new c_tool_data();
+    paint::tool_data->create_option_objects();
     new ColorMgr();  // registers itself as the program's colour manager
     (new c_brush_mgr())->init();
     tile_mgr = new TileMgr();
@@ -289,6 +291,8 @@ void c_app0::key_down(int key, unsigned /*shift*/)
     if (!tool_state)
         return;
     track_modifier(key, 1);
+    if (paint::tool_data)
+        paint::tool_data->update_temporary_tool(0);
     const int cursor = tool_cursor_index(get_current_tool());
     if (cursor != cursor_index)
         set_cursor(short(cursor));
@@ -316,6 +320,8 @@ void c_app0::key_up(int key)
     if (!tool_state)
         return;
     track_modifier(key, 0);
+    if (paint::tool_data)
+        paint::tool_data->update_temporary_tool(0);
     if (!is_modifier_key(key))
         preset_key_flag = false;
     if (pending_tool != 0) {

@@ -171,6 +171,16 @@ void set_key_entry_s_slider(i_key_entry* slider)
     key_entry_slider = nullptr;
 }
 
+void forget_key_entry(i_key_entry* slider)
+{
+    if (!slider)
+        return;
+    if (key_entry_slider == slider)
+        key_entry_slider = nullptr;
+    if (key_entry_s_slider == slider)
+        key_entry_s_slider = nullptr;
+}
+
 void route_key_down(int key, unsigned shift)
 {
     if (key_entry_slider) {

@@ -53,6 +53,8 @@ void show_status_text(const AnsiString& text);
 
 void set_key_entry_slider(i_key_entry* slider);
 void set_key_entry_s_slider(i_key_entry* slider);
+// Clears whichever receiver slot names the slider.
+void forget_key_entry(i_key_entry* slider);
 void route_key_down(int key, unsigned shift);
 void route_key_up(int key, unsigned shift);
 

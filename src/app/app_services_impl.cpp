@@ -1,5 +1,7 @@
 #include "app/app_services_impl.h"
 
+#include <cmath>
+
 #include "app/accessors.h"
 #include "app/command_dispatch.h"
 #include "app/command_table.h"
@@ -152,6 +154,35 @@ void app_services_impl::add_app_listener(AppListener* listener) { paint::add_app
 void app_services_impl::remove_app_listener(AppListener* listener) { paint::remove_app_listener(listener); }
 void app_services_impl::set_key_entry_slider(i_key_entry* slider) { paint::set_key_entry_slider(slider); }
 void app_services_impl::set_key_entry_s_slider(i_key_entry* slider) { paint::set_key_entry_s_slider(slider); }
+void app_services_impl::forget_key_entry(i_key_entry* slider) { paint::forget_key_entry(slider); }
+
+int app_services_impl::register_canvas_handle(PicView* view) { return paint::register_canvas_handle(view); }
+void app_services_impl::release_canvas_handle(PicView*, int index) { paint::release_canvas_handle(index); }
+
+void app_services_impl::sync_linked_view(PicView* view, PicView* linked)
+{
+    if (!view || !linked)
+        return;
+    double z = view->zoom;
+    const double area = double(view->width) * view->height;
+    const double linked_area = double(linked->width) * linked->height;
+    if (area > 0 && linked_area > 0)
+        z *= std::sqrt(linked_area / area);
+    linked->set_mirror_h(view->mirror_h == 0);
+    linked->set_view(view->center_x, view->center_y, z, view->angle);
+}
+
+void app_services_impl::notify_tool_changed(short tool, int group)
+{
+    if (live_app)
+        live_app->notify_tool_changed(tool, group);
+}
+
+void app_services_impl::update_tool_cursor()
+{
+    if (c_paint_app* app = get_app())
+        app->update_tool_cursor();
+}
 
 void app_services_impl::set_layer_blend_key(CLayer* layer, std::int32_t key)
 {

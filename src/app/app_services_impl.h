@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/services.h"
+#include "tools/tool_data.h"
 
 namespace paint {
 
@@ -13,7 +14,7 @@ public:
     void delete_command_table(c_cmd_info_list* table) override;
     int find_command_by_shortcut(c_cmd_info_list* table, unsigned modifiers, int key) override;
     unsigned char layer_mask_edit_flag() override { return 0; }
-    int lasso_mode() override { return 1; }
+    int lasso_mode() override { return paint::lasso_mode; }
     unsigned char temp_tool_binding_flag() override { return 0; }
     void recomposite_tile(Pic* pic, int x, int y, int flag) override;
     TileMgr* get_tile_mgr() override;
@@ -72,6 +73,20 @@ public:
     void remove_app_listener(AppListener* listener) override;
     void set_key_entry_slider(i_key_entry* slider) override;
     void set_key_entry_s_slider(i_key_entry* slider) override;
+    void forget_key_entry(i_key_entry* slider) override;
+    int register_canvas_handle(PicView* view) override;
+    void release_canvas_handle(PicView* view, int index) override;
+    void sync_linked_view(PicView* view, PicView* linked) override;
+    // No script host yet: nothing waits.
+    void resume_script(PicView*) override {}
+    // No plug-in host yet: no tool has a plug-in name and none is claimed.
+    AnsiString plugin_tool_name(int) override { return ""; }
+    AnsiString find_tool_plugin_name(const AnsiString&) override { return ""; }
+    void plugin_tool_mouse(int, const AnsiString&, double, double, int) override {}
+    void notify_tool_changed(short tool, int group) override;
+    void update_tool_cursor() override;
+    // Nothing until the pressure window exists.
+    void show_vector_stroke_pressure(c_pen_points*) override {}
     void set_layer_blend_key(CLayer* layer, std::int32_t key) override;
     void set_modal_state(int state) override;
     c_dib24* get_ui_icon(int id) override;

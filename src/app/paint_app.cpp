@@ -119,6 +119,8 @@ c_paint_app::~c_paint_app()
     }
     delete tool_state;
     tool_state = nullptr;
+    delete paint::tool_data;
+    paint::tool_data = nullptr;
     for (i_document_view* view : open_views)
         delete view;
     for (i_document_view* view : closed_views)
@@ -178,6 +180,8 @@ void c_paint_app::select_tool(short tool)
     if (!tool_state)
         return;
     tool_state->selected_tool = tool;
+    if (paint::tool_data)
+        paint::tool_data->set_tool(tool);
     set_cursor(short(tool_cursor_index(tool)));
     if (CPicture* picture = get_active_picture())
         picture->commit_float();

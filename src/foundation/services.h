@@ -33,6 +33,7 @@ class CLayer;
 class AppListener;
 class i_document_view;
 class PicView;
+class c_pen_points;
 
 // What the application asks of a document view's canvas, beyond what a tab
 // needs: the view implements it next to i_document_view, and a view held
@@ -292,6 +293,37 @@ public:
     // The two kinds of slider have one receiver slot each, at most one set.
     virtual void set_key_entry_slider(i_key_entry* slider) = 0;
     virtual void set_key_entry_s_slider(i_key_entry* slider) = 0;
+    // A slider that goes away while it holds the keys: whichever slot names
+    // it is cleared, so no key reaches it afterwards.
+    virtual void forget_key_entry(i_key_entry* slider) = 0;
+
+    // ---- the canvas views ----
+    // Script handles of canvas views: register returns the new entry's
+    // index (-1 when there is no application); release marks it dead.
+    virtual int register_canvas_handle(PicView* /*view*/) = 0;
+    virtual void release_canvas_handle(PicView* /*view*/, int /*index*/) = 0;
+    // Brings the linked view to the opposite mirror state, the same centre
+    // and rotation and a zoom scaled to its size.
+    virtual void sync_linked_view(PicView* /*view*/, PicView* /*linked*/) = 0;
+    // A script waiting for a click on the view goes on.
+    virtual void resume_script(PicView* /*view*/) = 0;
+    // The plug-in tool name of a tool number ("" when it has none), and the
+    // general plug-in that claims that tool ("" when none does).
+    virtual AnsiString plugin_tool_name(int /*tool*/) = 0;
+    virtual AnsiString find_tool_plugin_name(const AnsiString& /*tool_name*/) = 0;
+    // A claimed tool's press (phase 0), drag (1) or release (2), in view
+    // coordinates.
+    virtual void plugin_tool_mouse(int /*phase*/, const AnsiString& /*tool_name*/, double /*x*/, double /*y*/,
+        int /*keys*/) = 0;
+
+    // ---- tools ----
+    // Every application listener hears that the mode of a group (0 brush,
+    // 1 lasso, 2 shape, 3 gradation) changed for the tool.
+    virtual void notify_tool_changed(short tool, int group) = 0;
+    // The cursor of the effective tool is shown again.
+    virtual void update_tool_cursor() = 0;
+    // A stroke's pressures are shown in the vector pressure window.
+    virtual void show_vector_stroke_pressure(c_pen_points* stroke) = 0;
 };
 
 // The installed services. Asking before any is installed raises

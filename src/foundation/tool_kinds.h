@@ -38,6 +38,10 @@ enum tool_number : short {
     tool_zoom_rectangle = 37,     // lent
     tool_zoom_out = 38,           // lent
     tool_eraser_family = 39,      // lent: the eraser of the current brush family
+    tool_any_brush = 1000,        // binding rows: any tool of the brush family
+    tool_stroke_brush = 1001,     // binding rows: the brush on a layer keeping pen strokes
+    tool_delete_stroke = 1002,    // lent: deletes the pen stroke nearest to the point
+    tool_layer_pick_in_folders = 1100,  // lent: picks the layer under the point inside folders
 };
 
 bool is_brush_tool(short tool);           // brush, eraser, the two selection brushes

@@ -1,21 +1,95 @@
-// What a tool may ask of the canvas view it works on: outline paths shown
-// over the picture. Tools hold their view only through this interface; the
-// views implement it.
+// What a tool may ask of the canvas view it works on: its transform and
+// coordinates, its outline overlays, the flags the tools raise while they
+// drag, and the pen input of the view. Tools hold their view only through
+// this interface; the views implement it.
+//
+// The operations of the first group carry the picture view's own names and
+// signatures, so a picture view implements them as it stands. The canvas
+// view overrides the second group; their defaults are for views that never
+// host tools and raise "not built" when a tool reaches one.
 #pragma once
+
+#include <cstdint>
+
+#include "foundation/geometry/geometry.h"
+#include "platform/gdi/gdi_types.h"
+
+class TCanvas;
 
 namespace paint {
 
+class Pic;
 class SubPath;
+class c_tablet;
 
 class CCanvasUI {
 public:
     virtual ~CCanvasUI() = default;
+
+    // ---- overlays ----
     // Drops the general outline overlay.
     virtual void clear_path_overlay() = 0;
     // Adds a sub path to the general outline overlay, which takes it over.
     virtual void add_path_overlay(SubPath* sub_path) = 0;
     // Shows every screen tile again with the current overlays.
     virtual void redraw_all() = 0;
+    virtual void clear_guide_overlay() = 0;
+    virtual void add_guide_overlay(SubPath* sub_path) = 0;
+
+    // ---- transform and coordinates (the picture view's own) ----
+    // Centre in picture coordinates, zoom clamped to 1/16..16, angle
+    // wrapped to 0..2 pi.
+    virtual void set_view(double cx, double cy, double z, double a) = 0;
+    virtual void set_angle(double rad, bool redraw) = 0;
+    virtual void zoom_at(double z, double vx, double vy) = 0;
+    // One step of the zoom list in or out, keeping the view point still.
+    virtual void zoom_in_at(double vx, double vy) = 0;
+    virtual void zoom_out_at(double vx, double vy) = 0;
+    // A positive delta turns the picture clockwise on screen.
+    virtual void rotate_at(double delta, double vx, double vy) = 0;
+    virtual void scroll_by(double dx, double dy) = 0;
+    virtual Pos2d view_to_pic(double vx, double vy) = 0;
+    virtual Pos2d pic_to_view(double px, double py) const = 0;
+    virtual double to_view_length(double l) const = 0;
+    virtual double to_pic_length(double l) const = 0;
+    virtual double get_zoom() const = 0;
+    virtual bool get_mirror_h() const = 0;
+    virtual bool get_mirror_v() const = 0;
+    virtual void mark_all_tiles_dirty() = 0;
+    virtual void invalidate() = 0;
+    virtual void notify_view_changed() = 0;
+
+    // ---- the canvas view's state ----
+    // The picture shown (null allowed).
+    virtual Pic* get_picture();
+    // The pointer an edit opened for this view carries as its owner: the
+    // view's own object pointer, which differs from this interface's.
+    virtual void* edit_owner();
+    // The angle in radians (0..2 pi), the centre in picture coordinates and
+    // the client size in pixels.
+    virtual double view_angle() const;
+    virtual Pos2d view_center() const;
+    virtual int client_width() const;
+    virtual int client_height() const;
+    // The screen position of the client area's top left corner.
+    virtual POINT client_origin() const;
+    // The canvas of the view's control, on which rubber bands are drawn.
+    virtual TCanvas* get_canvas();
+    // The flags the tools raise: navigation (quick render), pan (no brush
+    // cursor), a rubber band on screen (the selection outline pauses), a
+    // freehand stroke running, the pen in proximity.
+    virtual std::uint8_t& fast_draw_flag();
+    virtual std::uint8_t& hand_scrolling_flag();
+    virtual std::uint8_t& popup_shown_flag();
+    virtual std::uint8_t& freehand_active_flag();
+    virtual std::uint8_t& pen_in_proximity_flag();
+    // The tool that owns the current press (0 when none or refused).
+    virtual std::uint16_t& stroke_tool_ref();
+    // The pen tablet of the view, made on first use.
+    virtual c_tablet* get_tablet();
+    // Turns the tablet's pending packets into picture points through the
+    // stabiliser and hands them to the engine's pen_move.
+    virtual void feed_pen_points();
 };
 
 }  // namespace paint

@@ -1,9 +1,16 @@
 // The one global tool state: the tool the user chose, the tool a held
-// modifier lends, and the drawing mode of each tool family. The views read
-// it to decide how a view tints the selection and which outlines it shows.
+// modifier lends through the table of key bindings, the drawing mode of each
+// tool family and the tools' option panels. Every press on a canvas asks it
+// for the effective tool.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "foundation/ptrvector.h"
+#include "platform/core/ansi_string.h"
+
+class TPanel;
 
 namespace paint {
 
@@ -13,6 +20,23 @@ struct c_last_stroke_end {
     double y = 0.0;
     double size = 0.0;
     std::uint8_t valid = 0;
+};
+
+// One binding row: while exactly these modifiers are held with the tool
+// (a wildcard allowed) in the sub-mode, temp_tool is lent.
+class c_key_data {
+public:
+    virtual ~c_key_data() = default;
+    void clear();
+
+    std::uint8_t erase_flag = 0;
+    std::uint8_t alt = 0, shift = 0, ctrl = 0, space = 0, muhenkan = 0, henkan = 0;
+    // Applies only while the active picture has a pending path (or there is
+    // no active picture).
+    std::uint8_t pending_only = 0;
+    std::int16_t tool = 0;       // a tool, or 0 any, 1000 brush family, 1001 stroke-layer brush
+    std::int16_t temp_tool = 0;  // 0 lends none
+    std::uint32_t sub_mode = 0;  // 0 any
 };
 
 class c_tool_data {
@@ -25,13 +49,42 @@ public:
     c_tool_data(const c_tool_data&) = delete;
     c_tool_data& operator=(const c_tool_data&) = delete;
 
+    // The option panels (the tools' option objects come later: every tool
+    // shows the empty panel) and the default bindings.
+    void create_option_objects();
+    void add_default_bindings();
+    // A row for the keys named in the text ("alt", "shift", "ctrl", "space",
+    // "muhenkan", "henkan_"), appended; the caller sets what it lends.
+    c_key_data* add_binding(const AnsiString& keys, short tool, std::uint32_t sub_mode);
+    c_key_data* find_binding(const AnsiString& keys, short tool, std::uint32_t sub_mode) const;
+    // The first row fitting the held keys, the tool and the sub-mode (0: any
+    // sub-mode, and rows for any tool fit too).
+    c_key_data* match_binding(short tool, std::uint32_t sub_mode) const;
+    // Recomputes the lent tool from the held keys; fallback when none.
+    void update_temporary_tool(short fallback);
+    TPanel* get_option_panel(short tool);
+
+    // Polls Space, Ctrl, Alt, Shift and Muhenkan; recomputes on a change.
+    void read_modifier_keys();
+    void poll_keys() { read_modifier_keys(); }
+    // Key events of the image windows.
+    void key_down(int vk, unsigned shift_state);
+    void key_up(int vk);
+
     // The chosen tool; forgets where the last stroke ended.
     void set_tool(short tool);
+    void set_brush_mode(int mode);
+    void set_lasso_mode(int mode);
+    void set_shape_mode(int mode);
+    void set_vector_mode(int mode);
+    void set_gradation_mode(int mode);
 
+    owned_ptrvector<c_key_data> bindings;
     std::int16_t current_tool = 2;
     std::int16_t temporary_tool = 0;  // lent by held modifiers; 0 none
     std::uint8_t brush_sub_mode = 1;  // 1 freehand .. 9 quadrilateral
     c_last_stroke_end last_stroke_end;
+    std::unique_ptr<TPanel> empty_option_panel;
 };
 
 // The application's tool data; null before start-up and after teardown.
@@ -46,6 +99,8 @@ extern int spuit_target;    // 1 all layers, 2 active layer, 4 screen
 // The erase flag of the binding that last lent a tool.
 extern std::uint8_t alt_erase_mode;
 
+// The brush mode commands: nothing without tool data.
+void select_brush_mode(int mode);
 // The tool in effect: 0 without tool data; the temporary tool when one is
 // lent, temporary tool 39 standing for the eraser of the current family.
 short get_current_tool();
@@ -53,6 +108,7 @@ short get_current_tool();
 std::uint8_t get_brush_sub_mode();
 // The sub-mode of a tool's family; 0 for tools without one.
 int get_tool_sub_mode(short tool);
+c_last_stroke_end* get_last_stroke_end();
 // The multi-click curve modes that Enter finishes.
 bool is_curve_mode(short tool);
 bool is_polyline_mode(short tool);

@@ -29,6 +29,8 @@ TFPSlider::TFPSlider(TComponent* owner) : TGraphicControl2(owner)
     SetHeight(get_ui_int("slider_height", 20));
 }
 
+TFPSlider::~TFPSlider() { paint::services().forget_key_entry(this); }
+
 void TFPSlider::set_range(double min, double max)
 {
     min_value = min;

@@ -19,6 +19,9 @@ class TFPSlider : public TGraphicControl2, public paint::i_key_entry {
 public:
     // Tag holds the id of the numeric setting the slider writes (0: none).
     explicit TFPSlider(TComponent* owner);
+    // A slider that holds the keys (typing or dragging) lets go of them:
+    // the panel that owned it may be deleted in idle while the user types.
+    ~TFPSlider() override;
 
     // Stores the range and clamps the value into it.
     void set_range(double min, double max);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/app_listener.h"
@@ -116,6 +117,21 @@ public:
     double get_prev_zoom(double zoom) override { return zoom; }
     void set_key_entry_slider(paint::i_key_entry*) override {}
     void set_key_entry_s_slider(paint::i_key_entry*) override {}
+    void forget_key_entry(paint::i_key_entry*) override {}
+    int register_canvas_handle(paint::PicView*) override { return -1; }
+    void release_canvas_handle(paint::PicView*, int /*index*/) override {}
+    void sync_linked_view(paint::PicView*, paint::PicView*) override {}
+    void resume_script(paint::PicView*) override {}
+    AnsiString plugin_tool_name(int /*tool*/) override { return ""; }
+    AnsiString find_tool_plugin_name(const AnsiString& /*tool_name*/) override { return ""; }
+    void plugin_tool_mouse(int, const AnsiString&, double, double, int) override {}
+    // The tools' calls, counted.
+    void notify_tool_changed(short tool, int group) override { tool_changes.push_back({tool, group}); }
+    void update_tool_cursor() override { ++cursor_updates; }
+    void show_vector_stroke_pressure(paint::c_pen_points*) override { ++pressure_shows; }
+    std::vector<std::pair<short, int>> tool_changes;
+    int cursor_updates = 0;
+    int pressure_shows = 0;
 };
 
 }  // namespace test

@@ -22,6 +22,11 @@ namespace {
 struct slider_services : test::test_services {
     paint::i_key_entry* key_receiver = nullptr;
     void set_key_entry_slider(paint::i_key_entry* s) override { key_receiver = s; }
+    void forget_key_entry(paint::i_key_entry* s) override
+    {
+        if (key_receiver == s)
+            key_receiver = nullptr;
+    }
 };
 
 class Sliders : public ::testing::Test {
@@ -198,6 +203,33 @@ TEST_F(Sliders, TypedNumbersAreInDisplayUnitsEnterSetsEscKeeps)
     delete settings_registry;
     settings_registry = nullptr;
     paint::new_image_resolution = resolution;
+}
+
+TEST_F(Sliders, ASliderDeletedWhileItHoldsTheKeysLeavesNoReceiver)
+{
+    // typing, then dragging: a hidden panel deletes its slider in idle
+    for (bool typing : {true, false}) {
+        SCOPED_TRACE(typing ? "typing" : "dragging");
+        sgui::TFPSlider* s = slider();
+        if (typing) {
+            ui.down(s, 10, 10, 3);
+            ui.run_pending();
+            press(s, {'4'});
+        } else {
+            ui.down(s, 50, 10);
+            ui.run_pending();
+        }
+        ASSERT_EQ(app.key_receiver, s);
+        delete s;
+        EXPECT_EQ(app.key_receiver, nullptr);
+    }
+
+    // another slider's typing is left alone
+    sgui::TFPSlider* typing = slider();
+    sgui::TFPSlider* other = slider();
+    typing->on_right_down(0, 0, 0);
+    delete other;
+    EXPECT_EQ(app.key_receiver, typing);
 }
 
 TEST_F(Sliders, TheExponentialSliderGivesTheLowEndMostOfTheTravel)

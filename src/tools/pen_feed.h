@@ -1,0 +1,17 @@
+// The pen feed of a canvas view during a freehand stroke: the tablet's
+// pending packets become picture points, through the stroke stabiliser when
+// the brush asks for it, and go to the brush engine's pen_move. The canvas
+// view's feed_pen_points runs it.
+#pragma once
+
+namespace paint {
+
+class BrushEngine;
+class CCanvasUI;
+
+// Feeds what the view's tablet holds; nothing while no freehand stroke runs.
+void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
+// A new stroke starts the stabilised feeding's counter and fed index at 0.
+void reset_pen_feed();
+
+}  // namespace paint

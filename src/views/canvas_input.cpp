@@ -1,0 +1,255 @@
+// The editing view's input beyond the left button: the right button, keys,
+// the wheel, pen packets while hovering, gesture samples and the idle step
+// that hides timed marks.
+#include <cmath>
+
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/params/brush_param_table.h"
+#include "brush/tablet/stroke_stabiliser.h"
+#include "foundation/app_globals.h"
+#include "foundation/key_state.h"
+#include "foundation/settings/settings_registry.h"
+#include "foundation/tool_kinds.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/path/path.h"
+#include "image/path/sub_path.h"
+#include "platform/core/clock.h"
+#include "tools/ctools.h"
+#include "tools/pen_feed.h"
+#include "tools/tool_data.h"
+#include "views/canvas_control.h"
+#include "views/canvas_view.h"
+
+namespace paint {
+
+namespace {
+
+// The command "ブラシツール": holding its key shows the size slider.
+constexpr int brush_tool_command = 35841;
+// The right-drag modes of the ruler (rotate, move, scale).
+constexpr int first_ruler_drag = 23, last_ruler_drag = 25;
+// The tablet's status bit of the pen's eraser end.
+constexpr std::uint32_t status_inverted = 0x10;
+// A gesture list keeps this many samples and one more, then reuses.
+constexpr int gesture_limit = 1000;
+
+}  // namespace
+
+// ---- right button ----
+// TODO: colour picking, the layer menu and the ruler drags come with the
+// right button's own work; a ui mode already takes the button.
+
+void CanvasView::right_down(int x, int y, int keys)
+{
+    right_x = x;
+    right_y = y;
+    if (ui_mode)
+        ui_mode->right_down(x, y, keys);
+}
+
+void CanvasView::right_move(int x, int y, int keys)
+{
+    if (ui_mode)
+        ui_mode->right_move(x, y, keys);
+}
+
+void CanvasView::right_up(int x, int y, int keys)
+{
+    if (ui_mode)
+        ui_mode->right_up(x, y, keys);
+    if (stroke_tool >= first_ruler_drag && stroke_tool <= last_ruler_drag)
+        stroke_tool = 0;
+}
+
+// ---- wheel and hover ----
+
+void CanvasView::wheel(int, int, int delta)
+{
+    if (delta > 0)
+        zoom_in();
+    else
+        zoom_out();
+}
+
+// TODO: the ruler preview runs first once rulers exist.
+void CanvasView::hover(int x, int y, int keys) { pen_packet(x, y, keys); }
+
+c_tablet* CanvasView::get_tablet()
+{
+    if (!tablet) {
+        HWND window = canvas_control && canvas_control->HandleAllocated() ? canvas_control->Handle() : nullptr;
+        tablet = new c_tablet(window);
+    }
+    return tablet;
+}
+
+POINT CanvasView::client_origin() const
+{
+    if (!canvas_control)
+        return POINT{0, 0};
+    const TPoint p = canvas_control->ClientToScreen(TPoint(0, 0));
+    return POINT{p.x, p.y};
+}
+
+void CanvasView::pen_packet(int x, int y, int keys)
+{
+    if (!pic)
+        return;
+    c_tablet* t = get_tablet();
+    t->begin();
+    t->read_packets();
+    t->end();
+    if (t->packet_count() > 0)
+        pen_inverted = (t->packets[t->packet_count() - 1]->status & status_inverted) != 0;
+    if (press_on_vector_layer())
+        vector_hover(x, y);
+    if (tools->active_tool)
+        tools->active_tool->hover(x, y, keys);
+    // TODO: the curve and polyline hovers, the vector highlight and the
+    // pen's tool switching join here with their tools.
+}
+
+void CanvasView::feed_pen_points() { paint::feed_pen_points(*this, get_brush_engine()); }
+
+// ---- keys ----
+
+void CanvasView::tool_key_down(int key)
+{
+    if (!pic)
+        return;
+    if (press_on_vector_layer()) {
+        vector_key_down(key);
+        return;
+    }
+    const short tool = get_current_tool();
+    c_ctools& t = *tools;
+    if (is_curve_mode(tool))
+        t.curve_key_down(key);
+    else if (is_brush_tool(tool) && get_brush_sub_mode() == 8)
+        t.trace_bezier_key_down(key);
+    else if (tool == tool_shape && (shape_mode == 7 || shape_mode == 8))
+        t.poly_key_down(key);
+    else if (tool == tool_shape && (shape_mode == 9 || shape_mode == 10))
+        t.trace_key_down(key);
+    else if (is_polyline_mode(tool))
+        t.polyline_key_down(key);
+    else if (tool == tool_path)
+        t.path_key_down(key);
+    if (settings_registry &&
+        settings_registry->find_command_for_key(key, key_state[key_state_ctrl] != 0, key_state[key_state_shift] != 0,
+            key_state[key_state_alt] != 0) == brush_tool_command) {
+        key_ctrl = &key_ctrls;
+        key_ctrls.show();
+    }
+}
+
+void CanvasView::tool_key_up(int key)
+{
+    if (!pic)
+        return;
+    if (press_on_vector_layer()) {
+        vector_key_up(key);
+        return;
+    }
+    if (tools->active_tool && tools->active_tool == tools->vec_brush_move.get())
+        tools->stroke_move_key_up(key);
+    if (key_ctrl) {
+        key_ctrl->hide();
+        key_ctrl = nullptr;
+    }
+}
+
+// TODO: the view commands of the view menu come with their own work.
+void CanvasView::view_command(int) {}
+
+// ---- gestures ----
+
+void CanvasView::add_gesture_sample(double x, double y)
+{
+    c_tablet* t = get_tablet();
+    std::unique_ptr<c_ges_data> sample;
+    if (gestures.size() > gesture_limit)
+        sample = gestures.take(0);
+    else
+        sample = std::make_unique<c_ges_data>();
+    sample->x = x;
+    sample->y = y;
+    sample->time = timeGetTime();
+    sample->pen_down = t->packet_count() > 0;
+    gestures.push_back(std::move(sample));
+}
+
+// ---- marks ----
+
+void CanvasView::draw_brush_cursor(int x, int y)
+{
+    if (hand_scrolling || key_ctrl_shown || !pic)
+        return;
+    c_brush* brush = get_current_brush();
+    const Pos2d c = view_to_pic(x + 0.5, y + 0.5);
+    const double r = brush ? brush->size * 0.5 : 0.0;
+    const double m = to_view_length(r) + 3;
+    if (pic->cursor_outline) {
+        pic->notify_subpath(pic->cursor_outline.get(), -2, 0);
+        pic->cursor_outline.reset();
+    }
+    pic->cursor_outline = std::make_unique<SubPath>();
+    pic->cursor_outline->set_ellipse(c.x - r, c.y - r, c.x + r, c.y + r);
+    if (cursor_path && !cursor_path->sub_paths.empty()) {
+        clear_brush_cursor_overlay();
+        mark_blit_rect(cursor_rect[0], cursor_rect[1], cursor_rect[2], cursor_rect[3]);
+    }
+    if (!brush || brush->iparam(bp_brush_circle) == 0)
+        return;
+    add_brush_cursor_overlay(pic->cursor_outline->clone().release());
+    cursor_rect[0] = int(std::trunc(x - m));
+    cursor_rect[1] = int(std::trunc(y - m));
+    cursor_rect[2] = cursor_rect[3] = int(std::trunc(2 * m));
+    mark_blit_rect(cursor_rect[0], cursor_rect[1], cursor_rect[2], cursor_rect[3]);
+}
+
+void CanvasView::show_brush_size_indicator(CanvasView* view, double size, bool show)
+{
+    if (!view)
+        return;
+    c_size_indicator& s = view->size_indicator;
+    if (!show) {
+        hide_size_circle(s);
+        return;
+    }
+    s.center = Pos2d(view->width / 2, view->height / 2);
+    s.edge = Pos2d(s.center.x + view->to_view_length(size) * 0.5, s.center.y);
+    draw_size_circle(s);
+}
+
+void CanvasView::flash_brush_size_indicator(CanvasView* view, double size)
+{
+    if (!view)
+        return;
+    c_size_indicator& s = view->size_indicator;
+    hide_size_circle(s);
+    s.shown_at = timeGetTime();
+    s.center = Pos2d(view->width / 2, view->height / 2);
+    s.edge = Pos2d(s.center.x + view->to_view_length(size) * 0.5, s.center.y);
+    draw_size_circle(s);
+}
+
+void CanvasView::render_idle(int* budget, bool* done)
+{
+    const std::uint32_t now = timeGetTime();
+    if (layer_popup.shown && !layer_popup.picking && now - layer_popup.release_time > 250)
+        hide_popup(layer_popup);
+    if (size_indicator.shown_at && now - size_indicator.shown_at > 300) {
+        hide_size_circle(size_indicator);
+        size_indicator.shown_at = 0;
+    }
+    PicView::render_idle(budget, done);
+    // The render may have painted over the popup.
+    if (layer_popup.picking)
+        show_popup(layer_popup, layer_popup.layer, layer_popup.x, layer_popup.y);
+}
+
+}  // namespace paint

@@ -1,0 +1,543 @@
+// The editing view: construction, the left-button routing and the dispatch
+// of a press by tool number.
+#include "views/canvas_view.h"
+
+#include <cmath>
+
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/tablet/stroke_stabiliser.h"
+#include "foundation/app_globals.h"
+#include "foundation/key_state.h"
+#include "foundation/services.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/tool_kinds.h"
+#include "platform/core/clock.h"
+#include "platform/core/conversions.h"
+#include "platform/user/message_queue.h"
+#include "image/document/pic.h"
+#include "image/object/image_object.h"
+#include "image/layer/layer.h"
+#include "tools/ctools.h"
+#include "tools/tool_data.h"
+#include "views/canvas_control.h"
+#include "views/view_holder.h"
+
+namespace paint {
+
+namespace {
+
+// Tools lent only by key bindings that have no name in the tool list.
+constexpr short tool_pick_stroke = 1002;
+constexpr short tool_layer_pick_visible = 1100;
+
+// The display options are kept in the main settings file as "n" + id.
+constexpr int smooth_key = 30006, supersample_key = 30007, refine_key = 30008;
+
+AnsiString option_key(int id) { return "n" + IntToStr(id); }
+
+}  // namespace
+
+CanvasView::CanvasView(TCUI* control, TCanvas* canvas, Pic* pic)
+    : PicView(control, canvas, pic), key_ctrls(this), canvas_control(control)
+{
+    layer_popup.view = this;
+    size_indicator.view = this;
+    script_handle = services().register_canvas_handle(this);
+    tools = std::make_unique<c_ctools>(this);
+    if (c_config_file* file = get_main_config()) {
+        smooth = file->get_bool(option_key(smooth_key), true);
+        supersample = file->get_bool(option_key(supersample_key), true);
+        refine = file->get_bool(option_key(refine_key), true);
+    }
+    mirror_axis_point = Pos2d(pic ? pic->width / 2 : 0, 0);
+    mirror_axis_angle = 0;
+}
+
+CanvasView::~CanvasView()
+{
+    tools.reset();
+    if (c_config_file* file = get_main_config()) {
+        file->set_bool(option_key(smooth_key), smooth != 0);
+        file->set_bool(option_key(supersample_key), supersample != 0);
+        file->set_bool(option_key(refine_key), refine != 0);
+    }
+    services().release_canvas_handle(this, script_handle);
+}
+
+// ---- the control's entry points ----
+
+void CanvasView::on_mouse_down(int button, int x, int y)
+{
+    try {
+        if (!pic || freehand_active)
+            return;
+        if (button == 0) {
+            left_held = 1;
+            left_down(x, y, 0);
+        } else {
+            if (canvas_control && canvas_control->HandleAllocated())
+                SetCapture(canvas_control->Handle());
+            right_held = 1;
+            right_down(x, y, 0);
+        }
+    } catch (...) {
+    }
+}
+
+void CanvasView::on_mouse_move(int x, int y)
+{
+    try {
+        draw_brush_cursor(x, y);
+        if (left_held)
+            left_move(x, y, 0);
+        else if (right_held)
+            right_move(x, y, 0);
+        else
+            hover(x, y, 0);
+    } catch (...) {
+    }
+}
+
+void CanvasView::on_mouse_up(int button, int x, int y)
+{
+    try {
+        if (!pic)
+            return;
+        if (button == 0) {
+            left_held = 0;
+            left_up(x, y, 0);
+        } else {
+            // A capture already taken by another window stays there.
+            if (canvas_control && canvas_control->HandleAllocated() && GetCapture() == canvas_control->Handle())
+                ReleaseCapture();
+            right_held = 0;
+            right_up(x, y, 0);
+        }
+    } catch (...) {
+    }
+}
+
+// ---- forwarders ----
+
+void CanvasView::forward_key_down(c_view* view, int key)
+{
+    if (CanvasView* canvas = c_view::get_canvas_view(view))
+        canvas->key_down(key);
+}
+
+void CanvasView::forward_key_up(c_view* view, int key)
+{
+    if (CanvasView* canvas = c_view::get_canvas_view(view))
+        canvas->key_up(key);
+}
+
+void CanvasView::run_view_command(c_view* view, int command_id)
+{
+    if (CanvasView* canvas = c_view::get_canvas_view(view))
+        canvas->view_command(command_id);
+}
+
+CanvasView* get_active_canvas_view()
+{
+    return c_view::get_canvas_view(dynamic_cast<c_view*>(services().current_view()));
+}
+
+bool is_left_button_held_on_current_view()
+{
+    CanvasView* view = get_active_canvas_view();
+    return view && view->left_held;
+}
+
+// ---- left button routing ----
+
+void CanvasView::wait_for_click(const AnsiString& prompt)
+{
+    mouse_input_mode = 1;
+    if (!prompt.IsEmpty())
+        mouse_input_prompt = prompt;
+}
+
+void CanvasView::left_down(int x, int y, int keys)
+{
+    if (mouse_input_mode == 1) {
+        mouse_input_point = view_to_pic(x, y);
+        return;
+    }
+    if (ui_mode)
+        ui_mode->left_down(x, y, keys);
+    else
+        default_left_down(x, y, keys);
+}
+
+void CanvasView::left_move(int x, int y, int keys)
+{
+    if (mouse_input_mode == 1)
+        return;
+    if (ui_mode)
+        ui_mode->left_move(x, y, keys);
+    else
+        default_left_move(x, y, keys);
+}
+
+void CanvasView::left_up(int x, int y, int keys)
+{
+    if (mouse_input_mode == 1) {
+        mouse_input_mode = 0;
+        mouse_input_prompt = "";
+        // The script reads the status when it goes on.
+        mouse_input_status = 1;
+        services().resume_script(this);
+        return;
+    }
+    if (ui_mode)
+        ui_mode->left_up(x, y, keys);
+    else
+        default_left_up(x, y, keys);
+}
+
+// TODO: the ruler placement takes the press here once rulers exist; until
+// then every press reaches the tools.
+void CanvasView::default_left_down(int x, int y, int keys) { tool_down(x, y, keys); }
+void CanvasView::default_left_move(int x, int y, int keys) { tool_move(x, y, keys); }
+void CanvasView::default_left_up(int x, int y, int keys) { tool_up(x, y, keys); }
+
+void CanvasView::key_down(int key)
+{
+    if (mouse_input_mode == 1 && key == VK_ESCAPE) {
+        mouse_input_mode = 0;
+        mouse_input_prompt = "";
+        mouse_input_status = 0;
+        services().resume_script(this);
+    }
+    tool_key_down(key);
+}
+
+void CanvasView::key_up(int key)
+{
+    // TODO: a Shift release finishes a curve ruler once rulers exist.
+    tool_key_up(key);
+}
+
+// ---- tool dispatch ----
+
+bool CanvasView::press_on_vector_layer() const
+{
+    Layer* layer = pic ? pic->current_layer() : nullptr;
+    return layer && layer->vector_flag;
+}
+
+void CanvasView::tool_down(int x, int y, int keys)
+{
+    if (!pic)
+        return;
+    // The press's handler is chosen once: a layer picker that makes a vector
+    // layer current mid-drag still gets its own moves and release.
+    route = press_on_vector_layer() ? press_route::vector_editor : press_route::tools;
+    if (route == press_route::vector_editor) {
+        vector_down(x, y, keys);
+        return;
+    }
+    hide_popup(layer_popup);
+    hide_size_circle(size_indicator);
+    BrushEngine* engine = get_brush_engine();
+    if (engine)
+        engine->pen_data1 = 0;
+
+    stroke_tool = std::uint16_t(get_current_tool());
+    if (engine)
+        engine->tool_id = std::int16_t(stroke_tool);
+    tools->active_tool = nullptr;
+
+    stroke_plugin_tool = services().plugin_tool_name(stroke_tool);
+    stroke_plugin = services().find_tool_plugin_name(stroke_plugin_tool);
+    if (!stroke_plugin.IsEmpty()) {
+        services().plugin_tool_mouse(0, stroke_plugin_tool, x, y, keys);
+        return;
+    }
+    if (is_brush_tool(short(stroke_tool)))
+        brush_down(x, y, keys);
+    else
+        other_tool_down(x, y, keys);
+}
+
+void CanvasView::brush_down(int x, int y, int keys)
+{
+    Layer* layer = pic->current_layer();
+    if (is_layer_edit_tool(short(stroke_tool)) && !(layer && layer->visible && !layer->is_folder())) {
+        stroke_tool = 0;
+        return;
+    }
+    stroke_sub_mode = get_brush_sub_mode();
+    c_ctools& t = *tools;
+    c_ctool* sub = nullptr;
+    switch (stroke_sub_mode) {
+    case 1:
+        if (layer && layer->vector_mark && (key_state_matches("shift") || key_state_matches("ctrl"))) {
+            t.vec_brush_move->mode = key_state_matches("shift") ? 0 : 1;
+            sub = t.vec_brush_move.get();
+        } else {
+            t.freehand_down(x, y, keys);
+        }
+        break;
+    case 2: t.line_down(x, y, keys); break;
+    case 3: t.polyline_down(x, y, keys); break;
+    case 7: t.bezier_down(x, y, keys); break;
+    case 8: t.trace_bezier_down(x, y, keys); break;
+    case 4:
+        if (key_state_matches("ctrl") && !pic->work_subpath)
+            sub = t.freehand_tool.get();
+        else
+            sub = t.curve_tool.get();
+        break;
+    case 5: sub = t.circle_tool.get(); break;
+    case 6: sub = t.rect_tool.get(); break;
+    case 9: sub = t.rect2_tool.get(); break;
+    default: break;
+    }
+    if (sub)
+        t.activate(sub, x, y, keys);
+}
+
+Layer* CanvasView::picked_layer(int x, int y)
+{
+    const Pos2d p = view_to_pic(x, y);
+    const int px = int(std::trunc(p.x)), py = int(std::trunc(p.y));
+    return stroke_tool == tool_layer_pick_visible ? pic->layer_at_point_visible(px, py, 10)
+                                                  : pic->layer_at_point(px, py, 10);
+}
+
+void CanvasView::other_tool_down(int x, int y, int keys)
+{
+    c_ctools& t = *tools;
+    Layer* layer = pic->current_layer();
+    switch (stroke_tool) {
+    case tool_panel_guide: t.koma_guide_down(x, y, keys); break;
+    case tool_pick_stroke: t.pick_stroke_down(x, y, keys); break;
+    case tool_shape: {
+        c_ctool* sub = nullptr;
+        switch (shape_mode) {
+        case 1: case 2: sub = t.circle_tool.get(); break;
+        case 3: case 4: sub = t.rect_tool.get(); break;
+        case 5: case 6: sub = t.curve_tool.get(); break;
+        case 7: case 8: sub = t.poly_tool.get(); break;
+        case 9: case 10: sub = t.vec_trace_tool.get(); break;
+        default: break;
+        }
+        if (sub)
+            t.activate(sub, x, y, keys);
+        break;
+    }
+    case tool_vector: {
+        c_ctool* sub = nullptr;
+        switch (vector_mode) {
+        case 2: sub = t.circle_tool.get(); break;
+        case 4: sub = t.rect_tool.get(); break;
+        case 6: sub = t.vec_curve_tool.get(); break;
+        case 7: sub = t.vec_freehand_tool.get(); break;
+        case 20: t.vector_point_edit_down(x, y, keys); break;
+        default: break;
+        }
+        if (sub)
+            t.activate(sub, x, y, keys);
+        break;
+    }
+    case tool_path: t.path_down(x, y, keys); break;
+    case tool_lasso: t.lasso_down(x, y, keys); break;
+    // TODO: the magic wand and the bucket take the press once seed fills
+    // run from the canvas; until then only the bucket's refusal applies.
+    case tool_magic_wand: break;
+    case tool_bucket:
+        if (!(layer && layer->visible))
+            stroke_tool = 0;
+        break;
+    case tool_gradation: t.gradation_down(x, y, keys); break;
+    case tool_hand: t.hand_down(x, y, keys); break;
+    case tool_rotate: t.rotate_down(x, y, keys); break;
+    case tool_rotate_vertical: t.rotate_to_line_down(x, y, keys); break;
+    case tool_rotate_by_tilt: t.tablet_rotate_down(x, y, keys); break;
+    case tool_multi_touch: t.pivot_rotate_down(x, y, keys); break;
+    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_down(x, y, keys); break;
+    case tool_zoom_by_tilt: t.tablet_zoom_down(x, y, keys); break;
+    case tool_centre_view: t.centre_view_down(x, y, keys); break;
+    case tool_zoom: t.zoom_down(x, y, keys); break;
+    case tool_zoom_rectangle: t.zoom_rect_down(x, y, keys); break;
+    case tool_zoom_out: t.zoom_out_down(x, y, keys); break;
+    case tool_number::tool_move:
+        if (layer && layer->is_folder() && layer->pass_through)
+            stroke_tool = 0;
+        else
+            t.move_down(x, y, keys);
+        break;
+    // TODO: the eyedropper picks once colour picking is on the canvas.
+    case tool_eyedropper: break;
+    case tool_layer_pick:
+    case tool_layer_pick_visible: {
+        Layer* picked = picked_layer(x, y);
+        layer_popup.picking = 1;
+        show_popup(layer_popup, picked, x, y);
+        if (picked && picked != layer)
+            pic->set_current_layer(picked);
+        break;
+    }
+    case tool_brush_size_drag:
+        size_indicator.anchor = view_to_pic(x, y);
+        size_indicator.center = Pos2d(x, y);
+        break;
+    default: break;
+    }
+}
+
+void CanvasView::tool_move(int x, int y, int keys)
+{
+    if (!pic || route == press_route::none)
+        return;
+    if (route == press_route::vector_editor) {
+        vector_move(x, y, keys);
+        return;
+    }
+    if (!stroke_plugin.IsEmpty()) {
+        services().plugin_tool_mouse(1, stroke_plugin_tool, x, y, keys);
+        return;
+    }
+    c_ctools& t = *tools;
+    if (t.active_tool) {
+        t.active_tool->move(x, y, keys);
+        return;
+    }
+    if (is_brush_tool(short(stroke_tool))) {
+        switch (stroke_sub_mode) {
+        case 1:
+            if (freehand_active)
+                t.freehand_move(x, y, keys);
+            break;
+        case 2: t.line_move(x, y, keys); break;
+        case 3: t.polyline_move(x, y, keys); break;
+        case 7: t.bezier_move(x, y, keys); break;
+        case 8: t.trace_bezier_move(x, y, keys); break;
+        default: break;
+        }
+        return;
+    }
+    switch (stroke_tool) {
+    case tool_panel_guide: t.koma_guide_move(x, y, keys); break;
+    case tool_path: t.path_move(x, y, keys); break;
+    case tool_lasso: t.lasso_move(x, y, keys); break;
+    case tool_gradation: t.gradation_move(x, y, keys); break;
+    case tool_hand: t.hand_move(x, y, keys); break;
+    case tool_rotate: t.rotate_move(x, y, keys); break;
+    case tool_rotate_vertical: t.rotate_to_line_move(x, y, keys); break;
+    case tool_rotate_by_tilt: t.tablet_rotate_move(x, y, keys); break;
+    case tool_multi_touch: t.pivot_rotate_move(x, y, keys); break;
+    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_move(x, y, keys); break;
+    case tool_zoom_by_tilt: t.tablet_zoom_move(x, y, keys); break;
+    case tool_zoom: t.zoom_move(x, y, keys); break;
+    case tool_zoom_rectangle: t.zoom_rect_move(x, y, keys); break;
+    case tool_number::tool_move: t.move_move(x, y, keys); break;
+    case tool_layer_pick:
+    case tool_layer_pick_visible: {
+        Layer* picked = picked_layer(x, y);
+        if (picked && picked != pic->current_layer()) {
+            hide_popup(layer_popup);
+            show_popup(layer_popup, picked, x, y);
+            pic->set_current_layer(picked);
+        }
+        break;
+    }
+    case tool_brush_size_drag: size_drag_move(x, y); break;
+    default: break;
+    }
+}
+
+void CanvasView::size_drag_move(int x, int y)
+{
+    c_brush* brush = get_current_brush();
+    if (!brush)
+        return;
+    const Pos2d p = view_to_pic(x, y);
+    const double d = std::hypot(p.x - size_indicator.anchor.x, p.y - size_indicator.anchor.y);
+    brush->set_size(2 * d, true);
+    size_indicator.edge = Pos2d(size_indicator.center.x - to_view_length(brush->size) * 0.5, size_indicator.center.y);
+    draw_size_circle(size_indicator);
+}
+
+void CanvasView::tool_up(int x, int y, int keys)
+{
+    if (!pic)
+        return;
+    popup_shown = 0;
+    const press_route taken = route;
+    route = press_route::none;
+    if (taken == press_route::none)
+        return;
+    if (taken == press_route::vector_editor) {
+        vector_up(x, y, keys);
+        return;
+    }
+    if (!stroke_plugin.IsEmpty()) {
+        services().plugin_tool_mouse(2, stroke_plugin_tool, x, y, keys);
+        return;
+    }
+    c_ctools& t = *tools;
+    if (t.active_tool) {
+        t.active_tool->up(x, y, keys);
+    } else if (is_brush_tool(short(stroke_tool))) {
+        switch (stroke_sub_mode) {
+        case 1:
+            if (freehand_active)
+                t.freehand_up(x, y, keys);
+            break;
+        case 2: t.line_up(x, y, keys); break;
+        case 3: t.polyline_up(x, y, keys); break;
+        case 7: t.bezier_up(x, y, keys); break;
+        default: break;
+        }
+    } else {
+        switch (stroke_tool) {
+        case tool_panel_guide: t.koma_guide_up(x, y, keys); break;
+        case tool_path: t.path_up(x, y, keys); break;
+        case tool_lasso: t.lasso_up(x, y, keys); break;
+        case tool_gradation: t.gradation_up(x, y, keys); break;
+        case tool_hand: t.hand_up(x, y, keys); break;
+        case tool_rotate: t.rotate_up(x, y, keys); break;
+        case tool_rotate_vertical: t.rotate_to_line_up(x, y, keys); break;
+        case tool_rotate_by_tilt: t.tablet_rotate_up(x, y, keys); break;
+        case tool_multi_touch: t.pivot_rotate_up(x, y, keys); break;
+        case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_up(x, y, keys); break;
+        case tool_zoom_by_tilt: t.tablet_zoom_up(x, y, keys); break;
+        case tool_zoom_rectangle: t.zoom_rect_up(x, y, keys); break;
+        case tool_layer_pick:
+        case tool_layer_pick_visible:
+            layer_popup.release_time = timeGetTime();
+            layer_popup.picking = 0;
+            break;
+        case tool_brush_size_drag: hide_size_circle(size_indicator); break;
+        default: break;
+        }
+    }
+    stroke_tool = 0;
+}
+
+// ---- vector-layer editing ----
+// TODO: the vector-layer editor takes these presses once it exists; the
+// routing above already gives it a whole press.
+
+void CanvasView::vector_down(int, int, int) {}
+void CanvasView::vector_move(int, int, int) {}
+void CanvasView::vector_up(int, int, int) {}
+void CanvasView::vector_key_down(int) {}
+void CanvasView::vector_hover(int, int) {}
+
+void CanvasView::move_tile_props(int dx, int dy)
+{
+    if (!pic)
+        return;
+    pic->begin_command(35904, nullptr);
+    if (!pic->float_object)
+        pic->float_selection();
+    if (pic->float_object)
+        pic->move_float(pic->float_object->x + dx, pic->float_object->y + dy);
+}
+
+}  // namespace paint
