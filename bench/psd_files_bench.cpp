@@ -19,6 +19,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "formats/psd_loader.h"
 #include "formats/psd_saver.h"
 #include "formats/psd_tasks.h"
@@ -144,7 +146,10 @@ double raw_layer_mb(Pic* pic)
     return double(pic->width) * pic->height * 4 * pixel_layers / 1e6;
 }
 
-const std::string psd_path = "/tmp/fp_bench_page.psd";
+// Files of this process only: runs at the same time (the suite's and a
+// measurement) must not read each other's half-written pages.
+const std::string bench_file_stem = "/tmp/fp_bench_page_" + std::to_string(getpid());
+const std::string psd_path = bench_file_stem + ".psd";
 
 void save(Pic* pic, const std::string& path)
 {
@@ -174,6 +179,7 @@ void psd_save(benchmark::State& state, Make make)
     state.counters["raw_MB/s"] = benchmark::Counter(raw_layer_mb(pic.get()) * double(state.iterations()),
         benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak_resident_mb();
+    std::remove(psd_path.c_str());
 }
 
 template <class Make>
@@ -194,6 +200,7 @@ void psd_open(benchmark::State& state, Make make)
     }
     state.counters["raw_MB/s"] = benchmark::Counter(raw * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak_resident_mb();
+    std::remove(psd_path.c_str());
 }
 
 auto page = [](TileMgr& mgr) { return full_size() ? make_page(mgr, 4961, 7016) : make_page(mgr, 1240, 1754); };
@@ -209,7 +216,7 @@ void raster_round(benchmark::State& state, const char* extension, bool opening)
     auto& app = paint::bench::installed_services();
     auto pic = page(app.mgr);
     pic->recomposite_all();
-    const std::string path = std::string("/tmp/fp_bench_page") + extension;
+    const std::string path = bench_file_stem + extension;
     save_raster_image(path.c_str(), pic.get());
     for (auto _ : state) {
         if (opening) {
@@ -219,9 +226,11 @@ void raster_round(benchmark::State& state, const char* extension, bool opening)
             save_raster_image(path.c_str(), pic.get());
         }
     }
+    std::remove(path.c_str());
     state.counters["MP/s"] = benchmark::Counter(double(pic->width) * pic->height / 1e6 * double(state.iterations()),
         benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = peak_resident_mb();
+    std::remove(psd_path.c_str());
 }
 
 void BM_PngSaveComposite(benchmark::State& state) { raster_round(state, ".png", false); }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/command_line.h"
+#include "app/platform_hooks.h"
 #include "app/root_form.h"
 #include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     // Other programs (a stroke recorder, an image sender) reach our windows
     // through the bridge; without it the program works alone.
     platform::open_program_bridge();
+    // Dialogs, popups and sounds go through the desktop.
+    paint::install_platform_hooks();
     int status = 0;
     {
         TApplication application;

@@ -1,37 +1,49 @@
 // The progress window every document reader and writer shows while it
-// works: a caption, one line of text and a bar. Reading and writing run on
-// the user-interface thread without pumping messages, so callers repaint
-// explicitly after each change.
+// works: a stay-on-top window with one line of text and a bar. Reading and
+// writing run on the user-interface thread without pumping messages, so
+// callers repaint explicitly after each change, and a repaint puts the
+// window's new pixels on the screen at once.
 #pragma once
 
 #include "platform/core/ansi_string.h"
+
+class TForm;
+class TLabel;
+class TProgressBar;
 
 namespace paint {
 
 class PsdForm {
 public:
-    PsdForm() = default;
-    virtual ~PsdForm() = default;
+    // Makes the window and shows it, captioned "ToolForm" until a reader or
+    // writer sets its own caption.
+    PsdForm();
+    virtual ~PsdForm();
     PsdForm(const PsdForm&) = delete;
     PsdForm& operator=(const PsdForm&) = delete;
 
-    void set_position(int position) { position_ = position; }
-    int position() const { return position_; }
-    void set_min(int value) { min_ = value; }
-    void set_max(int value) { max_ = value; }
-    int min() const { return min_; }
-    int max() const { return max_; }
-    void set_caption(const AnsiString& text) { caption_ = text; }
-    const AnsiString& caption() const { return caption_; }
-    void set_label(const AnsiString& text) { label_ = text; }
-    const AnsiString& label_text() const { return label_; }
-    void repaint_bar() {}
-    void repaint_label() {}
-    void repaint_window() {}
+    void set_position(int position);
+    int position() const;
+    void set_min(int value);
+    void set_max(int value);
+    int min() const;
+    int max() const;
+    void set_caption(const AnsiString& text);
+    AnsiString caption() const;
+    void set_label(const AnsiString& text);
+    AnsiString label_text() const;
+    void repaint_bar();
+    void repaint_label();
+    void repaint_window();
+
+    TForm* window() const { return window_; }
+    TLabel* label() const { return label_; }
+    TProgressBar* bar() const { return bar_; }
 
 private:
-    int position_ = 0, min_ = 0, max_ = 100;
-    AnsiString caption_, label_;
+    TForm* window_;
+    TLabel* label_;
+    TProgressBar* bar_;
 };
 
 }  // namespace paint

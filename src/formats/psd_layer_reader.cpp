@@ -311,9 +311,18 @@ void PsdLoader::build_layer(psd_layer_record& record)
         layer->mask->default_color = record.mask->default_color;
         layer->mask->disabled = (record.mask->flags & 2) ? 1 : 0;
         layer->mask->inverted = (record.mask->flags & 4) ? 1 : 0;
-        for (int r = 0; r < doc_->tile_rows; ++r)
-            for (int c = 0; c < doc_->tile_columns; ++c)
-                convert_mask_tile(record, c, r);
+        require(doc_->sc_tile_mgr != nullptr, "psd.mask_without_manager");
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                t_tile<64, 1>* tile = layer->mask->tiles->tile_at(c, r);
+                require(tile != nullptr, "psd.mask_tile");
+                doc_->sc_tile_mgr->alloc(tile);
+            }
+        run_in_chunks(rows, 1, [&](int begin, int end) {
+            for (int r = begin; r < end; ++r)
+                for (int c = 0; c < columns; ++c)
+                    convert_mask_tile(record, c, r);
+        });
     }
     for (psd_channel& channel : record.channels)
         if (channel.id == -2)
@@ -348,40 +357,47 @@ void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
     tile_record* tile = record.layer->base_tile(column, row);
     t_tile_w<64, 4> w(tile);
     std::memset(w.pixels, 0, 64 * 64 * 4);
-    // A channel gives its byte where its data covers the pixel; a missing
-    // colour channel gives 0, a missing transparency channel 255.
+    // A channel gives its byte where its data covers the pixel and 0 beside
+    // it; a missing colour channel gives 0, a missing transparency channel
+    // 255.
     const unsigned char missing[4] = {255, 0, 0, 0};
     const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
+    auto fill = [](unsigned char* p, std::int64_t from, std::int64_t to, unsigned char v) {
+        for (std::int64_t x = from; x < to; ++x, p += 4)
+            *p = v;
+    };
     for (int k = 0; k < 4; ++k) {
         const psd_channel* ch = slot[k];
         const int byte = order[k];
         for (std::int64_t y = t; y < b; ++y) {
             unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
             if (!ch || y < ch->top || y >= ch->bottom) {
-                const unsigned char v = ch ? 0 : missing[k];
-                for (std::int64_t x = l; x < r; ++x, p += 4)
-                    *p = v;
+                fill(p, l, r, ch ? 0 : missing[k]);
                 continue;
             }
-            const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width();
-            for (std::int64_t x = l; x < r; ++x, p += 4)
-                *p = x >= ch->left && x < ch->right ? src[x - ch->left] : 0;
+            // Columns [l, r) in three spans: left of the data, on it, right of it.
+            const std::int64_t on_l = std::clamp<std::int64_t>(ch->left, l, r);
+            const std::int64_t on_r = std::clamp<std::int64_t>(ch->right, on_l, r);
+            fill(p, l, on_l, 0);
+            if (on_l < on_r) {
+                const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() +
+                    std::size_t(on_l - ch->left);
+                unsigned char* q = p + (on_l - l) * 4;
+                for (std::int64_t x = on_l; x < on_r; ++x, q += 4)
+                    *q = *src++;
+            }
+            fill(p + (on_r - l) * 4, on_r, r, 0);
         }
     }
 }
 
 void PsdLoader::convert_mask_tile(psd_layer_record& record, int column, int row)
 {
-    Layer* layer = record.layer;
-    require(layer && layer->mask && doc_->sc_tile_mgr, "psd.mask_without_manager");
     const psd_channel* channel = nullptr;
     for (const psd_channel& c : record.channels)
         if (c.id == -2)
             channel = &c;
-    t_tile<64, 1>* tile = layer->mask->tiles->tile_at(column, row);
-    require(tile != nullptr, "psd.mask_tile");
-    doc_->sc_tile_mgr->alloc(tile);
-    t_tile_w<64, 1> w(tile);
+    t_tile_w<64, 1> w(record.layer->mask->tiles->tile_at(column, row));
     // Outside its rectangle a mask takes its default colour.
     std::memset(w.pixels, record.mask->default_color, 64 * 64);
     if (!channel)

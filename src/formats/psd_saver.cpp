@@ -151,8 +151,9 @@ void PsdSaver::write_layer_info()
         const int w = (channel.right - channel.left) * 64, h = (channel.bottom - channel.top) * 64;
         if (w >= 64 && h >= 64) {
             fill_channel(channel, plane);
-            write_plane(plane, w, h, false);
-            write_plane(plane, w, h, true);
+            const std::vector<int> sizes = row_sizes(plane, w, h);
+            write_row_counts(sizes);
+            write_rows(plane, w, h, sizes);
         }
         const int end = stream->get_position();
         stream->seek(channel.length_position);
@@ -339,22 +340,46 @@ void PsdSaver::fill_channel(const c_saver_channel& channel, std::vector<unsigned
 std::vector<int> PsdSaver::row_sizes(const std::vector<unsigned char>& plane, int width, int height)
 {
     std::vector<int> sizes(static_cast<std::size_t>(height));
-    run_in_chunks(height, 64, [&](int begin, int end) {
+    run_in_chunks(height, rows_per_task, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
             sizes[std::size_t(y)] = packbits_size(plane.data() + std::size_t(y) * width, width);
     });
     return sizes;
 }
 
-void PsdSaver::write_plane(const std::vector<unsigned char>& plane, int width, int height, bool rows)
+void PsdSaver::write_row_counts(const std::vector<int>& sizes)
 {
-    if (!rows) {
-        for (int size : row_sizes(plane, width, height))
-            stream->write_ushort_be(std::uint16_t(size));
-        return;
+    std::vector<unsigned char> counts(sizes.size() * 2);
+    for (std::size_t y = 0; y < sizes.size(); ++y) {
+        counts[2 * y] = std::uint8_t(sizes[y] >> 8);
+        counts[2 * y + 1] = std::uint8_t(sizes[y]);
     }
-    for (int y = 0; y < height; ++y)
-        write_packbits(*stream, plane.data() + std::size_t(y) * width, width);
+    stream->write(counts.data(), int(counts.size()));
+}
+
+void PsdSaver::write_rows(const std::vector<unsigned char>& plane, int width, int height,
+    const std::vector<int>& sizes)
+{
+    // Every row is coded on the workers straight to its place in one
+    // buffer, which is then written in one piece.
+    std::vector<std::size_t> offsets(sizes.size() + 1, 0);
+    for (std::size_t y = 0; y < sizes.size(); ++y)
+        offsets[y + 1] = offsets[y] + std::size_t(sizes[y]);
+    coded_.resize(offsets.back());
+    run_in_chunks(height, rows_per_task, [&](int begin, int end) {
+        for (int y = begin; y < end; ++y) {
+            const int n = write_packbits(coded_.data() + offsets[std::size_t(y)],
+                plane.data() + std::size_t(y) * width, width);
+            if (n != sizes[std::size_t(y)])
+                throw Exception("program error", "psd_save.row_size");
+        }
+    });
+    for (std::size_t at = 0; at < coded_.size();) {
+        // The stream counts in int: very large planes go in pieces.
+        const std::size_t piece = std::min<std::size_t>(coded_.size() - at, std::size_t(1) << 30);
+        stream->write(coded_.data() + at, int(piece));
+        at += piece;
+    }
 }
 
 void PsdSaver::write_image_data()
@@ -368,34 +393,43 @@ void PsdSaver::write_image_data()
             // Picture pixel (x, y) is composite pixel (x + 1, y + 1), inside
             // the grey frame.
             const int byte = 2 - index;
-            for (int y = 0; y < h; ++y) {
-                const BYTE* src = doc->composite->pixel_ptr(1, y + 1) + byte;
-                unsigned char* dst = plane.data() + std::size_t(y) * w;
-                for (int x = 0; x < w; ++x)
-                    dst[x] = src[x * 3];
-            }
+            run_in_chunks(h, rows_per_task, [&](int begin, int end) {
+                for (int y = begin; y < end; ++y) {
+                    const BYTE* src = doc->composite->pixel_ptr(1, y + 1) + byte;
+                    unsigned char* dst = plane.data() + std::size_t(y) * w;
+                    for (int x = 0; x < w; ++x)
+                        dst[x] = src[x * 3];
+                }
+            });
             return;
         }
         const AlphaChannel* alpha = doc->alpha_channels.at(unsigned(index - 3));
-        for (int r = 0; r < doc->tile_rows; ++r)
-            for (int c = 0; c < doc->tile_columns; ++c) {
-                const t_tile<64, 1>* tile = alpha->tiles->tile_at(c, r);
-                t_tile_r<64, 1> read(tile);
-                const int cw = std::min(64, w - c * 64);
-                for (int y = 0; y < 64 && r * 64 + y < h; ++y) {
-                    unsigned char* dst = plane.data() + std::size_t(r * 64 + y) * w + c * 64;
-                    if (read.pixels)
-                        std::memcpy(dst, read.pixels + y * 64, std::size_t(cw));
-                    else
-                        std::memset(dst, 0, std::size_t(cw));
+        run_in_chunks(doc->tile_rows, 1, [&](int begin, int end) {
+            for (int r = begin; r < end; ++r)
+                for (int c = 0; c < doc->tile_columns; ++c) {
+                    const t_tile<64, 1>* tile = alpha->tiles->tile_at(c, r);
+                    t_tile_r<64, 1> read(tile);
+                    const int cw = std::min(64, w - c * 64);
+                    for (int y = 0; y < 64 && r * 64 + y < h; ++y) {
+                        unsigned char* dst = plane.data() + std::size_t(r * 64 + y) * w + c * 64;
+                        if (read.pixels)
+                            std::memcpy(dst, read.pixels + y * 64, std::size_t(cw));
+                        else
+                            std::memset(dst, 0, std::size_t(cw));
+                    }
                 }
-            }
+        });
     };
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = 0; i < planes; ++i) {
-            fill(i);
-            write_plane(plane, w, h, pass == 1);
-        }
+    // Every plane's row counts come before the first plane's rows: the
+    // planes are filled twice rather than all held at once.
+    for (int i = 0; i < planes; ++i) {
+        fill(i);
+        write_row_counts(row_sizes(plane, w, h));
+    }
+    for (int i = 0; i < planes; ++i) {
+        fill(i);
+        write_rows(plane, w, h, row_sizes(plane, w, h));
+    }
 }
 
 int save_psd(Pic* doc, c_write_stream* stream)

@@ -73,8 +73,13 @@ private:
     void fill_channel(const c_saver_channel& channel, std::vector<unsigned char>& plane);
     // The PackBits size of every row of a plane.
     static std::vector<int> row_sizes(const std::vector<unsigned char>& plane, int width, int height);
-    // Row counts, or rows, of a width-byte plane.
-    void write_plane(const std::vector<unsigned char>& plane, int width, int height, bool rows);
+    // The row counts, then the PackBits rows, of a width-byte plane whose
+    // row sizes are known.
+    void write_row_counts(const std::vector<int>& sizes);
+    void write_rows(const std::vector<unsigned char>& plane, int width, int height, const std::vector<int>& sizes);
+    // Rows a task codes: one tile row of a layer.
+    static constexpr int rows_per_task = 64;
+    std::vector<unsigned char> coded_;  // the coded rows of one plane
     // The mask's default colour as written: 255 when a mask tile has no
     // data (those tiles leave the layer unmasked), else the mask's own.
     static std::uint8_t written_mask_color(Layer* layer);

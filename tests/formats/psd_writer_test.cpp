@@ -338,6 +338,19 @@ TEST_F(PsdWriterTest, OneWorkerAndAllWriteAndReadTheSame)
         Layer* l = add_layer(pic.get());
         paint_rect(l, 10 * i, 5 * i, 700 - 30 * i, 300 - 7 * i, unsigned(40 * i), 90, unsigned(200 - i), unsigned(255 - 60 * i));
     }
+    // A mask painted in some tiles only, and an alpha channel: their planes
+    // are filled, coded and read back on the workers too.
+    Layer* masked = pic->layer_at(1);
+    masked->mask = std::make_unique<LayerMask>(masked);
+    for (int c = 2; c < 9; ++c) {
+        t_tile<64, 1>* m = masked->mask->tiles->tile_at(c, 2);
+        app.sc_mgr.alloc(m);
+        for (int i = 0; i < 64 * 64; ++i)
+            m->data[i] = std::uint8_t(i * 7 + c);
+    }
+    AlphaChannel* alpha = add_alpha(pic.get(), "alpha");
+    app.sc_mgr.alloc(alpha->tiles->tile_at(3, 1));
+    std::memset(alpha->tiles->tile_at(3, 1)->data, 77, 64 * 64);
     pic->rebuild_tree();
     pic->recomposite_all();
     const AnsiString pool = format_task_pool;

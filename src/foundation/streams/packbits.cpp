@@ -60,6 +60,17 @@ int write_packbits(c_write_stream& out, const unsigned char* bytes, int count)
     return written;
 }
 
+int write_packbits(unsigned char* out, const unsigned char* bytes, int count)
+{
+    unsigned char* const start = out;
+    encode_packets(bytes, count, [&](int header, const unsigned char* data, int length) {
+        *out++ = static_cast<unsigned char>(static_cast<signed char>(header));
+        std::memcpy(out, data, std::size_t(length));
+        out += length;
+    });
+    return static_cast<int>(out - start);
+}
+
 int packbits_size(const unsigned char* bytes, int count)
 {
     int size = 0;

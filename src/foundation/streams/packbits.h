@@ -14,6 +14,9 @@ int packbits_run_length(const unsigned char* start, const unsigned char* window_
 
 // Encodes count bytes to the stream; returns the number of bytes written.
 int write_packbits(c_write_stream& out, const unsigned char* bytes, int count);
+// The same packets into memory: out must hold packbits_size(bytes, count)
+// bytes. Lets rows be coded on several threads and written in one piece.
+int write_packbits(unsigned char* out, const unsigned char* bytes, int count);
 // The number of bytes write_packbits would write for the same input.
 int packbits_size(const unsigned char* bytes, int count);
 

@@ -1,5 +1,7 @@
 #include "platform/vcl/application.h"
 
+#include <cstdio>
+
 #include "platform/backend/backend.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/vcl_hooks.h"
@@ -123,6 +125,9 @@ void TApplication::ShowException(Exception& e)
     AnsiString text = e.Message;
     if (!text.IsEmpty() && text[text.Length()] != '.')
         text += ".";
+    // Also on standard error: the text survives a box nobody sees (no
+    // desktop, a script driving the program).
+    std::fprintf(stderr, "%s: %s\n", Title.IsEmpty() ? "error" : Title.c_str(), text.c_str());
     MessageBox(text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -24,7 +24,14 @@ bytes pack(const test::temp_dir& dir, const bytes& input, int* returned = nullpt
             *returned = n;
     }
     std::ifstream in(path, std::ios::binary);
-    return bytes(std::istreambuf_iterator<char>(in), {});
+    bytes written(std::istreambuf_iterator<char>(in), {});
+    // Coding into memory gives the same bytes, in the size packbits_size says.
+    bytes memory(std::size_t(packbits_size(input.data(), int(input.size()))) + 1, 0xEE);
+    const int n = write_packbits(memory.data(), input.data(), int(input.size()));
+    EXPECT_EQ(memory.back(), 0xEE);
+    memory.resize(std::size_t(n));
+    EXPECT_EQ(memory, written);
+    return written;
 }
 
 // Decodes packed into a destination of size bytes, prefilled with 0xEE.

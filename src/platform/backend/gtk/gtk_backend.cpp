@@ -1,7 +1,9 @@
 #include "platform/backend/gtk/gtk_backend.h"
 
 #include "platform/backend/event_time.h"
+#include "platform/backend/gtk/gtk_dialogs.h"
 #include "platform/backend/gtk/gtk_input.h"
+#include "platform/backend/gtk/gtk_sound.h"
 #include "platform/backend/gtk/gtk_surface.h"
 #include "platform/backend/keymap.h"
 #include "platform/core/clock.h"
@@ -87,6 +89,10 @@ public:
     bool async_key_down(unsigned vk) override;
     void watch_descriptor(int fd, bool watch) override;
     void minimize_surface(surface_id id) override;
+    bool run_file_dialog(file_dialog_request& request) override { return gtk::run_file_chooser(request); }
+    void grab_pointer(surface_id id, bool grab) override;
+    void play_sound(const std::string& path, bool synchronous) override { sounds_.play(path, synchronous); }
+    void stop_sound() override { sounds_.stop(); }
 
     // surface_host
     void post(input_event e) override;
@@ -136,6 +142,7 @@ private:
     };
     static gboolean on_descriptor(gint fd, GIOCondition, gpointer watch);
     std::map<int, std::unique_ptr<fd_watch>> watches_;
+    gtk::sound_player sounds_;
 };
 
 gtk_desktop::gtk_desktop()
@@ -249,6 +256,20 @@ void gtk_desktop::set_cursor(surface_id id, int cursor)
         s->set_cursor(cursor_for(cursor));
         cursor_of_[id] = cursor;
     }
+}
+
+void gtk_desktop::grab_pointer(surface_id id, bool grab)
+{
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    if (!grab) {
+        gdk_seat_ungrab(seat);
+        return;
+    }
+    gtk_surface* s = find(id);
+    if (GdkWindow* window = s ? s->gdk_window() : nullptr)
+        // Our own windows keep their events; a press anywhere else comes to
+        // the grabbing surface.
+        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
 }
 
 void gtk_desktop::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,

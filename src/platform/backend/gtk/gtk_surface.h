@@ -48,6 +48,8 @@ public:
     void focus();
     // Iconifies the window; the resulting state change is not reported back.
     void minimize();
+    // The surface's desktop window, null until it is realised.
+    GdkWindow* gdk_window() const { return window_ ? gtk_widget_get_window(window_) : nullptr; }
 
     // Input method: keys are filtered through it only while enabled.
     void enable_input_method(bool enabled);

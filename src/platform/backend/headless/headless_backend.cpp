@@ -241,6 +241,49 @@ bool headless_backend::answer_modal(const modal_request& request, int& result)
     return true;
 }
 
+void headless_backend::expect_file_dialog(const std::string& path) { file_answers_.emplace_back(true, path); }
+
+void headless_backend::expect_file_dialog_cancel() { file_answers_.emplace_back(false, std::string()); }
+
+bool headless_backend::run_file_dialog(file_dialog_request& request)
+{
+    file_dialogs_.push_back(request);
+    if (file_answers_.empty())
+        throw headless_failure("unexpected file dialog \"" + request.title + "\" offering \"" + request.file_name +
+                               "\"");
+    auto [confirmed, path] = file_answers_.front();
+    file_answers_.pop_front();
+    if (confirmed)
+        request.file_name = path;
+    return confirmed;
+}
+
+void headless_backend::expect_popup(int index) { popup_answers_.push_back(index); }
+
+bool headless_backend::answer_popup(const popup_request& request, int& chosen)
+{
+    popups_.push_back(request);
+    if (popup_answers_.empty())
+        throw headless_failure("unexpected popup menu of " + std::to_string(request.captions.size()) + " items");
+    chosen = popup_answers_.front();
+    popup_answers_.pop_front();
+    return chosen != popup_runs;
+}
+
+void headless_backend::play_sound(const std::string& path, bool synchronous)
+{
+    sounds_.push_back(sound_play{path, synchronous});
+}
+
+void headless_backend::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
+                                     int hot_y)
+{
+    if (cursor <= 0 || !pixels || width <= 0 || height <= 0)
+        return;
+    cursors_[cursor] = cursor_info{width, height, hot_x, hot_y,
+                                   std::vector<std::uint32_t>(pixels, pixels + std::size_t(width) * std::size_t(height))};
+}
+
 const headless_backend::surface_info* headless_backend::surface(surface_id id) const
 {
     auto it = surfaces_.find(id);
