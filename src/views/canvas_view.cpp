@@ -139,14 +139,14 @@ void CanvasView::run_view_command(c_view* view, int command_id)
         canvas->view_command(command_id);
 }
 
-CanvasView* get_active_canvas_view()
+CanvasView* active_canvas_view()
 {
     return c_view::get_canvas_view(dynamic_cast<c_view*>(services().current_view()));
 }
 
 bool is_left_button_held_on_current_view()
 {
-    CanvasView* view = get_active_canvas_view();
+    CanvasView* view = active_canvas_view();
     return view && view->left_held;
 }
 

@@ -193,6 +193,6 @@ private:
 // The left button is down on the active canvas view.
 bool is_left_button_held_on_current_view();
 // The canvas view of the application's active view; null when none.
-CanvasView* get_active_canvas_view();
+CanvasView* active_canvas_view();
 
 }  // namespace paint

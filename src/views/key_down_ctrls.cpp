@@ -57,7 +57,7 @@ void c_key_down_ctrls::on_slider_change(sgui::TFPSlider* changed)
         return;
     brush->set_size(slider->value, true);
     // The circle shows at the active view while the knob is held.
-    CanvasView* active = get_active_canvas_view();
+    CanvasView* active = active_canvas_view();
     CanvasView::show_brush_size_indicator(active ? active : view, brush->size, slider->dragging);
 }
 
