@@ -37,7 +37,6 @@ class c_app_tool_state {
 public:
     short selected_tool = 2;
     short temporary_tool = 0;
-    int brush_sub_mode = 1;
 };
 
 // Views, navigators and sub-views of other windows reach the application

@@ -8,6 +8,7 @@
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
+#include "tools/tool_data.h"
 
 namespace paint {
 
@@ -196,16 +197,6 @@ void execute_tool_command(int id)
     } else if (const int mode = brush_mode_of_command(id)) {
         select_brush_mode(mode);
     }
-}
-
-void select_brush_mode(int mode)
-{
-    c_app_tool_state* state = get_tool_data();
-    if (!state)
-        return;
-    state->brush_sub_mode = mode;
-    if (live_app)
-        live_app->notify_tool_changed(get_current_tool(), 0);
 }
 
 }  // namespace paint

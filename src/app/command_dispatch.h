@@ -29,8 +29,4 @@ void execute_tool_command(int id);
 short tool_of_command(int id);
 int brush_mode_of_command(int id);
 
-// The brush family's drawing sub-mode (1 freehand .. 6 rectangle); the
-// listeners hear that group 0 changed for the current tool.
-void select_brush_mode(int mode);
-
 }  // namespace paint
