@@ -34,6 +34,9 @@ using AppLifecycle = app_fixture;
 
 TEST_F(AppLifecycle, StartsInAnEmptyFolderWithTheDefaults)
 {
+    // A pool an earlier test left behind would go with this teardown and
+    // blur the count: start from none.
+    paint::delete_task_mgr();
     const int threads_before = thread_count();
     start();
     ASSERT_NE(get_app(), nullptr);
