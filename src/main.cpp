@@ -9,7 +9,9 @@
 #include <string>
 
 #include "platform/core/command_line.h"
+#include "app/platform_hooks.h"
 #include "app/root_form.h"
+#include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
 
@@ -33,11 +35,17 @@ int main(int argc, char** argv)
     platform::install_backend(desktop.get());
     // The desktop's pen events reach the canvas through the tablet driver.
     platform::wintab::install_driver();
+    // Other programs (a stroke recorder, an image sender) reach our windows
+    // through the bridge; without it the program works alone.
+    platform::open_program_bridge();
+    // Dialogs, popups and sounds go through the desktop.
+    paint::install_platform_hooks();
     int status = 0;
     {
         TApplication application;
         status = paint::run_program(argc, argv);
     }
+    platform::close_program_bridge();
     platform::install_backend(nullptr);
     return status;
 #else

@@ -2,6 +2,7 @@
 
 #include "app/accessors.h"
 #include "app/paint_app.h"
+#include "app/recorder.h"
 #include "app/root_form.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -44,6 +45,9 @@ HDC app_services_impl::create_memory_dc()
 }
 
 int app_services_impl::brush_sub_mode() { return get_brush_sub_mode(); }
+
+bool app_services_impl::recorder_notify_flag() { return paint::recorder_notify_flag(); }
+void app_services_impl::notify_recorder() { paint::notify_recorder(); }
 
 void app_services_impl::register_win_control(sgui::TWinControl2* c) { paint::register_win_control(c); }
 void app_services_impl::unregister_win_control(sgui::TWinControl2* c) { paint::unregister_win_control(c); }

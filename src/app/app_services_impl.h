@@ -48,8 +48,8 @@ public:
     int current_brush_merge_mode() override;
     bool transparent_color_selected() override;
     void* active_view_owner() override;
-    bool recorder_notify_flag() override { return false; }
-    void notify_recorder() override {}
+    bool recorder_notify_flag() override;
+    void notify_recorder() override;
     void set_new_image_request(int width, int height, int resolution) override;
     void exec_cmd(int) override {}
     int count_views_of_picture(CPicture* picture) override;

@@ -6,6 +6,7 @@
 #include "app/accessors.h"
 #include "app/app_services_impl.h"
 #include "app/paint_app.h"
+#include "app/program_cursors.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 
@@ -54,8 +55,7 @@ void TMainForm::FormCreate()
     Application->OnActivate = [](TObject*) {};
     Application->OnDeactivate = [](TObject*) {};
     app->init();
-    // TODO: the program cursors (zoom, rotate, hand, brush, ...) are
-    // installed here once the screen keeps a cursor table.
+    load_program_cursors();
 }
 
 void TMainForm::FormDestroy()
@@ -128,12 +128,14 @@ void TMainForm::on_layer_item_click(TMenuItem* item)
 
 namespace {
 
+// The exception display also writes the text to standard error.
 void show_failure(const AnsiString& text)
 {
-    std::fprintf(stderr, "fubopaint: %s\n", text.c_str());
     if (Application) {
         Exception shown(text);
         Application->ShowException(shown);
+    } else {
+        std::fprintf(stderr, "fubopaint: %s\n", text.c_str());
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -54,6 +55,8 @@ enum class input_kind {
     moved,          // the window manager moved the client origin (x, y)
     activated,      // the surface got (focus = true) or lost keyboard focus
     expose,         // the screen lost pixels of the surface (x, y, width, height): present again
+    minimized,      // the user iconified the surface
+    files_dropped,  // files dropped at (x, y): text holds their paths, one per line
 };
 
 // Pen state of one event, when the device is a pen.
@@ -91,6 +94,24 @@ struct modal_request {
     std::string caption;
     std::string text;           // message boxes: the message
     unsigned flags = 0;         // message boxes: MB_ flags
+};
+
+// A file dialog to run (see backend::run_file_dialog).
+struct file_dialog_request {
+    bool save = false;
+    std::string title;
+    // (description, patterns) pairs; patterns are separated by ";".
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filter_index = 1;       // 1-based, as the class library counts
+    std::string initial_dir;
+    std::string file_name;      // offered name; after OK the chosen path
+};
+
+// A popup menu about to be shown at a screen point (see
+// backend::answer_popup).
+struct popup_request {
+    std::vector<std::string> captions;  // the shown items, in order
+    int x = 0, y = 0;
 };
 
 class event_sink {
@@ -163,11 +184,32 @@ public:
         screen_size(r.right, r.bottom);
         return r;
     }
+    // Runs a file dialog and waits for it: true with the chosen path in
+    // request.file_name when the user confirmed. No dialog: cancelled.
+    virtual bool run_file_dialog(file_dialog_request& /*request*/) { return false; }
+    // Asked before a popup menu runs. A backend that answers it itself
+    // returns true with the chosen index (-1: dismissed) and the window
+    // system shows nothing (headless: the test's queued picks).
+    virtual bool answer_popup(const popup_request& /*request*/, int& /*chosen*/) { return false; }
+    // Sends every pointer event to the surface until released (a popup
+    // that closes on a click anywhere).
+    virtual void grab_pointer(surface_id /*id*/, bool /*grab*/) {}
+    // Plays a sound file (a RIFF wave). An asynchronous sound stops the one
+    // before; a synchronous one returns when it has ended. Without an audio
+    // device nothing is heard and nothing fails.
+    virtual void play_sound(const std::string& /*path*/, bool /*synchronous*/) {}
+    virtual void stop_sound() {}
     // The pointer's screen position now; false when unknown.
     virtual bool pointer_position(int& /*x*/, int& /*y*/) { return false; }
     // Whether a key (virtual-key code; 1, 2 and 4 are the left, right and
     // middle buttons) is down at this moment, input not yet pumped included.
     virtual bool async_key_down(unsigned /*vk*/) { return false; }
+    // Wakes a waiting pump once when the descriptor becomes readable or
+    // closes (watch = true; a watch ends when it fired), or stops watching
+    // it before it is closed (false). Another program's messages come so.
+    virtual void watch_descriptor(int /*fd*/, bool /*watch*/) {}
+    // Iconifies the surface (Application->Minimize).
+    virtual void minimize_surface(surface_id /*id*/) {}
 };
 
 // The installed backend; set once at start-up (tests install headless).

@@ -9,8 +9,10 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
+#include "platform/user/drop_files.h"
 #include "platform/user/ime.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/user/program_bridge.h"
 #include "platform/user/window_impl.h"
 
 using platform::input_event;
@@ -368,9 +370,13 @@ int next_timer_wait()
 
 bool pump(int wait_ms)
 {
+    // Other programs' sent messages run before the loop waits.
+    if (platform::service_program_bridge())
+        return true;
     platform::backend* b = platform::current_backend();
     if (!b)
         throw Exception("no window system");
+    platform::watch_program_bridge();
     return b->pump(platform::input_sink(), wait_ms);
 }
 
@@ -475,6 +481,21 @@ public:
             if (HWND top = platform::window_of_surface(e.surface))
                 platform::mark_dirty(top);
             return;
+        case input_kind::minimized:
+            if (HWND top = platform::window_of_surface(e.surface))
+                PostMessageA(top, WM_SYSCOMMAND, SC_MINIMIZE, MAKELPARAM(e.screen_x, e.screen_y));
+            return;
+        case input_kind::files_dropped: {
+            std::vector<std::string> paths;
+            for (std::size_t at = 0; at < e.text.size();) {
+                std::size_t end = std::min(e.text.find('\n', at), e.text.size());
+                if (end > at)
+                    paths.push_back(e.text.substr(at, end - at));
+                at = end + 1;
+            }
+            platform::drop_files_at(e.surface, e.x, e.y, paths);
+            return;
+        }
         }
     }
 };
@@ -543,7 +564,7 @@ void forget_window(HWND hwnd)
 LRESULT SendMessageA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
 {
     if (!IsWindow(hwnd))
-        return 0;
+        return platform::send_foreign_message(hwnd, message, wparam, lparam);
     if (hwnd->proc) {
         // Keep the procedure alive while it runs, even if it replaces itself.
         window_proc proc = hwnd->proc;
@@ -587,6 +608,7 @@ namespace {
 // hardware queue does: collect it (without waiting) when nothing is posted.
 void collect_input()
 {
+    platform::service_program_bridge();
     {
         std::lock_guard<std::mutex> guard(q().posted_lock);
         if (!q().posted.empty())

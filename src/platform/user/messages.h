@@ -41,6 +41,16 @@ constexpr LRESULT DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLK
 // WM_SIZE kinds.
 constexpr WPARAM SIZE_RESTORED = 0;
 
+// WM_SYSCOMMAND commands (wParam; the low four bits are the system's own).
+constexpr WPARAM SC_MINIMIZE = 0xF020, SC_RESTORE = 0xF120;
+
+// The block a WM_COPYDATA message carries (lParam points to it).
+struct COPYDATASTRUCT {
+    std::uintptr_t dwData = 0;
+    DWORD cbData = 0;
+    void* lpData = nullptr;
+};
+
 // WM_IME_COMPOSITION flags (lParam) and the string kinds of ImmGetCompositionStringA.
 constexpr DWORD GCS_COMPREADSTR = 0x0001, GCS_COMPSTR = 0x0008, GCS_CURSORPOS = 0x0080,
                 GCS_RESULTREADSTR = 0x0200, GCS_RESULTSTR = 0x0800;

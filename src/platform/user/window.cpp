@@ -8,6 +8,7 @@
 #include "platform/user/clipboard.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/program_bridge.h"
 #include "platform/user/window_impl.h"
 
 const HWND HWND_TOP = nullptr;
@@ -573,6 +574,8 @@ BOOL SetWindowTextA(HWND hwnd, const char* text)
 
 int GetWindowTextA(HWND hwnd, char* buffer, int size)
 {
+    if (platform::is_foreign_window(hwnd))
+        return platform::foreign_window_text(hwnd, buffer, size);
     if (!IsWindow(hwnd) || !buffer || size <= 0)
         return 0;
     int n = std::min(int(hwnd->text.size()), size - 1);
@@ -801,6 +804,11 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam)
     }
     case WM_CLOSE:
         DestroyWindow(hwnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wparam & 0xFFF0) == SC_MINIMIZE && !hwnd->parent && hwnd->surface_id)
+            if (platform::backend* b = platform::current_backend())
+                b->minimize_surface(hwnd->surface_id);
         return 0;
     case WM_MOUSEWHEEL:
         // The wheel climbs to the parents until someone takes it.

@@ -37,6 +37,7 @@ public:
     std::unique_ptr<input_context> ime;
     bool ime_disabled = false;
     bool destroying = false;
+    bool accept_files = false;          // DragAcceptFiles: takes WM_DROPFILES
     int update_locks = 0;               // LockWindowUpdate count: no painting while above 0
 
     int width() const { return rect.right - rect.left; }

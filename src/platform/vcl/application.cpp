@@ -1,5 +1,7 @@
 #include "platform/vcl/application.h"
 
+#include <cstdio>
+
 #include "platform/backend/backend.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/vcl_hooks.h"
@@ -108,11 +110,24 @@ void TApplication::Terminate()
     PostQuitMessage(0);
 }
 
+void TApplication::Minimize()
+{
+    platform::backend* b = platform::current_backend();
+    if (!b)
+        return;
+    for (HWND top : platform::top_level_windows())
+        if (IsWindowVisible(top) && platform::window_surface_id(top))
+            b->minimize_surface(platform::window_surface_id(top));
+}
+
 void TApplication::ShowException(Exception& e)
 {
     AnsiString text = e.Message;
     if (!text.IsEmpty() && text[text.Length()] != '.')
         text += ".";
+    // Also on standard error: the text survives a box nobody sees (no
+    // desktop, a script driving the program).
+    std::fprintf(stderr, "%s: %s\n", Title.IsEmpty() ? "error" : Title.c_str(), text.c_str());
     MessageBox(text.c_str(), Title.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -34,6 +34,8 @@ public:
     void HandleMessage();
     void ProcessMessages();
     void Terminate();
+    // Iconifies every shown top-level window of the program.
+    void Minimize();
     HWND Handle() const { return handle_; }
     bool Active() const { return active_; }
     // The backend may answer (tests); otherwise the box runs modally.

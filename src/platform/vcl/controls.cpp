@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/raster.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_hooks.h"
 
 TShiftState shift_from_keys(WPARAM keys)
@@ -234,6 +235,7 @@ void TControl::Dispatch(TMessage& m)
         MouseUp(mbMiddle, shift_from_keys(m.WParam), x, y);
         return;
     case WM_MOUSEMOVE:
+        platform::show_control_cursor(this);
         MouseMove(shift_from_keys(m.WParam), x, y);
         return;
     case WM_CAPTURECHANGED:

@@ -1,12 +1,15 @@
 #include "platform/backend/gtk/gtk_backend.h"
 
 #include "platform/backend/event_time.h"
+#include "platform/backend/gtk/gtk_dialogs.h"
 #include "platform/backend/gtk/gtk_input.h"
+#include "platform/backend/gtk/gtk_sound.h"
 #include "platform/backend/gtk/gtk_surface.h"
 #include "platform/backend/keymap.h"
 #include "platform/core/clock.h"
 
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -84,6 +87,12 @@ public:
     void set_text_caret(surface_id id, const rect_i& caret) override;
     bool pointer_position(int& x, int& y) override;
     bool async_key_down(unsigned vk) override;
+    void watch_descriptor(int fd, bool watch) override;
+    void minimize_surface(surface_id id) override;
+    bool run_file_dialog(file_dialog_request& request) override { return gtk::run_file_chooser(request); }
+    void grab_pointer(surface_id id, bool grab) override;
+    void play_sound(const std::string& path, bool synchronous) override { sounds_.play(path, synchronous); }
+    void stop_sound() override { sounds_.stop(); }
 
     // surface_host
     void post(input_event e) override;
@@ -124,6 +133,16 @@ private:
     std::map<surface_id, int> cursor_of_;  // the cursor number each surface shows
     int frame_left_ = 0, frame_top_ = 0;
     bool pen_near_ = false;
+
+    // One-shot watches on other programs' sockets: each wakes the pump once.
+    struct fd_watch {
+        gtk_desktop* self;
+        int fd;
+        guint source;
+    };
+    static gboolean on_descriptor(gint fd, GIOCondition, gpointer watch);
+    std::map<int, std::unique_ptr<fd_watch>> watches_;
+    gtk::sound_player sounds_;
 };
 
 gtk_desktop::gtk_desktop()
@@ -140,6 +159,9 @@ gtk_desktop::gtk_desktop()
 gtk_desktop::~gtk_desktop()
 {
     set_clock({});
+    for (auto& [fd, watch] : watches_)
+        g_source_remove(watch->source);
+    watches_.clear();
     g_signal_handlers_disconnect_by_data(keymap_, this);
     surfaces_.clear();
     for (auto& [number, cursor] : cursors_)
@@ -234,6 +256,20 @@ void gtk_desktop::set_cursor(surface_id id, int cursor)
         s->set_cursor(cursor_for(cursor));
         cursor_of_[id] = cursor;
     }
+}
+
+void gtk_desktop::grab_pointer(surface_id id, bool grab)
+{
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    if (!grab) {
+        gdk_seat_ungrab(seat);
+        return;
+    }
+    gtk_surface* s = find(id);
+    if (GdkWindow* window = s ? s->gdk_window() : nullptr)
+        // Our own windows keep their events; a press anywhere else comes to
+        // the grabbing surface.
+        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
 }
 
 void gtk_desktop::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
@@ -508,6 +544,37 @@ bool gtk_desktop::pump(event_sink& sink, int wait_ms)
         any = true;
     }
     return any;
+}
+
+void gtk_desktop::watch_descriptor(int fd, bool watch)
+{
+    auto it = watches_.find(fd);
+    if (!watch) {
+        if (it != watches_.end()) {
+            g_source_remove(it->second->source);
+            watches_.erase(it);
+        }
+        return;
+    }
+    if (it != watches_.end())
+        return;
+    auto w = std::make_unique<fd_watch>(fd_watch{this, fd, 0});
+    w->source = g_unix_fd_add(fd, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_descriptor, w.get());
+    watches_[fd] = std::move(w);
+}
+
+gboolean gtk_desktop::on_descriptor(gint fd, GIOCondition, gpointer watch)
+{
+    gtk_desktop* self = static_cast<fd_watch*>(watch)->self;
+    self->watches_.erase(fd);  // frees the watch: nothing of it is used below
+    self->woken_.store(true);
+    return G_SOURCE_REMOVE;
+}
+
+void gtk_desktop::minimize_surface(surface_id id)
+{
+    if (gtk_surface* s = find(id))
+        s->minimize();
 }
 
 void gtk_desktop::wake()

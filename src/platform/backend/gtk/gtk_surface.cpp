@@ -1,4 +1,5 @@
 #include "platform/backend/gtk/gtk_surface.h"
+#include "platform/backend/gtk/uri_list.h"
 
 #include "platform/backend/gtk/gtk_input.h"
 
@@ -66,6 +67,11 @@ gtk_surface::gtk_surface(surface_host& host, surface_id id, const rect_i& client
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(window_, "map-event", G_CALLBACK(on_map), this);
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+    // Files dropped from a file manager come as a URI list.
+    static const GtkTargetEntry uri_target[] = {{const_cast<gchar*>("text/uri-list"), 0, 0}};
+    gtk_drag_dest_set(area_, GTK_DEST_DEFAULT_ALL, uri_target, 1, GDK_ACTION_COPY);
+    g_signal_connect(area_, "drag-data-received", G_CALLBACK(on_drop), this);
     g_signal_connect(area_, "draw", G_CALLBACK(on_draw), this);
     g_signal_connect(area_, "button-press-event", G_CALLBACK(on_button), this);
     g_signal_connect(area_, "button-release-event", G_CALLBACK(on_button), this);
@@ -398,6 +404,52 @@ gboolean gtk_surface::on_focus(GtkWidget*, GdkEventFocus* e, gpointer self)
     ev.time = s->host_.stamp(0);
     s->host_.post(std::move(ev));
     return FALSE;
+}
+
+void gtk_surface::minimize()
+{
+    minimizing_ = true;
+    gtk_window_iconify(GTK_WINDOW(window_));
+}
+
+gboolean gtk_surface::on_window_state(GtkWidget*, GdkEventWindowState* e, gpointer self)
+{
+    auto* s = static_cast<gtk_surface*>(self);
+    if (!(e->changed_mask & GDK_WINDOW_STATE_ICONIFIED))
+        return FALSE;
+    bool iconified = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    bool by_program = s->minimizing_;
+    s->minimizing_ = false;
+    if (iconified && !by_program) {
+        input_event ev;
+        ev.kind = input_kind::minimized;
+        ev.surface = s->id_;
+        ev.time = s->host_.stamp(0);
+        s->host_.post(std::move(ev));
+    }
+    return FALSE;
+}
+
+void gtk_surface::on_drop(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
+                          gpointer self)
+{
+    auto* s = static_cast<gtk_surface*>(self);
+    const guchar* raw = gtk_selection_data_get_data(data);
+    gint length = gtk_selection_data_get_length(data);
+    if (!raw || length <= 0)
+        return;
+    std::vector<std::string> paths = decode_uri_list(std::string(reinterpret_cast<const char*>(raw), std::size_t(length)));
+    if (paths.empty())
+        return;
+    input_event ev;
+    ev.kind = input_kind::files_dropped;
+    ev.surface = s->id_;
+    ev.x = x;
+    ev.y = y;
+    for (const std::string& p : paths)
+        ev.text += p + "\n";
+    ev.time = s->host_.stamp(0);
+    s->host_.post(std::move(ev));
 }
 
 gboolean gtk_surface::on_delete(GtkWidget*, GdkEvent*, gpointer self)

@@ -46,6 +46,10 @@ public:
     void present(const std::uint32_t* pixels, int width, int height, int stride, const std::vector<rect_i>& dirty);
     void set_cursor(GdkCursor* cursor);
     void focus();
+    // Iconifies the window; the resulting state change is not reported back.
+    void minimize();
+    // The surface's desktop window, null until it is realised.
+    GdkWindow* gdk_window() const { return window_ ? gtk_widget_get_window(window_) : nullptr; }
 
     // Input method: keys are filtered through it only while enabled.
     void enable_input_method(bool enabled);
@@ -70,6 +74,9 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
     static gboolean on_map(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+    static void on_drop(GtkWidget*, GdkDragContext*, gint x, gint y, GtkSelectionData* data, guint, guint,
+                        gpointer self);
     static void on_area_realize(GtkWidget*, gpointer self);
     static void on_size_allocate(GtkWidget*, GdkRectangle* a, gpointer self);
     static void on_commit(GtkIMContext*, gchar* text, gpointer self);
@@ -96,6 +103,7 @@ private:
 
     rect_i client_;             // where the program and the window manager last agreed
     bool dying_ = false;
+    bool minimizing_ = false;   // iconified by the program, not the user
     bool expose_posted_ = false;  // asked for pixels the backing store lacks
     double wheel_rest_ = 0;       // smooth scrolling below one notch
 

@@ -171,6 +171,27 @@ void headless_backend::close_request(surface_id s)
     inject(e);
 }
 
+void headless_backend::minimize_request(surface_id s)
+{
+    minimize_surface(s);
+    input_event e;
+    e.kind = input_kind::minimized;
+    e.surface = s;
+    inject(e);
+}
+
+void headless_backend::drop_files(surface_id s, int x, int y, const std::vector<std::string>& paths)
+{
+    input_event e;
+    e.kind = input_kind::files_dropped;
+    e.surface = s;
+    e.x = x;
+    e.y = y;
+    for (const std::string& p : paths)
+        e.text += p + "\n";
+    inject(e);
+}
+
 void headless_backend::activate(surface_id s, bool focus)
 {
     input_event e;
@@ -220,6 +241,49 @@ bool headless_backend::answer_modal(const modal_request& request, int& result)
     return true;
 }
 
+void headless_backend::expect_file_dialog(const std::string& path) { file_answers_.emplace_back(true, path); }
+
+void headless_backend::expect_file_dialog_cancel() { file_answers_.emplace_back(false, std::string()); }
+
+bool headless_backend::run_file_dialog(file_dialog_request& request)
+{
+    file_dialogs_.push_back(request);
+    if (file_answers_.empty())
+        throw headless_failure("unexpected file dialog \"" + request.title + "\" offering \"" + request.file_name +
+                               "\"");
+    auto [confirmed, path] = file_answers_.front();
+    file_answers_.pop_front();
+    if (confirmed)
+        request.file_name = path;
+    return confirmed;
+}
+
+void headless_backend::expect_popup(int index) { popup_answers_.push_back(index); }
+
+bool headless_backend::answer_popup(const popup_request& request, int& chosen)
+{
+    popups_.push_back(request);
+    if (popup_answers_.empty())
+        throw headless_failure("unexpected popup menu of " + std::to_string(request.captions.size()) + " items");
+    chosen = popup_answers_.front();
+    popup_answers_.pop_front();
+    return chosen != popup_runs;
+}
+
+void headless_backend::play_sound(const std::string& path, bool synchronous)
+{
+    sounds_.push_back(sound_play{path, synchronous});
+}
+
+void headless_backend::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
+                                     int hot_y)
+{
+    if (cursor <= 0 || !pixels || width <= 0 || height <= 0)
+        return;
+    cursors_[cursor] = cursor_info{width, height, hot_x, hot_y,
+                                   std::vector<std::uint32_t>(pixels, pixels + std::size_t(width) * std::size_t(height))};
+}
+
 const headless_backend::surface_info* headless_backend::surface(surface_id id) const
 {
     auto it = surfaces_.find(id);
@@ -262,6 +326,8 @@ void headless_backend::show_surface(surface_id id, bool visible)
     if (it == surfaces_.end())
         return;
     it->second.visible = visible;
+    if (visible)
+        it->second.minimized = false;
     if (!visible && focused_ == id)
         focused_ = 0;
 }
@@ -326,6 +392,13 @@ void headless_backend::set_cursor(surface_id id, int cursor)
     auto it = surfaces_.find(id);
     if (it != surfaces_.end())
         it->second.cursor = cursor;
+}
+
+void headless_backend::minimize_surface(surface_id id)
+{
+    auto it = surfaces_.find(id);
+    if (it != surfaces_.end())
+        it->second.minimized = true;
 }
 
 void headless_backend::focus_surface(surface_id id) { focused_ = id; }

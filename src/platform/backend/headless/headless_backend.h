@@ -58,6 +58,9 @@ public:
     // (pressure 0 .. 1, the eraser end).
     void pen(input_kind kind, surface_id s, int x, int y, double pressure, bool eraser = false, int button = 1);
     void close_request(surface_id s);
+    // The user iconifies the surface, or drops files (paths) on it.
+    void minimize_request(surface_id s);
+    void drop_files(surface_id s, int x, int y, const std::vector<std::string>& paths);
     void activate(surface_id s, bool focus);
     void inject(const input_event& e);
     bool input_pending() const { return !input_.empty(); }
@@ -72,6 +75,33 @@ public:
     // The modal forms and message boxes seen so far ("caption: text").
     const std::vector<std::string>& modal_log() const { return modal_log_; }
 
+    // File dialogs: answers used in order (a path, or cancel); a dialog
+    // without one fails. Every dialog run is kept as it was offered.
+    void expect_file_dialog(const std::string& path);
+    void expect_file_dialog_cancel();
+    const std::vector<file_dialog_request>& file_dialogs() const { return file_dialogs_; }
+    // Popup menus: picks used in order (an item index, or -1 to dismiss);
+    // a popup without one fails. Every popup is kept as it was offered.
+    void expect_popup(int index);
+    // The next popup runs its own window (drive it with input or
+    // expect_modal_run "popup menu").
+    void expect_popup_run() { popup_answers_.push_back(popup_runs); }
+    const std::vector<popup_request>& popups() const { return popups_; }
+    // Sounds asked for: (path, synchronous), in order.
+    struct sound_play {
+        std::string path;
+        bool synchronous = false;
+    };
+    const std::vector<sound_play>& sounds() const { return sounds_; }
+    int sound_stops() const { return sound_stops_; }
+    // The program's own cursors as defined: number → size and hot spot.
+    struct cursor_info {
+        int width = 0, height = 0, hot_x = 0, hot_y = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    const std::map<int, cursor_info>& defined_cursors() const { return cursors_; }
+    surface_id pointer_grab() const { return grab_; }
+
     // The screen.
     struct surface_info {
         rect_i client;
@@ -84,6 +114,7 @@ public:
         int presents = 0;
         std::vector<rect_i> last_dirty;     // the rectangles of the last present
         bool input_method = true;           // whether the input method may compose
+        bool minimized = false;             // iconified (shown again: false)
     };
     const surface_info* surface(surface_id id) const;
     // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
@@ -102,6 +133,7 @@ public:
                  const std::vector<rect_i>& dirty) override;
     void enable_input_method(surface_id id, bool enabled) override;
     void set_cursor(surface_id id, int cursor) override;
+    void minimize_surface(surface_id id) override;
     void focus_surface(surface_id id) override;
     void screen_size(int& width, int& height) override;
     // The monitors' bounds: the screen at (0, 0) until a test sets others.
@@ -111,6 +143,13 @@ public:
     bool pump(event_sink& sink, int wait_ms) override;
     void wake() override {}
     bool answer_modal(const modal_request& request, int& result) override;
+    bool run_file_dialog(file_dialog_request& request) override;
+    bool answer_popup(const popup_request& request, int& chosen) override;
+    void grab_pointer(surface_id id, bool grab) override { grab_ = grab ? id : 0; }
+    void play_sound(const std::string& path, bool synchronous) override;
+    void stop_sound() override { ++sound_stops_; }
+    void define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
+                       int hot_y) override;
 
 private:
     struct expectation {
@@ -144,6 +183,15 @@ private:
     std::vector<timed_action> actions_;
     std::uint64_t action_order_ = 0;
     long idle_spins_ = 0;
+    std::deque<std::pair<bool, std::string>> file_answers_;  // (confirmed, path)
+    std::vector<file_dialog_request> file_dialogs_;
+    static constexpr int popup_runs = -1000;
+    std::deque<int> popup_answers_;
+    std::vector<popup_request> popups_;
+    std::vector<sound_play> sounds_;
+    int sound_stops_ = 0;
+    std::map<int, cursor_info> cursors_;
+    surface_id grab_ = 0;
 };
 
 }  // namespace platform

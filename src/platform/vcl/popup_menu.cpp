@@ -1,0 +1,327 @@
+#include "platform/vcl/popup_menu.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <vector>
+
+#include "platform/backend/backend.h"
+#include "platform/core/screen_size.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+
+namespace platform {
+
+std::string popup_caption_text(const std::string& caption, char* hot_key)
+{
+    std::string shown;
+    char key = 0;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+            if (caption[i] != '&' && !key && static_cast<unsigned char>(caption[i]) < 0x80)
+                key = char(std::toupper(static_cast<unsigned char>(caption[i])));
+        }
+        shown += caption[i];
+    }
+    if (hot_key)
+        *hot_key = key;
+    return shown;
+}
+
+namespace {
+
+constexpr int item_height = 22, text_indent = 20, side_margin = 24, separator_height = 8;
+
+struct popup_entry {
+    TMenuItem* item;
+    std::string text;
+    char hot_key;
+    bool separator;
+};
+
+// Our own popup window: a borderless, topmost form holding the capture and
+// the pointer grab while it runs.
+class popup_window : public TForm {
+public:
+    explicit popup_window(std::vector<popup_entry> entries) : TForm(nullptr), entries_(std::move(entries))
+    {
+        SetCaption("popup menu");
+        BorderStyle = bsNone;
+        FormStyle = fsStayOnTop;
+        KeyPreview = true;
+    }
+
+    int chosen = -1;
+
+    void place(int x, int y)
+    {
+        int width = 80, height = 4;
+        for (const popup_entry& e : entries_) {
+            width = std::max(width, Canvas()->TextWidth(e.text.c_str()) + text_indent + side_margin);
+            height += e.separator ? separator_height : item_height;
+        }
+        screen_extent screen = screen_size();
+        // Kept on the screen: flipped to the left or above the point when it
+        // would run off the edge.
+        if (x + width > screen.width)
+            x = std::max(0, x - width);
+        if (y + height > screen.height)
+            y = std::max(0, y - height);
+        SetBounds(x, y, width, height);
+    }
+
+protected:
+    void Paint() override
+    {
+        TCanvas* c = Canvas();
+        c->Brush()->SetColor(clWindow);
+        c->Pen()->SetColor(clBtnShadow);
+        c->Rectangle(0, 0, Width(), Height());
+        int y = 2;
+        c->Brush()->SetStyle(bsClear);
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const popup_entry& e = entries_[i];
+            if (e.separator) {
+                c->Pen()->SetColor(clBtnShadow);
+                c->MoveTo(4, y + separator_height / 2);
+                c->LineTo(Width() - 4, y + separator_height / 2);
+                y += separator_height;
+                continue;
+            }
+            if (int(i) == hot_) {
+                c->Brush()->SetStyle(bsSolid);
+                c->Brush()->SetColor(clHighlight);
+                c->FillRect(TRect(2, y, Width() - 2, y + item_height));
+                c->Brush()->SetStyle(bsClear);
+            }
+            c->Font()->SetColor(!e.item->Enabled ? clGrayText : int(i) == hot_ ? clHighlightText : clWindowText);
+            c->TextOut(text_indent, y + (item_height - c->TextHeight("Ag")) / 2, e.text.c_str());
+            if (e.item->Checked) {
+                c->Pen()->SetColor(c->Font()->Color());
+                c->MoveTo(6, y + 11);
+                c->LineTo(9, y + 14);
+                c->LineTo(14, y + 7);
+            }
+            y += item_height;
+        }
+    }
+    void Dispatch(TMessage& m) override
+    {
+        switch (m.Msg) {
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            int index = entry_at(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
+            if (index != hot_) {
+                hot_ = index;
+                Invalidate();
+            }
+            if (m.Msg != WM_MOUSEMOVE && index >= 0)
+                choose(index);
+            return;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            int x = short(LOWORD(m.LParam)), y = short(HIWORD(m.LParam));
+            if (x < 0 || y < 0 || x >= Width() || y >= Height())
+                ModalResult = mrCancel;
+            return;
+        }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            key(unsigned(m.WParam));
+            return;
+        case WM_ACTIVATE:
+            if (LOWORD(m.WParam) == WA_INACTIVE && ModalResult == mrNone)
+                ModalResult = mrCancel;
+            TForm::Dispatch(m);
+            return;
+        case WM_CAPTURECHANGED:
+            if (ModalResult == mrNone && Visible())
+                ModalResult = mrCancel;
+            return;
+        default:
+            TForm::Dispatch(m);
+        }
+    }
+
+private:
+    int entry_at(int x, int y) const
+    {
+        if (x < 0 || x >= Width())
+            return -1;
+        int top = 2;
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            int h = entries_[i].separator ? separator_height : item_height;
+            if (y >= top && y < top + h)
+                return entries_[i].separator || !entries_[i].item->Enabled ? -1 : int(i);
+            top += h;
+        }
+        return -1;
+    }
+    void choose(int index)
+    {
+        chosen = index;
+        ModalResult = mrOk;
+    }
+    void step(int direction)
+    {
+        const int n = int(entries_.size());
+        for (int k = 1; k <= n; ++k) {
+            int i = ((hot_ < 0 ? (direction > 0 ? -1 : 0) : hot_) + direction * k + n * 2) % n;
+            if (!entries_[std::size_t(i)].separator && entries_[std::size_t(i)].item->Enabled) {
+                hot_ = i;
+                Invalidate();
+                return;
+            }
+        }
+    }
+    void key(unsigned vk)
+    {
+        if (vk == VK_ESCAPE || vk == VK_MENU) {
+            ModalResult = mrCancel;
+        } else if (vk == VK_RETURN || vk == VK_SPACE) {
+            if (hot_ >= 0)
+                choose(hot_);
+        } else if (vk == VK_DOWN || vk == VK_UP) {
+            step(vk == VK_DOWN ? 1 : -1);
+        } else {
+            for (std::size_t i = 0; i < entries_.size(); ++i)
+                if (entries_[i].hot_key && unsigned(entries_[i].hot_key) == vk && entries_[i].item->Enabled) {
+                    choose(int(i));
+                    return;
+                }
+        }
+    }
+
+    std::vector<popup_entry> entries_;
+    int hot_ = -1;
+};
+
+}  // namespace
+
+TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y)
+{
+    if (!menu)
+        return nullptr;
+    std::vector<popup_entry> entries;
+    popup_request request;
+    request.x = x;
+    request.y = y;
+    for (int i = 0; i < menu->Count(); ++i) {
+        TMenuItem* item = menu->Items(i);
+        if (!item->Visible)
+            continue;
+        popup_entry e{item, {}, 0, item->Caption.str() == "-"};
+        if (!e.separator)
+            e.text = popup_caption_text(item->Caption.str(), &e.hot_key);
+        request.captions.push_back(item->Caption.str());
+        entries.push_back(std::move(e));
+    }
+    backend* b = current_backend();
+    if (!b)
+        return nullptr;
+    int answer = -1;
+    if (b->answer_popup(request, answer)) {
+        if (answer < 0 || answer >= int(entries.size()) || entries[std::size_t(answer)].separator ||
+            !entries[std::size_t(answer)].item->Enabled)
+            return nullptr;
+        return entries[std::size_t(answer)].item;
+    }
+    if (entries.empty())
+        return nullptr;
+    popup_window window(entries);
+    window.place(x, y);
+    window.HandleNeeded();
+    struct holding {
+        popup_window& w;
+        backend* b;
+        holding(popup_window& w, backend* b) : w(w), b(b) {}
+        ~holding()
+        {
+            if (GetCapture() == w.Handle())
+                ReleaseCapture();
+            b->grab_pointer(window_surface_id(w.Handle()), false);
+        }
+    };
+    window.OnShow = [&window, b](TObject*) {
+        SetCapture(window.Handle());
+        b->grab_pointer(window_surface_id(window.Handle()), true);
+    };
+    int result;
+    {
+        holding hold(window, b);
+        result = window.ShowModal();
+    }
+
+    return result == mrOk && window.chosen >= 0 ? entries[std::size_t(window.chosen)].item : nullptr;
+}
+
+}  // namespace platform
+
+namespace {
+
+// Clicks chosen in a popup, waiting for the message loop: a message to the
+// dispatch window carries the serial number of the entry.
+constexpr UINT WM_POPUP_CLICK = WM_USER + 0x2C1;
+
+struct pending_click {
+    TPopupMenu* menu;
+    TMenuItem* item;
+};
+
+std::map<WPARAM, pending_click>& pending()
+{
+    static std::map<WPARAM, pending_click> clicks;
+    return clicks;
+}
+
+HWND dispatch_window()
+{
+    // A handle can outlive its window and name a newer one (the window
+    // system is reset between runs): the window is known by its marker.
+    static HWND window = nullptr;
+    static int marker = 0;
+    if (!IsWindow(window) || get_window_user_data(window) != &marker) {
+        window_create create;
+        create.class_name = "TPUtilWindow";
+        create.user_data = &marker;
+        create.proc = [](HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
+            if (message != WM_POPUP_CLICK)
+                return DefWindowProcA(hwnd, message, wparam, lparam);
+            auto it = pending().find(wparam);
+            if (it == pending().end())
+                return 0;
+            TMenuItem* item = it->second.item;
+            pending().erase(it);
+            item->Click();
+            return 0;
+        };
+        window = create_window(create);
+    }
+    return window;
+}
+
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), Items(new TMenuItem(nullptr)) {}
+
+TPopupMenu::~TPopupMenu()
+{
+    for (auto it = pending().begin(); it != pending().end();)
+        it = it->second.menu == this ? pending().erase(it) : std::next(it);
+    delete Items;
+}
+
+void TPopupMenu::Popup(int x, int y)
+{
+    if (OnPopup)
+        OnPopup(this);
+    TMenuItem* chosen = platform::track_popup_menu(Items, x, y);
+    if (!chosen)
+        return;
+    static WPARAM serial = 0;
+    pending()[++serial] = pending_click{this, chosen};
+    PostMessageA(dispatch_window(), WM_POPUP_CLICK, serial, 0);
+}

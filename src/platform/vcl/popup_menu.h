@@ -1,0 +1,39 @@
+// Popup menus. Popup(x, y) shows the visible items at a screen point and
+// holds the pointer until an item is chosen or the menu is dismissed (a
+// click elsewhere, Escape, another window taking the focus); the chosen
+// item's click runs after Popup has returned, when the message loop next
+// runs, as the class library dispatches it. The menu must stay alive until
+// then; deleting it first drops the click.
+//
+// Captions mark their hot key with "&" ("&&" is a plain "&"). Hot keys are
+// only those the captions mark (AutoHotkeys maManual); maAutomatic is kept
+// for the class library's sake and adds none either.
+#pragma once
+
+#include "platform/vcl/classes.h"
+#include "platform/vcl/menus.h"
+
+enum TMenuAutoFlag { maAutomatic, maManual, maParent };
+
+class TPopupMenu : public TComponent {
+public:
+    explicit TPopupMenu(TComponent* owner = nullptr);
+    ~TPopupMenu() override;
+
+    void Popup(int x, int y);
+
+    TMenuItem* Items;
+    TMenuAutoFlag AutoHotkeys = maAutomatic;
+    TNotifyEvent OnPopup;
+};
+
+namespace platform {
+
+// Shows the visible items of menu at the screen point and returns the one
+// chosen, or null when dismissed. Runs no click.
+TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y);
+// The caption as shown (hot-key marks removed) and its hot key (upper case),
+// 0 when it has none.
+std::string popup_caption_text(const std::string& caption, char* hot_key = nullptr);
+
+}  // namespace platform
