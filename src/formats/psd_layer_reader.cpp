@@ -304,7 +304,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
         if (channel.id == -2)
             mask = &channel;
         else if (channel.id >= -1 && channel.id <= 2)
-            std::vector<unsigned char>().swap(channel.bytes);
+            give_back_bytes(channel);
     }
     if (mask && record.mask) {
         layer->mask = std::make_unique<LayerMask>(layer);
@@ -326,7 +326,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
     }
     for (psd_channel& channel : record.channels)
         if (channel.id == -2)
-            std::vector<unsigned char>().swap(channel.bytes);
+            give_back_bytes(channel);
     doc_->invalidate_layer(layer);
 }
 

@@ -309,7 +309,7 @@ void PsdLoader::read_channel_raw(psd_channel& channel, std::int64_t left, std::i
     require(w * h <= remaining(), "psd.raw_channel_past_end");
     clip_to_canvas(channel, left, top, right, bottom, width, height);
     const std::int64_t start = stream->get_position();
-    channel.bytes.assign(std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top), 0);
+    take_bytes(channel, std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top));
     for (int y = channel.top; y < channel.bottom; ++y) {
         const std::int64_t at = start + (y - top) * w + (channel.left - left);
         seek_to(int(at));
@@ -344,11 +344,13 @@ void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::i
         std::int64_t block = 0;
         for (int y = channel.top; y < channel.bottom; ++y)
             block += counts[std::size_t(y - top)];
-        std::vector<unsigned char> packed(std::size_t(block) + 1);
+        if (packed_.size() < std::size_t(block) + 1)
+            packed_.resize(std::size_t(block) + 1);
+        const unsigned char* packed = packed_.data();
         seek_to(int(start + skip_bytes));
         if (block)
-            stream->read(packed.data(), int(block));
-        channel.bytes.assign(std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top), 0);
+            stream->read(packed_.data(), int(block));
+        take_bytes(channel, std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top));
         // Where each row's packets start, so rows decode independently.
         std::vector<std::size_t> row_start(std::size_t(channel.bottom - channel.top) + 1, 0);
         for (int y = channel.top; y < channel.bottom; ++y)
@@ -357,12 +359,29 @@ void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::i
         // 64 rows a task: one tile row of a layer.
         run_in_chunks(channel.bottom - channel.top, 64, [&](int begin, int end) {
             for (int i = begin; i < end; ++i)
-                decode_packbits_row(packed.data() + row_start[std::size_t(i)],
+                decode_packbits_row(packed + row_start[std::size_t(i)],
                     counts[std::size_t(channel.top + i - top)], w, channel.left - left, channel.right - left,
                     channel.bytes.data() + std::size_t(i) * channel.row_width());
         });
     }
     seek_to(int(start + total));
+}
+
+void PsdLoader::take_bytes(psd_channel& channel, std::size_t size)
+{
+    if (!spare_bytes_.empty()) {
+        channel.bytes.swap(spare_bytes_.back());
+        spare_bytes_.pop_back();
+    }
+    channel.bytes.resize(size);
+}
+
+void PsdLoader::give_back_bytes(psd_channel& channel)
+{
+    if (channel.bytes.capacity() == 0)
+        return;
+    spare_bytes_.emplace_back();
+    spare_bytes_.back().swap(channel.bytes);
 }
 
 void PsdLoader::copy_alpha_tile(const psd_channel& channel, AlphaChannel* alpha, int column, int row)

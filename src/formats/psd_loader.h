@@ -136,8 +136,21 @@ protected:
     // Fills a tile that already has its buffer; run on the workers.
     void convert_layer_tile(psd_layer_record& record, int column, int row);
     void convert_mask_tile(psd_layer_record& record, int column, int row);
+    // Gives a channel a byte buffer of the size, taken from those earlier
+    // layers gave back when there is one. The bytes are not cleared: both
+    // decoders write every byte or fail.
+    void take_bytes(psd_channel& channel, std::size_t size);
+    // Keeps a channel's bytes for the next layer.
+    void give_back_bytes(psd_channel& channel);
 
     std::unique_ptr<Pic> doc_;
+    // Channel buffers and the packed rows of the channel being read, kept
+    // from layer to layer: a page holds one channel-sized buffer per
+    // channel instead of mapping and unmapping tens of megabytes for every
+    // channel of every layer, which the workers' decoding then faults in
+    // page by page.
+    std::vector<std::vector<unsigned char>> spare_bytes_;
+    std::vector<unsigned char> packed_;
 };
 
 // Reads a PSD document from the stream; the caller owns the result.
