@@ -285,9 +285,9 @@ public:
 private:
     font_engine()
     {
+        // Fontconfig is shared with the desktop's toolkit, which may still
+        // hold its caches at exit: it is never shut down from here.
         FcInit();
-        // Fontconfig keeps its configuration until FcFini; give it back at exit.
-        std::atexit([] { FcFini(); });
         if (FT_Init_FreeType(&library_) != 0)
             library_ = nullptr;
     }
