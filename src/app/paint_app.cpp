@@ -19,6 +19,7 @@
 #include "ui/control_bases.h"
 #include "ui/window_manager.h"
 #include "views/pic_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -166,13 +167,17 @@ void c_paint_app::refresh_cursor_if_changed()
         set_cursor(short(index));
 }
 
-i_document_view* c_paint_app::open_view(CPicture* picture, int)
+i_document_view* c_paint_app::open_view(CPicture* picture, int no_window)
 {
-    if (!picture)
+    // Every picture the program makes is a document (Pic).
+    Pic* document = dynamic_cast<Pic*>(picture);
+    if (!document)
         return nullptr;
-    // The document views come with the canvas; until then a picture gets
-    // no view.
-    throw ENotBuilt("open_view");
+    // The holder places its canvas as a tab of the active image window.
+    auto* view = new c_view(document, no_window != 0);
+    open_views.push_back(view);
+    set_active_view(view);
+    return view;
 }
 
 void c_paint_app::select_tool(short tool)

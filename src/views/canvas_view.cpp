@@ -144,12 +144,6 @@ CanvasView* active_canvas_view()
     return c_view::get_canvas_view(dynamic_cast<c_view*>(services().current_view()));
 }
 
-bool is_left_button_held_on_current_view()
-{
-    CanvasView* view = active_canvas_view();
-    return view && view->left_held;
-}
-
 // ---- left button routing ----
 
 void CanvasView::wait_for_click(const AnsiString& prompt)

@@ -190,8 +190,6 @@ private:
     void size_drag_move(int x, int y);
 };
 
-// The left button is down on the active canvas view.
-bool is_left_button_held_on_current_view();
 // The canvas view of the application's active view; null when none.
 CanvasView* active_canvas_view();
 

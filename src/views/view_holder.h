@@ -48,6 +48,7 @@ public:
     i_document_view* linked_view() override;
     void set_linked_view(i_document_view* view) override;
     bool fast_draw() const override;
+    bool left_held() const override;
     int height() const override;
     int& ants_row() override;
 
