@@ -13,6 +13,9 @@
 #include "platform/core/file_functions.h"
 #include "platform/core/string_list.h"
 #include "ui/window_manager.h"
+#include "views/canvas_view.h"
+#include "views/pic_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -31,6 +34,13 @@ TStringList* get_zoom_list() { return live_app ? live_app->zoom_list : nullptr; 
 TStringList* get_brush_sizes() { return live_app ? live_app->brush_sizes : nullptr; }
 
 i_view_canvas* canvas_of(i_document_view* view) { return dynamic_cast<i_view_canvas*>(view); }
+
+PicView* picture_view_of(i_document_view* view)
+{
+    if (auto* holder = dynamic_cast<c_view*>(view))
+        return c_view::get_canvas_view(holder);
+    return dynamic_cast<PicView*>(view);
+}
 
 i_view_canvas* get_active_canvas_view() { return canvas_of(active_view); }
 

@@ -23,6 +23,7 @@ class CLayer;
 class Pic;
 class BrushEngine;
 class c_app_tool_state;
+class PicView;
 
 // The application as the root form made it (the most derived type); set
 // after construction, cleared after deletion.
@@ -48,6 +49,9 @@ CPicture* get_active_picture();
 Pic* get_active_pic();
 Layer* get_current_layer_of(CPicture* picture);
 i_view_canvas* canvas_of(i_document_view* view);
+// The picture view that shows a document view: the canvas of a view
+// holder, or the view itself (null for neither).
+PicView* picture_view_of(i_document_view* view);
 
 // get_current_tool and get_brush_sub_mode are the tools' own
 // (tools/tool_data.h).

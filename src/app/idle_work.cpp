@@ -159,7 +159,7 @@ void c_paint_app::idle(bool& done)
     budget += 10;
     if (BrushEngine* engine = get_app_brush_engine())
         engine->reload_pressure_curves();
-    auto* active = dynamic_cast<PicView*>(active_view);
+    PicView* active = picture_view_of(active_view);
     if (active)
         active->render_idle(&budget, &done);
     // Every view of the active picture, the active one again among them.
@@ -168,7 +168,7 @@ void c_paint_app::idle(bool& done)
         if (budget <= 0)
             break;
         if (active_view && view->picture() == active_view->picture())
-            if (auto* other = dynamic_cast<PicView*>(view))
+            if (PicView* other = picture_view_of(view))
                 other->render_idle(&budget, &done);
     }
     if (c_temp_files* spill = get_temp_files())

@@ -217,7 +217,7 @@ void c_paint_app::set_show_selection_outline(bool shown)
     // The outline is drawn into the rendered tiles: hiding it renders every
     // tile again.
     for (i_document_view* view : open_views)
-        if (auto* canvas = dynamic_cast<PicView*>(view)) {
+        if (PicView* canvas = picture_view_of(view)) {
             canvas->mark_all_tiles_dirty();
             canvas->invalidate();
         }
