@@ -6,12 +6,11 @@
 #include <iterator>
 #include <memory>
 
+#include "platform/core/little_endian.h"
+
 namespace platform {
 
 namespace {
-
-std::uint32_t u32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const BYTE* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 HBITMAP fail(std::string* error, const char* why)
 {
@@ -41,8 +40,8 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
     const BYTE* d = data.data();
     if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M')
         return fail(error, "not a BMP file");
-    std::uint32_t pixel_offset = u32(d + 10);
-    std::uint32_t header_size = u32(d + 14);
+    std::uint32_t pixel_offset = le32(d + 10);
+    std::uint32_t header_size = le32(d + 14);
     if (header_size < 12 || header_size > size - 14)
         return fail(error, "damaged BMP header");
     long long width, height;
@@ -50,18 +49,18 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
     std::uint32_t compression = 0, colors_used = 0;
     int palette_entry = 4;
     if (header_size == 12) {
-        width = u16(d + 18);
-        height = std::int16_t(u16(d + 20));
-        bpp = u16(d + 24);
+        width = le16(d + 18);
+        height = std::int16_t(le16(d + 20));
+        bpp = le16(d + 24);
         palette_entry = 3;
     } else {
         if (header_size < 40)
             return fail(error, "damaged BMP header");
-        width = std::int32_t(u32(d + 18));
-        height = std::int32_t(u32(d + 22));
-        bpp = u16(d + 28);
-        compression = u32(d + 30);
-        colors_used = u32(d + 46);
+        width = std::int32_t(le32(d + 18));
+        height = std::int32_t(le32(d + 22));
+        bpp = le16(d + 28);
+        compression = le32(d + 30);
+        colors_used = le32(d + 46);
     }
     bool top_down = height < 0;
     if (top_down)
@@ -77,9 +76,9 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
             at = 14 + 40;
         if (at + 12 > size)
             return fail(error, "damaged BMP header");
-        masks[0] = u32(d + at);
-        masks[1] = u32(d + at + 4);
-        masks[2] = u32(d + at + 8);
+        masks[0] = le32(d + at);
+        masks[1] = le32(d + at + 4);
+        masks[2] = le32(d + at + 8);
     } else if (compression != 0) {
         return fail(error, "unsupported BMP compression");
     } else if (bpp == 16) {
@@ -118,7 +117,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
             switch (bpp) {
             case 32:
                 if (compression == 3) {
-                    std::uint32_t v = u32(src + x * 4);
+                    std::uint32_t v = le32(src + x * 4);
                     r = channel(v, masks[0]);
                     g = channel(v, masks[1]);
                     b = channel(v, masks[2]);
@@ -136,7 +135,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
                 r = src[x * 3 + 2];
                 break;
             case 16: {
-                std::uint32_t v = u16(src + x * 2);
+                std::uint32_t v = le16(src + x * 2);
                 r = channel(v, masks[0]);
                 g = channel(v, masks[1]);
                 b = channel(v, masks[2]);

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "platform/core/little_endian.h"
+
 namespace platform {
 
 namespace {
-
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 bool fail(std::string* error, const char* why)
 {
@@ -28,9 +27,9 @@ bool read_cursor(const std::vector<std::uint8_t>& data, cursor_image& out, std::
 {
     const std::size_t size = data.size();
     const std::uint8_t* d = data.data();
-    if (size < directory_size || u16(d) != 0 || u16(d + 2) != 2)
+    if (size < directory_size || le16(d) != 0 || le16(d + 2) != 2)
         return fail(error, "not a cursor file");
-    const std::size_t count = u16(d + 4);
+    const std::size_t count = le16(d + 4);
     if (count == 0 || count > (size - directory_size) / entry_size)
         return fail(error, "damaged cursor directory");
     // The largest image; the directory's own sizes say 0 for 256.
@@ -45,21 +44,21 @@ bool read_cursor(const std::vector<std::uint8_t>& data, cursor_image& out, std::
         }
     }
     const std::uint8_t* e = d + directory_size + best * entry_size;
-    const int hot_x = u16(e + 4), hot_y = u16(e + 6);
-    const std::uint32_t bytes = u32(e + 8), offset = u32(e + 12);
+    const int hot_x = le16(e + 4), hot_y = le16(e + 6);
+    const std::uint32_t bytes = le32(e + 8), offset = le32(e + 12);
     if (offset > size || bytes > size - offset || bytes < info_size)
         return fail(error, "damaged cursor directory");
     const std::uint8_t* img = d + offset;
     if (img[0] == 0x89 && img[1] == 'P')
         return fail(error, "compressed cursor images are not supported");
-    const std::uint32_t header = u32(img);
+    const std::uint32_t header = le32(img);
     if (header < info_size || header > bytes)
         return fail(error, "damaged cursor image header");
-    const long long width = std::int32_t(u32(img + 4));
-    const long long double_height = std::int32_t(u32(img + 8));
-    const int bpp = u16(img + 14);
-    const std::uint32_t compression = u32(img + 16);
-    std::uint32_t colors = u32(img + 32);
+    const long long width = std::int32_t(le32(img + 4));
+    const long long double_height = std::int32_t(le32(img + 8));
+    const int bpp = le16(img + 14);
+    const std::uint32_t compression = le32(img + 16);
+    std::uint32_t colors = le32(img + 32);
     // The height covers the colour image and the mask below it.
     if (width <= 0 || width > max_cursor_side || double_height <= 0 || double_height % 2 != 0 ||
         double_height / 2 > max_cursor_side)

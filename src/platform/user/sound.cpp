@@ -5,14 +5,12 @@
 
 #include "platform/backend/backend.h"
 #include "platform/core/file_functions.h"
+#include "platform/core/little_endian.h"
 #include "platform/core/program_folder.h"
 
 namespace platform {
 
 namespace {
-
-std::uint32_t u32(const std::uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
-std::uint16_t u16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
 bool fail(std::string* error, const char* why)
 {
@@ -35,16 +33,16 @@ bool read_wave(const std::vector<std::uint8_t>& data, wave_clip& out, std::strin
     std::size_t at = 12;
     while (at + 8 <= size && !have_data) {
         const std::string id(reinterpret_cast<const char*>(d + at), 4);
-        const std::uint32_t length = u32(d + at + 4);
+        const std::uint32_t length = le32(d + at + 4);
         at += 8;
         if (length > size - at)
             return fail(error, "truncated wave chunk");
         if (id == "fmt ") {
-            if (length < 16 || u16(d + at) != 1)
+            if (length < 16 || le16(d + at) != 1)
                 return fail(error, "only uncompressed wave files are played");
-            clip.channels = u16(d + at + 2);
-            clip.rate = int(u32(d + at + 4));
-            clip.bits = u16(d + at + 14);
+            clip.channels = le16(d + at + 2);
+            clip.rate = int(le32(d + at + 4));
+            clip.bits = le16(d + at + 14);
             if (clip.channels < 1 || clip.channels > 2 || clip.rate < 1000 || clip.rate > 192000 ||
                 (clip.bits != 8 && clip.bits != 16))
                 return fail(error, "unsupported wave format");
