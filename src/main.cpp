@@ -14,10 +14,13 @@
 #include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
+#include "script/script_host.h"
 
 int main(int argc, char** argv)
 {
     platform::set_command_line(argc, argv);
+    // The application reaches the script host through its registry.
+    paint::fas::install_script_registry();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("fubopaint %s\n", FP_VERSION);
         return 0;

@@ -4,6 +4,7 @@
 #include "app/app_registry.h"
 #include "app/commands.h"
 #include "app/paint_app.h"
+#include "app/script_registry.h"
 #include "app/sounds.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -94,9 +95,11 @@ void route_command(int id)
 {
     if (in_group(id, 0x8C))
         execute_tool_command(id);
+    else if (in_group(id, 0x91))
+        run_menu_script_command(id);
     // File, edit, image, layer, selection and path commands, the view
-    // commands, windows, help, brush presets, script entries and options
-    // have no executor yet: they run nothing.
+    // commands, windows, help, brush presets and options have no executor
+    // yet: they run nothing.
 }
 
 }  // namespace

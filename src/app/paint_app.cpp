@@ -4,6 +4,7 @@
 #include "app/image_window.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
+#include "app/script_registry.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
@@ -91,6 +92,8 @@ void c_paint_app::init()
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
+        check_step(this, step_script_host);
+        create_script_host();
         started = true;
     } catch (...) {
         start_failed = true;
@@ -100,6 +103,8 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
+    // Scripts go first, while everything they reach is still there.
+    delete_script_host();
     // The image windows go with the window manager, while the services
     // they unregister from are still there.
     if (ui_mgr) {

@@ -72,6 +72,7 @@ enum startup_step {
     step_timer_and_tool,
     step_app_impl,
     step_windows,
+    step_script_host,
 };
 
 // Failure injection for tests of a failed start: init throws before this
