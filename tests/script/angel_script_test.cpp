@@ -1,6 +1,9 @@
 // The engine wrapper: message lines, builds, sections and the one shared
 // context.
 #include <regex>
+#include <stdexcept>
+
+#include "foundation/services.h"
 
 #include "script_fixture.h"
 
@@ -12,6 +15,7 @@ using namespace AngelScript;
 int initialiser_calls = 0;
 int count_initialiser() { return ++initialiser_calls; }
 void suspend_script() { asGetActiveContext()->Suspend(); }
+void throw_from_native() { throw std::runtime_error("native failure"); }
 void run_inner_script() { paint::fas::script_host()->run("inner", "void main()"); }
 
 class Wrapper : public script_fixture {
@@ -24,6 +28,7 @@ protected:
         host()->register_function("int count_initialiser()", asFUNCTION(count_initialiser));
         host()->register_function("void suspend_script()", asFUNCTION(suspend_script));
         host()->register_function("void run_inner_script()", asFUNCTION(run_inner_script));
+        host()->register_function("void throw_from_native()", asFUNCTION(throw_from_native));
     }
     void compile(const char* module, const char* section, const char* code)
     {
@@ -107,6 +112,25 @@ TEST_F(Wrapper, ARunWhileAScriptWaitsResumesIt)
     // Resuming with nothing waiting does nothing.
     host()->resume();
     EXPECT_EQ(said().size(), 2u);
+}
+
+TEST_F(Wrapper, TheViewResumesAWaitingScriptThroughTheServices)
+{
+    compile("w", "w.fas", "void main() { suspend_script(); say('resumed'); }");
+    ASSERT_TRUE(host()->is_suspended());
+    paint::services().resume_script(nullptr);
+    EXPECT_EQ(said(), std::vector<std::string>{"resumed"});
+}
+
+TEST_F(Wrapper, ANativeExceptionEndsTheRunUnreported)
+{
+    compile("t", "t.fas", "void main() { say('before'); throw_from_native(); say('after'); }");
+    EXPECT_EQ(said(), std::vector<std::string>{"before"});
+    EXPECT_FALSE(host()->is_suspended());
+    EXPECT_TRUE(printed().empty());
+    // The context is free for the next run.
+    host()->run("t", "void main()");
+    EXPECT_EQ(said(), (std::vector<std::string>{"before", "before"}));
 }
 
 TEST_F(Wrapper, ARunFromInsideARunningScriptStartsNothing)
