@@ -45,11 +45,6 @@ void register_handle_type(asIScriptEngine* engine, const char* name)
                                           asCALL_CDECL_OBJLAST));
 }
 
-void property(asIScriptEngine* engine, const char* type, const char* declaration, std::size_t offset)
-{
-    check(engine->RegisterObjectProperty(type, declaration, int(offset)));
-}
-
 }  // namespace
 
 Pic* pic_of_handle(fp_image image)
@@ -68,32 +63,40 @@ fp_image handle_of_pic(const CPicture* picture) { return fp_image{picture ? pict
 
 fp_layer handle_of_layer(const CLayer* layer) { return fp_layer{layer ? layer->script_handle : -1}; }
 
+namespace {
+
+// The records' fields as scripts see them, at their native offsets.
+struct type_property {
+    const char* type;
+    const char* declaration;
+    std::size_t offset;
+};
+
+const type_property type_properties[] = {
+    {"fp_point", "double x", offsetof(fp_point, x)},   {"fp_point", "double y", offsetof(fp_point, y)},
+    {"fp_rgb", "int r", offsetof(fp_rgb, r)},          {"fp_rgb", "int g", offsetof(fp_rgb, g)},
+    {"fp_rgb", "int b", offsetof(fp_rgb, b)},          {"fp_hsv", "int h", offsetof(fp_hsv, h)},
+    {"fp_hsv", "int s", offsetof(fp_hsv, s)},          {"fp_hsv", "int v", offsetof(fp_hsv, v)},
+    {"fp_time", "int year", offsetof(fp_time, year)},  {"fp_time", "int month", offsetof(fp_time, month)},
+    {"fp_time", "int day", offsetof(fp_time, day)},    {"fp_time", "int hour", offsetof(fp_time, hour)},
+    {"fp_time", "int minute", offsetof(fp_time, minute)}, {"fp_time", "int second", offsetof(fp_time, second)},
+    {"fp_size", "int width", offsetof(fp_size, width)}, {"fp_size", "int height", offsetof(fp_size, height)},
+};
+
+}  // namespace
+
 void register_value_types(asIScriptEngine* engine)
 {
     register_handle_type<fp_image>(engine, "fp_image");
     register_handle_type<fp_layer>(engine, "fp_layer");
     register_handle_type<fp_canvas>(engine, "fp_canvas");
     register_type<fp_point>(engine, "fp_point", asOBJ_APP_CLASS_ALLFLOATS);
-    property(engine, "fp_point", "double x", offsetof(fp_point, x));
-    property(engine, "fp_point", "double y", offsetof(fp_point, y));
     register_type<fp_rgb>(engine, "fp_rgb", asOBJ_APP_CLASS_ALLINTS);
-    property(engine, "fp_rgb", "int r", offsetof(fp_rgb, r));
-    property(engine, "fp_rgb", "int g", offsetof(fp_rgb, g));
-    property(engine, "fp_rgb", "int b", offsetof(fp_rgb, b));
     register_type<fp_hsv>(engine, "fp_hsv", asOBJ_APP_CLASS_ALLINTS);
-    property(engine, "fp_hsv", "int h", offsetof(fp_hsv, h));
-    property(engine, "fp_hsv", "int s", offsetof(fp_hsv, s));
-    property(engine, "fp_hsv", "int v", offsetof(fp_hsv, v));
     register_type<fp_time>(engine, "fp_time", asOBJ_APP_CLASS_ALLINTS);
-    property(engine, "fp_time", "int year", offsetof(fp_time, year));
-    property(engine, "fp_time", "int month", offsetof(fp_time, month));
-    property(engine, "fp_time", "int day", offsetof(fp_time, day));
-    property(engine, "fp_time", "int hour", offsetof(fp_time, hour));
-    property(engine, "fp_time", "int minute", offsetof(fp_time, minute));
-    property(engine, "fp_time", "int second", offsetof(fp_time, second));
     register_type<fp_size>(engine, "fp_size", asOBJ_APP_CLASS_ALLINTS);
-    property(engine, "fp_size", "int width", offsetof(fp_size, width));
-    property(engine, "fp_size", "int height", offsetof(fp_size, height));
+    for (const type_property& p : type_properties)
+        check(engine->RegisterObjectProperty(p.type, p.declaration, int(p.offset)));
 }
 
 const command_name command_names[] = {
