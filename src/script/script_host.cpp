@@ -107,6 +107,11 @@ void f_angel_script::load_menu_scripts()
             break;
         add_menu_script(file, "test", "test" + AnsiString(n));
     }
+    // Only the first entries have command identifiers the dispatcher
+    // routes here.
+    for (int i = max_menu_items; i < menu_scripts.size(); ++i)
+        debug_print("script menu: no item for entry " + AnsiString(i) + " (" + menu_scripts[unsigned(i)]->menu_path +
+                    "), past the first " + AnsiString(max_menu_items));
 }
 
 void f_angel_script::parse_menu_line(const AnsiString& line)
@@ -164,9 +169,6 @@ void install_script_registry()
         if (!host)
             return 0;
         const int count = host->menu_scripts.size();
-        if (count > max_menu_items)
-            debug_print("script menu: " + AnsiString(count - max_menu_items) + " entries past the menu's " +
-                        AnsiString(max_menu_items) + " are not shown");
         return count < max_menu_items ? count : max_menu_items;
     };
     registry.menu_script_path = [](int index) {

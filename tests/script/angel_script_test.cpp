@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "foundation/services.h"
+#include "support/debug_capture.h"
 
 #include "script_fixture.h"
 
@@ -56,8 +57,11 @@ TEST_F(Wrapper, MessageLinesNameKindSectionAndRow)
 
 TEST_F(Wrapper, CompileErrorsReachPrintAsLines)
 {
+    test::debug_capture debug;
     compile("console", "console.fas", "void main() { int x = ; }");
     const std::vector<std::string> lines = printed();
+    // Each line also goes to the debug output, in order.
+    EXPECT_EQ(debug.lines, lines);
     bool error_line = false;
     const std::regex format(R"(^\[(エラー |警告 |INFO)\] console\.fas\([0-9]+\): .+$)");
     for (const std::string& line : lines) {

@@ -4,6 +4,7 @@
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "script_fixture.h"
+#include "support/debug_capture.h"
 
 namespace script_test {
 namespace {
@@ -139,8 +140,11 @@ TEST_F(Host, TheMenuShowsTheFirst255Entries)
     for (int i = 0; i < 300; ++i)
         list += "a.fas f" + std::to_string(i) + " #e" + std::to_string(i) + "\n";
     write_script_file("menu/list.txt", list);
+    test::debug_capture debug;
     start_with_host();
     EXPECT_EQ(host()->menu_scripts.size(), 300);
+    EXPECT_TRUE(debug.contains("entry 299 (e299)"));
+    EXPECT_FALSE(debug.contains("(e254)"));
     EXPECT_EQ(paint::menu_script_count(), 255);
     EXPECT_EQ(paint::menu_script_path(254), "e254");
 }
