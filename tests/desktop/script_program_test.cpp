@@ -1,0 +1,118 @@
+// A start-up script on the running program: it changes the picture given on
+// the command line through the script functions, Ctrl+S saves it in place
+// and another reader finds the script's layer in the file.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string script_program_path()
+{
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/fubopaint";
+}
+
+bool ask_window_to_close(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
+
+void write_file(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    const fs::path folder = fs::temp_directory_path() / ("fp_script_program_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(script_program_path(), folder / "fubopaint");
+    // A document of two layers that the format tests also read.
+    const fs::path psd = folder / "plain.psd";
+    fs::copy_file(fs::path(FP_FORMATS_FIXTURES) / "ag_plain.psd", psd);
+    write_file(folder / "script/fp.fas",
+               "// 起動時に新しいレイヤーを作る\n"
+               "int started = start();\n"
+               "int start() {\n"
+               "  fp_image i = get_active_image();\n"
+               "  fp_cmd(FP_NEW_LAYER);\n"
+               "  fp_layer l = get_active_layer(i);\n"
+               "  set_name(l, \"script\");\n"
+               "  set_opacity(l, 128);\n"
+               "  return get_layer_count(i);\n"
+               "}\n");
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl((folder / "fubopaint").c_str(), "fubopaint", psd.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const std::string found = output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
+                                        " 2>/dev/null | head -1");
+    const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
+    ASSERT_NE(window, 0ul) << "no window of the program";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xdo("windowfocus --sync " + std::to_string(window));
+    xdo("key ctrl+s");
+    // The save is done once the file holds the script's layer on top.
+    const std::string read_back = "/usr/bin/python3 -c \"from psd_tools import PSDImage; p = PSDImage.open('" + psd.string() +
+                                  "'); print(len(p), *[l.name + ':' + str(l.opacity) for l in p])\" 2>/dev/null";
+    std::string layers;
+    for (int i = 0; i < 60 && layers.rfind("3 ", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        layers = output_of(read_back);
+    }
+    // The new layer goes above the current one, the bottom layer here.
+    EXPECT_EQ(layers, "3 opaque:255 script:128 soft:255\n");
+
+    ASSERT_TRUE(ask_window_to_close(window));
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not quit";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace desktop_test
