@@ -26,34 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string program_path()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/fubopaint";
-}
-
-// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
-bool send_delete_request(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-    return true;
-}
-
 std::string read_text(const std::string& path)
 {
     std::ifstream in(path);
@@ -106,7 +78,7 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
     const fs::path folder = fs::temp_directory_path() / ("fp_program_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy_file(program_path(), folder / "fubopaint");
+    fs::copy_file(built_program_path(), folder / "fubopaint");
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -100,4 +100,11 @@ struct test_surface {
     int origin_x, origin_y;  // client origin on the screen, as last reported
 };
 
+// The program as built beside the test programs.
+std::string built_program_path();
+
+// Asks an X window to close from outside the program, as a window manager
+// does (WM_DELETE_WINDOW); false without a display.
+bool send_delete_request(unsigned long window);
+
 }  // namespace desktop_test

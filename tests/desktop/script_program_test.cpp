@@ -5,12 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,33 +19,6 @@ namespace desktop_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string script_program_path()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/fubopaint";
-}
-
-bool ask_window_to_close(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-    return true;
-}
 
 void write_file(const fs::path& path, const std::string& text)
 {
@@ -61,7 +32,7 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
     const fs::path folder = fs::temp_directory_path() / ("fp_script_program_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy_file(script_program_path(), folder / "fubopaint");
+    fs::copy_file(built_program_path(), folder / "fubopaint");
     // A document of two layers that the format tests also read.
     const fs::path psd = folder / "plain.psd";
     fs::copy_file(fs::path(FP_FORMATS_FIXTURES) / "ag_plain.psd", psd);
@@ -101,7 +72,7 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
     // The new layer goes above the current one, the bottom layer here.
     EXPECT_EQ(layers, "3 opaque:255 script:128 soft:255\n");
 
-    ASSERT_TRUE(ask_window_to_close(window));
+    ASSERT_TRUE(send_delete_request(window));
     int status = -1;
     for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
