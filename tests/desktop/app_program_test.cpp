@@ -123,15 +123,7 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
         fs::copy_file(shot, fs::path(keep) / "app_window0.png", fs::copy_options::overwrite_existing);
 
     ASSERT_TRUE(send_delete_request(window));
-    int status = -1;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!WIFEXITED(status)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the program did not quit";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(wait_for_exit(child), 0) << "-1: the program did not quit";
     const std::string fp = read_text((folder / "config/fp.cfg").string());
     EXPECT_NE(fp.find("n10001=2"), std::string::npos) << fp;
     EXPECT_NE(fp.find("bitmap_folder=/"), std::string::npos);

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace desktop_test {
@@ -263,6 +266,19 @@ bool send_delete_request(unsigned long window)
     XFlush(display);
     XCloseDisplay(display);
     return true;
+}
+
+int wait_for_exit(int pid)
+{
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+    }
+    return WEXITSTATUS(status);
 }
 
 }  // namespace desktop_test

@@ -107,4 +107,8 @@ std::string built_program_path();
 // does (WM_DELETE_WINDOW); false without a display.
 bool send_delete_request(unsigned long window);
 
+// The exit status of a started program once it ends within five seconds;
+// else it is killed and the answer is -1.
+int wait_for_exit(int pid);
+
 }  // namespace desktop_test

@@ -73,15 +73,7 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
     EXPECT_EQ(layers, "3 opaque:255 script:128 soft:255\n");
 
     ASSERT_TRUE(send_delete_request(window));
-    int status = -1;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!WIFEXITED(status)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the program did not quit";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(wait_for_exit(child), 0) << "-1: the program did not quit";
     fs::remove_all(folder);
 }
 
