@@ -13,7 +13,14 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <thread>
 
 namespace desktop_test {
 
@@ -235,6 +242,123 @@ void test_surface::show_and_wait(recorder& r)
         origin_x = e.x;
         origin_y = e.y;
     }
+}
+
+
+// ---- the whole program ----
+
+std::string program_path()
+{
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/fubopaint";
+}
+
+// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
+bool send_delete_request(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+client_area area_of(unsigned long window)
+{
+    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
+    client_area a;
+    for (std::string line; std::getline(info, line);) {
+        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
+        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
+        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
+        if (line.find("  Width:") != std::string::npos) a.width = value();
+        if (line.find("  Height:") != std::string::npos) a.height = value();
+    }
+    return a;
+}
+
+program_run::program_run(const std::string& folder, const std::vector<std::string>& args)
+{
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/fubopaint";
+    std::filesystem::copy_file(program_path(), copy, std::filesystem::copy_options::overwrite_existing);
+    pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("fubopaint"));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(copy.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return;
+    const std::string found =
+        output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
+    window = std::strtoul(found.c_str(), nullptr, 10);
+}
+
+program_run::~program_run()
+{
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string program_run::title() const
+{
+    std::string t = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+    while (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    return t;
+}
+
+bool program_run::wait_for_title(const std::string& text, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (title().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+int program_run::quit()
+{
+    if (pid <= 0)
+        return -1;
+    send_delete_request(window);
+    int status = -1;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
 }
 
 }  // namespace desktop_test

@@ -100,4 +100,35 @@ struct test_surface {
     int origin_x, origin_y;  // client origin on the screen, as last reported
 };
 
+// ---- the whole program ----
+
+// The program built next to the test programs.
+std::string program_path();
+// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
+bool send_delete_request(unsigned long window);
+std::string read_text(const std::string& path);
+// A window's client area on the screen, from xwininfo (0 sizes when unknown).
+struct client_area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+client_area area_of(unsigned long window);
+
+// A copy of the program started in its own program folder with the given
+// arguments; window is its first visible window (0 when none showed).
+struct program_run {
+    program_run(const std::string& folder, const std::vector<std::string>& args = {});
+    ~program_run();
+    program_run(const program_run&) = delete;
+    program_run& operator=(const program_run&) = delete;
+    // Waits until the window's title contains text.
+    bool wait_for_title(const std::string& text, int timeout_ms = 5000);
+    std::string title() const;
+    // Closes the window as a window manager does and waits for the exit;
+    // the exit status, or -1 when the program had to be killed.
+    int quit();
+
+    int pid = -1;
+    unsigned long window = 0;
+};
+
 }  // namespace desktop_test
