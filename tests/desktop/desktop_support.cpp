@@ -245,6 +245,55 @@ void test_surface::show_and_wait(recorder& r)
 }
 
 
+// ---- window manager ----
+
+namespace {
+
+bool manager_announced() { return run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }
+
+}  // namespace
+
+window_manager::window_manager(recorder* r) : r_(r)
+{
+    if (manager_announced())
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+window_manager::~window_manager()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    // The manager's announcement stays on the root window after it has gone;
+    // take it away, so the next test (or this one again) does not take the
+    // server for managed.
+    run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
+    // Let the toolkit see the manager go, so it focuses windows itself again
+    // rather than asking a manager that is not there.
+    if (r_)
+        pump_for(*r_, 300);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+bool window_manager::ready()
+{
+    if (r_)
+        return pump_until(*r_, [] { return manager_announced(); }, 5000);
+    for (int waited = 0; waited < 5000; waited += 50) {
+        if (manager_announced())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // ---- the whole program ----
 
 std::string program_path()
@@ -302,6 +351,11 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     std::filesystem::create_directories(folder);
     const std::string copy = folder + "/fubopaint";
     std::filesystem::copy_file(program_path(), copy, std::filesystem::copy_options::overwrite_existing);
+    // The resources the build puts next to the program.
+    const std::filesystem::path built = std::filesystem::path(program_path()).parent_path();
+    for (const char* resource : {"sound", "cursor"})
+        if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
+            std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
     pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;

@@ -100,6 +100,22 @@ struct test_surface {
     int origin_x, origin_y;  // client origin on the screen, as last reported
 };
 
+// Runs openbox for the length of a test, unless a manager runs already (a
+// developer's desktop). Waits pump into r when given, else sleep.
+class window_manager {
+public:
+    explicit window_manager(recorder* r = nullptr);
+    ~window_manager();
+    window_manager(const window_manager&) = delete;
+    window_manager& operator=(const window_manager&) = delete;
+    // Whether a manager has announced itself within the time.
+    bool ready();
+
+private:
+    recorder* r_;
+    int pid_ = -1;
+};
+
 // ---- the whole program ----
 
 // The program built next to the test programs.
