@@ -26,6 +26,11 @@ void draw_bit_row(TCanvas* canvas, int x, int y, const char* pattern, bool enabl
     }
 }
 
+void draw_tick(TCanvas* canvas, int x, int y, bool enabled)
+{
+    for (int i = 0; i < 8; ++i) draw_bit_row(canvas, x, y + i, tick_rows[i], enabled);
+}
+
 TFPCheckBox::TFPCheckBox(TComponent* owner) : TGraphicControl2(owner)
 {
     font_size = get_ui_int("check_box_font_size", 9);
@@ -64,8 +69,7 @@ void TFPCheckBox::paint_at(TCanvas* canvas, int x, int y)
         canvas->Font()->SetColor(enabled ? font_color : disabled_grey);
         canvas->TextOut(x + 16, y0 - 2, caption);
     }
-    if (ticked)
-        for (int i = 0; i < 8; ++i) draw_bit_row(canvas, x + 2, y0 + 2 + i, tick_rows[i], enabled);
+    if (ticked) draw_tick(canvas, x + 2, y0 + 2, enabled);
 }
 
 }  // namespace sgui

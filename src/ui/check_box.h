@@ -11,6 +11,8 @@ namespace sgui {
 // Draws one row of a small glyph: '1' is ink (black, grey when disabled),
 // '2' white, anything else leaves the pixel.
 void draw_bit_row(TCanvas* canvas, int x, int y, const char* pattern, bool enabled);
+// The check box's tick, eight by eight pixels from (x, y).
+void draw_tick(TCanvas* canvas, int x, int y, bool enabled);
 
 class TFPCheckBox : public TGraphicControl2 {
 public:
