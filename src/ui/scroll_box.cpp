@@ -333,29 +333,28 @@ void TFPScrollBox::update_extent()
     vbar->update_bar();
 }
 
-void TFPScrollBox::scroll_to_y(int v)
+namespace {
+
+// An offset kept within the content; 0 while the content fits the view.
+int clamp_offset(int v, int content, int view)
 {
-    const int view = body->ClientHeight();
-    v = std::max(0, v);
-    v = std::min(content_height - view, v);
-    if (content_height < view) v = 0;
-    if (v == scroll_y) return;
-    scroll_y = v;
+    v = std::min(content - view, std::max(0, v));
+    return content < view ? 0 : v;
+}
+
+}  // namespace
+
+void TFPScrollBox::scroll_to(int& offset, int v)
+{
+    if (v == offset) return;
+    offset = v;
     place_children();
     update_extent();
 }
 
-void TFPScrollBox::scroll_to_x(int v)
-{
-    const int view = body->ClientWidth();
-    v = std::max(0, v);
-    v = std::min(content_width - view, v);
-    if (content_width < view) v = 0;
-    if (v == scroll_x) return;
-    scroll_x = v;
-    place_children();
-    update_extent();
-}
+void TFPScrollBox::scroll_to_y(int v) { scroll_to(scroll_y, clamp_offset(v, content_height, body->ClientHeight())); }
+
+void TFPScrollBox::scroll_to_x(int v) { scroll_to(scroll_x, clamp_offset(v, content_width, body->ClientWidth())); }
 
 void TFPScrollBox::scroll_into_view(TWinControl2* child)
 {

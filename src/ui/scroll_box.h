@@ -144,6 +144,9 @@ public:
     int content_width = 0, content_height = 0;
     int scroll_x = 0, scroll_y = 0;
     bool no_hbar = false;
+
+private:
+    void scroll_to(int& offset, int v);
 };
 
 }  // namespace sgui

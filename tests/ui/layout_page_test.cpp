@@ -16,6 +16,7 @@
 #include "ui/layout_page.h"
 #include "ui/shell_fakes.h"
 #include "ui/side_panels.h"
+#include "ui/tick_grid.h"
 #include "ui/window_manager.h"
 
 namespace {
@@ -276,19 +277,7 @@ TEST_F(LayoutPage, DrawCheckRow)
     bitmap.Canvas()->FillRect(TRect(0, 0, 13, 13));
     paint::draw_check_row(bitmap.Canvas(), "", true, true);
     EXPECT_EQ(test::ui_harness::grid(bitmap.Canvas()->Handle(), RECT{0, 0, 13, 13}, legend),
-              "############.\n"
-              "#wwwwwwwwww#.\n"
-              "#wwwwwwwwww#.\n"
-              "#wwwwwww##w#.\n"
-              "#wwwwww###w#.\n"
-              "#ww#ww###ww#.\n"
-              "#w######www#.\n"
-              "#ww####wwww#.\n"
-              "#www##wwwww#.\n"
-              "#wwwwwwwwww#.\n"
-              "#wwwwwwwwww#.\n"
-              "############.\n"
-              ".............\n");
+              tick_grid::ticked_box);
     paint::draw_check_row(bitmap.Canvas(), "", false, false);
     EXPECT_EQ(test::ui_harness::grid(bitmap.Canvas()->Handle(), RECT{0, 0, 13, 3}, legend),
               "gggggggggggg.\n"

@@ -13,6 +13,7 @@
 #include "support/file_text.h"
 #include "support/program_folder_scope.h"
 #include "support/ui_harness.h"
+#include "ui/tick_grid.h"
 #include "ui/check_box.h"
 #include "ui/menu_list.h"
 
@@ -247,19 +248,7 @@ TEST_F(MenuListPixels, CheckBoxTickedUntickedAndDisabled)
         "#wwwwwwwwww#.\n"
         "############.\n"
         ".............\n",
-        "############.\n"
-        "#wwwwwwwwww#.\n"
-        "#wwwwwwwwww#.\n"
-        "#wwwwwww##w#.\n"
-        "#wwwwww###w#.\n"
-        "#ww#ww###ww#.\n"
-        "#w######www#.\n"
-        "#ww####wwww#.\n"
-        "#www##wwwww#.\n"
-        "#wwwwwwwwww#.\n"
-        "#wwwwwwwwww#.\n"
-        "############.\n"
-        ".............\n",
+        tick_grid::ticked_box,
         "gggggggggggg.\n"
         "g..........g.\n"
         "g..........g.\n"
