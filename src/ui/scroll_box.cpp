@@ -147,16 +147,15 @@ int TFPScrollBar::thumb_end() const { return thumb_start() + (vertical ? thumb->
 void TFPScrollBar::update_bar()
 {
     const int n = scroll_bar_thickness;
+    const int L = length();
+    // The arrows sit at the ends even while there is nothing to scroll.
+    set_bounds_if_changed(back_button, 0, 0, n, n);
+    if (vertical)
+        set_bounds_if_changed(forward_button, 0, L - n, n, n);
+    else
+        set_bounds_if_changed(forward_button, L - n, 0, n, n);
     thumb->SetVisible(extent >= page);
     if (extent == 0) return;
-    const int L = length();
-    if (vertical) {
-        set_bounds_if_changed(back_button, 0, 0, n, n);
-        set_bounds_if_changed(forward_button, 0, L - n, n, n);
-    } else {
-        set_bounds_if_changed(back_button, 0, 0, n, n);
-        set_bounds_if_changed(forward_button, L - n, 0, n, n);
-    }
     const int track = L - 35;
     const int size = track * page / extent + 5;
     const int start = n + track * position / extent;

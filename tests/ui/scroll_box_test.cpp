@@ -109,7 +109,7 @@ TEST_F(ScrollBox, UpdateBarPlacesTheThumb)
         int start, size;
     };
     for (const Case& c : {Case{200, 1000, 200, 400, true, 81, 38}, Case{115, 300, 100, 200, true, 68, 31},
-                          Case{200, 100, 200, 0, false, 0, 0}}) {
+                          Case{200, 100, 200, 0, false, 0, 0}, Case{150, 0, 200, 0, false, 0, 0}}) {
         sgui::TFPScrollBar* bar = box->vbar;
         bar->SetBounds(0, 0, 15, c.length);
         bar->extent = c.extent;
@@ -117,10 +117,11 @@ TEST_F(ScrollBox, UpdateBarPlacesTheThumb)
         bar->position = c.position;
         bar->update_bar();
         EXPECT_EQ(bar->thumb->Visible(), c.shown) << c.length;
+        // The arrows sit at the ends, also with nothing to scroll.
+        EXPECT_EQ(bounds(bar->forward_button), (std::vector<int>{0, c.length - 15, 15, 15})) << c.length;
         if (!c.shown) continue;
         EXPECT_EQ(bar->thumb_start(), c.start) << c.length;
         EXPECT_EQ(bar->thumb->Height(), c.size) << c.length;
-        EXPECT_EQ(bounds(bar->forward_button), (std::vector<int>{0, c.length - 15, 15, 15}));
     }
 }
 
@@ -397,13 +398,13 @@ TEST_F(ScrollBoxPixels, CornerSquareIsWhite)
 {
     box->Repaint();
     ui.run_pending();
-    // The square runs from (183, 133) to the corner; the bars cover its top
-    // row and left column but one pixel, and it covers the frame's corner.
-    std::string expected = ".....\n.....\n";
-    for (int y = 134; y < 149; ++y) expected += "...ww\n";
-    expected += "..www\n";
-    EXPECT_EQ(grid_of(box, RECT{181, 132, 186, 150}), expected);
-    EXPECT_EQ(grid_of(box, RECT{197, 147, 200, 150}), "www\nwww\nwww\n");
+    // The square runs from (183, 133) to the corner, over the frame's
+    // corner; the bars cover its top row and left column (x = 183 shows
+    // below the horizontal bar only).
+    std::string expected;
+    for (int y = 134; y < 150; ++y) expected += std::string(16, 'w') + "\n";
+    EXPECT_EQ(grid_of(box, RECT{184, 134, 200, 150}), expected);
+    EXPECT_EQ(grid_of(box, RECT{183, 148, 184, 150}), "d\nw\n");
 }
 
 TEST_F(ScrollBoxPixels, BodyPaintsOnlyTheChildrenInView)
