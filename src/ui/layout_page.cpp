@@ -25,10 +25,16 @@ bool window_has_panel(c_image_window* form, const TFPPanel* panel)
     return false;
 }
 
-bool tool_window_has_panel(int index, const TFPPanel* panel)
+// Some open tool window still carries the panel (windows may have moved
+// in the application's list since the page was built).
+bool tool_window_has_panel(const TFPPanel* panel)
 {
-    tool_window_state state;
-    return services().get_tool_window(index, state) && state.panel == panel;
+    const int count = services().tool_window_count();
+    for (int i = 0; i < count; ++i) {
+        tool_window_state state;
+        if (services().get_tool_window(i, state) && state.panel == panel) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -55,7 +61,7 @@ bool c_layout_target::alive() const
         // Only a window still in the manager's list is looked into.
         open = window_is_open(form) && (!panel || window_has_panel(form, panel));
     else
-        open = panel && tool_window_has_panel(tool_window, panel);
+        open = panel && tool_window_has_panel(panel);
     closed_ = !open;
     return open;
 }

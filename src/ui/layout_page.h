@@ -26,7 +26,8 @@ class TLayoutCtrl;
 void draw_check_row(TCanvas* canvas, const AnsiString& caption, bool ticked, bool enabled);
 
 // What a desktop rectangle stands for: an image window, a side panel of
-// one, or the side panel of a tool window (by its index).
+// one, or the side panel of a tool window (tool_window: its index when the
+// page was built).
 struct c_layout_target {
     c_image_window* form = nullptr;
     TFPPanel* panel = nullptr;

@@ -314,4 +314,30 @@ TEST_F(LayoutPage, AClosedWindowsRectanglesAndRowsStopActing)
     EXPECT_NE(page->property_page, list);
 }
 
+TEST_F(LayoutPage, AClosedToolWindowsPanelStopsActing)
+{
+    paint::TFPPanel* first = tool_panel();
+    paint::TFPPanel* kept = tool_panel();
+    app.tool_windows = {{0, 0, 300, 600, true, first}, {600, 0, 300, 600, true, kept}};
+    paint::TLayoutCtrl* page = open_page();
+    paint::LFPCtrl* gone_rect = rect_of(page, first);
+    paint::TPanelLayoutCtrl* list = panel_list(page, first);
+    TControl* page_row = group_of(list, 40)->page_check;
+    app.idle_controls_pass();
+
+    // The first window closes: the other one moves up in the list.
+    app.tool_windows.erase(app.tool_windows.begin());
+    delete first;
+    for (int pass = 0; pass < 2; ++pass) app.idle_controls_pass();
+    click(page_row);
+    page->Repaint();
+    ui.run_pending();
+    EXPECT_FALSE(gone_rect->target.alive());
+    paint::LFPCtrl* kept_rect = rect_of(page, kept);
+    click(kept_rect);
+    EXPECT_EQ(page->selected, kept_rect);
+    click(gone_rect);
+    EXPECT_EQ(page->selected, kept_rect);
+}
+
 }  // namespace
