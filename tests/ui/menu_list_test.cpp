@@ -10,6 +10,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/settings_registry.h"
 #include "platform/user/window.h"
+#include "platform/vcl/bitmap.h"
 #include "support/file_text.h"
 #include "support/program_folder_scope.h"
 #include "support/ui_harness.h"
