@@ -58,6 +58,12 @@ public:
     virtual void mark_all_tiles_dirty() = 0;
     virtual void invalidate() = 0;
     virtual void notify_view_changed() = 0;
+    // The picture point under a view point for another angle and zoom.
+    virtual Pos2d view_to_pic_with(double vx, double vy, double a, double z) const = 0;
+    // The ruler overlay: the rulers, the curve ruler being edited and the
+    // perspective grid's lines.
+    virtual void clear_ruler_overlay() = 0;
+    virtual void add_ruler_overlay(SubPath* sub_path) = 0;
 
     // ---- the canvas view's state ----
     // The picture shown (null allowed).

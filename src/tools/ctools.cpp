@@ -31,7 +31,7 @@ c_ctools::c_ctools(CCanvasUI* view_arg)
       freehand_tool(std::make_unique<c_freehand_tool>())
 {
     command.owner = this;
-    koma_guide = new_koma_guide_data();
+    koma_guide = new_koma_guide_data(this);
 }
 
 c_ctools::~c_ctools()

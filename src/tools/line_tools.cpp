@@ -1,0 +1,131 @@
+// The brush's straight-line modes and the path tool: the polyline and the
+// four-click quadrilateral collect their corners in the picture's stroke sub
+// path until the pending path strokes them; the path tool adds nodes to the
+// picture's current path and pulls their handles.
+#include "foundation/key_state.h"
+#include "foundation/settings/setting_values.h"
+#include "image/document/pic.h"
+#include "image/path/sub_path.h"
+#include "tools/canvas_ui.h"
+#include "tools/ctools.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int vk_return = 13, vk_control = 17;
+
+double vertex_pressure() { return shape_pressure * 0.01; }
+
+// The picture's stroke sub path, started when there is none.
+SubPath* stroke_sub_path(Pic* pic)
+{
+    if (!pic->work_subpath)
+        pic->new_work_subpath2();
+    return pic->work_subpath;
+}
+
+}  // namespace
+
+// ---- polyline ----
+
+void c_ctools::polyline_down(int x, int y, int)
+{
+    if (!pic)
+        return;
+    if (key_state[key_state_ctrl]) {
+        command.finish();
+        return;
+    }
+    register_pending(command_polyline);
+    snap_to_guide(x, y);
+    SubPath* sub = stroke_sub_path(pic);
+    const Pos2d p = view->view_to_pic(x, y);
+    sub->add_item(p, p, p, vertex_pressure(), 2.0);
+    notify_last_segment(sub, 2, 1);
+    refresh_path_overlay();
+}
+
+void c_ctools::polyline_move(int, int, int) {}
+void c_ctools::polyline_up(int, int, int) {}
+void c_ctools::polyline_pen(int, int, int) {}
+
+void c_ctools::polyline_key_down(int key)
+{
+    if (key == vk_return)
+        command.finish();
+}
+
+// ---- four-click quadrilateral ----
+
+void c_ctools::quad_down(int x, int y, int)
+{
+    if (!pic)
+        return;
+    if (key_state[key_state_ctrl]) {
+        command.finish();
+        return;
+    }
+    register_pending(command_polyline);
+    SubPath* sub = stroke_sub_path(pic);
+    const Pos2d p = view->view_to_pic(x, y);
+    sub->add_item(p, p, p, vertex_pressure(), 2.0);
+    notify_last_segment(sub, 2, 1);
+    refresh_path_overlay();
+    if (sub->items.size() == 4) {
+        const Pos2d first = sub->items[0]->anchor;
+        sub->add_item(first, first, first, vertex_pressure(), 2.0);
+        command.finish();
+    }
+}
+
+void c_ctools::quad_hover(int x, int y, int)
+{
+    // The overlay shows the corners placed so far; the next side follows
+    // the pointer.
+    SubPath* sub = pic ? pic->work_subpath : nullptr;
+    if (!sub || sub->items.empty())
+        return;
+    view->clear_path_overlay();
+    std::unique_ptr<SubPath> preview = sub->clone();
+    const Pos2d p = view->view_to_pic(x, y);
+    preview->add_item(p, p, p, vertex_pressure(), 2.0);
+    view->add_path_overlay(preview.release());
+    view->redraw_all();
+}
+
+// ---- path tool ----
+
+void c_ctools::path_down(int x, int y, int)
+{
+    if (!pic)
+        return;
+    if (!pic->current_subpath)
+        pic->temp_path();
+    SubPath* sub = pic->current_subpath;
+    const Pos2d p = view->view_to_pic(x, y);
+    sub->add_item(p, p, p, 1.0, 2.0);
+    notify_last_segment(sub, 2, 1);
+}
+
+void c_ctools::path_move(int x, int y, int)
+{
+    SubPath* sub = pic ? pic->current_subpath : nullptr;
+    if (!sub || sub->items.empty())
+        return;
+    notify_last_segment(sub, -2, 0);
+    c_path_item* node = sub->items[sub->items.size() - 1];
+    node->out = view->view_to_pic(x, y);
+    node->in = Pos2d(2 * node->anchor.x - node->out.x, 2 * node->anchor.y - node->out.y);
+    notify_last_segment(sub, 2, 1);
+}
+
+void c_ctools::path_up(int, int, int) {}
+
+void c_ctools::path_key_down(int key)
+{
+    if (key == vk_control && pic)
+        pic->current_subpath = nullptr;
+}
+
+}  // namespace paint
