@@ -329,6 +329,12 @@ public:
     void clear_koma_guide();
     // Erases the rubber band when it is shown.
     void erase_rubber_rect();
+    // Draws the rubber-band line from the view position of rubber_start to
+    // that of rubber_end and marks it shown.
+    void show_rubber_line();
+    // Removes the shown rubber-band line (the same line drawn again) and
+    // clears the shown flag.
+    void erase_rubber_line();
     // Registers the pending command on the picture with the id.
     void register_pending(int id);
 
