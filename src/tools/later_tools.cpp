@@ -7,9 +7,6 @@
 
 namespace paint {
 
-void c_ctools::line_down(int, int, int) {}
-void c_ctools::line_move(int, int, int) {}
-void c_ctools::line_up(int, int, int) {}
 void c_ctools::bezier_down(int, int, int) {}
 void c_ctools::bezier_move(int, int, int) {}
 void c_ctools::bezier_up(int, int, int) {}
@@ -31,8 +28,5 @@ void c_ctools::lasso_up(int, int, int) {}
 void c_ctools::gradation_down(int, int, int) {}
 void c_ctools::gradation_move(int, int, int) {}
 void c_ctools::gradation_up(int, int, int) {}
-void c_ctools::koma_guide_down(int, int, int) {}
-void c_ctools::koma_guide_move(int, int, int) {}
-void c_ctools::koma_guide_up(int, int, int) {}
 
 }  // namespace paint

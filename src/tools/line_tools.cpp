@@ -2,12 +2,14 @@
 // four-click quadrilateral collect their corners in the picture's stroke sub
 // path until the pending path strokes them; the path tool adds nodes to the
 // picture's current path and pulls their handles.
+#include "brush/engine/brush_engine.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/path/sub_path.h"
 #include "tools/canvas_ui.h"
 #include "tools/ctools.h"
+#include "tools/rubber_band.h"
 
 namespace paint {
 
@@ -26,6 +28,55 @@ SubPath* stroke_sub_path(Pic* pic)
 }
 
 }  // namespace
+
+// ---- straight line ----
+
+void c_ctools::line_down(int x, int y, int)
+{
+    if (!pic)
+        return;
+    pic->begin_command(command_line, nullptr);
+    snap_to_guide(x, y);
+    view->popup_shown_flag() = 1;
+    rubber_x = x;
+    rubber_y = y;
+    rubber_start = view->view_to_pic(x, y);
+    rubber_end = rubber_start;
+}
+
+void c_ctools::line_move(int x, int y, int)
+{
+    if (!pic)
+        return;
+    snap_to_45_degrees(int(rubber_x), int(rubber_y), x, y);
+    snap_to_guide(x, y);
+    const Pos2d e = view->view_to_pic(x, y);
+    erase_rubber_line();
+    rubber_end = e;
+    show_rubber_line();
+}
+
+void c_ctools::line_up(int x, int y, int)
+{
+    if (!pic)
+        return;
+    snap_to_45_degrees(int(rubber_x), int(rubber_y), x, y);
+    snap_to_guide(x, y);
+    erase_rubber_line();
+    rubber_end = view->view_to_pic(x, y);
+    const Pos2d& s = rubber_start;
+    const Pos2d& e = rubber_end;
+    BrushEngine* engine = get_brush_engine();
+    if ((s.x != e.x || s.y != e.y) && engine) {
+        engine->begin_paint(pic, view->edit_owner(), std::int16_t(view->stroke_tool_ref()));
+        const int c = 4096 * shape_pressure / 100;
+        draw_bezier(engine, s.x, s.y, s.x, s.y, e.x, e.y, e.x, e.y, c, c, 0, 0);
+        engine->end_paint();
+        engine->update_picture();
+    }
+    view->popup_shown_flag() = 0;
+    pic->begin_command(0, nullptr);
+}
 
 // ---- polyline ----
 

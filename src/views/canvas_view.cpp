@@ -534,4 +534,10 @@ void CanvasView::move_tile_props(int dx, int dy)
         pic->move_float(pic->float_object->x + dx, pic->float_object->y + dy);
 }
 
+void CanvasView::add_koma_guide_line(double x0, double y0, double x1, double y1)
+{
+    if (tools)
+        tools->add_koma_guide_line(Pos2d(x0, y0), Pos2d(x1, y1));
+}
+
 }  // namespace paint

@@ -96,6 +96,8 @@ public:
     virtual void tool_key_down(int key);
     virtual void tool_key_up(int key);
     virtual void add_gesture_sample(double x, double y);
+    // A panel-layout guide line from a script, in picture coordinates.
+    void add_koma_guide_line(double x0, double y0, double x1, double y1);
 
     void render_idle(int* budget, bool* done) override;
     void repaint() override { invalidate(); }
