@@ -1,0 +1,142 @@
+// The rectangle, ellipse and polygon shapes on a 256 x 256 view at zoom 1.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "image/path/path.h"
+#include "image/path/sub_path.h"
+#include "support/setting_guard.h"
+#include "tools/tools_fixture.h"
+
+namespace paint {
+namespace {
+
+using namespace tools_fixture;
+
+class ShapeTools : public tools_test {
+protected:
+    ShapeTools() : keep_(shape_mode, vector_mode) { open(); }
+    bool painted(double x, double y) { return red(int(x), int(y)) < 200; }
+    void drag(c_ctool* tool, int x0, int y0, int x1, int y1)
+    {
+        tools->activate(tool, x0, y0, 0);
+        tools->active_tool->move((x0 + x1) / 2, (y0 + y1) / 2, 0);
+        tools->active_tool->move(x1, y1, 0);
+        tools->active_tool->up(x1, y1, 0);
+    }
+    SubPath* corners() { return pic->work_subpath; }
+
+private:
+    test::setting_guard keep_;
+};
+
+TEST_F(ShapeTools, BrushRectangleAndEllipseOutlines)
+{
+    view->stroke_tool = tool_brush;
+    drag(tools->rect_tool.get(), 40, 50, 200, 180);
+    EXPECT_EQ(tools->active_tool, nullptr);
+    EXPECT_EQ(tools->rubber_shown, 0);
+    EXPECT_EQ(view->popup_shown, 0);
+    for (Pos2d p : {Pos2d(120, 50), Pos2d(200, 115), Pos2d(120, 180), Pos2d(40, 115)})
+        EXPECT_TRUE(painted(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_FALSE(painted(120, 115));
+    EXPECT_EQ(pic->commands, (std::vector<int>{command_rectangle, 0}));
+
+    open();
+    view->stroke_tool = tool_brush;
+    drag(tools->circle_tool.get(), 40, 50, 200, 180);
+    for (Pos2d p : {Pos2d(120, 50), Pos2d(200, 115), Pos2d(120, 180), Pos2d(40, 115)})
+        EXPECT_TRUE(painted(p.x, p.y)) << p.x << "," << p.y;
+    EXPECT_FALSE(painted(45, 55));  // the box's corner is outside the ellipse
+    EXPECT_FALSE(painted(120, 115));
+    EXPECT_EQ(pic->commands, (std::vector<int>{command_ellipse, 0}));
+}
+
+TEST_F(ShapeTools, ThinShapesAreRefusedButClosed)
+{
+    view->stroke_tool = tool_brush;
+    struct Case {
+        c_ctool* tool;
+        int command;
+        int x1, y1;
+    } cases[] = {{tools->rect_tool.get(), command_rectangle, 40, 200},
+                 {tools->rect_tool.get(), command_rectangle, 200, 60},
+                 {tools->circle_tool.get(), command_ellipse, 40, 200},
+                 {tools->rect_tool.get(), command_rectangle, 40, 60}};
+    for (const Case& c : cases) {
+        pic->commands.clear();
+        drag(c.tool, 40, 60, c.x1, c.y1);
+        EXPECT_EQ(pic->commands, (std::vector<int>{c.command, 0}));
+        EXPECT_EQ(view->popup_shown, 0);
+    }
+    for (int y = 40; y < 220; y += 4)
+        EXPECT_EQ(red(40, y), 255) << y;
+}
+
+TEST_F(ShapeTools, RectangleIsUprightOnARotatedView)
+{
+    view->stroke_tool = tool_brush;
+    view->set_view(128, 128, 1, std::numbers::pi / 6);
+    const int x0 = 70, y0 = 80, x1 = 190, y1 = 170;
+    drag(tools->rect_tool.get(), x0, y0, x1, y1);
+    // Each side's middle on the screen is painted where the view puts it.
+    for (Pos2d v : {Pos2d((x0 + x1) / 2, y0), Pos2d(x1, (y0 + y1) / 2), Pos2d((x0 + x1) / 2, y1),
+                    Pos2d(x0, (y0 + y1) / 2)}) {
+        const Pos2d p = view->view_to_pic(v.x, v.y);
+        EXPECT_TRUE(painted(p.x, p.y)) << v.x << "," << v.y;
+    }
+    // The picture-aligned box of the start and end picture points is not it.
+    const Pos2d s = view->view_to_pic(x0, y0), e = view->view_to_pic(x1, y1);
+    EXPECT_FALSE(painted((s.x + e.x) / 2, s.y));
+}
+
+TEST_F(ShapeTools, PolygonCornersInsertMoveAndDrag)
+{
+    view->stroke_tool = tool_shape;
+    shape_mode = 8;
+    // Shift below two corners appends.
+    hold(16, true);
+    tools->activate(tools->poly_tool.get(), 40, 40, 0);
+    hold(16, false);
+    ASSERT_NE(corners(), nullptr);
+    EXPECT_EQ(corners()->items.size(), 1);
+    EXPECT_DOUBLE_EQ(corners()->items[0]->pressure, 4095);
+    EXPECT_FALSE(corners()->items[0]->smooth);
+    for (Pos2d p : {Pos2d(200, 40), Pos2d(200, 200)})
+        tools->activate(tools->poly_tool.get(), int(p.x), int(p.y), 0);
+    ASSERT_EQ(corners()->items.size(), 3);
+    EXPECT_EQ(pic->command_id, command_curve);
+
+    // Shift inserts on the nearest segment and grabs the new corner; a drag
+    // moves it and marks it smooth.
+    hold(16, true);
+    tools->activate(tools->poly_tool.get(), 120, 45, 0);
+    hold(16, false);
+    ASSERT_EQ(corners()->items.size(), 4);
+    EXPECT_EQ(tools->grabbed_node, 1);
+    EXPECT_EQ(corners()->items[1]->anchor.x, 120);
+    tools->active_tool->move(120, 20, 0);
+    EXPECT_EQ(corners()->items[1]->anchor.y, 20);
+    EXPECT_TRUE(corners()->items[1]->smooth);
+    tools->active_tool->up(120, 20, 0);
+    EXPECT_EQ(tools->grabbed_node, -1);
+
+    // Alt moves the nearest corner and clears its smooth flag.
+    hold(18, true);
+    tools->activate(tools->poly_tool.get(), 125, 25, 0);
+    hold(18, false);
+    EXPECT_EQ(corners()->items.size(), 4);
+    EXPECT_EQ(corners()->items[1]->anchor.x, 125);
+    EXPECT_FALSE(corners()->items[1]->smooth);
+    EXPECT_EQ(tools->grabbed_node, 1);
+    tools->active_tool->up(125, 25, 0);
+
+    // The right button with Alt does nothing.
+    tools->poly_right_down(10, 10, 0);
+    EXPECT_EQ(corners()->items.size(), 4);
+    ASSERT_NE(view->overlay_path, nullptr);
+}
+
+}  // namespace
+}  // namespace paint
