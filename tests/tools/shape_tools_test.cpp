@@ -34,23 +34,21 @@ private:
 TEST_F(ShapeTools, BrushRectangleAndEllipseOutlines)
 {
     view->stroke_tool = tool_brush;
-    drag(tools->rect_tool.get(), 40, 50, 200, 180);
+    drag(tools->rect_tool.get(), 20, 20, 120, 110);
     EXPECT_EQ(tools->active_tool, nullptr);
     EXPECT_EQ(tools->rubber_shown, 0);
     EXPECT_EQ(view->popup_shown, 0);
-    for (Pos2d p : {Pos2d(120, 50), Pos2d(200, 115), Pos2d(120, 180), Pos2d(40, 115)})
+    for (Pos2d p : {Pos2d(70, 20), Pos2d(120, 65), Pos2d(70, 110), Pos2d(20, 65)})
         EXPECT_TRUE(painted(p.x, p.y)) << p.x << "," << p.y;
-    EXPECT_FALSE(painted(120, 115));
+    EXPECT_FALSE(painted(70, 65));
     EXPECT_EQ(pic->commands, (std::vector<int>{command_rectangle, 0}));
 
-    open();
-    view->stroke_tool = tool_brush;
-    drag(tools->circle_tool.get(), 40, 50, 200, 180);
-    for (Pos2d p : {Pos2d(120, 50), Pos2d(200, 115), Pos2d(120, 180), Pos2d(40, 115)})
+    drag(tools->circle_tool.get(), 130, 140, 240, 240);
+    for (Pos2d p : {Pos2d(185, 140), Pos2d(240, 190), Pos2d(185, 240), Pos2d(130, 190)})
         EXPECT_TRUE(painted(p.x, p.y)) << p.x << "," << p.y;
-    EXPECT_FALSE(painted(45, 55));  // the box's corner is outside the ellipse
-    EXPECT_FALSE(painted(120, 115));
-    EXPECT_EQ(pic->commands, (std::vector<int>{command_ellipse, 0}));
+    EXPECT_FALSE(painted(134, 144));  // the box's corner is outside the ellipse
+    EXPECT_FALSE(painted(185, 190));
+    EXPECT_EQ(pic->commands, (std::vector<int>{command_rectangle, 0, command_ellipse, 0}));
 }
 
 TEST_F(ShapeTools, ThinShapesAreRefusedButClosed)
