@@ -72,7 +72,7 @@ CPicture* app_services_impl::active_view_picture() { return get_active_picture()
 int app_services_impl::current_brush_stroke_opacity()
 {
     const c_brush* brush = get_current_brush();
-    return brush ? brush->iparam(bp_stroke_opacity) : 256;
+    return brush ? int(brush->uparam(bp_stroke_opacity)) : 256;
 }
 
 int app_services_impl::current_brush_merge_mode()

@@ -101,7 +101,12 @@ void c_paint_app::init()
 c_paint_app::~c_paint_app()
 {
     // The image windows go with the window manager, while the services
-    // they unregister from are still there.
+    // they unregister from are still there. The views' canvases leave their
+    // windows first: a window deletes the controls it still holds, and the
+    // views delete their own below.
+    for (i_document_view* view : open_views)
+        if (TControl* control = view->canvas_control())
+            control->SetParent(nullptr);
     if (ui_mgr) {
         for (int i = ui_mgr->windows.size() - 1; i >= 0; --i)
             delete ui_mgr->windows[unsigned(i)];
