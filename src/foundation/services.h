@@ -324,6 +324,11 @@ public:
     virtual void update_tool_cursor() = 0;
     // A stroke's pressures are shown in the vector pressure window.
     virtual void show_vector_stroke_pressure(c_pen_points* stroke) = 0;
+
+    // ---- fills ----
+    // The status sink: step names and coordinates of the fills ("バケツ
+    // x=10 y=20"); the program shows nothing of them.
+    virtual void show_status_text(const AnsiString& text) = 0;
 };
 
 // The installed services. Asking before any is installed raises

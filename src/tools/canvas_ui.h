@@ -56,6 +56,8 @@ public:
     virtual bool get_mirror_h() const = 0;
     virtual bool get_mirror_v() const = 0;
     virtual void mark_all_tiles_dirty() = 0;
+    // Flags a screen rectangle for the next blit.
+    virtual void mark_blit_rect(int x, int y, int w, int h) = 0;
     virtual void invalidate() = 0;
     virtual void notify_view_changed() = 0;
     // The picture point under a view point for another angle and zoom.

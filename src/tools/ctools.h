@@ -311,6 +311,8 @@ public:
     void lasso_down(int x, int y, int keys);
     void lasso_move(int x, int y, int keys);
     void lasso_up(int x, int y, int keys);
+    // Appends a view point to the lasso's outline (once it has a node).
+    void lasso_add_point(double x, double y);
     void gradation_down(int x, int y, int keys);
     void gradation_move(int x, int y, int keys);
     void gradation_up(int x, int y, int keys);

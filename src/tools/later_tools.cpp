@@ -1,7 +1,7 @@
 // The handlers of the tools that are not on the main road yet: the straight
 // line, polyline, quadrilateral and path tools, the shapes, the bezier and
 // curve modes, vector tracing and node editing, pen-stroke reshaping, the
-// lasso and gradation, the pen-tilt navigation and the panel-layout guide.
+// pen-tilt navigation and the panel-layout guide.
 // Until they are written a press with them does nothing.
 #include "tools/ctools.h"
 
@@ -22,11 +22,5 @@ void c_ctools::stroke_move_move(int, int, int) {}
 void c_ctools::stroke_move_up(int, int, int) {}
 void c_ctools::stroke_move_key_up(int) {}
 void c_ctools::pick_stroke_down(int, int, int) {}
-void c_ctools::lasso_down(int, int, int) {}
-void c_ctools::lasso_move(int, int, int) {}
-void c_ctools::lasso_up(int, int, int) {}
-void c_ctools::gradation_down(int, int, int) {}
-void c_ctools::gradation_move(int, int, int) {}
-void c_ctools::gradation_up(int, int, int) {}
 
 }  // namespace paint
