@@ -7,15 +7,20 @@
 #include <cmath>
 #include <memory>
 
+#include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/settings/config_file.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
+#include "image/layer/layer.h"
 #include "image/path/sub_path.h"
+#include "image/vector/vec_object.h"
 #include "platform/vcl/canvas.h"
 #include "tools/canvas_ui.h"
 #include "tools/ctools.h"
+#include "tools/fill_path_data.h"
 #include "tools/rubber_band.h"
 #include "tools/tool_data.h"
 
@@ -24,6 +29,8 @@ namespace paint {
 namespace {
 
 constexpr int vk_return = 13;
+// A vector rectangle or ellipse is half transparent (of 256).
+constexpr int vector_shape_opacity = 128;
 
 // Four cubic segments, each (start, first control, second control, end),
 // in picture points.
@@ -285,8 +292,42 @@ void c_ctools::poly_key_down(int key)
 
 void c_ctools::poly_right_down(int, int, int) {}
 
-// TODO: the shape tool's fills and selections and the vector tool's
-// objects go through the shape-fill rasteriser once it exists.
-void c_ctools::commit_shape(bool, SubPath&) {}
+void c_ctools::commit_shape(bool ellipse, SubPath& outline)
+{
+    const std::int16_t tool = std::int16_t(view->stroke_tool_ref());
+    if (tool == tool_vector) {
+        if (vector_mode != (ellipse ? 2 : 4))
+            return;
+        Layer* layer = pic->current_layer();
+        if (!layer)
+            return;
+        // Half transparent, without an outline to edit, and no undo record.
+        c_fill_path_data data(view);
+        data.add_sub_path(&outline);
+        auto object = std::make_unique<c_vec_object>(pic);
+        ColorMgr* colours = get_color_mgr();
+        const Rgb fore = colours ? colours->get_select_rgb() : Rgb{};
+        data.fill_into_tiles(*object->tiles, RGB(fore.r, fore.g, fore.b), vector_shape_opacity, true);
+        layer->attach_object(object.release());
+        return;
+    }
+    const int fill_mode = ellipse ? 2 : 4, select_mode = ellipse ? 1 : 3;
+    if (shape_mode != fill_mode && shape_mode != select_mode)
+        return;
+    c_fill_path_data data(view);
+    data.add_sub_path(&outline);
+    const AnsiString pattern = get_numbered_string(10604, "なし");
+    const bool erase = alt_erase_mode != 0;
+    if (shape_mode == fill_mode) {
+        if (erase)
+            data.erase_area(shape_erase_opacity, shape_antialias, pattern);
+        else
+            data.fill_with_brush(shape_opacity, shape_antialias, pattern);
+    } else if (erase) {
+        data.deselect_area(shape_erase_opacity, shape_antialias, pattern);
+    } else {
+        data.select_area(shape_opacity, shape_antialias, pattern, true);
+    }
+}
 
 }  // namespace paint

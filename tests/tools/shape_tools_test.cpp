@@ -4,7 +4,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/settings/setting_values.h"
+#include "image/bitmap/bitmap.h"
 #include "image/path/path.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/vector/vec_object.h"
 #include "image/path/sub_path.h"
 #include "support/setting_guard.h"
 #include "tools/tools_fixture.h"
@@ -16,7 +21,7 @@ using namespace tools_fixture;
 
 class ShapeTools : public tools_test {
 protected:
-    ShapeTools() : keep_(shape_mode, vector_mode) { open(); }
+    ShapeTools() : keep_(shape_mode, vector_mode, shape_opacity, shape_erase_opacity, shape_antialias) { open(); }
     bool painted(double x, double y) { return red(int(x), int(y)) < 200; }
     void drag(c_ctool* tool, int x0, int y0, int x1, int y1)
     {
@@ -26,6 +31,22 @@ protected:
         tools->active_tool->up(x1, y1, 0);
     }
     SubPath* corners() { return pic->work_subpath; }
+    // The tool in effect, as the canvas view records it at the press.
+    void use_tool(short tool)
+    {
+        data->set_tool(tool);
+        view->stroke_tool = std::uint16_t(tool);
+    }
+    int selected(int x, int y) { return pic->selection_bitmap()->at(x, y); }
+    // Drags with Alt held when asked, as the binding lends the erase flag.
+    void shape_drag(c_ctool* tool, int x0, int y0, int x1, int y1, bool alt)
+    {
+        if (alt)
+            hold(18, true);
+        drag(tool, x0, y0, x1, y1);
+        if (alt)
+            hold(18, false);
+    }
 
 private:
     test::setting_guard keep_;
@@ -91,7 +112,7 @@ TEST_F(ShapeTools, RectangleIsUprightOnARotatedView)
 
 TEST_F(ShapeTools, PolygonCornersInsertMoveAndDrag)
 {
-    view->stroke_tool = tool_shape;
+    use_tool(tool_shape);
     shape_mode = 8;
     // Shift below two corners appends.
     hold(16, true);
@@ -134,6 +155,103 @@ TEST_F(ShapeTools, PolygonCornersInsertMoveAndDrag)
     tools->poly_right_down(10, 10, 0);
     EXPECT_EQ(corners()->items.size(), 4);
     ASSERT_NE(view->overlay_path, nullptr);
+}
+
+TEST_F(ShapeTools, RectangleSelectionAndSubtraction)
+{
+    use_tool(tool_shape);
+    shape_mode = 3;
+    shape_antialias = true;
+    shape_drag(tools->rect_tool.get(), 30, 30, 90, 70, false);
+    for (int y = 31; y <= 68; y += 37)
+        for (int x = 31; x <= 88; ++x)
+            ASSERT_EQ(selected(x, y), 255) << x << "," << y;
+    for (int y = 31; y <= 68; ++y)
+        ASSERT_EQ(selected(31, y), 255) << y;
+    for (int y = 0; y < 256; y += 5) {
+        EXPECT_EQ(selected(91, y), 0) << y;
+        EXPECT_EQ(selected(y, 71), 0) << y;
+    }
+    // Alt subtracts the inner part.
+    shape_drag(tools->rect_tool.get(), 50, 40, 70, 60, true);
+    EXPECT_EQ(selected(60, 50), 0);
+    EXPECT_EQ(selected(35, 35), 255);
+    // A drag ending on the start's x changes nothing and still closes.
+    pic->commands.clear();
+    shape_drag(tools->rect_tool.get(), 100, 100, 100, 200, false);
+    EXPECT_EQ(selected(100, 150), 0);
+    EXPECT_EQ(pic->commands, (std::vector<int>{command_rectangle, 0}));
+}
+
+TEST_F(ShapeTools, FillsAndErasesUseTheirOpacities)
+{
+    use_tool(tool_shape);
+    shape_opacity = 128;
+    shape_erase_opacity = 256;
+    struct Case {
+        int mode;
+        c_ctool* tool;
+        int x0, y0, x1, y1;
+    } cases[] = {{4, tools->rect_tool.get(), 10, 10, 120, 120}, {2, tools->circle_tool.get(), 130, 130, 250, 250}};
+    for (const Case& c : cases) {
+        shape_mode = c.mode;
+        const int cx = (c.x0 + c.x1) / 2, cy = (c.y0 + c.y1) / 2;
+        shape_drag(c.tool, c.x0, c.y0, c.x1, c.y1, false);
+        // Black at half opacity over white.
+        EXPECT_NEAR(red(cx, cy), 127, 2) << c.mode;
+        EXPECT_EQ(red(c.x1 + 3, cy), 255) << c.mode;
+        // Alt erases at the erase opacity: the layer's alpha goes.
+        shape_drag(c.tool, c.x0, c.y0, c.x1, c.y1, true);
+        EXPECT_EQ(layer()->pixel_at(cx, cy).alpha, 0) << c.mode;
+    }
+    // The brush family strokes the outline instead.
+    use_tool(tool_brush);
+    drag(tools->rect_tool.get(), 20, 140, 110, 230);
+    EXPECT_TRUE(painted(20, 185));
+    EXPECT_EQ(layer()->pixel_at(65, 185).alpha, 255);
+    EXPECT_EQ(red(65, 185), 255);
+}
+
+TEST_F(ShapeTools, VectorRectangleIsAHalfTransparentObject)
+{
+    use_tool(tool_vector);
+    vector_mode = 4;
+    const int records = pic->undo_list.size();
+    drag(tools->rect_tool.get(), 40, 40, 200, 200);
+    ASSERT_EQ(layer()->image->objects.size(), 1);
+    c_vec_object* object = layer()->image->objects[0];
+    EXPECT_EQ(object->outline, nullptr);
+    EXPECT_EQ(pic->undo_list.size(), records);
+    t_tile_r<64, 4> inside(object->tiles->tile_at(1, 1));
+    ASSERT_NE(inside.pixels, nullptr);
+    EXPECT_EQ(inside.pixels[(10 * 64 + 10) * 4 + 3], 127);
+    EXPECT_EQ(red(120, 120), 255);  // the layer's own pixels stay
+    // In another vector mode the rectangle adds nothing.
+    vector_mode = 6;
+    drag(tools->rect_tool.get(), 40, 40, 200, 200);
+    EXPECT_EQ(layer()->image->objects.size(), 1);
+}
+
+TEST_F(ShapeTools, PolygonCtrlClickFillsOrSelects)
+{
+    use_tool(tool_shape);
+    struct Case {
+        int mode;
+        bool fills;
+    } cases[] = {{8, true}, {7, false}};
+    int row = 20;
+    for (const Case& c : cases) {
+        shape_mode = c.mode;
+        for (Pos2d p : {Pos2d(20, row), Pos2d(230, row), Pos2d(230, row + 80), Pos2d(20, row + 80)})
+            tools->activate(tools->poly_tool.get(), int(p.x), int(p.y), 0);
+        hold(17, true);
+        tools->activate(tools->poly_tool.get(), 5, 5, 0);
+        hold(17, false);
+        EXPECT_EQ(corners(), nullptr) << c.mode;
+        EXPECT_EQ(red(125, row + 40) < 128, c.fills) << c.mode;
+        EXPECT_EQ(selected(125, row + 40) == 255, !c.fills) << c.mode;
+        row += 120;
+    }
 }
 
 }  // namespace
