@@ -3,16 +3,20 @@
 // window surface updated: the perspective grid's nearest line with 200
 // lines, a 200-node curve bending toward the pointer, the quadrilateral's
 // next side after three corners; and the panel-layout guide's snap with 50
-// guide lines (1225 snap points).
+// guide lines (1225 snap points); and in milliseconds, the release of a
+// rectangle and an ellipse filled with the shape tool over half the picture
+// (antialias on), from the release to the window updated.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "bench/support/canvas_host.h"
+#include "bench/support/paint_scene.h"
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/settings/setting_values.h"
+#include "image/layer/layer.h"
 #include "image/path/sub_path.h"
 #include "tools/ctools.h"
 #include "tools/koma_guide.h"
@@ -27,15 +31,22 @@ using namespace paint::bench;
 constexpr int picture_w = 4961, picture_h = 7016;
 
 struct scene {
+    tile_services& services = installed_services();
+    program_folder folder{"fp_bench_line_tools"};
+    paint_managers managers;
+    BrushEngine engine;
     std::unique_ptr<Pic> pic = patterned_picture(picture_w, picture_h);
     c_tool_data tool_state;
-    c_brush_mgr brushes;
     std::unique_ptr<canvas_host> host;
 
     scene()
     {
         tool_data = &tool_state;
-        brushes.create_tool_brushes();
+        managers.brushes.create_tool_brushes();
+        auto* layer = new Layer(pic.get());
+        pic->layers->insert(0, layer);
+        pic->set_current_layer(layer);
+        pic->rebuild_tree();
         host = std::make_unique<canvas_host>(pic.get(), 1920, 1080);
         host->view->set_view(picture_w / 2.0, picture_h / 2.0, 0.25, 0);
         int budget = 1 << 30;
@@ -69,12 +80,11 @@ void BM_GridHover(benchmark::State& state)
     std::unique_ptr<Grid> grid =
         make_one_point_grid({2480, 200}, {300, 6800}, {4660, 6800}, {0, 3000});
     perspective_divisions1 = keep1, perspective_divisions2 = keep2;
-    BrushEngine engine;
     int step = 0;
     for (auto _ : state) {
         int x, y;
         pointer_at(step++, x, y);
-        grid->snap_to_nearest_line(s.pic.get(), s.host->view.get(), &engine, s.host->view->view_to_pic(x, y));
+        grid->snap_to_nearest_line(s.pic.get(), s.host->view.get(), &s.engine, s.host->view->view_to_pic(x, y));
     }
     state.counters["lines"] = double(grid->families[0]->lines.size() + grid->families[1]->lines.size());
     s.host->view->clear_path_overlay();
@@ -145,5 +155,44 @@ void BM_SnapToGuide(benchmark::State& state)
     t.koma_guide->clear();
 }
 BENCHMARK(BM_SnapToGuide)->Unit(benchmark::kMicrosecond);
+
+// A drag with the shape tool over half the picture; only the release is
+// timed. Argument 0 the rectangle, 1 the ellipse.
+void BM_ShapeFillRelease(benchmark::State& state)
+{
+    scene& s = the_scene();
+    CanvasView& view = *s.host->view;
+    c_ctools& t = s.tools();
+    const int keep_mode = shape_mode;
+    const bool keep_antialias = shape_antialias;
+    shape_mode = state.range(0) == 0 ? 4 : 2;
+    shape_antialias = true;
+    s.tool_state.set_tool(15);
+    // The whole picture in the window; the box spans its width and the
+    // middle half of its height.
+    view.set_view(picture_w / 2.0, picture_h / 2.0, 0.15, 0);
+    const Pos2d a = view.pic_to_view(0, picture_h / 4.0);
+    const Pos2d b = view.pic_to_view(picture_w, picture_h * 3 / 4.0);
+    c_ctool* tool = state.range(0) == 0 ? static_cast<c_ctool*>(t.rect_tool.get()) : t.circle_tool.get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.stroke_tool_ref() = 15;
+        t.activate(tool, int(a.x), int(a.y), 0);
+        t.active_tool->move(int(b.x), int(b.y), 0);
+        state.ResumeTiming();
+        t.active_tool->up(int(b.x), int(b.y), 0);
+        view.update_changed_tiles();
+        view.redraw_all();
+        state.PauseTiming();
+        state.counters["centre_alpha"] = s.pic->current_layer()->pixel_at(picture_w / 2, picture_h / 2).alpha;
+        view.stroke_tool_ref() = 0;
+        s.pic->undo();
+        state.ResumeTiming();
+    }
+    shape_mode = keep_mode;
+    shape_antialias = keep_antialias;
+    s.tool_state.set_tool(2);
+}
+BENCHMARK(BM_ShapeFillRelease)->Arg(0)->Arg(1)->ArgName("ellipse")->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace
