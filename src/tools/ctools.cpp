@@ -57,6 +57,14 @@ void c_ctools::register_pending(int id)
         pic->begin_command(id, &command);
 }
 
+SubPath* c_ctools::open_stroke_sub_path(int id)
+{
+    register_pending(id);
+    if (!pic->work_subpath)
+        pic->new_work_subpath2();
+    return pic->work_subpath;
+}
+
 // ---- sub-tool slots ----
 
 void c_freehand_tool::down(int x, int y, int extra) { owner->freehand_down(x, y, extra); }

@@ -264,6 +264,8 @@ public:
     // The press, drag and release shared by the rectangle and the ellipse.
     void shape_press(int command_id, int x, int y);
     void shape_drag(bool ellipse, int& x, int& y);
+    // The drag's rubber band between the view positions of S and E.
+    void show_rubber_shape(bool ellipse);
     void shape_release(bool ellipse, int x, int y);
     // Fills, erases or selects the closed outline (shape tool) or makes it
     // a vector object (vector tool), by the tool's mode.
@@ -339,6 +341,12 @@ public:
     void erase_rubber_line();
     // Registers the pending command on the picture with the id.
     void register_pending(int id);
+    // Registers the pending command and returns the picture's stroke sub
+    // path, started when there is none.
+    SubPath* open_stroke_sub_path(int id);
+    // Appends a clicked vertex (shape pressure, width 2) to the stroke sub
+    // path, draws its segment and refreshes the path overlay.
+    void add_vertex(SubPath* sub_path, const Pos2d& p);
 
     // ---- state ----
     std::unique_ptr<SubPath> trace_bezier_path;

@@ -85,26 +85,34 @@ bool can_bend(const SubPath* sub_path)
     return n >= 2 && sub_path->items[n - 1]->smooth;
 }
 
+// The bent curve shown in the path overlay, or in the ruler overlay.
+void preview_bend(Pic* pic, CCanvasUI& view, SubPath* sub_path, int x, int y, bool erase, bool ruler)
+{
+    if (!can_bend(sub_path))
+        return;
+    if (ruler)
+        view.clear_ruler_overlay();
+    else
+        view.clear_path_overlay();
+    bend_last_segment(pic, sub_path, view.view_to_pic(x, y), erase);
+    SubPath* copy = sub_path->clone().release();
+    if (ruler)
+        view.add_ruler_overlay(copy);
+    else
+        view.add_path_overlay(copy);
+    view.redraw_all();
+}
+
 }  // namespace
 
 void c_ctools::smooth_last_segment(SubPath* sub_path, int x, int y, bool erase)
 {
-    if (!can_bend(sub_path))
-        return;
-    view->clear_path_overlay();
-    bend_last_segment(pic, sub_path, view->view_to_pic(x, y), erase);
-    view->add_path_overlay(sub_path->clone().release());
-    view->redraw_all();
+    preview_bend(pic, *view, sub_path, x, y, erase, false);
 }
 
 void c_ctools::ruler_smooth_last_segment(SubPath* sub_path, int x, int y, bool erase)
 {
-    if (!can_bend(sub_path))
-        return;
-    view->clear_ruler_overlay();
-    bend_last_segment(pic, sub_path, view->view_to_pic(x, y), erase);
-    view->add_ruler_overlay(sub_path->clone().release());
-    view->redraw_all();
+    preview_bend(pic, *view, sub_path, x, y, erase, true);
 }
 
 // ---- curve modes ----
@@ -117,10 +125,7 @@ void c_ctools::curve_down(int x, int y, int keys)
     grabbed_node = -1;
     const bool ctrl = held(key_state_ctrl), shift = held(key_state_shift), alt = held(key_state_alt);
     if (ctrl && shift) {
-        register_pending(command_curve);
-        if (!pic->work_subpath)
-            pic->new_work_subpath2();
-        SubPath* sub = pic->work_subpath;
+        SubPath* sub = open_stroke_sub_path(command_curve);
         c_pen_points* stroke = pic->nearest_stroke(p.x, p.y);
         if (!stroke || stroke->points.empty())
             return;
@@ -146,10 +151,7 @@ void c_ctools::curve_down(int x, int y, int keys)
         command.finish();
         return;
     }
-    register_pending(command_curve);
-    if (!pic->work_subpath)
-        pic->new_work_subpath2();
-    SubPath* sub = pic->work_subpath;
+    SubPath* sub = open_stroke_sub_path(command_curve);
     if (sub->items.size() >= 2 && shift) {
         const int w = sub->nearest_segment(p.x, p.y);
         if (w < 0)
@@ -225,11 +227,8 @@ void c_ctools::curve_ruler_down(int x, int y, int)
     const Pos2d p = view->view_to_pic(x, y);
     grabbed_node = -1;
     curve_ruler_edit = 1;
-    register_pending(command_curve);
+    SubPath* sub = open_stroke_sub_path(command_curve);
     command.ruler_mode = 1;
-    if (!pic->work_subpath)
-        pic->new_work_subpath2();
-    SubPath* sub = pic->work_subpath;
     const bool two = sub->items.size() >= 2;
     if (two && held(key_state_ctrl)) {
         const int w = sub->nearest_segment(p.x, p.y);

@@ -19,14 +19,6 @@ constexpr int vk_return = 13, vk_control = 17;
 
 double vertex_pressure() { return shape_pressure * 0.01; }
 
-// The picture's stroke sub path, started when there is none.
-SubPath* stroke_sub_path(Pic* pic)
-{
-    if (!pic->work_subpath)
-        pic->new_work_subpath2();
-    return pic->work_subpath;
-}
-
 }  // namespace
 
 // ---- straight line ----
@@ -88,12 +80,15 @@ void c_ctools::polyline_down(int x, int y, int)
         command.finish();
         return;
     }
-    register_pending(command_polyline);
+    SubPath* sub = open_stroke_sub_path(command_polyline);
     snap_to_guide(x, y);
-    SubPath* sub = stroke_sub_path(pic);
-    const Pos2d p = view->view_to_pic(x, y);
-    sub->add_item(p, p, p, vertex_pressure(), 2.0);
-    notify_last_segment(sub, 2, 1);
+    add_vertex(sub, view->view_to_pic(x, y));
+}
+
+void c_ctools::add_vertex(SubPath* sub_path, const Pos2d& p)
+{
+    sub_path->add_item(p, p, p, vertex_pressure(), 2.0);
+    notify_last_segment(sub_path, 2, 1);
     refresh_path_overlay();
 }
 
@@ -117,12 +112,8 @@ void c_ctools::quad_down(int x, int y, int)
         command.finish();
         return;
     }
-    register_pending(command_polyline);
-    SubPath* sub = stroke_sub_path(pic);
-    const Pos2d p = view->view_to_pic(x, y);
-    sub->add_item(p, p, p, vertex_pressure(), 2.0);
-    notify_last_segment(sub, 2, 1);
-    refresh_path_overlay();
+    SubPath* sub = open_stroke_sub_path(command_polyline);
+    add_vertex(sub, view->view_to_pic(x, y));
     if (sub->items.size() == 4) {
         const Pos2d first = sub->items[0]->anchor;
         sub->add_item(first, first, first, vertex_pressure(), 2.0);

@@ -161,16 +161,24 @@ void c_ctools::rect_down(int x, int y, int)
         shape_press(command_rectangle, x, y);
 }
 
+void c_ctools::show_rubber_shape(bool ellipse)
+{
+    const Pos2d a = view->pic_to_view(rubber_start.x, rubber_start.y);
+    const Pos2d b = view->pic_to_view(rubber_end.x, rubber_end.y);
+    rubber_drawn[0] = int(a.x), rubber_drawn[1] = int(a.y), rubber_drawn[2] = int(b.x), rubber_drawn[3] = int(b.y);
+    if (ellipse)
+        draw_rubber_ellipse(canvas, rubber_drawn[0], rubber_drawn[1], rubber_drawn[2], rubber_drawn[3]);
+    else
+        draw_rubber_rect(canvas, rubber_drawn[0], rubber_drawn[1], rubber_drawn[2], rubber_drawn[3]);
+    rubber_shown = 1;
+}
+
 void c_ctools::rect_move(int x, int y, int)
 {
     if (!pic)
         return;
     shape_drag(false, x, y);
-    const Pos2d a = view->pic_to_view(rubber_start.x, rubber_start.y);
-    const Pos2d b = view->pic_to_view(rubber_end.x, rubber_end.y);
-    rubber_drawn[0] = int(a.x), rubber_drawn[1] = int(a.y), rubber_drawn[2] = int(b.x), rubber_drawn[3] = int(b.y);
-    draw_rubber_rect(canvas, rubber_drawn[0], rubber_drawn[1], rubber_drawn[2], rubber_drawn[3]);
-    rubber_shown = 1;
+    show_rubber_shape(false);
 }
 
 void c_ctools::rect_up(int x, int y, int)
@@ -190,11 +198,7 @@ void c_ctools::ellipse_move(int x, int y, int)
     if (!pic)
         return;
     shape_drag(true, x, y);
-    const Pos2d a = view->pic_to_view(rubber_start.x, rubber_start.y);
-    const Pos2d b = view->pic_to_view(rubber_end.x, rubber_end.y);
-    rubber_drawn[0] = int(a.x), rubber_drawn[1] = int(a.y), rubber_drawn[2] = int(b.x), rubber_drawn[3] = int(b.y);
-    draw_rubber_ellipse(canvas, rubber_drawn[0], rubber_drawn[1], rubber_drawn[2], rubber_drawn[3]);
-    rubber_shown = 1;
+    show_rubber_shape(true);
 }
 
 void c_ctools::ellipse_up(int x, int y, int)
@@ -234,10 +238,7 @@ void c_ctools::poly_down(int x, int y, int)
         command.finish();
         return;
     }
-    register_pending(command_curve);
-    if (!pic->work_subpath)
-        pic->new_work_subpath2();
-    SubPath* sub = pic->work_subpath;
+    SubPath* sub = open_stroke_sub_path(command_curve);
     const bool two = sub->items.size() >= 2;
     if (two && key_state[key_state_shift]) {
         const int i = sub->nearest_segment(p.x, p.y);
