@@ -18,6 +18,7 @@ class TCanvas;
 
 namespace paint {
 
+class Path;
 class Pic;
 class SubPath;
 class c_tablet;
@@ -66,6 +67,8 @@ public:
     // perspective grid's lines.
     virtual void clear_ruler_overlay() = 0;
     virtual void add_ruler_overlay(SubPath* sub_path) = 0;
+    // The general outline overlay's sub paths (null when there are none).
+    virtual const Path* path_overlay() const = 0;
 
     // ---- the canvas view's state ----
     // The picture shown (null allowed).

@@ -96,12 +96,25 @@ void Grid::snap_to_nearest_line(Pic* pic, CCanvasUI* view, CBrushEngine* engine,
     }
     if (!nearest)
         return;
-    const bool engine_holds = !engine || engine->ruler_mode == 1;
-    if (nearest == applied_line_ && engine_holds && pic && pic->guide_subpath == applied_sub_path_)
+    if (nearest == applied_line_ && still_applied(pic, view, engine))
         return;
     nearest->apply_as_ruler(pic, engine, view);
     applied_line_ = nearest;
     applied_sub_path_ = pic ? pic->guide_subpath : nullptr;
+    const Path* overlay = view ? view->path_overlay() : nullptr;
+    applied_overlay_ = overlay && overlay->sub_paths.size() == 1 ? overlay->sub_paths[0] : nullptr;
+}
+
+bool Grid::still_applied(const Pic* pic, const CCanvasUI* view, const CBrushEngine* engine) const
+{
+    const auto* line = static_cast<const c_grid_sline*>(applied_line_);
+    if (!line || !pic || !view || pic->guide_subpath != applied_sub_path_)
+        return false;
+    if (engine && (engine->ruler_mode != 1 || engine->ruler_x1 != line->a.x || engine->ruler_y1 != line->a.y ||
+                   engine->ruler_x2 != line->b.x || engine->ruler_y2 != line->b.y))
+        return false;
+    const Path* overlay = view->path_overlay();
+    return overlay && overlay->sub_paths.size() == 1 && overlay->sub_paths[0] == applied_overlay_;
 }
 
 void Grid::add_first_family_line(double t) { bisect(bisection::first, t); }

@@ -54,9 +54,9 @@ public:
     // Appends a line to the family and its drawn sub path (width 10).
     void add_line(int family, const Pos2d& a, const Pos2d& b);
     // The selected family's line nearest to the point becomes the ruler;
-    // nothing for an empty family. Hovering over the line already applied
-    // leaves the ruler, the picture's ruler sub path and the overlay as
-    // they are.
+    // nothing for an empty family. Hovering over the line already applied,
+    // while the engine's ruler, the picture's ruler sub path and the view's
+    // overlay are still the ones it made, changes nothing.
     void snap_to_nearest_line(Pic* pic, CCanvasUI* view, CBrushEngine* engine, const Pos2d& p);
     // The line at fraction t of the quad, 0 < t <= 1: through the first
     // vanishing point, through the second, or parallel to the front edge.
@@ -73,9 +73,11 @@ public:
 private:
     enum class bisection { first, second, parallel };
     void bisect(bisection kind, double t);
+    bool still_applied(const Pic* pic, const CCanvasUI* view, const CBrushEngine* engine) const;
     // What the last hover applied, to skip applying it again.
     const c_grid_line* applied_line_ = nullptr;
     const SubPath* applied_sub_path_ = nullptr;
+    const SubPath* applied_overlay_ = nullptr;
 };
 
 // V the vanishing point, A and B the front edge, D a point of the back edge.

@@ -220,7 +220,10 @@ void draw_rubber_ellipse(TCanvas* canvas, int x0, int y0, int x1, int y1)
     if (!canvas)
         return;
     {
+        // With the black pen, "pen or not destination" inverts, so the same
+        // ellipse drawn again restores the pixels.
         c_set_pen_mode inverting(canvas, pmMergePenNot);
+        canvas->Pen()->SetColor(clBlack);
         canvas->Brush()->SetStyle(bsClear);
         canvas->Ellipse(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1));
     }

@@ -68,6 +68,7 @@ public:
     virtual void render_idle(int* budget, bool* done) { render_step(1, budget, done); }
     void clear_path_overlay() override;
     void add_path_overlay(SubPath* sub_path) override;
+    const Path* path_overlay() const override { return overlay_path.get(); }
     void redraw_all() override;
     // The picture's current path: every sub path filled with the brush
     // (opacity 255, antialiased, no pattern), or drawn with it.

@@ -212,7 +212,7 @@ TEST(LineShapeProgram, RectangleFillIsSavedInTheForegroundColour)
     ASSERT_TRUE(p.save()) << "Ctrl+S wrote nothing";
     const std::vector<std::uint32_t> c = p.colours({{128, 112}, {70, 70}, {186, 154}, {30, 30}, {220, 200}, {128, 190}});
     ASSERT_EQ(c.size(), 6u);
-    EXPECT_NE(c[0], 0xffffffu);
+    EXPECT_EQ(c[0], 0x000000u);  // the first colour, black unless set otherwise
     EXPECT_EQ(c[1], c[0]);
     EXPECT_EQ(c[2], c[0]);
     EXPECT_EQ(c[3], 0xffffffu);

@@ -154,6 +154,11 @@ TEST_F(PerspectiveGrid, HoverMakesTheNearestLineTheRuler)
     const SubPath* kept = pic->guide_subpath;
     g->snap_to_nearest_line(pic.get(), view.get(), &engine, {128, 219});
     EXPECT_EQ(pic->guide_subpath, kept);
+    // Once another tool has dropped the overlay, the line is shown again.
+    view->clear_path_overlay();
+    g->snap_to_nearest_line(pic.get(), view.get(), &engine, {128, 219});
+    ASSERT_NE(view->overlay_path, nullptr);
+    EXPECT_EQ(view->overlay_path->sub_paths.size(), 1);
     set_ruler_type(0);
     EXPECT_EQ(engine.ruler_mode, 0);
     EXPECT_EQ(ruler_type, 0);
