@@ -29,6 +29,7 @@
 #include "platform/core/string_list.h"
 #include "platform/vcl/bitmap.h"
 #include "platform/vcl/canvas.h"
+#include "tools/ctools.h"
 
 namespace paint {
 
@@ -316,7 +317,8 @@ void c_app0::key_down(int key, unsigned /*shift*/)
 
 void c_app0::key_up(int key)
 {
-    // The navigation tools' pivot is reset here once they are built.
+    // A key released outside a pivot drag unsets the multi-touch pivot.
+    paint::reset_view_pivot_outside_drag();
     if (!tool_state)
         return;
     track_modifier(key, 0);

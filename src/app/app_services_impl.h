@@ -87,6 +87,7 @@ public:
     void update_tool_cursor() override;
     // Nothing until the pressure window exists.
     void show_vector_stroke_pressure(c_pen_points*) override {}
+    void show_status_text(const AnsiString&) override {}
     void set_layer_blend_key(CLayer* layer, std::int32_t key) override;
     void set_modal_state(int state) override;
     c_dib24* get_ui_icon(int id) override;

@@ -339,6 +339,10 @@ public:
     // Window i's state; false when there is no window i.
     virtual int tool_window_count() = 0;
     virtual bool get_tool_window(int /*index*/, tool_window_state& /*state*/) = 0;
+    // ---- fills ----
+    // The status sink: step names and coordinates of the fills ("バケツ
+    // x=10 y=20"); the program shows nothing of them.
+    virtual void show_status_text(const AnsiString& text) = 0;
 };
 
 // The installed services. Asking before any is installed raises
