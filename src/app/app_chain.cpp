@@ -83,7 +83,7 @@ c_app0::~c_app0()
     // The exit sound plays after every window and view is gone and before
     // the settings files are written.
     if (!start_failed)
-        play_sound_sync("veduzudaravavero");
+        play_sound_sync(exit_sound_name);
     // A half-built application writes no settings. The switches are the
     // process's own: they are put back once the registry is gone, so an
     // application started again in this process saves as before.
@@ -156,7 +156,7 @@ void c_app0::load_startup_files()
         recent_files->LoadFromFile(config + "/recent_files.txt");
     settings_registry = new c_config();
     settings_registry->load();
-    play_event_sound("zedadiderevaro");
+    play_event_sound(start_sound_name);
 }
 
 void c_app0::create_core_objects()

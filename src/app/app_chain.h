@@ -26,6 +26,8 @@ class TGraphicControl2;
 namespace paint {
 
 class c_blend_func_data;
+class c_blend_dll;
+class c_app_resource;
 class c_app_impl;
 class c_navi_ui2;
 class ClipObject;
@@ -137,6 +139,10 @@ public:
     ptrvector<i_document_view> closed_views;
     short cursor_index = 0;
     ptrvector<c_blend_func_data> blend_funcs;
+    // Every blend plug-in library tried, loaded or not (blend_plugins.h).
+    ptrvector<c_blend_dll> blend_dlls;
+    // The interface icons (app_resource.h), made at start-up.
+    c_app_resource* resource = nullptr;
     std::int32_t picture_counter = 0;
     c_app_impl* app_impl = nullptr;
     std::uint16_t pending_tool = 0;

@@ -1,6 +1,8 @@
 #include "app/paint_app.h"
 
 #include "app/accessors.h"
+#include "app/app_resource.h"
+#include "app/blend_plugins.h"
 #include "app/image_window.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
@@ -55,12 +57,6 @@ void set_file_filters(c_app1* app)
     app->brush_save_dialog.set_filter("fpb|*.fpb");
     app->brush_save_dialog.set_default_ext("fpb");
 }
-
-// TODO: plug-in blend modes and the interface icons load here once their
-// files are supported; until then the program runs without them.
-void load_blend_plugins(c_paint_app*) {}
-void load_ui_icons(c_paint_app*) {}
-void* get_ui_icon(int) { return nullptr; }
 
 void c_paint_app::init()
 {
@@ -137,9 +133,11 @@ c_paint_app::~c_paint_app()
     closed_pictures.resize(0);
     destroy_core_objects();
     delete_task_mgr();
-    for (c_blend_func_data* f : blend_funcs)
-        delete f;
-    blend_funcs.resize(0);
+    // Layers point at the plug-ins' records: the libraries go after the
+    // last picture.
+    unload_blend_plugins(this);
+    delete resource;
+    resource = nullptr;
 }
 
 HDC c_paint_app::create_memory_dc() { return CreateCompatibleDC(main_form_dc()); }
