@@ -170,7 +170,7 @@ void c_app0::create_core_objects()
     sc_tile_mgr = new ScTileMgr();
     temp_files = new c_temp_files(tile_mgr, sc_tile_mgr);
     new BrushEngine();  // registers itself as the program's brush engine
-    // Key presets load here once they are built.
+    load_key_presets();
 }
 
 void c_app0::create_app_impl()
@@ -187,7 +187,15 @@ void c_app0::create_app_impl()
 
 void c_app0::destroy_core_objects()
 {
-    // Key presets are saved here once they are built.
+    // A half-built application writes no settings; a failed write of the
+    // presets does not stop the teardown.
+    if (start_failed) {
+        key_preset = key_preset_state();
+        for (key_preset_table& table : key_presets)
+            table.clear();
+    } else {
+        save_key_presets();
+    }
     delete clip_object;
     clip_object = nullptr;
     delete temp_files;
@@ -296,8 +304,13 @@ void c_app0::key_down(int key, unsigned /*shift*/)
     const int cursor = tool_cursor_index(get_current_tool());
     if (cursor != cursor_index)
         set_cursor(short(cursor));
-    if (!preset_key_flag && !is_modifier_key(key))
-        preset_key_flag = true;  // no key preset is ever active yet
+    if (!preset_key_flag && !is_modifier_key(key)) {
+        preset_key_flag = true;
+        activate_key_preset(key);
+    }
+    // A preset applied by the key held now: the key runs no command.
+    if (key_preset.active)
+        return;
     if (!settings_registry)
         return;
     const int command = settings_registry->find_command_for_key(key, key_state[key_state_ctrl] != 0,
@@ -322,8 +335,10 @@ void c_app0::key_up(int key)
     track_modifier(key, 0);
     if (paint::tool_data)
         paint::tool_data->update_temporary_tool(0);
-    if (!is_modifier_key(key))
+    if (!is_modifier_key(key)) {
         preset_key_flag = false;
+        release_key_preset();
+    }
     if (pending_tool != 0) {
         if (timeGetTime() - pending_tool_time > std::uint32_t(temp_tool_switch_ms))
             select_tool(short(pending_tool));

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/file_dialogs.h"
+#include "app/key_presets.h"
 #include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
 #include "foundation/services.h"
@@ -148,9 +149,12 @@ public:
     std::uint16_t pending_tool = 0;
     std::uint32_t pending_tool_time = 0;
     std::int32_t selection_phase = 0;
-    // Set while a key preset is held (presets are not built yet: none is
-    // ever active).
+    // Set while a key other than the modifiers is down (key presets).
     bool preset_key_flag = false;
+    // The key presets (key_presets.h), loaded with the engine objects and
+    // saved when they go.
+    key_preset_tables key_presets;
+    key_preset_state key_preset;
     // The tool state until the tools own it; made with the engine objects.
     c_app_tool_state* tool_state = nullptr;
     // Set when start-up failed part way: teardown then writes no settings.
