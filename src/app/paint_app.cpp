@@ -4,6 +4,7 @@
 #include "app/app_resource.h"
 #include "app/blend_plugins.h"
 #include "app/image_window.h"
+#include "app/key_form.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
 #include "foundation/app_globals.h"
@@ -84,6 +85,7 @@ void c_paint_app::init()
         select_tool(short(config_get_int(config, "n10001", tool_state->selected_tool)));
         check_step(this, step_app_impl);
         create_app_impl();
+        key_form = new TKeyForm(nullptr);
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
@@ -96,6 +98,14 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
+    // The key preset window writes its place while layout.cfg is there and
+    // goes before the presets it points at.
+    if (key_form) {
+        if (!start_failed)
+            key_form->save_position(get_layout_config());
+        delete key_form;
+        key_form = nullptr;
+    }
     // The image windows go with the window manager, while the services
     // they unregister from are still there.
     if (ui_mgr) {
