@@ -41,6 +41,15 @@ protected:
             out.push_back(f->key.str() + "=" + f->name.str() + "#" + std::to_string(f->index));
         return out;
     }
+    // Writes the darken document into the program folder and returns its path.
+    std::string write_darken_psd();
+    // What the picture writes as a PSD file.
+    std::string saved_bytes(paint::CPicture* picture)
+    {
+        const std::string saved = folder.path() + "/saved.psd";
+        EXPECT_TRUE(app()->write_picture(picture, saved.c_str()));
+        return test::read_file(saved);
+    }
     static bool loaded(const std::string& path)
     {
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -134,6 +143,27 @@ std::string darken_psd()
     return f.bytes();
 }
 
+std::string BlendPlugins::write_darken_psd()
+{
+    const std::string path = folder.path() + "/darken.psd";
+    std::ofstream(path, std::ios::binary) << darken_psd();
+    return path;
+}
+
+// Runs the compositing on four processors while it lives.
+struct four_processors {
+    four_processors()
+    {
+        platform::set_processor_count(4);
+        paint::delete_task_mgr();
+    }
+    ~four_processors()
+    {
+        paint::delete_task_mgr();
+        platform::set_processor_count(0);
+    }
+};
+
 std::vector<std::string> composite_row(paint::Pic* picture)
 {
     picture->recomposite_all();
@@ -148,12 +178,10 @@ std::vector<std::string> composite_row(paint::Pic* picture)
 
 TEST_F(BlendPlugins, ADocumentOpensCompositesMergesAndSavesInPluginMode)
 {
-    // Four processors: the plug-in's blend runs on the workers.
-    platform::set_processor_count(4);
-    paint::delete_task_mgr();
+    // The plug-in's blend runs on the workers.
+    const four_processors workers;
     install(lib_a, "darken.so");
-    const std::string path = folder.path() + "/darken.psd";
-    std::ofstream(path, std::ios::binary) << darken_psd();
+    const std::string path = write_darken_psd();
     start();
 
     auto* picture = dynamic_cast<paint::Pic*>(app()->open_file(path.c_str()));
@@ -164,9 +192,7 @@ TEST_F(BlendPlugins, ADocumentOpensCompositesMergesAndSavesInPluginMode)
     EXPECT_EQ(top->blend_func->name, "Darken");
     EXPECT_EQ(composite_row(picture), (std::vector<std::string>{"100,50,100", "100,50,100", "200,50,100", "200,50,100"}));
 
-    const std::string saved = folder.path() + "/saved.psd";
-    ASSERT_TRUE(app()->write_picture(picture, saved.c_str()));
-    const std::string bytes = test::read_file(saved);
+    const std::string bytes = saved_bytes(picture);
     EXPECT_NE(bytes.find("8BIMdrk "), std::string::npos);
     EXPECT_EQ(bytes.find("8BIMqass"), std::string::npos);
 
@@ -175,16 +201,12 @@ TEST_F(BlendPlugins, ADocumentOpensCompositesMergesAndSavesInPluginMode)
     paint::Layer* merged = picture->layer_at(0);
     EXPECT_EQ(merged->pixel_at(0, 0), (paint::layer_pixel{100, 50, 100, 255}));
     EXPECT_EQ(merged->pixel_at(3, 0), (paint::layer_pixel{200, 50, 100, 255}));
-
     stop();
-    platform::set_processor_count(0);
-    paint::delete_task_mgr();
 }
 
 TEST_F(BlendPlugins, WithoutThePluginTheKeyStaysAndCompositesAsNormal)
 {
-    const std::string path = folder.path() + "/darken.psd";
-    std::ofstream(path, std::ios::binary) << darken_psd();
+    const std::string path = write_darken_psd();
     start();
     auto* picture = dynamic_cast<paint::Pic*>(app()->open_file(path.c_str()));
     ASSERT_NE(picture, nullptr);
@@ -192,16 +214,13 @@ TEST_F(BlendPlugins, WithoutThePluginTheKeyStaysAndCompositesAsNormal)
     EXPECT_EQ(top->blend_func, nullptr);
     EXPECT_EQ(top->blend_key, paint::make_blend_key("drk "));
     EXPECT_EQ(composite_row(picture), (std::vector<std::string>{"100,100,100", "100,100,100", "200,50,100", "200,50,100"}));
-    const std::string saved = folder.path() + "/saved.psd";
-    ASSERT_TRUE(app()->write_picture(picture, saved.c_str()));
-    EXPECT_NE(test::read_file(saved).find("8BIMdrk "), std::string::npos);
+    EXPECT_NE(saved_bytes(picture).find("8BIMdrk "), std::string::npos);
 }
 
 TEST_F(BlendPlugins, TeardownUnloadsTheLibrariesAfterThePictures)
 {
     const std::string installed = install(lib_a, "darken.so");
-    const std::string path = folder.path() + "/darken.psd";
-    std::ofstream(path, std::ios::binary) << darken_psd();
+    const std::string path = write_darken_psd();
     start();
     ASSERT_NE(app()->open_file(path.c_str()), nullptr);
     EXPECT_TRUE(loaded(installed));
