@@ -124,6 +124,20 @@ TEST_F(KeyForm, TheButtonsStoreBrushColourAndLayer)
     EXPECT_EQ(boxes(), (std::vector<bool>{true, false, true, true, true}));
 }
 
+TEST_F(KeyForm, KeysTypedIntoTheShownWindowReachIt)
+{
+    key_form->Show();
+    ::SetFocus(key_form->Handle());
+    harness.run_pending();
+    harness.screen().key_down(17);
+    harness.screen().key_down('Q');
+    harness.screen().key_up('Q');
+    harness.screen().key_up(17);
+    harness.run_pending();
+    EXPECT_EQ(caption(), "ctrl + Q");
+    EXPECT_FALSE(key_form->ctrl_held);
+}
+
 class KeyFormWithoutPicture : public app_fixture {};
 
 TEST_F(KeyFormWithoutPicture, TheLayerButtonDoesNothing)
