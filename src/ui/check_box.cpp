@@ -51,6 +51,18 @@ void TFPCheckBox::on_left_down(int, int, int)
     Invalidate();
 }
 
+void TFPCheckBox::set_checked(bool checked)
+{
+    ticked = checked;
+    paint_now();
+}
+
+void TFPCheckBox::set_caption(const AnsiString& text)
+{
+    caption = text;
+    paint_now();
+}
+
 void TFPCheckBox::on_paint() { paint_at(Canvas(), 0, 0); }
 
 void TFPCheckBox::paint_at(TCanvas* canvas, int x, int y)

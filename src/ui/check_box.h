@@ -24,6 +24,11 @@ public:
     void on_paint() override;
     void paint_at(TCanvas* canvas, int x, int y) override;
 
+    bool is_checked() const { return ticked; }
+    // Store and paint at once.
+    void set_checked(bool checked);
+    void set_caption(const AnsiString& text);
+
     std::function<void(TFPCheckBox*)> on_change;
     bool ticked = false;
     AnsiString caption;
