@@ -4,7 +4,7 @@
 // (A4 at 600 dpi) at brush sizes 20 and 400 and zooms 1 and 4.
 #include <benchmark/benchmark.h>
 
-#include "bench/support/view_host.h"
+#include "bench/support/canvas_host.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/params/brush_param_table.h"
@@ -18,38 +18,6 @@ namespace {
 
 using namespace paint;
 using namespace paint::bench;
-
-struct canvas_host {
-    platform::headless_backend screen;
-    TApplication* app = nullptr;
-    TForm* form = nullptr;
-    TCUI* control = nullptr;
-    std::unique_ptr<CanvasView> view;
-
-    canvas_host(Pic* pic, int w, int h)
-    {
-        installed_services();
-        screen.install();
-        app = new TApplication;
-        form = new TForm(app);
-        form->SetBounds(0, 0, w, h);
-        control = new TCUI();
-        control->SetBounds(0, 0, w, h);
-        control->SetParent(form);
-        form->Show();
-        view = std::make_unique<CanvasView>(control, control->Canvas(), pic);
-        control->canvas_view = view.get();
-        control->picture = pic;
-        view->resize(w, h);
-    }
-    ~canvas_host()
-    {
-        control->canvas_view = nullptr;
-        view.reset();
-        delete form;
-        delete app;
-    }
-};
 
 void BM_PointerMoveWithBrushCursor(benchmark::State& state)
 {

@@ -29,6 +29,7 @@
 #include "platform/core/string_list.h"
 #include "platform/vcl/bitmap.h"
 #include "platform/vcl/canvas.h"
+#include "tools/ctools.h"
 
 namespace paint {
 
@@ -83,7 +84,7 @@ c_app0::~c_app0()
     // The exit sound plays after every window and view is gone and before
     // the settings files are written.
     if (!start_failed)
-        play_sound_sync("veduzudaravavero");
+        play_sound_sync(exit_sound_name);
     // A half-built application writes no settings. The switches are the
     // process's own: they are put back once the registry is gone, so an
     // application started again in this process saves as before.
@@ -156,7 +157,7 @@ void c_app0::load_startup_files()
         recent_files->LoadFromFile(config + "/recent_files.txt");
     settings_registry = new c_config();
     settings_registry->load();
-    play_event_sound("zedadiderevaro");
+    play_event_sound(start_sound_name);
 }
 
 void c_app0::create_core_objects()
@@ -170,7 +171,7 @@ void c_app0::create_core_objects()
     sc_tile_mgr = new ScTileMgr();
     temp_files = new c_temp_files(tile_mgr, sc_tile_mgr);
     new BrushEngine();  // registers itself as the program's brush engine
-    // Key presets load here once they are built.
+    load_key_presets();
 }
 
 void c_app0::create_app_impl()
@@ -187,7 +188,15 @@ void c_app0::create_app_impl()
 
 void c_app0::destroy_core_objects()
 {
-    // Key presets are saved here once they are built.
+    // A half-built application writes no settings; a failed write of the
+    // presets does not stop the teardown.
+    if (start_failed) {
+        key_preset = key_preset_state();
+        for (key_preset_table& table : key_presets)
+            table.clear();
+    } else {
+        save_key_presets();
+    }
     delete clip_object;
     clip_object = nullptr;
     delete temp_files;
@@ -296,8 +305,13 @@ void c_app0::key_down(int key, unsigned /*shift*/)
     const int cursor = tool_cursor_index(get_current_tool());
     if (cursor != cursor_index)
         set_cursor(short(cursor));
-    if (!preset_key_flag && !is_modifier_key(key))
-        preset_key_flag = true;  // no key preset is ever active yet
+    if (!preset_key_flag && !is_modifier_key(key)) {
+        preset_key_flag = true;
+        activate_key_preset(key);
+    }
+    // A preset applied by the key held now: the key runs no command.
+    if (key_preset.active)
+        return;
     if (!settings_registry)
         return;
     const int command = settings_registry->find_command_for_key(key, key_state[key_state_ctrl] != 0,
@@ -316,14 +330,17 @@ void c_app0::key_down(int key, unsigned /*shift*/)
 
 void c_app0::key_up(int key)
 {
-    // The navigation tools' pivot is reset here once they are built.
+    // A key released outside a pivot drag unsets the multi-touch pivot.
+    paint::reset_view_pivot_outside_drag();
     if (!tool_state)
         return;
     track_modifier(key, 0);
     if (paint::tool_data)
         paint::tool_data->update_temporary_tool(0);
-    if (!is_modifier_key(key))
+    if (!is_modifier_key(key)) {
         preset_key_flag = false;
+        release_key_preset();
+    }
     if (pending_tool != 0) {
         if (timeGetTime() - pending_tool_time > std::uint32_t(temp_tool_switch_ms))
             select_tool(short(pending_tool));

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "app/file_dialogs.h"
+#include "app/key_presets.h"
 #include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
 #include "foundation/services.h"
@@ -26,6 +27,8 @@ class TGraphicControl2;
 namespace paint {
 
 class c_blend_func_data;
+class c_blend_dll;
+class c_app_resource;
 class c_app_impl;
 class c_navi_ui2;
 class ClipObject;
@@ -137,14 +140,21 @@ public:
     ptrvector<i_document_view> closed_views;
     short cursor_index = 0;
     ptrvector<c_blend_func_data> blend_funcs;
+    // Every blend plug-in library tried, loaded or not (blend_plugins.h).
+    ptrvector<c_blend_dll> blend_dlls;
+    // The interface icons (app_resource.h), made at start-up.
+    c_app_resource* resource = nullptr;
     std::int32_t picture_counter = 0;
     c_app_impl* app_impl = nullptr;
     std::uint16_t pending_tool = 0;
     std::uint32_t pending_tool_time = 0;
     std::int32_t selection_phase = 0;
-    // Set while a key preset is held (presets are not built yet: none is
-    // ever active).
+    // Set while a key other than the modifiers is down (key presets).
     bool preset_key_flag = false;
+    // The key presets (key_presets.h), loaded with the engine objects and
+    // saved when they go.
+    key_preset_tables key_presets;
+    key_preset_state key_preset;
     // The tool state until the tools own it; made with the engine objects.
     c_app_tool_state* tool_state = nullptr;
     // Set when start-up failed part way: teardown then writes no settings.

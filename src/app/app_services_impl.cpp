@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/accessors.h"
+#include "app/app_resource.h"
 #include "app/command_dispatch.h"
 #include "app/command_table.h"
 #include "app/documents.h"
@@ -73,7 +74,7 @@ CPicture* app_services_impl::active_view_picture() { return get_active_picture()
 int app_services_impl::current_brush_stroke_opacity()
 {
     const c_brush* brush = get_current_brush();
-    return brush ? brush->iparam(bp_stroke_opacity) : 256;
+    return brush ? int(brush->uparam(bp_stroke_opacity)) : 256;
 }
 
 int app_services_impl::current_brush_merge_mode()
@@ -199,7 +200,7 @@ void app_services_impl::set_modal_state(int state)
         live_app->set_modal_state(static_cast<unsigned char>(state));
 }
 
-c_dib24* app_services_impl::get_ui_icon(int id) { return static_cast<c_dib24*>(paint::get_ui_icon(id)); }
+c_dib24* app_services_impl::get_ui_icon(int id) { return paint::get_ui_icon(id); }
 
 void app_services_impl::on_view_changed(PicView* view)
 {

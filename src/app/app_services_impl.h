@@ -86,12 +86,16 @@ public:
     void update_tool_cursor() override;
     // Nothing until the pressure window exists.
     void show_vector_stroke_pressure(c_pen_points*) override {}
+    void show_status_text(const AnsiString&) override {}
     void set_layer_blend_key(CLayer* layer, std::int32_t key) override;
     void set_modal_state(int state) override;
     c_dib24* get_ui_icon(int id) override;
     void on_view_changed(PicView* view) override;
     double get_next_zoom(double zoom) override;
     double get_prev_zoom(double zoom) override;
+    // No tool windows yet.
+    int tool_window_count() override { return 0; }
+    bool get_tool_window(int, tool_window_state&) override { return false; }
 };
 
 }  // namespace paint

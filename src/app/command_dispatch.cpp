@@ -3,6 +3,7 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/commands.h"
+#include "app/key_form.h"
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
@@ -85,6 +86,10 @@ const command_sound command_sounds[] = {
     {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
 };
 
+// The key preset window; the rest of the window group comes with the tool
+// windows.
+constexpr int show_key_form_command = 0x8D21;
+
 // The general plug-in hears of every command before it runs; there is no
 // plug-in host yet, so nobody listens.
 void plugin_on_command(int) {}
@@ -95,6 +100,8 @@ void route_command(int id)
 {
     if (in_group(id, 0x8C))
         execute_tool_command(id);
+    else if (id == show_key_form_command && key_form)
+        key_form->Show();
     else if (in_group(id, 0x91))
         run_menu_script_command(id);
     // File, edit, image, layer, selection and path commands, the view
@@ -136,6 +143,8 @@ bool is_cmd_enabled(int id)
         return false;
     if (in_group(id, 0x8C))
         return tool_command_enabled(id);
+    if (id == show_key_form_command)
+        return true;
     // The file, edit, image, layer, path, selection, view, window and help
     // groups answer through their executors, which are not there yet.
     for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})

@@ -180,6 +180,7 @@ CPicture* c_app0::new_image(int width, int height, double resolution, const Ansi
     picture->file_name = name;
     Layer* layer = picture->layers->new_layer_at(0);
     layer->name = english_ui_flag ? "layer1" : "レイヤー1";
+    picture->rebuild_tree();
     picture->set_current_layer(layer);
     Pic* made = picture.release();
     open_pictures.push_back(made);

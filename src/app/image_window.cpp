@@ -122,6 +122,9 @@ TFuboPaintForm::TFuboPaintForm(TComponent* owner, int index) : c_image_window(ow
         else
             ui_mgr->close_all_windows();
     };
+    // Every key goes through the window's key routing first, whichever of
+    // its controls has the focus (a click on the canvas gives it the focus).
+    KeyPreview = true;
     OnKeyDown = [](TObject*, WORD& key, TShiftState shift) {
         route_key_down(key, shift.bits());
         if (i_view_canvas* canvas = get_active_canvas_view())

@@ -1,7 +1,10 @@
 #include "app/paint_app.h"
 
 #include "app/accessors.h"
+#include "app/app_resource.h"
+#include "app/blend_plugins.h"
 #include "app/image_window.h"
+#include "app/key_form.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
@@ -57,12 +60,6 @@ void set_file_filters(c_app1* app)
     app->brush_save_dialog.set_default_ext("fpb");
 }
 
-// TODO: plug-in blend modes and the interface icons load here once their
-// files are supported; until then the program runs without them.
-void load_blend_plugins(c_paint_app*) {}
-void load_ui_icons(c_paint_app*) {}
-void* get_ui_icon(int) { return nullptr; }
-
 void c_paint_app::init()
 {
     try {
@@ -89,6 +86,7 @@ void c_paint_app::init()
         select_tool(short(config_get_int(config, "n10001", tool_state->selected_tool)));
         check_step(this, step_app_impl);
         create_app_impl();
+        key_form = new TKeyForm(nullptr);
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
@@ -105,8 +103,21 @@ c_paint_app::~c_paint_app()
 {
     // Scripts go first, while everything they reach is still there.
     delete_script_host();
+    // The key preset window writes its place while layout.cfg is there and
+    // goes before the presets it points at.
+    if (key_form) {
+        if (!start_failed)
+            key_form->save_position(get_layout_config());
+        delete key_form;
+        key_form = nullptr;
+    }
     // The image windows go with the window manager, while the services
-    // they unregister from are still there.
+    // they unregister from are still there. The views' canvases leave their
+    // windows first: a window deletes the controls it still holds, and the
+    // views delete their own below.
+    for (i_document_view* view : open_views)
+        if (TControl* control = view->canvas_control())
+            control->SetParent(nullptr);
     if (ui_mgr) {
         for (int i = ui_mgr->windows.size() - 1; i >= 0; --i)
             delete ui_mgr->windows[unsigned(i)];
@@ -142,9 +153,11 @@ c_paint_app::~c_paint_app()
     closed_pictures.resize(0);
     destroy_core_objects();
     delete_task_mgr();
-    for (c_blend_func_data* f : blend_funcs)
-        delete f;
-    blend_funcs.resize(0);
+    // Layers point at the plug-ins' records: the libraries go after the
+    // last picture.
+    unload_blend_plugins(this);
+    delete resource;
+    resource = nullptr;
 }
 
 HDC c_paint_app::create_memory_dc() { return CreateCompatibleDC(main_form_dc()); }

@@ -81,10 +81,6 @@ extern int startup_failure_step;
 
 // The file-dialog filters and default extensions of the document dialogs.
 void set_file_filters(c_app1* app);
-// Nothing loads until plug-in blend modes and interface icons are built.
-void load_blend_plugins(c_paint_app* app);
-void load_ui_icons(c_paint_app* app);
-void* get_ui_icon(int id);
 
 // The autosave's file name: "auto_save.psd" for a picture without a file
 // name, else "auto_save_" and its file name, with ".psd" added unless the

@@ -14,6 +14,10 @@ namespace paint {
 // Without one nothing is heard.
 extern std::function<void(const AnsiString& path, bool synchronous)> sound_output;
 
+// The sounds of start-up and exit.
+constexpr const char* start_sound_name = "zedadiderevaro";
+constexpr const char* exit_sound_name = "veduzudaravavero";
+
 // The path of a sound by name, empty while the sound folder setting is
 // empty.
 AnsiString sound_path(const AnsiString& name);

@@ -18,6 +18,7 @@ class TCanvas;
 
 namespace paint {
 
+class Path;
 class Pic;
 class SubPath;
 class c_tablet;
@@ -56,8 +57,18 @@ public:
     virtual bool get_mirror_h() const = 0;
     virtual bool get_mirror_v() const = 0;
     virtual void mark_all_tiles_dirty() = 0;
+    // Flags a screen rectangle for the next blit.
+    virtual void mark_blit_rect(int x, int y, int w, int h) = 0;
     virtual void invalidate() = 0;
     virtual void notify_view_changed() = 0;
+    // The picture point under a view point for another angle and zoom.
+    virtual Pos2d view_to_pic_with(double vx, double vy, double a, double z) const = 0;
+    // The ruler overlay: the rulers, the curve ruler being edited and the
+    // perspective grid's lines.
+    virtual void clear_ruler_overlay() = 0;
+    virtual void add_ruler_overlay(SubPath* sub_path) = 0;
+    // The general outline overlay's sub paths (null when there are none).
+    virtual const Path* path_overlay() const = 0;
 
     // ---- the canvas view's state ----
     // The picture shown (null allowed).

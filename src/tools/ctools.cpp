@@ -31,7 +31,7 @@ c_ctools::c_ctools(CCanvasUI* view_arg)
       freehand_tool(std::make_unique<c_freehand_tool>())
 {
     command.owner = this;
-    koma_guide = new_koma_guide_data();
+    koma_guide = new_koma_guide_data(this);
 }
 
 c_ctools::~c_ctools()
@@ -55,6 +55,14 @@ void c_ctools::register_pending(int id)
 {
     if (pic)
         pic->begin_command(id, &command);
+}
+
+SubPath* c_ctools::open_stroke_sub_path(int id)
+{
+    register_pending(id);
+    if (!pic->work_subpath)
+        pic->new_work_subpath2();
+    return pic->work_subpath;
 }
 
 // ---- sub-tool slots ----

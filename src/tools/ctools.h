@@ -225,6 +225,13 @@ public:
     void pivot_rotate_down(int x, int y, int keys);
     void pivot_rotate_move(int x, int y, int keys);
     void pivot_rotate_up(int x, int y, int keys);
+    void pivot_rotate_pen(int x, int y, int keys);
+    void hand_pivot_down(int x, int y, int keys);
+    void hand_pivot_move(int x, int y, int keys);
+    void hand_pivot_up(int x, int y, int keys);
+    // One step of a multi-touch style drag at the pointer: turn and zoom
+    // about the pivot, or pan carrying the pivot along.
+    void pivot_step(int x, int y, bool rotate_and_zoom);
 
     // ---- straight line, polyline, quadrilateral and path ----
     void line_down(int x, int y, int keys);
@@ -253,6 +260,17 @@ public:
     void poly_move(int x, int y, int keys);
     void poly_up(int x, int y, int keys);
     void poly_key_down(int key);
+    void poly_right_down(int x, int y, int keys);
+    // The press, drag and release shared by the rectangle and the ellipse.
+    void shape_press(int command_id, int x, int y);
+    void shape_drag(bool ellipse, int& x, int& y);
+    // The drag's rubber band between the view positions of S and E.
+    void show_rubber_shape(bool ellipse);
+    void shape_release(bool ellipse, int x, int y);
+    // Fills, erases or selects the closed outline (shape tool) or makes it
+    // a vector object (vector tool), by the tool's mode.
+    void commit_shape(bool ellipse, SubPath& outline);
+    void erase_rubber_ellipse();
 
     // ---- bezier nodes, trace bezier, curves ----
     void bezier_down(int x, int y, int keys);
@@ -265,8 +283,20 @@ public:
     void curve_move(int x, int y, int keys);
     void curve_up(int x, int y, int keys);
     void curve_key_down(int key);
+    void curve_pen_hover(int x, int y, int keys);
+    void curve_ruler_down(int x, int y, int keys);
+    void curve_ruler_move(int x, int y, int keys);
+    void curve_ruler_up(int x, int y, int keys);
+    void curve_ruler_hover(int x, int y, int keys);
     void curve_ruler_key_up(int key);
     void vec_curve_down(int x, int y, int keys);
+    // Refits segment i toward the pointer (view point) and draws it; with
+    // the erase flag the old segment is erased first.
+    void smooth_segment(SubPath* sub_path, int i, int x, int y, bool erase);
+    // Bends the last segment as if the next node lay at the pointer; the
+    // path overlay, or the ruler overlay for the curve ruler, shows it.
+    void smooth_last_segment(SubPath* sub_path, int x, int y, bool erase);
+    void ruler_smooth_last_segment(SubPath* sub_path, int x, int y, bool erase);
 
     // ---- vector tracing, node editing and pen strokes ----
     void trace_down(int x, int y, int keys);
@@ -283,12 +313,16 @@ public:
     void lasso_down(int x, int y, int keys);
     void lasso_move(int x, int y, int keys);
     void lasso_up(int x, int y, int keys);
+    // Appends a view point to the lasso's outline (once it has a node).
+    void lasso_add_point(double x, double y);
     void gradation_down(int x, int y, int keys);
     void gradation_move(int x, int y, int keys);
     void gradation_up(int x, int y, int keys);
     void koma_guide_down(int x, int y, int keys);
     void koma_guide_move(int x, int y, int keys);
     void koma_guide_up(int x, int y, int keys);
+    // Adds a guide line (picture points) to the guide and its overlay.
+    void add_koma_guide_line(const Pos2d& p0, const Pos2d& p1);
 
     // ---- shared ----
     // Moves a view point onto the nearest snap point of the guide.
@@ -299,8 +333,20 @@ public:
     void clear_koma_guide();
     // Erases the rubber band when it is shown.
     void erase_rubber_rect();
+    // Draws the rubber-band line from the view position of rubber_start to
+    // that of rubber_end and marks it shown.
+    void show_rubber_line();
+    // Removes the shown rubber-band line (the same line drawn again) and
+    // clears the shown flag.
+    void erase_rubber_line();
     // Registers the pending command on the picture with the id.
     void register_pending(int id);
+    // Registers the pending command and returns the picture's stroke sub
+    // path, started when there is none.
+    SubPath* open_stroke_sub_path(int id);
+    // Appends a clicked vertex (shape pressure, width 2) to the stroke sub
+    // path, draws its segment and refreshes the path overlay.
+    void add_vertex(SubPath* sub_path, const Pos2d& p);
 
     // ---- state ----
     std::unique_ptr<SubPath> trace_bezier_path;
@@ -319,6 +365,11 @@ public:
     double reference_azimuth = 0, reference_altitude = 0;
     std::uint8_t first_move = 0;
     double nav_start_zoom = 0;
+    // The multi-touch style drags: current and start pointer (view), the
+    // start reference angle and the start zoom.
+    Pos2d pivot_pointer, pivot_start_pointer;
+    double start_reference_angle = 0;
+    double pivot_start_zoom = 0;
     // Lasso.
     int lasso_x = 0, lasso_y = 0;
     std::uint8_t lasso_moved = 0;
@@ -333,6 +384,7 @@ public:
     int clock_offset = 0;
     std::uint32_t start_time = 0;
     int hand_mode = 0;  // 0 pan, 1 rotate, 2 zoom
+    std::uint8_t hand_pivot = 0;  // the hand drags as the multi-touch tool
     Pos2d hand_anchor;
     std::uint8_t space_at_press = 0;
     std::uint8_t alt_at_press = 0;
@@ -368,5 +420,19 @@ public:
     std::unique_ptr<c_freehand_tool> freehand_tool;
     c_ctool* active_tool = nullptr;  // not owned
 };
+
+// The pivot of the multi-touch style drags in view coordinates, shared by
+// every view; unset while its x exceeds 10000.
+extern Pos2d view_pivot;
+extern std::uint8_t view_pivot_at_centre;
+extern std::uint8_t view_pivot_drag;
+// Unsets the pivot unless a pivot drag runs (every key release).
+void reset_view_pivot_outside_drag();
+
+// Smooth-curve refit of segment i of a sub path without drawing: nothing
+// when node i + 1 is missing or not smooth; the next node, or the point
+// when there is none, and the previous node, or the mirror image of the
+// next one, steer the handles.
+void smooth_path_segment(SubPath* sub_path, int i, const Pos2d& point);
 
 }  // namespace paint

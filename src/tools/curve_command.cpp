@@ -1,19 +1,24 @@
 // Finishing a multi-click path: the picture's stroke sub path (work path B)
 // is stroked with the brush, kept as the ruler curve, or (for the shape and
-// vector tools) handed to the shape-fill rasteriser; then the path, its
+// vector tools) filled, selected or made a filled vector object; then the path, its
 // overlay and the picture's command are cleared.
 #include <memory>
 
+#include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/services.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
+#include "image/layer/layer.h"
 #include "image/path/sub_path.h"
 #include "image/vector/pen_points.h"
+#include "image/vector/vec_object.h"
 #include "image/vector/vec_path.h"
 #include "tools/canvas_ui.h"
 #include "tools/ctools.h"
+#include "tools/fill_path_data.h"
 #include "tools/tool_data.h"
 
 namespace paint {
@@ -78,6 +83,40 @@ void stroke_path(Pic* pic, CCanvasUI* view, SubPath& path)
         services().show_vector_stroke_pressure(stroke);
 }
 
+// Shape modes 6, 8 and 10 fill with the brush, 5, 7 and 9 replace the
+// selection, at the shape options.
+void fill_shape(CCanvasUI* view, const SubPath& path)
+{
+    const bool fills = shape_mode == 6 || shape_mode == 8 || shape_mode == 10;
+    const bool selects = shape_mode == 5 || shape_mode == 7 || shape_mode == 9;
+    if (!fills && !selects)
+        return;
+    c_fill_path_data data(view);
+    data.add_sub_path(&path);
+    const AnsiString pattern = get_numbered_string(10604, "なし");
+    if (fills)
+        data.fill_with_brush(shape_opacity, shape_antialias, pattern);
+    else
+        data.select_area(shape_opacity, shape_antialias, pattern, true);
+}
+
+// A filled vector object in the foreground colour that keeps a copy of the
+// outline, attached to the current layer without an undo record.
+void attach_filled_object(CCanvasUI* view, Pic* pic, const SubPath& path)
+{
+    Layer* layer = pic->current_layer();
+    if (!layer)
+        return;
+    c_fill_path_data data(view);
+    data.add_sub_path(&path);
+    auto object = std::make_unique<c_vec_object>(pic);
+    ColorMgr* colours = get_color_mgr();
+    const Rgb fore = colours ? colours->get_select_rgb() : Rgb{};
+    data.fill_into_tiles(*object->tiles, RGB(fore.r, fore.g, fore.b), 256, true);
+    object->outline = path.clone();
+    layer->attach_object(object.release());
+}
+
 }  // namespace
 
 void c_curve_command::on_next_command(int id)
@@ -103,10 +142,13 @@ void c_curve_command::finish()
         pic->begin_command(0, nullptr);
         return;
     }
-    if (is_brush_tool(get_current_tool()))
+    const short tool = get_current_tool();
+    if (is_brush_tool(tool))
         stroke_path(pic, view, *path);
-    // TODO: the shape and vector tools fill, select or make a vector object
-    // here once the shape-fill rasteriser exists.
+    else if (tool == 15)
+        fill_shape(view, *path);
+    else if (tool == 16 && vector_mode == 6)
+        attach_filled_object(view, pic, *path);
     pic->notify_subpath(path, -2, 1);
     pic->reset_work_path2();
     view->clear_path_overlay();

@@ -288,8 +288,13 @@ void c_ctools::centre_view_down(int x, int y, int)
 
 // ---- hand ----
 
-void c_ctools::hand_down(int x, int y, int)
+void c_ctools::hand_down(int x, int y, int keys)
 {
+    hand_pivot = multitouch_hand_tool ? 1 : 0;
+    if (hand_pivot) {
+        hand_pivot_down(x, y, keys);
+        return;
+    }
     space_at_press = key_down_now(vk_space);
     alt_at_press = key_down_now(vk_alt);
     hand_mode = 0;
@@ -299,8 +304,12 @@ void c_ctools::hand_down(int x, int y, int)
     clock_offset = int(timeGetTime() - GetMessageTime());
 }
 
-void c_ctools::hand_move(int x, int y, int)
+void c_ctools::hand_move(int x, int y, int keys)
 {
+    if (hand_pivot) {
+        hand_pivot_move(x, y, keys);
+        return;
+    }
     const bool space = key_down_now(vk_space), alt = key_down_now(vk_alt), muhenkan = key_down_now(vk_muhenkan);
     int mode;
     if (space_at_press || (!space && alt_at_press))
@@ -329,6 +338,14 @@ void c_ctools::hand_move(int x, int y, int)
     last_point = {double(x), double(y)};
 }
 
-void c_ctools::hand_up(int, int, int) { end_view_drag(); }
+void c_ctools::hand_up(int x, int y, int keys)
+{
+    if (hand_pivot) {
+        hand_pivot = 0;
+        hand_pivot_up(x, y, keys);
+        return;
+    }
+    end_view_drag();
+}
 
 }  // namespace paint

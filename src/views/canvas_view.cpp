@@ -3,6 +3,7 @@
 #include "views/canvas_view.h"
 
 #include <cmath>
+#include <exception>
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -256,6 +257,38 @@ void CanvasView::tool_down(int x, int y, int keys)
         other_tool_down(x, y, keys);
 }
 
+void CanvasView::seed_fill_click(int x, int y, int command, short tool)
+{
+    BrushEngine* engine = get_brush_engine();
+    if (!engine)
+        return;
+    // The picture hears which command runs until the click is done.
+    struct command_scope {
+        Pic* pic;
+        command_scope(Pic* p, int id) : pic(p) { pic->begin_command(id, nullptr); }
+        ~command_scope() { pic->begin_command(0, nullptr); }
+    } scope(pic, command);
+    const Pos2d p = view_to_pic(x, y);
+    engine->begin_paint(pic, edit_owner(), tool);
+    struct end_paint_scope {
+        BrushEngine* engine;
+        ~end_paint_scope() noexcept(false)
+        {
+            if (std::uncaught_exceptions())
+                try {
+                    engine->end_paint();
+                } catch (...) {
+                }
+            else
+                engine->end_paint();
+        }
+    } ending{engine};
+    if (tool == tool_magic_wand)
+        engine->magic_wand_at(int(p.x), int(p.y));
+    else
+        engine->bucket_fill_at(int(p.x), int(p.y));
+}
+
 void CanvasView::brush_down(int x, int y, int keys)
 {
     Layer* layer = pic->current_layer();
@@ -339,12 +372,12 @@ void CanvasView::other_tool_down(int x, int y, int keys)
     }
     case tool_path: t.path_down(x, y, keys); break;
     case tool_lasso: t.lasso_down(x, y, keys); break;
-    // TODO: the magic wand and the bucket take the press once seed fills
-    // run from the canvas; until then only the bucket's refusal applies.
-    case tool_magic_wand: break;
+    case tool_magic_wand: seed_fill_click(x, y, 35873, tool_magic_wand); break;
     case tool_bucket:
         if (!(layer && layer->visible))
             stroke_tool = 0;
+        else
+            seed_fill_click(x, y, 35872, tool_bucket);
         break;
     case tool_gradation: t.gradation_down(x, y, keys); break;
     case tool_hand: t.hand_down(x, y, keys); break;
@@ -532,6 +565,12 @@ void CanvasView::move_tile_props(int dx, int dy)
         pic->float_selection();
     if (pic->float_object)
         pic->move_float(pic->float_object->x + dx, pic->float_object->y + dy);
+}
+
+void CanvasView::add_koma_guide_line(double x0, double y0, double x1, double y1)
+{
+    if (tools)
+        tools->add_koma_guide_line(Pos2d(x0, y0), Pos2d(x1, y1));
 }
 
 }  // namespace paint

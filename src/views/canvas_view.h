@@ -96,6 +96,8 @@ public:
     virtual void tool_key_down(int key);
     virtual void tool_key_up(int key);
     virtual void add_gesture_sample(double x, double y);
+    // A panel-layout guide line from a script, in picture coordinates.
+    void add_koma_guide_line(double x0, double y0, double x1, double y1);
 
     void render_idle(int* budget, bool* done) override;
     void repaint() override { invalidate(); }
@@ -184,6 +186,9 @@ private:
     bool press_on_vector_layer() const;
     // Brush family press: refusal, sub-mode, sub-tool.
     void brush_down(int x, int y, int keys);
+    // A magic-wand or bucket click at a view point: the engine's fill at the
+    // picture point inside the command and one paint of the tool.
+    void seed_fill_click(int x, int y, int command, short tool);
     void other_tool_down(int x, int y, int keys);
     // The layer-pick tools: the layer under the point.
     Layer* picked_layer(int x, int y);

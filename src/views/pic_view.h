@@ -68,7 +68,12 @@ public:
     virtual void render_idle(int* budget, bool* done) { render_step(1, budget, done); }
     void clear_path_overlay() override;
     void add_path_overlay(SubPath* sub_path) override;
+    const Path* path_overlay() const override { return overlay_path.get(); }
     void redraw_all() override;
+    // The picture's current path: every sub path filled with the brush
+    // (opacity 255, antialiased, no pattern), or drawn with it.
+    void fill_path();
+    void stroke_path();
 
     // ---- transform ----
     // Zoom clamped to 1/16..16, angle normalised; a non-finite value
@@ -126,7 +131,7 @@ public:
     void mark_all_tiles_dirty();
     void change_render_option(std::uint8_t& option, bool on);
     void mark_render_rect(int x, int y, int w, int h);
-    void mark_blit_rect(int x, int y, int w, int h);
+    void mark_blit_rect(int x, int y, int w, int h) override;
     void draw_rect(int x, int y, int w, int h, int budget_ms);
     void render_visible();
     void render_step(int flag, int* budget, bool* done);

@@ -95,4 +95,16 @@ bool c_view::left_held() const { return canvas_view && canvas_view->left_held; }
 int c_view::height() const { return canvas_view ? canvas_view->height : 0; }
 int& c_view::ants_row() { return canvas_view ? canvas_view->ants_row : no_ants_row_; }
 
+void c_view::key_down(int key, unsigned)
+{
+    if (canvas_view)
+        canvas_view->key_down(key);
+}
+
+void c_view::key_up(int key, unsigned)
+{
+    if (canvas_view)
+        canvas_view->key_up(key);
+}
+
 }  // namespace paint

@@ -51,6 +51,9 @@ public:
     bool left_held() const override;
     int height() const override;
     int& ants_row() override;
+    // The keys the image window passes on reach the canvas view's tools.
+    void key_down(int key, unsigned shift) override;
+    void key_up(int key, unsigned shift) override;
 
     CanvasView* canvas_view = nullptr;  // owned
     Pic* pic = nullptr;

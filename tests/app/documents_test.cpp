@@ -8,6 +8,8 @@
 #include "formats/raster_files.h"
 #include "image/layer/layer.h"
 #include "platform/core/string_list.h"
+#include "platform/user/window.h"
+#include "ui/window_manager.h"
 
 namespace app_test {
 namespace {
@@ -256,6 +258,68 @@ TEST_F(Documents, CommandLineFilesOpenAndADamagedOneDoesNotStopStartUp)
     ASSERT_EQ(app()->open_pictures.size(), 1);
     EXPECT_EQ(app()->open_pictures[0]->file_name, "good.psd");
     EXPECT_EQ(app()->open_pictures[0]->width, 12);
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+class Drops : public document_fixture {
+protected:
+    // Drops the paths on image window 0, as the file manager does.
+    void drop(const std::vector<std::string>& paths)
+    {
+        auto* window = dynamic_cast<TWinControl*>(paint::ui_mgr->find_window(0));
+        ASSERT_NE(window, nullptr);
+        screen().drop_files(platform::window_surface_id(window->Handle()), 10, 10, paths);
+        harness.run_pending();
+    }
+    std::vector<std::string> open_names()
+    {
+        std::vector<std::string> names;
+        for (paint::CPicture* picture : app()->open_pictures)
+            names.emplace_back(dynamic_cast<paint::Pic*>(picture)->file_name.c_str());
+        return names;
+    }
+    std::string saved(const std::string& name)
+    {
+        const std::string path = folder.path() + "/" + name;
+        EXPECT_TRUE(app()->write_picture(new_picture(8, 8), path.c_str()));
+        return path;
+    }
+};
+
+TEST_F(Drops, OpenInOrderSkipUnknownKindsAndStopAtAFailure)
+{
+    std::string a, b, c, d;
+    {
+        start();
+        a = saved("a.psd");
+        b = saved("b.psd");
+        c = saved("c.psd");
+        d = saved("d.psd");
+        stop();
+    }
+    start();
+    drop({a, b});
+    EXPECT_EQ(open_names(), (std::vector<std::string>{"a.psd", "b.psd"}));
+    const std::size_t views = app()->open_views.size();
+    // An open file comes back without a new view.
+    drop({a});
+    EXPECT_EQ(app()->open_views.size(), views);
+    EXPECT_EQ(open_names().size(), 2u);
+    // Another kind of file is passed over, the next one opens.
+    const std::string text = folder.path() + "/notes.txt";
+    test::write_file(text, "not a picture");
+    drop({text, c});
+    EXPECT_EQ(open_names(), (std::vector<std::string>{"a.psd", "b.psd", "c.psd"}));
+    // A file that fails to read ends the drop.
+    screen().expect_message_box("error", 1);
+    drop({damaged_psd(), d});
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    EXPECT_EQ(open_names(), (std::vector<std::string>{"a.psd", "b.psd", "c.psd"}));
 }
 
 }  // namespace

@@ -72,6 +72,21 @@ TEST_F(ImageWindow, TitleFollowsTheShownPictureAndItsModes)
     }
     picture->command_id = 0;
     picture->command_scope = nullptr;
+
+    // Passes that find the same text leave the window's title alone.
+    view->status = "";
+    view->hint = "";
+    idle_pass();
+    const auto* surface = harness.screen().surface(platform::window_surface_id(window->Handle()));
+    ASSERT_NE(surface, nullptr);
+    const int sets = surface->title_sets;
+    idle_pass();
+    idle_pass();
+    EXPECT_EQ(surface->title_sets, sets);
+    layer->name = "線画";
+    idle_pass();
+    EXPECT_EQ(surface->title_sets, sets + 1);
+    EXPECT_EQ(surface->title, (paint::get_picture_title(picture, true) + "  (線画) - FuboPaint").c_str());
 }
 
 TEST_F(ImageWindow, PlaceIsSavedAfterMovesOnCloseQueryAndNotOnceDetached)

@@ -26,33 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// A window's client area on the screen, from xwininfo (0 sizes when unknown).
-struct client_area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-client_area area_of(unsigned long window)
-{
-    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
-    client_area a;
-    for (std::string line; std::getline(info, line);) {
-        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
-        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
-        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
-        if (line.find("  Width:") != std::string::npos) a.width = value();
-        if (line.find("  Height:") != std::string::npos) a.height = value();
-    }
-    return a;
-}
-
 // The grey start page fills the window's centre between the side panels,
 // and at least one new-image tile shows its white preview on it.
 bool shows_start_page(const screen_shot& shot, const client_area& a, std::string& seen)
@@ -78,7 +51,7 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
     const fs::path folder = fs::temp_directory_path() / ("fp_program_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    fs::copy_file(built_program_path(), folder / "fubopaint");
+    fs::copy_file(program_path(), folder / "fubopaint");
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -123,7 +96,15 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
         fs::copy_file(shot, fs::path(keep) / "app_window0.png", fs::copy_options::overwrite_existing);
 
     ASSERT_TRUE(send_delete_request(window));
-    EXPECT_EQ(wait_for_exit(child), 0) << "-1: the program did not quit";
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not quit";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     const std::string fp = read_text((folder / "config/fp.cfg").string());
     EXPECT_NE(fp.find("n10001=2"), std::string::npos) << fp;
     EXPECT_NE(fp.find("bitmap_folder=/"), std::string::npos);

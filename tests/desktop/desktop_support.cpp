@@ -7,17 +7,20 @@
 #include <gdk/gdkx.h>  // after gtest: X11 defines macros such as None
 
 #include <algorithm>
-#include <climits>
-#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
+#include <X11/Xlib.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <thread>
 
 namespace desktop_test {
 
@@ -241,7 +244,59 @@ void test_surface::show_and_wait(recorder& r)
     }
 }
 
-std::string built_program_path()
+
+// ---- window manager ----
+
+namespace {
+
+bool manager_announced() { return run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; }
+
+}  // namespace
+
+window_manager::window_manager(recorder* r) : r_(r)
+{
+    if (manager_announced())
+        return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+}
+
+window_manager::~window_manager()
+{
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    // The manager's announcement stays on the root window after it has gone;
+    // take it away, so the next test (or this one again) does not take the
+    // server for managed.
+    run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
+    // Let the toolkit see the manager go, so it focuses windows itself again
+    // rather than asking a manager that is not there.
+    if (r_)
+        pump_for(*r_, 300);
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+bool window_manager::ready()
+{
+    if (r_)
+        return pump_until(*r_, [] { return manager_announced(); }, 5000);
+    for (int waited = 0; waited < 5000; waited += 50) {
+        if (manager_announced())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// ---- the whole program ----
+
+std::string program_path()
 {
     char self[PATH_MAX] = {};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -250,6 +305,7 @@ std::string built_program_path()
     return path.substr(0, path.rfind('/')) + "/fubopaint";
 }
 
+// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
 bool send_delete_request(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -268,17 +324,95 @@ bool send_delete_request(unsigned long window)
     return true;
 }
 
-int wait_for_exit(int pid)
+std::string read_text(const std::string& path)
 {
-    int status = -1;
-    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!WIFEXITED(status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+client_area area_of(unsigned long window)
+{
+    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
+    client_area a;
+    for (std::string line; std::getline(info, line);) {
+        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
+        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
+        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
+        if (line.find("  Width:") != std::string::npos) a.width = value();
+        if (line.find("  Height:") != std::string::npos) a.height = value();
     }
-    return WEXITSTATUS(status);
+    return a;
+}
+
+program_run::program_run(const std::string& folder, const std::vector<std::string>& args)
+{
+    std::filesystem::create_directories(folder);
+    const std::string copy = folder + "/fubopaint";
+    std::filesystem::copy_file(program_path(), copy, std::filesystem::copy_options::overwrite_existing);
+    // The resources the build puts next to the program.
+    const std::filesystem::path built = std::filesystem::path(program_path()).parent_path();
+    for (const char* resource : {"sound", "cursor"})
+        if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
+            std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
+    pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("fubopaint"));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(copy.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return;
+    const std::string found =
+        output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
+    window = std::strtoul(found.c_str(), nullptr, 10);
+}
+
+program_run::~program_run()
+{
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+std::string program_run::title() const
+{
+    std::string t = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+    while (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    return t;
+}
+
+bool program_run::wait_for_title(const std::string& text, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (title().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+int program_run::quit()
+{
+    if (pid <= 0)
+        return -1;
+    send_delete_request(window);
+    int status = -1;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
 }
 
 }  // namespace desktop_test

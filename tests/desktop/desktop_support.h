@@ -100,15 +100,51 @@ struct test_surface {
     int origin_x, origin_y;  // client origin on the screen, as last reported
 };
 
-// The program as built beside the test programs.
-std::string built_program_path();
+// Runs openbox for the length of a test, unless a manager runs already (a
+// developer's desktop). Waits pump into r when given, else sleep.
+class window_manager {
+public:
+    explicit window_manager(recorder* r = nullptr);
+    ~window_manager();
+    window_manager(const window_manager&) = delete;
+    window_manager& operator=(const window_manager&) = delete;
+    // Whether a manager has announced itself within the time.
+    bool ready();
 
-// Asks an X window to close from outside the program, as a window manager
-// does (WM_DELETE_WINDOW); false without a display.
+private:
+    recorder* r_;
+    int pid_ = -1;
+};
+
+// ---- the whole program ----
+
+// The program built next to the test programs.
+std::string program_path();
+// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
 bool send_delete_request(unsigned long window);
+std::string read_text(const std::string& path);
+// A window's client area on the screen, from xwininfo (0 sizes when unknown).
+struct client_area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+client_area area_of(unsigned long window);
 
-// The exit status of a started program once it ends within five seconds;
-// else it is killed and the answer is -1.
-int wait_for_exit(int pid);
+// A copy of the program started in its own program folder with the given
+// arguments; window is its first visible window (0 when none showed).
+struct program_run {
+    program_run(const std::string& folder, const std::vector<std::string>& args = {});
+    ~program_run();
+    program_run(const program_run&) = delete;
+    program_run& operator=(const program_run&) = delete;
+    // Waits until the window's title contains text.
+    bool wait_for_title(const std::string& text, int timeout_ms = 5000);
+    std::string title() const;
+    // Closes the window as a window manager does and waits for the exit;
+    // the exit status, or -1 when the program had to be killed.
+    int quit();
+
+    int pid = -1;
+    unsigned long window = 0;
+};
 
 }  // namespace desktop_test

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,60 +19,45 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void write_file(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
     const fs::path folder = fs::temp_directory_path() / ("fp_script_program_" + std::to_string(getpid()));
     fs::remove_all(folder);
-    fs::create_directories(folder);
-    fs::copy_file(built_program_path(), folder / "fubopaint");
+    fs::create_directories(folder / "script");
     // A document of two layers that the format tests also read.
     const fs::path psd = folder / "plain.psd";
     fs::copy_file(fs::path(FP_FORMATS_FIXTURES) / "ag_plain.psd", psd);
-    write_file(folder / "script/fp.fas",
-               "// 起動時に新しいレイヤーを作る\n"
-               "int started = start();\n"
-               "int start() {\n"
-               "  fp_image i = get_active_image();\n"
-               "  fp_cmd(FP_NEW_LAYER);\n"
-               "  fp_layer l = get_active_layer(i);\n"
-               "  set_name(l, \"script\");\n"
-               "  set_opacity(l, 128);\n"
-               "  return get_layer_count(i);\n"
-               "}\n");
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl((folder / "fubopaint").c_str(), "fubopaint", psd.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    std::ofstream(folder / "script/fp.fas", std::ios::binary) << "// 起動時に新しいレイヤーを作る\n"
+                                                                 "int started = start();\n"
+                                                                 "int start() {\n"
+                                                                 "  fp_image i = get_active_image();\n"
+                                                                 "  fp_cmd(FP_NEW_LAYER);\n"
+                                                                 "  fp_layer l = get_active_layer(i);\n"
+                                                                 "  set_name(l, \"script\");\n"
+                                                                 "  set_opacity(l, 128);\n"
+                                                                 "  return get_layer_count(i);\n"
+                                                                 "}\n";
+    {
+        program_run program(folder.string(), {psd.string()});
+        ASSERT_NE(program.window, 0ul) << "no window of the program";
+        ASSERT_TRUE(program.wait_for_title("plain.psd")) << program.title();
+        xdo("windowactivate --sync " + std::to_string(program.window) + " key ctrl+s");
+        // The save is done once the file holds the script's layer.
+        const std::string read_back = "/usr/bin/python3 -c \"from psd_tools import PSDImage; p = PSDImage.open('" +
+                                      psd.string() +
+                                      "'); print(len(p), *[l.name + ':' + str(l.opacity) for l in p])\" 2>/dev/null";
+        std::string layers;
+        for (int i = 0; i < 60 && layers.rfind("3 ", 0) != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            layers = output_of(read_back);
+        }
+        // The new layer goes above the current one, the bottom layer here.
+        EXPECT_EQ(layers, "3 opaque:255 script:128 soft:255\n");
+        EXPECT_EQ(program.quit(), 0);
     }
-    const std::string found = output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
-                                        " 2>/dev/null | head -1");
-    const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
-    ASSERT_NE(window, 0ul) << "no window of the program";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xdo("windowfocus --sync " + std::to_string(window));
-    xdo("key ctrl+s");
-    // The save is done once the file holds the script's layer on top.
-    const std::string read_back = "/usr/bin/python3 -c \"from psd_tools import PSDImage; p = PSDImage.open('" + psd.string() +
-                                  "'); print(len(p), *[l.name + ':' + str(l.opacity) for l in p])\" 2>/dev/null";
-    std::string layers;
-    for (int i = 0; i < 60 && layers.rfind("3 ", 0) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        layers = output_of(read_back);
-    }
-    // The new layer goes above the current one, the bottom layer here.
-    EXPECT_EQ(layers, "3 opaque:255 script:128 soft:255\n");
-
-    ASSERT_TRUE(send_delete_request(window));
-    EXPECT_EQ(wait_for_exit(child), 0) << "-1: the program did not quit";
     fs::remove_all(folder);
 }
 

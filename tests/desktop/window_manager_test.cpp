@@ -14,50 +14,11 @@ namespace {
 
 using namespace platform;
 
-// Runs openbox for the length of a test.
-class window_manager {
-public:
-    explicit window_manager(recorder& r) : r_(r)
-    {
-        if (run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0)
-            return;  // a manager runs already (a developer's desktop)
-        pid_ = fork();
-        if (pid_ == 0) {
-            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~window_manager()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            // The manager's announcement stays on the root window after it
-            // has gone; take it away, so the next test (or this one again)
-            // does not take the server for managed.
-            run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
-            // Let the toolkit see the manager go, so it focuses windows
-            // itself again rather than asking a manager that is not there.
-            pump_for(r_, 300);
-        }
-    }
-    // Whether a manager has announced itself within the time.
-    bool ready()
-    {
-        return pump_until(r_, [] { return run("xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'") == 0; },
-                          5000);
-    }
-
-private:
-    recorder& r_;
-    pid_t pid_ = -1;
-};
-
 TEST(WindowManager, FramedWindowPutsItsClientAreaWhereAskedAndReportsTheFrame)
 {
     ASSERT_TRUE(desktop());
     recorder r;
-    window_manager wm(r);
+    window_manager wm(&r);
     ASSERT_TRUE(wm.ready()) << "openbox did not start";
     pump_for(r, 200);
 

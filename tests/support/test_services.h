@@ -132,6 +132,11 @@ public:
     std::vector<std::pair<short, int>> tool_changes;
     int cursor_updates = 0;
     int pressure_shows = 0;
+    int tool_window_count() override { return 0; }
+    bool get_tool_window(int, paint::tool_window_state&) override { return false; }
+    // The fills' status texts, in order.
+    void show_status_text(const AnsiString& text) override { status_texts.push_back(text); }
+    std::vector<AnsiString> status_texts;
 };
 
 }  // namespace test

@@ -12,6 +12,7 @@
 #include "brush/engine/pic_canvas.h"
 #include "brush/engine/pressure_table.h"
 #include "brush/kernels/dab_kernel_table.h"
+#include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/brush_color_data.h"
 #include "brush/stamp/brush_data.h"
@@ -158,6 +159,38 @@ public:
                         int value, const texture_plane_view& texture, dab_kernel_id kernel);
     // Normal, multiply or screen by setting 10704.
     dab_kernel_id gradient_kernel() const;
+
+    // ---- the magic wand, the bucket and the mask painters ----
+    // One click of the wand (selection) or the bucket (paint, or erase with
+    // Alt) at a picture point, inside begin_paint / end_paint.
+    void magic_wand_at(int x, int y);
+    void bucket_fill_at(int x, int y);
+    // Paints an 8-bit mask over the rectangle (clamped to the picture) with
+    // a span kernel at opacity 0..256: coverage mask x opacity, or with a
+    // selection (mask x selection x opacity) >> 8. Tiles whose mask block is
+    // empty (or, with a selection, whose selection tile is) are skipped and
+    // never prepared for undo.
+    void fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right, int bottom,
+                               int opacity, dab_kernel kernel);
+    void fill_bitmap_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                                 int opacity, dab_kernel kernel);
+    // The stroke kernel (erase while the transparent colour is selected).
+    void fill_mask(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom, int opacity);
+    // The whole mask erased over the whole picture at full strength.
+    void erase_mask(c_bitmap<unsigned char>& mask);
+    // The brush's kernel (erase while the transparent colour is selected).
+    void fill_mask_with_brush(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right, int bottom,
+                              int opacity);
+    // Coloured between the two colours by the texture plane.
+    void fill_mask_textured_with_brush(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right,
+                                       int bottom, int opacity, const texture_plane_view& texture);
+    void fill_bitmap_textured_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                                          int opacity, const texture_plane_view& texture, dab_kernel_id kernel);
+    void fill_mask_textured(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom, int opacity,
+                            const texture_plane_view& texture);
+    // Test hook: when set, the mask painters run it in place of the kernel
+    // they chose.
+    dab_kernel fill_kernel_hook = nullptr;
 
     // The largest dab the buffers hold: trunc(1.5 x the maximum brush size).
     int dab_limit() const { return stamp.limit(); }

@@ -324,7 +324,7 @@ void BrushEngine::fill_selection()
             c_bitmap<unsigned char> copy(pic.width, pic.height);
             for (int y = 0; y < pic.height; ++y)
                 std::copy(mask->row(y), mask->row(y) + pic.width, copy.row(y));
-            fill_mask_textured(this, copy, 0, 0, pic.width, pic.height, 255, plane);
+            paint::fill_mask_textured(this, copy, 0, 0, pic.width, pic.height, 255, plane);
             return;
         }
     }

@@ -9,6 +9,8 @@
 
 namespace paint {
 
+int bitmap8_new_fill_for_tests = -1;
+
 c_bitmap<unsigned char>::c_bitmap(int w, int h) { allocate(w, h, false); }
 
 c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_t) { allocate(w, h, true); }
@@ -21,6 +23,8 @@ void c_bitmap<unsigned char>::allocate(int w, int h, bool zeroed)
     buffer = static_cast<T*>(zeroed ? task_safe_calloc(values) : task_safe_alloc(values));
     if (!buffer)
         throw std::bad_alloc();
+    if (!zeroed && bitmap8_new_fill_for_tests >= 0)
+        std::memset(buffer, bitmap8_new_fill_for_tests, values);
     data = buffer + w;
     width = std::uint32_t(w);
     height = h;

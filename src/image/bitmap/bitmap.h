@@ -43,6 +43,25 @@ public:
     // True when every pixel of the 64 x 64 block (column, row), clipped to
     // the bitmap, is 0.
     bool tile_is_clear(int column, int row) const;
+
+    // Rectangle operations over columns left..right-1 and rows top..bottom-1,
+    // clipped to this bitmap (and to the second bitmap where one is read).
+    // Every value := value.
+    void fill_box(int left, int top, int right, int bottom, T value);
+    // The values of source.
+    void copy_rect(const c_bitmap& source, int left, int top, int right, int bottom);
+    // 0 wherever other holds 0.
+    void clear_where_zero(const c_bitmap& other, int left, int top, int right, int bottom);
+    // 0 becomes 255, anything else 0.
+    void invert_rect(int left, int top, int right, int bottom);
+    // The non-zero values of source; the others stay.
+    void overlay_nonzero(const c_bitmap& source, int left, int top, int right, int bottom);
+    // Every value v := (v x t x 257 + 1024) >> 16, t the texture byte at
+    // (x mod texture width, y mod texture height): the texture tiled from
+    // (0, 0). Nothing for a null or empty texture.
+    void multiply_by_texture(const unsigned char* texture, int texture_width, int texture_height,
+                             int texture_stride);
+
     // Grey dilation by a disk of radius r (maximum over the disk). The
     // scratch is at least this bitmap's size.
     void dilate(int r, c_bitmap& scratch);
@@ -93,6 +112,10 @@ public:
     // True when every pixel of the window's 64 x 64 block (column, row),
     // clipped to the window, is 0.
     bool tile_is_clear(int column, int row) const;
+    // multiply_by_texture over the window, the texture tiled from the
+    // window's (0, 0).
+    void modulate_by_texture(const unsigned char* texture, int texture_width, int texture_height,
+                             int texture_stride);
     // target := max(target, window) over the rows and columns both have.
     void merge_max_into(c_bitmap<unsigned char>& target) const;
 
@@ -105,6 +128,11 @@ public:
     std::int32_t stride;
     bool owns;
 };
+
+// Test hook: from 0 to 255, every bitmap made by the constructor that does
+// not clear starts with that value in every byte, so that a test can show
+// what depends on leftovers. -1 (the default) leaves the memory as it comes.
+extern int bitmap8_new_fill_for_tests;
 
 // A whole 8-bit bitmap seen as a window at (0, 0); never owns it.
 inline c_bitmap_shift<unsigned char> whole_bitmap_view(c_bitmap<unsigned char>& bitmap)

@@ -12,6 +12,7 @@
 #include "foundation/ptrvector.h"
 #include "image/bitmap/bitmap.h"
 #include "image/layer/layer_list.h"
+#include "image/document/pic_grid.h"
 #include "image/document/pic_listener.h"
 #include "image/document/picture.h"
 #include "image/tiles/tile_info.h"
@@ -464,6 +465,8 @@ public:
     // Resolution record as PSD resource 1005 holds it: 600 dpi in 16.16.
     std::int32_t resolution_record[6] = {600 << 16, 1, 1, 600 << 16, 1, 1};
     std::unique_ptr<Tiles> cached_composite;
+    // The perspective grid of the grid rulers; null until placed.
+    std::unique_ptr<i_pic_grid> grid;
     std::uint8_t stroke_opacity_paper = 1;
     std::int32_t stroke_opacity = 80;
     std::uint8_t layer_mask_mode_seen = 0;

@@ -1,5 +1,7 @@
 #include "platform/core/dynamic_library.h"
 
+#include "platform/core/debug_output.h"
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -69,8 +71,11 @@ HMODULE LoadLibraryA(const char* name)
         }
     }
     void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    if (!handle) {
+        const char* reason = dlerror();
+        OutputDebugStringA((std::string("LoadLibrary: ") + (reason ? reason : name)).c_str());
         return nullptr;
+    }
     std::unique_ptr<library_module>& slot = t.modules[key];
     if (!slot) {
         slot = std::make_unique<library_module>();

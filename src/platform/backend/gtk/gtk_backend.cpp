@@ -606,6 +606,10 @@ std::unique_ptr<backend> open_gtk_backend(std::string& why)
     // The program reads and writes numbers in the C locale (settings,
     // scripts, brush files); GTK must not switch it to the user's.
     gtk_disable_setlocale();
+    // Without a session bus the file dialog's settings cannot be stored, and
+    // every try warns on standard error: keep them in memory instead.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+        setenv("GSETTINGS_BACKEND", "memory", 0);
     if (!gtk_init_check(nullptr, nullptr)) {
         why = std::string("cannot open the X11 display \"") + display + "\"";
         return nullptr;

@@ -342,8 +342,10 @@ void headless_backend::move_surface(surface_id id, const rect_i& client)
 void headless_backend::set_title(surface_id id, const std::string& title)
 {
     auto it = surfaces_.find(id);
-    if (it != surfaces_.end())
+    if (it != surfaces_.end()) {
         it->second.title = title;
+        ++it->second.title_sets;
+    }
 }
 
 void headless_backend::frame_offsets(surface_id id, int& left, int& top)

@@ -107,6 +107,7 @@ public:
         rect_i client;
         surface_style style;
         std::string title;
+        int title_sets = 0;                 // how often the title was set
         bool visible = false;
         int cursor = 0;
         std::vector<std::uint32_t> pixels;  // B, G, R, X; width × height as last presented

@@ -1,0 +1,254 @@
+// The magic wand and the bucket, and the painters that lay an 8-bit mask on
+// the paper through a span kernel, tile by tile on the calling thread.
+#include <algorithm>
+#include <memory>
+
+#include "brush/brush.h"
+#include "brush/color_mgr.h"
+#include "brush/engine/area_fill.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/kernels/dab_kernels.h"
+#include "brush/params/brush_param_table.h"
+#include "foundation/key_state.h"
+#include "foundation/services.h"
+#include "foundation/set_cursor.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_values.h"
+#include "image/document/pic.h"
+#include "image/fill/seed_fill.h"
+#include "image/mask/selection_combine.h"
+#include "image/paper/be_bitmap.h"
+
+namespace paint {
+
+c_status_puts::c_status_puts(const AnsiString& text) { services().show_status_text(text); }
+
+namespace {
+
+constexpr int tile = 64;
+const char* const brush_texture_pattern = "ﾌﾞﾗｼﾃｸｽﾁｬ";
+const char* const no_pattern = "なし";
+
+bool has_paper(const Pic* pic) { return pic && pic->paper() && pic->paper_bitmap(); }
+
+rgb16 foreground_rgb16()
+{
+    ColorMgr* m = get_color_mgr();
+    return m ? rgb_to_rgb16(m->get_select_rgb()) : rgb16{};
+}
+
+bool transparent_colour()
+{
+    ColorMgr* m = get_color_mgr();
+    return m && m->transparent;
+}
+
+// Two cleared document-sized bitmaps: they take memory only where a fill
+// writes.
+struct work_bitmaps {
+    explicit work_bitmaps(const Pic& pic)
+        : mask(pic.width, pic.height, c_bitmap<unsigned char>::zeroed)
+        , spare(pic.width, pic.height, c_bitmap<unsigned char>::zeroed)
+    {
+    }
+    c_bitmap<unsigned char> mask;
+    c_bitmap<unsigned char> spare;
+};
+
+AnsiString at_text(const char* what, int x, int y)
+{
+    return AnsiString(what) + " x=" + AnsiString(x) + " y=" + AnsiString(y);
+}
+
+}  // namespace
+
+void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right,
+                                        int bottom, int opacity, dab_kernel kernel)
+{
+    if (!has_paper(picture) || !kernel)
+        return;
+    if (fill_kernel_hook)
+        kernel = fill_kernel_hook;
+    Pic& pic = *picture;
+    dab_span_context span;
+    setup_span_context(span, foreground_rgb16());
+    span.brush = get_stroke_brush();
+    std::uint16_t coverage[tile];
+    std::fill(std::begin(coverage), std::end(coverage), std::uint16_t(0xFFFF));
+    span.coverage = coverage;
+    left = std::max(0, left), top = std::max(0, top);
+    right = std::min({right, pic.width, mask.width}), bottom = std::min({bottom, pic.height, mask.height});
+    if (left >= right || top >= bottom)
+        return;
+    c_bitmap_shift<unsigned char>* selection = pic.selection_exists ? pic.selection_bitmap() : nullptr;
+    be_bitmap* cells = pic.paper_bitmap();
+    for (int r = top / tile; r < (bottom + tile - 1) / tile; ++r)
+        for (int c = left / tile; c < (right + tile - 1) / tile; ++c) {
+            if (mask.tile_is_clear(c, r))
+                continue;
+            if (selection && !pic.tile_has_selection(c, r))
+                continue;
+            pic.paper_tile(c, r);
+            const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+            for (int y = std::max(top, r * tile); y < std::min(bottom, r * tile + tile); ++y) {
+                const unsigned char* m = mask.row(y);
+                if (selection) {
+                    const unsigned char* s = selection->row(y);
+                    for (int x = from; x < to; ++x)
+                        coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
+                } else {
+                    for (int x = from; x < to; ++x)
+                        coverage[x - from] = std::uint16_t(m[x] * opacity);
+                }
+                span.cells = cells->row(y) + from;
+                span.count = to - from;
+                span.x = from;
+                span.y = y;
+                kernel(span);
+            }
+        }
+}
+
+void BrushEngine::fill_bitmap_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                                          int opacity, dab_kernel kernel)
+{
+    fill_mask_with_kernel(whole_bitmap_view(mask), left, top, right, bottom, opacity, kernel);
+}
+
+void BrushEngine::fill_mask(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom, int opacity)
+{
+    const dab_kernel_id id = transparent_colour() ? dab_kernel_id::dab_erase : get_stroke_kernel();
+    fill_bitmap_with_kernel(mask, left, top, right, bottom, opacity, dab_kernel_function(id));
+}
+
+void BrushEngine::erase_mask(c_bitmap<unsigned char>& mask)
+{
+    if (!has_paper(picture))
+        return;
+    fill_bitmap_with_kernel(mask, 0, 0, picture->width, picture->height, 256,
+                            dab_kernel_function(dab_kernel_id::dab_erase));
+}
+
+void BrushEngine::fill_mask_with_brush(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right,
+                                       int bottom, int opacity)
+{
+    const c_brush* brush = get_stroke_brush();
+    dab_kernel_id id = transparent_colour() ? dab_kernel_id::dab_erase
+                                            : (brush ? brush->kernel : dab_kernel_id::dab_normal);
+    fill_mask_with_kernel(mask, left, top, right, bottom, opacity, dab_kernel_function(id));
+}
+
+void BrushEngine::fill_mask_textured_with_brush(const c_bitmap_shift<unsigned char>& mask, int left, int top,
+                                                int right, int bottom, int opacity,
+                                                const texture_plane_view& texture)
+{
+    const c_brush* brush = get_stroke_brush();
+    dab_kernel_id id = transparent_colour() ? dab_kernel_id::dab_erase
+                                            : (brush ? brush->kernel : dab_kernel_id::dab_normal);
+    fill_mask_tile(mask, left, top, right, bottom, opacity, texture, id);
+}
+
+void BrushEngine::fill_bitmap_textured_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right,
+                                                   int bottom, int opacity, const texture_plane_view& texture,
+                                                   dab_kernel_id kernel)
+{
+    fill_mask_tile(whole_bitmap_view(mask), left, top, right, bottom, opacity, texture, kernel);
+}
+
+void BrushEngine::fill_mask_textured(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
+                                     int opacity, const texture_plane_view& texture)
+{
+    fill_bitmap_textured_with_kernel(mask, left, top, right, bottom, opacity, texture, get_stroke_kernel());
+}
+
+void BrushEngine::magic_wand_at(int x, int y)
+{
+    Pic* pic = picture;
+    if (!has_paper(pic) || x < 0 || y < 0 || x >= pic->width || y >= pic->height)
+        return;
+    c_status_puts status(at_text("マジックワンド", x, y));
+    if (!wand_antialias && wand_expand == 0 && !close_gaps && !wand_use_selection && wand_target == 0 &&
+        (wand_use_all_layers || !pic->secondary_layer())) {
+        seed_fill_selection(pic, x, y);
+        return;
+    }
+    work_bitmaps bitmaps(*pic);
+    c_fill_settings settings;
+    settings.all_layers = wand_use_all_layers;
+    settings.antialias = wand_antialias;
+    settings.expand = wand_expand;
+    settings.tolerance = wand_tolerance;
+    settings.size = wand_size;
+    settings.use_size = wand_use_size;
+    settings.contiguous = wand_contiguous;
+    settings.close_gaps = close_gaps;
+    settings.gap_size = close_gap_size;
+    settings.use_selection = wand_use_selection;
+    settings.target = wand_target;
+    c_set_cursor cursor(500);
+    c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, &bitmaps.mask, &bitmaps.spare, settings);
+    if (!mask)
+        return;
+    const c_brush* brush = get_stroke_brush();
+    if (brush && get_numbered_string(10108, no_pattern) == brush_texture_pattern) {
+        const texture_plane_view plane = brush_texture_plane(*brush);
+        if (!plane.empty())
+            mask->multiply_by_texture(plane.data, plane.width, plane.height, plane.stride);
+    }
+    const int* r = settings.result;
+    if (key_state[key_state_alt]) {
+        services().show_status_text("消去");
+        selection_subtract_bitmap(pic, mask);
+    } else {
+        services().show_status_text("塗りつぶし");
+        selection_add_bitmap(pic, mask, r[0], r[2], r[1], r[3], 256, false);
+    }
+}
+
+void BrushEngine::bucket_fill_at(int x, int y)
+{
+    Pic* pic = picture;
+    if (!has_paper(pic) || x < 0 || y < 0 || x >= pic->width || y >= pic->height)
+        return;
+    c_status_puts status(at_text("バケツ", x, y));
+    work_bitmaps bitmaps(*pic);
+    c_fill_settings settings;
+    settings.all_layers = bucket_use_all_layers;
+    settings.antialias = bucket_antialias;
+    settings.expand = bucket_expand;
+    settings.tolerance = bucket_tolerance;
+    settings.size = bucket_size;
+    settings.use_size = bucket_use_size;
+    settings.contiguous = bucket_contiguous;
+    // The bucket shares the wand's gap options.
+    settings.close_gaps = close_gaps;
+    settings.gap_size = close_gap_size;
+    settings.use_selection = bucket_use_selection;
+    settings.target = bucket_target;
+    c_set_cursor cursor(500);
+    c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, &bitmaps.mask, &bitmaps.spare, settings);
+    if (!mask)
+        return;
+    const int* r = settings.result;
+    c_brush* brush = get_stroke_brush();
+    if (brush && get_numbered_string(10209, no_pattern) == brush_texture_pattern) {
+        const texture_plane_view plane = brush_texture_plane(*brush);
+        if (!plane.empty()) {
+            if (brush->iparam(bp_texture_effect) == texture_effect_colour) {
+                // Coloured through the texture; Alt does not erase here.
+                fill_mask_textured(*mask, r[0], r[2], r[1], r[3], bucket_opacity, plane);
+                return;
+            }
+            mask->multiply_by_texture(plane.data, plane.width, plane.height, plane.stride);
+        }
+    }
+    if (key_state[key_state_alt]) {
+        services().show_status_text("消去");
+        erase_mask(*mask);
+    } else {
+        services().show_status_text("塗りつぶし");
+        fill_mask(*mask, r[0], r[2], r[1], r[3], bucket_opacity);
+    }
+}
+
+}  // namespace paint

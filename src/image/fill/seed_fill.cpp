@@ -1,0 +1,600 @@
+#include "image/fill/seed_fill.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "foundation/debug_print.h"
+#include "foundation/dib.h"
+#include "foundation/key_state.h"
+#include "foundation/services.h"
+#include "foundation/set_cursor.h"
+#include "foundation/settings/setting_values.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/mask/alpha_channel.h"
+#include "image/paper/be_bitmap.h"
+#include "image/paper/paper.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+#include "image/transfer/dib_transfer.h"
+#include "platform/core/clock.h"
+
+namespace paint {
+
+// ---- sources and wall tests ----
+
+c_src_dib24::c_src_dib24(const c_dib24_base* image, int width, int height)
+    : image(image), width(width), height(height)
+{
+}
+
+const unsigned char* c_src_dib24::pixel(int x, int y) const
+{
+    return dib_row(image, y + y_offset) + 3 * (x + x_offset);
+}
+
+c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& source, std::uint32_t seed,
+                                                           int t)
+    : source(&source)
+{
+    const int r = int(seed & 0xFF), g = int((seed >> 8) & 0xFF), b = int((seed >> 16) & 0xFF);
+    min_b = std::max(0, b - t), max_b = std::min(255, b + t);
+    min_g = std::max(0, g - t), max_g = std::min(255, g + t);
+    min_r = std::max(0, r - t), max_r = std::min(255, r + t);
+}
+
+bool c_src_dib24::bound_check_col_range::is_wall(int x, int y) const
+{
+    const unsigned char* p = source->pixel(x, y);
+    return p[0] < min_b || p[0] > max_b || p[1] < min_g || p[1] > max_g || p[2] < min_r || p[2] > max_r;
+}
+
+c_src_color_bitmap::c_src_color_bitmap(const be_bitmap* bitmap, int width, int height)
+    : bitmap(bitmap), width(width), height(height)
+{
+}
+
+c_src_color_bitmap::bound_check_col_range::bound_check_col_range(const c_src_color_bitmap& source,
+                                                                  std::uint32_t seed, int t)
+    : source(&source)
+{
+    // to_color16: every byte x 256.
+    const int r = int(seed & 0xFF) * 256, g = int((seed >> 8) & 0xFF) * 256, b = int((seed >> 16) & 0xFF) * 256;
+    const int a = int(seed >> 24) * 256;
+    const int d = t * 256;
+    if (a == 0) {
+        min_b = min_g = min_r = 0;
+        max_b = max_g = max_r = INT_MAX;
+        min_a = 0;
+        max_a = std::min(0xFFFF, d);
+        return;
+    }
+    min_b = std::max(0, b - d), max_b = std::min(0xFFFF, b + d);
+    min_g = std::max(0, g - d), max_g = std::min(0xFFFF, g + d);
+    min_r = std::max(0, r - d), max_r = std::min(0xFFFF, r + d);
+    min_a = std::max(1, a - d), max_a = std::min(0xFFFF, a + d);
+}
+
+bool c_src_color_bitmap::bound_check_col_range::is_wall(int x, int y) const
+{
+    const paper_cell& c = source->bitmap->at(x, y);
+    return c.a < min_a || c.a > max_a || c.b < min_b || c.b > max_b || c.g < min_g || c.g > max_g ||
+           c.r < min_r || c.r > max_r;
+}
+
+c_src_bitmap_byte::c_src_bitmap_byte(const c_bitmap<unsigned char>* bitmap)
+    : bitmap(bitmap), width(int(bitmap->width)), height(bitmap->height)
+{
+}
+
+// ---- fillers ----
+
+c_fill_select_obj::c_fill_select_obj(Pic* doc, unsigned char value)
+    : value(value), doc(doc), selection(doc->selection_bitmap())
+{
+}
+
+void c_fill_select_obj::fill_span(int x0, int x1, int y, unsigned char* visited_row)
+{
+    doc->selection_exists = 1;
+    doc->prepare_paper_rect_undo(x0, y, x1 - x0, 1);
+    unsigned char* row = selection->row(y);
+    for (int x = x0; x < x1; ++x)
+        if (!visited_row[x]) {
+            row[x] = value;
+            visited_row[x] = 1;
+        }
+}
+
+void c_fill_bitmap_obj::fill_span(int x0, int x1, int y, unsigned char* visited_row)
+{
+    unsigned char* row = target->row(y);
+    for (int x = x0; x < x1; ++x)
+        if (!visited_row[x]) {
+            row[x] = 255;
+            visited_row[x] = 1;
+        }
+}
+
+// ---- the span stack ----
+
+namespace {
+
+constexpr std::int32_t initial_spans = 10000;
+std::int32_t peak_spans = 0;
+
+}  // namespace
+
+std::int32_t seed_fill_peak_stack() { return peak_spans; }
+void reset_seed_fill_peak_stack() { peak_spans = 0; }
+
+seed_fill_stack::seed_fill_stack()
+{
+    spans = static_cast<span*>(std::malloc(sizeof(span) * initial_spans));
+    capacity = spans ? initial_spans : 0;
+}
+
+seed_fill_stack::~seed_fill_stack()
+{
+    std::free(spans);
+    peak_spans = std::max(peak_spans, peak);
+}
+
+bool seed_fill_stack::push(int x0, int x1, int y)
+{
+    if (count == capacity) {
+        const std::int64_t grown = capacity ? std::int64_t(capacity) * 2 : initial_spans;
+        void* more = grown <= INT_MAX ? std::realloc(spans, sizeof(span) * std::size_t(grown)) : nullptr;
+        if (!more) {
+            debug_print("memory alloc error");
+            return false;
+        }
+        spans = static_cast<span*>(more);
+        capacity = std::int32_t(grown);
+    }
+    spans[count++] = {x0, x1, y};
+    peak = std::max(peak, count);
+    return true;
+}
+
+bool seed_fill_stack::pop(span& out)
+{
+    if (count == 0)
+        return false;
+    out = spans[--count];
+    return true;
+}
+
+// ---- the span fill ----
+
+template <class Source, class Wall, class Filler>
+c_seed_fill<Source, Wall, Filler>::c_seed_fill(const Source& source, const Wall& wall, const Filler& filler,
+                                               int width, int height)
+    : wall(wall)
+    , filler(filler)
+    , source(&source)
+    , width(width)
+    , height(height)
+    , visited(std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed))
+    , region_bottom(height)
+    , region_right(width)
+{
+}
+
+template <class Source, class Wall, class Filler>
+int c_seed_fill<Source, Wall, Filler>::scan_left(int x, int y) const
+{
+    for (int p = x - 1; p >= region_left; --p)
+        if (wall.is_wall(p, y))
+            return p + 1;
+    return region_left;
+}
+
+template <class Source, class Wall, class Filler>
+int c_seed_fill<Source, Wall, Filler>::scan_right(int x, int y) const
+{
+    for (int p = x; p < region_right; ++p)
+        if (wall.is_wall(p, y))
+            return p;
+    return region_right;
+}
+
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::push_row_spans(int a, int b, int row)
+{
+    const unsigned char* seen = visited->row(row);
+    int x = a;
+    while (x < b) {
+        while (x < b && wall.is_wall(x, row))
+            ++x;
+        if (x >= b)
+            break;
+        const int q = x;
+        while (x < b && !wall.is_wall(x, row))
+            ++x;
+        if (!seen[q])
+            stack.push(q, x, row);
+    }
+}
+
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::fill(int x, int y, bool use_size, int size, bool contiguous,
+                                             c_set_cursor* cursor)
+{
+    if (use_size) {
+        region_top = std::max(0, y - size), region_bottom = std::min(height, y + size);
+        region_left = std::max(0, x - size), region_right = std::min(width, x + size);
+    } else {
+        region_top = 0, region_bottom = height, region_left = 0, region_right = width;
+    }
+    filled_left = x, filled_right = x + 1, filled_top = y, filled_bottom = y + 1;
+    // The visited bitmap is fresh from the zeroed allocation: no clearing.
+    if (!contiguous) {
+        fill_all();
+        return;
+    }
+    // A seed outside the searched image, or on a wall, has no area: the
+    // scans would otherwise fill the run left of it.
+    if (x < region_left || x >= region_right || y < region_top || y >= region_bottom || wall.is_wall(x, y))
+        return;
+    stack.push(x, x + 1, y);
+    seed_fill_stack::span s;
+    while (stack.pop(s)) {
+        unsigned char* seen = visited->row(s.y);
+        // Already filled from another span: its run and its neighbours are done.
+        if (seen[s.x0])
+            continue;
+        filled_top = std::min(s.y, filled_top);
+        filled_bottom = std::max(s.y + 1, filled_bottom);
+        if (cursor && s.y % 128 == 0)
+            cursor->update();
+        const int left = scan_left(s.x0, s.y);
+        const int right = scan_right(s.x1 - 1, s.y);
+        filled_left = std::min(left, filled_left);
+        filled_right = std::max(right, filled_right);
+        if (right >= left) {
+            filler.fill_span(left, right, s.y, seen);
+            if (s.y + 1 < region_bottom)
+                push_row_spans(left, right, s.y + 1);
+            if (s.y - 1 >= region_top)
+                push_row_spans(left, right, s.y - 1);
+        }
+    }
+}
+
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::fill_all()
+{
+    filled_left = region_left, filled_right = region_right;
+    filled_top = region_top, filled_bottom = region_bottom;
+    for (int y = region_top; y < region_bottom; ++y) {
+        unsigned char* seen = visited->row(y);
+        int x = region_left;
+        while (x < region_right) {
+            while (x < region_right && wall.is_wall(x, y))
+                ++x;
+            const int q = x;
+            while (x < region_right && !wall.is_wall(x, y))
+                ++x;
+            if (x > q)
+                filler.fill_span(q, x, y, seen);
+        }
+    }
+}
+
+template class c_seed_fill<c_src_dib24, c_src_dib24::bound_check_col_range, c_fill_select_obj>;
+template class c_seed_fill<c_src_color_bitmap, c_src_color_bitmap::bound_check_col_range, c_fill_select_obj>;
+template class c_seed_fill<c_src_bitmap_byte, bound_check_bitmap, c_fill_bitmap_obj>;
+template class c_seed_fill<c_src_dib24, c_src_dib24::bound_check_col_range, c_fill_bitmap_obj>;
+template class c_seed_fill<c_src_color_bitmap, c_src_color_bitmap::bound_check_col_range, c_fill_bitmap_obj>;
+
+namespace {
+
+// One instance run from (x, y); the filled rectangle of a mask fill goes to
+// the settings' result.
+template <class Source, class Wall, class Filler>
+void run_seed_fill(const Source& source, const Wall& wall, const Filler& filler, int width, int height, int x,
+                   int y, bool use_size, int size, bool contiguous, c_set_cursor* cursor, int* result)
+{
+    c_seed_fill<Source, Wall, Filler> fill(source, wall, filler, width, height);
+    fill.fill(x, y, use_size, size, contiguous, cursor);
+    if (result) {
+        result[0] = fill.filled_left, result[1] = fill.filled_right;
+        result[2] = fill.filled_top, result[3] = fill.filled_bottom;
+    }
+}
+
+void fill_over_walls(const c_bitmap<unsigned char>& walls, c_bitmap<unsigned char>* target, int x, int y,
+                     const c_fill_settings& s, c_set_cursor* cursor, int* result)
+{
+    c_src_bitmap_byte source(&walls);
+    run_seed_fill(source, bound_check_bitmap(source), c_fill_bitmap_obj(target), source.width, source.height, x,
+                  y, s.use_size, s.size, s.contiguous, cursor, result);
+}
+
+// Every tile of the current layer in the paper, for the colour route.
+void preload_current_layer(Pic* doc)
+{
+    for (int r = 0; r < doc->tile_rows; ++r)
+        for (int c = 0; c < doc->tile_columns; ++c)
+            doc->preload_paper_tile(c, r);
+}
+
+// The threshold walls of a one-channel block: 255 where value > limit.
+void walls_over(c_bitmap<unsigned char>& walls, int x0, int y0, int x1, int y1, int limit,
+                const unsigned char* values, int stride, int vx, int vy)
+{
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* v = values + std::ptrdiff_t(y - vy) * stride;
+        unsigned char* w = walls.row(y);
+        for (int x = x0; x < x1; ++x)
+            if (v[x - vx] > limit)
+                w[x] = 255;
+    }
+}
+
+void selection_walls(c_bitmap<unsigned char>& walls, Pic* doc, int x0, int y0, int x1, int y1, int limit)
+{
+    c_bitmap_shift<unsigned char>* sel = doc->selection_bitmap();
+    if (sel)
+        walls_over(walls, x0, y0, x1, y1, limit, sel->data, sel->stride, 0, 0);
+}
+
+struct tile_box {
+    int x0, y0, x1, y1;
+};
+
+tile_box tile_bounds(const Pic* doc, int c, int r)
+{
+    return {c * 64, r * 64, std::min(doc->width, c * 64 + 64), std::min(doc->height, r * 64 + 64)};
+}
+
+// The search region of the settings around (x, y).
+void set_region(const Pic* doc, int x, int y, c_fill_settings& s)
+{
+    if (s.use_size) {
+        s.region[0] = std::max(0, x - s.size), s.region[1] = std::min(doc->width, x + s.size);
+        s.region[2] = std::max(0, y - s.size), s.region[3] = std::min(doc->height, y + s.size);
+    } else {
+        s.region[0] = 0, s.region[1] = doc->width, s.region[2] = 0, s.region[3] = doc->height;
+    }
+}
+
+bool channel_target(const Pic* doc, const c_fill_settings& s) { return s.target == 1 && !doc->alpha_channels.empty(); }
+
+bool can_search(const Pic* doc) { return doc && doc->paper() && (doc->secondary_layer() || doc->current_layer()); }
+
+// The wall mask of the wall route.
+void build_walls(c_bitmap<unsigned char>& walls, Pic* doc, int x, int y, const c_fill_settings& s)
+{
+    if (channel_target(doc, s)) {
+        AlphaChannel* channel = doc->current_alpha ? doc->current_alpha : doc->alpha_channels[0];
+        build_channel_walls(walls, doc, channel, s);
+    } else if (!s.all_layers) {
+        Layer* layer = doc->secondary_layer() ? doc->secondary_layer() : doc->current_layer();
+        build_layer_walls(walls, doc, layer, layer_seed_color(layer, x, y), s);
+    } else {
+        build_composite_walls(walls, doc, composite_seed_color(doc, x, y), s);
+    }
+}
+
+// Steps after the fill: the result grown by the margin and clamped, then
+// antialias and expand, each from the current bitmap into the spare.
+c_bitmap<unsigned char>* finish_mask(Pic* doc, c_bitmap<unsigned char>* mask, c_bitmap<unsigned char>* spare,
+                                     c_fill_settings& s, int margin)
+{
+    int* r = s.result;
+    r[0] = std::max(0, r[0] - margin), r[1] = std::min(doc->width, r[1] + margin);
+    r[2] = std::max(0, r[2] - margin), r[3] = std::min(doc->height, r[3] + margin);
+    if (s.antialias) {
+        services().show_status_text("アンチエイリアス");
+        spare->grow_one_pixel(*mask, r[0], r[2], r[1], r[3]);
+        std::swap(mask, spare);
+    }
+    if (s.expand >= 1) {
+        services().show_status_text("拡張");
+        // dilate_from takes inclusive ends.
+        spare->dilate_from(*mask, s.expand, r[0], r[2], r[1] - 1, r[3] - 1);
+        std::swap(mask, spare);
+    }
+    return mask;
+}
+
+int margin_of(const c_fill_settings& s) { return s.antialias ? s.expand + 1 : s.expand; }
+
+}  // namespace
+
+// ---- seed colours and wall masks ----
+
+std::uint32_t layer_seed_color(Layer* layer, int x, int y)
+{
+    const layer_pixel p = get_layer_pixel(layer, x, y);
+    return std::uint32_t(p.red) | std::uint32_t(p.green) << 8 | std::uint32_t(p.blue) << 16 |
+           std::uint32_t(p.alpha) << 24;
+}
+
+std::uint32_t composite_seed_color(const Pic* doc, int x, int y)
+{
+    std::uint8_t rgb[3] = {0, 0, 0};
+    doc->composite_color_at(x, y, rgb);
+    return std::uint32_t(rgb[0]) | std::uint32_t(rgb[1]) << 8 | std::uint32_t(rgb[2]) << 16 | 0xFF000000u;
+}
+
+void build_channel_walls(c_bitmap<unsigned char>& walls, Pic* doc, AlphaChannel* channel,
+                         const c_fill_settings& s)
+{
+    for (int r = 0; r < doc->tile_rows; ++r)
+        for (int c = 0; c < doc->tile_columns; ++c) {
+            const tile_box b = tile_bounds(doc, c, r);
+            if (s.use_selection && doc->selection_exists)
+                selection_walls(walls, doc, b.x0, b.y0, b.x1, b.y1, s.tolerance);
+            const t_tile<64, 1>* tile = channel && channel->tiles ? channel->tiles->tile_at(c, r) : nullptr;
+            if (!tile || !tile->data)
+                continue;
+            t_tile_r<64, 1> px(tile);
+            if (px.pixels)
+                walls_over(walls, b.x0, b.y0, b.x1, b.y1, s.tolerance, px.pixels, 64, b.x0, b.y0);
+        }
+}
+
+void build_layer_walls(c_bitmap<unsigned char>& walls, Pic* doc, Layer* layer, std::uint32_t seed,
+                       const c_fill_settings& s)
+{
+    const int t = s.tolerance;
+    // Bounds of blue, green, red, alpha (tile byte order).
+    const int seed_channel[4] = {int((seed >> 16) & 0xFF), int((seed >> 8) & 0xFF), int(seed & 0xFF),
+                                 int(seed >> 24)};
+    int lo[4], hi[4];
+    for (int i = 0; i < 4; ++i)
+        lo[i] = std::max(0, seed_channel[i] - t), hi[i] = std::min(255, seed_channel[i] + t);
+    const bool transparent_matches = lo[3] == 0;
+    for (int r = 0; r < doc->tile_rows; ++r)
+        for (int c = 0; c < doc->tile_columns; ++c) {
+            const tile_box b = tile_bounds(doc, c, r);
+            if (s.use_selection && doc->selection_exists)
+                selection_walls(walls, doc, b.x0, b.y0, b.x1, b.y1, t);
+            const tile_record* tile = layer ? layer->display_tile(c, r) : nullptr;
+            if (!tile_has_data(tile) && layer)
+                tile = layer->base_tile(c, r);
+            std::unique_ptr<t_tile_r<64, 4>> px;
+            if (tile_has_data(tile))
+                px = std::make_unique<t_tile_r<64, 4>>(tile);
+            if (!px || !px->pixels) {
+                // No pixels: fully transparent.
+                if (!transparent_matches)
+                    walls.fill_box(b.x0, b.y0, b.x1, b.y1, 255);
+                continue;
+            }
+            for (int y = b.y0; y < b.y1; ++y) {
+                const unsigned char* p = px->pixels + (y - b.y0) * 64 * 4;
+                unsigned char* w = walls.row(y);
+                for (int x = b.x0; x < b.x1; ++x, p += 4) {
+                    if (transparent_matches && p[3] == 0) {
+                        w[x] = 0;
+                        continue;
+                    }
+                    if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] ||
+                        p[2] > hi[2] || p[3] < lo[3] || p[3] > hi[3])
+                        w[x] = 255;
+                }
+            }
+        }
+}
+
+void build_composite_walls(c_bitmap<unsigned char>& walls, Pic* doc, std::uint32_t seed, const c_fill_settings& s)
+{
+    c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
+    c_src_dib24::bound_check_col_range bounds(source, seed, s.tolerance);
+    c_bitmap_shift<unsigned char>* sel = s.use_selection ? doc->selection_bitmap() : nullptr;
+    for (int y = 0; y < doc->height; ++y) {
+        unsigned char* w = walls.row(y);
+        const unsigned char* sr = sel ? sel->row(y) : nullptr;
+        for (int x = 0; x < doc->width; ++x)
+            if (bounds.is_wall(x, y) || (sr && sr[x] > 32))
+                w[x] = 255;
+    }
+}
+
+// ---- entry points ----
+
+void seed_fill_selection(Pic* doc, int x, int y)
+{
+    c_set_cursor cursor(500);
+    if (!can_search(doc) || x < 0 || y < 0 || x >= doc->width || y >= doc->height)
+        return;
+    const unsigned char value = key_state[key_state_alt] ? 0 : 255;
+    services().show_status_text("マジックワンド1");
+    c_fill_select_obj filler(doc, value);
+    if (!filler.selection)
+        return;
+    if (wand_use_all_layers) {
+        c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
+        c_src_dib24::bound_check_col_range wall(source, composite_seed_color(doc, x, y), wand_tolerance);
+        run_seed_fill(source, wall, filler, doc->width, doc->height, x, y, wand_use_size, wand_size,
+                      wand_contiguous, &cursor, nullptr);
+    } else {
+        preload_current_layer(doc);
+        c_src_color_bitmap source(doc->paper_bitmap(), doc->width, doc->height);
+        c_src_color_bitmap::bound_check_col_range wall(source, layer_seed_color(doc->current_layer(), x, y),
+                                                        wand_tolerance);
+        run_seed_fill(source, wall, filler, doc->width, doc->height, x, y, wand_use_size, wand_size,
+                      wand_contiguous, &cursor, nullptr);
+    }
+}
+
+c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, int y, c_bitmap<unsigned char>* mask,
+                                        c_bitmap<unsigned char>* spare, c_fill_settings& s)
+{
+    if (s.close_gaps || key_state[key_state_shift])
+        return seed_fill_mask_closing(cursor, doc, x, y, mask, spare, s);
+    if (!can_search(doc))
+        return nullptr;
+    set_region(doc, x, y, s);
+    const int margin = margin_of(s);
+    services().show_status_text("シードフィル");
+    // The mask is fresh from the zeroed allocation, so the region grown by
+    // the margin already reads 0.
+    if (!s.use_selection && !channel_target(doc, s) && (!doc->secondary_layer() || s.all_layers)) {
+        if (!s.all_layers) {
+            preload_current_layer(doc);
+            c_src_color_bitmap source(doc->paper_bitmap(), doc->width, doc->height);
+            c_src_color_bitmap::bound_check_col_range wall(source, layer_seed_color(doc->current_layer(), x, y),
+                                                            s.tolerance);
+            run_seed_fill(source, wall, c_fill_bitmap_obj(mask), doc->width, doc->height, x, y, s.use_size,
+                          s.size, s.contiguous, cursor, s.result);
+        } else {
+            c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
+            c_src_dib24::bound_check_col_range wall(source, composite_seed_color(doc, x, y), s.tolerance);
+            run_seed_fill(source, wall, c_fill_bitmap_obj(mask), doc->width, doc->height, x, y, s.use_size,
+                          s.size, s.contiguous, cursor, s.result);
+        }
+    } else {
+        c_bitmap<unsigned char> walls(doc->width, doc->height, c_bitmap<unsigned char>::zeroed);
+        build_walls(walls, doc, x, y, s);
+        fill_over_walls(walls, mask, x, y, s, cursor, s.result);
+    }
+    return finish_mask(doc, mask, spare, s, margin);
+}
+
+c_bitmap<unsigned char>* seed_fill_mask_closing(c_set_cursor* cursor, Pic* doc, int x, int y,
+                                                c_bitmap<unsigned char>* mask, c_bitmap<unsigned char>* spare,
+                                                c_fill_settings& s)
+{
+    if (!can_search(doc))
+        return nullptr;
+    set_region(doc, x, y, s);
+    const int margin = margin_of(s);
+    services().show_status_text("シードフィル");
+    const int w = doc->width, h = doc->height;
+    c_bitmap<unsigned char> walls(w, h, c_bitmap<unsigned char>::zeroed);
+    build_walls(walls, doc, x, y, s);
+    const int g = s.gap_size;
+    const int* R = s.region;  // left, right, top, bottom
+    const std::uint32_t start = timeGetTime();
+    c_bitmap<unsigned char> v(w, h, c_bitmap<unsigned char>::zeroed);
+    c_bitmap<unsigned char> b(w, h, c_bitmap<unsigned char>::zeroed);
+    v.copy_rect(walls, R[0], R[2], R[1], R[3]);
+    // Closing: the disc bridges gaps up to about twice its radius.
+    v.dilate_rect(g, b, R[0], R[2], R[1], R[3]);
+    const std::uint32_t dilated = timeGetTime();
+    v.erode_rect(g, b, R[0], R[2], R[1], R[3]);
+    const std::uint32_t eroded = timeGetTime();
+    // B: the closed walls plus what is reachable inside them.
+    b.copy_rect(v, R[0], R[2], R[1], R[3]);
+    fill_over_walls(v, &b, x, y, s, cursor, nullptr);
+    // V: the closed walls plus what is reachable through the open walls.
+    fill_over_walls(walls, &v, x, y, s, cursor, nullptr);
+    v.clear_where_zero(b, R[0], R[2], R[1], R[3]);
+    v.invert_rect(R[0], R[2], R[1], R[3]);
+    v.overlay_nonzero(walls, R[0], R[2], R[1], R[3]);
+    fill_over_walls(v, mask, x, y, s, cursor, s.result);
+    const std::uint32_t end = timeGetTime();
+    debug_print_int(int(dilated - start));
+    debug_print_int(int(eroded - dilated));
+    debug_print_int(int(end - eroded));
+    return finish_mask(doc, mask, spare, s, margin);
+}
+
+}  // namespace paint

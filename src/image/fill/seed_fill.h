@@ -1,0 +1,216 @@
+// The seed fill behind the magic wand and the bucket: from a seed pixel it
+// grows the area whose pixels are not walls, either straight into the
+// document's selection or into an 8-bit result mask that the caller turns
+// into selection or paint.
+//
+// A pixel is a wall when its colour lies outside a box of +-tolerance around
+// the seed colour, or when a prepared wall mask holds a non-zero byte there.
+// The area grows by scanline spans kept on a growable stack of their own (no
+// recursion), or, with contiguous off, is every non-wall pixel of the search
+// region. Every object here lives for one fill on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "image/bitmap/bitmap.h"
+
+class c_set_cursor;
+class c_dib24_base;
+
+namespace paint {
+
+class Pic;
+class Layer;
+class AlphaChannel;
+class be_bitmap;
+
+// The options of one mask fill; the fill writes region and result.
+// Rectangles are left, right, top, bottom; right and bottom exclusive.
+struct c_fill_settings {
+    int expand = 0;         // 0..16, dilation of the result at the end
+    int tolerance = 32;     // 0..255, half-width of the colour box; also the selection and channel threshold
+    bool all_layers = false;
+    bool antialias = false;
+    bool use_size = false;  // limit the search to a square around the seed
+    int size = 30;          // 1..3600, half side of that square
+    bool contiguous = true;
+    bool close_gaps = false;
+    int gap_size = 10;      // 1..20, radius of the closing disc
+    int target = 0;         // 0 layer, 1 alpha channel
+    bool use_selection = false;
+    int region[4] = {0, 0, 0, 0};
+    int result[4] = {0, 0, 0, 0};
+};
+
+// ---- what is searched and how a wall is told ----
+
+// The document's 24-bit composite image: picture pixel (x, y) is image pixel
+// (x + 1, y + 1), blue, green, red.
+class c_src_dib24 {
+public:
+    c_src_dib24(const c_dib24_base* image, int width, int height);
+    const unsigned char* pixel(int x, int y) const;
+
+    const c_dib24_base* image;
+    int width, height;
+    int x_offset = 1, y_offset = 1;
+
+    // Walls: any of blue, green, red outside [c - t, c + t] of the seed.
+    class bound_check_col_range {
+    public:
+        // Seed colour as R | G << 8 | B << 16 (alpha ignored).
+        bound_check_col_range(const c_src_dib24& source, std::uint32_t seed, int tolerance);
+        bool is_wall(int x, int y) const;
+        const c_src_dib24* source;
+        int min_b, max_b, min_g, max_g, min_r, max_r;
+    };
+};
+
+// The document's 16-bit paper; a transparent cell reads alpha 0 with the
+// three colours 0xFFFF.
+class c_src_color_bitmap {
+public:
+    c_src_color_bitmap(const be_bitmap* bitmap, int width, int height);
+
+    const be_bitmap* bitmap;
+    int width, height;
+    int x_offset = 0, y_offset = 0;
+
+    // Walls in the 16-bit scale: colours outside [c - d, c + d] and alpha
+    // outside [max(1, a - d), a + d] (d = t x 256), so that a seed with any
+    // alpha never matches a fully transparent cell; a transparent seed takes
+    // any colour whose alpha is at most d.
+    class bound_check_col_range {
+    public:
+        // Seed colour as R | G << 8 | B << 16 | A << 24.
+        bound_check_col_range(const c_src_color_bitmap& source, std::uint32_t seed, int tolerance);
+        bool is_wall(int x, int y) const;
+        const c_src_color_bitmap* source;
+        int min_b, max_b, min_g, max_g, min_r, max_r, min_a, max_a;
+    };
+};
+
+// A wall mask: any non-zero byte is a wall.
+class c_src_bitmap_byte {
+public:
+    explicit c_src_bitmap_byte(const c_bitmap<unsigned char>* bitmap);
+    const c_bitmap<unsigned char>* bitmap;
+    int width, height;
+};
+
+class bound_check_bitmap {
+public:
+    explicit bound_check_bitmap(const c_src_bitmap_byte& source) : source(&source) {}
+    bool is_wall(int x, int y) const { return source->bitmap->at(x, y) != 0; }
+    const c_src_bitmap_byte* source;
+};
+
+// ---- what a found span does ----
+
+// Writes a value (255, or 0 to remove) into the document's selection, each
+// touched selection tile saved for undo first.
+class c_fill_select_obj {
+public:
+    c_fill_select_obj(Pic* doc, unsigned char value);
+    void fill_span(int x0, int x1, int y, unsigned char* visited_row);
+    unsigned char value;
+    Pic* doc;
+    c_bitmap_shift<unsigned char>* selection;
+};
+
+// Writes 255 into a result mask.
+class c_fill_bitmap_obj {
+public:
+    explicit c_fill_bitmap_obj(c_bitmap<unsigned char>* target) : target(target) {}
+    void fill_span(int x0, int x1, int y, unsigned char* visited_row);
+    c_bitmap<unsigned char>* target;
+};
+
+// The pending spans of a span fill, last in first out.
+class seed_fill_stack {
+public:
+    struct span {
+        std::int32_t x0, x1, y;  // x1 exclusive
+    };
+    // Reserves 10000 spans (none when that fails).
+    seed_fill_stack();
+    ~seed_fill_stack();
+    seed_fill_stack(const seed_fill_stack&) = delete;
+    seed_fill_stack& operator=(const seed_fill_stack&) = delete;
+
+    // Doubles a full array; when that fails the span is dropped with
+    // "memory alloc error" on the debug output and false comes back.
+    bool push(int x0, int x1, int y);
+    bool pop(span& out);
+
+    span* spans = nullptr;
+    std::int32_t capacity = 0;
+    std::int32_t count = 0;
+    std::int32_t peak = 0;  // the largest count this stack reached
+};
+
+// The largest span stack any fill reached since the last reset (for the
+// benchmarks).
+std::int32_t seed_fill_peak_stack();
+void reset_seed_fill_peak_stack();
+
+// The span fill over one source, wall test and filler.
+template <class Source, class Wall, class Filler>
+class c_seed_fill {
+public:
+    // Makes the visited bitmap (zeroed, so it takes memory only where the
+    // fill writes).
+    c_seed_fill(const Source& source, const Wall& wall, const Filler& filler, int width, int height);
+
+    // Contiguous: the span fill from (x, y); otherwise fill_all. A seed
+    // outside the image, or one that is itself a wall, fills nothing.
+    void fill(int x, int y, bool use_size, int size, bool contiguous, c_set_cursor* cursor);
+    void fill_all();
+    int scan_left(int x, int y) const;
+    int scan_right(int x, int y) const;
+    void push_row_spans(int a, int b, int row);
+
+    Wall wall;
+    Filler filler;
+    seed_fill_stack stack;
+    const Source* source;
+    int width, height;
+    std::unique_ptr<c_bitmap<unsigned char>> visited;
+    int region_top = 0, region_bottom = 0, region_left = 0, region_right = 0;
+    int filled_left = 0, filled_right = 0, filled_top = 0, filled_bottom = 0;
+};
+
+// ---- entry points ----
+
+// The plain magic wand: the found area straight into the selection (0 while
+// Alt is held, else 255), with the wand's settings.
+void seed_fill_selection(Pic* doc, int x, int y);
+
+// The mask fill with its finishing steps (antialias, expand); close gaps or
+// Shift take the gap-closing variant. mask and spare are document-sized
+// bitmaps from the zeroed constructor; the one holding the result comes
+// back (null when nothing could be searched), meaningful inside
+// settings.result.
+c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, int y, c_bitmap<unsigned char>* mask,
+                                        c_bitmap<unsigned char>* spare, c_fill_settings& settings);
+// The gap-closing variant: a second fill over the walls closed by a disc
+// of the gap size keeps the area from leaking through small gaps.
+c_bitmap<unsigned char>* seed_fill_mask_closing(c_set_cursor* cursor, Pic* doc, int x, int y,
+                                                c_bitmap<unsigned char>* mask, c_bitmap<unsigned char>* spare,
+                                                c_fill_settings& settings);
+
+// Wall masks; W arrives zeroed (a fresh bitmap of the document's size) and
+// only walls are written.
+void build_channel_walls(c_bitmap<unsigned char>& walls, Pic* doc, AlphaChannel* channel,
+                         const c_fill_settings& settings);
+void build_layer_walls(c_bitmap<unsigned char>& walls, Pic* doc, Layer* layer, std::uint32_t seed,
+                       const c_fill_settings& settings);
+void build_composite_walls(c_bitmap<unsigned char>& walls, Pic* doc, std::uint32_t seed,
+                           const c_fill_settings& settings);
+
+// Seed colours as R | G << 8 | B << 16 | A << 24.
+std::uint32_t layer_seed_color(Layer* layer, int x, int y);
+std::uint32_t composite_seed_color(const Pic* doc, int x, int y);
+
+}  // namespace paint
