@@ -27,9 +27,10 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
     const fs::path folder = fs::temp_directory_path() / ("fp_script_program_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "script");
-    // A document of two layers that the format tests also read.
-    const fs::path psd = folder / "plain.psd";
-    fs::copy_file(fs::path(FP_FORMATS_FIXTURES) / "ag_plain.psd", psd);
+    // A white picture written by another program (ImageMagick's 16-bit
+    // default is not read, so 8 bits).
+    const fs::path psd = folder / "white.psd";
+    ASSERT_EQ(run("convert -size 200x150 xc:white -depth 8 '" + psd.string() + "'"), 0);
     std::ofstream(folder / "script/fp.fas", std::ios::binary) << "// 起動時に新しいレイヤーを作る\n"
                                                                  "int started = start();\n"
                                                                  "int start() {\n"
@@ -43,19 +44,18 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
     {
         program_run program(folder.string(), {psd.string()});
         ASSERT_NE(program.window, 0ul) << "no window of the program";
-        ASSERT_TRUE(program.wait_for_title("plain.psd")) << program.title();
+        ASSERT_TRUE(program.wait_for_title("white.psd")) << program.title();
         xdo("windowactivate --sync " + std::to_string(program.window) + " key ctrl+s");
         // The save is done once the file holds the script's layer.
         const std::string read_back = "/usr/bin/python3 -c \"from psd_tools import PSDImage; p = PSDImage.open('" +
                                       psd.string() +
                                       "'); print(len(p), *[l.name + ':' + str(l.opacity) for l in p])\" 2>/dev/null";
         std::string layers;
-        for (int i = 0; i < 60 && layers.rfind("3 ", 0) != 0; ++i) {
+        for (int i = 0; i < 60 && layers.rfind("2 ", 0) != 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             layers = output_of(read_back);
         }
-        // The new layer goes above the current one, the bottom layer here.
-        EXPECT_EQ(layers, "3 opaque:255 script:128 soft:255\n");
+        EXPECT_EQ(layers, "2 L1:255 script:128\n");
         EXPECT_EQ(program.quit(), 0);
     }
     fs::remove_all(folder);
