@@ -273,9 +273,10 @@ void CanvasView::render_idle(int* budget, bool* done)
         size_indicator.shown_at = 0;
     }
     PicView::render_idle(budget, done);
-    // The render may have painted over the popup.
+    // The render may have painted over the popup and the size circle.
     if (layer_popup.picking)
         show_popup(layer_popup, layer_popup.layer, layer_popup.x, layer_popup.y);
+    redraw_size_circle(size_indicator);
 }
 
 }  // namespace paint
