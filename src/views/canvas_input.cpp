@@ -272,11 +272,13 @@ void CanvasView::render_idle(int* budget, bool* done)
         hide_size_circle(size_indicator);
         size_indicator.shown_at = 0;
     }
+    const std::uint32_t blits = window_blits;
     PicView::render_idle(budget, done);
     // The render may have painted over the popup and the size circle.
     if (layer_popup.picking)
         show_popup(layer_popup, layer_popup.layer, layer_popup.x, layer_popup.y);
-    redraw_size_circle(size_indicator);
+    if (window_blits != blits)
+        redraw_size_circle(size_indicator);
 }
 
 }  // namespace paint
