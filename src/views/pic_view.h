@@ -229,6 +229,9 @@ protected:
     void visible_pic_tiles(int& c0, int& r0, int& c1, int& r1);
     // Window output: blits a rectangle of the blit buffer to the window.
     void blit_to_window(HDC memory_dc, int x, int y, int w, int h);
+    // Counts the blits to the window: marks drawn straight on the window
+    // know when a render has painted over them.
+    std::uint32_t window_blits = 0;
     // Draws the outline overlays of the picture and the view into a buffer.
     void draw_overlay_paths(c_dib24_base* buffer);
     void delete_buffers();
