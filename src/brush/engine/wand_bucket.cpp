@@ -167,8 +167,9 @@ void BrushEngine::magic_wand_at(int x, int y)
     if (!has_paper(pic) || x < 0 || y < 0 || x >= pic->width || y >= pic->height)
         return;
     c_status_puts status(at_text("マジックワンド", x, y));
+    // Shift forces the gap closing, which only the mask route has.
     if (!wand_antialias && wand_expand == 0 && !close_gaps && !wand_use_selection && wand_target == 0 &&
-        (wand_use_all_layers || !pic->secondary_layer())) {
+        (wand_use_all_layers || !pic->secondary_layer()) && !key_state[key_state_shift]) {
         seed_fill_selection(pic, x, y);
         return;
     }
