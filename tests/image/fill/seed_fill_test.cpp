@@ -424,5 +424,122 @@ TEST(BitmapRects, CombineAndTexture)
     EXPECT_EQ(std::vector<int>(m.data, m.data + 10), (std::vector<int>{1, 128, 255, 1, 128, 255, 1, 128, 255, 1}));
 }
 
+
+// ---- gap closing against a reference written from the steps ----
+
+namespace closing_reference {
+
+using grid = std::vector<unsigned char>;
+
+grid morph(const grid& in, int w, int h, int r, bool dilate)
+{
+    grid out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int v = dilate ? 0 : 255;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    // Pixels beyond the picture count for neither.
+                    if (dx * dx + dy * dy > r * r || px < 0 || py < 0 || px >= w || py >= h)
+                        continue;
+                    const int s = in[std::size_t(py * w + px)];
+                    v = dilate ? std::max(v, s) : std::min(v, s);
+                }
+            out[std::size_t(y * w + x)] = (unsigned char)v;
+        }
+    return out;
+}
+
+// Writes 255 into target where a 4-connected flood from the seed over the
+// non-walls reaches.
+void flood(const grid& walls, grid& target, int w, int h, int sx, int sy)
+{
+    if (walls[std::size_t(sy * w + sx)])
+        return;
+    std::vector<char> seen(walls.size(), 0);
+    std::deque<std::pair<int, int>> todo{{sx, sy}};
+    seen[std::size_t(sy * w + sx)] = 1;
+    while (!todo.empty()) {
+        auto [x, y] = todo.front();
+        todo.pop_front();
+        target[std::size_t(y * w + x)] = 255;
+        const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& n : next) {
+            const std::size_t i = std::size_t(n[1] * w + n[0]);
+            if (n[0] >= 0 && n[1] >= 0 && n[0] < w && n[1] < h && !seen[i] && !walls[i]) {
+                seen[i] = 1;
+                todo.push_back({n[0], n[1]});
+            }
+        }
+    }
+}
+
+grid close_and_fill(const grid& walls, int w, int h, int g, int sx, int sy)
+{
+    grid v = morph(morph(walls, w, h, g, true), w, h, g, false);
+    grid b = v;
+    flood(v, b, w, h, sx, sy);
+    flood(walls, v, w, h, sx, sy);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!b[i])
+            v[i] = 0;
+        v[i] = v[i] ? 0 : 255;
+        if (walls[i])
+            v[i] = walls[i];
+    }
+    grid result(walls.size(), 0);
+    flood(v, result, w, h, sx, sy);
+    return result;
+}
+
+}  // namespace closing_reference
+
+TEST_F(SeedFill, GapClosingMatchesTheReferenceOnBrokenLines)
+{
+    const int w = 64, h = 40, line_top = 18, gap_left = 30;
+    struct line_case {
+        int thickness, gap, radius;
+        bool bridged;
+    };
+    std::vector<line_case> cases;
+    // Thin lines: the disc never bridges an end-to-end gap.
+    for (int thickness : {1, 2})
+        for (int gap : {1, 2, 4})
+            for (int radius = 1; radius <= 8; ++radius)
+                cases.push_back({thickness, gap, radius, false});
+    cases.push_back({3, 4, 3, true});
+    for (const line_case& c : cases) {
+        auto on_line = [&](int x, int y) {
+            return y >= line_top && y < line_top + c.thickness && !(x >= gap_left && x < gap_left + c.gap);
+        };
+        picture(w, h, [&](int x, int y) { return on_line(x, y) ? black : white; });
+        closing_reference::grid walls(std::size_t(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                walls[std::size_t(y * w + x)] = on_line(x, y) ? 255 : 0;
+        const closing_reference::grid want = closing_reference::close_and_fill(walls, w, h, c.radius, 5, 5);
+        c_fill_settings s;
+        s.all_layers = true;
+        s.close_gaps = true;
+        s.gap_size = c.radius;
+        fill(5, 5, s);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(result->at(x, y) != 0, want[std::size_t(y * w + x)] != 0)
+                    << "line " << c.thickness << " gap " << c.gap << " radius " << c.radius << " at " << x << "," << y;
+        // Bridged: nothing below the line is reached.
+        EXPECT_EQ(result->at(5, h - 2) == 0, c.bridged)
+            << "line " << c.thickness << " gap " << c.gap << " radius " << c.radius;
+        if (c.bridged) {
+            // The closed gap stops the fill inside itself: its far row stays
+            // unfilled (the rows toward the seed are filled, as the closed
+            // walls there are reachable).
+            for (int x = gap_left; x < gap_left + c.gap; ++x)
+                EXPECT_EQ(result->at(x, line_top + c.thickness - 1), 0) << "gap pixel " << x;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace paint
