@@ -1,0 +1,255 @@
+// The shape-fill rasteriser on a 128 x 128 picture: coverage of simple
+// outlines with and without the antialiased edge, the even-odd rule, edges
+// and hostile coordinates, and what its fill operations hand the engine.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "image/object/image_object.h"
+#include "image/path/path.h"
+#include "image/path/sub_path.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "tools/fill_path_data.h"
+#include "tools/tools_fixture.h"
+
+namespace paint {
+namespace {
+
+using namespace tools_fixture;
+
+std::vector<dab_span_context> raster_spans;
+std::vector<int> raster_coverage;
+
+void raster_recording_kernel(dab_span_context& span)
+{
+    raster_spans.push_back(span);
+    for (int i = 0; i < span.count; ++i)
+        raster_coverage.push_back(span.coverage[i]);
+}
+
+std::unique_ptr<SubPath> polygon(std::initializer_list<Pos2d> points)
+{
+    auto path = std::make_unique<SubPath>();
+    for (const Pos2d& p : points)
+        path->add_item(p, p, p, 1.0, 2.0);
+    return path;
+}
+
+std::unique_ptr<SubPath> ellipse(double x0, double y0, double x1, double y1)
+{
+    auto path = std::make_unique<SubPath>();
+    path->set_ellipse(x0, y0, x1, y1);
+    return path;
+}
+
+class Rasteriser : public tools_test {
+protected:
+    Rasteriser()
+    {
+        open(128, 128);
+        raster_spans.clear();
+        raster_coverage.clear();
+    }
+    ~Rasteriser() override { bitmap8_new_fill_for_tests = -1; }
+
+    std::unique_ptr<c_bitmap_shift<unsigned char>> raster(std::initializer_list<const SubPath*> paths, bool aa)
+    {
+        c_fill_path_data data(view.get());
+        for (const SubPath* p : paths)
+            data.add_sub_path(p);
+        return data.make_mask(aa, "なし");
+    }
+    static long long sum(const c_bitmap_shift<unsigned char>& m)
+    {
+        long long s = 0;
+        for (int y = 0; y < m.height; ++y)
+            for (int x = 0; x < m.width; ++x)
+                s += m.at(x, y);
+        return s;
+    }
+    // Every byte of the mask's bitmap, border included.
+    static std::vector<unsigned char> bytes(const c_bitmap_shift<unsigned char>& m)
+    {
+        return std::vector<unsigned char>(m.bitmap->data, m.bitmap->data + m.bitmap->pixel_count());
+    }
+};
+
+TEST_F(Rasteriser, RectangleWithAndWithoutAntialias)
+{
+    auto rect = polygon({{30, 30}, {90, 30}, {90, 70}, {30, 70}});
+    auto hard = raster({rect.get()}, false);
+    int count = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const bool in = x >= 30 && x <= 90 && y >= 30 && y <= 70;
+            ASSERT_EQ(hard->at(x, y), in ? 255 : 0) << x << "," << y;
+            count += in;
+        }
+    EXPECT_EQ(count, 61 * 41);
+    auto soft = raster({rect.get()}, true);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            if (x >= 31 && x <= 88 && y >= 31 && y <= 68) {
+                ASSERT_EQ(soft->at(x, y), 255) << x << "," << y;
+            }
+            if (x > 90 || y > 70 || x < 30 || y < 30) {
+                ASSERT_EQ(soft->at(x, y), 0) << x << "," << y;
+            }
+        }
+}
+
+TEST_F(Rasteriser, EdgeCellsTakeTheirShareOfTheOutline)
+{
+    // A right edge at x = 90.4: filled on the left, above and below, empty
+    // on the right, so the pixel keeps trunc(0.4 x 255).
+    auto rect = polygon({{30, 30}, {90.4, 30}, {90.4, 70}, {30, 70}});
+    auto soft = raster({rect.get()}, true);
+    EXPECT_EQ(soft->at(90, 50), int(0.4 * 255));
+    EXPECT_EQ(soft->at(91, 50), 0);
+}
+
+TEST_F(Rasteriser, AntialiasedEllipseCoversItsArea)
+{
+    auto e = ellipse(20, 20, 100, 60);
+    auto soft = raster({e.get()}, true);
+    const double area = std::numbers::pi * 40 * 20;
+    EXPECT_NEAR(double(sum(*soft)) / 255, area, area * 0.01);
+}
+
+TEST_F(Rasteriser, EvenOddLeavesTheOverlapOut)
+{
+    auto a = ellipse(10, 10, 70, 70), b = ellipse(40, 10, 100, 70);
+    auto both = raster({a.get(), b.get()}, false);
+    EXPECT_EQ(both->at(20, 40), 255);  // only in a
+    EXPECT_EQ(both->at(90, 40), 255);  // only in b
+    EXPECT_EQ(both->at(55, 40), 0);    // in both
+    EXPECT_EQ(both->at(5, 40), 0);
+}
+
+TEST_F(Rasteriser, EdgeCasesOfTheOutline)
+{
+    // Partly outside: clipped, and no byte outside the picture is written.
+    auto out = polygon({{-20, -20}, {40, -20}, {40, 140}, {-20, 140}});
+    auto clipped = raster({out.get()}, true);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (x != 40) {
+                ASSERT_EQ(clipped->at(x, y) != 0, x < 40) << x << "," << y;
+            }
+    for (int x = -1; x <= 128; ++x) {
+        ASSERT_EQ(clipped->at(x, -1), 0);
+        ASSERT_EQ(clipped->at(x, 128), 0);
+    }
+    // A horizontal tip: the apex row holds only the touched pixels.
+    auto tip = polygon({{50.5, 10.5}, {70.5, 40.5}, {30.5, 40.5}});
+    auto tipped = raster({tip.get()}, false);
+    int apex = 0;
+    for (int x = 0; x < 128; ++x) {
+        apex += tipped->at(x, 10) != 0;
+        ASSERT_EQ(tipped->at(x, 9), 0);
+    }
+    EXPECT_GE(apex, 1);
+    EXPECT_LE(apex, 2);
+    EXPECT_NE(tipped->at(50, 10), 0);
+}
+
+TEST_F(Rasteriser, EmptyAndHostileOutlinesLeaveTheMaskEmpty)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto one = polygon({{40, 40}});
+    auto with_nan = polygon({{10, 10}, {nan, 50}, {60, 60}});
+    auto with_inf = polygon({{10, 10}, {60, inf}, {60, 60}});
+    auto with_minus_inf = polygon({{-inf, 10}, {60, 10}, {60, 60}});
+    for (const SubPath* p : {one.get(), with_nan.get(), with_inf.get(), with_minus_inf.get()}) {
+        auto m = raster({p}, true);
+        EXPECT_EQ(sum(*m), 0);
+    }
+    // Huge but finite coordinates finish and fill the visible part.
+    auto huge = polygon({{-1e300, 20}, {1e300, 20}, {1e300, 30}, {-1e300, 30}});
+    auto band = raster({huge.get()}, true);
+    EXPECT_EQ(band->at(0, 25), 255);
+    EXPECT_EQ(band->at(127, 25), 255);
+    EXPECT_EQ(band->at(64, 40), 0);
+}
+
+TEST_F(Rasteriser, LeftoversInNewBitmapsChangeNothing)
+{
+    auto rect = polygon({{30.3, 30.6}, {90.2, 30.6}, {90.2, 70.7}, {30.3, 70.7}});
+    auto e = ellipse(20.5, 20.25, 100.75, 60.5);
+    const auto rect_clean = bytes(*raster({rect.get()}, true));
+    const auto ellipse_clean = bytes(*raster({e.get()}, true));
+    bitmap8_new_fill_for_tests = 255;
+    EXPECT_EQ(bytes(*raster({rect.get()}, true)), rect_clean);
+    EXPECT_EQ(bytes(*raster({e.get()}, true)), ellipse_clean);
+}
+
+TEST_F(Rasteriser, NothingPaintsWithAnEmptyMask)
+{
+    auto one = polygon({{40, 40}});
+    pic->selection_bitmap()->at(40, 40) = 200;
+    pic->selection_exists = 1;
+    const std::size_t records = pic->undo_list.size();
+    engine.fill_kernel_hook = raster_recording_kernel;
+    {
+        c_fill_path_data d(view.get());
+        d.add_sub_path(one.get());
+        d.fill_with_brush(256, true, "なし");
+    }
+    {
+        c_fill_path_data d(view.get());
+        d.add_sub_path(one.get());
+        d.erase_area(256, true, "なし");
+    }
+    {
+        c_fill_path_data d(view.get());
+        d.add_sub_path(one.get());
+        d.deselect_area(256, true, "なし");
+    }
+    EXPECT_TRUE(raster_spans.empty());
+    EXPECT_EQ(pic->selection_bitmap()->at(40, 40), 200);
+    EXPECT_EQ(red(40, 40), 255);
+    (void)records;
+}
+
+TEST_F(Rasteriser, FillIntoTilesWritesFreshTilesWhereTheMaskHasData)
+{
+    auto rect = polygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
+    Tiles grid(&app.mgr, 2, 2);
+    // A tile the outline never reaches keeps what it held.
+    ensure_tile(grid, 1, 1);
+    {
+        t_tile_w<64, 4> w(grid.tile_at(1, 1));
+        w.pixels[0] = 77;
+    }
+    c_fill_path_data data(view.get());
+    data.add_sub_path(rect.get());
+    data.fill_into_tiles(grid, RGB(10, 20, 30), 128, false);
+    t_tile_r<64, 4> filled(grid.tile_at(0, 0));
+    ASSERT_NE(filled.pixels, nullptr);
+    const unsigned char* p = filled.pixels + (20 * 64 + 20) * 4;
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{30, 20, 10, 127}));
+    const unsigned char* outside = filled.pixels + (60 * 64 + 60) * 4;
+    EXPECT_EQ(outside[3], 0);
+    EXPECT_EQ(grid.tile_at(1, 0)->data, nullptr);
+    t_tile_r<64, 4> kept(grid.tile_at(1, 1));
+    EXPECT_EQ(kept.pixels[0], 77);
+}
+
+TEST_F(Rasteriser, FillPathPaintsAtOpacity255)
+{
+    pic->paths.push_back(std::make_unique<Path>());
+    Path* path = pic->paths.back();
+    path->add_sub_path(polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}));
+    pic->current_path = path;
+    engine.fill_kernel_hook = raster_recording_kernel;
+    view->fill_path();
+    ASSERT_FALSE(raster_coverage.empty());
+    EXPECT_EQ(*std::max_element(raster_coverage.begin(), raster_coverage.end()), 65025);
+}
+
+}  // namespace
+}  // namespace paint
