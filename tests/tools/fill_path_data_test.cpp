@@ -12,6 +12,9 @@
 #include "image/path/sub_path.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/vector/vec_object.h"
+#include "foundation/settings/setting_values.h"
+#include "support/setting_guard.h"
 #include "tools/fill_path_data.h"
 #include "tools/tools_fixture.h"
 
@@ -249,6 +252,63 @@ TEST_F(Rasteriser, FillPathPaintsAtOpacity255)
     view->fill_path();
     ASSERT_FALSE(raster_coverage.empty());
     EXPECT_EQ(*std::max_element(raster_coverage.begin(), raster_coverage.end()), 65025);
+}
+
+TEST_F(Rasteriser, FinishingAPendingPathFillsSelectsOrAttachesAnObject)
+{
+    test::setting_guard keep(shape_mode, vector_mode, shape_opacity, shape_antialias);
+    shape_opacity = 256;
+    shape_antialias = true;
+    auto triangle = [&] {
+        pic->reset_work_path2();
+        pic->new_work_subpath2();
+        for (Pos2d p : {Pos2d{20, 20}, Pos2d{100, 20}, Pos2d{60, 100}})
+            pic->work_subpath->add_item(p, p, p, 1.0, 2.0);
+        tools->register_pending(command_curve);
+        pic->begin_command(command_freehand, nullptr);
+        pic->begin_command(0, nullptr);
+    };
+    struct shape_case {
+        int mode;
+        bool fills;
+    };
+    data->current_tool = 15;
+    for (shape_case c : {shape_case{8, true}, shape_case{7, false}, shape_case{6, true}, shape_case{5, false}}) {
+        shape_mode = c.mode;
+        // A selection elsewhere, which a replacing selection clears.
+        pic->selection_bitmap()->at(5, 5) = c.fills ? 0 : 100;
+        pic->selection_exists = c.fills ? 0 : 1;
+        triangle();
+        EXPECT_EQ(pic->work_subpath, nullptr) << c.mode;
+        if (c.fills) {
+            EXPECT_EQ(red(60, 40), 0) << c.mode;
+            EXPECT_EQ(red(5, 5), 255) << c.mode;
+            EXPECT_EQ(pic->selection_bitmap()->at(60, 40), 0) << c.mode;
+        } else {
+            EXPECT_EQ(red(60, 40), 255) << c.mode;
+            EXPECT_EQ(pic->selection_bitmap()->at(60, 40), 255) << c.mode;
+            EXPECT_EQ(pic->selection_bitmap()->at(5, 5), 0) << c.mode;
+        }
+        pic->undo();
+    }
+    // The vector tool's mode 6: an opaque object holding a copy of the path,
+    // with no undo record.
+    data->current_tool = 16;
+    vector_mode = 6;
+    colours.set_select_rgb(RGB(10, 20, 30));
+    const std::size_t records = pic->undo_list.size();
+    triangle();
+    EXPECT_EQ(pic->undo_list.size(), records);
+    ASSERT_EQ(layer()->image->objects.size(), 1u);
+    c_vec_object* object = layer()->image->objects[0];
+    ASSERT_NE(object->outline, nullptr);
+    EXPECT_EQ(object->outline->items.size(), 3u);
+    EXPECT_EQ(object->outline->items[1]->anchor.x, 100);
+    const t_tile<64, 4>* tile = object->tile_under(60, 40);
+    ASSERT_NE(tile, nullptr);
+    t_tile_r<64, 4> px(tile);
+    const unsigned char* p = px.pixels + (40 * 64 + 60) * 4;
+    EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{30, 20, 10, 255}));
 }
 
 }  // namespace
