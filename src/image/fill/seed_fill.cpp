@@ -581,8 +581,8 @@ c_bitmap<unsigned char>* seed_fill_mask_closing(c_set_cursor* cursor, Pic* doc, 
     const std::uint32_t dilated = timeGetTime();
     v.erode_rect(g, b, R[0], R[2], R[1], R[3]);
     const std::uint32_t eroded = timeGetTime();
-    // B: the closed walls plus what is reachable inside them.
-    b.copy_rect(v, R[0], R[2], R[1], R[3]);
+    // B, left as a copy of V by the erosion: the closed walls plus what is
+    // reachable inside them.
     fill_over_walls(v, &b, x, y, s, cursor, nullptr);
     // V: the closed walls plus what is reachable through the open walls.
     fill_over_walls(walls, &v, x, y, s, cursor, nullptr);
