@@ -6,6 +6,7 @@
 // figures); the smoke run uses small ones.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -262,6 +263,16 @@ double resident()
             return std::atof(line.c_str() + 6) * 1024;
     return 0;
 }
+// Large blocks always come fresh from the system, so that what a click
+// writes shows in the resident set (glibc would otherwise raise its mmap
+// threshold after the first large free and serve later blocks from memory
+// already resident).
+const bool fresh_large_blocks = [] {
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024);
+    return true;
+}();
+
 void reset_peak()
 {
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -3,10 +3,13 @@
 // and hostile coordinates, and what its fill operations hand the engine.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
+#include "brush/params/brush_param_table.h"
+#include "brush/types/brush_type.h"
 #include "image/object/image_object.h"
 #include "image/path/path.h"
 #include "image/path/sub_path.h"
@@ -309,6 +312,37 @@ TEST_F(Rasteriser, FinishingAPendingPathFillsSelectsOrAttachesAnObject)
     t_tile_r<64, 4> px(tile);
     const unsigned char* p = px.pixels + (40 * 64 + 60) * 4;
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{30, 20, 10, 255}));
+}
+
+// Records the bezier segments the engine hands its brush type.
+class bezier_recorder : public c_brush_type {
+public:
+    bezier_recorder() { type_id = 977; }
+    void subdivide_bezier(const Pos2d& q0, const Pos2d&, const Pos2d&, const Pos2d& q3, double pa, double pb, double,
+                          double) override
+    {
+        segments.push_back({q0.x, q3.x, pa, pb});
+    }
+    std::vector<std::array<double, 4>> segments;
+};
+
+TEST_F(Rasteriser, StrokePathDrawsEverySegmentWithTheNodePressures)
+{
+    auto* recorder = new bezier_recorder;
+    engine.add_brush_type(recorder);
+    brush().slots[bp_brush_type].i = 977;
+    pic->paths.push_back(std::make_unique<Path>());
+    Path* path = pic->paths.back();
+    auto first = polygon({{10, 10}, {30, 10}, {50, 10}});
+    first->items[1]->pressure = 0.5;
+    path->add_sub_path(std::move(first));
+    path->add_sub_path(polygon({{70, 20}, {90, 20}}));
+    pic->current_path = path;
+    view->stroke_path();
+    ASSERT_EQ(recorder->segments.size(), 3u);
+    EXPECT_EQ(recorder->segments[0], (std::array<double, 4>{10, 30, 4095, 2047}));
+    EXPECT_EQ(recorder->segments[1], (std::array<double, 4>{30, 50, 2047, 4095}));
+    EXPECT_EQ(recorder->segments[2], (std::array<double, 4>{70, 90, 4095, 4095}));
 }
 
 }  // namespace
