@@ -36,7 +36,7 @@ void raster_recording_kernel(dab_span_context& span)
         raster_coverage.push_back(span.coverage[i]);
 }
 
-std::unique_ptr<SubPath> polygon(std::initializer_list<Pos2d> points)
+std::unique_ptr<SubPath> raster_polygon(std::initializer_list<Pos2d> points)
 {
     auto path = std::make_unique<SubPath>();
     for (const Pos2d& p : points)
@@ -44,7 +44,7 @@ std::unique_ptr<SubPath> polygon(std::initializer_list<Pos2d> points)
     return path;
 }
 
-std::unique_ptr<SubPath> ellipse(double x0, double y0, double x1, double y1)
+std::unique_ptr<SubPath> raster_ellipse(double x0, double y0, double x1, double y1)
 {
     auto path = std::make_unique<SubPath>();
     path->set_ellipse(x0, y0, x1, y1);
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(Rasteriser, RectangleWithAndWithoutAntialias)
 {
-    auto rect = polygon({{30, 30}, {90, 30}, {90, 70}, {30, 70}});
+    auto rect = raster_polygon({{30, 30}, {90, 30}, {90, 70}, {30, 70}});
     auto hard = raster({rect.get()}, false);
     int count = 0;
     for (int y = 0; y < 128; ++y)
@@ -111,7 +111,7 @@ TEST_F(Rasteriser, EdgeCellsTakeTheirShareOfTheOutline)
 {
     // A right edge at x = 90.4: filled on the left, above and below, empty
     // on the right, so the pixel keeps trunc(0.4 x 255).
-    auto rect = polygon({{30, 30}, {90.4, 30}, {90.4, 70}, {30, 70}});
+    auto rect = raster_polygon({{30, 30}, {90.4, 30}, {90.4, 70}, {30, 70}});
     auto soft = raster({rect.get()}, true);
     EXPECT_EQ(soft->at(90, 50), int(0.4 * 255));
     EXPECT_EQ(soft->at(91, 50), 0);
@@ -119,7 +119,7 @@ TEST_F(Rasteriser, EdgeCellsTakeTheirShareOfTheOutline)
 
 TEST_F(Rasteriser, AntialiasedEllipseCoversItsArea)
 {
-    auto e = ellipse(20, 20, 100, 60);
+    auto e = raster_ellipse(20, 20, 100, 60);
     auto soft = raster({e.get()}, true);
     const double area = std::numbers::pi * 40 * 20;
     EXPECT_NEAR(double(sum(*soft)) / 255, area, area * 0.01);
@@ -127,7 +127,7 @@ TEST_F(Rasteriser, AntialiasedEllipseCoversItsArea)
 
 TEST_F(Rasteriser, EvenOddLeavesTheOverlapOut)
 {
-    auto a = ellipse(10, 10, 70, 70), b = ellipse(40, 10, 100, 70);
+    auto a = raster_ellipse(10, 10, 70, 70), b = raster_ellipse(40, 10, 100, 70);
     auto both = raster({a.get(), b.get()}, false);
     EXPECT_EQ(both->at(20, 40), 255);  // only in a
     EXPECT_EQ(both->at(90, 40), 255);  // only in b
@@ -138,7 +138,7 @@ TEST_F(Rasteriser, EvenOddLeavesTheOverlapOut)
 TEST_F(Rasteriser, EdgeCasesOfTheOutline)
 {
     // Partly outside: clipped, and no byte outside the picture is written.
-    auto out = polygon({{-20, -20}, {40, -20}, {40, 140}, {-20, 140}});
+    auto out = raster_polygon({{-20, -20}, {40, -20}, {40, 140}, {-20, 140}});
     auto clipped = raster({out.get()}, true);
     for (int y = 0; y < 128; ++y)
         for (int x = 0; x < 128; ++x)
@@ -150,7 +150,7 @@ TEST_F(Rasteriser, EdgeCasesOfTheOutline)
         ASSERT_EQ(clipped->at(x, 128), 0);
     }
     // A horizontal tip: the apex row holds only the touched pixels.
-    auto tip = polygon({{50.5, 10.5}, {70.5, 40.5}, {30.5, 40.5}});
+    auto tip = raster_polygon({{50.5, 10.5}, {70.5, 40.5}, {30.5, 40.5}});
     auto tipped = raster({tip.get()}, false);
     int apex = 0;
     for (int x = 0; x < 128; ++x) {
@@ -166,16 +166,16 @@ TEST_F(Rasteriser, EmptyAndHostileOutlinesLeaveTheMaskEmpty)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    auto one = polygon({{40, 40}});
-    auto with_nan = polygon({{10, 10}, {nan, 50}, {60, 60}});
-    auto with_inf = polygon({{10, 10}, {60, inf}, {60, 60}});
-    auto with_minus_inf = polygon({{-inf, 10}, {60, 10}, {60, 60}});
+    auto one = raster_polygon({{40, 40}});
+    auto with_nan = raster_polygon({{10, 10}, {nan, 50}, {60, 60}});
+    auto with_inf = raster_polygon({{10, 10}, {60, inf}, {60, 60}});
+    auto with_minus_inf = raster_polygon({{-inf, 10}, {60, 10}, {60, 60}});
     for (const SubPath* p : {one.get(), with_nan.get(), with_inf.get(), with_minus_inf.get()}) {
         auto m = raster({p}, true);
         EXPECT_EQ(sum(*m), 0);
     }
     // Huge but finite coordinates finish and fill the visible part.
-    auto huge = polygon({{-1e300, 20}, {1e300, 20}, {1e300, 30}, {-1e300, 30}});
+    auto huge = raster_polygon({{-1e300, 20}, {1e300, 20}, {1e300, 30}, {-1e300, 30}});
     auto band = raster({huge.get()}, true);
     EXPECT_EQ(band->at(0, 25), 255);
     EXPECT_EQ(band->at(127, 25), 255);
@@ -184,8 +184,8 @@ TEST_F(Rasteriser, EmptyAndHostileOutlinesLeaveTheMaskEmpty)
 
 TEST_F(Rasteriser, LeftoversInNewBitmapsChangeNothing)
 {
-    auto rect = polygon({{30.3, 30.6}, {90.2, 30.6}, {90.2, 70.7}, {30.3, 70.7}});
-    auto e = ellipse(20.5, 20.25, 100.75, 60.5);
+    auto rect = raster_polygon({{30.3, 30.6}, {90.2, 30.6}, {90.2, 70.7}, {30.3, 70.7}});
+    auto e = raster_ellipse(20.5, 20.25, 100.75, 60.5);
     const auto rect_clean = bytes(*raster({rect.get()}, true));
     const auto ellipse_clean = bytes(*raster({e.get()}, true));
     bitmap8_new_fill_for_tests = 255;
@@ -195,7 +195,7 @@ TEST_F(Rasteriser, LeftoversInNewBitmapsChangeNothing)
 
 TEST_F(Rasteriser, NothingPaintsWithAnEmptyMask)
 {
-    auto one = polygon({{40, 40}});
+    auto one = raster_polygon({{40, 40}});
     pic->selection_bitmap()->at(40, 40) = 200;
     pic->selection_exists = 1;
     const std::size_t records = pic->undo_list.size();
@@ -223,7 +223,7 @@ TEST_F(Rasteriser, NothingPaintsWithAnEmptyMask)
 
 TEST_F(Rasteriser, FillIntoTilesWritesFreshTilesWhereTheMaskHasData)
 {
-    auto rect = polygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
+    auto rect = raster_polygon({{10, 10}, {50, 10}, {50, 50}, {10, 50}});
     Tiles grid(&app.mgr, 2, 2);
     // A tile the outline never reaches keeps what it held.
     ensure_tile(grid, 1, 1);
@@ -249,7 +249,7 @@ TEST_F(Rasteriser, FillPathPaintsAtOpacity255)
 {
     pic->paths.push_back(std::make_unique<Path>());
     Path* path = pic->paths.back();
-    path->add_sub_path(polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}));
+    path->add_sub_path(raster_polygon({{10, 10}, {30, 10}, {30, 30}, {10, 30}}));
     pic->current_path = path;
     engine.fill_kernel_hook = raster_recording_kernel;
     view->fill_path();
@@ -333,10 +333,10 @@ TEST_F(Rasteriser, StrokePathDrawsEverySegmentWithTheNodePressures)
     brush().slots[bp_brush_type].i = 977;
     pic->paths.push_back(std::make_unique<Path>());
     Path* path = pic->paths.back();
-    auto first = polygon({{10, 10}, {30, 10}, {50, 10}});
+    auto first = raster_polygon({{10, 10}, {30, 10}, {50, 10}});
     first->items[1]->pressure = 0.5;
     path->add_sub_path(std::move(first));
-    path->add_sub_path(polygon({{70, 20}, {90, 20}}));
+    path->add_sub_path(raster_polygon({{70, 20}, {90, 20}}));
     pic->current_path = path;
     view->stroke_path();
     ASSERT_EQ(recorder->segments.size(), 3u);

@@ -24,9 +24,9 @@ namespace {
 
 using namespace fill_fixture;
 
-const bgra red{0, 0, 255, 255};
-const bgra near_red{0, 0, 235, 255};  // red 20 below
-const bgra clear{0, 0, 0, 0};
+const bgra seed_red{0, 0, 255, 255};
+const bgra seed_near_red{0, 0, 235, 255};  // seed_red 20 below
+const bgra seed_clear{0, 0, 0, 0};
 
 class SeedFill : public ::testing::Test {
 protected:
@@ -79,16 +79,16 @@ private:
 };
 
 // The four ways to search a picture of opaque pixels agree.
-enum class route { layer_colours, composite_colours, layer_walls, composite_walls };
+enum class seed_route { layer_colours, composite_colours, layer_walls, composite_walls };
 
-c_fill_settings route_settings(route r, int tolerance, bool contiguous)
+c_fill_settings seed_route_settings(seed_route r, int tolerance, bool contiguous)
 {
     c_fill_settings s;
     s.tolerance = tolerance;
     s.contiguous = contiguous;
-    s.all_layers = r == route::composite_colours || r == route::composite_walls;
-    // Use selection without a selection takes the wall route and adds no walls.
-    s.use_selection = r == route::layer_walls || r == route::composite_walls;
+    s.all_layers = r == seed_route::composite_colours || r == seed_route::composite_walls;
+    // Use selection without a selection takes the wall seed_route and adds no walls.
+    s.use_selection = r == seed_route::layer_walls || r == seed_route::composite_walls;
     return s;
 }
 
@@ -112,11 +112,11 @@ TEST_F(SeedFill, ToleranceAndContiguityOnEveryRoute)
         {32, true, {"###.....", "###.....", "###.....", "........", "........"}},
         {32, false, {"###.####", "###.####", "###.....", "....####", "########"}},
     };
-    picture(grid, {{'a', red}, {'b', black}, {'c', near_red}});
-    for (route r : {route::layer_colours, route::composite_colours, route::layer_walls, route::composite_walls})
+    picture(grid, {{'a', seed_red}, {'b', black}, {'c', seed_near_red}});
+    for (seed_route r : {seed_route::layer_colours, seed_route::composite_colours, seed_route::layer_walls, seed_route::composite_walls})
         for (const fill_case& c : cases) {
-            c_fill_settings s = route_settings(r, c.tolerance, c.contiguous);
-            EXPECT_EQ(fill(0, 0, s), c.want) << "route " << int(r) << " tolerance " << c.tolerance;
+            c_fill_settings s = seed_route_settings(r, c.tolerance, c.contiguous);
+            EXPECT_EQ(fill(0, 0, s), c.want) << "seed_route " << int(r) << " tolerance " << c.tolerance;
         }
 }
 
@@ -138,7 +138,7 @@ TEST_F(SeedFill, TransparencyOnTheColourAndWallRoutes)
 {
     const bgra alpha32{0, 0, 255, 32}, alpha33{255, 0, 0, 33}, alpha20{0, 255, 0, 20};
     picture({"oots", "gtbt", "gu.t"},
-            {{'o', white}, {'t', clear}, {'s', alpha32}, {'u', alpha33}, {'g', alpha20}, {'b', black}, {'.', clear}});
+            {{'o', white}, {'t', seed_clear}, {'s', alpha32}, {'u', alpha33}, {'g', alpha20}, {'b', black}, {'.', seed_clear}});
     struct transparency_case {
         const char* what;
         int x, y, tolerance;
@@ -150,12 +150,12 @@ TEST_F(SeedFill, TransparencyOnTheColourAndWallRoutes)
         {"opaque seed", 0, 0, 255, false, true, {"##..", "#...", "##.."}},
         // A transparent seed takes every pixel of alpha <= 32 whatever its colour.
         {"transparent seed", 2, 0, 32, false, false, {"..##", "##.#", "#.##"}},
-        // The wall route takes alpha 0 when the seed's alpha is within the tolerance.
-        {"wall route", 0, 1, 32, true, true, {"....", "##..", "#..."}},
-        {"wall route, narrow", 0, 1, 10, true, true, {"....", "#...", "#..."}},
+        // The wall seed_route takes alpha 0 when the seed's alpha is within the tolerance.
+        {"wall seed_route", 0, 1, 32, true, true, {"....", "##..", "#..."}},
+        {"wall seed_route, narrow", 0, 1, 10, true, true, {"....", "#...", "#..."}},
     };
     for (const transparency_case& c : cases) {
-        c_fill_settings s = route_settings(c.walls ? route::layer_walls : route::layer_colours, c.tolerance,
+        c_fill_settings s = seed_route_settings(c.walls ? seed_route::layer_walls : seed_route::layer_colours, c.tolerance,
                                            c.contiguous);
         EXPECT_EQ(fill(c.x, c.y, s), c.want) << c.what;
     }
@@ -183,23 +183,23 @@ TEST_F(SeedFill, ChannelAndSelectionWalls)
 
     // With use selection, selection values above the tolerance stop a layer
     // fill; on the composite the threshold is 32 whatever the tolerance.
-    s = route_settings(route::layer_walls, 100, true);
+    s = seed_route_settings(seed_route::layer_walls, 100, true);
     select_all(0);
     for (int y = 0; y < 3; ++y) {
         pic->selection_bitmap()->at(4, y) = 101;
         pic->selection_bitmap()->at(6, y) = 33;
     }
     EXPECT_EQ(fill(0, 0, s), (std::vector<std::string>{"####....", "####....", "####...."}));
-    s = route_settings(route::composite_walls, 100, true);
+    s = seed_route_settings(seed_route::composite_walls, 100, true);
     EXPECT_EQ(fill(7, 0, s), (std::vector<std::string>{".......#", ".......#", ".......#"}));
 }
 
 TEST_F(SeedFill, SelectionWallsLeaveTransparentPixelsToATransparentSeed)
 {
-    Pic* pic = picture({"ttttb"}, {{'t', clear}, {'b', black}});
+    Pic* pic = picture({"ttttb"}, {{'t', seed_clear}, {'b', black}});
     select_all(0);
     pic->selection_bitmap()->at(2, 0) = 255;
-    c_fill_settings s = route_settings(route::layer_walls, 32, true);
+    c_fill_settings s = seed_route_settings(seed_route::layer_walls, 32, true);
     EXPECT_EQ(fill(0, 0, s), (std::vector<std::string>{"####."}));
 }
 
@@ -240,7 +240,7 @@ TEST_F(SeedFill, ResultRectangleGrowsByTheMarginAndStaysInThePicture)
 
 // 4-connected flood of equal values from (sx, sy); the filled bounding box
 // as left, right, top, bottom.
-std::vector<char> reference_flood(const std::vector<int>& colour, int w, int h, int sx, int sy,
+std::vector<char> seed_reference_flood(const std::vector<int>& colour, int w, int h, int sx, int sy,
                                   std::array<int, 4>& box)
 {
     std::vector<char> in(colour.size(), 0);
@@ -269,7 +269,7 @@ std::vector<char> reference_flood(const std::vector<int>& colour, int w, int h, 
 TEST_F(SeedFill, EveryInstanceFillsWhatAPlainFloodFills)
 {
     const int w = 64, h = 48;
-    const bgra palette[3] = {red, black, white};
+    const bgra palette[3] = {seed_red, black, white};
     std::mt19937 random(1234);
     for (int round = 0; round < 200; ++round) {
         std::vector<int> colour(std::size_t(w * h));
@@ -278,7 +278,7 @@ TEST_F(SeedFill, EveryInstanceFillsWhatAPlainFloodFills)
         Pic* pic = picture(w, h, [&](int x, int y) { return palette[colour[std::size_t(y * w + x)]]; });
         const int sx = int(random() % w), sy = int(random() % h);
         std::array<int, 4> box;
-        const std::vector<char> want = reference_flood(colour, w, h, sx, sy, box);
+        const std::vector<char> want = seed_reference_flood(colour, w, h, sx, sy, box);
         const std::uint32_t seed_layer = layer_seed_color(pic->current_layer(), sx, sy);
         const std::uint32_t seed_composite = composite_seed_color(pic, sx, sy);
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -344,14 +344,14 @@ TEST_F(SeedFill, EveryInstanceFillsWhatAPlainFloodFills)
 
 // ---- many pending spans on a small stack ----
 
-struct grating_run {
+struct seed_grating_run {
     bool complete = false;
     std::int32_t peak = 0;
 };
 
-void* run_grating(void* arg)
+void* seed_run_grating(void* arg)
 {
-    auto* run = static_cast<grating_run*>(arg);
+    auto* run = static_cast<seed_grating_run*>(arg);
     const int n = 400;
     // Every other row holds a post at every other pixel.
     c_bitmap<unsigned char> walls(n, n, c_bitmap<unsigned char>::zeroed);
@@ -374,12 +374,12 @@ void* run_grating(void* arg)
 
 TEST(SeedFillStack, GratingLeavesManySpansPendingOnASmallStack)
 {
-    grating_run run;
+    seed_grating_run run;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, run_grating, &run), 0);
+    ASSERT_EQ(pthread_create(&thread, &attr, seed_run_grating, &run), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     EXPECT_TRUE(run.complete);
