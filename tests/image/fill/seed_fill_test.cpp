@@ -132,6 +132,16 @@ TEST_F(SeedFill, UseSizeKeepsToTheSquareAroundTheSeed)
             ASSERT_EQ(rows[y][x] == '#', x >= 7 && x <= 12 && y >= 7 && y <= 12) << x << "," << y;
     EXPECT_EQ((std::vector<int>{s.result[0], s.result[1], s.result[2], s.result[3]}),
               (std::vector<int>{7, 13, 7, 13}));
+    // A seed outside the picture finds nothing to search.
+    for (auto [x, y] : {std::pair{-1, 3}, std::pair{30, 3}, std::pair{3, -1}, std::pair{3, 30}}) {
+        for (bool all_layers : {false, true}) {
+            c_fill_settings outside;
+            outside.all_layers = all_layers;
+            EXPECT_TRUE(fill(x, y, outside).empty()) << x << "," << y;
+            outside.close_gaps = true;
+            EXPECT_TRUE(fill(x, y, outside).empty()) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(SeedFill, TransparencyOnTheColourAndWallRoutes)
