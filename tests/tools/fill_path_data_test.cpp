@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "brush/params/brush_param_table.h"
+#include "brush/tablet/stroke_stabiliser.h"
 #include "brush/types/brush_type.h"
 #include "image/object/image_object.h"
 #include "image/path/path.h"
@@ -343,6 +344,40 @@ TEST_F(Rasteriser, StrokePathDrawsEverySegmentWithTheNodePressures)
     EXPECT_EQ(recorder->segments[0], (std::array<double, 4>{10, 30, 4095, 2047}));
     EXPECT_EQ(recorder->segments[1], (std::array<double, 4>{30, 50, 2047, 4095}));
     EXPECT_EQ(recorder->segments[2], (std::array<double, 4>{70, 90, 4095, 4095}));
+}
+
+TEST_F(Rasteriser, PenLassoSkipsPacketsWithoutPressure)
+{
+    test::setting_guard keep(lasso_mode, lasso_antialias, lasso_add_mode);
+    lasso_mode = 2;
+    lasso_antialias = false;
+    lasso_add_mode = false;
+    view->pen_in_proximity = 1;
+    tools->lasso_down(20, 20, 0);
+    c_tablet* tablet = view->get_tablet();
+    // Unsmoothed, so that the packets arrive as sent.
+    tablet->in_stroke = 0;
+    struct packet {
+        int x, y, pressure;
+    };
+    for (packet p : {packet{60, 60, 0}, packet{100, 20, 3000}, packet{70, 70, 0}, packet{100, 100, 2500},
+                     packet{20, 100, 1}})
+        tablet->add_mouse_point(p.x + view->origin.x, p.y + view->origin.y, p.pressure);
+    tools->lasso_move(20, 100, 0);
+    ASSERT_NE(pic->work_subpath, nullptr);
+    std::vector<Pos2d> nodes;
+    for (const c_path_item* item : pic->work_subpath->items)
+        nodes.push_back(item->anchor);
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(nodes[1].x, 100);
+    EXPECT_EQ(nodes[1].y, 20);
+    EXPECT_EQ(nodes[3].x, 20);
+    EXPECT_EQ(nodes[3].y, 100);
+    tools->lasso_up(20, 100, 0);
+    view->pen_in_proximity = 0;
+    EXPECT_EQ(pic->work_subpath, nullptr);
+    EXPECT_EQ(pic->selection_bitmap()->at(50, 50), 255);
+    EXPECT_EQ(pic->selection_bitmap()->at(110, 50), 0);
 }
 
 }  // namespace
