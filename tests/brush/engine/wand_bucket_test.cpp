@@ -9,6 +9,11 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/params/brush_param_table.h"
+#include "brush/sources/tip_sources.h"
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/settings_registry.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
@@ -295,6 +300,57 @@ TEST_F(WandBucket, OneUndoRestoresPixelsAndSelection)
     ASSERT_NE(selection_values(), selection_before);
     pic->undo();
     EXPECT_EQ(selection_values(), selection_before);
+}
+
+TEST_F(WandBucket, BrushTexturePatternThinsTheMaskOrColoursTheFill)
+{
+    // The main settings file holds the pattern choice.
+    struct registry_scope {
+        registry_scope()
+        {
+            settings_registry = new c_config;
+            settings_registry->load();
+        }
+        ~registry_scope()
+        {
+            delete settings_registry;
+            settings_registry = nullptr;
+        }
+    } registry;
+    set_numbered_string(10209, "ﾌﾞﾗｼﾃｸｽﾁｬ");
+    const std::uint8_t texels[] = {1, 128, 255};  // 3 x 1, tiled from (0, 0)
+    c_texture_bitmap texture;
+    texture.plane = texture_plane_view{texels, 3, 1, 3};
+    texture.inverted_plane = texture.plane;
+    c_brush& brush = *brushes.current_brush();
+    brush.texture = &texture;
+    brush.slots[bp_texture_plane].i = 1;
+    brush.slots[bp_texture_strength].u = 256;
+
+    // Any effect but 2: mask 255 becomes 1, 128, 255 by the texture byte.
+    brush.slots[bp_texture_effect].i = 0;
+    picture(12, 4, [](int, int) { return white; });
+    finishing_off();
+    engine.fill_kernel_hook = recording_kernel;
+    click(tool_bucket, 5, 2);
+    engine.fill_kernel_hook = nullptr;
+    ASSERT_EQ(wand_bucket_spans.size(), 48u);
+    for (const covered& c : wand_bucket_spans)
+        ASSERT_EQ(c.coverage, texels[c.x % 3] * 256) << c.x << "," << c.y;
+
+    // Effect 2 colours through the texture, and Alt does not erase.
+    brush.slots[bp_texture_effect].i = texture_effect_colour;
+    colours.set_back_rgb(RGB(0, 0, 255));
+    picture(12, 4, [](int, int) { return white; });
+    key_state[key_state_alt] = 1;
+    click(tool_bucket, 5, 2);
+    key_state[key_state_alt] = 0;
+    for (int x = 0; x < 12; ++x) {
+        const layer_pixel p = doc->layer->pixel_at(x, 1);
+        ASSERT_EQ(p.alpha, 255) << x;
+        ASSERT_FALSE(p.red == 255 && p.green == 255 && p.blue == 255) << x;
+    }
+    brush.texture = nullptr;
 }
 
 }  // namespace
