@@ -417,6 +417,10 @@ public:
     void mark_blit_rect(int, int, int, int) override {}
     void invalidate() override {}
     void notify_view_changed() override {}
+    Pos2d view_to_pic_with(double vx, double vy, double, double) const override { return {vx, vy}; }
+    void clear_ruler_overlay() override {}
+    void add_ruler_overlay(SubPath* s) override { delete_sub_path(s); }
+    const Path* path_overlay() const override { return nullptr; }
     Pic* pic;
 };
 
