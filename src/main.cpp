@@ -11,6 +11,7 @@
 #include "platform/core/command_line.h"
 #include "app/platform_hooks.h"
 #include "app/root_form.h"
+#include "dialogs/register_dialogs.h"
 #include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
@@ -40,6 +41,8 @@ int main(int argc, char** argv)
     platform::open_program_bridge();
     // Dialogs, popups and sounds go through the desktop.
     paint::install_platform_hooks();
+    // The modal dialogs register their commands before the application starts.
+    paint::register_dialogs();
     int status = 0;
     {
         TApplication application;

@@ -100,6 +100,8 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
+    // The dialog objects go first, while everything they may reach stands.
+    dialog_sets.clear();
     // The image windows go with the window manager, while the services
     // they unregister from are still there.
     if (ui_mgr) {
