@@ -58,8 +58,19 @@ bool TApplication::ProcessMessage(MSG& msg)
     // without the program's own key routing.
     TForm* modal = TForm::current_modal();
     const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
-    if (modal && key && modal->dialog_key(msg))
-        return true;
+    if (modal && key) {
+        // A button pressed by its key reports its handler's error like a
+        // click does, and the form stays.
+        bool taken = false;
+        try {
+            taken = modal->dialog_key(msg);
+        } catch (Exception& e) {
+            HandleException(e);
+            taken = true;
+        }
+        if (taken)
+            return true;
+    }
     if (OnMessage && !(modal && key))
         OnMessage(msg, handled);
     if (!handled) {

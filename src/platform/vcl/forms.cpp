@@ -277,6 +277,13 @@ int TForm::ShowModal()
     };
     try {
         Show();
+        // The first control in tab order takes the keys unless one on the
+        // form already has them.
+        HWND focus = GetFocus();
+        while (focus && focus != own)
+            focus = GetParent(focus);
+        if (!focus)
+            select_next(true);
         do {
             Application->HandleMessage();
             if (Application->Terminated)
