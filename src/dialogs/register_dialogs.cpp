@@ -3,12 +3,9 @@
 #include <memory>
 
 #include "app/accessors.h"
-#include "app/dialog_registry.h"
 #include "app/paint_app.h"
-#include "dialogs/amount_forms.h"
-#include "dialogs/new_form.h"
+#include "dialogs/dialog_sets.h"
 #include "dialogs/save_web_form.h"
-#include "dialogs/tone_curve_form.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -16,99 +13,77 @@
 
 namespace paint {
 
-namespace {
-
-// The new-image dialog; its name stays for the run.
-class new_image_set : public dialog_set {
-public:
-    void execute(int) override
+void new_image_set::execute(int)
+{
+    int result;
     {
-        c_paint_app* app = get_app();
-        int result;
-        {
-            c_modal_topmost scope;
-            result = form.show();
-        }
-        if (result == 1 && app)
+        c_modal_topmost scope;
+        result = form.show();
+    }
+    if (result == 1)
+        if (c_paint_app* app = get_app())
             app->new_image(new_image_width, new_image_height, new_image_resolution, form.image_name);
-    }
-    AnsiString text(const AnsiString& key) const override
-    {
-        return key == "image name" ? form.image_name : AnsiString();
-    }
+}
 
-    c_new_form form;
-};
+AnsiString new_image_set::text(const AnsiString& key) const
+{
+    return key == "image name" ? form.image_name : AnsiString();
+}
 
-// The canvas-size and selection-amount dialogs, which keep their amounts.
-class amount_set : public dialog_set {
-public:
-    void execute(int command) override
+void amount_set::execute(int command)
+{
+    Pic* picture = get_active_pic();
+    if (!picture)
+        return;
+    int result;
     {
-        Pic* picture = get_active_pic();
-        if (!picture)
-            return;
-        int result;
+        c_modal_topmost scope;
+        result = command == cmd_canvas_size     ? canvas.show()
+                 : command == cmd_select_expand ? selection.show_expand()
+                                                : selection.show_shrink();
+    }
+    if (result != 1)
+        return;
+    if (command == cmd_canvas_size)
+        apply_canvas_size(picture, canvas);
+    else
+        apply_selection_amount(picture, selection.amount, command == cmd_select_expand);
+}
+
+void tone_curve_set::execute(int command)
+{
+    Pic* picture = get_active_pic();
+    c_paint_app* app = get_app();
+    Layer* layer = picture ? picture->current_layer() : nullptr;
+    if (!layer || !app)
+        return;
+    std::unique_ptr<Filter> filter =
+        command == cmd_hsv_curve ? std::make_unique<c_filter_hsv>(layer) : std::make_unique<Filter>(layer);
+    // The idle pass previews the filter while the dialog runs.
+    struct preview_scope {
+        c_paint_app* app;
+        Filter* filter;
+        preview_scope(c_paint_app* a, Filter* f) : app(a), filter(f) { app->preview_filter = f; }
+        ~preview_scope()
         {
-            c_modal_topmost scope;
-            result = command == cmd_canvas_size     ? canvas.show()
-                     : command == cmd_select_expand ? selection.show_expand()
-                                                    : selection.show_shrink();
+            if (app->preview_filter == filter)
+                app->preview_filter = nullptr;
         }
-        if (result != 1)
-            return;
-        if (command == cmd_canvas_size)
-            apply_canvas_size(picture, canvas);
-        else
-            apply_selection_amount(picture, selection.amount, command == cmd_select_expand);
-    }
-
-    c_canvas_size_form canvas;
-    c_select_expand_form selection;
-};
-
-// The tone-curve and HSV dialogs over a filter of the current layer, which
-// previews while the dialog is open and is committed (one undo step) on OK
-// or undone otherwise.
-class tone_curve_set : public dialog_set {
-public:
-    void execute(int command) override
+    } preview(app, filter.get());
+    int result;
     {
-        Pic* picture = get_active_pic();
-        c_paint_app* app = get_app();
-        Layer* layer = picture ? picture->current_layer() : nullptr;
-        if (!layer || !app)
-            return;
-        std::unique_ptr<Filter> filter =
-            command == cmd_hsv_curve ? std::make_unique<c_filter_hsv>(layer) : std::make_unique<Filter>(layer);
-        struct preview_scope {
-            c_paint_app* app;
-            Filter* filter;
-            preview_scope(c_paint_app* a, Filter* f) : app(a), filter(f) { app->preview_filter = f; }
-            ~preview_scope()
-            {
-                if (app->preview_filter == filter)
-                    app->preview_filter = nullptr;
-            }
-        } preview(app, filter.get());
-        int result;
-        {
-            c_modal_topmost scope;
-            result = command == cmd_hsv_curve ? form.show_hsv(filter.get()) : form.show_rgb(filter.get());
-        }
-        if (result == 1)
-            filter->commit();
-        else
-            filter->restore();
+        c_modal_topmost scope;
+        result = command == cmd_hsv_curve ? form.show_hsv(filter.get()) : form.show_rgb(filter.get());
     }
+    if (result == 1)
+        filter->commit();
+    else
+        filter->restore();
+}
 
-    c_tone_curve_form form;
-};
+void save_web_set::execute(int) { run_save_web(get_active_pic()); }
 
-class save_web_set : public dialog_set {
-public:
-    void execute(int) override { run_save_web(get_active_pic()); }
-};
+namespace {
 
 template <class Set>
 std::unique_ptr<dialog_set> make_set()

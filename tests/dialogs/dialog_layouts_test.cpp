@@ -1,0 +1,132 @@
+// The generated dialog layouts: what each builds, in which order, and that
+// deleting one frees every control it made.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogs/dialog_layouts.h"
+#include "support/ui_harness.h"
+
+namespace {
+
+// One letter group per control kind, as the layouts are described.
+std::string layout_kind(TControl* c)
+{
+    if (dynamic_cast<TComboBox*>(c)) return "CB";
+    if (dynamic_cast<TMemo*>(c)) return "MM";
+    if (dynamic_cast<TEdit*>(c)) return "E";
+    if (dynamic_cast<TButton*>(c)) return "B";
+    if (dynamic_cast<TGroupBox*>(c)) return "G";
+    if (dynamic_cast<TLabel*>(c)) return "L";
+    if (dynamic_cast<sgui::TFPSlider2*>(c)) return "S2";
+    if (dynamic_cast<sgui::TFPSlider*>(c)) return "S";
+    if (dynamic_cast<sgui::TSplineCtrl*>(c)) return "SP";
+    return "?";
+}
+
+// The kinds of a control's children in creation order, a group box's own
+// children in brackets after it; buttons add their modal result.
+std::string layout_shape(TWinControl* parent)
+{
+    std::string out;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (!out.empty())
+            out += ' ';
+        out += layout_kind(c);
+        if (auto* b = dynamic_cast<TButton*>(c))
+            out += std::to_string(b->ModalResult);
+        if (auto* g = dynamic_cast<TGroupBox*>(c))
+            out += "[" + layout_shape(g) + "]";
+    }
+    return out;
+}
+
+struct layout_case {
+    const char* name;
+    std::function<TFPUIObject*()> make;
+    std::function<TForm*(TFPUIObject*)> form;
+    int width, height;
+    const char* caption;
+    const char* shape;
+};
+
+template <class T>
+layout_case layout_row(const char* name, int w, int h, const char* caption, const char* shape)
+{
+    return {name, [] { return new T(); }, [](TFPUIObject* o) { return static_cast<T*>(o)->Form; }, w, h, caption,
+            shape};
+}
+
+TEST(DialogLayouts, EachBuildsItsFormAndControlsInOrderAndFreesThem)
+{
+    test::ui_harness ui;
+    const layout_case cases[] = {
+        layout_row<TColorConfigObjectBase>("colour", 353, 232, "ColorConfig", "S B1 B2 G[S S S S]"),
+        layout_row<TNewFormObjectBase>("new", 436, 356, "NewForm", "L E B1 B2 G[L L L L CB CB CB CB]"),
+        layout_row<TSaveWebFormObjectBase>("web", 356, 158, "SaveWebForm", "S2 S S L L L B1 B2 CB CB CB"),
+        layout_row<TToneCurveFormObjectBase>("tone", 383, 305, "ToneCurveForm", "SP L B1 B2 CB"),
+        layout_row<TCanvasSizeFormObjectBase>("canvas", 467, 173, "キャンバスサイズ", "L L L L E E E E B1 B2"),
+        // The selection-amount OK has no modal result of its own.
+        layout_row<TSelectExpandFormObjectBase>("expand", 292, 113, "選択範囲を拡張", "L E B0 B2"),
+        layout_row<TLayerOptionFormObjectBase>("layer", 428, 127, "レイヤーオプション", "L E B1 B2"),
+        layout_row<TChannelOptionFormObjectBase>("channel", 430, 129, "ChannelOptionForm", "L B1 B2 E"),
+        layout_row<TBrushSetFormObjectBase>("brush set", 329, 113, "ブラシセット", "L B1 B2 E L CB"),
+        layout_row<TCustomBrushFormObjectBase>("custom brush", 328, 181, "カスタムブラシ",
+                                               "L B1 B2 E L CB L CB L CB"),
+        layout_row<TLayerPalOptionFormObjectBase>("palette", 299, 133, "ﾚｲﾔｰﾊﾟﾚｯﾄｵﾌﾟｼｮﾝ", "S B1 B2"),
+        layout_row<TCustomGridFormObjectBase>("grid", 526, 272, "CustomGridForm", "L L MM MM B1 B2"),
+    };
+    for (const layout_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int live = TControl::live_count();
+        TFPUIObject* object = c.make();
+        TForm* form = c.form(object);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->Width(), c.width);
+        EXPECT_EQ(form->Height(), c.height);
+        EXPECT_EQ(form->Caption(), c.caption);
+        EXPECT_EQ(layout_shape(form), c.shape);
+        EXPECT_GT(TControl::live_count(), live);
+        delete object;
+        EXPECT_EQ(TControl::live_count(), live);
+    }
+}
+
+TEST(DialogLayouts, BrushSetToolBoxesHoldTheFiveTools)
+{
+    test::ui_harness ui;
+    TBrushSetFormObjectBase set;
+    TCustomBrushFormObjectBase custom;
+    for (TComboBox* box : {set.ToolBox, custom.ToolBox}) {
+        ASSERT_EQ(box->Items()->Count(), 5);
+        EXPECT_EQ(box->Items()->Text(), "なし\r\nブラシ\r\n消しゴム\r\n選択ブラシ\r\n選択消しゴム\r\n");
+    }
+}
+
+TEST(DialogLayouts, ALayoutWhoseRootWasTakenDeletesNothing)
+{
+    test::ui_harness ui;
+    auto object = std::make_unique<TCanvasSizeFormObjectBase>();
+    std::unique_ptr<TForm> taken(object->Form);
+    object->Form = nullptr;
+    const int live = TControl::live_count();
+    object.reset();
+    EXPECT_EQ(TControl::live_count(), live);
+    EXPECT_EQ(taken->ControlCount(), 10);
+}
+
+TEST(DialogLayouts, RootsHooksDoNothingUnlessOverridden)
+{
+    TFPUIObject object;
+    int budget = 7;
+    bool done = true;
+    object.idle_update(&budget, &done);
+    object.select_mode(3);
+    EXPECT_EQ(budget, 7);
+    EXPECT_TRUE(done);
+}
+
+}  // namespace
