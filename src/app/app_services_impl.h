@@ -93,6 +93,9 @@ public:
     void on_view_changed(PicView* view) override;
     double get_next_zoom(double zoom) override;
     double get_prev_zoom(double zoom) override;
+    // No tool windows yet.
+    int tool_window_count() override { return 0; }
+    bool get_tool_window(int, tool_window_state&) override { return false; }
 };
 
 }  // namespace paint

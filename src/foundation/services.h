@@ -34,6 +34,15 @@ class AppListener;
 class i_document_view;
 class PicView;
 class c_pen_points;
+class TFPPanel;
+
+// A floating tool window: its place on the screen, whether it is shown and
+// its side panel (null: none).
+struct tool_window_state {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool visible = false;
+    TFPPanel* panel = nullptr;
+};
 
 // What the application asks of a document view's canvas, beyond what a tab
 // needs: the view implements it next to i_document_view, and a view held
@@ -324,6 +333,12 @@ public:
     virtual void update_tool_cursor() = 0;
     // A stroke's pressures are shown in the vector pressure window.
     virtual void show_vector_stroke_pressure(c_pen_points* stroke) = 0;
+
+    // ---- tool windows, as the layout page sees them ----
+    // The open floating tool windows; one that closed is no longer counted.
+    // Window i's state; false when there is no window i.
+    virtual int tool_window_count() = 0;
+    virtual bool get_tool_window(int /*index*/, tool_window_state& /*state*/) = 0;
 };
 
 // The installed services. Asking before any is installed raises

@@ -19,6 +19,8 @@ namespace sgui {
 // when none); cleared on its button-up.
 extern HWND captured_window;
 
+class TFPScrollBox;
+
 class TWinControl2 : public TCustomControl {
 public:
     explicit TWinControl2(TComponent* owner);
@@ -27,6 +29,8 @@ public:
     // Invalidates the whole client area without erasing, when the control
     // and its parent have windows.
     void invalidate_no_erase();
+    // Gives a child of the scroll box its content bounds and their size.
+    static void set_layout_size(TFPScrollBox* box, TWinControl2* control, int left, int top, int width, int height);
 
     void Paint() override;
     virtual void fit_width(int width);

@@ -8,6 +8,7 @@
 #include "platform/core/ui_colors.h"
 #include "platform/vcl/application.h"
 #include "ui/gdi_utils.h"
+#include "ui/layout_page.h"
 #include "ui/side_panels.h"
 #include "ui/start_page.h"
 #include "ui/window_manager.h"
@@ -346,7 +347,7 @@ void TFPPages::layout_pages()
         sgui::set_bounds_if_changed(active_tab->control, left, top, right - left, height);
 }
 
-std::function<TControl*()> layout_page_factory;
+std::function<TControl*()> layout_page_factory = [] { return static_cast<TControl*>(new TLayoutCtrl(nullptr)); };
 
 void TFPPages::open_page(int page_id)
 {

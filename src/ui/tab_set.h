@@ -94,8 +94,8 @@ public:
     TFPTab* tab;  // looked at only while it is in the strip
 };
 
-// Makes the layout page control; until the layout page is installed there
-// is none and its page does not open.
+// Makes the layout page control (a TLayoutCtrl); with none set, the layout
+// page does not open.
 extern std::function<TControl*()> layout_page_factory;
 
 class TFPTabs : public sgui::TWinControl2 {

@@ -132,6 +132,8 @@ public:
     std::vector<std::pair<short, int>> tool_changes;
     int cursor_updates = 0;
     int pressure_shows = 0;
+    int tool_window_count() override { return 0; }
+    bool get_tool_window(int, paint::tool_window_state&) override { return false; }
 };
 
 }  // namespace test

@@ -254,8 +254,10 @@ TEST_F(WindowManager, EntryPointsActOnTheActiveWindowAndDoNothingWithoutOne)
     paint::open_page_in_active_window(start_page);
     paint::open_page_in_active_window(start_page);
     EXPECT_EQ(w0->pages->tabs.size(), 1);
-    paint::open_page_in_active_window(paint::TFPPages::layout_page_id);  // no layout page installed
-    EXPECT_EQ(w0->pages->tabs.size(), 1);
+    paint::open_page_in_active_window(paint::TFPPages::layout_page_id);
+    paint::open_page_in_active_window(paint::TFPPages::layout_page_id);
+    EXPECT_EQ(w0->pages->tabs.size(), 2);
+    w0->pages->remove_tab(w0->pages->tabs[1]);
 
     paint::set_active_window_caption("caption");
     EXPECT_EQ(w0->Caption().str(), "caption");
