@@ -19,12 +19,63 @@ constexpr auto G = make_layout_control<TGroupBox>;
 constexpr auto S = make_layout_control<sgui::TFPSlider>;
 constexpr auto S2 = make_layout_control<sgui::TFPSlider2>;
 constexpr auto SP = make_layout_control<sgui::TSplineCtrl>;
+constexpr auto C = make_layout_control<sgui::TFPCheckBox>;
+constexpr auto M = make_layout_control<sgui::TMenuList>;
 
 // Where dialogs are designed to stand; the dialog base moves them.
 constexpr int designed_left = 200, designed_top = 150;
 
 // OK and Cancel, 75 × 25, one above the other at the right edge.
 #define OK_CANCEL_AT(x) {B, "OK", x, 8, 75, 25}, {B, "Cancel", x, 40, 75, 25}
+
+// The fold boxes stand in columns 24 pixels apart; the navigator and the
+// fourth custom box end their columns, since the dialog adds a box under
+// each of them.
+const layout_control option_controls[] = {
+    {S, "", 16, 16, 280, 28},
+    {S, "", 16, 52, 280, 28},
+    {S, "", 16, 88, 280, 28},
+    {S, "", 16, 124, 280, 28},
+    {B, "OK", 448, 416, 75, 25},
+    {B, "Cancel", 536, 416, 75, 25},
+    {C, "タブレットの座標を使用する", 320, 16, 280, 20},
+    {C, "キャッシュを使用する", 320, 40, 280, 20},
+    {C, "メモリ圧縮(アクティブレイヤー以外)", 320, 64, 280, 20},
+    {C, "メモリ圧縮(アクティブレイヤー)", 320, 88, 280, 20},
+    {C, "メモリ圧縮(undo)", 320, 112, 280, 20},
+    {G, "", 16, 168, 590, 76},
+    {C, "ブラシ", 8, 20, 110, 20, 11},
+    {C, "ブラシセット", 8, 44, 110, 20, 11},
+    {C, "色", 122, 20, 110, 20, 11},
+    {C, "レイヤー", 122, 44, 110, 20, 11},
+    {C, "ナビゲータ", 236, 44, 110, 20, 11},
+    {C, "ツールオプション", 236, 20, 110, 20, 11},
+    {C, "カスタム1", 350, 20, 110, 20, 11},
+    {C, "カスタム2", 350, 44, 110, 20, 11},
+    {C, "カスタム3", 464, 20, 110, 20, 11},
+    {C, "カスタム4", 464, 44, 110, 20, 11},
+    {C, "ｷｬﾝﾊﾞｽをﾒｲﾝｳｨﾝﾄﾞｳに格納(要再起動)", 16, 300, 320, 20},
+    {C, "ナビゲータ　回転", 16, 324, 200, 20},
+    {C, "ナビゲータ 拡大縮小", 16, 348, 200, 20},
+};
+
+const layout_control create_custom_controls[] = {
+    {M, "", 16, 16, 129, 20},
+    OK_CANCEL_AT(184),
+    {C, "色", 16, 48, 97, 20},
+    {C, "ﾌﾞﾗｼ", 16, 72, 97, 20},
+    {C, "ﾌﾞﾗｼｾｯﾄ", 16, 96, 97, 20},
+    {C, "ﾚｲﾔｰ", 16, 120, 97, 20},
+    {C, "ﾂｰﾙｵﾌﾟｼｮﾝ", 16, 144, 97, 20},
+    {C, "ﾅﾋﾞｹﾞｰﾀｰ", 16, 168, 97, 20},
+    {C, "ﾌﾞﾗｼ画像", 16, 192, 97, 20},
+    {C, "ﾃｸｽﾁｬ", 16, 216, 97, 20},
+    {C, "key", 16, 240, 97, 20},
+    {C, "定規", 16, 264, 97, 20},
+    {C, "テキスト", 16, 288, 97, 20},
+    {C, "ページ", 120, 48, 97, 20},
+    {C, "ﾁｬﾝﾈﾙ", 120, 72, 97, 20},
+};
 
 const layout_control color_config_controls[] = {
     {S, "", 8, 168, 249, 22},
@@ -137,6 +188,8 @@ const layout_control custom_grid_controls[] = {
 
 #undef OK_CANCEL_AT
 
+const layout_table option_table{623, 455, "環境設定", option_controls};
+const layout_table create_custom_table{274, 344, "CreateCustomForm", create_custom_controls};
 const layout_table color_config_table{353, 232, "ColorConfig", color_config_controls};
 const layout_table new_form_table{436, 356, "NewForm", new_form_controls};
 const layout_table save_web_table{356, 158, "SaveWebForm", save_web_controls};
@@ -168,6 +221,58 @@ T* at(const std::vector<TControl*>& made, int row)
 }
 
 }  // namespace
+
+TOptionFormObjectBase::TOptionFormObjectBase()
+{
+    std::vector<TControl*> c;
+    Form = build(option_table, c);
+    UndoSlider = at<sgui::TFPSlider>(c, 0);
+    RecentSlider = at<sgui::TFPSlider>(c, 1);
+    BrushSizeSlider = at<sgui::TFPSlider>(c, 2);
+    BrushSetSlider = at<sgui::TFPSlider>(c, 3);
+    OkButton = at<TButton>(c, 4);
+    CancelButton = at<TButton>(c, 5);
+    TabletBox = at<sgui::TFPCheckBox>(c, 6);
+    CacheBox = at<sgui::TFPCheckBox>(c, 7);
+    CompressOthersBox = at<sgui::TFPCheckBox>(c, 8);
+    CompressActiveBox = at<sgui::TFPCheckBox>(c, 9);
+    CompressUndoBox = at<sgui::TFPCheckBox>(c, 10);
+    FoldGroup = at<TGroupBox>(c, 11);
+    FoldBrushBox = at<sgui::TFPCheckBox>(c, 12);
+    FoldBrushSetBox = at<sgui::TFPCheckBox>(c, 13);
+    FoldColorBox = at<sgui::TFPCheckBox>(c, 14);
+    FoldLayerBox = at<sgui::TFPCheckBox>(c, 15);
+    FoldNaviBox = at<sgui::TFPCheckBox>(c, 16);
+    FoldToolOptionBox = at<sgui::TFPCheckBox>(c, 17);
+    for (int i = 0; i < 4; ++i)
+        FoldCustomBoxes[i] = at<sgui::TFPCheckBox>(c, 18 + i);
+    CanvasInMainBox = at<sgui::TFPCheckBox>(c, 22);
+    NaviRotateBox = at<sgui::TFPCheckBox>(c, 23);
+    NaviZoomBox = at<sgui::TFPCheckBox>(c, 24);
+}
+
+TOptionFormObjectBase::~TOptionFormObjectBase()
+{
+    delete Form;
+    Form = nullptr;
+}
+
+TCreateCustomFormObjectBase::TCreateCustomFormObjectBase()
+{
+    std::vector<TControl*> c;
+    Form = build(create_custom_table, c);
+    WindowList = at<sgui::TMenuList>(c, 0);
+    OkButton = at<TButton>(c, 1);
+    CancelButton = at<TButton>(c, 2);
+    for (int i = 0; i < 13; ++i)
+        PanelBoxes[i] = at<sgui::TFPCheckBox>(c, 3 + i);
+}
+
+TCreateCustomFormObjectBase::~TCreateCustomFormObjectBase()
+{
+    delete Form;
+    Form = nullptr;
+}
 
 TColorConfigObjectBase::TColorConfigObjectBase()
 {
@@ -400,6 +505,8 @@ namespace paint {
 const sgui::layout_table* find_dialog_layout(const char* class_name)
 {
     static const std::pair<const char*, const layout_table*> tables[] = {
+        {"TOptionFormObjectBase", &option_table},
+        {"TCreateCustomFormObjectBase", &create_custom_table},
         {"TColorConfigObjectBase", &color_config_table},
         {"TNewFormObjectBase", &new_form_table},
         {"TSaveWebFormObjectBase", &save_web_table},

@@ -9,10 +9,41 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/label.h"
 #include "platform/vcl/std_controls.h"
+#include "ui/check_box.h"
 #include "ui/fp_object.h"
 #include "ui/layout_builder.h"
+#include "ui/menu_list.h"
 #include "ui/slider.h"
 #include "ui/spline_ctrl.h"
+
+class TOptionFormObjectBase : public TFPUIObject {
+public:
+    TOptionFormObjectBase();
+    ~TOptionFormObjectBase() override;
+    TForm* Form = nullptr;
+    sgui::TFPSlider* UndoSlider = nullptr;
+    sgui::TFPSlider* RecentSlider = nullptr;
+    sgui::TFPSlider* BrushSizeSlider = nullptr;
+    sgui::TFPSlider* BrushSetSlider = nullptr;
+    TButton* OkButton = nullptr;
+    TButton* CancelButton = nullptr;
+    sgui::TFPCheckBox* TabletBox = nullptr;
+    sgui::TFPCheckBox* CacheBox = nullptr;
+    sgui::TFPCheckBox* CompressOthersBox = nullptr;
+    sgui::TFPCheckBox* CompressActiveBox = nullptr;
+    sgui::TFPCheckBox* CompressUndoBox = nullptr;
+    TGroupBox* FoldGroup = nullptr;
+    sgui::TFPCheckBox* FoldBrushBox = nullptr;
+    sgui::TFPCheckBox* FoldBrushSetBox = nullptr;
+    sgui::TFPCheckBox* FoldColorBox = nullptr;
+    sgui::TFPCheckBox* FoldLayerBox = nullptr;
+    sgui::TFPCheckBox* FoldNaviBox = nullptr;
+    sgui::TFPCheckBox* FoldToolOptionBox = nullptr;
+    sgui::TFPCheckBox* FoldCustomBoxes[4] = {};
+    sgui::TFPCheckBox* CanvasInMainBox = nullptr;
+    sgui::TFPCheckBox* NaviRotateBox = nullptr;
+    sgui::TFPCheckBox* NaviZoomBox = nullptr;
+};
 
 class TColorConfigObjectBase : public TFPUIObject {
 public:
@@ -176,6 +207,19 @@ public:
     TMemo* Division2Memo = nullptr;
     TButton* OkButton = nullptr;
     TButton* CancelButton = nullptr;
+};
+
+class TCreateCustomFormObjectBase : public TFPUIObject {
+public:
+    TCreateCustomFormObjectBase();
+    ~TCreateCustomFormObjectBase() override;
+    TForm* Form = nullptr;
+    sgui::TMenuList* WindowList = nullptr;
+    TButton* OkButton = nullptr;
+    TButton* CancelButton = nullptr;
+    // In creation order: 色, ﾌﾞﾗｼ, ﾌﾞﾗｼｾｯﾄ, ﾚｲﾔｰ, ﾂｰﾙｵﾌﾟｼｮﾝ, ﾅﾋﾞｹﾞｰﾀｰ,
+    // ﾌﾞﾗｼ画像, ﾃｸｽﾁｬ, key, 定規, テキスト, ページ, ﾁｬﾝﾈﾙ.
+    sgui::TFPCheckBox* PanelBoxes[13] = {};
 };
 
 namespace paint {

@@ -45,4 +45,15 @@ public:
     void execute(int command) override;
 };
 
+// Preferences and the custom tool window: a local dialog for every run.
+class preferences_set : public dialog_set {
+public:
+    void execute(int command) override;
+};
+
+class custom_window_set : public dialog_set {
+public:
+    void execute(int command) override;
+};
+
 }  // namespace paint

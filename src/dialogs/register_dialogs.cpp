@@ -4,7 +4,9 @@
 
 #include "app/accessors.h"
 #include "app/paint_app.h"
+#include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
+#include "dialogs/option_form.h"
 #include "dialogs/save_web_form.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
@@ -83,6 +85,10 @@ void tone_curve_set::execute(int command)
 
 void save_web_set::execute(int) { run_save_web(get_active_pic()); }
 
+void preferences_set::execute(int) { run_preferences(); }
+
+void custom_window_set::execute(int) { run_custom_window(); }
+
 namespace {
 
 template <class Set>
@@ -99,6 +105,8 @@ void register_dialogs()
     register_dialog_set({cmd_canvas_size, cmd_select_expand, cmd_select_shrink}, make_set<amount_set>);
     register_dialog_set({cmd_tone_curve, cmd_hsv_curve}, make_set<tone_curve_set>);
     register_dialog_set({cmd_save_web}, make_set<save_web_set>);
+    register_dialog_set({cmd_preferences}, make_set<preferences_set>);
+    register_dialog_set({cmd_custom_window}, make_set<custom_window_set>);
 }
 
 }  // namespace paint

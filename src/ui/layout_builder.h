@@ -11,6 +11,8 @@
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/edit.h"
+#include "ui/check_box.h"
+#include "ui/setting_binders.h"
 #include "ui/slider.h"
 
 class TForm;
@@ -23,6 +25,7 @@ namespace sgui {
 inline void set_layout_text(TControl* control, const char* text) { control->SetCaption(text); }
 inline void set_layout_text(TCustomEdit* edit, const char* text) { edit->SetText(text); }
 inline void set_layout_text(TFPSlider* slider, const char* text) { slider->caption = text; }
+inline void set_layout_text(TFPCheckBox* box, const char* text) { set_caption(box, text); }
 
 template <class T>
 TControl* make_layout_control(const char* text)

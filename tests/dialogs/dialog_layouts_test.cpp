@@ -23,6 +23,8 @@ std::string layout_kind(TControl* c)
     if (dynamic_cast<sgui::TFPSlider2*>(c)) return "S2";
     if (dynamic_cast<sgui::TFPSlider*>(c)) return "S";
     if (dynamic_cast<sgui::TSplineCtrl*>(c)) return "SP";
+    if (dynamic_cast<sgui::TFPCheckBox*>(c)) return "C";
+    if (dynamic_cast<sgui::TMenuList*>(c)) return "M";
     return "?";
 }
 
@@ -64,6 +66,10 @@ TEST(DialogLayouts, EachBuildsItsFormAndControlsInOrderAndFreesThem)
 {
     test::ui_harness ui;
     const layout_case cases[] = {
+        layout_row<TOptionFormObjectBase>("preferences", 623, 455, "環境設定",
+                                          "S S S S B1 B2 C C C C C G[C C C C C C C C C C] C C C"),
+        layout_row<TCreateCustomFormObjectBase>("custom window", 274, 344, "CreateCustomForm",
+                                                "M B1 B2 C C C C C C C C C C C C C"),
         layout_row<TColorConfigObjectBase>("colour", 353, 232, "ColorConfig", "S B1 B2 G[S S S S]"),
         layout_row<TNewFormObjectBase>("new", 436, 356, "NewForm", "L E B1 B2 G[L L L L CB CB CB CB]"),
         layout_row<TSaveWebFormObjectBase>("web", 356, 158, "SaveWebForm", "S2 S S L L L B1 B2 CB CB CB"),
