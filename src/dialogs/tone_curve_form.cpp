@@ -95,11 +95,13 @@ void c_tone_curve_form::build_hsv_tables(const sgui::TSplineCtrl& spline, Filter
 void c_tone_curve_form::fill_hue_bar(c_dib24& bitmap, bool horizontal)
 {
     const int w = bitmap.width, h = bitmap.height;
-    const int full = 255 | (255 << 8);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int hue = horizontal ? (w - x) * 360 / w : y * 360 / h;
-            const Rgb c = hsv_to_rgb_packed(hue, full);
+            // A hue of 360 (the horizontal bar's first column) is black.
+            Rgb c;
+            if (hue < 360)
+                hsv_to_rgb(c, c_hsv(hue, 255, 255));
             // Stored with green and blue exchanged: the bars run red,
             // yellow, green, blue.
             BYTE* p = bitmap.pixel_ptr(x, y);
