@@ -12,6 +12,7 @@
 #include "app/platform_hooks.h"
 #include "app/root_form.h"
 #include "dialogs/register_dialogs.h"
+#include "panels/register_panels.h"
 #include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
@@ -41,7 +42,9 @@ int main(int argc, char** argv)
     platform::open_program_bridge();
     // Dialogs, popups and sounds go through the desktop.
     paint::install_platform_hooks();
-    // The modal dialogs register their commands before the application starts.
+    // The panels and modal dialogs register with the application before it
+    // starts.
+    paint::register_panels();
     paint::register_dialogs();
     int status = 0;
     {
