@@ -125,13 +125,6 @@ const command_row command_rows[] = {
     {0x8203, "save", save_rule, [] { app().save(get_active_picture()); }},
     {0x8204, "save as", save_rule, [] { app().save_as(get_active_picture()); }},
     {cmd_save_web, "save web as", save_rule, [] { run_dialog_command(cmd_save_web); }},
-    {cmd_preferences, "preferences", [] { return !busy(); }, [] { run_dialog_command(cmd_preferences); }},
-    {cmd_canvas_size, "canvas size", idle_with_picture, [] { run_dialog_command(cmd_canvas_size); }},
-    {cmd_tone_curve, "tone curve", [] { return idle_with_picture() && mirror_rule(); },
-     [] { run_dialog_command(cmd_tone_curve); }},
-    {cmd_hsv_curve, "tone curve hsv", [] { return idle_with_picture() && mirror_rule(); },
-     [] { run_dialog_command(cmd_hsv_curve); }},
-    {cmd_custom_window, "custom window", [] { return !busy(); }, [] { run_dialog_command(cmd_custom_window); }},
     {0x8301, "undo", [] { return idle_with_picture() && pic()->can_undo(); },
      [] {
          // The counter is a statistic kept in the settings; it stops at its
