@@ -2,11 +2,14 @@
 // deleting one frees every control it made.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "dialog_fixture.h"
 #include "dialogs/dialog_layouts.h"
+#include "panels/panel_layouts.h"
 #include "support/ui_harness.h"
 
 namespace {
@@ -136,3 +139,30 @@ TEST(DialogLayouts, RootsHooksDoNothingUnlessOverridden)
 }
 
 }  // namespace
+
+// The panel layouts read their metrics from ui.cfg when they are built.
+namespace dialogs_test {
+namespace {
+
+using PanelMetrics = dialog_fixture;
+
+TEST_F(PanelMetrics, MagicWandAndLayerPanelFollowUiCfg)
+{
+    stop();
+    std::ofstream(folder.config("ui.cfg")) << "check_box_height=19\nmenu_list_height=24\nslider_height=22\nbutton_size=30\n";
+    start();
+    TCMagicWandToolObjectBase wand;
+    EXPECT_EQ(wand.CheckBox2->Top(), 47);
+    EXPECT_EQ(wand.CheckBox3->Top(), 88);
+    EXPECT_EQ(wand.ExpSlider1->Top(), 129);
+    EXPECT_EQ(wand.MenuList1->Top(), 170);
+    EXPECT_EQ(wand.CheckBox5->Top(), 213);
+    EXPECT_EQ(wand.Slider1->Top(), 254);
+    TLayerCtrl1ObjectBase layer;
+    EXPECT_EQ(layer.SubPanel2->Height(), 30);
+    EXPECT_EQ(layer.SpeedButton3->Width(), 30);
+    EXPECT_EQ(layer.SpeedButton3->Height(), 30);
+}
+
+}  // namespace
+}  // namespace dialogs_test
