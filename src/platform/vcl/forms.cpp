@@ -6,6 +6,7 @@
 #include "platform/backend/backend.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/user/system_metrics.h"
+#include "platform/user/window.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/edit.h"
 #include "platform/vcl/std_controls.h"
@@ -275,6 +276,13 @@ int TForm::ShowModal()
         if (IsWindow(previous))
             SetActiveWindow(previous);
     };
+    // On the desktop the form is a dialog of the window that was active.
+    if (platform::backend* b = platform::current_backend()) {
+        HWND owner = previous;
+        while (owner && GetParent(owner))
+            owner = GetParent(owner);
+        b->set_owner(platform::window_surface_id(own), owner ? platform::window_surface_id(owner) : 0);
+    }
     try {
         Show();
         // The first control in tab order takes the keys unless one on the
