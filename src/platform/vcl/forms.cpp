@@ -287,10 +287,10 @@ int TForm::ShowModal()
         Show();
         // The first control in tab order takes the keys unless one on the
         // form already has them.
-        HWND focus = GetFocus();
-        while (focus && focus != own)
-            focus = GetParent(focus);
-        if (!focus)
+        bool child_focused = false;
+        for (HWND w = GetFocus(); w && !child_focused; w = GetParent(w))
+            child_focused = w != GetFocus() && w == own;
+        if (!child_focused)
             select_next(true);
         do {
             Application->HandleMessage();

@@ -191,6 +191,20 @@ TEST_F(StdControls, ModalForm_EnterEscapeAndTheCloseBox)
     }
 }
 
+TEST_F(StdControls, ModalForm_TheFirstControlInTabOrderHasTheKeys)
+{
+    dialog_fixture d(form);
+    HWND focused = nullptr;
+    run_modal([&] {
+        focused = GetFocus();
+        ui.screen().text("x");
+        key(VK_RETURN);
+    });
+    EXPECT_EQ(focused, d.edit->Handle());
+    // Reached like Tab reaches it: its text is selected, and typing replaces it.
+    EXPECT_EQ(d.edit->Text(), "x");
+}
+
 TEST_F(StdControls, ModalForm_EnterInAMemoBreaksTheLineAndTabSelectsTheNextEdit)
 {
     dialog_fixture d(form);
