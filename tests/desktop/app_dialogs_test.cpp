@@ -1,0 +1,176 @@
+// The new-image dialog of the whole program on the X server: Ctrl+N opens
+// it centred, the size boxes take real clicks and typing, OK makes the
+// picture, Ctrl+S writes it, and the dialog's place is in layout.cfg after
+// the program has quit.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fubopaint_path()
+{
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    path = path.substr(0, path.rfind('/'));
+    return path.substr(0, path.rfind('/')) + "/fubopaint";
+}
+
+// A window's client area on the screen (xwininfo).
+struct screen_area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+screen_area screen_area_of(unsigned long window)
+{
+    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
+    screen_area a;
+    for (std::string line; std::getline(info, line);) {
+        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
+        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
+        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
+        if (line.find("  Width:") != std::string::npos) a.width = value();
+        if (line.find("  Height:") != std::string::npos) a.height = value();
+    }
+    return a;
+}
+
+unsigned long visible_window_named(const std::string& name)
+{
+    const std::string found =
+        output_of("timeout 10 xdotool search --sync --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
+    return std::strtoul(found.c_str(), nullptr, 10);
+}
+
+// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
+bool ask_to_close(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return true;
+}
+
+void click_at(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    const fs::path folder = fs::temp_directory_path() / ("fp_dialogs_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    fs::copy_file(fubopaint_path(), folder / "fubopaint");
+    std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl((folder / "fubopaint").c_str(), "fubopaint", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const unsigned long window0 = std::strtoul(
+        output_of("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -1")
+            .c_str(),
+        nullptr, 10);
+    ASSERT_NE(window0, 0ul);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+n");
+    const unsigned long dialog = visible_window_named("NewForm");
+    ASSERT_NE(dialog, 0ul) << "the new-image dialog did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const screen_area a = screen_area_of(dialog);
+    EXPECT_EQ(a.x, (1280 - 436) / 2);
+    EXPECT_EQ(a.y, (1024 - 356) / 2);
+    if (const char* keep = std::getenv("FP_SCREENSHOT_DIR"))
+        run("import -window root '" + (fs::path(keep) / "new_dialog.png").string() + "' 2>/dev/null");
+
+    // The width and height boxes stand in the group box at (8, 40), at 140
+    // from its left and 24 and 56 from its top.
+    struct box_entry {
+        int x, y;
+        const char* typed;
+    };
+    for (const box_entry& b : {box_entry{8 + 150, 40 + 34, "320"}, box_entry{8 + 150, 40 + 66, "200"}}) {
+        click_at(a.x + b.x, a.y + b.y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run(std::string("xdotool key End BackSpace BackSpace BackSpace BackSpace; xdotool type --delay 60 ") + b.typed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    click_at(a.x + 344 + 30, a.y + 8 + 12);  // OK
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(output_of("xdotool search --onlyvisible --name '^NewForm$' 2>/dev/null"), "");
+
+    // Ctrl+S asks for a file: the full path, then Enter.
+    const std::string memo = (folder / "memo").string();
+    run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    run("xdotool key ctrl+a; xdotool type --delay 40 '" + memo + "'; sleep 0.4; xdotool key Return");
+    const fs::path psd = folder / "memo.psd";
+    for (int i = 0; i < 60 && !fs::exists(psd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string bytes = file_text(psd);
+    ASSERT_GE(bytes.size(), 26u) << "memo.psd was not written";
+    auto be32 = [&bytes](std::size_t at) {
+        return int((unsigned char)bytes[at] << 24 | (unsigned char)bytes[at + 1] << 16 |
+                   (unsigned char)bytes[at + 2] << 8 | (unsigned char)bytes[at + 3]);
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "8BPS");
+    EXPECT_EQ(be32(18), 320);  // width
+    EXPECT_EQ(be32(14), 200);  // height
+
+    // A close request quits; layout.cfg then holds the dialog's place.
+    ASSERT_TRUE(ask_to_close(window0));
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not quit";
+    }
+    const std::string layout = file_text(folder / "config/layout.cfg");
+    EXPECT_NE(layout.find("new_dialog.form_left=" + std::to_string((1280 - 436) / 2)), std::string::npos) << layout;
+    EXPECT_NE(layout.find("new_dialog.form_top="), std::string::npos);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace desktop_test
