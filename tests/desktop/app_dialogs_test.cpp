@@ -1,7 +1,9 @@
-// The new-image dialog of the whole program on the X server: Ctrl+N opens
-// it centred, the size boxes take real clicks and typing, OK makes the
-// picture, Ctrl+S writes it, and the dialog's place is in layout.cfg after
-// the program has quit.
+// The new-image and canvas-size dialogs of the whole program on the X
+// server: Ctrl+N opens the first centred, its size boxes take real clicks
+// and typing and OK makes the picture; the canvas-size dialog (given Ctrl+F9
+// in the shortcut file) adds 30 columns on the right; Ctrl+S writes the
+// picture, and both dialogs' places are in layout.cfg after the program has
+// quit.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
@@ -53,11 +55,23 @@ screen_area screen_area_of(unsigned long window)
     return a;
 }
 
-unsigned long visible_window_named(const std::string& name)
+// The program's shown window of that title, waited for up to 10 seconds
+// (compared by name: xdotool's pattern search misses Japanese titles).
+unsigned long visible_window_named(pid_t program, const std::string& name)
 {
-    const std::string found =
-        output_of("timeout 10 xdotool search --sync --onlyvisible --name '^" + name + "$' 2>/dev/null | head -1");
-    return std::strtoul(found.c_str(), nullptr, 10);
+    for (int i = 0; i < 100; ++i) {
+        std::istringstream ids(
+            output_of("xdotool search --onlyvisible --pid " + std::to_string(program) + " 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+            std::string title = output_of("xdotool getwindowname " + id + " 2>/dev/null");
+            while (!title.empty() && title.back() == '\n')
+                title.pop_back();
+            if (title == name)
+                return std::strtoul(id.c_str(), nullptr, 10);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
 }
 
 // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
@@ -89,7 +103,7 @@ std::string file_text(const fs::path& path)
     return s.str();
 }
 
-TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
+TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
     const fs::path folder = fs::temp_directory_path() / ("fp_dialogs_" + std::to_string(getpid()));
@@ -97,6 +111,7 @@ TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
     fs::create_directories(folder / "config");
     fs::copy_file(fubopaint_path(), folder / "fubopaint");
     std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
+    std::ofstream(folder / "config/key.txt") << "1025 キャンバスサイズ {Ctrl + F9} \n";
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -112,7 +127,7 @@ TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+n");
-    const unsigned long dialog = visible_window_named("NewForm");
+    const unsigned long dialog = visible_window_named(child, "NewForm");
     ASSERT_NE(dialog, 0ul) << "the new-image dialog did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const screen_area a = screen_area_of(dialog);
@@ -137,6 +152,19 @@ TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     EXPECT_EQ(output_of("xdotool search --onlyvisible --name '^NewForm$' 2>/dev/null"), "");
 
+    // "右に追加": replace its "0" by 30, then OK.
+    run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+F9");
+    const unsigned long canvas = visible_window_named(child, "キャンバスサイズ");
+    ASSERT_NE(canvas, 0ul) << "the canvas-size dialog did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const screen_area c = screen_area_of(canvas);
+    click_at(c.x + 96 + 20, c.y + 76 + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run("xdotool key End BackSpace; xdotool type --delay 60 30");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    click_at(c.x + 376 + 30, c.y + 8 + 12);  // OK
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
     // Ctrl+S asks for a file: the full path, then Enter.
     const std::string memo = (folder / "memo").string();
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
@@ -153,7 +181,7 @@ TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
                    (unsigned char)bytes[at + 2] << 8 | (unsigned char)bytes[at + 3]);
     };
     EXPECT_EQ(bytes.substr(0, 4), "8BPS");
-    EXPECT_EQ(be32(18), 320);  // width
+    EXPECT_EQ(be32(18), 350);  // width
     EXPECT_EQ(be32(14), 200);  // height
 
     // A close request quits; layout.cfg then holds the dialog's place.
@@ -169,6 +197,7 @@ TEST(AppDialogs, NewImageDialogMakesThePictureAndKeepsItsPlace)
     const std::string layout = file_text(folder / "config/layout.cfg");
     EXPECT_NE(layout.find("new_dialog.form_left=" + std::to_string((1280 - 436) / 2)), std::string::npos) << layout;
     EXPECT_NE(layout.find("new_dialog.form_top="), std::string::npos);
+    EXPECT_NE(layout.find("canvas_size_dialog.form_left="), std::string::npos) << layout;
     fs::remove_all(folder);
 }
 
