@@ -73,5 +73,4 @@ private:
     bool close_modal();
     void place_for_showing();
     bool modal_ = false;
-    bool placed_ = false;
 };
