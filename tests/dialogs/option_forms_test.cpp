@@ -8,6 +8,7 @@
 
 #include "app/app_chain.h"
 #include "app/tool_window_access.h"
+#include "brush/brush_mgr.h"
 #include "dialog_fixture.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/panel_dialogs.h"
@@ -110,6 +111,9 @@ TEST_F(OptionForms, Preferences_OkStoresUndoRecentFilesAndBrushSetsPastTheirRegi
     EXPECT_EQ(paint::undo_count_setting, 80);
     EXPECT_EQ(paint::brush_set_count, 25);
     EXPECT_EQ(paint::recent_file_count(), 0);
+    // Brush sets 0 to 24 (brushset024.cfg the last) are the user's.
+    ASSERT_NE(paint::get_brush_mgr(), nullptr);
+    EXPECT_EQ(paint::get_brush_mgr()->user_sets.size(), 25u);
 }
 
 TEST_F(OptionForms, Preferences_FoldBoxesFollowTheWindows)
