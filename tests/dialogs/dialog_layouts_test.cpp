@@ -10,44 +10,10 @@
 #include "dialog_fixture.h"
 #include "dialogs/dialog_layouts.h"
 #include "panels/panel_layouts.h"
+#include "support/layout_shape.h"
 #include "support/ui_harness.h"
 
 namespace {
-
-// One letter group per control kind, as the layouts are described.
-std::string layout_kind(TControl* c)
-{
-    if (dynamic_cast<TComboBox*>(c)) return "CB";
-    if (dynamic_cast<TMemo*>(c)) return "MM";
-    if (dynamic_cast<TEdit*>(c)) return "E";
-    if (dynamic_cast<TButton*>(c)) return "B";
-    if (dynamic_cast<TGroupBox*>(c)) return "G";
-    if (dynamic_cast<TLabel*>(c)) return "L";
-    if (dynamic_cast<sgui::TFPSlider2*>(c)) return "S2";
-    if (dynamic_cast<sgui::TFPSlider*>(c)) return "S";
-    if (dynamic_cast<sgui::TSplineCtrl*>(c)) return "SP";
-    if (dynamic_cast<sgui::TFPCheckBox*>(c)) return "C";
-    if (dynamic_cast<sgui::TMenuList*>(c)) return "M";
-    return "?";
-}
-
-// The kinds of a control's children in creation order, a group box's own
-// children in brackets after it; buttons add their modal result.
-std::string layout_shape(TWinControl* parent)
-{
-    std::string out;
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        TControl* c = parent->Controls(i);
-        if (!out.empty())
-            out += ' ';
-        out += layout_kind(c);
-        if (auto* b = dynamic_cast<TButton*>(c))
-            out += std::to_string(b->ModalResult);
-        if (auto* g = dynamic_cast<TGroupBox*>(c))
-            out += "[" + layout_shape(g) + "]";
-    }
-    return out;
-}
 
 struct layout_case {
     const char* name;
@@ -97,7 +63,7 @@ TEST(DialogLayouts, EachBuildsItsFormAndControlsInOrderAndFreesThem)
         EXPECT_EQ(form->Width(), c.width);
         EXPECT_EQ(form->Height(), c.height);
         EXPECT_EQ(form->Caption(), c.caption);
-        EXPECT_EQ(layout_shape(form), c.shape);
+        EXPECT_EQ(test::layout_shape(form), c.shape);
         EXPECT_GT(TControl::live_count(), live);
         delete object;
         EXPECT_EQ(TControl::live_count(), live);

@@ -6,38 +6,10 @@
 #include <string>
 
 #include "panels/panel_layouts.h"
+#include "support/layout_shape.h"
 #include "support/ui_harness.h"
 
 namespace {
-
-std::string panel_kind(TControl* c)
-{
-    if (dynamic_cast<TComboBox*>(c)) return "CB";
-    if (dynamic_cast<TMemo*>(c)) return "MM";
-    if (dynamic_cast<TLabel*>(c)) return "L";
-    if (dynamic_cast<sgui::TFPSlider2*>(c)) return "S2";
-    if (dynamic_cast<sgui::TFPSlider*>(c)) return "S";
-    if (dynamic_cast<sgui::TSplineCtrl*>(c)) return "SP";
-    if (dynamic_cast<sgui::TFPCheckBox*>(c)) return "C";
-    if (dynamic_cast<sgui::TMenuList*>(c)) return "M";
-    if (dynamic_cast<sgui::TPopupButton*>(c)) return "PB";
-    if (dynamic_cast<TSpeedButton*>(c)) return "SB";
-    if (dynamic_cast<TPanel*>(c)) return "P";
-    return "?";
-}
-
-// Children in creation order, a sub-panel's children in brackets.
-std::string panel_shape(TWinControl* parent)
-{
-    std::string out;
-    for (int i = 0; i < parent->ControlCount(); ++i) {
-        TControl* c = parent->Controls(i);
-        out += (out.empty() ? "" : " ") + panel_kind(c);
-        if (auto* p = dynamic_cast<TPanel*>(c))
-            out += "[" + panel_shape(p) + "]";
-    }
-    return out;
-}
 
 struct panel_case {
     const char* name;
@@ -81,7 +53,7 @@ TEST(PanelLayouts, EachBuildsItsPanelAndControlsInOrderAndFreesThem)
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->Width(), c.width);
         EXPECT_EQ(panel->Height(), c.height);
-        EXPECT_EQ(panel_shape(panel), c.shape);
+        EXPECT_EQ(test::layout_shape(panel), c.shape);
         delete object;
         EXPECT_EQ(TControl::live_count(), live);
     }
