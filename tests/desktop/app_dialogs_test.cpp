@@ -27,34 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fubopaint_path()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/fubopaint";
-}
-
-// A window's client area on the screen (xwininfo).
-struct screen_area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-screen_area screen_area_of(unsigned long window)
-{
-    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
-    screen_area a;
-    for (std::string line; std::getline(info, line);) {
-        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
-        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
-        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
-        if (line.find("  Width:") != std::string::npos) a.width = value();
-        if (line.find("  Height:") != std::string::npos) a.height = value();
-    }
-    return a;
-}
-
 // The program's shown window of that title, waited for up to 10 seconds
 // (compared by name: xdotool's pattern search misses Japanese titles).
 unsigned long visible_window_named(pid_t program, const std::string& name)
@@ -74,25 +46,6 @@ unsigned long visible_window_named(pid_t program, const std::string& name)
     return 0;
 }
 
-// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
-bool ask_to_close(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-    return true;
-}
-
 void click_at(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
 
 std::string file_text(const fs::path& path)
@@ -109,7 +62,7 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const fs::path folder = fs::temp_directory_path() / ("fp_dialogs_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "config");
-    fs::copy_file(fubopaint_path(), folder / "fubopaint");
+    fs::copy_file(program_path(), folder / "fubopaint");
     std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
     std::ofstream(folder / "config/key.txt") << "1025 キャンバスサイズ {Ctrl + F9} \n";
 
@@ -130,7 +83,7 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const unsigned long dialog = visible_window_named(child, "NewForm");
     ASSERT_NE(dialog, 0ul) << "the new-image dialog did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const screen_area a = screen_area_of(dialog);
+    const client_area a = area_of(dialog);
     EXPECT_EQ(a.x, (1280 - 436) / 2);
     EXPECT_EQ(a.y, (1024 - 356) / 2);
     if (const char* keep = std::getenv("FP_SCREENSHOT_DIR"))
@@ -157,7 +110,7 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const unsigned long canvas = visible_window_named(child, "キャンバスサイズ");
     ASSERT_NE(canvas, 0ul) << "the canvas-size dialog did not open";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const screen_area c = screen_area_of(canvas);
+    const client_area c = area_of(canvas);
     click_at(c.x + 96 + 20, c.y + 76 + 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     run("xdotool key End BackSpace; xdotool type --delay 60 30");
@@ -185,7 +138,7 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     EXPECT_EQ(be32(14), 200);  // height
 
     // A close request quits; layout.cfg then holds the dialog's place.
-    ASSERT_TRUE(ask_to_close(window0));
+    ASSERT_TRUE(send_delete_request(window0));
     int status = -1;
     for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

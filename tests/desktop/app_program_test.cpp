@@ -26,59 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string program_path()
-{
-    char self[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
-    path = path.substr(0, path.rfind('/'));
-    return path.substr(0, path.rfind('/')) + "/fubopaint";
-}
-
-// Asks a window to close as a window manager does (WM_DELETE_WINDOW).
-bool send_delete_request(unsigned long window)
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return false;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-    XCloseDisplay(display);
-    return true;
-}
-
 std::string read_text(const std::string& path)
 {
     std::ifstream in(path);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// A window's client area on the screen, from xwininfo (0 sizes when unknown).
-struct client_area {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-client_area area_of(unsigned long window)
-{
-    std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
-    client_area a;
-    for (std::string line; std::getline(info, line);) {
-        const auto value = [&line] { return std::atoi(line.substr(line.find(':') + 1).c_str()); };
-        if (line.find("Absolute upper-left X:") != std::string::npos) a.x = value();
-        if (line.find("Absolute upper-left Y:") != std::string::npos) a.y = value();
-        if (line.find("  Width:") != std::string::npos) a.width = value();
-        if (line.find("  Height:") != std::string::npos) a.height = value();
-    }
-    return a;
 }
 
 // The grey start page fills the window's centre between the side panels,

@@ -73,6 +73,18 @@ bool put_delete_event(unsigned long xid);
 // ours.
 bool put_pen_motion(unsigned long xid, double x, double y, bool eraser);
 
+// The whole program: the fubopaint executable beside the test programs'
+// folder.
+std::string program_path();
+// Asks an X window to close as a window manager does (WM_DELETE_WINDOW
+// sent to it); false without a display.
+bool send_delete_request(unsigned long window);
+// An X window's client area on the screen (xwininfo; 0 sizes when unknown).
+struct client_area {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+client_area area_of(unsigned long window);
+
 // A shot of the whole X screen.
 struct screen_shot {
     int width = 0, height = 0;
