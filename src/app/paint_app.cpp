@@ -111,6 +111,8 @@ c_paint_app::~c_paint_app()
         delete key_form;
         key_form = nullptr;
     }
+    // The dialog objects go first, while everything they may reach stands.
+    dialog_sets.clear();
     // The image windows go with the window manager, while the services
     // they unregister from are still there. The views' canvases leave their
     // windows first: a window deletes the controls it still holds, and the
