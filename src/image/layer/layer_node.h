@@ -66,6 +66,18 @@ public:
     void compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns, const int* rows,
         int count, const unsigned char* background = nullptr, const std::function<void(int)>* finish = nullptr);
 
+    // compose_root on this thread alone, the layers blended one after the
+    // other over the whole tile. The whole-tile tasks run it on the workers.
+    void compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // Whether compositing a tile touches only that tile's records, so that
+    // tiles may be composited whole on several threads at once: no floating
+    // object and no attached object anywhere (drawing those shares state).
+    static bool tiles_compose_apart(const Pic* doc);
+    // Gives every visible node with clipped layers its clip-group cache and
+    // takes it from those without, as compose_clip_group would, before the
+    // tiles are composited on several threads.
+    void prepare_clip_caches(Pic* doc);
+
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root
     ptrvector<LayerNode> clipped;   // clipped to this layer, bottom to top; not owned
@@ -87,6 +99,17 @@ public:
     // with the layers batched gave 296, and one run per row of tiles
     // (compose_root_tiles) 653.
     static pool_split split;
+
+private:
+    // compose_root with the blend of each layer spread over the pool, or on
+    // this thread alone when pool is null.
+    void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // compose_root_tiles with one pool task per tile, each task doing the
+    // whole of its tile (folder and clipping-group composites, blend,
+    // finish); for documents where tiles_compose_apart holds and at least as
+    // many tiles as processors.
+    void compose_whole_tiles(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns,
+        const int* rows, int count, const unsigned char* background, const std::function<void(int)>* finish);
 };
 
 // One run of pixels of one picture tile blended with one layer's settings.

@@ -158,7 +158,8 @@ TEST_F(PicRecompositeTest, RecompositeDirty_InBatchesGivesTheSamePixelsAsTileByT
 }
 
 // Bottom to top: a normal layer, one at opacity 180, a folder at 200 holding
-// two layers, a layer clipped to the folder, one at opacity 128; every layer
+// two layers, a layer clipped to the folder, one at opacity 128 with a mask
+// on every other tile; every layer
 // but the bottom one and the folder in the given mode, every tile a pattern
 // of varied alpha.
 std::unique_ptr<Pic> layered_picture(TileMgr* mgr, int w, int h, blend_key mode)
@@ -193,7 +194,16 @@ std::unique_ptr<Pic> layered_picture(TileMgr* mgr, int w, int h, blend_key mode)
     add(layer_kind_layer, 255);
     add(layer_kind_open_folder, 200);
     add(layer_kind_layer, 255)->clipping = 1;
-    add(layer_kind_layer, 128);
+    // The top layer has a mask over every other tile.
+    Layer* top = add(layer_kind_layer, 128);
+    top->mask = std::make_unique<LayerMask>(top);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            if ((c + r) % 2 == 0) {
+                ensure_tile(*top->mask->tiles, c, r);
+                for (int i = 0; i < tile_pixel_count; ++i)
+                    top->mask->tiles->tile_at(c, r)->data[i] = static_cast<unsigned char>(i * 7 + c);
+            }
     pic->rebuild_tree();
     return pic;
 }
