@@ -212,6 +212,43 @@ TEST(OverRows, AlphaEdgeCases)
     EXPECT_EQ(row[4], 9);
 }
 
+// The computed weights against the formula for every opacity, both strides,
+// runs of odd lengths in buffers of exactly the bytes read; and the table
+// form, which computes only for a true opacity table.
+TEST(AlphaTables, ComputedWeightsEqualTheFormula)
+{
+    std::mt19937 random(0x5ca1e);
+    for (int stride : {1, 4})
+        for (int count : {1, 16, 17, 31, 32, 33, 63, 100, 4096}) {
+            const std::size_t bytes = std::size_t((count - 1) * stride + 1);
+            std::vector<unsigned char> alpha(bytes);
+            for (unsigned char& a : alpha)
+                a = static_cast<unsigned char>(random());
+            alpha.back() = 254;
+            alpha[0] = 255;
+            for (int opacity = 0; opacity < 256; ++opacity) {
+                std::vector<unsigned char> fast(static_cast<std::size_t>(count)), plain(fast), looked(fast);
+                scale_alpha_by_opacity_sse2(opacity, fast.data(), alpha.data(), stride, count);
+                scale_alpha_by_opacity_scalar(opacity, plain.data(), alpha.data(), stride, count);
+                unsigned char table[256];
+                make_opacity_table(table, opacity);
+                scale_alpha_by_table(table, looked.data(), alpha.data(), stride, count);
+                ASSERT_EQ(fast, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
+                ASSERT_EQ(looked, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
+                ASSERT_EQ(int(plain[0]), opacity);
+            }
+        }
+    // A table that is not an opacity table (its last entry alone matches
+    // one) is looked up.
+    unsigned char odd[256];
+    make_opacity_table(odd, 200);
+    odd[10] = 99;
+    EXPECT_FALSE(is_opacity_table(odd, 200));
+    std::vector<unsigned char> alpha(64, 10), out(64);
+    scale_alpha_by_table(odd, out.data(), alpha.data(), 1, 64);
+    EXPECT_EQ(out[63], 99);
+}
+
 TEST(AlphaTables, OpacityTablesAndWeightStreams)
 {
     unsigned char table[256];
