@@ -122,6 +122,7 @@ std::unique_ptr<paint::BrushBitmap> soft_round_source(int n)
 // tips: the engine as it was before either, measured in the same run.
 void BM_round_soft_dab(benchmark::State& state)
 {
+    paint::bench::installed_services();
     int size = static_cast<int>(state.range(0));
     int phases = static_cast<int>(state.range(1));
     int saved_level = paint::simd_level;

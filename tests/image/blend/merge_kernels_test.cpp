@@ -61,8 +61,14 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
     std::mt19937 rng(11);
     unsigned char half[256];
     make_opacity_table(half, 128);
+    // Opacity tables on either side or both, and a table that is no
+    // opacity table.
+    unsigned char most[256], skewed[256];
+    make_opacity_table(most, 201);
+    for (int i = 0; i < 256; ++i)
+        skewed[i] = static_cast<unsigned char>(i < 128 ? 2 * i : 383 - i);
     const unsigned char* tables[][2] = {{identity_alpha_table(), identity_alpha_table()}, {half, identity_alpha_table()},
-        {identity_alpha_table(), half}};
+        {identity_alpha_table(), half}, {half, most}, {identity_alpha_table(), skewed}};
     for (const row& r : rows) {
         if (std::strstr(r.name, "sse2") && !sse2_available())
             continue;
