@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/blend/alpha_tables.h"
+#include "image/blend/composite_kernels.h"
 #include "image/blend/blend_reference.h"
 #include "image/blend/over_rows.h"
 #include "platform/core/cpu.h"
@@ -57,6 +58,10 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
         {"multiply sse2", merge_row_multiply_sse2, ref::merge_multiply, ref::merge_alpha},
         {"screen sse2", merge_row_screen_sse2, ref::merge_screen, ref::merge_alpha},
         {"add sse2", merge_row_add_sse2, ref::merge_add, ref::merge_add_alpha},
+        {"normal avx2", merge_row_normal_avx2, ref::merge_normal, ref::merge_alpha},
+        {"multiply avx2", merge_row_multiply_avx2, ref::merge_multiply, ref::merge_alpha},
+        {"screen avx2", merge_row_screen_avx2, ref::merge_screen, ref::merge_alpha},
+        {"add avx2", merge_row_add_avx2, ref::merge_add, ref::merge_add_alpha},
     };
     std::mt19937 rng(11);
     unsigned char half[256];
@@ -70,7 +75,7 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
     const unsigned char* tables[][2] = {{identity_alpha_table(), identity_alpha_table()}, {half, identity_alpha_table()},
         {identity_alpha_table(), half}, {half, most}, {identity_alpha_table(), skewed}};
     for (const row& r : rows) {
-        if (std::strstr(r.name, "sse2") && !sse2_available())
+        if ((std::strstr(r.name, "sse2") && !sse2_available()) || (std::strstr(r.name, "avx2") && !avx2_available()))
             continue;
         for (auto& t : tables) {
             std::vector<unsigned char> lower(65536 * 4), upper(65536 * 4);
@@ -183,13 +188,19 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
         {"multiply", merge_row_multiply_sse2, merge_row_multiply_scalar},
         {"screen", merge_row_screen_sse2, merge_row_screen_scalar},
         {"add", merge_row_add_sse2, merge_row_add_scalar},
+        {"normal avx2", merge_row_normal_avx2, merge_row_normal_scalar},
+        {"multiply avx2", merge_row_multiply_avx2, merge_row_multiply_scalar},
+        {"screen avx2", merge_row_screen_avx2, merge_row_screen_scalar},
+        {"add avx2", merge_row_add_avx2, merge_row_add_scalar},
     };
     unsigned char half[256];
     make_opacity_table(half, 128);
     std::mt19937 rng(21);
-    for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 4095}) {
+    for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 12, 15, 17, 4095}) {
         const std::vector<unsigned char> lower = random_row(count, rng), upper = random_row(count, rng);
         for (const row& r : rows) {
+            if (std::strstr(r.name, "avx2") && !avx2_available())
+                continue;
             std::vector<unsigned char> expected(count * 4), got(count * 4);
             r.scalar(expected.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
             r.vector(got.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
@@ -198,13 +209,15 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
             r.vector(in_place.data(), in_place.data(), upper.data(), count, half, identity_alpha_table());
             ASSERT_EQ(in_place, expected) << r.name << " " << count << " in place";
         }
-        const over_kernel overs[] = {over_rows_scalar, over_rows_sse2};
-        std::vector<unsigned char> results[2];
-        for (int k = 0; k < 2; ++k) {
+        const over_kernel overs[] = {over_rows_scalar, over_rows_sse2, over_rows_avx2};
+        const int paths = avx2_available() ? 3 : 2;
+        std::vector<unsigned char> results[3];
+        for (int k = 0; k < paths; ++k) {
             results[k] = lower;
             overs[k](results[k].data(), results[k].data(), upper.data(), count);
         }
-        ASSERT_EQ(results[1], results[0]) << "over " << count;
+        for (int k = 1; k < paths; ++k)
+            ASSERT_EQ(results[k], results[0]) << "over " << count << " path " << k;
     }
 }
 
