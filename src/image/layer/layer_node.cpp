@@ -314,7 +314,10 @@ void LayerNode::compose(Pic* doc, int column, int row)
 void LayerNode::compose_clip_group(Pic* doc, int column, int row)
 {
     if (clipped.empty()) {
-        layer->clip_cache.reset();
+        // Read before it is written: tiles composited at once on several
+        // threads all find it gone already (prepare_clip_caches).
+        if (layer->clip_cache)
+            layer->clip_cache.reset();
         return;
     }
     if (!layer->clip_cache)
