@@ -233,31 +233,37 @@ void Pic::recomposite_dirty(int mask)
                 recomposite_tile(c, r, mask);
         return;
     }
-    // The same as recomposite_tile tile by tile, but the matching tiles go
-    // through the tree in batches, one pool run per batch: each task fills a
-    // work tile with the background, blends it and finishes it (composite
-    // copy, record, reduced copies). Eight tiles per processor keep every
-    // worker busy and pay for the wake-up once per batch; measured in
-    // bench/page_recomposite_bench.
+    composite_in_batches([&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; },
+        [this](const tile_record* work, int c, int r) { finish_tile(this, work, c, r); });
+}
+
+void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
+    const std::function<void(const tile_record*, int, int)>& finish)
+{
+    // The same as compositing tile by tile, but the wanted tiles go through
+    // the tree in batches, one pool run per batch: each task fills a work
+    // tile with the background, blends it and finishes it. Eight tiles per
+    // processor keep every worker busy and pay for the wake-up once per
+    // batch; measured in bench/page_recomposite_bench.
     c_task_mgr* pool = get_task_mgr("blend");
     const int batch = pool ? std::max(32, 8 * (pool->worker_count() + 1)) : 32;
     std::vector<std::unique_ptr<work_tile>> work;
     std::vector<tile_record*> tiles;
     std::vector<int> columns, rows;
-    const std::function<void(int)> finish = [&](int i) {
-        finish_tile(this, tiles[std::size_t(i)], columns[std::size_t(i)], rows[std::size_t(i)]);
+    const std::function<void(int)> finish_one = [&](int i) {
+        finish(tiles[std::size_t(i)], columns[std::size_t(i)], rows[std::size_t(i)]);
     };
     auto flush = [&] {
         const int n = int(columns.size());
         if (n == 0)
             return;
-        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n, background.data, &finish);
+        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n, background.data, &finish_one);
         columns.clear();
         rows.clear();
     };
     for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {
-            if (!(tile_info(c, r)->change_bits & mask))
+            if (!wanted(c, r))
                 continue;
             if (work.size() == columns.size()) {
                 work.push_back(std::make_unique<work_tile>(tile_mgr));
@@ -277,13 +283,18 @@ int Pic::recomposite_all()
     // composite image; the time is that of the whole pass.
     if (!tree)
         rebuild_tree();
-    work_tile work(tile_mgr);
     const std::uint32_t start = timeGetTime();
-    for (int r = 0; r < tile_rows; ++r)
-        for (int c = 0; c < tile_columns; ++c) {
-            composite_tile_into(&work.tile, c, r);
-            copy_to_composite(&work.tile, c, r);
-        }
+    if (show_current_only) {
+        work_tile work(tile_mgr);
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c) {
+                composite_tile_into(&work.tile, c, r);
+                copy_to_composite(&work.tile, c, r);
+            }
+    } else {
+        composite_in_batches([](int, int) { return true; },
+            [this](const tile_record* work, int c, int r) { copy_to_composite(work, c, r); });
+    }
     const int elapsed = int(timeGetTime() - start);
     debug_print(AnsiString("blend time:") + AnsiString(elapsed));
     return elapsed;

@@ -3,6 +3,7 @@
 // whole-picture pass and the cached partial composites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,16 @@ TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlen
             }
             EXPECT_EQ(display_bytes(*pooled), expected);
             EXPECT_EQ(stale, expected);  // marking alone leaves the pixels
+
+            // The whole-picture pass after opening a file, on the pool: the
+            // same composite image, marks untouched.
+            auto opened = layered_picture(&app.mgr, s.width, s.height, mode);
+            const int count_before = opened->tile_records->records[0].change_count;
+            opened->recomposite_all();
+            const std::vector<unsigned char> composite = display_bytes(*opened);
+            const std::size_t image_bytes = std::size_t(dib_rows(opened->composite.get())) * 3 * opened->composite->width;
+            EXPECT_TRUE(std::equal(composite.begin(), composite.begin() + std::ptrdiff_t(image_bytes), expected.begin()));
+            EXPECT_EQ(opened->tile_records->records[0].change_count, count_before);
         }
     platform::set_processor_count(0);
     delete_task_mgr();
