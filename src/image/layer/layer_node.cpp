@@ -438,7 +438,20 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
     if (count <= 0)
         return;
     c_task_mgr* pool = get_task_mgr("blend");
-    if (pool && count >= processors_for(pool) && tiles_compose_apart(doc)) {
+    if (!pool) {
+        // On one thread each tile is done whole before the next, so its
+        // layers' pixels are still in the cache for the blend.
+        for (int i = 0; i < count; ++i) {
+            check_plain_work_tile(picture_tiles[i]);
+            c_compose_tile task(this, doc, picture_tiles[i], columns[i], rows[i]);
+            task.fill = background;
+            task.finish = finish;
+            task.index = i;
+            task.run();
+        }
+        return;
+    }
+    if (count >= processors_for(pool) && tiles_compose_apart(doc)) {
         compose_whole_tiles(pool, doc, picture_tiles, columns, rows, count, background, finish);
         return;
     }
@@ -484,19 +497,6 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
 
     // A tile with nothing to blend and no background to fill is done.
     auto has_work = [&](const tile_job& job) { return background || finish || !job.runs.empty(); };
-    if (!pool) {
-        for (int i = 0; i < count; ++i) {
-            tile_job& job = jobs[std::size_t(i)];
-            if (!has_work(job))
-                continue;
-            c_blend_layers task(job.dest, 0, tile_pixel_count, &job.runs);
-            task.fill = background;
-            task.finish = finish;
-            task.index = i;
-            task.run();
-        }
-        return;
-    }
     // Whole tiles per task when there are enough tiles to go round (each
     // task then finishes its tile too), else each tile in ranges of
     // 4096 / (processors per tile) + 1 pixels and the tiles finished here

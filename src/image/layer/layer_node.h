@@ -54,9 +54,12 @@ public:
     // already holds the background. Called on the root.
     void compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
     // compose_root for count picture tiles at once (tile i at columns[i],
-    // rows[i]): the layers' sources of every tile are made ready on this
-    // thread, then one pool run blends them, a whole tile per task when there
-    // are at least as many tiles as processors, else each tile in ranges.
+    // rows[i]). Without a pool each tile is done whole, one after the other.
+    // With at least as many tiles as processors and tiles_compose_apart, one
+    // pool run does each tile whole in a task of its own (folder and
+    // clipping-group composites too). Otherwise the layers' sources of every
+    // tile are made ready on this thread, then one pool run blends them, each
+    // tile in ranges when there are fewer tiles than processors.
     // The same pixels as compose_root tile by tile. With a background, each
     // picture tile is first filled with it by the task that blends it (the
     // tiles then need only a buffer); with finish, finish(i) is called once
