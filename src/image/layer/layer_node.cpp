@@ -409,7 +409,11 @@ bool LayerNode::tiles_compose_apart(const Pic* doc)
     if (doc->float_object || doc->float_object2)
         return false;
     for (int i = 0; i < doc->layer_count(); ++i) {
-        const LayerImage* image = doc->layer_at(i)->image.get();
+        const Layer* layer = doc->layer_at(i);
+        // A plug-in's merge has only ever run on this thread.
+        if (layer->blend_func)
+            return false;
+        const LayerImage* image = layer->image.get();
         if (image->float_object)
             return false;
         for (const c_vec_object* object : image->objects)

@@ -74,7 +74,9 @@ public:
     void compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
     // Whether compositing a tile touches only that tile's records, so that
     // tiles may be composited whole on several threads at once: no floating
-    // object and no attached object anywhere (drawing those shares state).
+    // object and no attached object anywhere (drawing those shares state),
+    // and no layer blended by a plug-in (whose merge is not known to be
+    // safe off this thread).
     static bool tiles_compose_apart(const Pic* doc);
     // Gives every visible node with clipped layers its clip-group cache and
     // takes it from those without, as compose_clip_group would, before the
