@@ -240,12 +240,28 @@ void Pic::recomposite_dirty(int mask)
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
     const std::function<void(const tile_record*, int, int)>& finish)
 {
-    // The same as compositing tile by tile, but the wanted tiles go through
-    // the tree in batches, one pool run per batch: each task fills a work
-    // tile with the background, blends it and finishes it. Eight tiles per
-    // processor keep every worker busy and pay for the wake-up once per
-    // batch; measured in bench/page_recomposite_bench.
+    // The same as compositing tile by tile. Where tiles may be composited
+    // apart, every wanted tile is a task of one pool run (each with a work
+    // tile of its own), so the wake-up is paid once and threads take tiles
+    // as they come free. Otherwise the wanted tiles go through the tree in
+    // batches, one pool run per batch: each task fills a work tile with the
+    // background, blends it and finishes it; eight tiles per processor keep
+    // every worker busy. Measured in bench/page_recomposite_bench.
     c_task_mgr* pool = get_task_mgr("blend");
+    if (pool && LayerNode::tiles_compose_apart(this)) {
+        std::vector<int> all_columns, all_rows;
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c)
+                if (wanted(c, r)) {
+                    all_columns.push_back(c);
+                    all_rows.push_back(r);
+                }
+        const int n = int(all_columns.size());
+        if (n >= pool->worker_count() + 1) {
+            tree->compose_root_tiles_apart(pool, this, all_columns.data(), all_rows.data(), n, background.data, finish);
+            return;
+        }
+    }
     const int batch = pool ? std::max(32, 8 * (pool->worker_count() + 1)) : 32;
     std::vector<std::unique_ptr<work_tile>> work;
     std::vector<tile_record*> tiles;

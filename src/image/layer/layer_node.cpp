@@ -168,6 +168,32 @@ public:
     int index = 0;
 };
 
+// The same with a work tile of its own, taken from the document's manager
+// for the task's duration and handed to finish with the tile's place.
+class c_compose_scratch_tile : public c_task {
+public:
+    c_compose_scratch_tile(LayerNode* root, Pic* doc, int column, int row, const unsigned char* fill,
+        const LayerNode::tile_finish* finish)
+        : root(root), doc(doc), column(column), row(row), fill(fill), finish(finish)
+    {
+    }
+    void run() override
+    {
+        scratch_tiles scratch(doc->tile_mgr);
+        t_tile<64, 4>* work = &scratch.objects;
+        doc->tile_mgr->alloc(work);
+        std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
+        root->compose_root_alone(doc, work, column, row);
+        (*finish)(work, column, row);
+    }
+
+    LayerNode* root;
+    Pic* doc;
+    int column, row;
+    const unsigned char* fill;
+    const LayerNode::tile_finish* finish;
+};
+
 void check_plain_work_tile(const t_tile<64, 4>* tile)
 {
     if (!tile_has_data(tile) || tile->kind > tile_kind_raw_fixed || tile->type != tile_type_full)
@@ -194,6 +220,26 @@ void LayerNode::compose_whole_tiles(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* c
         pool->add_task(tasks.back().get());
     }
     pool->execute();
+}
+
+void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
+    const unsigned char* background, const tile_finish& finish)
+{
+    prepare_clip_caches(doc);
+    // A pool run per part bounds the task objects of a huge picture; a page
+    // takes one or two.
+    constexpr int part = 16384;
+    for (int first = 0; first < count; first += part) {
+        const int n = count - first < part ? count - first : part;
+        std::vector<std::unique_ptr<c_compose_scratch_tile>> tasks;
+        tasks.reserve(std::size_t(n));
+        for (int i = first; i < first + n; ++i) {
+            tasks.emplace_back(new c_compose_scratch_tile(this, doc, columns[i], rows[i], background, &finish));
+            tasks.back()->keep = 1;
+            pool->add_task(tasks.back().get());
+        }
+        pool->execute();
+    }
 }
 
 void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, layer); }

@@ -83,6 +83,18 @@ public:
     // tiles are composited on several threads.
     void prepare_clip_caches(Pic* doc);
 
+    // What is done with a composited picture tile: given the work tile that
+    // holds it and its column and row.
+    using tile_finish = std::function<void(const t_tile<64, 4>*, int, int)>;
+    // For documents where tiles_compose_apart holds: composites count tiles
+    // (tile i at columns[i], rows[i]) over the background (a whole tile of
+    // pixels) in one pool run, each tile whole in a task of its own with a
+    // work tile from the document's manager that it gives back after
+    // finish. The tasks are taken one by one as threads come free, so a
+    // worker that the system holds back delays only its own tiles.
+    void compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
+        const unsigned char* background, const tile_finish& finish);
+
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root
     ptrvector<LayerNode> clipped;   // clipped to this layer, bottom to top; not owned

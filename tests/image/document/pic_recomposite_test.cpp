@@ -279,6 +279,35 @@ TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlen
     delete_task_mgr();
 }
 
+// Over blue, green and red 2 a layer of 0 at alpha 128 gives 0 through the
+// vector normal kernel and 1 through its scalar formula, which takes the
+// last pixels of a run. A whole recomposite blends every tile whole, on one
+// processor or many, so every pixel comes out 0 whatever the number of
+// processors.
+TEST_F(PicRecompositeTest, RecompositeDirty_TheSameBytesOnAnyNumberOfProcessors)
+{
+    for (int processors : {1, 2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << "on " << processors);
+        platform::set_processor_count(processors);
+        delete_task_mgr();
+        make(600, 130);
+        Layer* top = new Layer(pic.get());
+        pic->layers->insert(1, top);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                fill_layer_tile(layer, c, r, {2, 2, 2, 255});
+                fill_layer_tile(top, c, r, {0, 0, 0, 128});
+            }
+        pic->rebuild_tree();
+        pic->recomposite_dirty(1);
+        for (int y = 0; y < 130; y += 3)
+            for (int x = 0; x < 600; ++x)
+                ASSERT_EQ(composite_at(x, y), (std::array<int, 3>{0, 0, 0})) << x << "," << y;
+    }
+    platform::set_processor_count(0);
+    delete_task_mgr();
+}
+
 TEST_F(PicRecompositeTest, RecompositeAll_WritesEveryTileAndLeavesTheMarks)
 {
     make(100, 70);
