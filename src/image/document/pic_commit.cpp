@@ -1,6 +1,8 @@
 // Writing the painted paper back into the current layer (or its mask) and
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -185,7 +187,17 @@ void Pic::copy_to_composite(const tile_record* work, int column, int row)
             break;
         const unsigned char* p = work->data + 4 * 64 * i;
         unsigned char* q = dib_row(composite, y + 1) + 3 * (x0 + 1);
-        for (int x = 0; x < count; ++x, p += 4, q += 3) {
+        int x = 0;
+        // Four pixels at a time: their twelve colour bytes in three words.
+        static_assert(std::endian::native == std::endian::little);
+        for (; x + 4 <= count; x += 4, p += 16, q += 12) {
+            std::uint32_t px[4];
+            std::memcpy(px, p, sizeof px);
+            const std::uint32_t words[3] = {(px[0] & 0xFFFFFF) | (px[1] << 24), ((px[1] >> 8) & 0xFFFF) | (px[2] << 16),
+                ((px[2] >> 16) & 0xFF) | (px[3] << 8)};
+            std::memcpy(q, words, sizeof words);
+        }
+        for (; x < count; ++x, p += 4, q += 3) {
             q[0] = p[0];
             q[1] = p[1];
             q[2] = p[2];

@@ -62,6 +62,31 @@ TEST_F(PicRecompositeTest, BackgroundColour_RedInTheLowByte_ClippedAtTheCanvasEd
     EXPECT_EQ(pic->tile_info(1, 1)->change_bits, 0);
 }
 
+// Widths that end a tile row on every remainder of four pixels: each pixel
+// up to the canvas edge gets its layer colour, the frame beside it stays.
+TEST_F(PicRecompositeTest, CompositeCopy_EveryPixelUpToTheCanvasEdge)
+{
+    for (int width : {97, 98, 99, 100}) {
+        SCOPED_TRACE(width);
+        make(width, 3);
+        for (int c = 0; c < pic->tile_columns; ++c)
+            doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, 0), [&](int x, int, unsigned char* p) {
+                p[0] = static_cast<unsigned char>(x + 64 * c);
+                p[1] = static_cast<unsigned char>(200 - x);
+                p[2] = static_cast<unsigned char>(7 * x);
+                p[3] = 255;
+            });
+        pic->mark_tile_dirty(nullptr, 0, 0);
+        pic->mark_tile_dirty(nullptr, 1, 0);
+        pic->recomposite_dirty(1);
+        for (int x = 0; x < width; ++x) {
+            const int tx = x % 64;
+            ASSERT_EQ(composite_at(x, 2), (std::array<int, 3>{(7 * tx) % 256, 200 - tx, x % 256})) << x;
+        }
+        EXPECT_EQ(composite_at(width, 1), (std::array<int, 3>{117, 117, 117}));
+    }
+}
+
 TEST_F(PicRecompositeTest, ShowCurrentLayerOnly_EachCallCountsOnceAndShowsTheLayerAlone)
 {
     make(128, 64);
