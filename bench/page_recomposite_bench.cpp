@@ -8,16 +8,35 @@
 // each reduced copy per blend mode, so that two builds can be compared byte
 // for byte.
 //
-// Measured on 8 processors shared with other work (load average 17-19),
-// medians of three, layer-megapixels per second and the fraction of the
-// streaming ceiling of the same run:
-//   processors        1            2            8
-//   serial copy       396 (28 %)   459 (21 %)   342 (16 %)
-//   copy in the task  487 (40 %)   436 (28 %)   373 (22 %)
-// Peak memory about 1.49 GB (4.97 bytes per layer pixel, the whole
-// process), the same before and after. end_paint of the stroke: 1.8 ms and
-// 1.1 ms. The preparation of each tile's sources (folder and clipping-group
-// composites, masks, floating objects) still runs on the calling thread.
+// Measured on 8 processors shared with other work, medians of three,
+// layer-megapixels per second and the fraction of the streaming ceiling of
+// the same run. Three states of the program, each run beside its ceiling:
+//   processors                       1            2            8
+//   serial copy (load 17-19)         396 (28 %)   459 (21 %)   342 (16 %)
+//   copy in the task (load 17-19)    487 (40 %)   436 (28 %)   373 (22 %)
+//   before the whole-tile tasks      383 (29 %)   510 (29 %)   471 (22 %)
+//   whole-tile tasks                 502 (44 %)   780 (54 %)   670 (41 %)
+// The last two rows come from one run of both builds at load 14-17 on 8
+// processors, ceilings 1317 / 1784 / 2132 and 1146 / 1439 / 1649 (the load
+// moved the ceiling too). At load 9 the all-processor figure of the
+// whole-tile tasks was 2426 against a ceiling of 3742 (65 %), and 615 before
+// them. Whole-tile tasks: each tile is composited from start to end in one
+// pool task (folder and clipping-group composites, masks, blend, composite
+// copy, reduced copies), every wanted tile in one pool run taken task by
+// task as threads come free; on one thread each tile is done whole before
+// the next, so its layers are still in the cache for the blend; merges run
+// eight pixels at a time on AVX2 and layer weights are computed sixteen at
+// a time. The rest of the one-thread time is the kernels reading each layer
+// tile from memory for the first time. Peak memory about 1.49 GB (4.98
+// bytes per layer pixel, the whole process with the scene), the same before
+// and after. end_paint of the stroke: 0.4 to 1.3 ms with the load, before
+// and after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
+// before and after, except the stroke scene's composite on 8 processors:
+// before, the last four tiles of the page (a batch smaller than the
+// processors) were blended in runs of 4096 / processors + 1 pixels, whose
+// last pixel takes the normal kernel's scalar formula; now every tile of a
+// whole recomposite is blended whole, as on one processor, and the composite
+// is the one-processor composite (tile 76, 109 of that scene differs).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
