@@ -179,6 +179,8 @@ public:
     }
     void run() override
     {
+        // The scratch records give their buffers back however the task
+        // ends; one of them holds the work tile.
         scratch_tiles scratch(doc->tile_mgr);
         t_tile<64, 4>* work = &scratch.objects;
         doc->tile_mgr->alloc(work);
