@@ -38,15 +38,6 @@ struct scratch_tiles {
     standalone_tile masked;
 };
 
-// Asks for a plain tile's pixels to be brought into the cache.
-void prefetch_tile(const t_tile<64, 4>* tile)
-{
-    if (!tile || !tile->data || tile->type != tile_type_full || tile->kind > tile_kind_raw_fixed)
-        return;
-    for (int offset = 0; offset < tile_sizes<64, 4>::full; offset += 64)
-        __builtin_prefetch(tile->data + offset, 0, 2);
-}
-
 bool floats_on(const FloatObject* object, const Layer* layer) { return object && object->layer == layer; }
 
 bool float_lies_on(const Pic* doc, const Layer* layer)
@@ -419,11 +410,6 @@ void LayerNode::compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int co
 
 void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
 {
-    // The top-level layers' pixels are asked of memory all at once, not one
-    // layer after the other as the blend reaches them.
-    for (const LayerNode* base : bases)
-        if (base->layer->effective_visible && !base->layer->mask)
-            prefetch_tile(base->source_tile(column, row));
     for (LayerNode* base : bases)
         base->compose(doc, column, row);
     t_tile_w<64, 4> out(picture_tile);
