@@ -234,6 +234,9 @@ public:
     virtual void watch_descriptor(int /*fd*/, bool /*watch*/) {}
     // Iconifies the surface (Application->Minimize).
     virtual void minimize_surface(surface_id /*id*/) {}
+    // The colour (0x00BBGGRR) of one screen pixel as the screen shows it;
+    // false when the screen cannot be read.
+    virtual bool read_screen_pixel(int /*x*/, int /*y*/, std::uint32_t& /*colour*/) { return false; }
 };
 
 // The installed backend; set once at start-up (tests install headless).

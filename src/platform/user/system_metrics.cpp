@@ -34,3 +34,12 @@ int GetSystemMetrics(int index)
         return 0;
     }
 }
+
+COLORREF read_screen_pixel(int x, int y)
+{
+    std::uint32_t colour = 0;
+    if (platform::backend* b = platform::current_backend())
+        if (!b->read_screen_pixel(x, y, colour))
+            colour = 0;
+    return COLORREF(colour & 0xFFFFFF);
+}

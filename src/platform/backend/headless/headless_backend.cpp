@@ -300,6 +300,21 @@ std::uint32_t headless_backend::presented_pixel(surface_id id, int x, int y) con
     return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
+bool headless_backend::read_screen_pixel(int x, int y, std::uint32_t& colour)
+{
+    colour = 0;
+    for (auto it = surfaces_.rbegin(); it != surfaces_.rend(); ++it) {
+        const surface_info& s = it->second;
+        if (!s.visible || s.minimized || x < s.client.left || y < s.client.top || x >= s.client.right ||
+            y >= s.client.bottom)
+            continue;
+        const std::uint32_t p = presented_pixel(it->first, x - s.client.left, y - s.client.top);
+        colour = p == 0xFFFFFFFF ? 0 : p;
+        break;
+    }
+    return true;
+}
+
 surface_id headless_backend::create_surface(const rect_i& client, const surface_style& style,
                                             const std::string& title)
 {

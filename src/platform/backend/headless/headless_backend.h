@@ -120,6 +120,9 @@ public:
     const surface_info* surface(surface_id id) const;
     // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
     std::uint32_t presented_pixel(surface_id id, int x, int y) const;
+    // The composed screen: the newest visible surface under the point shows
+    // its presented pixel; the bare screen is black.
+    bool read_screen_pixel(int x, int y, std::uint32_t& colour) override;
     surface_id focused_surface() const { return focused_; }
 
     // The backend interface.
