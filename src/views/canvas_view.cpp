@@ -410,8 +410,7 @@ void CanvasView::other_tool_down(int x, int y, int keys)
         else
             t.move_down(x, y, keys);
         break;
-    // TODO: the eyedropper picks once colour picking is on the canvas.
-    case tool_eyedropper: break;
+    case tool_eyedropper: pick_color(x, y); break;
     case tool_layer_pick:
     case tool_layer_pick_visible: {
         Layer* picked = picked_layer(x, y);
@@ -475,6 +474,7 @@ void CanvasView::tool_move(int x, int y, int keys)
     case tool_zoom: t.zoom_move(x, y, keys); break;
     case tool_zoom_rectangle: t.zoom_rect_move(x, y, keys); break;
     case tool_number::tool_move: t.move_move(x, y, keys); break;
+    case tool_eyedropper: pick_color(x, y); break;
     case tool_layer_pick:
     case tool_layer_pick_visible: {
         Layer* picked = picked_layer(x, y);
