@@ -4,6 +4,7 @@
 // quarter turn, the right-button drags, the presets, the ui modes and the
 // routes a held press keeps.
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "brush/engine/brush_engine.h"
 #include "foundation/settings/config_file.h"
 #include "image/path/path.h"
+#include "image/vector/pen_points.h"
 #include "image/path/sub_path.h"
 #include "tools/perspective_grid.h"
 #include "views/canvas_fixture.h"
@@ -521,6 +523,72 @@ TEST_F(Rulers, ARightPressDuringAToolDragStartsNoRulerDrag)
     release(90, 90);
     EXPECT_NE(view()->zoom, zoom);
     EXPECT_POS(node(ruler_path(), 1), 200, 100);
+}
+
+// ---- pen hover ----
+
+class PenHover : public Rulers {
+protected:
+    paint::c_pen_points* add_stroke(paint::Layer* layer, double x0, double y0, double x1, double y1)
+    {
+        auto stroke = std::make_unique<paint::c_pen_points>();
+        for (int i = 0; i <= 10; ++i)
+            stroke->add_point(x0 + (x1 - x0) * i / 10, y0 + (y1 - y0) * i / 10, 4096, 0);
+        paint::c_pen_points* raw = stroke.get();
+        layer->strokes.push_back(std::move(stroke));
+        return raw;
+    }
+    // How many render tiles are marked after a hover.
+    int dirty_after_hover(int x, int y)
+    {
+        for (paint::screen_tile& t : view()->tiles)
+            t.dirty = 0;
+        view()->pen_packet(x, y, 0);
+        int n = 0;
+        for (const paint::screen_tile& t : view()->tiles)
+            n += t.dirty;
+        return n;
+    }
+};
+
+TEST_F(PenHover, TraceShapesHighlightTheNearestStroke)
+{
+    paint::Layer* layer = pic->layers->at(0);
+    paint::c_pen_points* top = add_stroke(layer, 20, 30, 230, 30);
+    paint::c_pen_points* bottom = add_stroke(layer, 20, 200, 230, 200);
+    tool(paint::tool_shape);
+    paint::shape_mode = 9;
+    EXPECT_GT(dirty_after_hover(100, 40), 0);
+    EXPECT_EQ(view()->highlighted_object, top);
+    // the same stroke again: nothing to redraw
+    EXPECT_EQ(dirty_after_hover(120, 50), 0);
+    // Shift holds the highlight
+    hold("shift");
+    EXPECT_EQ(dirty_after_hover(100, 190), 0);
+    EXPECT_EQ(view()->highlighted_object, top);
+    hold("");
+    EXPECT_GT(dirty_after_hover(100, 190), 0);
+    EXPECT_EQ(view()->highlighted_object, bottom);
+    // any other tool clears it
+    tool(paint::tool_brush);
+    EXPECT_GT(dirty_after_hover(100, 190), 0);
+    EXPECT_EQ(view()->highlighted_object, nullptr);
+    paint::shape_mode = 1;
+}
+
+TEST_F(PenHover, CurveModeHoverBendsThePendingSegment)
+{
+    paint::tool_data->brush_sub_mode = 4;
+    click(50, 100);
+    click(150, 100);
+    ASSERT_NE(pic->work_subpath, nullptr);
+    ASSERT_GE(pic->work_subpath->items.size(), 2);
+    const Pos2d before = pic->work_subpath->items[0]->out;
+    hover(100, 180);
+    const Pos2d after = pic->work_subpath->items[0]->out;
+    EXPECT_TRUE(before.x != after.x || before.y != after.y);
+    view()->key_down(VK_RETURN);
+    paint::tool_data->brush_sub_mode = 1;
 }
 
 }  // namespace ruler_tests
