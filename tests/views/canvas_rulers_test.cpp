@@ -591,4 +591,36 @@ TEST_F(PenHover, CurveModeHoverBendsThePendingSegment)
     paint::tool_data->brush_sub_mode = 1;
 }
 
+TEST_F(PenHover, ThePenSwitchesTheTool)
+{
+    struct Case {
+        const char* name;
+        short selected;
+        bool inverted;
+        int brush_type, altitude;
+        short effective;
+    };
+    const Case cases[] = {
+        {"eraser end over the brush", paint::tool_brush, true, 0, 0, paint::tool_eraser},
+        {"eraser end over the selection brush", paint::tool_selection_brush, true, 0, 0,
+            paint::tool_selection_eraser},
+        {"pen end again", paint::tool_brush, false, 0, 0, paint::tool_brush},
+        {"type 201, pen upright", paint::tool_brush, false, 201, 651, paint::tool_eraser},
+        {"type 201, pen tilted", paint::tool_eraser, false, 201, 650, paint::tool_brush},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tool(c.selected);
+        const int type = brush()->slots[paint::bp_brush_type].i;
+        brush()->slots[paint::bp_brush_type].i = c.brush_type ? c.brush_type : type;
+        view()->pen_inverted = c.inverted;
+        view()->pen_altitude = c.altitude;
+        view()->pen_packet(100, 100, 0);
+        EXPECT_EQ(paint::get_current_tool(), c.effective);
+        brush()->slots[paint::bp_brush_type].i = type;
+        view()->pen_inverted = 0;
+        view()->pen_packet(100, 100, 0);
+    }
+}
+
 }  // namespace ruler_tests
