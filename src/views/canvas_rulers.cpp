@@ -348,13 +348,14 @@ void CanvasView::ruler_hover(int x, int y, int keys)
     Pos2d& b = ruler_points[1];
     switch (ruler_type) {
     case ruler_parallel: {
-        if (same(a, b))
+        // The feet of A and B on the line through p parallel to AB; nothing
+        // while A and B are too close to give a direction.
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
+        if (same(a, b) || !std::isfinite(t))
             return;
         clear_ruler(0);
         pic->new_work_subpath();
-        // The feet of A and B on the line through p parallel to AB.
-        const double dx = b.x - a.x, dy = b.y - a.y;
-        const double t = ((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy);
         const Pos2d offset(p.x - a.x - t * dx, p.y - a.y - t * dy);
         const Pos2d x1(a.x + offset.x, a.y + offset.y), x2(b.x + offset.x, b.y + offset.y);
         append_node(pic->guide_subpath, x1);

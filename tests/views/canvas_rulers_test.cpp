@@ -202,6 +202,11 @@ TEST_F(Rulers, HoverPreviews)
     EXPECT_POS(engine_p1(), 50, 80);
     EXPECT_POS(engine_p2(), 150, 80);
 
+    // A and B a hair apart give no direction: the preview stays
+    view()->ruler_points[1] = Pos2d(50 + 1e-170, 50);
+    hover(120, 90);
+    EXPECT_POS(node(ruler_path(), 0), 50, 80);
+
     // concentric circles: one circle through the pointer
     ruler(9);
     click(128, 128, "shift");
