@@ -17,6 +17,7 @@
 #include "brush/color_mgr.h"
 #include "foundation/key_state.h"
 #include "foundation/services.h"
+#include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_list.h"
@@ -451,6 +452,41 @@ TEST_F(CanvasCommands, SymmetryFollowsTheActiveView)
     EXPECT_EQ(x, 30);
     EXPECT_EQ(y, 40);
     EXPECT_EQ(paint::services().active_view_mirror_angle(), 0.25);
+}
+
+TEST_F(CanvasCommands, MirrorPaintingUsesTheActiveViewsAxis)
+{
+    view->mirror_mode.axis_point = paint::Pos2d(60, 0);
+    paint::exec_cmd(35585);
+    idle();
+    paint::CanvasView* second = paint::active_canvas_view();
+    ASSERT_NE(second, view);
+    second->mirror_mode.axis_point = paint::Pos2d(150, 0);
+    TControl* w = second->canvas_control;
+    while (w->Parent())
+        w = w->Parent();
+    w->Show();
+    idle();
+    second->set_view(128, 128, 1, 0);
+    idle();
+    paint::mirror_symmetry = true;
+    auto point = [&](double px, double py) {
+        const paint::Pos2d v = second->pic_to_view(px, py);
+        return POINT{LONG(v.x), LONG(v.y)};
+    };
+    const POINT a = point(100, 100), b = point(100, 160);
+    harness.down(second->canvas_control, a.x, a.y);
+    for (int i = 1; i <= 12; ++i) {
+        harness.screen().advance(10);
+        harness.move(second->canvas_control, a.x, a.y + (b.y - a.y) * i / 12);
+    }
+    harness.up(second->canvas_control, b.x, b.y);
+    idle();
+    paint::mirror_symmetry = false;
+    paint::Layer* layer = pic->current_layer();
+    EXPECT_GT(layer->pixel_at(100, 130).alpha, 0);
+    EXPECT_GT(layer->pixel_at(200, 130).alpha, 0);  // about the active view's axis
+    EXPECT_EQ(layer->pixel_at(20, 130).alpha, 0);   // not the other view's
 }
 
 }  // namespace
