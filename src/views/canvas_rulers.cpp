@@ -264,7 +264,7 @@ void CanvasView::place_grid_click(const Pos2d& p)
     redraw_all();
 }
 
-bool CanvasView::ruler_move(int x, int y, int keys)
+void CanvasView::ruler_move(int x, int y, int keys)
 {
     const Pos2d p = view_to_pic(x, y);
     const Pos2d& a = ruler_points[0];
@@ -272,7 +272,7 @@ bool CanvasView::ruler_move(int x, int y, int keys)
     case ruler_line:
     case ruler_parallel: {
         if (!ruler_dragging)
-            return false;
+            return;
         ruler_points[1] = p;
         if (SubPath* s = pic->guide_subpath) {
             if (s->items.size() > 1) {
@@ -284,12 +284,12 @@ bool CanvasView::ruler_move(int x, int y, int keys)
             pic->notify_subpath(s, 2, 1);
         }
         show_ruler();
-        return true;
+        return;
     }
     case ruler_circle:
     case ruler_ellipse: {
         if (!ruler_dragging)
-            return false;
+            return;
         SubPath* s = pic->guide_subpath;
         if (s) {
             clear_ruler_overlay();
@@ -306,35 +306,32 @@ bool CanvasView::ruler_move(int x, int y, int keys)
         }
         pic->notify_subpath(s, 2, 1);
         show_ruler();
-        return true;
+        return;
     }
     case ruler_curve:
         if (!tools->curve_ruler_edit)
-            return false;
+            return;
         tools->curve_ruler_move(x, y, keys);
-        return true;
-    default: return false;
+        return;
+    default: return;
     }
 }
 
-bool CanvasView::ruler_up(int x, int y, int keys)
+void CanvasView::ruler_up(int x, int y, int keys)
 {
     if (ruler_dragging && (ruler_type == ruler_line || ruler_type == ruler_parallel)) {
         ruler_dragging = 0;
         set_engine_ruler(ruler_line, ruler_points[0], view_to_pic(x, y));
-        return true;
+        return;
     }
     if (ruler_dragging) {
         if (BrushEngine* engine = get_brush_engine())
             engine->ruler_mode = ruler_type;
         ruler_dragging = 0;
-        return true;
+        return;
     }
-    if (ruler_type == ruler_curve && tools->curve_ruler_edit) {
+    if (ruler_type == ruler_curve && tools->curve_ruler_edit)
         tools->curve_ruler_up(x, y, keys);
-        return true;
-    }
-    return false;
 }
 
 // ---- hover preview ----

@@ -250,10 +250,10 @@ public:
 
 private:
     // The ruler type's placement when it takes the press; false when the
-    // press goes to the tools.
+    // press goes to the tools. The moves and release of a press it took.
     bool ruler_down(int x, int y, int keys);
-    bool ruler_move(int x, int y, int keys);
-    bool ruler_up(int x, int y, int keys);
+    void ruler_move(int x, int y, int keys);
+    void ruler_up(int x, int y, int keys);
     // Removes the current ruler sub path, its overlay and its notice.
     void clear_ruler(unsigned char flag);
     // Clears the ruler overlay, adds a clone of the current ruler, redraws.

@@ -3,6 +3,7 @@
 // the ruler on and off, placing each ruler type, the hover previews, the
 // quarter turn, the right-button drags, the presets, the ui modes and the
 // routes a held press keeps.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -188,6 +189,33 @@ TEST_F(Rulers, LineRulerPlacesPaintsAlongAndTurns)
     view()->view_command(35621);
     EXPECT_POS(view()->ruler_points[1], -120, -40);
     EXPECT_POS(engine_p2(), -120, -40);
+}
+
+TEST_F(Rulers, CirclesAndEllipsesAreDraggedFromTheCentre)
+{
+    ruler(4);
+    shift_drag({128, 128}, {158, 168});
+    ASSERT_EQ(pic->guide_path->sub_paths.size(), 1);
+    ASSERT_GT(ruler_path()->items.size(), 0);
+    for (const paint::c_path_item* item : ruler_path()->items)
+        EXPECT_NEAR(std::hypot(item->anchor.x - 128, item->anchor.y - 128), 50, tolerance);
+    EXPECT_EQ(engine.ruler_mode, 4);
+
+    // the ellipse spans the box mirrored about the centre
+    ruler(6);
+    shift_drag({128, 128}, {178, 158});
+    ASSERT_EQ(pic->guide_path->sub_paths.size(), 1);
+    double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+    for (const paint::c_path_item* item : ruler_path()->items) {
+        x0 = std::min(x0, item->anchor.x), x1 = std::max(x1, item->anchor.x);
+        y0 = std::min(y0, item->anchor.y), y1 = std::max(y1, item->anchor.y);
+    }
+    EXPECT_NEAR(x0, 78, tolerance);
+    EXPECT_NEAR(x1, 178, tolerance);
+    EXPECT_NEAR(y0, 98, tolerance);
+    EXPECT_NEAR(y1, 158, tolerance);
+    EXPECT_EQ(engine.ruler_mode, 6);
+    EXPECT_EQ(view()->ruler_dragging, 0);
 }
 
 TEST_F(Rulers, HoverPreviews)
