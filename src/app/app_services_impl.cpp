@@ -1,6 +1,7 @@
 #include "app/app_services_impl.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/accessors.h"
 #include "app/app_resource.h"
@@ -18,9 +19,11 @@
 #include "foundation/app_globals.h"
 #include "image/document/pic.h"
 #include "image/layer/clayer.h"
+#include "image/layer/layer.h"
 #include "platform/core/program_folder.h"
 #include "platform/gdi/device_context.h"
 #include "ui/tab_set.h"
+#include "views/canvas_view.h"
 #include "views/pic_view.h"
 
 namespace paint {
@@ -99,6 +102,52 @@ void app_services_impl::set_new_image_request(int width, int height, int resolut
     preset_image_height = height;
     preset_image_resolution = resolution;
 }
+
+void app_services_impl::active_view_rot_center(double& x, double& y)
+{
+    const CanvasView* view = active_canvas_view();
+    x = view ? view->rot_center_x : 0.0;
+    y = view ? view->rot_center_y : 0.0;
+}
+
+void app_services_impl::active_view_mirror_point(double& x, double& y)
+{
+    const CanvasView* view = active_canvas_view();
+    x = view ? view->mirror_mode.axis_point.x : 0.0;
+    y = view ? view->mirror_mode.axis_point.y : 0.0;
+}
+
+double app_services_impl::active_view_mirror_angle()
+{
+    const CanvasView* view = active_canvas_view();
+    return view ? view->mirror_mode.axis_angle : 0.0;
+}
+
+void app_services_impl::popup_layer_menu(CLayer* const* layers, int count, int x, int y)
+{
+    if (!main_form)
+        return;
+    std::vector<Layer*> list;
+    for (int i = 0; i < count; ++i)
+        if (auto* layer = dynamic_cast<Layer*>(layers[i]))
+            list.push_back(layer);
+    main_form->popup_layer_menu(list, x, y);
+}
+
+i_document_view* app_services_impl::open_view(CPicture* picture, int no_window)
+{
+    return live_app ? live_app->open_view(picture, no_window) : nullptr;
+}
+
+i_document_view* app_services_impl::open_new_view(CPicture* picture)
+{
+    return open_view(dynamic_cast<Pic*>(picture), 0);
+}
+
+void app_services_impl::select_next_tab() { paint::select_next_tab(); }
+int app_services_impl::open_view_count() { return live_app ? live_app->open_views.size() : 0; }
+double app_services_impl::get_max_zoom() { return paint::get_max_zoom(); }
+double app_services_impl::get_min_zoom() { return paint::get_min_zoom(); }
 
 void app_services_impl::exec_cmd(int id) { paint::exec_cmd(id); }
 bool app_services_impl::is_cmd_enabled(int id) { return paint::is_cmd_enabled(id); }

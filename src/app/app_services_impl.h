@@ -35,9 +35,10 @@ public:
     // active view answers as an unrotated, unmirrored view at 100 %.
     double active_view_angle() override { return 0.0; }
     unsigned char active_view_mirror_h() override { return 0; }
-    void active_view_rot_center(double& x, double& y) override { x = y = 0.0; }
-    void active_view_mirror_point(double& x, double& y) override { x = y = 0.0; }
-    double active_view_mirror_angle() override { return 0.0; }
+    // The symmetry references of the active canvas view.
+    void active_view_rot_center(double& x, double& y) override;
+    void active_view_mirror_point(double& x, double& y) override;
+    double active_view_mirror_angle() override;
     double active_view_zoom() override { return 1.0; }
     int register_layer_handle(CLayer* layer) override;
     void release_layer_handle(CLayer* layer, int index) override;
@@ -50,6 +51,13 @@ public:
     bool recorder_notify_flag() override;
     void notify_recorder() override;
     void set_new_image_request(int width, int height, int resolution) override;
+    void popup_layer_menu(CLayer* const* layers, int count, int x, int y) override;
+    i_document_view* open_view(CPicture* picture, int no_window) override;
+    i_document_view* open_new_view(CPicture* picture) override;
+    void select_next_tab() override;
+    int open_view_count() override;
+    double get_max_zoom() override;
+    double get_min_zoom() override;
     void exec_cmd(int id) override;
     bool is_cmd_enabled(int id) override;
     int count_views_of_picture(CPicture* picture) override;

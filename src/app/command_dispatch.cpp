@@ -12,6 +12,8 @@
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
 #include "tools/tool_data.h"
+#include "views/canvas_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -121,6 +123,8 @@ void route_command(int id)
 {
     if (in_group(id, 0x8C))
         execute_tool_command(id);
+    else if (in_group(id, 0x8B))
+        CanvasView::run_view_command(dynamic_cast<c_view*>(active_view), id);
     else if (id == show_key_form_command && key_form)
         key_form->Show();
     else if (in_group(id, 0x91))
@@ -170,6 +174,10 @@ bool is_cmd_enabled(int id)
         return true;
     if (has_dialog_command(id))
         return dialog_command_enabled(id);
+    if (in_group(id, 0x8B)) {
+        CanvasView* view = active_canvas_view();
+        return view && !is_left_button_held_on_current_view() && view->is_view_command_enabled(id);
+    }
     // The file, edit, image, layer, path, selection, view, window and help
     // groups answer through their executors, which are not there yet.
     for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})

@@ -21,6 +21,7 @@
 #include "ui/tab_set.h"
 #include "ui/window_manager.h"
 #include "views/pic_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -159,8 +160,11 @@ void c_paint_app::idle(bool& done)
     budget += 10;
     if (BrushEngine* engine = get_app_brush_engine())
         engine->reload_pressure_curves();
+    // The active view's holder renders it, then a linked view follows it.
     PicView* active = picture_view_of(active_view);
-    if (active)
+    if (auto* holder = dynamic_cast<c_view*>(active_view))
+        holder->render_step(&budget, &done);
+    else if (active)
         active->render_idle(&budget, &done);
     // Every view of the active picture, the active one again among them.
     const ptrvector<i_document_view> views = open_views;

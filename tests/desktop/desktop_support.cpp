@@ -415,4 +415,41 @@ int program_run::quit()
     return -1;
 }
 
+// ---- the start page and the canvas on a screen shot ----
+
+namespace {
+constexpr std::uint32_t start_page_grey = 0x969696;
+constexpr std::uint32_t canvas_grey = 0x757575;
+}  // namespace
+
+bool find_start_page(const screen_shot& shot, const client_area& a, int& x, int& y)
+{
+    for (int sy = a.y; sy < a.y + a.height / 2; ++sy)
+        for (int sx = a.x; sx < a.x + a.width / 2; ++sx)
+            if (shot.at(sx, sy) == start_page_grey && shot.at(sx + 1, sy + 1) == start_page_grey &&
+                shot.at(sx - 1, sy) != start_page_grey && shot.at(sx, sy - 1) != start_page_grey) {
+                x = sx;
+                y = sy;
+                return true;
+            }
+    return false;
+}
+
+bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place)
+{
+    for (int y = a.y; y < a.y + a.height; ++y)
+        for (int x = a.x; x < a.x + a.width; ++x) {
+            if (shot.at(x - 1, y) != canvas_grey || shot.at(x, y - 1) != canvas_grey || shot.at(x, y) != 0xffffff)
+                continue;
+            int right = x;
+            while (shot.at(right + 1, y) != canvas_grey && right < a.x + a.width)
+                ++right;
+            place.left = x;
+            place.top = y;
+            place.zoom = double(right - x + 1) / picture_width;
+            return place.zoom > 0.1;
+        }
+    return false;
+}
+
 }  // namespace desktop_test

@@ -88,6 +88,7 @@ public:
     void enable_input_method(surface_id id, bool enabled) override;
     void set_text_caret(surface_id id, const rect_i& caret) override;
     bool pointer_position(int& x, int& y) override;
+    bool read_screen_pixel(int x, int y, std::uint32_t& colour) override;
     bool async_key_down(unsigned vk) override;
     system_clipboard* clipboard() override { return clipboard_.get(); }
     void watch_descriptor(int fd, bool watch) override;
@@ -367,6 +368,18 @@ void gtk_desktop::set_text_caret(surface_id id, const rect_i& caret)
 {
     if (auto* s = find(id))
         s->set_text_caret(caret);
+}
+
+bool gtk_desktop::read_screen_pixel(int x, int y, std::uint32_t& colour)
+{
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* pixel = root ? gdk_pixbuf_get_from_window(root, x, y, 1, 1) : nullptr;
+    if (!pixel)
+        return false;
+    const guchar* p = gdk_pixbuf_get_pixels(pixel);
+    colour = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    g_object_unref(pixel);
+    return true;
 }
 
 bool gtk_desktop::pointer_position(int& x, int& y)

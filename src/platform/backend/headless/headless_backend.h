@@ -116,10 +116,14 @@ public:
         std::vector<rect_i> last_dirty;     // the rectangles of the last present
         bool input_method = true;           // whether the input method may compose
         bool minimized = false;             // iconified (shown again: false)
+        std::uint64_t raised = 0;           // last shown or focused: the front-most is highest
     };
     const surface_info* surface(surface_id id) const;
     // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
     std::uint32_t presented_pixel(surface_id id, int x, int y) const;
+    // The composed screen: the newest visible surface under the point shows
+    // its presented pixel; the bare screen is black.
+    bool read_screen_pixel(int x, int y, std::uint32_t& colour) override;
     surface_id focused_surface() const { return focused_; }
 
     // The backend interface.
@@ -183,6 +187,7 @@ private:
     std::vector<std::string> modal_log_;
     std::vector<timed_action> actions_;
     std::uint64_t action_order_ = 0;
+    std::uint64_t raise_count_ = 0;
     long idle_spins_ = 0;
     std::deque<std::pair<bool, std::string>> file_answers_;  // (confirmed, path)
     std::vector<file_dialog_request> file_dialogs_;
