@@ -210,9 +210,8 @@ void CanvasView::switch_tool_by_pen(short tool_before)
     if (pen_inverted)
         fallback = selected == tool_selection_brush ? tool_selection_eraser : tool_eraser;
     tool_data->update_temporary_tool(fallback);
-    const short now = get_current_tool();
-    if (now != tool_before && holder)
-        holder->set_cursor(tool_cursor_index(now));
+    if (get_current_tool() != tool_before)
+        services().update_tool_cursor();
 }
 
 void CanvasView::feed_pen_points() { paint::feed_pen_points(*this, get_brush_engine()); }
@@ -346,10 +345,13 @@ void CanvasView::render_idle(int* budget, bool* done)
         hide_size_circle(size_indicator);
         size_indicator.shown_at = 0;
     }
+    const std::uint32_t blits = window_blits;
     PicView::render_idle(budget, done);
-    // The render may have painted over the popup.
+    // The render may have painted over the popup and the size circle.
     if (layer_popup.picking)
         show_popup(layer_popup, layer_popup.layer, layer_popup.x, layer_popup.y);
+    if (window_blits != blits)
+        redraw_size_circle(size_indicator);
 }
 
 }  // namespace paint
