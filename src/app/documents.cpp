@@ -212,7 +212,10 @@ bool c_app0::write_picture(CPicture* picture, const AnsiString& path)
         if (!write_safely(writer, picture, path))
             return false;
         add_recent_file(path);
-        if (ext != ".apd" || apd_keeps_everything(picture))
+        // The single-image format keeps only the composite and the alpha
+        // channels: a layered picture saved there must not close without
+        // the question.
+        if (ext == ".psd" || (ext == ".apd" && apd_keeps_everything(picture)))
             picture->push_saved_marker();
         return true;
     }

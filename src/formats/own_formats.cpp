@@ -4,9 +4,7 @@
 
 namespace paint {
 
-Pic* load_fpi(TileMgr*, c_read_stream*) { throw ENotBuilt("fpi reader"); }
 Pic* load_legacy_fp(TileMgr*, c_read_stream*) { throw ENotBuilt("legacy fp reader"); }
-int save_fpi_cpicture(CPicture*, c_write_stream*) { return 0; }
 int save_vector_layer_file(const AnsiString&, Pic*, Layer*) { throw ENotBuilt("vector layer writer"); }
 void load_vector_layer_file(const AnsiString&, Pic*, Layer*) { throw ENotBuilt("vector layer reader"); }
 

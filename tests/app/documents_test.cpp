@@ -181,6 +181,31 @@ TEST_F(Documents, SaveAsByExtension)
     }
 }
 
+TEST_F(Documents, OwnFormatsSaveOpenAndKeepTheSavedState)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    exec_cmd(0x8501);
+    // The single-image format keeps only the composite: the picture stays
+    // modified, while its path joins the recent list.
+    const std::string fpi = folder.path() + "/one.fpi";
+    answer_dialogs({fpi});
+    exec_cmd(0x8204);
+    EXPECT_FALSE(pic->is_unmodified());
+    EXPECT_EQ(recent(), std::vector<std::string>{fpi});
+    // APD keeps plain layers whole: saved.
+    const std::string apd = folder.path() + "/two.apd";
+    answer_dialogs({apd});
+    exec_cmd(0x8204);
+    EXPECT_TRUE(pic->is_unmodified());
+    for (const std::string& path : {fpi, apd}) {
+        paint::CPicture* opened = app()->open_file(path.c_str());
+        ASSERT_NE(opened, nullptr) << path;
+        EXPECT_EQ(opened->width, 30) << path;
+        EXPECT_NE(opened->current_layer(), nullptr) << path;
+    }
+}
+
 TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
 {
     start();
