@@ -310,7 +310,10 @@ bool c_app1::export_vector_layer(CPicture* picture, Layer* layer)
     fv_save_dialog.set_default_ext("fv");
     if (!fv_save_dialog.execute(""))
         return false;
-    return save_vector_layer_file(fv_save_dialog.get_file_name(), pic, layer) != 0;
+    if (save_vector_layer_file(fv_save_dialog.get_file_name(), pic, layer) != 0)
+        return true;
+    show_save_error();
+    return false;
 }
 
 void c_app1::import_vector_layer(CPicture* picture)

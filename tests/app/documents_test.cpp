@@ -206,6 +206,22 @@ TEST_F(Documents, OwnFormatsSaveOpenAndKeepTheSavedState)
     }
 }
 
+TEST_F(Documents, AFailedVectorLayerExportShowsTheSaveError)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    paint::Layer* layer = pic->layer_at(0);
+    layer->vector_flag = 1;
+    answer_dialogs({folder.path() + "/missing/strokes.fv"});
+    screen().expect_message_box("ファイルの保存に失敗しました", 1);
+    EXPECT_FALSE(app()->export_vector_layer(pic, layer));
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    const std::string good = folder.path() + "/strokes.fv";
+    answer_dialogs({good});
+    EXPECT_TRUE(app()->export_vector_layer(pic, layer));
+    EXPECT_TRUE(std::filesystem::exists(good));
+}
+
 TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
 {
     start();
