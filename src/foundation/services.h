@@ -343,6 +343,13 @@ public:
     // The status sink: step names and coordinates of the fills ("バケツ
     // x=10 y=20"); the program shows nothing of them.
     virtual void show_status_text(const AnsiString& text) = 0;
+    // ---- exports ----
+    // The application's save-file dialog for an export: the chosen path, or
+    // empty when the user cancels (and without an application).
+    virtual AnsiString ask_export_file_name(const AnsiString& /*filter*/, const AnsiString& /*default_ext*/)
+    {
+        return AnsiString();
+    }
 };
 
 // The installed services. Asking before any is installed raises
