@@ -3,6 +3,8 @@
 # apt-get update first.
 #   setup.sh          what building and running the program needs
 #   setup.sh --tests  that, and what building and running the tests needs
+#   setup.sh --fuzz   that, and clang 16 with its libFuzzer and sanitizer
+#                     runtimes for the fuzz targets
 set -euo pipefail
 
 # Compiler and build tools, the libraries the program links (FreeType and
@@ -27,10 +29,13 @@ test_packages=(
   python3-psd-tools pngcheck
 )
 
+fuzz_packages=(clang-16 libclang-rt-16-dev)
+
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [--tests]" >&2; exit 2 ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  *) echo "usage: setup.sh [--tests | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

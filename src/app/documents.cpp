@@ -324,9 +324,13 @@ void c_app1::import_vector_layer(CPicture* picture)
     fv_open_dialog.set_filter(english_ui_flag ? "all formats|*.fv;" : "すべてのﾌｧｲﾙ|*.fv;");
     if (!fv_open_dialog.execute() || !pic->current_layer())
         return;
-    // TODO: reading needs the new vector layer above the current one, which
-    // comes with the layer commands.
-    throw ENotBuilt("new vector layer");
+    // A new, empty vector layer above the current one (one undo step); a
+    // file that cannot be read leaves it empty and the failure goes to the
+    // dispatcher.
+    Layer* layer = pic->new_layer(pic->layer_index(pic->current_layer()) + 1, "");
+    layer->vector_flag = 1;
+    pic->set_current_layer(layer);
+    load_vector_layer_file(fv_open_dialog.get_file_name(), pic, layer);
 }
 
 }  // namespace paint

@@ -222,6 +222,28 @@ TEST_F(Documents, AFailedVectorLayerExportShowsTheSaveError)
     EXPECT_TRUE(std::filesystem::exists(good));
 }
 
+TEST_F(Documents, ImportingAVectorLayerFileMakesANewLayerEvenWhenTheFileIsDamaged)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    const int layers = pic->layer_count();
+    const std::string file = folder.path() + "/strokes.fv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write("fvec\x01\0\0\0\x1e\0\0\0\x14\0\0\0\x05\0\0\0", 20);  // five strokes promised, none there
+    }
+    answer_dialogs({file});
+    EXPECT_THROW(app()->import_vector_layer(pic), Exception);
+    ASSERT_EQ(pic->layer_count(), layers + 1);
+    paint::Layer* added = pic->layer_at(layers);
+    EXPECT_TRUE(added->vector_flag);
+    EXPECT_EQ(added->strokes.size(), 0);
+    EXPECT_EQ(pic->current_layer(), added);
+    ASSERT_TRUE(pic->can_undo());
+    pic->undo();
+    EXPECT_EQ(pic->layer_count(), layers);
+}
+
 TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
 {
     start();

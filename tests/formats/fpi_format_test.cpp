@@ -152,6 +152,22 @@ TEST_F(FpiTest, SavedPictureReopensAsItsComposite)
     EXPECT_EQ(alpha_at(back->alpha_channels.at(1), 80, 10), 0);
 }
 
+TEST_F(FpiTest, LongNamesAreCutOnACharacter)
+{
+    auto pic = make_pic(8, 8);
+    std::string name;
+    for (int i = 0; i < 200; ++i)
+        name += "あ";  // two bytes each in CP932
+    name += "x";
+    add_layer(pic.get())->name = name.c_str();
+    pic->rebuild_tree();
+    const std::string bytes = save(pic.get());
+    const std::size_t at = bytes.find(std::string("s\x04name"));
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::uint8_t(bytes[at + 6]), 254) << "127 characters of two bytes";
+    EXPECT_EQ(bytes.substr(at + 7 + 252, 2), "\x82\xa0");
+}
+
 TEST_F(FpiTest, HeaderItemsAndPsdStructures)
 {
     psd_build::file psd;
