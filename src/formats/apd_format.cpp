@@ -229,10 +229,12 @@ void ApdLoader::read_apd_header()
     current_layer_index = std::uint16_t(stream->read_short());
     if (header_size != apd_header_size)
         seek_to(stream->get_position() + std::int64_t(header_size) - apd_header_size);
-    // Every layer needs its header and a stream that can inflate to its
-    // image: a few bytes must not make a huge canvas.
+    // Every document has a layer, and every layer needs its header and a
+    // stream that can inflate to its image: a few bytes must not make a
+    // huge canvas.
     const std::int64_t image = std::int64_t(width) * height * 4;
-    require(std::int64_t(layer_count) * (apd_layer_header_size + 4 + image / deflate_best_ratio) <= remaining(),
+    require(layer_count >= 1 &&
+            std::int64_t(layer_count) * (apd_layer_header_size + 4 + image / deflate_best_ratio) <= remaining(),
         "apd.too_short_for_layers");
     doc_ = std::make_unique<Pic>(tile_mgr, width, height);
     doc_->apd_header_word = word;
@@ -341,11 +343,6 @@ Pic* load_apd(TileMgr* mgr, c_read_stream* stream)
     loader.skip_apd_thumbnail();
     loader.read_apd_layers();
     Pic* doc = loader.document();
-    // A document always has a layer to draw on.
-    if (doc->layer_count() == 0) {
-        doc->new_named_layer(0);
-        doc->rebuild_tree();
-    }
     if (loader.current_layer_index >= 0 && loader.current_layer_index < loader.layer_count)
         doc->set_current_layer(doc->layer_at(loader.current_layer_index));
     else

@@ -266,6 +266,7 @@ TEST_F(ApdTest, DamagedFilesFail)
         {"height 30001", [](apd_fixture& f) { f.height = 30001; }, "error", "apd.size"},
         {"header size 9", [](apd_fixture& f) { f.header_size = 9; }, "error", "apd.header_size"},
         {"layer header size 34", [](apd_fixture& f) { f.layer_header_size = 34; }, "error", "apd.layer_header_size"},
+        {"no layers", [](apd_fixture& f) { f.layers.clear(); }, "error", "apd.too_short_for_layers"},
         {"a layer count the file cannot hold",
             [](apd_fixture& f) {
                 f.width = f.height = 30000;
