@@ -9,9 +9,8 @@ set -euo pipefail
 
 # Compiler and build tools, the libraries the program links (FreeType and
 # fontconfig for text, libpng and libjpeg-turbo for the imaging kit, zlib for
-# APD documents, GTK 3
-# for the desktop, SDL2 for its event sounds)
-# and the fonts its face names map to.
+# APD documents, GTK 3 for the desktop, SDL2 for its event sounds,
+# AngelScript for scripts) and the fonts its face names map to.
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
   libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtk-3-dev libsdl2-dev

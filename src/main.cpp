@@ -11,13 +11,18 @@
 #include "platform/core/command_line.h"
 #include "app/platform_hooks.h"
 #include "app/root_form.h"
+#include "dialogs/register_dialogs.h"
+#include "panels/register_panels.h"
 #include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
+#include "script/script_host.h"
 
 int main(int argc, char** argv)
 {
     platform::set_command_line(argc, argv);
+    // The application reaches the script host through its registry.
+    paint::fas::install_script_registry();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("fubopaint %s\n", FP_VERSION);
         return 0;
@@ -40,6 +45,10 @@ int main(int argc, char** argv)
     platform::open_program_bridge();
     // Dialogs, popups and sounds go through the desktop.
     paint::install_platform_hooks();
+    // The panels and modal dialogs register with the application before it
+    // starts.
+    paint::register_panels();
+    paint::register_dialogs();
     int status = 0;
     {
         TApplication application;

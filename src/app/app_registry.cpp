@@ -151,6 +151,7 @@ void release_canvas_handle(int handle)
 }
 void* resolve_pic_handle(int handle) { return live_app ? resolve(paint_app()->pic_handles, handle) : nullptr; }
 void* resolve_layer_handle(int handle) { return live_app ? resolve(paint_app()->layer_handles, handle) : nullptr; }
+void* resolve_canvas_handle(int handle) { return live_app ? resolve(paint_app()->canvas_handles, handle) : nullptr; }
 
 bool show_message_box(const AnsiString& text, unsigned flags)
 {

@@ -45,6 +45,7 @@ void release_canvas_handle(int handle);
 // The entry's object, or null when the handle is out of range or dead.
 void* resolve_pic_handle(int handle);
 void* resolve_layer_handle(int handle);
+void* resolve_canvas_handle(int handle);
 
 // The application's message box ("FuboPaint"); true when its answer is not 0.
 bool show_message_box(const AnsiString& text, unsigned flags);

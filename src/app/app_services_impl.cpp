@@ -10,6 +10,7 @@
 #include "app/paint_app.h"
 #include "app/recorder.h"
 #include "app/root_form.h"
+#include "app/script_registry.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
@@ -243,5 +244,9 @@ int app_services_impl::find_command_by_shortcut(c_cmd_info_list* table, unsigned
     const c_cmd_info* info = table->find_by_shortcut(query);
     return info ? info->id : 0x8000;
 }
+
+// The view only says which of its scripts waited; one script at a time can
+// wait, so the host resumes whichever that is.
+void app_services_impl::resume_script(PicView*) { paint::resume_script(); }
 
 }  // namespace paint

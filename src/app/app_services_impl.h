@@ -78,8 +78,7 @@ public:
     int register_canvas_handle(PicView* view) override;
     void release_canvas_handle(PicView* view, int index) override;
     void sync_linked_view(PicView* view, PicView* linked) override;
-    // No script host yet: nothing waits.
-    void resume_script(PicView*) override {}
+    void resume_script(PicView* view) override;
     // No plug-in host yet: no tool has a plug-in name and none is claimed.
     AnsiString plugin_tool_name(int) override { return ""; }
     AnsiString find_tool_plugin_name(const AnsiString&) override { return ""; }

@@ -4,7 +4,9 @@
 #include "app/app_registry.h"
 #include "app/commands.h"
 #include "app/key_form.h"
+#include "app/dialog_registry.h"
 #include "app/paint_app.h"
+#include "app/script_registry.h"
 #include "app/sounds.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -88,6 +90,26 @@ const command_sound command_sounds[] = {
 // The key preset window; the rest of the window group comes with the tool
 // windows.
 constexpr int show_key_form_command = 0x8D21;
+// The range commands that show a registered dialog: the canvas and the
+// filters need a picture (the filters a plain pixel layer), none may start
+// while a stroke runs.
+bool dialog_command_enabled(int id)
+{
+    if (is_left_button_held_on_current_view())
+        return false;
+    Pic* picture = get_active_pic();
+    switch (id) {
+    case cmd_canvas_size:
+        return picture != nullptr;
+    case cmd_tone_curve:
+    case cmd_hsv_curve: {
+        Layer* layer = picture ? picture->current_layer() : nullptr;
+        return layer && !layer->vector_flag && !layer->vector_mark && !layer->is_folder() && !layer->is_folder_end();
+    }
+    default:
+        return true;
+    }
+}
 
 // The general plug-in hears of every command before it runs; there is no
 // plug-in host yet, so nobody listens.
@@ -101,9 +123,13 @@ void route_command(int id)
         execute_tool_command(id);
     else if (id == show_key_form_command && key_form)
         key_form->Show();
+    else if (in_group(id, 0x91))
+        run_menu_script_command(id);
+    else if (has_dialog_command(id))
+        run_dialog_command(id);
     // File, edit, image, layer, selection and path commands, the view
-    // commands, windows, help, brush presets, script entries and options
-    // have no executor yet: they run nothing.
+    // commands, windows, help, brush presets and options have no executor
+    // yet: they run nothing.
 }
 
 }  // namespace
@@ -142,6 +168,8 @@ bool is_cmd_enabled(int id)
         return tool_command_enabled(id);
     if (id == show_key_form_command)
         return true;
+    if (has_dialog_command(id))
+        return dialog_command_enabled(id);
     // The file, edit, image, layer, path, selection, view, window and help
     // groups answer through their executors, which are not there yet.
     for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})

@@ -10,6 +10,7 @@
 #include "app/accessors.h"
 #include "app/app_chain.h"
 #include "app/app_registry.h"
+#include "app/dialog_registry.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/streams/binary_stream.h"
@@ -190,13 +191,7 @@ CPicture* c_app0::new_image(int width, int height, double resolution, const Ansi
     return made;
 }
 
-void c_app0::new_image_with_dialog()
-{
-    // TODO: the new-image dialog asks for the size, resolution and name
-    // and stores them in settings 20001 to 20004; until it exists the
-    // command cannot run.
-    throw ENotBuilt("new-image dialog");
-}
+void c_app0::new_image_with_dialog() { run_dialog_command(cmd_new_image); }
 
 bool c_app0::write_picture(CPicture* picture, const AnsiString& path)
 {

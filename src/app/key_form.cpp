@@ -17,7 +17,7 @@ TKeyForm* key_form = nullptr;
 
 namespace {
 
-constexpr int vk_back = 8, vk_tab = 9, vk_return = 13, vk_shift = 16, vk_control = 17, vk_menu = 18, vk_space = 32;
+constexpr int vk_back = 8, vk_tab = 9, vk_return = 13, vk_shift = 16, vk_control = 17, vk_menu = 18;
 constexpr int vk_prior = 0x21, vk_next = 0x22, vk_end = 0x23, vk_home = 0x24, vk_left = 0x25, vk_up = 0x26,
               vk_right = 0x27, vk_down = 0x28, vk_insert = 0x2D, vk_delete = 0x2E;
 constexpr int vk_numpad0 = 0x60, vk_multiply = 0x6A, vk_add = 0x6B, vk_subtract = 0x6D, vk_decimal = 0x6E,

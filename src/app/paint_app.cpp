@@ -7,6 +7,7 @@
 #include "app/key_form.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
+#include "app/script_registry.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
@@ -89,6 +90,8 @@ void c_paint_app::init()
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
+        check_step(this, step_script_host);
+        create_script_host();
         started = true;
     } catch (...) {
         start_failed = true;
@@ -98,6 +101,8 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
+    // Scripts go first, while everything they reach is still there.
+    delete_script_host();
     // The key preset window writes its place while layout.cfg is there and
     // goes before the presets it points at.
     if (key_form) {
@@ -106,6 +111,8 @@ c_paint_app::~c_paint_app()
         delete key_form;
         key_form = nullptr;
     }
+    // The dialog objects go first, while everything they may reach stands.
+    dialog_sets.clear();
     // The image windows go with the window manager, while the services
     // they unregister from are still there. The views' canvases leave their
     // windows first: a window deletes the controls it still holds, and the

@@ -3,9 +3,12 @@
 // teardown (its destructor) in their fixed orders.
 #pragma once
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/app_chain.h"
+#include "app/dialog_registry.h"
 #include "app/app_registry.h"
 #include "formats/psd_saver.h"
 
@@ -59,6 +62,8 @@ public:
     Filter* preview_filter = nullptr;
     // Set after every step of init has run.
     bool started = false;
+    // The registered dialog sets made so far, by factory (dialog_registry.h).
+    std::vector<std::pair<dialog_set_factory, std::unique_ptr<dialog_set>>> dialog_sets;
 };
 
 // Start-up steps of init, in order; fail_before_step names one.
@@ -72,6 +77,7 @@ enum startup_step {
     step_timer_and_tool,
     step_app_impl,
     step_windows,
+    step_script_host,
 };
 
 // Failure injection for tests of a failed start: init throws before this

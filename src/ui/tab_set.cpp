@@ -71,7 +71,7 @@ c_am_close_tab::c_am_close_tab(TFPTab* tab) : pages(tab->pages), tab(tab) {}
 
 void query_save_picture(CPicture* picture, bool& ok)
 {
-    if (!picture_has_changes(picture)) return;
+    if (!picture_has_changes(picture) || !picture->confirm_save_changes) return;
     const AnsiString title = get_picture_title(picture, true);
     const AnsiString text = english_ui_flag ? "Save changes to \"" + title + "\" before closing?"
                                             : title + " は更新されています。保存しますか？";

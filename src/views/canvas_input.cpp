@@ -10,6 +10,7 @@
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/app_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/services.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
@@ -33,6 +34,10 @@ constexpr int brush_tool_command = 35841;
 constexpr int first_ruler_drag = 23, last_ruler_drag = 25;
 // The tablet's status bit of the pen's eraser end.
 constexpr std::uint32_t status_inverted = 0x10;
+// The brush type whose pen tilt picks between the brush and the eraser, and
+// the altitude (tenths of a degree) above which the upright pen erases.
+constexpr int tilt_eraser_brush_type = 201;
+constexpr int tilt_eraser_altitude = 650;
 // A gesture list keeps this many samples and one more, then reuses.
 constexpr int gesture_limit = 1000;
 
@@ -108,8 +113,29 @@ void CanvasView::pen_packet(int x, int y, int keys)
         vector_hover(x, y);
     if (tools->active_tool)
         tools->active_tool->hover(x, y, keys);
-    // TODO: the curve and polyline hovers, the vector highlight and the
-    // pen's tool switching join here with their tools.
+    // TODO: the curve and polyline hovers and the vector highlight join
+    // here with their tools.
+    switch_tool_by_pen(*t);
+}
+
+void CanvasView::switch_tool_by_pen(const c_tablet& t)
+{
+    if (!tool_data)
+        return;
+    const short before = get_current_tool();
+    short& selected = tool_data->current_tool;
+    const c_brush* brush = get_current_brush();
+    if (brush && brush->iparam(bp_brush_type) == tilt_eraser_brush_type &&
+        (selected == tool_brush || selected == tool_eraser))
+        selected = t.current.altitude > tilt_eraser_altitude ? tool_eraser : tool_brush;
+    // The pen's eraser end lends the eraser, or the selection eraser to the
+    // selection brush.
+    short lent = 0;
+    if (pen_inverted)
+        lent = selected == tool_selection_brush ? tool_selection_eraser : tool_eraser;
+    tool_data->update_temporary_tool(lent);
+    if (get_current_tool() != before)
+        services().update_tool_cursor();
 }
 
 void CanvasView::feed_pen_points() { paint::feed_pen_points(*this, get_brush_engine()); }
@@ -246,10 +272,13 @@ void CanvasView::render_idle(int* budget, bool* done)
         hide_size_circle(size_indicator);
         size_indicator.shown_at = 0;
     }
+    const std::uint32_t blits = window_blits;
     PicView::render_idle(budget, done);
-    // The render may have painted over the popup.
+    // The render may have painted over the popup and the size circle.
     if (layer_popup.picking)
         show_popup(layer_popup, layer_popup.layer, layer_popup.x, layer_popup.y);
+    if (window_blits != blits)
+        redraw_size_circle(size_indicator);
 }
 
 }  // namespace paint

@@ -156,4 +156,12 @@ void hide_size_circle(c_size_indicator& s)
     s.shown_at = 0;
 }
 
+void redraw_size_circle(c_size_indicator& s)
+{
+    if (!s.shown)
+        return;
+    s.last_radius = -1;  // no radius is within reach of this one
+    draw_size_circle(s);
+}
+
 }  // namespace paint

@@ -50,6 +50,8 @@ struct c_size_indicator {
 // drawn one changes nothing.
 void draw_size_circle(c_size_indicator& indicator);
 void hide_size_circle(c_size_indicator& indicator);
+// Draws a shown circle again, after a render has painted over it.
+void redraw_size_circle(c_size_indicator& indicator);
 
 // Copies a rectangle of the view's render buffer to its window, clipped to
 // both (marks may reach past the client area).

@@ -89,9 +89,12 @@ public:
     virtual void right_up(int x, int y, int keys);
     // Positive delta: one zoom step in; else one step out.
     virtual void wheel(int x, int y, int delta);
-    // Every move without a button: the tablet's pending packets, then the
-    // active sub-tool's hover.
+    // Every move without a button: the tablet's pending packets, the active
+    // sub-tool's hover, then the pen's tool switching.
     virtual void pen_packet(int x, int y, int keys);
+    // The pen picks the tool: its tilt with the brush type that erases
+    // upright, its eraser end by lending the eraser.
+    void switch_tool_by_pen(const c_tablet& t);
     virtual void view_command(int command_id);
     virtual void tool_key_down(int key);
     virtual void tool_key_up(int key);

@@ -57,8 +57,8 @@ public:
     virtual bool is_navigator() const { return false; }
     virtual void set_picture(Pic* new_pic);
     virtual void resize(int w, int h);
-    virtual void notify_view_changed();
-    virtual void invalidate();
+    void notify_view_changed() override;
+    void invalidate() override;
     virtual void paint();
     virtual void update_changed_tiles();
     virtual void repaint() { invalidate(); }
@@ -78,12 +78,12 @@ public:
     // ---- transform ----
     // Zoom clamped to 1/16..16, angle normalised; a non-finite value
     // changes nothing.
-    void set_view(double cx, double cy, double z, double a);
+    void set_view(double cx, double cy, double z, double a) override;
     // A zoom that is not finite or not above 0 changes nothing. Otherwise
     // a new zoom marks every tile for render; either way the application
     // hears of it and the time is stamped. The idle render draws it.
     void set_zoom(double z);
-    void set_angle(double rad, bool redraw);
+    void set_angle(double rad, bool redraw) override;
     void set_angle_rad(double rad, bool redraw);
     void set_angle_tenths(int tenths);
     void set_mirror_h(bool on);
@@ -92,9 +92,9 @@ public:
     // under view point (vx, vy) where it is.
     void set_mirror_h_at(bool on, double vx, double vy);
     void set_mirror_v_at(bool on, double vx, double vy);
-    void zoom_at(double z, double vx, double vy);
+    void zoom_at(double z, double vx, double vy) override;
     // A positive delta turns the picture clockwise on screen.
-    void rotate_at(double delta, double vx, double vy);
+    void rotate_at(double delta, double vx, double vy) override;
     void rotate_by(double delta);
     void fit_picture();
     void fit_picture_rotated();
@@ -103,32 +103,32 @@ public:
     void fit_to_control();
     // Pans by a content delta: moves the window's pixels and renders only
     // the uncovered 32 x 32 blocks. The centre is not clamped.
-    void scroll_by(double dx, double dy);
+    void scroll_by(double dx, double dy) override;
     // Pans keeping the centre on the picture; shifts the render buffer.
     void scroll_by_clamped(double dx, double dy);
 
     // ---- the step operations of panels, tools and commands ----
     void zoom_in();
     void zoom_out();
-    void zoom_in_at(double vx, double vy);
-    void zoom_out_at(double vx, double vy);
+    void zoom_in_at(double vx, double vy) override;
+    void zoom_out_at(double vx, double vy) override;
     void zoom_in_at_cursor(POINT cursor);
     void zoom_out_at_cursor(POINT cursor);
     int get_angle_tenths() const { return angle_tenths; }
-    double get_zoom() const { return zoom; }
-    bool get_mirror_h() const { return mirror_h != 0; }
-    bool get_mirror_v() const { return mirror_v != 0; }
+    double get_zoom() const override { return zoom; }
+    bool get_mirror_h() const override { return mirror_h != 0; }
+    bool get_mirror_v() const override { return mirror_v != 0; }
 
     // ---- coordinates ----
-    Pos2d view_to_pic(double vx, double vy);
-    Pos2d pic_to_view(double px, double py) const;
-    Pos2d view_to_pic_with(double vx, double vy, double a, double z) const;
-    double to_view_length(double l) const { return l * zoom; }
-    double to_pic_length(double l) const { return l / zoom; }
+    Pos2d view_to_pic(double vx, double vy) override;
+    Pos2d pic_to_view(double px, double py) const override;
+    Pos2d view_to_pic_with(double vx, double vy, double a, double z) const override;
+    double to_view_length(double l) const override { return l * zoom; }
+    double to_pic_length(double l) const override { return l / zoom; }
     Pos2d get_cursor_client_pos() const;
 
     // ---- drawing ----
-    void mark_all_tiles_dirty();
+    void mark_all_tiles_dirty() override;
     void change_render_option(std::uint8_t& option, bool on);
     void mark_render_rect(int x, int y, int w, int h);
     void mark_blit_rect(int x, int y, int w, int h) override;
@@ -149,10 +149,10 @@ public:
     void set_tool(short t);
 
     // ---- overlay paths ----
-    void clear_guide_overlay();
-    void add_guide_overlay(SubPath* sub_path);
-    void clear_ruler_overlay();
-    void add_ruler_overlay(SubPath* sub_path);
+    void clear_guide_overlay() override;
+    void add_guide_overlay(SubPath* sub_path) override;
+    void clear_ruler_overlay() override;
+    void add_ruler_overlay(SubPath* sub_path) override;
     void clear_brush_cursor_overlay();
     void add_brush_cursor_overlay(SubPath* sub_path);
 
@@ -229,6 +229,9 @@ protected:
     void visible_pic_tiles(int& c0, int& r0, int& c1, int& r1);
     // Window output: blits a rectangle of the blit buffer to the window.
     void blit_to_window(HDC memory_dc, int x, int y, int w, int h);
+    // Counts the blits to the window: marks drawn straight on the window
+    // know when a render has painted over them.
+    std::uint32_t window_blits = 0;
     // Draws the outline overlays of the picture and the view into a buffer.
     void draw_overlay_paths(c_dib24_base* buffer);
     void delete_buffers();

@@ -111,8 +111,10 @@ void PicView::blit_to_window(HDC memory_dc, int x, int y, int w, int h)
     if (!canvas || !memory_dc)
         return;
     HDC window_dc = canvas->Handle();
-    if (window_dc)
+    if (window_dc) {
         BitBlt(window_dc, x, y, w, h, memory_dc, x, y, SRCCOPY);
+        ++window_blits;
+    }
 }
 
 void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)

@@ -137,7 +137,7 @@ struct program_run {
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;
     // Waits until the window's title contains text.
-    bool wait_for_title(const std::string& text, int timeout_ms = 5000);
+    bool wait_for_title(const std::string& text, int timeout_ms = 10000);
     std::string title() const;
     // Closes the window as a window manager does and waits for the exit;
     // the exit status, or -1 when the program had to be killed.

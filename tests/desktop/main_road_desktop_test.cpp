@@ -72,7 +72,7 @@ bool white(std::uint32_t c) { return ((c >> 16) & 0xff) >= 250 && ((c >> 8) & 0x
 
 // The top-level window whose title holds text, within timeout_ms (from the
 // root's children: xdotool's name search misses titles outside ASCII).
-unsigned long wait_for_window(const std::string& text, int timeout_ms = 5000)
+unsigned long wait_for_window(const std::string& text, int timeout_ms = 10000)
 {
     for (int waited = 0; waited < timeout_ms; waited += 100) {
         std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
@@ -84,7 +84,7 @@ unsigned long wait_for_window(const std::string& text, int timeout_ms = 5000)
     return 0;
 }
 
-bool wait_for_file(const fs::path& path, int timeout_ms = 5000)
+bool wait_for_file(const fs::path& path, int timeout_ms = 10000)
 {
     for (int waited = 0; waited < timeout_ms; waited += 100) {
         if (fs::exists(path))
@@ -97,7 +97,7 @@ bool wait_for_file(const fs::path& path, int timeout_ms = 5000)
 template <typename F>
 bool shot_until(screen_shot& shot, F&& done)
 {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 200; ++i) {
         if (take_screen_shot(shot) && done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -83,7 +83,8 @@ public:
 
     std::vector<paint::AppListener*> app_listeners;
     void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) override {}
-    void exec_cmd(int /*id*/) override {}
+    void exec_cmd(int id) override { executed_commands.push_back(id); }
+    std::vector<int> executed_commands;
     bool is_cmd_enabled(int /*id*/) override { return false; }
     int count_views_of_picture(CPicture*) override { return 0; }
     bool open_file(const AnsiString& /*path*/) override { return false; }

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tools/conv_vec.h"
 
 namespace paint {
 namespace {
+
+struct cv_track_point {
+    double x, y;
+};
 
 TEST(ConvVec, RepeatedFixedPointIsStoredOnce)
 {
@@ -42,6 +47,33 @@ TEST(ConvVec, ShortRangesAreAcceptedAndStraightDragsGiveFewSegments)
             EXPECT_EQ(c.result[k]->y[0], c.result[k - 1]->y[3]);
         }
         EXPECT_EQ(c.result.back()->x[3], c.points.back()->x);
+    }
+}
+
+TEST(ConvVec, TiesKeepTheEarlierCandidateAndStraightHandlesComeLast)
+{
+    // The search runs the handle lengths from 100 % down; (0 %, 0 %) is the
+    // last candidate. Every candidate of the three-point tracks scores the
+    // same; of the four points' track, (100 %, 20 %) and the later
+    // (95 %, 5 %) share the best score.
+    struct track {
+        const char* name;
+        std::vector<cv_track_point> points;
+        int i, j;
+    } tracks[] = {
+        {"three in line", {{10, 50}, {17.3, 50}, {30, 50}}, 100, 100},
+        {"a vee", {{10, 10}, {20, 30}, {30, 10}}, 100, 100},
+        {"four in line", {{10, 50}, {13, 50}, {21, 50}, {30, 50}}, 100, 20},
+    };
+    for (const track& t : tracks) {
+        SCOPED_TRACE(t.name);
+        c_conv_vec c;
+        for (const cv_track_point& p : t.points)
+            c.add_point(p.x, p.y, 4096);
+        c.convert();
+        ASSERT_EQ(c.result.size(), 1);
+        EXPECT_EQ(c.result[0]->i, t.i);
+        EXPECT_EQ(c.result[0]->j, t.j);
     }
 }
 

@@ -117,6 +117,25 @@ TEST_F(CanvasMarks, TheSizeCircleShowsAtTheCentreAndHidesExactly)
     EXPECT_TRUE(window_matches_render_buffer());
 }
 
+TEST_F(CanvasMarks, TheSizeCircleOutlastsTheIdleRenderDuringTheSizeDrag)
+{
+    open(300, 300);
+    tool(paint::tool_brush_size_drag);
+    press(150, 150);
+    drag(170, 150);
+    ASSERT_EQ(view()->size_indicator.shown, 1);
+    EXPECT_GT(marked_on_circle(150, 150, 20), 10);
+    // Something under the circle changes, and the idle pass renders it.
+    view()->mark_all_tiles_dirty();
+    int budget = 1000;
+    bool done = true;
+    view()->render_idle(&budget, &done);
+    EXPECT_GT(marked_on_circle(150, 150, 20), 10);
+    release(170, 150);
+    EXPECT_EQ(view()->size_indicator.shown, 0);
+    EXPECT_TRUE(window_matches_render_buffer());
+}
+
 TEST_F(CanvasMarks, HoldingTheBrushKeyShowsTheSizeSlider)
 {
     open(300, 300);

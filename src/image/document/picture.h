@@ -141,6 +141,8 @@ public:
     bool is_recording() const { return false; }
 
     std::int32_t script_handle = -1;
+    // 0: closing the picture's last view does not ask to save changes.
+    std::uint8_t confirm_save_changes = 1;
     std::int32_t tile_columns = 0;
     std::int32_t tile_rows = 0;
     AnsiString file_folder;

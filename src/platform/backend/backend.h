@@ -234,6 +234,9 @@ public:
     virtual void watch_descriptor(int /*fd*/, bool /*watch*/) {}
     // Iconifies the surface (Application->Minimize).
     virtual void minimize_surface(surface_id /*id*/) {}
+    // Makes the surface a dialog of owner (kept above it by the window
+    // manager); 0 removes the owner.
+    virtual void set_owner(surface_id /*id*/, surface_id /*owner*/) {}
 };
 
 // The installed backend; set once at start-up (tests install headless).

@@ -52,10 +52,19 @@ bool is_button_up(UINT m) { return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m =
 
 // ---- TControl ----
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+namespace {
+
+int live_controls = 0;
+
+}  // namespace
+
+int TControl::live_count() { return live_controls; }
+
+TControl::TControl(TComponent* owner) : TComponent(owner) { ++live_controls; }
 
 TControl::~TControl()
 {
+    --live_controls;
     destroying_ = true;
     if (parent_)
         parent_->RemoveControl(this);

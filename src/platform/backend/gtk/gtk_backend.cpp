@@ -71,6 +71,7 @@ public:
     void show_surface(surface_id id, bool visible) override;
     void move_surface(surface_id id, const rect_i& client) override;
     void set_title(surface_id id, const std::string& title) override;
+    void set_owner(surface_id id, surface_id owner) override;
     void frame_offsets(surface_id id, int& left, int& top) override;
     void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
                  const std::vector<rect_i>& dirty) override;
@@ -222,6 +223,12 @@ void gtk_desktop::set_title(surface_id id, const std::string& title)
 {
     if (auto* s = find(id))
         s->set_title(title);
+}
+
+void gtk_desktop::set_owner(surface_id id, surface_id owner)
+{
+    if (auto* s = find(id))
+        s->set_owner(owner ? find(owner) : nullptr);
 }
 
 void gtk_desktop::frame_offsets(surface_id id, int& left, int& top)

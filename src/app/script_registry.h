@@ -1,0 +1,36 @@
+// The one way the application reaches the scripting layer. The script
+// library fills the registry before the application starts; left empty,
+// the program runs without scripts (no host, an empty script menu, script
+// menu commands run nothing).
+#pragma once
+
+#include "platform/core/ansi_string.h"
+
+namespace paint {
+
+struct script_registry {
+    // Makes the script host (the last start-up step); may raise, which
+    // fails the start.
+    void (*create_host)() = nullptr;
+    // Deletes it (the first teardown step); harmless without a host.
+    void (*delete_host)() = nullptr;
+    // A command of group 0x91 from the script menu.
+    void (*run_menu_script_command)(int id) = nullptr;
+    // A script waiting for mouse input goes on.
+    void (*resume_script)() = nullptr;
+    // The script menu's entries: their number and each one's menu path
+    // ("/" between submenu levels). Entry i runs as command 0x9100 + i.
+    int (*menu_script_count)() = nullptr;
+    AnsiString (*menu_script_path)(int index) = nullptr;
+};
+
+void set_script_registry(const script_registry& registry);
+
+void create_script_host();
+void delete_script_host();
+void run_menu_script_command(int id);
+void resume_script();
+int menu_script_count();
+AnsiString menu_script_path(int index);
+
+}  // namespace paint

@@ -1,0 +1,105 @@
+// paint::fas::c_angel_script: one AngelScript engine with its shared
+// context and named modules. Compiler messages become console lines; a
+// module is built once until someone marks it for rebuilding; one function
+// runs at a time, and a script that suspended itself holds the context
+// until something executes it again.
+#pragma once
+
+#include <string>
+
+#include <angelscript.h>
+
+#include "foundation/ptrvector.h"
+#include "platform/core/ansi_string.h"
+
+namespace paint::fas {
+
+// One entry of the script menu: the file in the menu script folder, the
+// function it runs ("void " + function + "()"), where the menu shows it, and
+// its module (empty: the file's own).
+class c_menu_script {
+public:
+    virtual ~c_menu_script() = default;
+    AnsiString file_name;
+    AnsiString function_name;
+    AnsiString menu_path;
+    AnsiString module_name;
+};
+
+class c_angel_script {
+public:
+    // A section as first added.
+    class c_source {
+    public:
+        c_source(const AnsiString& name, const AnsiString& code) : name(name), code(code) {}
+        virtual ~c_source() = default;
+        AnsiString name;
+        AnsiString code;
+    };
+
+    class c_module {
+    public:
+        virtual ~c_module();
+        c_source* find_section(const AnsiString& section_name) const;
+        // Queues the section for the next build; a name already remembered
+        // keeps its first code while the engine gets the code given now.
+        void add_section(const AnsiString& section_name, const AnsiString& code);
+
+        owned_ptrvector<c_source> sections;
+        AnsiString name;
+        AngelScript::asIScriptModule* engine_module = nullptr;
+        bool built = false;
+    };
+
+    // Makes the engine with the UTF-8 scanner, the message callback and the
+    // string, array and math add-ons; raises "error" when the library
+    // refuses.
+    c_angel_script();
+    virtual ~c_angel_script();
+    c_angel_script(const c_angel_script&) = delete;
+    c_angel_script& operator=(const c_angel_script&) = delete;
+
+    // Where compiler messages go, one formatted line each.
+    virtual void print(const AnsiString& text) = 0;
+
+    // "[" kind "] " section "(" row "): " text; kinds "エラー ", "警告 ",
+    // "INFO".
+    static AnsiString format_message(const AngelScript::asSMessageInfo& message);
+
+    void create_context();
+    c_module* find_module(const AnsiString& name) const;
+    c_module* create_module(const AnsiString& name);
+    c_module* get_module(const AnsiString& name, bool create);
+
+    // Builds the module when it is not built, then runs the function of
+    // that declaration (void, no arguments). A missing function runs
+    // nothing. While a script waits (suspended) this only resumes it; while
+    // one executes it starts nothing.
+    void run(const AnsiString& module_name, const AnsiString& declaration);
+    // Executes the waiting script again; nothing unless one waits.
+    void resume();
+    bool is_suspended() const;
+
+    int register_function(const char* declaration, const AngelScript::asSFuncPtr& function);
+    int register_function_stdcall(const char* declaration, const AngelScript::asSFuncPtr& function);
+
+    AngelScript::asIScriptEngine* get_engine() const { return engine; }
+    AngelScript::asIScriptContext* get_context() const { return context; }
+
+    AnsiString current_module_name;
+    AngelScript::asIScriptContext* context = nullptr;
+    AngelScript::asIScriptEngine* engine = nullptr;
+    owned_ptrvector<c_module> modules;
+    owned_ptrvector<c_menu_script> menu_scripts;
+
+private:
+    // Executes the prepared or suspended context; afterwards a context that
+    // does not wait is unprepared, so its module can be rebuilt.
+    void execute();
+};
+
+// Script strings and the program's text are both UTF-8 bytes.
+inline AnsiString to_ansi(const std::string& text) { return AnsiString(text.c_str(), int(text.size())); }
+inline std::string to_script(const AnsiString& text) { return std::string(text.c_str(), std::size_t(text.Length())); }
+
+}  // namespace paint::fas
