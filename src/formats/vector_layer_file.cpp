@@ -78,8 +78,10 @@ public:
     }
     ~brush_and_colour_scope()
     {
-        if (brushes_)
+        if (brushes_ && brush_)
             brushes_->set_current_brush(brush_, false);
+        else if (brushes_)
+            brushes_->current = nullptr;  // never a stroke's brush, which may go
         if (colours_) {
             colours_->set_select_rgb(RGB(select_.r, select_.g, select_.b));
             colours_->set_back_rgb(RGB(back_.r, back_.g, back_.b));
@@ -312,7 +314,11 @@ void read_brush_record(c_brush* brush, const c_brush* previous, c_read_stream* s
     if (texture == 1) {
         const AnsiString name = read_text(stream);
         const AnsiString folder = read_text(stream);
-        brush->texture = manager ? manager->find_texture(name, folder) : nullptr;
+        // Found and loaded, ready for the replay.
+        if (manager)
+            brush->set_texture_by_name(name, folder, false);
+        else
+            brush->texture = nullptr;
     } else if (texture == -1) {
         brush->texture = nullptr;
     }
