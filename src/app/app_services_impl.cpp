@@ -30,6 +30,16 @@ namespace paint {
 
 AnsiString app_services_impl::app_dir() { return platform::program_folder(); }
 
+AnsiString app_services_impl::ask_export_file_name(const AnsiString& filter, const AnsiString& default_ext)
+{
+    if (!live_app)
+        return AnsiString();
+    c_fp_save_dialog& dialog = live_app->save_dialog;
+    dialog.set_filter(filter);
+    dialog.set_default_ext(default_ext);
+    return dialog.execute("") ? dialog.get_file_name() : AnsiString();
+}
+
 void app_services_impl::recomposite_tile(Pic* pic, int x, int y, int flag)
 {
     if (pic)

@@ -10,6 +10,7 @@ namespace paint {
 class app_services_impl : public app_services {
 public:
     AnsiString app_dir() override;
+    AnsiString ask_export_file_name(const AnsiString& filter, const AnsiString& default_ext) override;
     c_cmd_info_list* create_command_table() override;
     void delete_command_table(c_cmd_info_list* table) override;
     int find_command_by_shortcut(c_cmd_info_list* table, unsigned modifiers, int key) override;

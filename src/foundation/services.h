@@ -358,6 +358,13 @@ public:
     // The zoom list's largest and smallest factors.
     virtual double get_max_zoom() = 0;
     virtual double get_min_zoom() = 0;
+    // ---- exports ----
+    // The application's save-file dialog for an export: the chosen path, or
+    // empty when the user cancels (and without an application).
+    virtual AnsiString ask_export_file_name(const AnsiString& /*filter*/, const AnsiString& /*default_ext*/)
+    {
+        return AnsiString();
+    }
 };
 
 // The installed services. Asking before any is installed raises

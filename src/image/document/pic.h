@@ -471,6 +471,8 @@ public:
     std::int32_t origin_y = 0;
     // Resolution record as PSD resource 1005 holds it: 600 dpi in 16.16.
     std::int32_t resolution_record[6] = {600 << 16, 1, 1, 600 << 16, 1, 1};
+    // The word an APD file keeps in its header; 0 for a document made here.
+    std::uint16_t apd_header_word = 0;
     std::unique_ptr<Tiles> cached_composite;
     // The perspective grid of the grid rulers; null until placed.
     std::unique_ptr<i_pic_grid> grid;
