@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/psd_names.h"
 #include "formats/psd_tasks.h"
 #include "foundation/dib.h"
@@ -19,6 +23,42 @@
 #include "platform/core/exception.h"
 
 namespace paint {
+
+namespace {
+
+// Splits a tile row of 64 BGRA pixels into its four bytes.
+void split_bgra_row(const unsigned char* src, unsigned char* blue, unsigned char* green, unsigned char* red,
+    unsigned char* alpha)
+{
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (int x = 0; x < 64; x += 16, src += 64) {
+        __m128i v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
+        auto pack = [&](int shift, unsigned char* out) {
+            __m128i p[4];
+            for (int i = 0; i < 4; ++i)
+                p[i] = _mm_and_si128(_mm_srli_epi32(v[i], shift), low);
+            const __m128i words = _mm_packus_epi16(_mm_packs_epi32(p[0], p[1]), _mm_packs_epi32(p[2], p[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+        };
+        pack(0, blue);
+        pack(8, green);
+        pack(16, red);
+        pack(24, alpha);
+    }
+#else
+    for (int x = 0; x < 64; ++x, src += 4) {
+        blue[x] = src[0];
+        green[x] = src[1];
+        red[x] = src[2];
+        alpha[x] = src[3];
+    }
+#endif
+}
+
+}  // namespace
 
 c_save_len_b::c_save_len_b(c_write_stream* stream) : stream_(stream), position_(stream->get_position())
 {
@@ -396,15 +436,7 @@ void PsdSaver::code_channels(std::size_t first, coded_planes& out)
                         std::memset(plane[k] + row, 0, 64);
                     continue;
                 }
-                const unsigned char* src = read.pixels + y * 256;
-                for (int x = 0; x < 64; ++x) {
-                    std::uint32_t v;
-                    std::memcpy(&v, src + 4 * x, 4);
-                    blue[x] = std::uint8_t(v);
-                    green[x] = std::uint8_t(v >> 8);
-                    red[x] = std::uint8_t(v >> 16);
-                    a[x] = std::uint8_t(v >> 24);
-                }
+                split_bgra_row(read.pixels + y * 256, blue, green, red, a);
             }
         }
     });

@@ -15,6 +15,16 @@ int packbits_run_length(const unsigned char* start, const unsigned char* window_
         return 0;
     const unsigned char first = *start;
     const unsigned char* p = start + 1;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(first));
+    while (window_end - p >= 16) {
+        const int equal = _mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted));
+        if (equal != 0xFFFF)
+            return static_cast<int>(p - start) + __builtin_ctz(unsigned(~equal));
+        p += 16;
+    }
+#endif
     while (p < window_end && *p == first)
         ++p;
     return static_cast<int>(p - start);
