@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/psd_loader.h"
 #include "formats/psd_names.h"
 #include "formats/psd_tasks.h"
@@ -30,6 +34,32 @@ blend_key key_of(const unsigned char b[4])
 {
     return blend_key(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
         std::uint32_t(b[3]) << 24);
+}
+
+// Puts n pixels of blue, green, red and alpha together as BGRA.
+void merge_bgra_row(const unsigned char* blue, const unsigned char* green, const unsigned char* red,
+    const unsigned char* alpha, unsigned char* out, int n)
+{
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= n; x += 16, out += 64) {
+        auto load = [x](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)); };
+        const __m128i b = load(blue), g = load(green), r = load(red), a = load(alpha);
+        const __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
+        const __m128i ra_low = _mm_unpacklo_epi8(r, a), ra_high = _mm_unpackhi_epi8(r, a);
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bg_low, ra_low));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg_low, ra_low));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, ra_high));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_high, ra_high));
+    }
+#endif
+    for (; x < n; ++x, out += 4) {
+        out[0] = blue[x];
+        out[1] = green[x];
+        out[2] = red[x];
+        out[3] = alpha[x];
+    }
 }
 
 }  // namespace
@@ -356,7 +386,21 @@ void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
         return;
     tile_record* tile = record.layer->base_tile(column, row);
     t_tile_w<64, 4> w(tile);
-    std::memset(w.pixels, 0, 64 * 64 * 4);
+    // The common case: every channel's data covers the whole part.
+    bool whole = true;
+    for (const psd_channel* ch : slot)
+        whole = whole && ch && ch->left <= l && ch->right >= r && ch->top <= t && ch->bottom >= b;
+    if (!(whole && l == x0 && r == x0 + 64 && t == y0 && b == y0 + 64))
+        std::memset(w.pixels, 0, 64 * 64 * 4);
+    if (whole) {
+        auto row_of = [](const psd_channel* ch, std::int64_t x, std::int64_t y) {
+            return ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() + std::size_t(x - ch->left);
+        };
+        for (std::int64_t y = t; y < b; ++y)
+            merge_bgra_row(row_of(slot[3], l, y), row_of(slot[2], l, y), row_of(slot[1], l, y), row_of(slot[0], l, y),
+                w.pixels + ((y - y0) * 64 + (l - x0)) * 4, int(r - l));
+        return;
+    }
     // A channel gives its byte where its data covers the pixel and 0 beside
     // it; a missing colour channel gives 0, a missing transparency channel
     // 255.
