@@ -318,8 +318,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
         for (int r = begin; r < end; ++r)
             for (int c = 0; c < columns; ++c)
                 if (covered[std::size_t(r) * columns + c]) {
-                    convert_layer_tile(record, c, r);
-                    empty[std::size_t(r) * columns + c] = std::uint8_t(tile_is_transparent(layer->base_tile(c, r)));
+                    empty[std::size_t(r) * columns + c] = std::uint8_t(convert_layer_tile(record, c, r));
                 }
     });
     for (std::size_t i = 0; i < empty.size(); ++i)
@@ -367,7 +366,7 @@ bool PsdLoader::layer_tile_covered(const psd_layer_record& record, int column, i
         std::max<std::int64_t>({record.top, y0, 0}) < std::min<std::int64_t>({record.bottom, y0 + 64, height});
 }
 
-void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row)
+bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row)
 {
     // The last channel of each id wins, as in the file's order.
     const psd_channel* slot[4] = {};  // transparency, red, green, blue
@@ -383,56 +382,67 @@ void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
     const std::int64_t t = std::max<std::int64_t>({record.top, y0, 0});
     const std::int64_t b = std::min<std::int64_t>({record.bottom, y0 + 64, height});
     if (l >= r || t >= b)
-        return;
+        return tile_is_transparent(record.layer->base_tile(column, row)) != 0;
     tile_record* tile = record.layer->base_tile(column, row);
-    t_tile_w<64, 4> w(tile);
-    // The common case: every channel's data covers the whole part.
-    bool whole = true;
-    for (const psd_channel* ch : slot)
-        whole = whole && ch && ch->left <= l && ch->right >= r && ch->top <= t && ch->bottom >= b;
-    if (!(whole && l == x0 && r == x0 + 64 && t == y0 && b == y0 + 64))
-        std::memset(w.pixels, 0, 64 * 64 * 4);
-    if (whole) {
-        auto row_of = [](const psd_channel* ch, std::int64_t x, std::int64_t y) {
-            return ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() + std::size_t(x - ch->left);
+    {
+        t_tile_w<64, 4> w(tile);
+        // The common case: every channel's data covers the whole part.
+        bool whole = true;
+        for (const psd_channel* ch : slot)
+            whole = whole && ch && ch->left <= l && ch->right >= r && ch->top <= t && ch->bottom >= b;
+        if (!(whole && l == x0 && r == x0 + 64 && t == y0 && b == y0 + 64))
+            std::memset(w.pixels, 0, 64 * 64 * 4);
+        if (whole) {
+            auto row_of = [](const psd_channel* ch, std::int64_t x, std::int64_t y) {
+                return ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() + std::size_t(x - ch->left);
+            };
+            // Outside the part every byte is 0: the tile is transparent when
+            // the transparency channel is 0 over the part.
+            unsigned char seen = 0;
+            for (std::int64_t y = t; y < b; ++y) {
+                const unsigned char* alpha = row_of(slot[0], l, y);
+                merge_bgra_row(row_of(slot[3], l, y), row_of(slot[2], l, y), row_of(slot[1], l, y), alpha,
+                    w.pixels + ((y - y0) * 64 + (l - x0)) * 4, int(r - l));
+                for (std::int64_t x = 0; x < r - l; ++x)
+                    seen |= alpha[x];
+            }
+            return seen == 0;
+        }
+        // A channel gives its byte where its data covers the pixel and 0 beside
+        // it; a missing colour channel gives 0, a missing transparency channel
+        // 255.
+        const unsigned char missing[4] = {255, 0, 0, 0};
+        const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
+        auto fill = [](unsigned char* p, std::int64_t from, std::int64_t to, unsigned char v) {
+            for (std::int64_t x = from; x < to; ++x, p += 4)
+                *p = v;
         };
-        for (std::int64_t y = t; y < b; ++y)
-            merge_bgra_row(row_of(slot[3], l, y), row_of(slot[2], l, y), row_of(slot[1], l, y), row_of(slot[0], l, y),
-                w.pixels + ((y - y0) * 64 + (l - x0)) * 4, int(r - l));
-        return;
-    }
-    // A channel gives its byte where its data covers the pixel and 0 beside
-    // it; a missing colour channel gives 0, a missing transparency channel
-    // 255.
-    const unsigned char missing[4] = {255, 0, 0, 0};
-    const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
-    auto fill = [](unsigned char* p, std::int64_t from, std::int64_t to, unsigned char v) {
-        for (std::int64_t x = from; x < to; ++x, p += 4)
-            *p = v;
-    };
-    for (int k = 0; k < 4; ++k) {
-        const psd_channel* ch = slot[k];
-        const int byte = order[k];
-        for (std::int64_t y = t; y < b; ++y) {
-            unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
-            if (!ch || y < ch->top || y >= ch->bottom) {
-                fill(p, l, r, ch ? 0 : missing[k]);
-                continue;
+        for (int k = 0; k < 4; ++k) {
+            const psd_channel* ch = slot[k];
+            const int byte = order[k];
+            for (std::int64_t y = t; y < b; ++y) {
+                unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
+                if (!ch || y < ch->top || y >= ch->bottom) {
+                    fill(p, l, r, ch ? 0 : missing[k]);
+                    continue;
+                }
+                // Columns [l, r) in three spans: left of the data, on it, right of it.
+                const std::int64_t on_l = std::clamp<std::int64_t>(ch->left, l, r);
+                const std::int64_t on_r = std::clamp<std::int64_t>(ch->right, on_l, r);
+                fill(p, l, on_l, 0);
+                if (on_l < on_r) {
+                    const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() +
+                        std::size_t(on_l - ch->left);
+                    unsigned char* q = p + (on_l - l) * 4;
+                    for (std::int64_t x = on_l; x < on_r; ++x, q += 4)
+                        *q = *src++;
+                }
+                fill(p + (on_r - l) * 4, on_r, r, 0);
             }
-            // Columns [l, r) in three spans: left of the data, on it, right of it.
-            const std::int64_t on_l = std::clamp<std::int64_t>(ch->left, l, r);
-            const std::int64_t on_r = std::clamp<std::int64_t>(ch->right, on_l, r);
-            fill(p, l, on_l, 0);
-            if (on_l < on_r) {
-                const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() +
-                    std::size_t(on_l - ch->left);
-                unsigned char* q = p + (on_l - l) * 4;
-                for (std::int64_t x = on_l; x < on_r; ++x, q += 4)
-                    *q = *src++;
-            }
-            fill(p + (on_r - l) * 4, on_r, r, 0);
         }
     }
+    // Read once the writer has folded one-bit and eight-bit tiles back.
+    return tile_is_transparent(tile) != 0;
 }
 
 void PsdLoader::convert_mask_tile(psd_layer_record& record, int column, int row)

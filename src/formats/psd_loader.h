@@ -133,8 +133,9 @@ protected:
     void read_channel_data(psd_layer_record& record, psd_channel& channel);
     // Whether the layer's pixels on the canvas reach into the tile.
     bool layer_tile_covered(const psd_layer_record& record, int column, int row) const;
-    // Fills a tile that already has its buffer; run on the workers.
-    void convert_layer_tile(psd_layer_record& record, int column, int row);
+    // Fills a tile that already has its buffer; run on the workers. True
+    // when the tile came out fully transparent.
+    bool convert_layer_tile(psd_layer_record& record, int column, int row);
     void convert_mask_tile(psd_layer_record& record, int column, int row);
     // Gives a channel a byte buffer of the size, taken from those earlier
     // layers gave back when there is one. The bytes are not cleared: both
