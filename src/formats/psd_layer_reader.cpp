@@ -117,7 +117,8 @@ void PsdLoader::read_channel_data(psd_layer_record& record, psd_channel& channel
             total += c;
         require(stream->get_position() - start + total <= std::int64_t(channel.declared_length),
             "psd.channel_length_short");
-        read_channel_rle(channel, l, t, r, b, counts);
+        // Colour and transparency are decoded as the layer is built.
+        read_channel_rle(channel, l, t, r, b, counts, channel.id >= -1 && channel.id <= 2);
     } else if (compression == 0) {
         read_channel_raw(channel, l, t, r, b);
     } else {
@@ -314,12 +315,28 @@ void PsdLoader::build_layer(psd_layer_record& record)
                 tile_mgr->alloc(tile);
                 covered[std::size_t(r) * columns + c] = 1;
             }
+    // Each task decodes its row of tiles of every deferred channel, then
+    // builds the tiles from it.
     run_in_chunks(rows, 1, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r)
+        thread_local std::vector<std::vector<unsigned char>> band_bytes;
+        const std::size_t channels = record.channels.size();
+        if (band_bytes.size() < channels)
+            band_bytes.resize(channels);
+        std::vector<const unsigned char*> band(channels, nullptr);
+        for (int r = begin; r < end; ++r) {
+            for (std::size_t i = 0; i < channels; ++i) {
+                const psd_channel& ch = record.channels[i];
+                const int first = std::max(r * 64, ch.top), last = std::min(r * 64 + 64, ch.bottom);
+                if (!ch.deferred() || first >= last)
+                    continue;
+                band_bytes[i].resize(std::size_t(last - first) * std::size_t(ch.row_width()));
+                decode_rows(ch, first, last, band_bytes[i].data());
+                band[i] = band_bytes[i].data();
+            }
             for (int c = 0; c < columns; ++c)
-                if (covered[std::size_t(r) * columns + c]) {
-                    empty[std::size_t(r) * columns + c] = std::uint8_t(convert_layer_tile(record, c, r));
-                }
+                if (covered[std::size_t(r) * columns + c])
+                    empty[std::size_t(r) * columns + c] = std::uint8_t(convert_layer_tile(record, c, r, band.data()));
+        }
     });
     for (std::size_t i = 0; i < empty.size(); ++i)
         if (empty[i]) {
@@ -332,8 +349,11 @@ void PsdLoader::build_layer(psd_layer_record& record)
     for (psd_channel& channel : record.channels) {
         if (channel.id == -2)
             mask = &channel;
-        else if (channel.id >= -1 && channel.id <= 2)
+        else if (channel.id >= -1 && channel.id <= 2) {
             give_back_bytes(channel);
+            channel.packed = {};
+            channel.row_start = {};
+        }
     }
     if (mask && record.mask) {
         layer->mask = std::make_unique<LayerMask>(layer);
@@ -366,16 +386,31 @@ bool PsdLoader::layer_tile_covered(const psd_layer_record& record, int column, i
         std::max<std::int64_t>({record.top, y0, 0}) < std::min<std::int64_t>({record.bottom, y0 + 64, height});
 }
 
-bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row)
+bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row, const unsigned char* const* band)
 {
     // The last channel of each id wins, as in the file's order.
     const psd_channel* slot[4] = {};  // transparency, red, green, blue
-    for (const psd_channel& channel : record.channels)
-        if (channel.id >= -1 && channel.id <= 2)
+    const unsigned char* slot_band[4] = {};
+    for (std::size_t i = 0; i < record.channels.size(); ++i) {
+        const psd_channel& channel = record.channels[i];
+        if (channel.id >= -1 && channel.id <= 2) {
             slot[channel.id + 1] = &channel;
-    if (grey)
+            slot_band[channel.id + 1] = band[i];
+        }
+    }
+    if (grey) {
         slot[2] = slot[3] = slot[1];
+        slot_band[2] = slot_band[3] = slot_band[1];
+    }
     const int x0 = column * 64, y0 = row * 64;
+    // Slot k's bytes from canvas (x, y) on, which its rectangle holds.
+    auto row_of = [&](int k, std::int64_t x, std::int64_t y) {
+        const psd_channel* ch = slot[k];
+        const std::size_t columns = std::size_t(x - ch->left);
+        if (ch->deferred())
+            return slot_band[k] + std::size_t(y - std::max(y0, ch->top)) * ch->row_width() + columns;
+        return ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() + columns;
+    };
     // The part of the tile that the layer's (canvas-clipped) pixels cover.
     const std::int64_t l = std::max<std::int64_t>({record.left, x0, 0});
     const std::int64_t r = std::min<std::int64_t>({record.right, x0 + 64, width});
@@ -393,15 +428,12 @@ bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
         if (!(whole && l == x0 && r == x0 + 64 && t == y0 && b == y0 + 64))
             std::memset(w.pixels, 0, 64 * 64 * 4);
         if (whole) {
-            auto row_of = [](const psd_channel* ch, std::int64_t x, std::int64_t y) {
-                return ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() + std::size_t(x - ch->left);
-            };
             // Outside the part every byte is 0: the tile is transparent when
             // the transparency channel is 0 over the part.
             unsigned char seen = 0;
             for (std::int64_t y = t; y < b; ++y) {
-                const unsigned char* alpha = row_of(slot[0], l, y);
-                merge_bgra_row(row_of(slot[3], l, y), row_of(slot[2], l, y), row_of(slot[1], l, y), alpha,
+                const unsigned char* alpha = row_of(0, l, y);
+                merge_bgra_row(row_of(3, l, y), row_of(2, l, y), row_of(1, l, y), alpha,
                     w.pixels + ((y - y0) * 64 + (l - x0)) * 4, int(r - l));
                 for (std::int64_t x = 0; x < r - l; ++x)
                     seen |= alpha[x];
@@ -431,8 +463,7 @@ bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
                 const std::int64_t on_r = std::clamp<std::int64_t>(ch->right, on_l, r);
                 fill(p, l, on_l, 0);
                 if (on_l < on_r) {
-                    const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() +
-                        std::size_t(on_l - ch->left);
+                    const unsigned char* src = row_of(k, on_l, y);
                     unsigned char* q = p + (on_l - l) * 4;
                     for (std::int64_t x = on_l; x < on_r; ++x, q += 4)
                         *q = *src++;
