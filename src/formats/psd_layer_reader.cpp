@@ -317,11 +317,20 @@ void PsdLoader::build_layer(psd_layer_record& record)
             }
     // Each task decodes its row of tiles of every deferred channel, then
     // builds the tiles from it.
+    // A channel that a later one of its id replaces is still decoded (a
+    // damaged row fails the file), into a buffer of its own that is
+    // overwritten: a task holds at most five bands whatever the count.
+    const std::size_t channels = record.channels.size();
+    std::vector<std::size_t> buffer_of(channels, 4);
+    for (std::size_t i = 0; i < channels; ++i)
+        if (record.channels[i].id >= -1 && record.channels[i].id <= 2) {
+            for (std::size_t j = 0; j < i; ++j)
+                if (buffer_of[j] == std::size_t(record.channels[i].id + 1))
+                    buffer_of[j] = 4;
+            buffer_of[i] = std::size_t(record.channels[i].id + 1);
+        }
     run_in_chunks(rows, 1, [&](int begin, int end) {
-        thread_local std::vector<std::vector<unsigned char>> band_bytes;
-        const std::size_t channels = record.channels.size();
-        if (band_bytes.size() < channels)
-            band_bytes.resize(channels);
+        scratch_pool::borrow scratch(scratch_);
         std::vector<const unsigned char*> band(channels, nullptr);
         for (int r = begin; r < end; ++r) {
             for (std::size_t i = 0; i < channels; ++i) {
@@ -329,9 +338,10 @@ void PsdLoader::build_layer(psd_layer_record& record)
                 const int first = std::max(r * 64, ch.top), last = std::min(r * 64 + 64, ch.bottom);
                 if (!ch.deferred() || first >= last)
                     continue;
-                band_bytes[i].resize(std::size_t(last - first) * std::size_t(ch.row_width()));
-                decode_rows(ch, first, last, band_bytes[i].data());
-                band[i] = band_bytes[i].data();
+                std::vector<unsigned char>& bytes = scratch[buffer_of[i]];
+                bytes.resize(std::size_t(last - first) * std::size_t(ch.row_width()));
+                decode_rows(ch, first, last, bytes.data());
+                band[i] = bytes.data();
             }
             for (int c = 0; c < columns; ++c)
                 if (covered[std::size_t(r) * columns + c])

@@ -15,6 +15,7 @@
 
 #include "foundation/streams/binary_stream.h"
 #include "formats/psd_form.h"
+#include "formats/psd_tasks.h"
 #include "platform/core/ansi_string.h"
 
 namespace paint {
@@ -168,6 +169,8 @@ protected:
     // page by page.
     std::vector<std::vector<unsigned char>> spare_bytes_;
     std::vector<unsigned char> packed_;
+    // The bands the tasks decode layers into.
+    scratch_pool scratch_;
 };
 
 // Reads a PSD document from the stream; the caller owns the result.

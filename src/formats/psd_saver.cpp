@@ -340,9 +340,9 @@ void PsdSaver::code_planes(int width, int height, int planes, coded_planes& out,
     // A row never codes to more than its bytes and one header for each 127.
     const std::size_t row_bound = std::size_t(width) + std::size_t(width + 126) / 127;
     run_in_chunks(bands, 1, [&](int begin, int end) {
-        // Each thread keeps its band of planes and its coded band between
-        // bands and between channels.
-        thread_local std::vector<unsigned char> band, coded_band;
+        scratch_pool::borrow scratch(scratch_);
+        std::vector<unsigned char>& band = scratch[0];
+        std::vector<unsigned char>& coded_band = scratch[1];
         for (int b = begin; b < end; ++b) {
             const int y0 = b * band_rows, rows = std::min(band_rows, height - y0);
             const std::size_t plane_size = std::size_t(rows) * std::size_t(width);

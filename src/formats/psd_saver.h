@@ -11,6 +11,7 @@
 
 #include "foundation/streams/binary_stream.h"
 #include "formats/psd_form.h"
+#include "formats/psd_tasks.h"
 
 namespace paint {
 
@@ -80,7 +81,7 @@ private:
     static constexpr int band_rows = 64;
     // fill(band, rows, plane_rows) puts the band's rows of every plane at
     // plane_rows[plane], width bytes a row.
-    static void code_planes(int width, int height, int planes, coded_planes& out,
+    void code_planes(int width, int height, int planes, coded_planes& out,
         const std::function<void(int band, int rows, unsigned char* const* plane_rows)>& fill);
     // Codes the channel at channels[first]: a layer's four colour channels
     // from there, or its mask.
@@ -88,6 +89,8 @@ private:
     // The row counts of planes [first_plane, end_plane), then one plane's rows.
     void write_row_counts(const coded_planes& coded, int first_plane, int end_plane);
     void write_rows(const coded_planes& coded, int plane);
+    // The tasks' bands of planes and coded bands, from band to band.
+    scratch_pool scratch_;
     // The mask's default colour as written: 255 when a mask tile has no
     // data (those tiles leave the layer unmasked), else the mask's own.
     static std::uint8_t written_mask_color(Layer* layer);
