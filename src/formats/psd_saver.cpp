@@ -470,41 +470,53 @@ void PsdSaver::write_image_data()
     stream->write_ushort_be(1);
     const int w = doc->width, h = doc->height;
     const int planes = 3 + doc->alpha_channels.size();
+    // Every plane's row counts come before the first plane's rows: room is
+    // left for them, each plane is coded and written alone (one plane's
+    // coded rows in memory at a time), and the counts go in at the end.
+    const int counts_at = stream->get_position();
+    coded_planes all;
+    all.height = h;
+    all.sizes.assign(std::size_t(planes) * std::size_t(h), 0);
+    write_row_counts(all, 0, planes);
     coded_planes coded;
-    code_planes(w, h, planes, coded, [&](int band, int rows, unsigned char* const* plane) {
-        const int y0 = band * band_rows;
-        for (int y = 0; y < rows; ++y) {
-            // Picture pixel (x, y) is composite pixel (x + 1, y + 1), inside
-            // the grey frame.
-            const BYTE* src = doc->composite->pixel_ptr(1, y0 + y + 1);
-            unsigned char *red = plane[0] + std::size_t(y) * w, *green = plane[1] + std::size_t(y) * w,
-                          *blue = plane[2] + std::size_t(y) * w;
-            for (int x = 0; x < w; ++x, src += 3) {
-                blue[x] = src[0];
-                green[x] = src[1];
-                red[x] = src[2];
+    for (int k = 0; k < planes; ++k) {
+        const AlphaChannel* alpha = k >= 3 ? doc->alpha_channels.at(unsigned(k - 3)) : nullptr;
+        code_planes(w, h, 1, coded, [&](int band, int rows, unsigned char* const* plane) {
+            const int y0 = band * band_rows;
+            if (!alpha) {
+                // Picture pixel (x, y) is composite pixel (x + 1, y + 1),
+                // inside the grey frame; red is the third byte.
+                const int byte = 2 - k;
+                for (int y = 0; y < rows; ++y) {
+                    const BYTE* src = doc->composite->pixel_ptr(1, y0 + y + 1) + byte;
+                    unsigned char* dst = plane[0] + std::size_t(y) * w;
+                    for (int x = 0; x < w; ++x)
+                        dst[x] = src[x * 3];
+                }
+                return;
             }
-        }
-        // The alpha channels' tile rows are the bands.
-        for (int k = 3; k < planes; ++k) {
-            const AlphaChannel* alpha = doc->alpha_channels.at(unsigned(k - 3));
+            // The alpha channel's tile rows are the bands.
             for (int c = 0; c < doc->tile_columns; ++c) {
                 t_tile_r<64, 1> read(alpha->tiles->tile_at(c, band));
                 const int cw = std::min(64, w - c * 64);
                 for (int y = 0; y < rows; ++y) {
-                    unsigned char* dst = plane[k] + std::size_t(y) * w + std::size_t(c) * 64;
+                    unsigned char* dst = plane[0] + std::size_t(y) * w + std::size_t(c) * 64;
                     if (read.pixels)
                         std::memcpy(dst, read.pixels + y * 64, std::size_t(cw));
                     else
                         std::memset(dst, 0, std::size_t(cw));
                 }
             }
-        }
-    });
-    // Every plane's row counts come before the first plane's rows.
-    write_row_counts(coded, 0, planes);
-    for (int k = 0; k < planes; ++k)
-        write_rows(coded, k);
+        });
+        std::copy(coded.sizes.begin(), coded.sizes.end(), all.sizes.begin() + std::ptrdiff_t(k) * h);
+        write_rows(coded, 0);
+    }
+    const int end = stream->get_position();
+    stream->seek(counts_at);
+    write_row_counts(all, 0, planes);
+    stream->seek(end);
+    if (stream->get_position() != end)
+        throw Exception("error", "psd_save.seek");
 }
 
 int save_psd(Pic* doc, c_write_stream* stream)
