@@ -316,10 +316,10 @@ void PsdLoader::build_layer(psd_layer_record& record)
                 covered[std::size_t(r) * columns + c] = 1;
             }
     // Each task decodes its row of tiles of every deferred channel, then
-    // builds the tiles from it.
-    // A channel that a later one of its id replaces is still decoded (a
-    // damaged row fails the file), into a buffer of its own that is
-    // overwritten: a task holds at most five bands whatever the count.
+    // builds the tiles from it. A channel that a later one of its id
+    // replaces is still decoded (a damaged row fails the file), into a
+    // buffer the replaced ones share: a task holds at most five bands,
+    // whatever the channel count.
     const std::size_t channels = record.channels.size();
     std::vector<std::size_t> buffer_of(channels, 4);
     for (std::size_t i = 0; i < channels; ++i)
