@@ -2,8 +2,9 @@
 // (line art, flat colour, soft shading; two folders, one pass-through; two
 // clipped layers; a hidden layer) and one dense 16000 x 16000 layer as PSD,
 // and the page's composite as PNG and JPEG. Reports seconds through the
-// benchmark's time, MB/s of raw layer pixels (4 bytes a pixel) and the
-// process's peak resident memory after the run. The PSD benchmarks run
+// benchmark's time, MB/s of raw layer pixels (4 bytes a pixel), the
+// resident memory when the timed part starts (start_MB: the document being
+// saved, nothing when opening) and its peak during the timed part. The PSD benchmarks run
 // with one worker (argument 0) and with every worker (1).
 //
 // By default the page is a quarter of A4 at 600 dpi per side and the dense
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
@@ -38,6 +40,19 @@ using namespace paint;
 using namespace paint::bench;
 
 bool full_size() { return std::getenv("FP_BENCH_FULL") != nullptr; }
+
+// Hands freed heap memory back and starts a new peak at the resident size
+// now, so that a benchmark's peak is its own and not its set-up's. Reports
+// where it starts as start_MB.
+void start_peak(benchmark::State& state)
+{
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    state.counters["start_MB"] = status_mb("VmRSS:");
+}
 
 std::unique_ptr<Pic> make_dense(TileMgr& mgr, int side)
 {
@@ -76,6 +91,7 @@ void psd_save(benchmark::State& state, Make make)
     auto& app = paint::bench::installed_services();
     auto pic = make(app.mgr);
     pic->recomposite_all();
+    start_peak(state);
     for (auto _ : state)
         save(pic.get(), psd_path);
     state.counters["raw_MB/s"] = benchmark::Counter(raw_layer_mb(pic.get()) * double(state.iterations()),
@@ -91,11 +107,16 @@ void psd_open(benchmark::State& state, Make make)
     auto& app = paint::bench::installed_services();
     double raw = 0;
     {
-        auto pic = make(app.mgr);
+        // The page is made in tiles of its own, freed before the file is
+        // opened: the reader's tiles come from the system as in a fresh
+        // program, and its peak is its own.
+        TileMgr page_tiles;
+        auto pic = make(page_tiles);
         pic->recomposite_all();
         save(pic.get(), psd_path);
         raw = raw_layer_mb(pic.get());
     }
+    start_peak(state);
     for (auto _ : state) {
         auto pic = open(app.mgr, psd_path);
         benchmark::DoNotOptimize(pic.get());
@@ -120,6 +141,7 @@ void raster_round(benchmark::State& state, const char* extension, bool opening)
     pic->recomposite_all();
     const std::string path = bench_file_stem + extension;
     save_raster_image(path.c_str(), pic.get());
+    start_peak(state);
     for (auto _ : state) {
         if (opening) {
             std::unique_ptr<Pic> back(open_raster_image(path.c_str()));
