@@ -55,8 +55,8 @@ public:
     int count_views_of_picture(CPicture* picture) override;
     bool open_file(const AnsiString& path) override;
     bool save_picture(CPicture* picture) override;
-    void show_all_ui() override {}
-    bool hide_ui_flag() override { return false; }
+    void show_all_ui() override;
+    bool hide_ui_flag() override;
     void post_app_message(c_app_message* message) override;
     void add_idle_handler(c_idle_handler* handler) override;
     void remove_idle_handler(c_idle_handler* handler) override;
@@ -93,9 +93,9 @@ public:
     void on_view_changed(PicView* view) override;
     double get_next_zoom(double zoom) override;
     double get_prev_zoom(double zoom) override;
-    // No tool windows yet.
-    int tool_window_count() override { return 0; }
-    bool get_tool_window(int, tool_window_state&) override { return false; }
+    // The tool windows that show now, in the application's order.
+    int tool_window_count() override;
+    bool get_tool_window(int index, tool_window_state& state) override;
 };
 
 }  // namespace paint

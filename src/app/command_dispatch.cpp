@@ -7,6 +7,7 @@
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
+#include "app/window_commands.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
@@ -86,10 +87,6 @@ const command_sound command_sounds[] = {
     {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
 };
 
-// The key preset window; the rest of the window group comes with the tool
-// windows.
-constexpr int show_key_form_command = 0x8D21;
-
 // The general plug-in hears of every command before it runs; there is no
 // plug-in host yet, so nobody listens.
 void plugin_on_command(int) {}
@@ -100,8 +97,10 @@ void route_command(int id)
 {
     if (in_group(id, 0x8C))
         execute_tool_command(id);
-    else if (id == show_key_form_command && key_form)
-        key_form->Show();
+    else if (is_window_command(id))
+        execute_window_command(id);
+    else if (is_tool_box_option_command(id))
+        execute_tool_box_option_command(id);
     else if (in_group(id, 0x91))
         run_menu_script_command(id);
     // File, edit, image, layer, selection and path commands, the view
@@ -143,11 +142,13 @@ bool is_cmd_enabled(int id)
         return false;
     if (in_group(id, 0x8C))
         return tool_command_enabled(id);
-    if (id == show_key_form_command)
+    if (is_window_command(id))
+        return window_command_enabled(id);
+    if (is_tool_box_option_command(id))
         return true;
-    // The file, edit, image, layer, path, selection, view, window and help
-    // groups answer through their executors, which are not there yet.
-    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})
+    // The file, edit, image, layer, path, selection, view and help groups
+    // answer through their executors, which are not there yet.
+    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8E})
         if (in_group(id, group))
             return false;
     for (int group : {0xA0, 0x89, 0x91, 0x9B, 0x9F})

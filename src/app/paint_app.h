@@ -14,6 +14,7 @@ class TTimer;
 namespace paint {
 
 class Filter;
+class c_tool_window_set;
 
 class c_paint_app : public c_app1 {
 public:
@@ -24,6 +25,8 @@ public:
     void set_cursor(short index) override;
     i_document_view* open_view(CPicture* picture, int no_window) override;
     void select_tool(short tool) override;
+    // The fold of the tool windows at the top of the screen.
+    void idle_tail() override;
     // The start-up sequence. A step that throws leaves the object marked
     // as failed; its teardown then writes no settings.
     virtual void init();
@@ -57,6 +60,8 @@ public:
     TTimer* timer = nullptr;
     // The filter whose dialog shows a preview; the idle pass carries it on.
     Filter* preview_filter = nullptr;
+    // The tool windows and the tool box (tool_windows.h).
+    c_tool_window_set* tool_window_set = nullptr;
     // Set after every step of init has run.
     bool started = false;
 };
