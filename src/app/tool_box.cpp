@@ -152,7 +152,8 @@ void TToolBoxForm::refresh()
 
 void TToolBoxForm::on_mouse_down(TShiftState shift)
 {
-    if (shift.Contains(ssAlt))
+    // Mouse messages carry no Alt flag: the keyboard's state tells.
+    if (shift.Contains(ssAlt) || keyboard_shift_state().Contains(ssAlt))
         toggle_color_control();
 }
 
