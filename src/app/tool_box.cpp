@@ -1,5 +1,6 @@
 #include "app/tool_box.h"
 
+#include "app/app_registry.h"
 #include "app/command_table.h"
 #include "app/commands.h"
 #include "foundation/app_globals.h"
@@ -101,6 +102,15 @@ TToolBoxForm::TToolBoxForm(TComponent* owner) : TForm(owner)
     if (ClientWidth() < zoom->Left() + zoom->Width() + 2)
         SetClientWidth(zoom->Left() + zoom->Width() + 2);
     KeyPreview = true;
+    OnKeyDown = [](TObject*, WORD& key, TShiftState shift) { route_key_down(key, shift.bits()); };
+    OnKeyUp = [](TObject*, WORD& key, TShiftState shift) { route_key_up(key, shift.bits()); };
+}
+
+void TToolBoxForm::WndProc(TMessage& message)
+{
+    TForm::WndProc(message);
+    if (message.Msg == WM_GETDLGCODE)
+        message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB;
 }
 
 TToolBoxForm::~TToolBoxForm() { save_tool_box_layout(this, get_layout_config()); }

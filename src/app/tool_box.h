@@ -24,6 +24,8 @@ public:
     explicit TToolBoxForm(TComponent* owner);
     // Saves the tool box layout into layout.cfg.
     ~TToolBoxForm() override;
+    // Arrow keys and Tab stay with the window.
+    void WndProc(TMessage& message) override;
 
     // Puts the tool's button down; tools without a button change nothing.
     void press_tool(short tool);

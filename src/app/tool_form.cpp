@@ -75,7 +75,11 @@ TToolForm::TToolForm(TComponent* owner) : TForm(owner)
     FormStyle = fsStayOnTop;
     BorderStyle = bsSizeToolWin;
     SetBounds(Left(), Top(), 289, 306);
+    // Keys go to the application's key routing, whichever control has
+    // the focus.
     KeyPreview = true;
+    OnKeyDown = [](TObject*, WORD& key, TShiftState shift) { route_key_down(key, shift.bits()); };
+    OnKeyUp = [](TObject*, WORD& key, TShiftState shift) { route_key_up(key, shift.bits()); };
     OnClose = [this](TObject*, TCloseAction& action) {
         closed = true;
         action = caHide;
@@ -92,6 +96,13 @@ TToolForm::~TToolForm()
         delete object;
     for (tool_tab& t : tabs_)
         delete t.hosted;
+}
+
+void TToolForm::WndProc(TMessage& message)
+{
+    TForm::WndProc(message);
+    if (message.Msg == WM_GETDLGCODE)
+        message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB;
 }
 
 tool_tab* TToolForm::add_tab(const AnsiString& keyword, const AnsiString& caption)

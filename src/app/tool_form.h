@@ -38,6 +38,8 @@ public:
     // Writes name + ".auto_fold" into fp.cfg and the layout into
     // layout.cfg, then deletes the hosted objects.
     ~TToolForm() override;
+    // Arrow keys and Tab stay with the window.
+    void WndProc(TMessage& message) override;
 
     // Reads the window's keys from layout.cfg (geometry defaults: INT_MAX
     // and -1 leave the current value) and fp.cfg's auto-fold, shows the

@@ -17,6 +17,7 @@
 #include "platform/vcl/panel.h"
 #include "ui/color_pair.h"
 #include "ui/hosted_panels.h"
+#include "ui/layout_page.h"
 #include "ui/window_manager.h"
 
 namespace toolwin_test {
@@ -236,6 +237,29 @@ TEST_F(ToolWindows, BrushSetNotificationReachesEveryHost)
     start();
     paint::get_app()->broadcast("brush_set changed", nullptr, 0);
     EXPECT_EQ(heard, (std::vector<std::string>{"brush_set changed", "brush_set changed"}));
+}
+
+TEST_F(ToolWindows, LayoutPageDrawsPanelWindowTwoUntilItCloses)
+{
+    start();
+    paint::exec_cmd(0x8D1C);
+    TToolForm* panel_window = windows()->panel_window2;
+    ASSERT_NE(panel_window, nullptr);
+    ASSERT_TRUE(panel_window->Visible());
+    panel_window->SetBounds(600, 120, 180, 240);
+    auto* page = new paint::TLayoutCtrl(nullptr);
+    paint::LFPCtrl* drawn = nullptr;
+    for (paint::LFPCtrl* item : page->desktop->items)
+        if (item->target.tool_window >= 0)
+            drawn = item;
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->target.panel, panel_window->side_panel);
+    EXPECT_EQ(drawn->Left(), 100);
+    EXPECT_EQ(drawn->Width(), 30);
+    EXPECT_TRUE(drawn->target.alive());
+    paint::exec_cmd(0x8D1C);
+    EXPECT_FALSE(drawn->target.alive());
+    delete page;
 }
 
 // ---- the fold at the top of the screen ----
