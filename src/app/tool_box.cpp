@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "app/command_table.h"
+#include "app/tool_button_icons.h"
 #include "app/commands.h"
 #include "foundation/app_globals.h"
 #include "foundation/services.h"
@@ -84,6 +85,10 @@ TToolBoxForm::TToolBoxForm(TComponent* owner) : TForm(owner)
         auto* button = new TSpeedButton(this);
         button->SetParent(panel);
         button->SetBounds(0, 0, 25, 25);
+        const unsigned char* glyph = nullptr;
+        std::size_t glyph_size = 0;
+        if (default_tool_icon(AnsiString(row.name) == "shape" ? "rect_sel" : row.name, glyph, glyph_size))
+            button->Glyph()->LoadFromMemory(glyph, glyph_size);
         buttons_.push_back({button, row.command, row.tool});
         if (row.command)
             bind_button(button, row.command);

@@ -2,6 +2,7 @@
 // layouts, on the real application in a temporary program folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -404,6 +405,22 @@ TEST_F(ToolWindows, ToolBoxGeometryFollowsSizeDirectionAndColourPair)
     paint::exec_cmd(0x9027);
     paint::exec_cmd(0x9027);
     EXPECT_EQ(box()->Width(), width - 1);
+}
+
+TEST_F(ToolWindows, ButtonsTakeTheIconsOfTheirSizeAndKeepTheBuiltInOnesWithoutFiles)
+{
+    start();
+    for (short tool : {2, 3, 13, 15})
+        EXPECT_EQ(box()->button_of_tool(tool)->Glyph()->Width(), 25) << tool;
+    std::filesystem::copy(std::string(FP_RESOURCES) + "/icon", folder.path() + "/icon",
+                          std::filesystem::copy_options::recursive);
+    box()->lay_out(TToolBoxForm::small_size);
+    for (short tool : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17}) {
+        EXPECT_EQ(box()->button_of_tool(tool)->Glyph()->Width(), 18) << tool;
+        EXPECT_EQ(box()->button_of_tool(tool)->Glyph()->Height(), 18) << tool;
+    }
+    box()->lay_out(TToolBoxForm::normal_size);
+    EXPECT_EQ(box()->button_of_tool(3)->Glyph()->Width(), 25);
 }
 
 TEST_F(ToolWindows, LoadedToolBoxLayoutAlwaysLaysTheButtonsOut)
