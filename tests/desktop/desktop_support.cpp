@@ -346,6 +346,30 @@ client_area area_of(unsigned long window)
     return a;
 }
 
+std::vector<unsigned long> visible_windows_of(int pid)
+{
+    std::istringstream found(output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+    std::vector<unsigned long> windows;
+    for (std::string line; std::getline(found, line);)
+        if (const unsigned long id = std::strtoul(line.c_str(), nullptr, 10))
+            windows.push_back(id);
+    return windows;
+}
+
+unsigned long image_window_of(int pid, int timeout_ms)
+{
+    // The small tool box shows first; image window 0 is the large one.
+    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+        for (unsigned long window : visible_windows_of(pid)) {
+            const client_area a = area_of(window);
+            if (a.width > 200 && a.height > 200)
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
 program_run::program_run(const std::string& folder, const std::vector<std::string>& args)
 {
     std::filesystem::create_directories(folder);
@@ -368,9 +392,7 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     }
     if (pid < 0)
         return;
-    const std::string found =
-        output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
-    window = std::strtoul(found.c_str(), nullptr, 10);
+    window = image_window_of(pid);
 }
 
 program_run::~program_run()
