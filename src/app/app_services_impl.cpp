@@ -12,6 +12,7 @@
 #include "app/recorder.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
+#include "app/notebook.h"
 #include "app/tool_form.h"
 #include "app/tool_windows.h"
 #include "brush/brush.h"
@@ -258,6 +259,12 @@ std::vector<TToolForm*> shown_tool_windows()
 }
 
 }  // namespace
+
+void app_services_impl::save_notebook_page()
+{
+    if (c_paint_app* app = get_app(); app && app->note)
+        app->go_to_page(app->note->current);
+}
 
 void app_services_impl::show_all_ui()
 {

@@ -66,7 +66,7 @@ public:
     int untitled_serial(CPicture* picture) override;
     int open_picture_count() override;
     CPicture* open_picture(int index) override;
-    void save_notebook_page() override {}
+    void save_notebook_page() override;
     int command_line_count() override;
     AnsiString command_line_arg(int index) override;
     void add_app_listener(AppListener* listener) override;

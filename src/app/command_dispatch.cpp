@@ -7,6 +7,7 @@
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
+#include "app/notebook.h"
 #include "app/window_commands.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -99,6 +100,8 @@ void route_command(int id)
         execute_tool_command(id);
     else if (is_window_command(id))
         execute_window_command(id);
+    else if (is_note_command(id))
+        execute_note_command(id);
     else if (is_tool_box_option_command(id))
         execute_tool_box_option_command(id);
     else if (in_group(id, 0x91))
@@ -144,6 +147,8 @@ bool is_cmd_enabled(int id)
         return tool_command_enabled(id);
     if (is_window_command(id))
         return window_command_enabled(id);
+    if (is_note_command(id))
+        return note_command_enabled(id);
     if (is_tool_box_option_command(id))
         return true;
     // The file, edit, image, layer, path, selection, view and help groups

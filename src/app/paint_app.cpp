@@ -93,6 +93,8 @@ void c_paint_app::init()
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
+        if (notebook_mode_flag)
+            open_note(config_get_string(config, "active_note", "book01"), -1);
         check_step(this, step_script_host);
         create_script_host();
         started = true;
@@ -109,6 +111,8 @@ c_paint_app::~c_paint_app()
     // The tool windows write their keys into layout.cfg as they go.
     delete tool_window_set;
     tool_window_set = nullptr;
+    // The open note's place is kept in fp.cfg.
+    close_note();
     // The key preset window writes its place while layout.cfg is there and
     // goes before the presets it points at.
     if (key_form) {

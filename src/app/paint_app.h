@@ -27,6 +27,14 @@ public:
     void select_tool(short tool) override;
     // The fold of the tool windows at the top of the screen.
     void idle_tail() override;
+    // Notebook mode (notebook.cpp): opens the note at the page (-1: its
+    // saved page), turning away from the open one first; turns pages.
+    void open_note(const AnsiString& name, int page);
+    void go_to_page(int target);
+    void prev_page();
+    void next_page();
+    // Exit: the open note's keys in fp.cfg, then the note goes.
+    void close_note();
     // The start-up sequence. A step that throws leaves the object marked
     // as failed; its teardown then writes no settings.
     virtual void init();
