@@ -1,10 +1,13 @@
 #include "app/tool_form.h"
 
+#include <algorithm>
+
 #include "app/app_registry.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "platform/vcl/panel.h"
 #include "ui/hosted_panels.h"
+#include "ui/gdi_utils.h"
 #include "ui/side_panels.h"
 
 namespace paint {
@@ -105,8 +108,78 @@ void TToolForm::WndProc(TMessage& message)
         message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB;
 }
 
+// ---- the tab strip ----
+
+tool_tab_strip::tool_tab_strip(TToolForm* form) : sgui::TWinControl2(form), form_(form)
+{
+    focus_on_click = false;
+    TabStop = false;
+    SetParent(form);
+    SetAlign(alTop);
+    SetBounds(0, 0, form->ClientWidth(), row_height);
+}
+
+void tool_tab_strip::arrange()
+{
+    tab_rects.clear();
+    TCanvas* canvas = Canvas();
+    const int width = std::max(Width(), 1);
+    int x = 0, y = 0;
+    for (int i = 0; i < form_->tab_count(); ++i) {
+        const int w = canvas->TextWidth(form_->tab(i).caption) + 10;
+        if (x > 0 && x + w > width) {
+            x = 0;
+            y += row_height;
+        }
+        tab_rects.push_back(TRect(x, y, x + w, y + row_height));
+        x += w;
+    }
+    const int height = tab_rects.empty() ? 0 : y + row_height;
+    if (height != Height())
+        SetBounds(Left(), Top(), Width(), height);
+    Invalidate();
+}
+
+int tool_tab_strip::tab_at(int x, int y) const
+{
+    for (std::size_t i = 0; i < tab_rects.size(); ++i) {
+        const TRect& r = tab_rects[i];
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom)
+            return int(i);
+    }
+    return -1;
+}
+
+void tool_tab_strip::on_paint()
+{
+    TCanvas* canvas = Canvas();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clBtnFace);
+    canvas->FillRect(TRect(0, 0, Width(), Height()));
+    canvas->Brush()->SetStyle(bsClear);
+    for (std::size_t i = 0; i < tab_rects.size(); ++i) {
+        const TRect& r = tab_rects[i];
+        if (int(i) == form_->active_tab())
+            sgui::draw_raised_frame(canvas, r.Left, r.Top, r.Right, r.Bottom);
+        else
+            sgui::draw_sunken_frame(canvas, r.Left, r.Top + 2, r.Right, r.Bottom);
+        canvas->TextOut(r.Left + 5, r.Top + 3, form_->tab(int(i)).caption);
+    }
+}
+
+void tool_tab_strip::on_left_down(int x, int y, int)
+{
+    const int index = tab_at(x, y);
+    if (index >= 0 && index != form_->active_tab())
+        form_->set_active_tab(index);
+}
+
+// ---- tabs ----
+
 tool_tab* TToolForm::add_tab(const AnsiString& keyword, const AnsiString& caption)
 {
+    if (!strip_)
+        strip_ = new tool_tab_strip(this);
     tool_tab t;
     t.keyword = keyword;
     t.caption = caption;
@@ -122,6 +195,7 @@ tool_tab* TToolForm::add_tab(const AnsiString& keyword, const AnsiString& captio
     tabs_.push_back(t);
     if (active_tab_ < 0)
         active_tab_ = 0;
+    strip_->arrange();
     return &tabs_.back();
 }
 
@@ -132,6 +206,8 @@ void TToolForm::set_active_tab(int index)
     active_tab_ = index;
     for (int i = 0; i < tab_count(); ++i)
         tabs_[std::size_t(i)].sheet->SetVisible(i == index);
+    if (strip_)
+        strip_->Invalidate();
     SetCaption(name + " " + tabs_[std::size_t(index)].caption);
 }
 

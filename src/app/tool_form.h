@@ -11,6 +11,7 @@
 
 #include "platform/core/ansi_string.h"
 #include "platform/vcl/forms.h"
+#include "ui/control_bases.h"
 
 class TPanel;
 
@@ -30,6 +31,28 @@ struct tool_tab {
     AnsiString caption;
     TPanel* sheet = nullptr;
     i_hosted_panel* hosted = nullptr;
+};
+
+class TToolForm;
+
+// The page control's tab strip: the tabs' captions in as many rows as the
+// window's width needs, the active one raised; a click turns to a tab.
+class tool_tab_strip : public sgui::TWinControl2 {
+public:
+    explicit tool_tab_strip(TToolForm* form);
+    void on_paint() override;
+    void on_left_down(int x, int y, int keys) override;
+    void on_resized() override { arrange(); }
+    // Places the tabs in rows and takes the rows' height.
+    void arrange();
+    // The tab at a point of the strip, or -1.
+    int tab_at(int x, int y) const;
+
+    static constexpr int row_height = 18;
+    std::vector<TRect> tab_rects;
+
+private:
+    TToolForm* form_;
 };
 
 class TToolForm : public TForm {
@@ -67,6 +90,7 @@ public:
     // A hosted object that fills the whole window (fixed windows).
     void host(i_hosted_panel* object) { hosted_.push_back(object); }
     const std::vector<i_hosted_panel*>& hosted() const { return hosted_; }
+    tool_tab_strip* tab_strip() const { return strip_; }
 
     AnsiString name;
     AnsiString panel_list;
@@ -88,6 +112,7 @@ private:
     std::vector<tool_tab> tabs_;
     std::vector<i_hosted_panel*> hosted_;
     int active_tab_ = -1;
+    tool_tab_strip* strip_ = nullptr;
 };
 
 // Window kinds by their fixed names, and the builders.

@@ -111,6 +111,28 @@ TEST_F(ToolWindows, CustomTabsFollowTheKeywordTableAndTheirCaption)
     }
 }
 
+TEST_F(ToolWindows, AClickOnTheTabStripTurnsToThatTab)
+{
+    write_layout("custom1.panels=layer color brush1\ncustom1.closed=0\ncustom1.form_width=60\n");
+    start();
+    TToolForm* custom = windows()->custom_windows[1];
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->tab_count(), 3);
+    paint::tool_tab_strip* strip = custom->tab_strip();
+    ASSERT_EQ(strip->tab_rects.size(), 3u);
+    // A narrow window puts the tabs in more than one row.
+    EXPECT_GT(strip->tab_rects[2].Top, 0);
+    EXPECT_EQ(strip->Height(), strip->tab_rects[2].Bottom);
+    const TRect r = strip->tab_rects[2];
+    harness.down(strip, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    harness.up(strip, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    harness.run_pending();
+    EXPECT_EQ(custom->active_tab(), 2);
+    EXPECT_TRUE(custom->tab(2).sheet->Visible());
+    EXPECT_FALSE(custom->tab(0).sheet->Visible());
+    EXPECT_EQ(std::string(custom->Caption().c_str()), "custom1 ﾌﾞﾗｼ");
+}
+
 TEST_F(ToolWindows, BrushCommandCreatesTogglesAndTheClosedStateSurvivesARestart)
 {
     start();
@@ -330,6 +352,20 @@ TEST_F(ToolWindowFold, StaysWhileTheTopIsBelowTheScreenEdgeOrTheProgramIsInactiv
     ASSERT_FALSE(Application->Active());
     pointer(600, 600);
     EXPECT_FALSE(brush->folded);
+}
+
+TEST_F(ToolWindowFold, AnActiveWindowThatFoldsGivesTheFocusToTheActiveViewsWindow)
+{
+    app()->new_image(64, 64, 72.0, "");
+    ASSERT_NE(paint::active_view, nullptr);
+    paint::c_image_window* image_window = paint::ui_mgr->find_window_of_view(paint::active_view);
+    ASSERT_NE(image_window, nullptr);
+    activate(brush);
+    ASSERT_TRUE(brush->Active());
+    pointer(600, 600);
+    ASSERT_TRUE(brush->folded);
+    harness.run_pending();
+    EXPECT_EQ(GetActiveWindow(), image_window->Handle());
 }
 
 TEST_F(ToolWindowFold, OnePointerQueryPerPass)
