@@ -7,6 +7,7 @@
 #include "brush/color_mgr.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
+#include "ui/hosted_panels.h"
 #include "ui/window_manager.h"
 
 namespace paint {
@@ -17,6 +18,17 @@ constexpr int start_page_command = 0x8D80;
 constexpr int layout_page_command = 0x8D81;
 
 c_tool_window_set* windows() { return get_tool_window_set(); }
+
+// The main page of panel window 1, null while it has none.
+i_hosted_panel* simple_panel(c_tool_window_set* set)
+{
+    if (!set || !set->panel_window1)
+        return nullptr;
+    for (int i = 0; i < set->panel_window1->tab_count(); ++i)
+        if (set->panel_window1->tab(i).keyword == "simple_panel")
+            return set->panel_window1->tab(i).hosted;
+    return nullptr;
+}
 
 // The fixed windows made on their command's first use.
 void open_on_first_use(c_tool_window_set* set, int id)
@@ -119,8 +131,10 @@ void execute_window_command(int id)
         if (set && set->tool_box)
             set->tool_box->toggle_direction();
         break;
-    // TODO: the simple panel's sections (0x8D70 to 0x8D72) switch once the
-    // simple panel is hosted in panel window 1.
+    case 0x8D70: case 0x8D71: case 0x8D72:
+        if (i_hosted_panel* panel = simple_panel(set))
+            panel->set_section_visible(id - 0x8D70, !panel->section_visible(id - 0x8D70));
+        break;
     case 0x8D7A: toggle_tab_strip(); break;
     case start_page_command: case layout_page_command: open_page_in_active_window(id); break;
     default: break;
@@ -134,6 +148,10 @@ bool window_command_checked(int id)
         return false;
     switch (id) {
     case 0x8D61: return set->tool_box && set->tool_box->color_control_visible();
+    case 0x8D70: case 0x8D71: case 0x8D72: {
+        i_hosted_panel* panel = simple_panel(set);
+        return panel && panel->section_visible(id - 0x8D70);
+    }
     case 0x8D1B: return set->panel_window1 && set->panel_window1->Visible();
     case 0x8D1C: return set->panel_window2 && set->panel_window2->Visible();
     default: {

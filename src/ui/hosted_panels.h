@@ -35,6 +35,10 @@ public:
     virtual void on_notify(const AnsiString& /*text*/, void* /*data*/, int /*value*/) {}
     virtual void set_picture(CPicture* /*picture*/) {}
     virtual void sync_from_view() {}
+    // Panels made of sections (the simple panel: 0 colour, 1 brush 1,
+    // 2 brush 2) show or hide one.
+    virtual bool section_visible(int /*section*/) { return false; }
+    virtual void set_section_visible(int /*section*/, bool /*visible*/) {}
 };
 
 // Makes the object of a kind, parented to the given control and named by

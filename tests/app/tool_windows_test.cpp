@@ -285,6 +285,35 @@ TEST_F(ToolWindows, LayoutPageDrawsPanelWindowTwoUntilItCloses)
     delete page;
 }
 
+// A simple panel of three sections, made by the test.
+class sections_panel : public recording_panel {
+public:
+    using recording_panel::recording_panel;
+    bool section_visible(int section) override { return shown[section]; }
+    void set_section_visible(int section, bool visible) override { shown[section] = visible; }
+    bool shown[3] = {true, true, true};
+};
+
+TEST_F(ToolWindows, PanelWindowOneSectionCommandsReachItsSimplePanel)
+{
+    std::vector<std::string> heard;
+    sections_panel* made = nullptr;
+    paint::register_hosted_panel("simple_panel", [&](TWinControl* parent, const AnsiString&) {
+        return made = new sections_panel(parent, &heard);
+    });
+    start();
+    EXPECT_FALSE(paint::is_cmd_enabled(0x8D71));
+    paint::exec_cmd(0x8D1B);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(paint::is_cmd_enabled(0x8D71));
+    EXPECT_TRUE(paint::window_command_checked(0x8D71));
+    paint::exec_cmd(0x8D71);
+    EXPECT_FALSE(made->shown[1]);
+    EXPECT_TRUE(made->shown[0]);
+    EXPECT_FALSE(paint::window_command_checked(0x8D71));
+    paint::register_hosted_panel("simple_panel", {});
+}
+
 // ---- the fold at the top of the screen ----
 
 class ToolWindowFold : public ToolWindows {
