@@ -380,6 +380,14 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     for (const char* resource : {"sound", "cursor"})
         if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
             std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
+    // The tool box (which stays on top) stands at the screen's right edge,
+    // clear of the image windows the tests click into, unless the test
+    // lays the windows out itself.
+    const std::string layout = folder + "/config/layout.cfg";
+    if (!std::filesystem::exists(layout)) {
+        std::filesystem::create_directories(folder + "/config");
+        std::ofstream(layout) << "tool_box_form.form_left=1220\ntool_box_form.form_top=100\n";
+    }
     pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
