@@ -225,6 +225,8 @@ void c_paint_app::select_tool(short tool)
         listener->on_tool_selected(tool);
     if (tool_window_set && tool_window_set->tool_box)
         tool_window_set->tool_box->press_tool(tool);
+    if (tool_window_set && paint::tool_data)
+        tool_window_set->place_tool_option(paint::tool_data->get_option_panel(tool));
 }
 
 void c_paint_app::idle_tail()

@@ -14,6 +14,7 @@
 #include "platform/core/file_functions.h"
 #include "platform/user/message_queue.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/panel.h"
 #include "ui/window_manager.h"
 
 namespace paint {
@@ -123,6 +124,11 @@ void c_tool_window_set::open_default_tool_forms(c_config_file* file)
 
 void c_tool_window_set::destroy_tool_windows()
 {
+    // The option panel belongs to the tool data: it leaves its window first.
+    if (current_tool_option) {
+        current_tool_option->SetParent(nullptr);
+        current_tool_option = nullptr;
+    }
     // Retired windows go first: the live windows' keys are the ones kept.
     for (TToolForm* window : retired_tool_windows)
         delete window;
@@ -358,6 +364,26 @@ TToolForm* c_tool_window_set::tool_option_host() const
         if (window->has_tool_option_tab())
             return window;
     return tool_option_window;
+}
+
+void c_tool_window_set::place_tool_option(TPanel* panel)
+{
+    if (!tool_option_window || panel == current_tool_option)
+        return;
+    if (current_tool_option)
+        current_tool_option->SetParent(nullptr);
+    current_tool_option = panel;
+    if (!panel)
+        return;
+    TToolForm* host = tool_option_host();
+    TWinControl* parent = host;
+    for (int i = 0; i < host->tab_count(); ++i)
+        if (host->tab(i).keyword == "tool_option")
+            parent = host->tab(i).sheet;
+    panel->SetAlign(alClient);
+    panel->SetBevelOuter(bvNone);
+    panel->SetParent(parent);
+    panel->Show();
 }
 
 void c_tool_window_set::broadcast(const AnsiString& text, void* data, int value)

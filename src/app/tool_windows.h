@@ -13,6 +13,8 @@
 #include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
 
+class TPanel;
+
 namespace paint {
 
 class c_config_file;
@@ -63,6 +65,10 @@ public:
     void idle_tail();
     // The window that receives the tool option panel.
     TToolForm* tool_option_host() const;
+    // Puts the tool's option panel into the host (its tool-option tab when
+    // it has one); the panel shown before leaves its parent. Nothing while
+    // the tool option window does not exist.
+    void place_tool_option(TPanel* panel);
     void broadcast(const AnsiString& text, void* data, int value);
     void change_tool_box_width(int delta);
     // The layer view window goes once it is closed and hidden (it is made
@@ -86,6 +92,8 @@ public:
     ptrvector<TToolForm> retired_tool_windows;
     TToolBoxForm* tool_box = nullptr;
     bool interface_hidden = false;
+    // The tool's option panel shown now (owned by the tool data).
+    TPanel* current_tool_option = nullptr;
     // The numbered layouts, made on first use.
     std::unique_ptr<c_config_file> layouts[layout_count];
 

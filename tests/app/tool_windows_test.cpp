@@ -12,6 +12,7 @@
 #include "app/tool_windows.h"
 #include "app/window_commands.h"
 #include "app_fixture.h"
+#include "tools/tool_data.h"
 #include "brush/color_mgr.h"
 #include "foundation/app_globals.h"
 #include "platform/user/window.h"
@@ -194,6 +195,23 @@ TEST_F(ToolWindows, EmptyListFromTheCustomDialogClearsTheSlotAndExitWritesAnEmpt
     const std::size_t at = layout.find("custom1.panels=");
     ASSERT_NE(at, std::string::npos) << layout;
     EXPECT_TRUE(layout[at + 15] == '\r' || layout[at + 15] == '\n') << layout;
+}
+
+TEST_F(ToolWindows, ToolOptionPanelGoesToTheFirstToolOptionTabElseTheToolOptionWindow)
+{
+    start();
+    TPanel* panel = paint::tool_data->get_option_panel(3);
+    ASSERT_NE(panel, nullptr);
+    paint::get_app()->select_tool(3);
+    EXPECT_EQ(panel->Parent(), windows()->tool_option_window);
+    stop();
+    write_layout("custom2.panels=color tool_option\n");
+    start();
+    paint::get_app()->select_tool(3);
+    TToolForm* custom = windows()->custom_windows[2];
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->tab_count(), 2);
+    EXPECT_EQ(paint::tool_data->get_option_panel(3)->Parent(), custom->tab(1).sheet);
 }
 
 TEST_F(ToolWindows, NumberedLayoutBringsBackWindowsAndToolBox)
