@@ -16,6 +16,7 @@
 #include "brush/color_mgr.h"
 #include "foundation/app_globals.h"
 #include "platform/user/window.h"
+#include "platform/vcl/hint_window.h"
 #include "platform/vcl/panel.h"
 #include "ui/color_pair.h"
 #include "ui/hosted_panels.h"
@@ -531,6 +532,17 @@ TEST_F(ToolWindows, ToolBoxHintsButtonsAndRefresh)
     start();
     EXPECT_EQ(std::string(box()->button_of_tool(2)->Hint.c_str()), "ブラシツール(B)");
     EXPECT_EQ(std::string(box()->button_of_tool(1)->Hint.c_str()), "手のひらツール");
+
+    // The hint shows once the pointer has rested on the button.
+    harness.move(box()->button_of_tool(2), 5, 5);
+    harness.run_pending();
+    EXPECT_TRUE(platform::shown_hint().IsEmpty());
+    harness.screen().advance(platform::hint_pause_ms + 10);
+    harness.run_pending();
+    EXPECT_EQ(std::string(platform::shown_hint().c_str()), "ブラシツール(B)");
+    harness.move(box()->panel, 1, 26);
+    harness.run_pending();
+    EXPECT_TRUE(platform::shown_hint().IsEmpty());
 
     box()->button_of_tool(3)->Click();
     EXPECT_EQ(paint::get_current_tool(), 3);

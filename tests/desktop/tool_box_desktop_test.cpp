@@ -82,10 +82,12 @@ protected:
 TEST_F(DesktopToolBox, EraserClickMakesTheEraserCurrentAndDrawsItsButtonDown)
 {
     std::uint32_t down = 0, up = 0;
+    // Until the box is drawn: both edges differ from the button face.
+    constexpr std::uint32_t face = 0xf0f0f0;
     wait_for([&] {
         down = top_edge(brush_x);
         up = top_edge(eraser_x);
-        return down != up && down != 0xffffffff;
+        return down != up && down != 0xffffffff && down != face && up != face;
     });
     ASSERT_NE(down, up) << "the brush button is not drawn down at start";
     click(eraser_x + 12, pair_row_y + 12);
