@@ -117,8 +117,24 @@ void c_paint_app::close_note()
     note = nullptr;
 }
 
-void c_paint_app::open_note(const AnsiString& name, int page)
+namespace {
+
+// A note is a folder directly under the program folder: a name that would
+// lead elsewhere (a separator, "..", empty) falls back to the default note.
+AnsiString safe_note_name(const AnsiString& name)
 {
+    const std::string& text = name.str();
+    if (text.empty() || text == "." || text == ".." || text.find('/') != std::string::npos ||
+        text.find('\\') != std::string::npos)
+        return "book01";
+    return name;
+}
+
+}  // namespace
+
+void c_paint_app::open_note(const AnsiString& requested, int page)
+{
+    const AnsiString name = safe_note_name(requested);
     if (note) {
         go_to_page(note->current);
         close_note();

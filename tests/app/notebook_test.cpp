@@ -105,6 +105,15 @@ TEST_F(Notebook, TurningToTheCurrentPageSavesItAndClosesItsViews)
     EXPECT_TRUE(fs::exists(book("html/book01_000.html")));
 }
 
+TEST_F(Notebook, ANoteNameThatLeadsOutOfTheProgramFolderOpensTheDefaultNote)
+{
+    for (const char* name : {"../outside", "a/b", ".."}) {
+        app()->open_note(name, 0);
+        EXPECT_EQ(std::string(note()->name.c_str()), "book01") << name;
+    }
+    EXPECT_FALSE(fs::exists(folder.path() + "/../outside"));
+}
+
 TEST_F(Notebook, ExitKeepsTheNoteAndItsPages)
 {
     app()->go_to_page(3);
