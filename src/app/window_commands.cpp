@@ -8,6 +8,7 @@
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "ui/hosted_panels.h"
+#include "platform/vcl/menus.h"
 #include "ui/window_manager.h"
 
 namespace paint {
@@ -152,12 +153,29 @@ bool window_command_checked(int id)
         i_hosted_panel* panel = simple_panel(set);
         return panel && panel->section_visible(id - 0x8D70);
     }
-    case 0x8D1B: return set->panel_window1 && set->panel_window1->Visible();
-    case 0x8D1C: return set->panel_window2 && set->panel_window2->Visible();
     default: {
         const TToolForm* window = set->get_tool_window(id);
         return window && window->Visible();
     }
+    }
+}
+
+void refresh_window_menu(TMenuItem* menu)
+{
+    if (!menu)
+        return;
+    c_tool_window_set* set = windows();
+    for (int i = 0; i < menu->Count(); ++i) {
+        TMenuItem* item = menu->Items(i);
+        if (item->Count() > 0) {
+            refresh_window_menu(item);
+            continue;
+        }
+        const int id = item->Tag;
+        const bool section = id >= 0x8D70 && id <= 0x8D72;
+        if (section && !(set && set->panel_window1))
+            continue;
+        item->Checked = window_command_checked(id);
     }
 }
 

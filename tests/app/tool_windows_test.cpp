@@ -17,6 +17,7 @@
 #include "foundation/app_globals.h"
 #include "platform/user/window.h"
 #include "platform/vcl/hint_window.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/panel.h"
 #include "ui/color_pair.h"
 #include "ui/hosted_panels.h"
@@ -156,6 +157,37 @@ TEST_F(ToolWindows, BrushCommandCreatesTogglesAndTheClosedStateSurvivesARestart)
     restart();
     EXPECT_NE(config_text("layout.cfg").find("brush_form.closed=1"), std::string::npos);
     EXPECT_EQ(windows()->brush_window, nullptr);
+}
+
+TEST_F(ToolWindows, WindowMenuRefreshMarksTheShownWindowsAndTheColourPair)
+{
+    start();
+    TMenuItem menu(nullptr);
+    auto add = [](TMenuItem* parent, int id) {
+        auto* item = new TMenuItem(nullptr);
+        item->Tag = id;
+        parent->Add(item);
+        return item;
+    };
+    TMenuItem* brush = add(&menu, 0x8D01);
+    TMenuItem* layer = add(&menu, 0x8D02);
+    TMenuItem* box_menu = add(&menu, 0x8D00);
+    TMenuItem* colour_pair = add(box_menu, 0x8D61);
+    TMenuItem* panel_menu = add(&menu, 0x8D00);
+    TMenuItem* section = add(panel_menu, 0x8D70);
+    section->Checked = true;
+    paint::exec_cmd(0x8D01);
+    paint::refresh_window_menu(&menu);
+    EXPECT_TRUE(brush->Checked);
+    EXPECT_FALSE(layer->Checked);
+    EXPECT_TRUE(colour_pair->Checked);
+    // Without panel window 1 its sections keep their marks.
+    EXPECT_TRUE(section->Checked);
+    box()->toggle_color_control();
+    paint::exec_cmd(0x8D01);
+    paint::refresh_window_menu(&menu);
+    EXPECT_FALSE(brush->Checked);
+    EXPECT_FALSE(colour_pair->Checked);
 }
 
 TEST_F(ToolWindows, CustomCommandsReachSlotsOneToFourAndOnlyToggleAllReachesSlotZero)
