@@ -31,7 +31,6 @@ class c_blend_dll;
 class c_app_resource;
 class c_app_impl;
 class c_navi_ui2;
-class c_note;
 class ClipObject;
 class Layer;
 
@@ -130,7 +129,7 @@ public:
 
     ClipObject* clip_object = nullptr;
     TileMgr* tile_mgr = nullptr;
-    c_note* note = nullptr;  // the open note in notebook mode (notebook.h)
+    void* note = nullptr;  // the notebook; notebook mode is not built yet
     TStringList* zoom_list = nullptr;
     TStringList* recent_files = nullptr;
     TStringList* brush_sizes = nullptr;

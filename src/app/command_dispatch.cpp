@@ -3,12 +3,11 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/commands.h"
+#include "app/key_form.h"
 #include "app/dialog_registry.h"
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
-#include "app/notebook.h"
-#include "app/window_commands.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
@@ -90,6 +89,9 @@ const command_sound command_sounds[] = {
     {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
 };
 
+// The key preset window; the rest of the window group comes with the tool
+// windows.
+constexpr int show_key_form_command = 0x8D21;
 // The range commands that show a registered dialog: the canvas and the
 // filters need a picture (the filters a plain pixel layer), none may start
 // while a stroke runs.
@@ -123,16 +125,12 @@ void route_command(int id)
         execute_tool_command(id);
     else if (in_group(id, 0x8B))
         CanvasView::run_view_command(dynamic_cast<c_view*>(active_view), id);
-    else if (has_dialog_command(id))
-        run_dialog_command(id);
-    else if (is_window_command(id))
-        execute_window_command(id);
-    else if (is_note_command(id))
-        execute_note_command(id);
-    else if (is_tool_box_option_command(id))
-        execute_tool_box_option_command(id);
+    else if (id == show_key_form_command && key_form)
+        key_form->Show();
     else if (in_group(id, 0x91))
         run_menu_script_command(id);
+    else if (has_dialog_command(id))
+        run_dialog_command(id);
     // File, edit, image, layer, selection and path commands, the view
     // commands, windows, help, brush presets and options have no executor
     // yet: they run nothing.
@@ -172,21 +170,17 @@ bool is_cmd_enabled(int id)
         return false;
     if (in_group(id, 0x8C))
         return tool_command_enabled(id);
+    if (id == show_key_form_command)
+        return true;
     if (has_dialog_command(id))
         return dialog_command_enabled(id);
-    if (is_window_command(id))
-        return window_command_enabled(id);
-    if (is_note_command(id))
-        return note_command_enabled(id);
-    if (is_tool_box_option_command(id))
-        return true;
     if (in_group(id, 0x8B)) {
         CanvasView* view = active_canvas_view();
         return view && !is_left_button_held_on_current_view() && view->is_view_command_enabled(id);
     }
-    // The file, edit, image, layer, path, selection and help groups answer
-    // through their executors, which are not there yet.
-    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8E})
+    // The file, edit, image, layer, path, selection, view, window and help
+    // groups answer through their executors, which are not there yet.
+    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})
         if (in_group(id, group))
             return false;
     for (int group : {0xA0, 0x89, 0x91, 0x9B, 0x9F})
