@@ -62,20 +62,12 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const fs::path folder = fs::temp_directory_path() / ("fp_dialogs_" + std::to_string(getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder / "config");
-    fs::copy_file(program_path(), folder / "fubopaint");
     std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
     std::ofstream(folder / "config/key.txt") << "1025 キャンバスサイズ {Ctrl + F9} \n";
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        execl((folder / "fubopaint").c_str(), "fubopaint", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    const unsigned long window0 = std::strtoul(
-        output_of("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -1")
-            .c_str(),
-        nullptr, 10);
+    // The program is killed when the test ends early.
+    program_run program(folder.string());
+    const pid_t child = program.pid;
+    const unsigned long window0 = program.window;
     ASSERT_NE(window0, 0ul);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
 
@@ -138,15 +130,7 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     EXPECT_EQ(be32(14), 200);  // height
 
     // A close request quits; layout.cfg then holds the dialog's place.
-    ASSERT_TRUE(send_delete_request(window0));
-    int status = -1;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!WIFEXITED(status)) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        FAIL() << "the program did not quit";
-    }
+    ASSERT_EQ(program.quit(), 0) << "the program did not quit";
     const std::string layout = file_text(folder / "config/layout.cfg");
     EXPECT_NE(layout.find("new_dialog.form_left=" + std::to_string((1280 - 436) / 2)), std::string::npos) << layout;
     EXPECT_NE(layout.find("new_dialog.form_top="), std::string::npos);
