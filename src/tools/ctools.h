@@ -25,6 +25,7 @@ class c_airbrush_timer;
 class c_conv_vec;
 class c_ctools;
 class c_koma_guide_data;
+class c_path_item;
 class c_pen_point;
 class c_pen_points;
 
@@ -279,6 +280,20 @@ public:
     void trace_bezier_down(int x, int y, int keys);
     void trace_bezier_move(int x, int y, int keys);
     void trace_bezier_key_down(int key);
+    // The remembered trace click nearest to p; null when there is none.
+    const Pos2d* nearest_trace_point(const Pos2d& p) const;
+    // A copy of the working sub path with every segment's handles fitted to
+    // the dark lines under it.
+    std::unique_ptr<SubPath> fit_trace_path(const SubPath& working);
+    // Fits segment a -> b, writing the handles into result_a and result_b;
+    // the first handle may turn by up to range degrees each way.
+    void fit_trace_segment(const c_path_item& a, const c_path_item& b, c_path_item& result_a,
+        c_path_item& result_b, int range);
+    // Makes the sub path the picture's stroke sub path and draws it.
+    void show_trace_path(std::unique_ptr<SubPath> sub_path);
+    // Pen pressure (0..1 of the shape pressure) from the darkness under the
+    // brush at a picture point.
+    double trace_pressure_at(double x, double y) const;
     void curve_down(int x, int y, int keys);
     void curve_move(int x, int y, int keys);
     void curve_up(int x, int y, int keys);
