@@ -323,6 +323,12 @@ public:
     void stroke_move_up(int x, int y, int keys);
     void stroke_move_key_up(int key);
     void pick_stroke_down(int x, int y, int keys);
+    // Applies the queued pen packets to the picked stroke's copy.
+    void stroke_move_feed();
+    // One pull of the copy toward t (picture point) at pen pressure p,
+    // strongest at the grabbed point (mode 1) or at the stroke point nearest
+    // to t (mode 0).
+    void deform_stroke(const c_pen_points& stroke, c_pen_points& copy, const Pos2d& t, int p, int grabbed);
 
     // ---- lasso, gradation, panel-layout guide ----
     void lasso_down(int x, int y, int keys);
@@ -390,7 +396,7 @@ public:
     std::uint8_t lasso_moved = 0;
     // Stroke move.
     c_pen_points* picked_stroke = nullptr;  // belongs to its layer
-    c_pen_points* stroke_copy = nullptr;
+    std::unique_ptr<c_pen_points> stroke_copy;  // the reshaped copy until the release hands it on
     int grabbed_point = -1;
     Pic* pic = nullptr;
     CCanvasUI* view = nullptr;
