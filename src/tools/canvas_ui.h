@@ -21,6 +21,7 @@ namespace paint {
 class Path;
 class Pic;
 class SubPath;
+class c_pen_points;
 class c_tablet;
 
 class CCanvasUI {
@@ -101,6 +102,13 @@ public:
     // Turns the tablet's pending packets into picture points through the
     // stabiliser and hands them to the engine's pen_move.
     virtual void feed_pen_points();
+    // The pen stroke shown under the pointer for the vector trace (null when
+    // none); the view's pen input sets it. Users check that it is still a
+    // stroke of the picture before they follow it.
+    virtual c_pen_points*& highlighted_stroke_ref() { return highlighted_stroke_; }
+
+private:
+    c_pen_points* highlighted_stroke_ = nullptr;
 };
 
 }  // namespace paint

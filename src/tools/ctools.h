@@ -318,6 +318,13 @@ public:
     void trace_move(int x, int y, int keys);
     void trace_key_down(int key);
     void vector_point_edit_down(int x, int y, int keys);
+    // Vector mode 6, Shift with no curve pending: a node into the selected
+    // object's outline.
+    void vector_insert_node_down(int x, int y, int keys);
+    // Appends the points of the stroke from one point to the other, in
+    // either direction, as nodes; nothing when either point is not the
+    // stroke's.
+    void append_stroke_run(SubPath* sub_path, c_pen_points* stroke, c_pen_point* from, c_pen_point* to);
     void stroke_move_down(int x, int y, int keys);
     void stroke_move_move(int x, int y, int keys);
     void stroke_move_up(int x, int y, int keys);
