@@ -9,6 +9,8 @@
 
 #include "image/path/path.h"
 #include "image/path/sub_path.h"
+#include "image/vector/pen_points.h"
+#include "image/vector/vec_path.h"
 #include "tools/tools_fixture.h"
 #include "tools/trace_bezier.h"
 
@@ -205,6 +207,18 @@ TEST_F(TraceBezier, EnterStrokesWithPressureFromTheDarkness)
     EXPECT_EQ(pic->work_subpath, nullptr);
     EXPECT_EQ(tools->trace_bezier_path, nullptr);
     EXPECT_EQ(pic->commands.back(), 0);
+}
+
+TEST_F(TraceBezier, EnterStrokesSixteenPiecesPerSegment)
+{
+    // On a stroke layer the stroked path is kept: 16 (n - 1) + 1 nodes.
+    layer()->vector_flag = 1;
+    for (int x : {30, 100, 170, 226})
+        tools->trace_bezier_down(x, 128, 0);
+    tools->trace_bezier_key_down(13);
+    ASSERT_EQ(layer()->strokes.size(), 1);
+    ASSERT_NE(layer()->strokes[0]->path, nullptr);
+    EXPECT_EQ(layer()->strokes[0]->path->items.size(), 16 * 3 + 1);
 }
 
 TEST_F(TraceBezier, AnotherCommandEndsTheTrace)
