@@ -1,6 +1,11 @@
 // Throughput of the blend kernels on one tile (4096 pixels) of random
 // pixels, in megapixels per second. The scalar normal kernel is the
 // reference the vector paths compare against.
+//
+// Measured on 8 shared processors (load about 10): the merges with an
+// opacity table on the upper tile, SSE2 against AVX2: normal 394 / 801,
+// multiply 301 / 695, screen 283 / 672, add 353 / 971, over-compositing
+// 442 / 1032. Layer weights through a table: 4215 looked up, 9167 computed.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -97,6 +102,49 @@ void over(benchmark::State& state)
     }
     report(state);
 }
+template <merge_kernel Kernel>
+void merge_avx2(benchmark::State& state)
+{
+    if (!avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    merge<Kernel>(state);
+}
+
+void over_avx2(benchmark::State& state)
+{
+    if (!avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    over<over_rows_avx2>(state);
+}
+
+// The weights of a layer below full opacity: looked up in its table one by
+// one, and computed sixteen at a time.
+void weights_lookup(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        for (int k = 0; k < pixels; ++k)
+            t.weights[k] = t.half_table[t.source[4 * k + 3]];
+        benchmark::DoNotOptimize(t.weights);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+void weights_computed(benchmark::State& state)
+{
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        scale_alpha_by_table(t.half_table, t.weights, t.source + 3, 4, pixels);
+        benchmark::DoNotOptimize(t.weights);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
 
 }  // namespace
 
@@ -126,3 +174,10 @@ BENCHMARK(merge<merge_row_add_sse2>)->Name("merge/add_sse2");
 BENCHMARK(merge<merge_row_multiply_float>)->Name("merge/multiply_float");
 BENCHMARK(over<over_rows_scalar>)->Name("over_rows/scalar");
 BENCHMARK(over<over_rows_sse2>)->Name("over_rows/sse2");
+BENCHMARK(merge_avx2<merge_row_normal_avx2>)->Name("merge/normal_avx2");
+BENCHMARK(merge_avx2<merge_row_multiply_avx2>)->Name("merge/multiply_avx2");
+BENCHMARK(merge_avx2<merge_row_screen_avx2>)->Name("merge/screen_avx2");
+BENCHMARK(merge_avx2<merge_row_add_avx2>)->Name("merge/add_avx2");
+BENCHMARK(over_avx2)->Name("over_rows/avx2");
+BENCHMARK(weights_lookup)->Name("weights/lookup");
+BENCHMARK(weights_computed)->Name("weights/computed");

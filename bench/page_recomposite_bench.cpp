@@ -8,16 +8,35 @@
 // each reduced copy per blend mode, so that two builds can be compared byte
 // for byte.
 //
-// Measured on 8 processors shared with other work (load average 17-19),
-// medians of three, layer-megapixels per second and the fraction of the
-// streaming ceiling of the same run:
-//   processors        1            2            8
-//   serial copy       396 (28 %)   459 (21 %)   342 (16 %)
-//   copy in the task  487 (40 %)   436 (28 %)   373 (22 %)
-// Peak memory about 1.49 GB (4.97 bytes per layer pixel, the whole
-// process), the same before and after. end_paint of the stroke: 1.8 ms and
-// 1.1 ms. The preparation of each tile's sources (folder and clipping-group
-// composites, masks, floating objects) still runs on the calling thread.
+// Measured on 8 processors shared with other work, medians of three,
+// layer-megapixels per second and the fraction of the streaming ceiling of
+// the same run. Three states of the program, each run beside its ceiling:
+//   processors                       1            2            8
+//   serial copy (load 17-19)         396 (28 %)   459 (21 %)   342 (16 %)
+//   copy in the task (load 17-19)    487 (40 %)   436 (28 %)   373 (22 %)
+//   before the whole-tile tasks      383 (29 %)   510 (29 %)   471 (22 %)
+//   whole-tile tasks                 502 (44 %)   780 (54 %)   670 (41 %)
+// The last two rows come from one run of both builds at load 14-17 on 8
+// processors, ceilings 1317 / 1784 / 2132 and 1146 / 1439 / 1649 (the load
+// moved the ceiling too). At load 9 the all-processor figure of the
+// whole-tile tasks was 2426 against a ceiling of 3742 (65 %), and 615 before
+// them. Whole-tile tasks: each tile is composited from start to end in one
+// pool task (folder and clipping-group composites, masks, blend, composite
+// copy, reduced copies), every wanted tile in one pool run taken task by
+// task as threads come free; on one thread each tile is done whole before
+// the next, so its layers are still in the cache for the blend; merges run
+// eight pixels at a time on AVX2 and layer weights are computed sixteen at
+// a time. The rest of the one-thread time is the kernels reading each layer
+// tile from memory for the first time. Peak memory about 1.49 GB (4.98
+// bytes per layer pixel, the whole process with the scene), the same before
+// and after. end_paint of the stroke: 0.4 to 1.3 ms with the load, before
+// and after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
+// before and after, except the stroke scene's composite on 8 processors:
+// before, the last four tiles of the page (a batch smaller than the
+// processors) were blended in runs of 4096 / processors + 1 pixels, whose
+// last pixel takes the normal kernel's scalar formula; now every tile of a
+// whole recomposite is blended whole, as on one processor, and the composite
+// is the one-processor composite (tile 76, 109 of that scene differs).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -39,7 +58,10 @@
 #include "foundation/dib.h"
 #include "foundation/tasks/task_mgr.h"
 #include "image/display/dib_cache.h"
+#include "image/tiles/tile_access.h"
 #include "image/transfer/dib_transfer.h"
+#include "image/tiles/tile_prop.h"
+#include "image/undo/undo_records.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/system_info.h"
 #include "support/bench_services.h"
@@ -157,9 +179,36 @@ void BM_StreamingCeiling(benchmark::State& state)
     state.counters["processors"] = threads;
 }
 
+// A 1000-pixel horizontal stroke of a 20-pixel brush across the page on
+// layer 2, up to pen_up (end_paint is the caller's).
+struct page_stroke {
+    explicit page_stroke(Pic* pic) : pic(pic)
+    {
+        c_brush& brush = *managers.brushes.current_brush();
+        brush.set_size(20.0, false);
+        brush.slots[bp_curve_interpolation].i = 0;
+        brush.slots[bp_opacity].u = 256;
+        pic->set_current_layer(pic->layer_at(2));
+    }
+    void paint()
+    {
+        const double y = 3500, left = 2000;
+        engine.begin_paint(pic, nullptr, 2);
+        double t = 0;
+        engine.pen_down(left, y, 4096, t);
+        for (int x = 10; x <= 1000; x += 10)
+            engine.pen_move(left + x, y, 4096, t += 8);
+        engine.pen_up(left + 1000, y, 4096, t += 8);
+    }
+
+    Pic* pic;
+    bench::paint_managers managers;
+    BrushEngine engine;
+};
+
 // end_paint alone (commit, recomposite of the committed tiles, undo record)
-// after a 1000-pixel horizontal stroke of a 20-pixel brush across the page,
-// on all processors; the stroke is undone outside the timing.
+// after the stroke, on all processors; the stroke is undone outside the
+// timing.
 void BM_PageEndPaint(benchmark::State& state)
 {
     bench::program_folder folder("fp_page_recomposite_bench");
@@ -167,29 +216,65 @@ void BM_PageEndPaint(benchmark::State& state)
     use_processors(0);
     bench::mark_every_tile(pic);
     pic->recomposite_dirty(1);
-    {
-        bench::paint_managers managers;
-        BrushEngine engine;
-        c_brush& brush = *managers.brushes.current_brush();
-        brush.set_size(20.0, false);
-        brush.slots[bp_curve_interpolation].i = 0;
-        brush.slots[bp_opacity].u = 256;
-        pic->set_current_layer(pic->layer_at(2));
-        const double y = 3500, left = 2000;
-        for (auto _ : state) {
-            engine.begin_paint(pic, nullptr, 2);
-            double t = 0;
-            engine.pen_down(left, y, 4096, t);
-            for (int x = 10; x <= 1000; x += 10)
-                engine.pen_move(left + x, y, 4096, t += 8);
-            engine.pen_up(left + 1000, y, 4096, t += 8);
-            const auto start = std::chrono::steady_clock::now();
-            engine.end_paint();
-            state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-            pic->undo();
-            pic->recomposite_dirty(1);
-        }
+    page_stroke stroke(pic);
+    for (auto _ : state) {
+        stroke.paint();
+        const auto start = std::chrono::steady_clock::now();
+        stroke.engine.end_paint();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        pic->undo();
+        pic->recomposite_dirty(1);
     }
+}
+
+std::uint64_t hash_bytes(const unsigned char* p, std::size_t n, std::uint64_t h)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+std::uint64_t hash_dib(const c_dib24_base* dib, std::uint64_t h);
+
+// The stroke's bytes after end_paint: the layer's pixels and the undo
+// record's saved tiles over every tile the record saved, and the composite.
+// The label carries the hashes, so that two builds can be compared.
+void BM_PageStrokeBytes(benchmark::State& state)
+{
+    bench::program_folder folder("fp_page_recomposite_bench");
+    use_processors(0);
+    auto pic = bench::ten_layer_page(app().mgr, page_width, page_height);
+    bench::mark_every_tile(pic.get());
+    pic->recomposite_dirty(1);
+    page_stroke stroke(pic.get());
+    std::uint64_t layer_hash = 14695981039346656037ull, record_hash = layer_hash;
+    int saved = 0;
+    for (auto _ : state) {
+        stroke.paint();
+        stroke.engine.end_paint();
+    }
+    const auto* record = pic->undo_list.empty() ? nullptr : dynamic_cast<const UndoPaintData*>(pic->undo_list.back());
+    if (!record) {
+        state.SkipWithError("no paint record");
+        return;
+    }
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            if (!record->saved_flags->get(c, r))
+                continue;
+            ++saved;
+            t_tile_r<64, 4> now(pic->layer_at(2)->base_tile(c, r));
+            t_tile_r<64, 4> before(record->saved->tile_at(c, r));
+            if (now.pixels)
+                layer_hash = hash_bytes(now.pixels, tile_sizes<64, 4>::full, layer_hash);
+            if (before.pixels)
+                record_hash = hash_bytes(before.pixels, tile_sizes<64, 4>::full, record_hash);
+        }
+    char label[200];
+    std::snprintf(label, sizeof label, "tiles %d layer %016llx record %016llx composite %016llx", saved,
+        (unsigned long long)layer_hash, (unsigned long long)record_hash,
+        (unsigned long long)hash_dib(pic->composite.get(), 14695981039346656037ull));
+    state.SetLabel(label);
 }
 
 std::uint64_t hash_dib(const c_dib24_base* dib, std::uint64_t h)
@@ -229,3 +314,4 @@ BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisec
 BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(20))->UseManualTime();
 BENCHMARK(BM_PageBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStrokeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,9 @@
 // (line art, flat colour, soft shading; two folders, one pass-through; two
 // clipped layers; a hidden layer) and one dense 16000 x 16000 layer as PSD,
 // and the page's composite as PNG and JPEG. Reports seconds through the
-// benchmark's time, MB/s of raw layer pixels (4 bytes a pixel) and the
-// process's peak resident memory after the run. The PSD benchmarks run
+// benchmark's time, MB/s of raw layer pixels (4 bytes a pixel), the
+// resident memory when the timed part starts (start_MB: the document being
+// saved, nothing when opening) and its peak during the timed part. The PSD benchmarks run
 // with one worker (argument 0) and with every worker (1).
 //
 // By default the page is a quarter of A4 at 600 dpi per side and the dense
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
@@ -30,103 +32,26 @@
 #include "image/layer/layer.h"
 #include "image/tiles/tile_grid.h"
 #include "support/bench_services.h"
+#include "support/comic_page.h"
 
 namespace {
 
 using namespace paint;
+using namespace paint::bench;
 
 bool full_size() { return std::getenv("FP_BENCH_FULL") != nullptr; }
 
-double peak_resident_mb()
+// Hands freed heap memory back and starts a new peak at the resident size
+// now, so that a benchmark's peak is its own and not its set-up's. Reports
+// where it starts as start_MB.
+void start_peak(benchmark::State& state)
 {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    double kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atof(line + 6);
-    std::fclose(f);
-    return kb / 1024.0;
-}
-
-// Pixel styles of the page's layers.
-enum style { line_art, flat_colour, soft_shading };
-
-void paint_layer(TileMgr& mgr, Pic* pic, Layer* layer, style kind, int seed)
-{
-    for (int r = 0; r < pic->tile_rows; ++r)
-        for (int c = 0; c < pic->tile_columns; ++c) {
-            tile_record* tile = layer->base_tile(c, r);
-            mgr.alloc(tile);
-            unsigned char* p = tile->data;
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x, p += 4) {
-                    const int px = c * 64 + x, py = r * 64 + y;
-                    switch (kind) {
-                    case line_art: {
-                        // Antialiased strokes: distance to a family of curves.
-                        const double d = std::fabs(std::sin((px + seed * 37) * 0.013) * 90 + py % 300 - 150);
-                        const int a = d < 1.5 ? 255 : d < 3 ? int((3 - d) * 170) : 0;
-                        p[0] = p[1] = p[2] = 20;
-                        p[3] = std::uint8_t(a);
-                        break;
-                    }
-                    case flat_colour: {
-                        const int region = (px / 400 + py / 350 + seed) % 5;
-                        const std::uint8_t colours[5][3] = {
-                            {230, 200, 180}, {90, 120, 200}, {250, 240, 220}, {60, 160, 90}, {200, 80, 80}};
-                        std::memcpy(p, colours[region], 3);
-                        p[3] = region == 4 ? 0 : 255;
-                        break;
-                    }
-                    case soft_shading: {
-                        const double t = 0.5 + 0.5 * std::sin(px * 0.002 + seed) * std::cos(py * 0.0015);
-                        p[0] = 120;
-                        p[1] = 100;
-                        p[2] = 160;
-                        p[3] = std::uint8_t(t * 180);
-                        break;
-                    }
-                    }
-                }
-        }
-}
-
-std::unique_ptr<Pic> make_page(TileMgr& mgr, int width, int height)
-{
-    auto pic = std::make_unique<Pic>(&mgr, width, height);
-    int seed = 0;
-    auto add = [&](int kind, const char* name) {
-        Layer* layer = pic->layers->new_layer_at(pic->layer_count());
-        layer->kind = kind;
-        layer->name = name;
-        return layer;
-    };
-    auto raster = [&](style s, const char* name) {
-        Layer* layer = add(layer_kind_layer, name);
-        paint_layer(mgr, pic.get(), layer, s, seed++);
-        return layer;
-    };
-    raster(flat_colour, "paper");
-    add(layer_kind_folder_end, "</Layer group>");
-    raster(flat_colour, "colour 1");
-    raster(soft_shading, "shade 1")->clipping = 1;
-    raster(soft_shading, "shade 2")->clipping = 1;
-    raster(flat_colour, "colour 2");
-    Layer* folder = add(layer_kind_open_folder, "colours");
-    folder->pass_through = 1;
-    folder->blend_key = blend_pass;
-    add(layer_kind_folder_end, "</Layer group>");
-    raster(soft_shading, "light")->blend_key = blend_screen;
-    raster(flat_colour, "old")->visible = 0;
-    add(layer_kind_open_folder, "ink");
-    raster(line_art, "lines 1");
-    raster(line_art, "lines 2");
-    raster(soft_shading, "tone");
-    pic->rebuild_tree();
-    return pic;
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+    state.counters["start_MB"] = status_mb("VmRSS:");
 }
 
 std::unique_ptr<Pic> make_dense(TileMgr& mgr, int side)
@@ -136,14 +61,6 @@ std::unique_ptr<Pic> make_dense(TileMgr& mgr, int side)
     paint_layer(mgr, pic.get(), layer, soft_shading, 3);
     pic->rebuild_tree();
     return pic;
-}
-
-double raw_layer_mb(Pic* pic)
-{
-    int pixel_layers = 0;
-    for (int i = 0; i < pic->layer_count(); ++i)
-        pixel_layers += pic->layer_at(i)->kind == layer_kind_layer;
-    return double(pic->width) * pic->height * 4 * pixel_layers / 1e6;
 }
 
 // Files of this process only: runs at the same time (the suite's and a
@@ -174,6 +91,7 @@ void psd_save(benchmark::State& state, Make make)
     auto& app = paint::bench::installed_services();
     auto pic = make(app.mgr);
     pic->recomposite_all();
+    start_peak(state);
     for (auto _ : state)
         save(pic.get(), psd_path);
     state.counters["raw_MB/s"] = benchmark::Counter(raw_layer_mb(pic.get()) * double(state.iterations()),
@@ -189,11 +107,16 @@ void psd_open(benchmark::State& state, Make make)
     auto& app = paint::bench::installed_services();
     double raw = 0;
     {
-        auto pic = make(app.mgr);
+        // The page is made in tiles of its own, freed before the file is
+        // opened: the reader's tiles come from the system as in a fresh
+        // program, and its peak is its own.
+        TileMgr page_tiles;
+        auto pic = make(page_tiles);
         pic->recomposite_all();
         save(pic.get(), psd_path);
         raw = raw_layer_mb(pic.get());
     }
+    start_peak(state);
     for (auto _ : state) {
         auto pic = open(app.mgr, psd_path);
         benchmark::DoNotOptimize(pic.get());
@@ -218,6 +141,7 @@ void raster_round(benchmark::State& state, const char* extension, bool opening)
     pic->recomposite_all();
     const std::string path = bench_file_stem + extension;
     save_raster_image(path.c_str(), pic.get());
+    start_peak(state);
     for (auto _ : state) {
         if (opening) {
             std::unique_ptr<Pic> back(open_raster_image(path.c_str()));

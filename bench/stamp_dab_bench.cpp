@@ -120,8 +120,19 @@ std::unique_ptr<paint::BrushBitmap> soft_round_source(int n)
 // offsets (a steady stroke), phases 0 gives the dabs offsets that rarely repeat. fast 0
 // forces the scalar kernels and turns off the factory's memory of finished
 // tips: the engine as it was before either, measured in the same run.
+//
+// Measured on 8 shared processors (load 17-21), medians of three, steady
+// stroke (phases 8), microseconds per dab of CPU time, the engine before
+// the vector kernels and the tip memory / now: diameter 4: 0.52 / 0.38,
+// 16: 3.40 / 1.81 (1.9 x), 64: 29.5 / 16.9 (1.75 x), 256: 414 / 251
+// (1.65 x); dab-area megapixels per second now 43 / 142 / 243 / 261. With
+// offsets that never repeat (phases 0) the small tips pay for looking in the
+// tip memory: diameter 4 takes 0.62 against 0.53. About three quarters of a
+// large dab's time is the normal kernel's per-cell division, done exactly in
+// double precision.
 void BM_round_soft_dab(benchmark::State& state)
 {
+    paint::bench::installed_services();
     int size = static_cast<int>(state.range(0));
     int phases = static_cast<int>(state.range(1));
     int saved_level = paint::simd_level;

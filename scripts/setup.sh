@@ -3,15 +3,17 @@
 # apt-get update first.
 #   setup.sh          what building and running the program needs
 #   setup.sh --tests  that, and what building and running the tests needs
+#   setup.sh --fuzz   that, and clang 16 with its libFuzzer and sanitizer
+#                     runtimes for the fuzz targets
 set -euo pipefail
 
 # Compiler and build tools, the libraries the program links (FreeType and
-# fontconfig for text, libpng and libjpeg-turbo for the imaging kit, GTK 3
-# for the desktop, SDL2 for its event sounds, AngelScript for scripts)
-# and the fonts its face names map to.
+# fontconfig for text, libpng and libjpeg-turbo for the imaging kit, zlib for
+# APD documents, GTK 3 for the desktop, SDL2 for its event sounds,
+# AngelScript for scripts) and the fonts its face names map to.
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev libgtk-3-dev libsdl2-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtk-3-dev libsdl2-dev
   angelscript-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
 )
@@ -27,10 +29,13 @@ test_packages=(
   python3-psd-tools pngcheck
 )
 
+fuzz_packages=(clang-16 libclang-rt-16-dev)
+
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: setup.sh [--tests]" >&2; exit 2 ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  *) echo "usage: setup.sh [--tests | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -11,6 +11,8 @@
 #include "platform/core/command_line.h"
 #include "app/platform_hooks.h"
 #include "app/root_form.h"
+#include "dialogs/register_dialogs.h"
+#include "panels/register_panels.h"
 #include "platform/user/program_bridge.h"
 #include "platform/vcl/application.h"
 #include "platform/wintab/wintab_driver.h"
@@ -43,6 +45,10 @@ int main(int argc, char** argv)
     platform::open_program_bridge();
     // Dialogs, popups and sounds go through the desktop.
     paint::install_platform_hooks();
+    // The panels and modal dialogs register with the application before it
+    // starts.
+    paint::register_panels();
+    paint::register_dialogs();
     int status = 0;
     {
         TApplication application;

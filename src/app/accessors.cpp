@@ -77,13 +77,6 @@ void choose_temp_dir()
             config->set_string("temp_dir", ExtractFileDir(dialog.get_file_name()));
 }
 
-AnsiString strip_extension(const AnsiString& text)
-{
-    const std::string s = text.str();
-    const std::size_t dot = s.rfind('.');
-    return dot == std::string::npos ? text : AnsiString(s.substr(0, dot));
-}
-
 void set_layer_blend_key(CLayer* layer, const char key[4])
 {
     if (!layer)

@@ -8,6 +8,7 @@
 
 #include "foundation/ptrvector.h"
 #include "foundation/services.h"
+#include "foundation/text_utils.h"  // strip_extension
 #include "platform/core/ansi_string.h"
 
 class TStringList;
@@ -67,8 +68,6 @@ extern AnsiString temp_dir_setting;
 // Asks for a file with an open dialog and stores its folder as the next
 // start's temporary folder.
 void choose_temp_dir();
-// The text before its last "." (all of it without one).
-AnsiString strip_extension(const AnsiString& text);
 // A plug-in blend function of that key makes the layer use it (key "qass");
 // any other key is stored as its four bytes, the first in the lowest.
 void set_layer_blend_key(CLayer* layer, const char key[4]);

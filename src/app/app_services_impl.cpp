@@ -1,6 +1,7 @@
 #include "app/app_services_impl.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
@@ -12,6 +13,9 @@
 #include "app/recorder.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
+#include "app/notebook.h"
+#include "app/tool_form.h"
+#include "app/tool_windows.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
@@ -19,16 +23,28 @@
 #include "foundation/app_globals.h"
 #include "image/document/pic.h"
 #include "image/layer/clayer.h"
+#include "image/layer/layer.h"
 #include "platform/core/program_folder.h"
 #include "platform/gdi/device_context.h"
 #include "tools/canvas_ui.h"
 #include "tools/vec_prs_form.h"
 #include "ui/tab_set.h"
+#include "views/canvas_view.h"
 #include "views/pic_view.h"
 
 namespace paint {
 
 AnsiString app_services_impl::app_dir() { return platform::program_folder(); }
+
+AnsiString app_services_impl::ask_export_file_name(const AnsiString& filter, const AnsiString& default_ext)
+{
+    if (!live_app)
+        return AnsiString();
+    c_fp_save_dialog& dialog = live_app->save_dialog;
+    dialog.set_filter(filter);
+    dialog.set_default_ext(default_ext);
+    return dialog.execute("") ? dialog.get_file_name() : AnsiString();
+}
 
 void app_services_impl::recomposite_tile(Pic* pic, int x, int y, int flag)
 {
@@ -109,6 +125,52 @@ void app_services_impl::set_new_image_request(int width, int height, int resolut
     preset_image_height = height;
     preset_image_resolution = resolution;
 }
+
+void app_services_impl::active_view_rot_center(double& x, double& y)
+{
+    const CanvasView* view = active_canvas_view();
+    x = view ? view->rot_center_x : 0.0;
+    y = view ? view->rot_center_y : 0.0;
+}
+
+void app_services_impl::active_view_mirror_point(double& x, double& y)
+{
+    const CanvasView* view = active_canvas_view();
+    x = view ? view->mirror_mode.axis_point.x : 0.0;
+    y = view ? view->mirror_mode.axis_point.y : 0.0;
+}
+
+double app_services_impl::active_view_mirror_angle()
+{
+    const CanvasView* view = active_canvas_view();
+    return view ? view->mirror_mode.axis_angle : 0.0;
+}
+
+void app_services_impl::popup_layer_menu(CLayer* const* layers, int count, int x, int y)
+{
+    if (!main_form)
+        return;
+    std::vector<Layer*> list;
+    for (int i = 0; i < count; ++i)
+        if (auto* layer = dynamic_cast<Layer*>(layers[i]))
+            list.push_back(layer);
+    main_form->popup_layer_menu(list, x, y);
+}
+
+i_document_view* app_services_impl::open_view(CPicture* picture, int no_window)
+{
+    return live_app ? live_app->open_view(picture, no_window) : nullptr;
+}
+
+i_document_view* app_services_impl::open_new_view(CPicture* picture)
+{
+    return open_view(dynamic_cast<Pic*>(picture), 0);
+}
+
+void app_services_impl::select_next_tab() { paint::select_next_tab(); }
+int app_services_impl::open_view_count() { return live_app ? live_app->open_views.size() : 0; }
+double app_services_impl::get_max_zoom() { return paint::get_max_zoom(); }
+double app_services_impl::get_min_zoom() { return paint::get_min_zoom(); }
 
 void app_services_impl::exec_cmd(int id) { paint::exec_cmd(id); }
 bool app_services_impl::is_cmd_enabled(int id) { return paint::is_cmd_enabled(id); }
@@ -248,5 +310,59 @@ int app_services_impl::find_command_by_shortcut(c_cmd_info_list* table, unsigned
 // The view only says which of its scripts waited; one script at a time can
 // wait, so the host resumes whichever that is.
 void app_services_impl::resume_script(PicView*) { paint::resume_script(); }
+
+// ---- tool windows ----
+
+namespace {
+
+// The shown tool windows, in the application's order.
+std::vector<TToolForm*> shown_tool_windows()
+{
+    std::vector<TToolForm*> shown;
+    if (c_tool_window_set* set = get_tool_window_set())
+        for (TToolForm* window : set->tool_windows)
+            if (window->Visible())
+                shown.push_back(window);
+    return shown;
+}
+
+}  // namespace
+
+void app_services_impl::save_notebook_page()
+{
+    if (c_paint_app* app = get_app(); app && app->note)
+        app->go_to_page(app->note->current);
+}
+
+void app_services_impl::show_all_ui()
+{
+    if (c_tool_window_set* set = get_tool_window_set()) {
+        set->show_all_ui();
+        set->interface_hidden = false;
+    }
+}
+
+bool app_services_impl::hide_ui_flag()
+{
+    const c_tool_window_set* set = get_tool_window_set();
+    return set && set->interface_hidden;
+}
+
+int app_services_impl::tool_window_count() { return int(shown_tool_windows().size()); }
+
+bool app_services_impl::get_tool_window(int index, tool_window_state& state)
+{
+    const std::vector<TToolForm*> shown = shown_tool_windows();
+    if (index < 0 || index >= int(shown.size()))
+        return false;
+    const TToolForm* window = shown[std::size_t(index)];
+    state.left = window->Left();
+    state.top = window->Top();
+    state.width = window->Width();
+    state.height = window->Height();
+    state.visible = true;
+    state.panel = window->side_panel;
+    return true;
+}
 
 }  // namespace paint

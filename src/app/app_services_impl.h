@@ -10,6 +10,7 @@ namespace paint {
 class app_services_impl : public app_services {
 public:
     AnsiString app_dir() override;
+    AnsiString ask_export_file_name(const AnsiString& filter, const AnsiString& default_ext) override;
     c_cmd_info_list* create_command_table() override;
     void delete_command_table(c_cmd_info_list* table) override;
     int find_command_by_shortcut(c_cmd_info_list* table, unsigned modifiers, int key) override;
@@ -35,9 +36,10 @@ public:
     // active view answers as an unrotated, unmirrored view at 100 %.
     double active_view_angle() override { return 0.0; }
     unsigned char active_view_mirror_h() override { return 0; }
-    void active_view_rot_center(double& x, double& y) override { x = y = 0.0; }
-    void active_view_mirror_point(double& x, double& y) override { x = y = 0.0; }
-    double active_view_mirror_angle() override { return 0.0; }
+    // The symmetry references of the active canvas view.
+    void active_view_rot_center(double& x, double& y) override;
+    void active_view_mirror_point(double& x, double& y) override;
+    double active_view_mirror_angle() override;
     double active_view_zoom() override { return 1.0; }
     int register_layer_handle(CLayer* layer) override;
     void release_layer_handle(CLayer* layer, int index) override;
@@ -50,13 +52,20 @@ public:
     bool recorder_notify_flag() override;
     void notify_recorder() override;
     void set_new_image_request(int width, int height, int resolution) override;
+    void popup_layer_menu(CLayer* const* layers, int count, int x, int y) override;
+    i_document_view* open_view(CPicture* picture, int no_window) override;
+    i_document_view* open_new_view(CPicture* picture) override;
+    void select_next_tab() override;
+    int open_view_count() override;
+    double get_max_zoom() override;
+    double get_min_zoom() override;
     void exec_cmd(int id) override;
     bool is_cmd_enabled(int id) override;
     int count_views_of_picture(CPicture* picture) override;
     bool open_file(const AnsiString& path) override;
     bool save_picture(CPicture* picture) override;
-    void show_all_ui() override {}
-    bool hide_ui_flag() override { return false; }
+    void show_all_ui() override;
+    bool hide_ui_flag() override;
     void post_app_message(c_app_message* message) override;
     void add_idle_handler(c_idle_handler* handler) override;
     void remove_idle_handler(c_idle_handler* handler) override;
@@ -66,7 +75,7 @@ public:
     int untitled_serial(CPicture* picture) override;
     int open_picture_count() override;
     CPicture* open_picture(int index) override;
-    void save_notebook_page() override {}
+    void save_notebook_page() override;
     int command_line_count() override;
     AnsiString command_line_arg(int index) override;
     void add_app_listener(AppListener* listener) override;
@@ -94,9 +103,9 @@ public:
     void on_view_changed(PicView* view) override;
     double get_next_zoom(double zoom) override;
     double get_prev_zoom(double zoom) override;
-    // No tool windows yet.
-    int tool_window_count() override { return 0; }
-    bool get_tool_window(int, tool_window_state&) override { return false; }
+    // The tool windows that show now, in the application's order.
+    int tool_window_count() override;
+    bool get_tool_window(int index, tool_window_state& state) override;
 };
 
 }  // namespace paint

@@ -3,14 +3,18 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/commands.h"
-#include "app/key_form.h"
+#include "app/dialog_registry.h"
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
+#include "app/notebook.h"
+#include "app/window_commands.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
 #include "tools/tool_data.h"
+#include "views/canvas_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -86,9 +90,26 @@ const command_sound command_sounds[] = {
     {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
 };
 
-// The key preset window; the rest of the window group comes with the tool
-// windows.
-constexpr int show_key_form_command = 0x8D21;
+// The range commands that show a registered dialog: the canvas and the
+// filters need a picture (the filters a plain pixel layer), none may start
+// while a stroke runs.
+bool dialog_command_enabled(int id)
+{
+    if (is_left_button_held_on_current_view())
+        return false;
+    Pic* picture = get_active_pic();
+    switch (id) {
+    case cmd_canvas_size:
+        return picture != nullptr;
+    case cmd_tone_curve:
+    case cmd_hsv_curve: {
+        Layer* layer = picture ? picture->current_layer() : nullptr;
+        return layer && !layer->vector_flag && !layer->vector_mark && !layer->is_folder() && !layer->is_folder_end();
+    }
+    default:
+        return true;
+    }
+}
 
 // The general plug-in hears of every command before it runs; there is no
 // plug-in host yet, so nobody listens.
@@ -100,8 +121,16 @@ void route_command(int id)
 {
     if (in_group(id, 0x8C))
         execute_tool_command(id);
-    else if (id == show_key_form_command && key_form)
-        key_form->Show();
+    else if (in_group(id, 0x8B))
+        CanvasView::run_view_command(dynamic_cast<c_view*>(active_view), id);
+    else if (has_dialog_command(id))
+        run_dialog_command(id);
+    else if (is_window_command(id))
+        execute_window_command(id);
+    else if (is_note_command(id))
+        execute_note_command(id);
+    else if (is_tool_box_option_command(id))
+        execute_tool_box_option_command(id);
     else if (in_group(id, 0x91))
         run_menu_script_command(id);
     // File, edit, image, layer, selection and path commands, the view
@@ -143,11 +172,21 @@ bool is_cmd_enabled(int id)
         return false;
     if (in_group(id, 0x8C))
         return tool_command_enabled(id);
-    if (id == show_key_form_command)
+    if (has_dialog_command(id))
+        return dialog_command_enabled(id);
+    if (is_window_command(id))
+        return window_command_enabled(id);
+    if (is_note_command(id))
+        return note_command_enabled(id);
+    if (is_tool_box_option_command(id))
         return true;
-    // The file, edit, image, layer, path, selection, view, window and help
-    // groups answer through their executors, which are not there yet.
-    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})
+    if (in_group(id, 0x8B)) {
+        CanvasView* view = active_canvas_view();
+        return view && !is_left_button_held_on_current_view() && view->is_view_command_enabled(id);
+    }
+    // The file, edit, image, layer, path, selection and help groups answer
+    // through their executors, which are not there yet.
+    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8E})
         if (in_group(id, group))
             return false;
     for (int group : {0xA0, 0x89, 0x91, 0x9B, 0x9F})

@@ -5,6 +5,7 @@
 
 #include "app/accessors.h"
 #include "app/clipboard.h"
+#include "app/dialog_registry.h"
 #include "app/paint_app.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -123,7 +124,7 @@ const command_row command_rows[] = {
     {0x8202, "open", [] { return !busy(); }, [] { app().open_with_dialog(); }},
     {0x8203, "save", save_rule, [] { app().save(get_active_picture()); }},
     {0x8204, "save as", save_rule, [] { app().save_as(get_active_picture()); }},
-    {0x8206, "save web as", save_rule, [] { not_built("save for web"); }},
+    {cmd_save_web, "save web as", save_rule, [] { run_dialog_command(cmd_save_web); }},
     {0x8301, "undo", [] { return idle_with_picture() && pic()->can_undo(); },
      [] {
          // The counter is a statistic kept in the settings; it stops at its
@@ -180,8 +181,8 @@ const command_row command_rows[] = {
     {0x8601, "select all", idle_with_picture, [] { pic()->select_all(); }},
     {0x8602, "deselect", has_selection, [] { pic()->deselect(); }},
     {0x8603, "select inverse", has_selection, [] { pic()->select_inverse(); }},
-    {0x8610, "select expand", has_selection, [] { not_built("selection expand dialog"); }},
-    {0x8611, "select contract", has_selection, [] { not_built("selection contract dialog"); }},
+    {cmd_select_expand, "select expand", has_selection, [] { run_dialog_command(cmd_select_expand); }},
+    {cmd_select_shrink, "select contract", has_selection, [] { run_dialog_command(cmd_select_shrink); }},
     {0x8630, "select expand 1px", has_selection, [] { pic()->expand_selection(1); }},
     {0x8631, "select contract 1px", has_selection, [] { pic()->contract_selection(1); }},
     {0x8613, "show select", [] { return !busy(); },

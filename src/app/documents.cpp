@@ -10,6 +10,7 @@
 #include "app/accessors.h"
 #include "app/app_chain.h"
 #include "app/app_registry.h"
+#include "app/dialog_registry.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/streams/binary_stream.h"
@@ -190,13 +191,7 @@ CPicture* c_app0::new_image(int width, int height, double resolution, const Ansi
     return made;
 }
 
-void c_app0::new_image_with_dialog()
-{
-    // TODO: the new-image dialog asks for the size, resolution and name
-    // and stores them in settings 20001 to 20004; until it exists the
-    // command cannot run.
-    throw ENotBuilt("new-image dialog");
-}
+void c_app0::new_image_with_dialog() { run_dialog_command(cmd_new_image); }
 
 bool c_app0::write_picture(CPicture* picture, const AnsiString& path)
 {
@@ -212,7 +207,10 @@ bool c_app0::write_picture(CPicture* picture, const AnsiString& path)
         if (!write_safely(writer, picture, path))
             return false;
         add_recent_file(path);
-        if (ext != ".apd" || apd_keeps_everything(picture))
+        // The single-image format keeps only the composite and the alpha
+        // channels: a layered picture saved there must not close without
+        // the question.
+        if (ext == ".psd" || (ext == ".apd" && apd_keeps_everything(picture)))
             picture->push_saved_marker();
         return true;
     }
@@ -307,7 +305,10 @@ bool c_app1::export_vector_layer(CPicture* picture, Layer* layer)
     fv_save_dialog.set_default_ext("fv");
     if (!fv_save_dialog.execute(""))
         return false;
-    return save_vector_layer_file(fv_save_dialog.get_file_name(), pic, layer) != 0;
+    if (save_vector_layer_file(fv_save_dialog.get_file_name(), pic, layer) != 0)
+        return true;
+    show_save_error();
+    return false;
 }
 
 void c_app1::import_vector_layer(CPicture* picture)
@@ -318,9 +319,13 @@ void c_app1::import_vector_layer(CPicture* picture)
     fv_open_dialog.set_filter(english_ui_flag ? "all formats|*.fv;" : "すべてのﾌｧｲﾙ|*.fv;");
     if (!fv_open_dialog.execute() || !pic->current_layer())
         return;
-    // TODO: reading needs the new vector layer above the current one, which
-    // comes with the layer commands.
-    throw ENotBuilt("new vector layer");
+    // A new, empty vector layer above the current one (one undo step); a
+    // file that cannot be read leaves it empty and the failure goes to the
+    // dispatcher.
+    Layer* layer = pic->new_layer(pic->layer_index(pic->current_layer()) + 1, "");
+    layer->vector_flag = 1;
+    pic->set_current_layer(layer);
+    load_vector_layer_file(fv_open_dialog.get_file_name(), pic, layer);
 }
 
 }  // namespace paint

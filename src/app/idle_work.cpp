@@ -3,6 +3,9 @@
 // autosave of the active picture, the first step of every pass.
 #include "app/accessors.h"
 #include "app/paint_app.h"
+#include "app/tool_box.h"
+#include "app/tool_form.h"
+#include "app/tool_windows.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/app_globals.h"
 #include "foundation/debug_print.h"
@@ -21,6 +24,7 @@
 #include "ui/tab_set.h"
 #include "ui/window_manager.h"
 #include "views/pic_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -159,8 +163,11 @@ void c_paint_app::idle(bool& done)
     budget += 10;
     if (BrushEngine* engine = get_app_brush_engine())
         engine->reload_pressure_curves();
+    // The active view's holder renders it, then a linked view follows it.
     PicView* active = picture_view_of(active_view);
-    if (active)
+    if (auto* holder = dynamic_cast<c_view*>(active_view))
+        holder->render_step(&budget, &done);
+    else if (active)
         active->render_idle(&budget, &done);
     // Every view of the active picture, the active one again among them.
     const ptrvector<i_document_view> views = open_views;
@@ -184,7 +191,15 @@ void c_paint_app::idle(bool& done)
         if (active->ants_row < active->height)
             done = false;
     }
-    // The tool windows' objects update here once they exist.
+    // The tool box follows the commands; the layer window's panel updates;
+    // a closed layer view window goes.
+    if (tool_window_set) {
+        if (tool_window_set->tool_box)
+            tool_window_set->tool_box->refresh();
+        if (tool_window_set->layer_window)
+            tool_window_set->layer_window->idle_update();
+        tool_window_set->delete_closed_layer_view();
+    }
 
     const std::uint32_t phase_start = timeGetTime();
     const bool in_time =

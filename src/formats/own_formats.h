@@ -3,8 +3,8 @@
 // (".fp") and the vector-layer file (".fv"). The open and save operations
 // choose them by extension.
 //
-// TODO: the readers and writers themselves come later; until then every
-// reader raises ENotBuilt and every writer writes nothing and returns 0.
+// Each format's own header (fpi_format.h, apd_format.h, legacy_fp.h,
+// vector_layer_file.h) holds its reader and writer steps.
 #pragma once
 
 #include "foundation/streams/binary_stream.h"

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "formats/psd_loader.h"
 #include "formats/psd_names.h"
 #include "formats/psd_tasks.h"
@@ -30,6 +34,32 @@ blend_key key_of(const unsigned char b[4])
 {
     return blend_key(std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
         std::uint32_t(b[3]) << 24);
+}
+
+// Puts n pixels of blue, green, red and alpha together as BGRA.
+void merge_bgra_row(const unsigned char* blue, const unsigned char* green, const unsigned char* red,
+    const unsigned char* alpha, unsigned char* out, int n)
+{
+    int x = 0;
+#ifdef __SSE2__
+    for (; x + 16 <= n; x += 16, out += 64) {
+        auto load = [x](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)); };
+        const __m128i b = load(blue), g = load(green), r = load(red), a = load(alpha);
+        const __m128i bg_low = _mm_unpacklo_epi8(b, g), bg_high = _mm_unpackhi_epi8(b, g);
+        const __m128i ra_low = _mm_unpacklo_epi8(r, a), ra_high = _mm_unpackhi_epi8(r, a);
+        __m128i* o = reinterpret_cast<__m128i*>(out);
+        _mm_storeu_si128(o, _mm_unpacklo_epi16(bg_low, ra_low));
+        _mm_storeu_si128(o + 1, _mm_unpackhi_epi16(bg_low, ra_low));
+        _mm_storeu_si128(o + 2, _mm_unpacklo_epi16(bg_high, ra_high));
+        _mm_storeu_si128(o + 3, _mm_unpackhi_epi16(bg_high, ra_high));
+    }
+#endif
+    for (; x < n; ++x, out += 4) {
+        out[0] = blue[x];
+        out[1] = green[x];
+        out[2] = red[x];
+        out[3] = alpha[x];
+    }
 }
 
 }  // namespace
@@ -87,7 +117,8 @@ void PsdLoader::read_channel_data(psd_layer_record& record, psd_channel& channel
             total += c;
         require(stream->get_position() - start + total <= std::int64_t(channel.declared_length),
             "psd.channel_length_short");
-        read_channel_rle(channel, l, t, r, b, counts);
+        // Colour and transparency are decoded as the layer is built.
+        read_channel_rle(channel, l, t, r, b, counts, channel.id >= -1 && channel.id <= 2);
     } else if (compression == 0) {
         read_channel_raw(channel, l, t, r, b);
     } else {
@@ -284,13 +315,38 @@ void PsdLoader::build_layer(psd_layer_record& record)
                 tile_mgr->alloc(tile);
                 covered[std::size_t(r) * columns + c] = 1;
             }
+    // Each task decodes its row of tiles of every deferred channel, then
+    // builds the tiles from it. A channel that a later one of its id
+    // replaces is still decoded (a damaged row fails the file), into a
+    // buffer the replaced ones share: a task holds at most five bands,
+    // whatever the channel count.
+    const std::size_t channels = record.channels.size();
+    std::vector<std::size_t> buffer_of(channels, 4);
+    for (std::size_t i = 0; i < channels; ++i)
+        if (record.channels[i].id >= -1 && record.channels[i].id <= 2) {
+            for (std::size_t j = 0; j < i; ++j)
+                if (buffer_of[j] == std::size_t(record.channels[i].id + 1))
+                    buffer_of[j] = 4;
+            buffer_of[i] = std::size_t(record.channels[i].id + 1);
+        }
     run_in_chunks(rows, 1, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r)
+        scratch_pool::borrow scratch(scratch_);
+        std::vector<const unsigned char*> band(channels, nullptr);
+        for (int r = begin; r < end; ++r) {
+            for (std::size_t i = 0; i < channels; ++i) {
+                const psd_channel& ch = record.channels[i];
+                const int first = std::max(r * 64, ch.top), last = std::min(r * 64 + 64, ch.bottom);
+                if (!ch.deferred() || first >= last)
+                    continue;
+                std::vector<unsigned char>& bytes = scratch[buffer_of[i]];
+                bytes.resize(std::size_t(last - first) * std::size_t(ch.row_width()));
+                decode_rows(ch, first, last, bytes.data());
+                band[i] = bytes.data();
+            }
             for (int c = 0; c < columns; ++c)
-                if (covered[std::size_t(r) * columns + c]) {
-                    convert_layer_tile(record, c, r);
-                    empty[std::size_t(r) * columns + c] = std::uint8_t(tile_is_transparent(layer->base_tile(c, r)));
-                }
+                if (covered[std::size_t(r) * columns + c])
+                    empty[std::size_t(r) * columns + c] = std::uint8_t(convert_layer_tile(record, c, r, band.data()));
+        }
     });
     for (std::size_t i = 0; i < empty.size(); ++i)
         if (empty[i]) {
@@ -303,8 +359,11 @@ void PsdLoader::build_layer(psd_layer_record& record)
     for (psd_channel& channel : record.channels) {
         if (channel.id == -2)
             mask = &channel;
-        else if (channel.id >= -1 && channel.id <= 2)
+        else if (channel.id >= -1 && channel.id <= 2) {
             give_back_bytes(channel);
+            channel.packed = {};
+            channel.row_start = {};
+        }
     }
     if (mask && record.mask) {
         layer->mask = std::make_unique<LayerMask>(layer);
@@ -337,58 +396,94 @@ bool PsdLoader::layer_tile_covered(const psd_layer_record& record, int column, i
         std::max<std::int64_t>({record.top, y0, 0}) < std::min<std::int64_t>({record.bottom, y0 + 64, height});
 }
 
-void PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row)
+bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row, const unsigned char* const* band)
 {
     // The last channel of each id wins, as in the file's order.
     const psd_channel* slot[4] = {};  // transparency, red, green, blue
-    for (const psd_channel& channel : record.channels)
-        if (channel.id >= -1 && channel.id <= 2)
+    const unsigned char* slot_band[4] = {};
+    for (std::size_t i = 0; i < record.channels.size(); ++i) {
+        const psd_channel& channel = record.channels[i];
+        if (channel.id >= -1 && channel.id <= 2) {
             slot[channel.id + 1] = &channel;
-    if (grey)
+            slot_band[channel.id + 1] = band[i];
+        }
+    }
+    if (grey) {
         slot[2] = slot[3] = slot[1];
+        slot_band[2] = slot_band[3] = slot_band[1];
+    }
     const int x0 = column * 64, y0 = row * 64;
+    // Slot k's bytes from canvas (x, y) on, which its rectangle holds.
+    auto row_of = [&](int k, std::int64_t x, std::int64_t y) {
+        const psd_channel* ch = slot[k];
+        const std::size_t columns = std::size_t(x - ch->left);
+        if (ch->deferred())
+            return slot_band[k] + std::size_t(y - std::max(y0, ch->top)) * ch->row_width() + columns;
+        return ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() + columns;
+    };
     // The part of the tile that the layer's (canvas-clipped) pixels cover.
     const std::int64_t l = std::max<std::int64_t>({record.left, x0, 0});
     const std::int64_t r = std::min<std::int64_t>({record.right, x0 + 64, width});
     const std::int64_t t = std::max<std::int64_t>({record.top, y0, 0});
     const std::int64_t b = std::min<std::int64_t>({record.bottom, y0 + 64, height});
     if (l >= r || t >= b)
-        return;
+        return tile_is_transparent(record.layer->base_tile(column, row)) != 0;
     tile_record* tile = record.layer->base_tile(column, row);
-    t_tile_w<64, 4> w(tile);
-    std::memset(w.pixels, 0, 64 * 64 * 4);
-    // A channel gives its byte where its data covers the pixel and 0 beside
-    // it; a missing colour channel gives 0, a missing transparency channel
-    // 255.
-    const unsigned char missing[4] = {255, 0, 0, 0};
-    const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
-    auto fill = [](unsigned char* p, std::int64_t from, std::int64_t to, unsigned char v) {
-        for (std::int64_t x = from; x < to; ++x, p += 4)
-            *p = v;
-    };
-    for (int k = 0; k < 4; ++k) {
-        const psd_channel* ch = slot[k];
-        const int byte = order[k];
-        for (std::int64_t y = t; y < b; ++y) {
-            unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
-            if (!ch || y < ch->top || y >= ch->bottom) {
-                fill(p, l, r, ch ? 0 : missing[k]);
-                continue;
+    {
+        t_tile_w<64, 4> w(tile);
+        // The common case: every channel's data covers the whole part.
+        bool whole = true;
+        for (const psd_channel* ch : slot)
+            whole = whole && ch && ch->left <= l && ch->right >= r && ch->top <= t && ch->bottom >= b;
+        if (!(whole && l == x0 && r == x0 + 64 && t == y0 && b == y0 + 64))
+            std::memset(w.pixels, 0, 64 * 64 * 4);
+        if (whole) {
+            // Outside the part every byte is 0: the tile is transparent when
+            // the transparency channel is 0 over the part.
+            unsigned char seen = 0;
+            for (std::int64_t y = t; y < b; ++y) {
+                const unsigned char* alpha = row_of(0, l, y);
+                merge_bgra_row(row_of(3, l, y), row_of(2, l, y), row_of(1, l, y), alpha,
+                    w.pixels + ((y - y0) * 64 + (l - x0)) * 4, int(r - l));
+                for (std::int64_t x = 0; x < r - l; ++x)
+                    seen |= alpha[x];
             }
-            // Columns [l, r) in three spans: left of the data, on it, right of it.
-            const std::int64_t on_l = std::clamp<std::int64_t>(ch->left, l, r);
-            const std::int64_t on_r = std::clamp<std::int64_t>(ch->right, on_l, r);
-            fill(p, l, on_l, 0);
-            if (on_l < on_r) {
-                const unsigned char* src = ch->bytes.data() + std::size_t(y - ch->top) * ch->row_width() +
-                    std::size_t(on_l - ch->left);
-                unsigned char* q = p + (on_l - l) * 4;
-                for (std::int64_t x = on_l; x < on_r; ++x, q += 4)
-                    *q = *src++;
+            return seen == 0;
+        }
+        // A channel gives its byte where its data covers the pixel and 0 beside
+        // it; a missing colour channel gives 0, a missing transparency channel
+        // 255.
+        const unsigned char missing[4] = {255, 0, 0, 0};
+        const int order[4] = {3, 2, 1, 0};  // tile byte of transparency, red, green, blue
+        auto fill = [](unsigned char* p, std::int64_t from, std::int64_t to, unsigned char v) {
+            for (std::int64_t x = from; x < to; ++x, p += 4)
+                *p = v;
+        };
+        for (int k = 0; k < 4; ++k) {
+            const psd_channel* ch = slot[k];
+            const int byte = order[k];
+            for (std::int64_t y = t; y < b; ++y) {
+                unsigned char* p = w.pixels + ((y - y0) * 64 + (l - x0)) * 4 + byte;
+                if (!ch || y < ch->top || y >= ch->bottom) {
+                    fill(p, l, r, ch ? 0 : missing[k]);
+                    continue;
+                }
+                // Columns [l, r) in three spans: left of the data, on it, right of it.
+                const std::int64_t on_l = std::clamp<std::int64_t>(ch->left, l, r);
+                const std::int64_t on_r = std::clamp<std::int64_t>(ch->right, on_l, r);
+                fill(p, l, on_l, 0);
+                if (on_l < on_r) {
+                    const unsigned char* src = row_of(k, on_l, y);
+                    unsigned char* q = p + (on_l - l) * 4;
+                    for (std::int64_t x = on_l; x < on_r; ++x, q += 4)
+                        *q = *src++;
+                }
+                fill(p + (on_r - l) * 4, on_r, r, 0);
             }
-            fill(p + (on_r - l) * 4, on_r, r, 0);
         }
     }
+    // Read once the writer has folded one-bit and eight-bit tiles back.
+    return tile_is_transparent(tile) != 0;
 }
 
 void PsdLoader::convert_mask_tile(psd_layer_record& record, int column, int row)

@@ -319,7 +319,7 @@ void PsdLoader::read_channel_raw(psd_channel& channel, std::int64_t left, std::i
 }
 
 void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::int64_t top, std::int64_t right,
-    std::int64_t bottom, const std::vector<int>& counts)
+    std::int64_t bottom, const std::vector<int>& counts, bool defer)
 {
     const std::int64_t w = right - left, h = bottom - top;
     require(std::int64_t(counts.size()) == h, "psd.row_count_table");
@@ -344,27 +344,42 @@ void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::i
         std::int64_t block = 0;
         for (int y = channel.top; y < channel.bottom; ++y)
             block += counts[std::size_t(y - top)];
-        if (packed_.size() < std::size_t(block) + 1)
-            packed_.resize(std::size_t(block) + 1);
-        const unsigned char* packed = packed_.data();
+        std::vector<unsigned char>& packed = defer ? channel.packed : packed_;
+        if (packed.size() < std::size_t(block) + 1)
+            packed.resize(std::size_t(block) + 1);
         seek_to(int(start + skip_bytes));
         if (block)
-            stream->read(packed_.data(), int(block));
-        take_bytes(channel, std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top));
+            stream->read(packed.data(), int(block));
         // Where each row's packets start, so rows decode independently.
-        std::vector<std::size_t> row_start(std::size_t(channel.bottom - channel.top) + 1, 0);
+        channel.row_start.assign(std::size_t(channel.bottom - channel.top) + 1, 0);
         for (int y = channel.top; y < channel.bottom; ++y)
-            row_start[std::size_t(y - channel.top) + 1] = row_start[std::size_t(y - channel.top)] +
+            channel.row_start[std::size_t(y - channel.top) + 1] = channel.row_start[std::size_t(y - channel.top)] +
                 std::size_t(counts[std::size_t(y - top)]);
-        // 64 rows a task: one tile row of a layer.
-        run_in_chunks(channel.bottom - channel.top, 64, [&](int begin, int end) {
-            for (int i = begin; i < end; ++i)
-                decode_packbits_row(packed + row_start[std::size_t(i)],
-                    counts[std::size_t(channel.top + i - top)], w, channel.left - left, channel.right - left,
-                    channel.bytes.data() + std::size_t(i) * channel.row_width());
-        });
+        channel.file_width = w;
+        channel.skip_left = channel.left - left;
+        if (!defer) {
+            channel.packed.swap(packed_);
+            take_bytes(channel, std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top));
+            // 64 rows a task: one tile row of a layer.
+            run_in_chunks(channel.bottom - channel.top, 64, [&](int begin, int end) {
+                decode_rows(channel, channel.top + begin, channel.top + end,
+                    channel.bytes.data() + std::size_t(begin) * channel.row_width());
+            });
+            channel.packed.swap(packed_);
+            channel.row_start.clear();
+        }
     }
     seek_to(int(start + total));
+}
+
+void PsdLoader::decode_rows(const psd_channel& channel, int first, int end, unsigned char* out)
+{
+    for (int y = first; y < end; ++y, out += channel.row_width()) {
+        const std::size_t i = std::size_t(y - channel.top);
+        decode_packbits_row(channel.packed.data() + channel.row_start[i],
+            int(channel.row_start[i + 1] - channel.row_start[i]), channel.file_width, channel.skip_left,
+            channel.skip_left + channel.row_width(), out);
+    }
 }
 
 void PsdLoader::take_bytes(psd_channel& channel, std::size_t size)

@@ -15,6 +15,7 @@
 
 #include "foundation/streams/binary_stream.h"
 #include "formats/psd_form.h"
+#include "formats/psd_tasks.h"
 #include "platform/core/ansi_string.h"
 
 namespace paint {
@@ -35,6 +36,15 @@ struct psd_channel {
     // already clipped to the canvas.
     int top = 0, left = 0, bottom = 0, right = 0;
     std::vector<unsigned char> bytes;  // (bottom - top) rows of (right - left)
+    // A layer's PackBits channel is decoded when its layer is built, band
+    // by band: until then it holds the packed rows on the canvas, row i
+    // (canvas row top + i) at packed[row_start[i] .. row_start[i + 1]),
+    // each a row of file_width bytes of which those from skip_left on are
+    // kept.
+    std::vector<unsigned char> packed;
+    std::vector<std::size_t> row_start;
+    std::int64_t file_width = 0, skip_left = 0;
+    bool deferred() const { return !row_start.empty(); }
 
     int row_width() const { return right - left; }
     // The byte of canvas pixel (x, y), which must lie in the rectangle.
@@ -84,8 +94,13 @@ public:
     // bottom); only the part on the canvas is kept, the rest is read past.
     void read_channel_raw(psd_channel& channel, std::int64_t left, std::int64_t top, std::int64_t right,
         std::int64_t bottom);
+    // With defer, the packed rows are checked and kept, and decoded later
+    // with decode_rows.
     void read_channel_rle(psd_channel& channel, std::int64_t left, std::int64_t top, std::int64_t right,
-        std::int64_t bottom, const std::vector<int>& counts);
+        std::int64_t bottom, const std::vector<int>& counts, bool defer = false);
+    // Decodes canvas rows [first, end) of a deferred channel to out, a row
+    // of row_width() bytes each. Raises "error" for a damaged row.
+    static void decode_rows(const psd_channel& channel, int first, int end, unsigned char* out);
     // Row byte counts of n rows (16-bit, sign-extended); the table must fit
     // in what remains of the file.
     std::vector<int> read_row_counts(std::int64_t n);
@@ -133,8 +148,11 @@ protected:
     void read_channel_data(psd_layer_record& record, psd_channel& channel);
     // Whether the layer's pixels on the canvas reach into the tile.
     bool layer_tile_covered(const psd_layer_record& record, int column, int row) const;
-    // Fills a tile that already has its buffer; run on the workers.
-    void convert_layer_tile(psd_layer_record& record, int column, int row);
+    // Fills a tile that already has its buffer; run on the workers. True
+    // when the tile came out fully transparent.
+    // band[i] holds the rows of channel i that lie in the tile's row of
+    // tiles, from the first of them, when the channel is deferred.
+    bool convert_layer_tile(psd_layer_record& record, int column, int row, const unsigned char* const* band);
     void convert_mask_tile(psd_layer_record& record, int column, int row);
     // Gives a channel a byte buffer of the size, taken from those earlier
     // layers gave back when there is one. The bytes are not cleared: both
@@ -151,6 +169,8 @@ protected:
     // page by page.
     std::vector<std::vector<unsigned char>> spare_bytes_;
     std::vector<unsigned char> packed_;
+    // The bands the tasks decode layers into.
+    scratch_pool scratch_;
 };
 
 // Reads a PSD document from the stream; the caller owns the result.

@@ -1,6 +1,11 @@
 #include "formats/psd_saver.h"
 
+#include <algorithm>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "formats/psd_names.h"
 #include "formats/psd_tasks.h"
@@ -18,6 +23,42 @@
 #include "platform/core/exception.h"
 
 namespace paint {
+
+namespace {
+
+// Splits a tile row of 64 BGRA pixels into its four bytes.
+void split_bgra_row(const unsigned char* src, unsigned char* blue, unsigned char* green, unsigned char* red,
+    unsigned char* alpha)
+{
+#ifdef __SSE2__
+    const __m128i low = _mm_set1_epi32(0xFF);
+    for (int x = 0; x < 64; x += 16, src += 64) {
+        __m128i v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16 * i));
+        auto pack = [&](int shift, unsigned char* out) {
+            __m128i p[4];
+            for (int i = 0; i < 4; ++i)
+                p[i] = _mm_and_si128(_mm_srli_epi32(v[i], shift), low);
+            const __m128i words = _mm_packus_epi16(_mm_packs_epi32(p[0], p[1]), _mm_packs_epi32(p[2], p[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), words);
+        };
+        pack(0, blue);
+        pack(8, green);
+        pack(16, red);
+        pack(24, alpha);
+    }
+#else
+    for (int x = 0; x < 64; ++x, src += 4) {
+        blue[x] = src[0];
+        green[x] = src[1];
+        red[x] = src[2];
+        alpha[x] = src[3];
+    }
+#endif
+}
+
+}  // namespace
 
 c_save_len_b::c_save_len_b(c_write_stream* stream) : stream_(stream), position_(stream->get_position())
 {
@@ -140,20 +181,27 @@ void PsdSaver::write_layer_info()
     form.set_min(0);
     form.set_max(doc->layer_count());
     const Layer* previous = nullptr;
-    std::vector<unsigned char> plane;
-    for (const c_saver_channel& channel : channels) {
+    // The colour channels of a layer (-1, 0, 1, 2, as the record lists
+    // them) are coded together, in one pass over its tiles; a mask alone.
+    coded_planes coded;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        const c_saver_channel& channel = channels[i];
         if (form.label_text() != channel.layer->name) {
             form.set_label(channel.layer->name);
             form.repaint_label();
         }
+        const int w = (channel.right - channel.left) * 64, h = (channel.bottom - channel.top) * 64;
+        const bool has_data = w >= 64 && h >= 64;
+        if (has_data && (channel.id == -1 || channel.id == -2))
+            code_channels(i, coded);
         const int start = stream->get_position();
         stream->write_ushort_be(1);
-        const int w = (channel.right - channel.left) * 64, h = (channel.bottom - channel.top) * 64;
-        if (w >= 64 && h >= 64) {
-            fill_channel(channel, plane);
-            const std::vector<int> sizes = row_sizes(plane, w, h);
-            write_row_counts(sizes);
-            write_rows(plane, w, h, sizes);
+        if (has_data) {
+            const int plane = channel.id == -2 ? 0 : channel.id + 1;
+            if (plane >= coded.planes || coded.width != w || coded.height != h)
+                throw Exception("program error", "psd_save.channel_order");
+            write_row_counts(coded, plane, plane + 1);
+            write_rows(coded, plane);
         }
         const int end = stream->get_position();
         stream->seek(channel.length_position);
@@ -280,25 +328,68 @@ void PsdSaver::write_section_divider(Layer* layer)
     }
 }
 
-void PsdSaver::fill_channel(const c_saver_channel& channel, std::vector<unsigned char>& plane)
+void PsdSaver::code_planes(int width, int height, int planes, coded_planes& out,
+    const std::function<void(int band, int rows, unsigned char* const* plane_rows)>& fill)
 {
-    const int w = (channel.right - channel.left) * 64, h = (channel.bottom - channel.top) * 64;
-    plane.assign(std::size_t(w) * std::size_t(h), 0);
+    const int bands = (height + band_rows - 1) / band_rows;
+    out.width = width;
+    out.height = height;
+    out.planes = planes;
+    out.sizes.assign(std::size_t(planes) * std::size_t(height), 0);
+    out.bands.resize(std::size_t(bands) * std::size_t(planes));
+    // A row never codes to more than its bytes and one header for each 127.
+    const std::size_t row_bound = std::size_t(width) + std::size_t(width + 126) / 127;
+    run_in_chunks(bands, 1, [&](int begin, int end) {
+        scratch_pool::borrow scratch(scratch_);
+        std::vector<unsigned char>& band = scratch[0];
+        std::vector<unsigned char>& coded_band = scratch[1];
+        for (int b = begin; b < end; ++b) {
+            const int y0 = b * band_rows, rows = std::min(band_rows, height - y0);
+            const std::size_t plane_size = std::size_t(rows) * std::size_t(width);
+            band.resize(plane_size * std::size_t(planes));
+            std::vector<unsigned char*> plane_rows(static_cast<std::size_t>(planes));
+            for (int k = 0; k < planes; ++k)
+                plane_rows[std::size_t(k)] = band.data() + plane_size * std::size_t(k);
+            fill(b, rows, plane_rows.data());
+            coded_band.resize(row_bound * std::size_t(rows));
+            for (int k = 0; k < planes; ++k) {
+                std::size_t n = 0;
+                for (int y = 0; y < rows; ++y) {
+                    const int size = write_packbits(coded_band.data() + n,
+                        plane_rows[std::size_t(k)] + std::size_t(y) * std::size_t(width), width);
+                    out.sizes[std::size_t(k) * std::size_t(height) + std::size_t(y0 + y)] = size;
+                    n += std::size_t(size);
+                }
+                out.bands[std::size_t(b) * std::size_t(planes) + std::size_t(k)].assign(coded_band.begin(),
+                    coded_band.begin() + std::ptrdiff_t(n));
+            }
+        }
+    });
+}
+
+void PsdSaver::code_channels(std::size_t first, coded_planes& out)
+{
+    const c_saver_channel& channel = channels[first];
     Layer* layer = channel.layer;
-    const int byte = channel.id == -1 ? 3 : channel.id == 0 ? 2 : channel.id == 1 ? 1 : 0;
-    if (channel.id < -2 || channel.id > 2)
-        throw Exception("nop", "psd_save.channel_id");
-    if (channel.id == -2 && !layer->has_mask())
+    const bool mask = channel.id == -2;
+    if (mask && !layer->has_mask())
         throw Exception("error", "psd_save.mask_missing");
-    const std::uint8_t mask_color = channel.id == -2 ? written_mask_color(layer) : 0;
+    if (!mask) {
+        // The record lists the colour channels in this order.
+        for (int k = 0; k < 4; ++k)
+            if (first + std::size_t(k) >= channels.size() || channels[first + std::size_t(k)].id != k - 1 ||
+                channels[first + std::size_t(k)].layer != layer)
+                throw Exception("program error", "psd_save.channel_order");
+    }
+    const std::uint8_t mask_color = mask ? written_mask_color(layer) : 0;
     // Tiles are looked up (and display tiles brought up to date) here; the
     // bytes are copied on the workers.
-    const int columns = channel.right - channel.left;
-    std::vector<const void*> tiles(std::size_t(columns) * std::size_t(channel.bottom - channel.top));
+    const int columns = channel.right - channel.left, rows = channel.bottom - channel.top;
+    std::vector<const void*> tiles(std::size_t(columns) * std::size_t(rows));
     for (int r = channel.top; r < channel.bottom; ++r)
         for (int c = channel.left; c < channel.right; ++c) {
             const void*& slot = tiles[std::size_t(r - channel.top) * columns + std::size_t(c - channel.left)];
-            if (channel.id == -2) {
+            if (mask) {
                 slot = layer->mask->tiles->tile_at(c, r);
                 if (!slot)
                     throw Exception("error", "psd_save.mask_tile_outside");
@@ -308,77 +399,69 @@ void PsdSaver::fill_channel(const c_saver_channel& channel, std::vector<unsigned
                     throw Exception("error", "psd_save.display_tile");
             }
         }
-    run_in_chunks(channel.bottom - channel.top, 1, [&](int begin, int end) {
-        for (int r = begin; r < end; ++r)
+    const int w = columns * 64;
+    if (mask) {
+        code_planes(w, rows * 64, 1, out, [&](int band, int, unsigned char* const* plane) {
             for (int c = 0; c < columns; ++c) {
-                unsigned char* block = plane.data() + std::size_t(r) * 64 * w + std::size_t(c) * 64;
-                const void* tile = tiles[std::size_t(r) * columns + std::size_t(c)];
-                if (channel.id == -2) {
-                    t_tile_r<64, 1> read(static_cast<const t_tile<64, 1>*>(tile));
-                    for (int y = 0; y < 64; ++y) {
-                        if (read.pixels)
-                            std::memcpy(block + std::size_t(y) * w, read.pixels + y * 64, 64);
-                        else
-                            std::memset(block + std::size_t(y) * w, mask_color, 64);
-                    }
-                    continue;
-                }
-                const tile_record* record = static_cast<const tile_record*>(tile);
-                if (!record->data)
-                    continue;
-                t_tile_r<64, 4> read(record);
-                for (int y = 0; y < 64; ++y) {
-                    const unsigned char* src = read.pixels + y * 256 + byte;
-                    unsigned char* dst = block + std::size_t(y) * w;
-                    for (int x = 0; x < 64; ++x)
-                        dst[x] = src[x * 4];
+                t_tile_r<64, 1> read(static_cast<const t_tile<64, 1>*>(tiles[std::size_t(band) * columns + c]));
+                unsigned char* dst = plane[0] + std::size_t(c) * 64;
+                for (int y = 0; y < 64; ++y, dst += w) {
+                    if (read.pixels)
+                        std::memcpy(dst, read.pixels + y * 64, 64);
+                    else
+                        std::memset(dst, mask_color, 64);
                 }
             }
-    });
-}
-
-std::vector<int> PsdSaver::row_sizes(const std::vector<unsigned char>& plane, int width, int height)
-{
-    std::vector<int> sizes(static_cast<std::size_t>(height));
-    run_in_chunks(height, rows_per_task, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            sizes[std::size_t(y)] = packbits_size(plane.data() + std::size_t(y) * width, width);
-    });
-    return sizes;
-}
-
-void PsdSaver::write_row_counts(const std::vector<int>& sizes)
-{
-    std::vector<unsigned char> counts(sizes.size() * 2);
-    for (std::size_t y = 0; y < sizes.size(); ++y) {
-        counts[2 * y] = std::uint8_t(sizes[y] >> 8);
-        counts[2 * y + 1] = std::uint8_t(sizes[y]);
+        });
+        return;
     }
+    // Planes of transparency, red, green and blue from the tiles' BGRA.
+    code_planes(w, rows * 64, 4, out, [&](int band, int, unsigned char* const* plane) {
+        for (int c = 0; c < columns; ++c) {
+            const tile_record* record = static_cast<const tile_record*>(tiles[std::size_t(band) * columns + c]);
+            const std::size_t at = std::size_t(c) * 64;
+            if (!record->data) {
+                for (int k = 0; k < 4; ++k)
+                    for (int y = 0; y < 64; ++y)
+                        std::memset(plane[k] + at + std::size_t(y) * w, 0, 64);
+                continue;
+            }
+            t_tile_r<64, 4> read(record);
+            for (int y = 0; y < 64; ++y) {
+                const std::size_t row = at + std::size_t(y) * w;
+                unsigned char *a = plane[0] + row, *red = plane[1] + row, *green = plane[2] + row,
+                              *blue = plane[3] + row;
+                if (!read.pixels) {
+                    for (int k = 0; k < 4; ++k)
+                        std::memset(plane[k] + row, 0, 64);
+                    continue;
+                }
+                split_bgra_row(read.pixels + y * 256, blue, green, red, a);
+            }
+        }
+    });
+}
+
+void PsdSaver::write_row_counts(const coded_planes& coded, int first_plane, int end_plane)
+{
+    std::vector<unsigned char> counts(std::size_t(end_plane - first_plane) * std::size_t(coded.height) * 2);
+    std::size_t at = 0;
+    for (int k = first_plane; k < end_plane; ++k)
+        for (int y = 0; y < coded.height; ++y, at += 2) {
+            const int size = coded.sizes[std::size_t(k) * std::size_t(coded.height) + std::size_t(y)];
+            counts[at] = std::uint8_t(size >> 8);
+            counts[at + 1] = std::uint8_t(size);
+        }
     stream->write(counts.data(), int(counts.size()));
 }
 
-void PsdSaver::write_rows(const std::vector<unsigned char>& plane, int width, int height,
-    const std::vector<int>& sizes)
+void PsdSaver::write_rows(const coded_planes& coded, int plane)
 {
-    // Every row is coded on the workers straight to its place in one
-    // buffer, which is then written in one piece.
-    std::vector<std::size_t> offsets(sizes.size() + 1, 0);
-    for (std::size_t y = 0; y < sizes.size(); ++y)
-        offsets[y + 1] = offsets[y] + std::size_t(sizes[y]);
-    coded_.resize(offsets.back());
-    run_in_chunks(height, rows_per_task, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y) {
-            const int n = write_packbits(coded_.data() + offsets[std::size_t(y)],
-                plane.data() + std::size_t(y) * width, width);
-            if (n != sizes[std::size_t(y)])
-                throw Exception("program error", "psd_save.row_size");
-        }
-    });
-    for (std::size_t at = 0; at < coded_.size();) {
-        // The stream counts in int: very large planes go in pieces.
-        const std::size_t piece = std::min<std::size_t>(coded_.size() - at, std::size_t(1) << 30);
-        stream->write(coded_.data() + at, int(piece));
-        at += piece;
+    const std::size_t bands = coded.bands.size() / std::size_t(coded.planes);
+    for (std::size_t b = 0; b < bands; ++b) {
+        const std::vector<unsigned char>& bytes = coded.bands[b * std::size_t(coded.planes) + std::size_t(plane)];
+        if (!bytes.empty())
+            stream->write(bytes.data(), int(bytes.size()));
     }
 }
 
@@ -386,50 +469,54 @@ void PsdSaver::write_image_data()
 {
     stream->write_ushort_be(1);
     const int w = doc->width, h = doc->height;
-    std::vector<unsigned char> plane(std::size_t(w) * h);
     const int planes = 3 + doc->alpha_channels.size();
-    auto fill = [&](int index) {
-        if (index < 3) {
-            // Picture pixel (x, y) is composite pixel (x + 1, y + 1), inside
-            // the grey frame.
-            const int byte = 2 - index;
-            run_in_chunks(h, rows_per_task, [&](int begin, int end) {
-                for (int y = begin; y < end; ++y) {
-                    const BYTE* src = doc->composite->pixel_ptr(1, y + 1) + byte;
-                    unsigned char* dst = plane.data() + std::size_t(y) * w;
+    // Every plane's row counts come before the first plane's rows: room is
+    // left for them, each plane is coded and written alone (one plane's
+    // coded rows in memory at a time), and the counts go in at the end.
+    const int counts_at = stream->get_position();
+    coded_planes all;
+    all.height = h;
+    all.sizes.assign(std::size_t(planes) * std::size_t(h), 0);
+    write_row_counts(all, 0, planes);
+    coded_planes coded;
+    for (int k = 0; k < planes; ++k) {
+        const AlphaChannel* alpha = k >= 3 ? doc->alpha_channels.at(unsigned(k - 3)) : nullptr;
+        code_planes(w, h, 1, coded, [&](int band, int rows, unsigned char* const* plane) {
+            const int y0 = band * band_rows;
+            if (!alpha) {
+                // Picture pixel (x, y) is composite pixel (x + 1, y + 1),
+                // inside the grey frame; red is the third byte.
+                const int byte = 2 - k;
+                for (int y = 0; y < rows; ++y) {
+                    const BYTE* src = doc->composite->pixel_ptr(1, y0 + y + 1) + byte;
+                    unsigned char* dst = plane[0] + std::size_t(y) * w;
                     for (int x = 0; x < w; ++x)
                         dst[x] = src[x * 3];
                 }
-            });
-            return;
-        }
-        const AlphaChannel* alpha = doc->alpha_channels.at(unsigned(index - 3));
-        run_in_chunks(doc->tile_rows, 1, [&](int begin, int end) {
-            for (int r = begin; r < end; ++r)
-                for (int c = 0; c < doc->tile_columns; ++c) {
-                    const t_tile<64, 1>* tile = alpha->tiles->tile_at(c, r);
-                    t_tile_r<64, 1> read(tile);
-                    const int cw = std::min(64, w - c * 64);
-                    for (int y = 0; y < 64 && r * 64 + y < h; ++y) {
-                        unsigned char* dst = plane.data() + std::size_t(r * 64 + y) * w + c * 64;
-                        if (read.pixels)
-                            std::memcpy(dst, read.pixels + y * 64, std::size_t(cw));
-                        else
-                            std::memset(dst, 0, std::size_t(cw));
-                    }
+                return;
+            }
+            // The alpha channel's tile rows are the bands.
+            for (int c = 0; c < doc->tile_columns; ++c) {
+                t_tile_r<64, 1> read(alpha->tiles->tile_at(c, band));
+                const int cw = std::min(64, w - c * 64);
+                for (int y = 0; y < rows; ++y) {
+                    unsigned char* dst = plane[0] + std::size_t(y) * w + std::size_t(c) * 64;
+                    if (read.pixels)
+                        std::memcpy(dst, read.pixels + y * 64, std::size_t(cw));
+                    else
+                        std::memset(dst, 0, std::size_t(cw));
                 }
+            }
         });
-    };
-    // Every plane's row counts come before the first plane's rows: the
-    // planes are filled twice rather than all held at once.
-    for (int i = 0; i < planes; ++i) {
-        fill(i);
-        write_row_counts(row_sizes(plane, w, h));
+        std::copy(coded.sizes.begin(), coded.sizes.end(), all.sizes.begin() + std::ptrdiff_t(k) * h);
+        write_rows(coded, 0);
     }
-    for (int i = 0; i < planes; ++i) {
-        fill(i);
-        write_rows(plane, w, h, row_sizes(plane, w, h));
-    }
+    const int end = stream->get_position();
+    stream->seek(counts_at);
+    write_row_counts(all, 0, planes);
+    stream->seek(end);
+    if (stream->get_position() != end)
+        throw Exception("error", "psd_save.seek");
 }
 
 int save_psd(Pic* doc, c_write_stream* stream)

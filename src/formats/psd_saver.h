@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/streams/binary_stream.h"
 #include "formats/psd_form.h"
+#include "formats/psd_tasks.h"
 
 namespace paint {
 
@@ -69,17 +71,26 @@ public:
     std::vector<c_saver_channel> channels;
 
 private:
-    // Fills a plane of (right - left) x (bottom - top) tiles of one channel.
-    void fill_channel(const c_saver_channel& channel, std::vector<unsigned char>& plane);
-    // The PackBits size of every row of a plane.
-    static std::vector<int> row_sizes(const std::vector<unsigned char>& plane, int width, int height);
-    // The row counts, then the PackBits rows, of a width-byte plane whose
-    // row sizes are known.
-    void write_row_counts(const std::vector<int>& sizes);
-    void write_rows(const std::vector<unsigned char>& plane, int width, int height, const std::vector<int>& sizes);
-    // Rows a task codes: one tile row of a layer.
-    static constexpr int rows_per_task = 64;
-    std::vector<unsigned char> coded_;  // the coded rows of one plane
+    // The PackBits rows of planes of equal size, coded band by band (64
+    // rows, one tile row) on the workers.
+    struct coded_planes {
+        int width = 0, height = 0, planes = 0;
+        std::vector<int> sizes;                         // [plane * height + row]
+        std::vector<std::vector<unsigned char>> bands;  // [band * planes + plane]
+    };
+    static constexpr int band_rows = 64;
+    // fill(band, rows, plane_rows) puts the band's rows of every plane at
+    // plane_rows[plane], width bytes a row.
+    void code_planes(int width, int height, int planes, coded_planes& out,
+        const std::function<void(int band, int rows, unsigned char* const* plane_rows)>& fill);
+    // Codes the channel at channels[first]: a layer's four colour channels
+    // from there, or its mask.
+    void code_channels(std::size_t first, coded_planes& out);
+    // The row counts of planes [first_plane, end_plane), then one plane's rows.
+    void write_row_counts(const coded_planes& coded, int first_plane, int end_plane);
+    void write_rows(const coded_planes& coded, int plane);
+    // The tasks' bands of planes and coded bands, from band to band.
+    scratch_pool scratch_;
     // The mask's default colour as written: 255 when a mask tile has no
     // data (those tiles leave the layer unmasked), else the mask's own.
     static std::uint8_t written_mask_color(Layer* layer);

@@ -60,4 +60,28 @@ void run_in_chunks(int count, int chunk, const std::function<void(int begin, int
         throw *failure.first;
 }
 
+scratch_pool::borrow::borrow(scratch_pool& pool) : pool_(pool)
+{
+    std::lock_guard<std::mutex> hold(pool_.lock_);
+    if (pool_.free_.empty()) {
+        set_ = std::make_unique<buffers>();
+    } else {
+        set_ = std::move(pool_.free_.back());
+        pool_.free_.pop_back();
+    }
+}
+
+scratch_pool::borrow::~borrow()
+{
+    std::lock_guard<std::mutex> hold(pool_.lock_);
+    pool_.free_.push_back(std::move(set_));
+}
+
+std::vector<unsigned char>& scratch_pool::borrow::operator[](std::size_t i)
+{
+    if (set_->size() <= i)
+        set_->resize(i + 1);
+    return (*set_)[i];
+}
+
 }  // namespace paint

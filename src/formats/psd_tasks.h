@@ -5,7 +5,11 @@
 // with one worker and with all.
 #pragma once
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "platform/core/ansi_string.h"
 
@@ -20,5 +24,33 @@ extern AnsiString format_task_pool;
 // indexes, on the workers when there are any. The first failure a chunk
 // raises (an Exception) is raised again here once every chunk has ended.
 void run_in_chunks(int count, int chunk, const std::function<void(int begin, int end)>& work);
+
+// Byte buffers the tasks of one document read or write borrow: a task takes
+// a set and gives it back when it ends, so later tasks use the same memory
+// again (no fresh pages for every band), and every set goes with the pool.
+class scratch_pool {
+public:
+    // A deque: buffers already handed out stay where they are as more are made.
+    using buffers = std::deque<std::vector<unsigned char>>;
+
+    // Borrows a set for as long as it lives.
+    class borrow {
+    public:
+        explicit borrow(scratch_pool& pool);
+        ~borrow();
+        borrow(const borrow&) = delete;
+        borrow& operator=(const borrow&) = delete;
+        // Buffer i of the set, made when first asked for.
+        std::vector<unsigned char>& operator[](std::size_t i);
+
+    private:
+        scratch_pool& pool_;
+        std::unique_ptr<buffers> set_;
+    };
+
+private:
+    std::mutex lock_;
+    std::vector<std::unique_ptr<buffers>> free_;
+};
 
 }  // namespace paint

@@ -346,6 +346,28 @@ public:
     // The status sink: step names and coordinates of the fills ("バケツ
     // x=10 y=20"); the program shows nothing of them.
     virtual void show_status_text(const AnsiString& text) = 0;
+    // ---- the canvas view's right button and view commands ----
+    // The layer menu at a screen point over these layers, top first; a click
+    // on an entry makes that layer current.
+    virtual void popup_layer_menu(CLayer* const* layers, int count, int x, int y) = 0;
+    // Another view of the picture in the active image window (no_window 1:
+    // a holder without a control); null when none opened.
+    virtual i_document_view* open_view(CPicture* picture, int no_window) = 0;
+    // The new-view command's view: open_view (the picture, 0).
+    virtual i_document_view* open_new_view(CPicture* picture) = 0;
+    virtual void select_next_tab() = 0;
+    // The views open in the application.
+    virtual int open_view_count() = 0;
+    // The zoom list's largest and smallest factors.
+    virtual double get_max_zoom() = 0;
+    virtual double get_min_zoom() = 0;
+    // ---- exports ----
+    // The application's save-file dialog for an export: the chosen path, or
+    // empty when the user cancels (and without an application).
+    virtual AnsiString ask_export_file_name(const AnsiString& /*filter*/, const AnsiString& /*default_ext*/)
+    {
+        return AnsiString();
+    }
 };
 
 // The installed services. Asking before any is installed raises

@@ -14,3 +14,14 @@ bool str_contains(const AnsiString& text, const AnsiString& part)
     // As the class library's search, an empty part is never found.
     return text.Pos(part) > 0;
 }
+
+namespace paint {
+
+AnsiString strip_extension(const AnsiString& text)
+{
+    const std::string s = text.str();
+    const std::size_t dot = s.rfind('.');
+    return dot == std::string::npos ? text : AnsiString(s.substr(0, dot));
+}
+
+}  // namespace paint

@@ -18,3 +18,8 @@ AnsiString str_to_lower(const AnsiString& text);
 // True when part occurs in text (the text to search comes first). UTF-8 is
 // self-synchronising, so a byte search never matches inside a character.
 bool str_contains(const AnsiString& text, const AnsiString& part);
+
+namespace paint {
+// The text before its last "."; the whole text when it has none.
+AnsiString strip_extension(const AnsiString& text);
+}  // namespace paint

@@ -53,6 +53,37 @@ texture_plane_view pattern_texture(const AnsiString& pattern)
     return brush ? brush_texture_plane(*brush) : texture_plane_view{};
 }
 
+// The antialias pass: an edge cell's coverage by which of its neighbours
+// above, below, left and right are filled (bits 3 to 0 of the index), as a
+// factor of the mean horizontal and of the mean vertical position of the
+// outline inside it (0 none, 1 f, 2 1 - f). Cells whose neighbours match no
+// rule (all, none, only left and right, only above and below) keep their
+// value.
+struct edge_rule {
+    bool applies;
+    int x_factor, y_factor;
+};
+constexpr edge_rule edge_rules[16] = {
+    {false, 0, 0},  // 0000
+    {true, 2, 0},   // 0001 right only: 1 - fx
+    {true, 1, 0},   // 0010 left only: fx
+    {false, 0, 0},  // 0011
+    {true, 0, 2},   // 0100 below only: 1 - fy
+    {true, 2, 2},   // 0101 below, right
+    {true, 1, 2},   // 0110 below, left
+    {true, 0, 2},   // 0111 all but above
+    {true, 0, 1},   // 1000 above only: fy
+    {true, 2, 1},   // 1001 above, right
+    {true, 1, 1},   // 1010 above, left
+    {true, 0, 1},   // 1011 all but below
+    {false, 0, 0},  // 1100
+    {true, 2, 0},   // 1101 all but left
+    {true, 1, 0},   // 1110 all but right
+    {false, 0, 0},  // 1111
+};
+
+double edge_factor(int kind, double f) { return kind == 0 ? 1.0 : kind == 1 ? f : 1.0 - f; }
+
 }  // namespace
 
 c_fill_path_data::c_fill_path_data(CCanvasUI* view) : view(view), pic(view ? view->get_picture() : nullptr)
@@ -171,8 +202,8 @@ void c_fill_path_data::add_sample(double x, double y)
     c_fill_path_points& run = runs[std::size_t(current_run)];
     run.min_x = std::min(run.min_x, column);
     run.max_x = std::max(run.max_x, column);
-    if (column >= 0 && column < width && !run.cells.empty() && run.cells.back().x == column) {
-        c_fill_path_point& cell = run.cells.back();
+    if (column >= 0 && column < width && run.cell_count > 0 && cells.back().x == column) {
+        c_fill_path_point& cell = cells.back();
         cell.sum_x += x;
         cell.sum_y += y;
         ++cell.count;
@@ -187,6 +218,7 @@ void c_fill_path_data::new_run(int row, int column)
     run.first_x = column;
     run.row = row;
     run.min_x = run.max_x = column;
+    run.first_cell = int(cells.size());
     if (current_run >= 0) {
         runs[std::size_t(current_run)].next_row = row;
         run.prev_row = runs[std::size_t(current_run)].row;
@@ -205,7 +237,8 @@ void c_fill_path_data::add_cell(int column)
         return;
     c_fill_path_point cell;
     cell.x = column;
-    runs[std::size_t(current_run)].cells.push_back(cell);
+    cells.push_back(cell);
+    ++runs[std::size_t(current_run)].cell_count;
 }
 
 void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antialias)
@@ -259,8 +292,10 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
     if (!antialias)
         return;
     for (int j = 0; j < h; ++j)
-        for (std::int32_t index : line(j).runs)
-            for (const c_fill_path_point& cell : runs[std::size_t(index)].cells) {
+        for (std::int32_t index : line(j).runs) {
+            const c_fill_path_points& run = runs[std::size_t(index)];
+            for (int k = run.first_cell; k < run.first_cell + run.cell_count; ++k) {
+                const c_fill_path_point& cell = cells[std::size_t(k)];
                 const int x = cell.x;
                 if (x < 0 || x >= w || cell.count == 0)
                     continue;
@@ -268,26 +303,13 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
                 const double fy = cell.sum_y / cell.count - j;
                 const bool U = mask.at(x, j - 1) != 0, D = mask.at(x, j + 1) != 0;
                 const bool L = mask.at(x - 1, j) != 0, R = mask.at(x + 1, j) != 0;
-                double value = -1;
-                const int key = U << 3 | D << 2 | L << 1 | int(R);
-                switch (key) {
-                case 0b0111: value = (1 - fy) * 255; break;
-                case 0b1011: value = fy * 255; break;
-                case 0b1101: value = (1 - fx) * 255; break;
-                case 0b1110: value = fx * 255; break;
-                case 0b1010: value = fy * fx * 255; break;
-                case 0b0110: value = (1 - fy) * fx * 255; break;
-                case 0b0101: value = (1 - fx) * (1 - fy) * 255; break;
-                case 0b1001: value = (1 - fx) * fy * 255; break;
-                case 0b1000: value = fy * 255; break;
-                case 0b0010: value = fx * 255; break;
-                case 0b0100: value = (1 - fy) * 255; break;
-                case 0b0001: value = (1 - fx) * 255; break;
-                default: break;
-                }
-                if (value >= 0)
+                const edge_rule& rule = edge_rules[U << 3 | D << 2 | L << 1 | int(R)];
+                if (rule.applies) {
+                    const double value = edge_factor(rule.x_factor, fx) * edge_factor(rule.y_factor, fy) * 255;
                     mask.at(x, j) = (unsigned char)std::clamp(int(value), 0, 255);
+                }
             }
+        }
 }
 
 std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask(bool antialias, const AnsiString& pattern,

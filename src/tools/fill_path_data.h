@@ -36,7 +36,10 @@ struct c_fill_path_point {
 // A run: consecutive outline samples on one row. A crossing when the rows
 // before and after it differ, a touch when they are equal.
 struct c_fill_path_points {
-    std::vector<c_fill_path_point> cells;  // only the cells inside the picture's columns
+    // Its cells inside the picture's columns, consecutive in the
+    // rasteriser's cell list (a run's samples come one after another).
+    int first_cell = 0;
+    int cell_count = 0;
     int prev_row = -10000;
     int next_row = -10000;
     int first_x = 0;
@@ -95,6 +98,7 @@ public:
     int min_x = 0, min_y = 0, max_x = -10000, max_y = -10000;
     std::vector<c_fill_path_line> lines;  // rows -1 .. height
     std::vector<c_fill_path_points> runs;
+    std::vector<c_fill_path_point> cells;
 
     // The number of samples taken (for the benchmarks).
     std::int64_t sample_count = 0;

@@ -50,6 +50,9 @@ void draw_rubber_line(TCanvas* canvas, int x0, int y0, int x1, int y1)
         canvas->LineTo(x1, y1);
     }
     canvas->Brush()->SetStyle(bsSolid);
+    // The clear brush is still selected: let it go now rather than whenever
+    // the canvas next draws.
+    canvas->Refresh();
 }
 
 namespace {

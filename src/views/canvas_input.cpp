@@ -2,6 +2,7 @@
 // the wheel, pen packets while hovering, gesture samples and the idle step
 // that hides timed marks.
 #include <cmath>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -10,11 +11,11 @@
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/app_globals.h"
 #include "foundation/key_state.h"
-#include "foundation/services.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "image/layer/layer_list.h"
 #include "image/path/path.h"
 #include "image/path/sub_path.h"
 #include "platform/core/clock.h"
@@ -23,6 +24,7 @@
 #include "tools/tool_data.h"
 #include "views/canvas_control.h"
 #include "views/canvas_view.h"
+#include "views/view_holder.h"
 
 namespace paint {
 
@@ -34,31 +36,81 @@ constexpr int brush_tool_command = 35841;
 constexpr int first_ruler_drag = 23, last_ruler_drag = 25;
 // The tablet's status bit of the pen's eraser end.
 constexpr std::uint32_t status_inverted = 0x10;
-// The brush type whose pen tilt picks between the brush and the eraser, and
-// the altitude (tenths of a degree) above which the upright pen erases.
-constexpr int tilt_eraser_brush_type = 201;
-constexpr int tilt_eraser_altitude = 650;
 // A gesture list keeps this many samples and one more, then reuses.
 constexpr int gesture_limit = 1000;
+// Above this altitude a brush of type 201 paints; at or below it, erases.
+constexpr int pen_eraser_altitude = 650;
 
 }  // namespace
 
 // ---- right button ----
-// TODO: colour picking, the layer menu and the ruler drags come with the
-// right button's own work; a ui mode already takes the button.
 
 void CanvasView::right_down(int x, int y, int keys)
 {
     right_x = x;
     right_y = y;
-    if (ui_mode)
+    if (ui_mode) {
         ui_mode->right_down(x, y, keys);
+        return;
+    }
+    if (!pic)
+        return;
+    const short tool = get_current_tool();
+    if (key_state[key_state_alt] && tool == tool_shape && (shape_mode == 7 || shape_mode == 8))
+        tools->poly_right_down(x, y, keys);
+    const bool ruler = pic->ruler_shown != 0;
+    // A left press's tool keeps stroke_tool until its own release: a ruler
+    // drag would take it over and the tool would never hear the release.
+    const bool may_drag = ruler && !(left_held && route == press_route::tools && stroke_tool != 0);
+    if (key_state_matches("alt")) {
+        if (may_drag)
+            start_ruler_drag(first_ruler_drag, x, y);
+        return;
+    }
+    if (key_state_matches("space")) {
+        if (may_drag)
+            start_ruler_drag(first_ruler_drag + 1, x, y);
+        return;
+    }
+    if (!key_state[key_state_ctrl]) {
+        pick_color(x, y);
+        return;
+    }
+    if (!ruler) {
+        layer_menu(x, y);
+        return;
+    }
+    if (may_drag)
+        start_ruler_drag(last_ruler_drag, x, y);
+}
+
+void CanvasView::layer_menu(int x, int y)
+{
+    const Pos2d p = view_to_pic(x, y);
+    ptrvector<Layer> hits;
+    pic->layers->layers_at_point(int(std::trunc(p.x)), int(std::trunc(p.y)), 1, hits);
+    std::vector<CLayer*> layers(hits.begin(), hits.end());
+    TPoint screen(x, y);
+    if (canvas_control) {
+        screen = canvas_control->ClientToScreen(TPoint(x, y));
+        // The menu takes the pointer; the lost button-up ends the press.
+        if (canvas_control->HandleAllocated() && GetCapture() == canvas_control->Handle())
+            ReleaseCapture();
+    }
+    right_held = 0;
+    services().popup_layer_menu(layers.data(), int(layers.size()), screen.x, screen.y);
 }
 
 void CanvasView::right_move(int x, int y, int keys)
 {
-    if (ui_mode)
+    if (ui_mode) {
         ui_mode->right_move(x, y, keys);
+        return;
+    }
+    if (stroke_tool >= first_ruler_drag && stroke_tool <= last_ruler_drag)
+        ruler_drag(x, y);
+    else if (!key_state[key_state_ctrl])
+        pick_color(x, y);
 }
 
 void CanvasView::right_up(int x, int y, int keys)
@@ -79,8 +131,11 @@ void CanvasView::wheel(int, int, int delta)
         zoom_out();
 }
 
-// TODO: the ruler preview runs first once rulers exist.
-void CanvasView::hover(int x, int y, int keys) { pen_packet(x, y, keys); }
+void CanvasView::hover(int x, int y, int keys)
+{
+    ruler_hover(x, y, keys);
+    pen_packet(x, y, keys);
+}
 
 c_tablet* CanvasView::get_tablet()
 {
@@ -107,34 +162,55 @@ void CanvasView::pen_packet(int x, int y, int keys)
     t->begin();
     t->read_packets();
     t->end();
-    if (t->packet_count() > 0)
-        pen_inverted = (t->packets[t->packet_count() - 1]->status & status_inverted) != 0;
+    if (t->packet_count() > 0) {
+        const c_packet* last = t->packets[t->packet_count() - 1];
+        pen_inverted = (last->status & status_inverted) != 0;
+        pen_altitude = last->altitude;
+    }
     if (press_on_vector_layer())
         vector_hover(x, y);
-    if (tools->active_tool)
-        tools->active_tool->hover(x, y, keys);
-    // TODO: the curve and polyline hovers and the vector highlight join
-    // here with their tools.
-    switch_tool_by_pen(*t);
+    const short tool = get_current_tool();
+    // The trace shapes highlight the stroke they would take; Shift holds it.
+    c_pen_points* highlight = nullptr;
+    if (tool == tool_shape && (shape_mode == 9 || shape_mode == 10)) {
+        if (key_state[key_state_shift])
+            highlight = highlighted_object;
+        else {
+            const Pos2d p = view_to_pic(x, y);
+            highlight = pic->nearest_stroke(p.x, p.y);
+        }
+    }
+    if (highlight != highlighted_object) {
+        highlighted_object = highlight;
+        mark_all_tiles_dirty();
+    }
+    c_ctools& tl = *tools;
+    if (tl.active_tool)
+        tl.active_tool->hover(x, y, keys);
+    if (is_curve_mode(tool))
+        tl.curve_pen_hover(x, y, keys);
+    else if (is_polyline_mode(tool))
+        tl.polyline_pen(x, y, keys);
+    else if (tool == tool_multi_touch)
+        tl.pivot_rotate_pen(x, y, keys);
+    switch_tool_by_pen(tool);
 }
 
-void CanvasView::switch_tool_by_pen(const c_tablet& t)
+void CanvasView::switch_tool_by_pen(short tool_before)
 {
     if (!tool_data)
         return;
-    const short before = get_current_tool();
+    c_brush* brush = get_current_brush();
     short& selected = tool_data->current_tool;
-    const c_brush* brush = get_current_brush();
-    if (brush && brush->iparam(bp_brush_type) == tilt_eraser_brush_type &&
-        (selected == tool_brush || selected == tool_eraser))
-        selected = t.current.altitude > tilt_eraser_altitude ? tool_eraser : tool_brush;
-    // The pen's eraser end lends the eraser, or the selection eraser to the
-    // selection brush.
-    short lent = 0;
+    // A brush of type 201 erases while the pen's altitude is above the limit.
+    if (brush && brush->iparam(bp_brush_type) == 201 && (selected == tool_brush || selected == tool_eraser))
+        selected = pen_altitude > pen_eraser_altitude ? tool_eraser : tool_brush;
+    // The pen's eraser end lends the eraser of the selected tool's family.
+    short fallback = 0;
     if (pen_inverted)
-        lent = selected == tool_selection_brush ? tool_selection_eraser : tool_eraser;
-    tool_data->update_temporary_tool(lent);
-    if (get_current_tool() != before)
+        fallback = selected == tool_selection_brush ? tool_selection_eraser : tool_eraser;
+    tool_data->update_temporary_tool(fallback);
+    if (get_current_tool() != tool_before)
         services().update_tool_cursor();
 }
 
@@ -187,9 +263,6 @@ void CanvasView::tool_key_up(int key)
         key_ctrl = nullptr;
     }
 }
-
-// TODO: the view commands of the view menu come with their own work.
-void CanvasView::view_command(int) {}
 
 // ---- gestures ----
 

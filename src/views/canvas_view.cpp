@@ -20,6 +20,7 @@
 #include "image/document/pic.h"
 #include "image/object/image_object.h"
 #include "image/layer/layer.h"
+#include "image/path/sub_path.h"
 #include "tools/ctools.h"
 #include "tools/tool_data.h"
 #include "views/canvas_control.h"
@@ -52,8 +53,8 @@ CanvasView::CanvasView(TCUI* control, TCanvas* canvas, Pic* pic)
         supersample = file->get_bool(option_key(supersample_key), true);
         refine = file->get_bool(option_key(refine_key), true);
     }
-    mirror_axis_point = Pos2d(pic ? pic->width / 2 : 0, 0);
-    mirror_axis_angle = 0;
+    mirror_mode.axis_point = Pos2d(pic ? pic->width / 2 : 0, 0);
+    mirror_mode.axis_angle = 0;
 }
 
 CanvasView::~CanvasView()
@@ -154,31 +155,43 @@ void CanvasView::wait_for_click(const AnsiString& prompt)
         mouse_input_prompt = prompt;
 }
 
+// The press's route is decided here once: a script waiting for a click, the
+// active ui mode, the ruler placement or the tools. Its moves and release
+// follow that route even when a key changes the mode, the ruler or the
+// script's wait while the button is held.
 void CanvasView::left_down(int x, int y, int keys)
 {
+    route = press_route::none;
+    press_mode = nullptr;
     if (mouse_input_mode == 1) {
+        route = press_route::script;
         mouse_input_point = view_to_pic(x, y);
         return;
     }
-    if (ui_mode)
+    if (ui_mode) {
+        route = press_route::ui_mode;
+        press_mode = ui_mode;
         ui_mode->left_down(x, y, keys);
-    else
-        default_left_down(x, y, keys);
+        return;
+    }
+    default_left_down(x, y, keys);
 }
 
 void CanvasView::left_move(int x, int y, int keys)
 {
-    if (mouse_input_mode == 1)
+    if (route == press_route::script)
         return;
-    if (ui_mode)
-        ui_mode->left_move(x, y, keys);
-    else
-        default_left_move(x, y, keys);
+    if (route == press_route::ui_mode) {
+        press_mode->left_move(x, y, keys);
+        return;
+    }
+    default_left_move(x, y, keys);
 }
 
 void CanvasView::left_up(int x, int y, int keys)
 {
-    if (mouse_input_mode == 1) {
+    if (route == press_route::script) {
+        route = press_route::none;
         mouse_input_mode = 0;
         mouse_input_prompt = "";
         // The script reads the status when it goes on.
@@ -186,17 +199,15 @@ void CanvasView::left_up(int x, int y, int keys)
         services().resume_script(this);
         return;
     }
-    if (ui_mode)
-        ui_mode->left_up(x, y, keys);
-    else
-        default_left_up(x, y, keys);
+    if (route == press_route::ui_mode) {
+        route = press_route::none;
+        c_ui_mode* mode = press_mode;
+        press_mode = nullptr;
+        mode->left_up(x, y, keys);
+        return;
+    }
+    default_left_up(x, y, keys);
 }
-
-// TODO: the ruler placement takes the press here once rulers exist; until
-// then every press reaches the tools.
-void CanvasView::default_left_down(int x, int y, int keys) { tool_down(x, y, keys); }
-void CanvasView::default_left_move(int x, int y, int keys) { tool_move(x, y, keys); }
-void CanvasView::default_left_up(int x, int y, int keys) { tool_up(x, y, keys); }
 
 void CanvasView::key_down(int key)
 {
@@ -211,7 +222,9 @@ void CanvasView::key_down(int key)
 
 void CanvasView::key_up(int key)
 {
-    // TODO: a Shift release finishes a curve ruler once rulers exist.
+    // Releasing Shift finishes the curve ruler being edited.
+    if (pic && tools->curve_ruler_edit)
+        tools->curve_ruler_key_up(key);
     tool_key_up(key);
 }
 
@@ -397,8 +410,7 @@ void CanvasView::other_tool_down(int x, int y, int keys)
         else
             t.move_down(x, y, keys);
         break;
-    // TODO: the eyedropper picks once colour picking is on the canvas.
-    case tool_eyedropper: break;
+    case tool_eyedropper: pick_color(x, y); break;
     case tool_layer_pick:
     case tool_layer_pick_visible: {
         Layer* picked = picked_layer(x, y);
@@ -462,6 +474,7 @@ void CanvasView::tool_move(int x, int y, int keys)
     case tool_zoom: t.zoom_move(x, y, keys); break;
     case tool_zoom_rectangle: t.zoom_rect_move(x, y, keys); break;
     case tool_number::tool_move: t.move_move(x, y, keys); break;
+    case tool_eyedropper: pick_color(x, y); break;
     case tool_layer_pick:
     case tool_layer_pick_visible: {
         Layer* picked = picked_layer(x, y);

@@ -25,22 +25,61 @@ class c_ctools;
 class c_pen_points;
 class c_tablet;
 class c_view;
+class SubPath;
 
-// A click-and-drag mode that takes the mouse from the tools (symmetry
-// centre, mirror axis).
+class CanvasView;
+
+// A click-and-drag mode that takes the mouse from the tools until its own
+// release ends it (symmetry centre, mirror axis).
 class c_ui_mode {
 public:
+    explicit c_ui_mode(CanvasView* view) : view(view) {}
     virtual ~c_ui_mode() = default;
+    c_ui_mode(const c_ui_mode&) = delete;
+    c_ui_mode& operator=(const c_ui_mode&) = delete;
     virtual void left_down(int /*x*/, int /*y*/, int /*keys*/) {}
     virtual void left_move(int /*x*/, int /*y*/, int /*keys*/) {}
     virtual void left_up(int /*x*/, int /*y*/, int /*keys*/) {}
     virtual void right_down(int /*x*/, int /*y*/, int /*keys*/) {}
     virtual void right_move(int /*x*/, int /*y*/, int /*keys*/) {}
     virtual void right_up(int /*x*/, int /*y*/, int /*keys*/) {}
+    virtual AnsiString hint_text() const { return ""; }
+
+    CanvasView* view;
+};
+
+// Sets the view's centre of rotational symmetry: a press and drag place
+// it, the release ends the mode, a right release resets it to the picture's
+// centre.
+class c_ui_mode_set_rot_center : public c_ui_mode {
+public:
+    using c_ui_mode::c_ui_mode;
+    void left_down(int x, int y, int keys) override;
+    void left_move(int x, int y, int keys) override;
+    void left_up(int x, int y, int keys) override;
+    void right_up(int x, int y, int keys) override;
+    AnsiString hint_text() const override;
+};
+
+// Sets the mirror axis: the press places its point, the release's
+// direction from there gives its angle (0 vertical, pi/2 horizontal); a
+// click without movement keeps the angle. A right release resets it.
+class c_ui_mode_set_mirror : public c_ui_mode {
+public:
+    using c_ui_mode::c_ui_mode;
+    void left_down(int x, int y, int keys) override;
+    void left_up(int x, int y, int keys) override;
+    void right_up(int x, int y, int keys) override;
+    AnsiString hint_text() const override;
+
+    Pos2d axis_point;  // picture coordinates
+    Pos2d drag_end;
+    double axis_angle = 0;  // radians from the picture's vertical
 };
 
 // Where the press that is held went, decided once at the press.
-enum class press_route : std::uint8_t { none, tools, vector_editor };
+// A press that no handler took (a refused one) has none.
+enum class press_route : std::uint8_t { none, tools, vector_editor, script, ui_mode, ruler };
 
 class CanvasView : public PicView {
 public:
@@ -92,9 +131,6 @@ public:
     // Every move without a button: the tablet's pending packets, the active
     // sub-tool's hover, then the pen's tool switching.
     virtual void pen_packet(int x, int y, int keys);
-    // The pen picks the tool: its tilt with the brush type that erases
-    // upright, its eraser end by lending the eraser.
-    void switch_tool_by_pen(const c_tablet& t);
     virtual void view_command(int command_id);
     virtual void tool_key_down(int key);
     virtual void tool_key_up(int key);
@@ -105,10 +141,26 @@ public:
     void render_idle(int* budget, bool* done) override;
     void repaint() override { invalidate(); }
 
-    // The ruler placement and ui modes take a press before the tools.
+    // The ruler placement takes a press before the tools while the
+    // picture's ruler is on.
     void default_left_down(int x, int y, int keys);
     void default_left_move(int x, int y, int keys);
     void default_left_up(int x, int y, int keys);
+
+    // ---- rulers ----
+    // The hover preview of the ruler type; nothing while the ruler is off.
+    void ruler_hover(int x, int y, int keys);
+    // "定規 軸変更": a line turns a quarter about its first point, a grid
+    // selects its next family.
+    void ruler_command();
+    // The right-button drags: start (mode 23, 24 or 25) and one step.
+    void start_ruler_drag(int mode, int x, int y);
+    void ruler_drag(int x, int y);
+    // The ruler presets 1 to 6 of the main settings file.
+    void save_ruler_preset(int n);
+    void load_ruler_preset(int n);
+    // The enabled state of a view command (group 0x8B) on this view.
+    bool is_view_command_enabled(int command_id);
 
     // ---- pen input ----
     // The tablet of this view, made on first use with the control's window.
@@ -173,19 +225,45 @@ public:
     std::uint8_t pen_in_proximity = 0;
     std::uint8_t pen_inverted = 0;  // the pen's eraser end is down
     std::int32_t right_x = 0, right_y = 0;
+    std::int32_t pen_altitude = 0;  // the pen's tilt in its last packet
     c_layer_popup layer_popup;
     c_size_indicator size_indicator;
     std::int32_t cursor_rect[4] = {0, 0, 0, 0};  // x, y, width, height
     c_key_down_ctrls* key_ctrl = nullptr;  // the shown key-held control
     c_key_down_ctrls key_ctrls;
     c_ui_mode* ui_mode = nullptr;
-    // The mirror-symmetry axis: a point and an angle.
-    Pos2d mirror_axis_point;
-    double mirror_axis_angle = 0;
+    c_ui_mode_set_rot_center rot_center_mode{this};
+    c_ui_mode_set_mirror mirror_mode{this};
+    // The ruler being placed and edited: its construction points, the drag
+    // of a line, circle or ellipse, and the clicks of a perspective grid.
+    Pos2d ruler_points[4];  // A, B, C, D
+    std::uint8_t ruler_dragging = 0;
+    std::int32_t grid_clicks = 0;
+    // The right-button ruler drags (stroke_tool 23 rotate, 24 move, 25 scale).
+    std::unique_ptr<SubPath> ruler_copy;
+    double ruler_angle = 0;
+    Pos2d ruler_press_point;
+    // The ui mode that took the held left press.
+    c_ui_mode* press_mode = nullptr;
     c_view* holder = nullptr;  // set by the holder that owns the view
     TCUI* canvas_control = nullptr;
 
 private:
+    // The ruler type's placement when it takes the press; false when the
+    // press goes to the tools. The moves and release of a press it took.
+    bool ruler_down(int x, int y, int keys);
+    void ruler_move(int x, int y, int keys);
+    void ruler_up(int x, int y, int keys);
+    // Removes the current ruler sub path, its overlay and its notice.
+    void clear_ruler(unsigned char flag);
+    // Clears the ruler overlay, adds a clone of the current ruler, redraws.
+    void show_ruler();
+    void set_engine_ruler(int type, const Pos2d& p1, const Pos2d& p2);
+    void place_grid_click(const Pos2d& p);
+    void layer_menu(int x, int y);
+    // The pen's tool switching after a hover: the tilt of a type-201 brush
+    // and the eraser end; a changed effective tool shows its cursor.
+    void switch_tool_by_pen(short tool_before);
     bool press_on_vector_layer() const;
     // Brush family press: refusal, sub-mode, sub-tool.
     void brush_down(int x, int y, int keys);
@@ -200,5 +278,9 @@ private:
 
 // The canvas view of the application's active view; null when none.
 CanvasView* active_canvas_view();
+
+// Shows or hides the picture's ruler: the engine takes the ruler type, and
+// the picture's listeners hear "ruler_on" or "ruler_off".
+void toggle_ruler(Pic* pic);
 
 }  // namespace paint

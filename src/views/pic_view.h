@@ -142,6 +142,16 @@ public:
     // Renders the rectangle of the render buffer from the picture.
     virtual void render_rect(double x, double y, int w, int h, bool smooth);
 
+    // ---- the eyedropper ----
+    // Picks the colour at a view point by the pick target: the picture's
+    // composite, the current layer, the screen, or the document's exact
+    // colour where the screen shows it within 3 per channel.
+    void pick_color(int x, int y);
+    // The current layer's pixel, when not transparent, becomes the select
+    // or the back colour.
+    void pick_layer_color_fg(int x, int y);
+    void pick_layer_color_bg(int x, int y);
+
     // ---- options ----
     void set_show_flag1(bool on);  // smooth
     void set_show_flag2(bool on);  // supersample
@@ -237,6 +247,11 @@ protected:
     void delete_buffers();
     void render_paper_rect(int e, int f, int w, int h);
     void draw_selection_outline(c_dib24_base* buffer, int e, int f, int w, int h, int phase);
+    void pick_layer_color(int x, int y, bool back);
 };
+
+// The screen pixel at a screen point becomes the select or the back colour.
+void pick_screen_color_fg(int x, int y);
+void pick_screen_color_bg(int x, int y);
 
 }  // namespace paint

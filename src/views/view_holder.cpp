@@ -92,6 +92,11 @@ void c_view::set_linked_view(i_document_view* view)
 
 bool c_view::fast_draw() const { return canvas_view && canvas_view->fast_draw; }
 bool c_view::left_held() const { return canvas_view && canvas_view->left_held; }
+
+AnsiString c_view::mode_hint() const
+{
+    return canvas_view && canvas_view->ui_mode ? canvas_view->ui_mode->hint_text() : AnsiString();
+}
 int c_view::height() const { return canvas_view ? canvas_view->height : 0; }
 int& c_view::ants_row() { return canvas_view ? canvas_view->ants_row : no_ants_row_; }
 

@@ -49,6 +49,8 @@ public:
     void set_linked_view(i_document_view* view) override;
     bool fast_draw() const override;
     bool left_held() const override;
+    // The hint of the canvas's active ui mode; empty when none is active.
+    AnsiString mode_hint() const override;
     int height() const override;
     int& ants_row() override;
     // The keys the image window passes on reach the canvas view's tools.

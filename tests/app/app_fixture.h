@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "app/sounds.h"
+#include "foundation/key_state.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "support/file_text.h"
@@ -70,6 +73,8 @@ protected:
     }
     void start()
     {
+        // No modifier is held at the start, whatever an earlier test left.
+        std::fill(std::begin(key_state), std::end(key_state), 0);
         Application->ShowMainForm = false;
         Application->CreateForm(form);
     }

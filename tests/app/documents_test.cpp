@@ -181,6 +181,69 @@ TEST_F(Documents, SaveAsByExtension)
     }
 }
 
+TEST_F(Documents, OwnFormatsSaveOpenAndKeepTheSavedState)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    exec_cmd(0x8501);
+    // The single-image format keeps only the composite: the picture stays
+    // modified, while its path joins the recent list.
+    const std::string fpi = folder.path() + "/one.fpi";
+    answer_dialogs({fpi});
+    exec_cmd(0x8204);
+    EXPECT_FALSE(pic->is_unmodified());
+    EXPECT_EQ(recent(), std::vector<std::string>{fpi});
+    // APD keeps plain layers whole: saved.
+    const std::string apd = folder.path() + "/two.apd";
+    answer_dialogs({apd});
+    exec_cmd(0x8204);
+    EXPECT_TRUE(pic->is_unmodified());
+    for (const std::string& path : {fpi, apd}) {
+        paint::CPicture* opened = app()->open_file(path.c_str());
+        ASSERT_NE(opened, nullptr) << path;
+        EXPECT_EQ(opened->width, 30) << path;
+        EXPECT_NE(opened->current_layer(), nullptr) << path;
+    }
+}
+
+TEST_F(Documents, AFailedVectorLayerExportShowsTheSaveError)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    paint::Layer* layer = pic->layer_at(0);
+    layer->vector_flag = 1;
+    answer_dialogs({folder.path() + "/missing/strokes.fv"});
+    screen().expect_message_box("ファイルの保存に失敗しました", 1);
+    EXPECT_FALSE(app()->export_vector_layer(pic, layer));
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    const std::string good = folder.path() + "/strokes.fv";
+    answer_dialogs({good});
+    EXPECT_TRUE(app()->export_vector_layer(pic, layer));
+    EXPECT_TRUE(std::filesystem::exists(good));
+}
+
+TEST_F(Documents, ImportingAVectorLayerFileMakesANewLayerEvenWhenTheFileIsDamaged)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    const int layers = pic->layer_count();
+    const std::string file = folder.path() + "/strokes.fv";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write("fvec\x01\0\0\0\x1e\0\0\0\x14\0\0\0\x05\0\0\0", 20);  // five strokes promised, none there
+    }
+    answer_dialogs({file});
+    EXPECT_THROW(app()->import_vector_layer(pic), Exception);
+    ASSERT_EQ(pic->layer_count(), layers + 1);
+    paint::Layer* added = pic->layer_at(layers);
+    EXPECT_TRUE(added->vector_flag);
+    EXPECT_EQ(added->strokes.size(), 0);
+    EXPECT_EQ(pic->current_layer(), added);
+    ASSERT_TRUE(pic->can_undo());
+    pic->undo();
+    EXPECT_EQ(pic->layer_count(), layers);
+}
+
 TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
 {
     start();

@@ -6,6 +6,9 @@
 
 #include "platform/user/message_queue.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/edit.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/std_controls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/popup_menu.h"
 #include "support/temp_dir.h"
@@ -98,6 +101,33 @@ TEST(DesktopDialogs, PopupMenuItemIsClicked)
     menu.Popup(200, 200);
     Application->ProcessMessages();
     EXPECT_EQ(clicked, "second");
+}
+
+TEST(DesktopDialogs, ModalFormTakesTypedTextAndEnterPressesItsDefaultButton)
+{
+    ASSERT_TRUE(desktop());
+    platform::reset_message_queue();
+    TApplication application;
+    auto* form = new TForm(&application);
+    form->SetCaption("fp edit test");
+    form->SetBounds(100, 100, 300, 120);
+    form->Position = poScreenCenter;
+    auto* edit = new TEdit(form);
+    edit->SetParent(form);
+    edit->SetBounds(10, 10, 150, 21);
+    edit->SetText("0");
+    auto* ok = new TButton(form);
+    ok->SetParent(form);
+    ok->SetBounds(200, 10, 75, 25);
+    ok->SetCaption("OK");
+    ok->ModalResult = mrOk;
+    ok->SetDefault(true);
+    // A click in the edit (the form is centred on the 1280 x 1024 screen),
+    // End, erase the "0", type, then Enter.
+    in_background(keys_to("fp edit test", "mousemove 510 472 click 1; sleep 0.3; xdotool key End BackSpace; "
+                                          "xdotool type --delay 80 320; sleep 0.3; xdotool key Return"));
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(edit->Text(), "320");
 }
 
 }  // namespace

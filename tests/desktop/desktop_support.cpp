@@ -346,6 +346,30 @@ client_area area_of(unsigned long window)
     return a;
 }
 
+std::vector<unsigned long> visible_windows_of(int pid)
+{
+    std::istringstream found(output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+    std::vector<unsigned long> windows;
+    for (std::string line; std::getline(found, line);)
+        if (const unsigned long id = std::strtoul(line.c_str(), nullptr, 10))
+            windows.push_back(id);
+    return windows;
+}
+
+unsigned long image_window_of(int pid, int timeout_ms)
+{
+    // The small tool box shows first; image window 0 is the large one.
+    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+        for (unsigned long window : visible_windows_of(pid)) {
+            const client_area a = area_of(window);
+            if (a.width > 200 && a.height > 200)
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
 program_run::program_run(const std::string& folder, const std::vector<std::string>& args)
 {
     std::filesystem::create_directories(folder);
@@ -356,6 +380,14 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     for (const char* resource : {"sound", "cursor"})
         if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
             std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
+    // The tool box (which stays on top) stands at the screen's right edge,
+    // clear of the image windows the tests click into, unless the test
+    // lays the windows out itself.
+    const std::string layout = folder + "/config/layout.cfg";
+    if (!std::filesystem::exists(layout)) {
+        std::filesystem::create_directories(folder + "/config");
+        std::ofstream(layout) << "tool_box_form.form_left=1220\ntool_box_form.form_top=100\n";
+    }
     pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -368,9 +400,7 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     }
     if (pid < 0)
         return;
-    const std::string found =
-        output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
-    window = std::strtoul(found.c_str(), nullptr, 10);
+    window = image_window_of(pid);
 }
 
 program_run::~program_run()
@@ -413,6 +443,43 @@ int program_run::quit()
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
+}
+
+// ---- the start page and the canvas on a screen shot ----
+
+namespace {
+constexpr std::uint32_t start_page_grey = 0x969696;
+constexpr std::uint32_t canvas_grey = 0x757575;
+}  // namespace
+
+bool find_start_page(const screen_shot& shot, const client_area& a, int& x, int& y)
+{
+    for (int sy = a.y; sy < a.y + a.height / 2; ++sy)
+        for (int sx = a.x; sx < a.x + a.width / 2; ++sx)
+            if (shot.at(sx, sy) == start_page_grey && shot.at(sx + 1, sy + 1) == start_page_grey &&
+                shot.at(sx - 1, sy) != start_page_grey && shot.at(sx, sy - 1) != start_page_grey) {
+                x = sx;
+                y = sy;
+                return true;
+            }
+    return false;
+}
+
+bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place)
+{
+    for (int y = a.y; y < a.y + a.height; ++y)
+        for (int x = a.x; x < a.x + a.width; ++x) {
+            if (shot.at(x - 1, y) != canvas_grey || shot.at(x, y - 1) != canvas_grey || shot.at(x, y) != 0xffffff)
+                continue;
+            int right = x;
+            while (shot.at(right + 1, y) != canvas_grey && right < a.x + a.width)
+                ++right;
+            place.left = x;
+            place.top = y;
+            place.zoom = double(right - x + 1) / picture_width;
+            return place.zoom > 0.1;
+        }
+    return false;
 }
 
 }  // namespace desktop_test

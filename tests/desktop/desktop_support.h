@@ -5,9 +5,11 @@
 
 #include "platform/backend/backend.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace desktop_test {
@@ -129,8 +131,14 @@ struct client_area {
 };
 client_area area_of(unsigned long window);
 
+// The program's visible top-level windows, and its image window (the
+// first visible one larger than 200 x 200; 0 when none shows in the time).
+std::vector<unsigned long> visible_windows_of(int pid);
+unsigned long image_window_of(int pid, int timeout_ms = 10000);
+
 // A copy of the program started in its own program folder with the given
-// arguments; window is its first visible window (0 when none showed).
+// arguments; window is its image window (0 when none showed). Without a
+// layout.cfg of the test's, the tool box is put at the screen's right edge.
 struct program_run {
     program_run(const std::string& folder, const std::vector<std::string>& args = {});
     ~program_run();
@@ -146,5 +154,35 @@ struct program_run {
     int pid = -1;
     unsigned long window = 0;
 };
+
+// ---- the start page and the canvas on a screen shot ----
+
+// The top left corner of the start page's grey area in a window's client
+// area; false when it does not show.
+bool find_start_page(const screen_shot& shot, const client_area& a, int& x, int& y);
+
+// Where a picture shows on the screen: the white paper rectangle inside the
+// canvas's grey, and its zoom.
+struct picture_place {
+    int left = 0, top = 0;
+    double zoom = 0;
+    int screen_x(double x) const { return left + int(x * zoom); }
+    int screen_y(double y) const { return top + int(y * zoom); }
+};
+// The picture of this width on the canvas; false when none shows.
+bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place);
+
+// Takes screen shots until done() holds, for ten seconds at most (a loaded
+// machine draws late).
+template <typename F>
+bool shot_until(screen_shot& shot, F&& done)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (take_screen_shot(shot) && done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
 
 }  // namespace desktop_test

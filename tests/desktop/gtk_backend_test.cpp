@@ -440,6 +440,28 @@ TEST(GtkDesktop, WindowStylesReachTheWindowManagerHints)
     EXPECT_EQ(normal.find("= 0x2, 0x0, 0x0"), std::string::npos) << normal;
 }
 
+TEST(GtkDesktop, OneScreenPixelIsReadAsShown)
+{
+    ASSERT_TRUE(desktop());
+    recorder r;
+    test_surface s({120, 90, 220, 170}, borderless(), "fp screen pixel");
+    s.fill({0, 0, 100, 80}, navy);
+    s.fill({40, 30, 41, 31}, red);
+    s.present_all();
+    s.show_and_wait(r);
+    pump_for(r, 150);
+    // 0x00BBGGRR, as the colour of a device context reads it
+    auto bgr = [](std::uint32_t rgb) { return ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff); };
+    std::uint32_t colour = 0;
+    // the first frame may still be on its way to the screen
+    for (int i = 0; i < 40 && !(desktop()->read_screen_pixel(s.origin_x + 40, s.origin_y + 30, colour) &&
+                                colour == bgr(red)); ++i)
+        pump_for(r, 50);
+    EXPECT_EQ(colour, bgr(red));
+    ASSERT_TRUE(desktop()->read_screen_pixel(s.origin_x + 41, s.origin_y + 30, colour));
+    EXPECT_EQ(colour, bgr(navy));
+}
+
 TEST(GtkDesktop, ScreenSizesComeFromTheMonitors)
 {
     ASSERT_TRUE(desktop());

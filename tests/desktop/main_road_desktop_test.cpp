@@ -22,49 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t start_page_grey = 0x969696;
-constexpr std::uint32_t canvas_grey = 0x757575;
 constexpr int picture_width = 200, picture_height = 150;
-
-// The top left corner of the start page's grey area.
-bool find_start_page(const screen_shot& shot, const client_area& a, int& x, int& y)
-{
-    for (int sy = a.y; sy < a.y + a.height / 2; ++sy)
-        for (int sx = a.x; sx < a.x + a.width / 2; ++sx)
-            if (shot.at(sx, sy) == start_page_grey && shot.at(sx + 1, sy + 1) == start_page_grey &&
-                shot.at(sx - 1, sy) != start_page_grey && shot.at(sx, sy - 1) != start_page_grey) {
-                x = sx;
-                y = sy;
-                return true;
-            }
-    return false;
-}
-
-// The picture's place on the screen: the white paper rectangle inside the
-// canvas's grey, and its zoom.
-struct picture_place {
-    int left = 0, top = 0;
-    double zoom = 0;
-    int screen_x(double x) const { return left + int(x * zoom); }
-    int screen_y(double y) const { return top + int(y * zoom); }
-};
-
-bool find_picture(const screen_shot& shot, const client_area& a, picture_place& place)
-{
-    for (int y = a.y; y < a.y + a.height; ++y)
-        for (int x = a.x; x < a.x + a.width; ++x) {
-            if (shot.at(x - 1, y) != canvas_grey || shot.at(x, y - 1) != canvas_grey || shot.at(x, y) != 0xffffff)
-                continue;
-            int right = x;
-            while (shot.at(right + 1, y) != canvas_grey && right < a.x + a.width)
-                ++right;
-            place.left = x;
-            place.top = y;
-            place.zoom = double(right - x + 1) / picture_width;
-            return place.zoom > 0.1;
-        }
-    return false;
-}
 
 // At least 8 below 255 in some channel.
 bool marked(std::uint32_t c) { return ((c >> 16) & 0xff) <= 247 || ((c >> 8) & 0xff) <= 247 || (c & 0xff) <= 247; }
@@ -90,17 +48,6 @@ bool wait_for_file(const fs::path& path, int timeout_ms = 10000)
         if (fs::exists(path))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
-template <typename F>
-bool shot_until(screen_shot& shot, F&& done)
-{
-    for (int i = 0; i < 200; ++i) {
-        if (take_screen_shot(shot) && done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }
@@ -156,7 +103,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
         ASSERT_TRUE(program.wait_for_title("w=200 h=150")) << program.title();
 
         picture_place place;
-        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, place); })) << "no picture on the canvas";
+        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, picture_width, place); })) << "no picture on the canvas";
         // Press, 20 moves, release along picture row 75.
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(75)) + " mousedown 1";
@@ -203,7 +150,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
         screen_shot shot;
         picture_place place;
         ASSERT_TRUE(shot_until(shot, [&] {
-            if (!find_picture(shot, area, place))
+            if (!find_picture(shot, area, picture_width, place))
                 return false;
             for (const auto& [x, y] : stroke_points)
                 if (!marked(shot.at(place.screen_x(x), place.screen_y(y))))

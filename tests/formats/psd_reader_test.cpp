@@ -212,6 +212,18 @@ TEST_F(PsdReaderTest, EdgeCases)
                 EXPECT_EQ(b->protect, 1);
                 EXPECT_EQ(b->blend_key, blend_multiply);
             }},
+        {"a second red channel takes the first one's place, over rows spanning two tile rows",
+            [](file& f) {
+                f.layers = {solid_layer(3, 50, 90, 30, 10, 20, 30, 255)};
+                f.layers[0].channels.push_back({0, plane(90, 30, [](int x, int y) { return x + y; })});
+            },
+            [](Pic* p) {
+                Layer* a = p->layer_at(0);
+                EXPECT_EQ(formats_test::argb(a, 3, 50), 0xFF00141Eu);
+                EXPECT_EQ(formats_test::argb(a, 92, 79), 0xFF76141Eu);
+                EXPECT_EQ(formats_test::argb(a, 70, 64), 0xFF51141Eu);
+                EXPECT_EQ(formats_test::argb(a, 2, 64), 0u);
+            }},
         {"an empty rectangle with four PackBits channels opens empty",
             [](file& f) {
                 layer l;
@@ -339,6 +351,17 @@ TEST_F(PsdReaderTest, DamagedAndRefusedFilesFail)
                 for (int i = 0; i < 30; ++i)
                     body += "\xA0\x01";  // a run of 97 bytes in a row of 40
                 f.layers[0].channels[0].packed_override = body;
+            }),
+            "error", "psd.packbits_past_row"},
+        {"a damaged row in a channel that a later one of its id replaces",
+            with([](file& f) {
+                f.layers[0].channels.push_back({0, plane(40, 30, [](int, int) { return 9; })});
+                std::string body;
+                for (int i = 0; i < 30; ++i)
+                    u16(body, 2);
+                for (int i = 0; i < 30; ++i)
+                    body += "\xA0\x01";
+                f.layers[0].channels[1].packed_override = body;
             }),
             "error", "psd.packbits_past_row"},
         {"a 36-byte mask block", with([](file& f) { f.layers[0].mask = mask20(0, 0, 1, 1, 0) + std::string(16, '\0'); }),

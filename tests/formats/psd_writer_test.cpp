@@ -338,6 +338,16 @@ TEST_F(PsdWriterTest, OneWorkerAndAllWriteAndReadTheSame)
         Layer* l = add_layer(pic.get());
         paint_rect(l, 10 * i, 5 * i, 700 - 30 * i, 300 - 7 * i, unsigned(40 * i), 90, unsigned(200 - i), unsigned(255 - 60 * i));
     }
+    // Varied pixels over every tile, the canvas's last partial column of
+    // tiles included: each byte must come back in its place.
+    Layer* varied = add_layer(pic.get());
+    for (int ty = 0; ty < pic->tile_rows; ++ty)
+        for (int tx = 0; tx < pic->tile_columns; ++tx)
+            doc_fixture::fill_tile_with(&app.mgr, varied->base_tile(tx, ty), [&](int x, int y, unsigned char* p) {
+                const std::uint32_t v = std::uint32_t(tx * 64 + x) * 2654435761u ^ std::uint32_t(ty * 64 + y) * 40503u;
+                std::memcpy(p, &v, 4);
+                p[3] |= 1;
+            });
     // A mask painted in some tiles only, and an alpha channel: their planes
     // are filled, coded and read back on the workers too.
     Layer* masked = pic->layer_at(1);
@@ -361,6 +371,12 @@ TEST_F(PsdWriterTest, OneWorkerAndAllWriteAndReadTheSame)
     const std::string shared = save_bytes(pic.get());
     EXPECT_EQ(alone, shared);
     EXPECT_EQ(save_bytes(load_bytes(shared).get()), alone_back);
+    std::unique_ptr<Pic> back = load_bytes(shared);
+    ASSERT_EQ(back->layer_count(), pic->layer_count());
+    for (int i = 0; i < pic->layer_count(); ++i)
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 700; ++x)
+                ASSERT_EQ(argb(back->layer_at(i), x, y), argb(pic->layer_at(i), x, y)) << i << ": " << x << "," << y;
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ public:
 
     std::vector<paint::AppListener*> app_listeners;
     void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) override {}
-    void exec_cmd(int /*id*/) override {}
+    void exec_cmd(int id) override { executed_commands.push_back(id); }
+    std::vector<int> executed_commands;
     bool is_cmd_enabled(int /*id*/) override { return false; }
     int count_views_of_picture(CPicture*) override { return 0; }
     bool open_file(const AnsiString& /*path*/) override { return false; }
@@ -137,6 +138,15 @@ public:
     // The fills' status texts, in order.
     void show_status_text(const AnsiString& text) override { status_texts.push_back(text); }
     std::vector<AnsiString> status_texts;
+    // The right button's layer menu and the view commands: no menu, no
+    // second view, the zoom limits of a program without a zoom list.
+    void popup_layer_menu(CLayer* const*, int, int, int) override {}
+    paint::i_document_view* open_view(CPicture*, int) override { return nullptr; }
+    paint::i_document_view* open_new_view(CPicture* picture) override { return open_view(picture, 0); }
+    void select_next_tab() override {}
+    int open_view_count() override { return current_view() ? 1 : 0; }
+    double get_max_zoom() override { return 16.0; }
+    double get_min_zoom() override { return 1.0 / 16; }
 };
 
 }  // namespace test

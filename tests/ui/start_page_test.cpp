@@ -40,8 +40,12 @@ TEST(PresetSize, ReadsTheFirstThreeDigitRuns)
     const PresetLine cases[] = {
         {"640 x 480", true, 640, 480, -1},
         {"1200 x 1700 350", true, 1200, 1700, 350},
-        {"size: 2480*3508 (300dpi) 7", true, 2480, 3508, 300},
-        {"B5: 2480*3508 (300dpi) 7", true, 5, 2480, 3508},  // the name's digits count too
+        // digits joined to a letter belong to a name, not to the size
+        {"size: 2480*3508 (300dpi) 7", true, 2480, 3508, 7},
+        {"B5: 2480*3508 350", true, 2480, 3508, 350},
+        {"A4 2480 x 3508", true, 2480, 3508, -1},
+        {"2480 x 3508 A4", true, 2480, 3508, -1},
+        {"A4 B5", false, 0, 0, -1},
         {"640", false, 0, 0, -1},
         {"", false, 0, 0, -1},
         {"size x", false, 0, 0, -1},

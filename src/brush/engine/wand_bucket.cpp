@@ -55,6 +55,25 @@ struct work_bitmaps {
     c_bitmap<unsigned char> spare;
 };
 
+// The options of the wand or the bucket; the bucket shares the wand's gap
+// options.
+c_fill_settings fill_settings_of(bool wand)
+{
+    c_fill_settings s;
+    s.all_layers = wand ? wand_use_all_layers : bucket_use_all_layers;
+    s.antialias = wand ? wand_antialias : bucket_antialias;
+    s.expand = wand ? wand_expand : bucket_expand;
+    s.tolerance = wand ? wand_tolerance : bucket_tolerance;
+    s.size = wand ? wand_size : bucket_size;
+    s.use_size = wand ? wand_use_size : bucket_use_size;
+    s.contiguous = wand ? wand_contiguous : bucket_contiguous;
+    s.close_gaps = close_gaps;
+    s.gap_size = close_gap_size;
+    s.use_selection = wand ? wand_use_selection : bucket_use_selection;
+    s.target = wand ? wand_target : bucket_target;
+    return s;
+}
+
 AnsiString at_text(const char* what, int x, int y)
 {
     return AnsiString(what) + " x=" + AnsiString(x) + " y=" + AnsiString(y);
@@ -167,24 +186,14 @@ void BrushEngine::magic_wand_at(int x, int y)
     if (!has_paper(pic) || x < 0 || y < 0 || x >= pic->width || y >= pic->height)
         return;
     c_status_puts status(at_text("マジックワンド", x, y));
+    // Shift forces the gap closing, which only the mask route has.
     if (!wand_antialias && wand_expand == 0 && !close_gaps && !wand_use_selection && wand_target == 0 &&
-        (wand_use_all_layers || !pic->secondary_layer())) {
+        (wand_use_all_layers || !pic->secondary_layer()) && !key_state[key_state_shift]) {
         seed_fill_selection(pic, x, y);
         return;
     }
     work_bitmaps bitmaps(*pic);
-    c_fill_settings settings;
-    settings.all_layers = wand_use_all_layers;
-    settings.antialias = wand_antialias;
-    settings.expand = wand_expand;
-    settings.tolerance = wand_tolerance;
-    settings.size = wand_size;
-    settings.use_size = wand_use_size;
-    settings.contiguous = wand_contiguous;
-    settings.close_gaps = close_gaps;
-    settings.gap_size = close_gap_size;
-    settings.use_selection = wand_use_selection;
-    settings.target = wand_target;
+    c_fill_settings settings = fill_settings_of(true);
     c_set_cursor cursor(500);
     c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, &bitmaps.mask, &bitmaps.spare, settings);
     if (!mask)
@@ -212,19 +221,7 @@ void BrushEngine::bucket_fill_at(int x, int y)
         return;
     c_status_puts status(at_text("バケツ", x, y));
     work_bitmaps bitmaps(*pic);
-    c_fill_settings settings;
-    settings.all_layers = bucket_use_all_layers;
-    settings.antialias = bucket_antialias;
-    settings.expand = bucket_expand;
-    settings.tolerance = bucket_tolerance;
-    settings.size = bucket_size;
-    settings.use_size = bucket_use_size;
-    settings.contiguous = bucket_contiguous;
-    // The bucket shares the wand's gap options.
-    settings.close_gaps = close_gaps;
-    settings.gap_size = close_gap_size;
-    settings.use_selection = bucket_use_selection;
-    settings.target = bucket_target;
+    c_fill_settings settings = fill_settings_of(false);
     c_set_cursor cursor(500);
     c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, &bitmaps.mask, &bitmaps.spare, settings);
     if (!mask)

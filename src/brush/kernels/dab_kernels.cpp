@@ -1,5 +1,7 @@
 #include "brush/kernels/dab_kernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -498,9 +500,22 @@ void dab_stroke_tag(dab_span_context& span)
 {
     auto tag = static_cast<std::uint8_t>(stroke_tag);
     paper_cell* cell = span.cells;
-    for (int i = 0; i < span.count; ++i, ++cell)
+    int i = 0;
+    // Eight cells at a time: a group whose coverage is all zero is passed
+    // over and one covered all over is tagged without a test per cell.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= span.count; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi16(c, zero));
+        if (zeros == 0xFFFF)
+            continue;
+        for (int k = 0; k < 8; ++k)
+            if (zeros == 0 || span.coverage[i + k] != 0)
+                cell[i + k].reference = tag;
+    }
+    for (; i < span.count; ++i)
         if (span.coverage[i] != 0)
-            cell->reference = tag;
+            cell[i].reference = tag;
 }
 
 void dab_line_erase(dab_span_context& span)

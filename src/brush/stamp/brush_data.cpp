@@ -1,5 +1,7 @@
 #include "brush/stamp/brush_data.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 
@@ -49,6 +51,19 @@ private:
 }  // namespace
 
 c_brush_data::c_brush_data(int s) : coverage(s), texture_limit(s) {}
+
+void scale_tip_row(std::uint16_t* out, const std::uint16_t* tip, int count, std::uint32_t opacity)
+{
+    // The low 16 bits of each product, eight at a time.
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity));
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tip + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_mullo_epi16(t, factor));
+    }
+    for (; j < count; ++j)
+        out[j] = static_cast<std::uint16_t>(opacity * tip[j]);
+}
 
 void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& picture, int x, int y, int opacity,
                                const c_brush& brush, bool use_selection)
@@ -112,8 +127,7 @@ void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& 
                 }
             }
         } else {
-            for (int j = 0; j < n; ++j)
-                out[j] = static_cast<std::uint16_t>(c * t[j]);
+            scale_tip_row(out, t, n, c);
         }
     }
 

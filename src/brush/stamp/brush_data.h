@@ -12,6 +12,10 @@ namespace paint {
 
 class c_brush;
 
+// out[j] = the low 16 bits of opacity x tip[j]: a dab row's coverage without
+// selection or texture.
+void scale_tip_row(std::uint16_t* out, const std::uint16_t* tip, int count, std::uint32_t opacity);
+
 class c_brush_data {
 public:
     // Buffers for dabs of up to s x s pixels (the engine's dab limit,

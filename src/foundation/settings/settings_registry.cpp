@@ -168,13 +168,16 @@ void c_config::read_settings()
         }
         // A hand-edited huge value must not make later code allocate
         // gigabytes. The undo count may be set up to 100 in the preferences
-        // although its registration stops at 50 (10 for 30002); the notebook
+        // although its registration stops at 50 (10 for 30002), and the
+        // number of brush sets up to 30 (registered up to 20); the notebook
         // page defaults to the screen size, which may pass 2000.
         int low = p->minimum;
         int high = p->maximum;
         if (p->id == 30002 || p->id == 30003) {
             low = 5;
             high = 100;
+        } else if (p->id == 30540) {
+            high = 30;
         } else if (p->id == 30410) {
             high = std::max(high, screen.width);
         } else if (p->id == 30411) {

@@ -51,7 +51,39 @@ void c_bitmap<unsigned char>::fill_rect(int x, int y, int w, int h, T value)
     if (left >= right || top >= bottom)
         return;
     for (int yy = top; yy < bottom; ++yy)
-        std::fill(row(yy) + left, row(yy) + right, value);
+        set_where_different(row(yy) + left, value, std::size_t(right - left));
+}
+
+namespace {
+
+constexpr std::size_t piece = 64;
+
+bool all_equal(const unsigned char* p, unsigned char value, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != value)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void copy_where_different(unsigned char* dst, const unsigned char* src, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += piece) {
+        const std::size_t len = std::min(piece, n - i);
+        if (std::memcmp(dst + i, src + i, len) != 0)
+            std::memcpy(dst + i, src + i, len);
+    }
+}
+
+void set_where_different(unsigned char* dst, unsigned char value, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; i += piece) {
+        const std::size_t len = std::min(piece, n - i);
+        if (!all_equal(dst + i, value, len))
+            std::memset(dst + i, value, len);
+    }
 }
 
 c_bitmap_shift<unsigned char>::c_bitmap_shift(c_bitmap<unsigned char>* bitmap, int x, int y, int w, int h, bool owns)

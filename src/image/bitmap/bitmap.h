@@ -129,6 +129,12 @@ public:
     bool owns;
 };
 
+// dst := src, and every byte of dst := value, writing only the 64-byte
+// pieces that differ: parts of a fresh zeroed bitmap that stay zero are
+// never written, so they take no memory.
+void copy_where_different(unsigned char* dst, const unsigned char* src, std::size_t n);
+void set_where_different(unsigned char* dst, unsigned char value, std::size_t n);
+
 // Test hook: from 0 to 255, every bitmap made by the constructor that does
 // not clear starts with that value in every byte, so that a test can show
 // what depends on leftovers. -1 (the default) leaves the memory as it comes.

@@ -57,7 +57,7 @@ void c_bitmap<unsigned char>::fill_box(int left, int top, int right, int bottom,
     if (r.empty())
         return;
     for (int y = r.top; y < r.bottom; ++y)
-        std::memset(row(y) + r.left, value, std::size_t(r.right - r.left));
+        set_where_different(row(y) + r.left, value, std::size_t(r.right - r.left));
 }
 
 void c_bitmap<unsigned char>::copy_rect(const c_bitmap& source, int left, int top, int right, int bottom)
@@ -66,7 +66,7 @@ void c_bitmap<unsigned char>::copy_rect(const c_bitmap& source, int left, int to
     if (r.empty())
         return;
     for (int y = r.top; y < r.bottom; ++y)
-        std::memcpy(row(y) + r.left, source.row(y) + r.left, std::size_t(r.right - r.left));
+        copy_where_different(row(y) + r.left, source.row(y) + r.left, std::size_t(r.right - r.left));
 }
 
 void c_bitmap<unsigned char>::clear_where_zero(const c_bitmap& other, int left, int top, int right, int bottom)
@@ -78,7 +78,7 @@ void c_bitmap<unsigned char>::clear_where_zero(const c_bitmap& other, int left, 
         T* d = row(y);
         const T* o = other.row(y);
         for (int x = r.left; x < r.right; ++x)
-            if (!o[x])
+            if (!o[x] && d[x])
                 d[x] = 0;
     }
 }

@@ -1,5 +1,10 @@
 #include "image/blend/alpha_tables.h"
 
+#include <emmintrin.h>
+
+#include <array>
+#include <cstring>
+
 namespace paint {
 
 namespace {
@@ -29,8 +34,77 @@ const unsigned char* identity_alpha_table() { return identity.values; }
 void scale_alpha_by_table(const unsigned char* table, unsigned char* out, const unsigned char* alpha, int stride,
     int count)
 {
+    // A layer's table is an opacity table: its entries are computed sixteen
+    // at a time instead of looked up one by one.
+    const int opacity = table[255];
+    if ((stride == 1 || stride == 4) && count >= 32 && is_opacity_table(table, opacity)) {
+        scale_alpha_by_opacity_sse2(opacity, out, alpha, stride, count);
+        return;
+    }
     for (int k = 0; k < count; ++k)
         out[k] = table[alpha[k * stride]];
+}
+
+bool is_opacity_table(const unsigned char* table, int opacity)
+{
+    using all_tables = std::array<std::array<unsigned char, 256>, 256>;
+    static const all_tables tables = [] {
+        all_tables t{};
+        for (int o = 0; o < 256; ++o)
+            make_opacity_table(t[std::size_t(o)].data(), o);
+        return t;
+    }();
+    return opacity >= 0 && opacity < 256 && std::memcmp(table, tables[std::size_t(opacity)].data(), 256) == 0;
+}
+
+void scale_alpha_by_opacity_scalar(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count)
+{
+    for (int k = 0; k < count; ++k)
+        out[k] = static_cast<unsigned char>(alpha[k * stride] * opacity / 255);
+}
+
+namespace {
+
+// x / 255 for sixteen-bit lanes x = alpha * opacity (at most 65025):
+// (x + 1 + (x >> 8)) >> 8 equals the integer quotient over that whole range,
+// and the sum stays below 65536.
+inline __m128i divide_by_255(__m128i x)
+{
+    const __m128i sum = _mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8));
+    return _mm_srli_epi16(sum, 8);
+}
+
+}  // namespace
+
+void scale_alpha_by_opacity_sse2(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count)
+{
+    const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity));
+    int k = 0;
+    if (stride == 4) {
+        // Sixteen alpha bytes from four loads of four pixels each; the last
+        // load ends 12 bytes past its group's last alpha, so the group must
+        // not be the run's last.
+        const __m128i low_byte = _mm_set1_epi32(0xFF);
+        for (; k + 17 <= count; k += 16) {
+            const unsigned char* a = alpha + 4 * k;
+            const __m128i a0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), low_byte);
+            const __m128i a1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16)), low_byte);
+            const __m128i a2 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 32)), low_byte);
+            const __m128i a3 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 48)), low_byte);
+            const __m128i lo = divide_by_255(_mm_mullo_epi16(_mm_packs_epi32(a0, a1), factor));
+            const __m128i hi = divide_by_255(_mm_mullo_epi16(_mm_packs_epi32(a2, a3), factor));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+        }
+    } else if (stride == 1) {
+        const __m128i zero = _mm_setzero_si128();
+        for (; k + 16 <= count; k += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(alpha + k));
+            const __m128i lo = divide_by_255(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), factor));
+            const __m128i hi = divide_by_255(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), factor));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+        }
+    }
+    scale_alpha_by_opacity_scalar(opacity, out + k, alpha + std::size_t(k) * std::size_t(stride), stride, count - k);
 }
 
 void scale_alpha_by_table_strided(const unsigned char* table, unsigned char* out, const unsigned char* alpha,

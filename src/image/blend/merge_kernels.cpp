@@ -116,31 +116,40 @@ void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, co
 
 // The vector paths compute the scalar bytes exactly; they follow the kernel
 // level setting like the composite kernels.
+namespace {
+
+merge_kernel pick(merge_kernel scalar, merge_kernel sse2, merge_kernel avx2)
+{
+    return !simd_kernels_enabled() ? scalar : avx2_available() ? avx2 : sse2;
+}
+
+}  // namespace
+
 void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (simd_kernels_enabled() ? merge_row_normal_sse2 : merge_row_normal_scalar)(
+    pick(merge_row_normal_scalar, merge_row_normal_sse2, merge_row_normal_avx2)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_multiply(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (simd_kernels_enabled() ? merge_row_multiply_sse2 : merge_row_multiply_scalar)(
+    pick(merge_row_multiply_scalar, merge_row_multiply_sse2, merge_row_multiply_avx2)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (simd_kernels_enabled() ? merge_row_screen_sse2 : merge_row_screen_scalar)(
+    pick(merge_row_screen_scalar, merge_row_screen_sse2, merge_row_screen_avx2)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_add(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    (simd_kernels_enabled() ? merge_row_add_sse2 : merge_row_add_scalar)(
+    pick(merge_row_add_scalar, merge_row_add_sse2, merge_row_add_avx2)(
         out, lower, upper, count, lower_table, upper_table);
 }
 

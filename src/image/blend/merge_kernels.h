@@ -2,7 +2,8 @@
 // (folders, clipping groups, merge down). Arguments: output row, lower row,
 // upper row (4 bytes a pixel; the output may be the lower row itself), pixel
 // count, and the tables the lower and upper alpha go through first. All four
-// bytes of the output are written. They run on the user-interface thread.
+// bytes of the output are written. They keep no state, so the tasks that
+// composite whole tiles run them on the workers.
 #pragma once
 
 namespace paint {
@@ -35,6 +36,15 @@ void merge_row_multiply_sse2(unsigned char* out, const unsigned char* lower, con
 void merge_row_screen_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table);
 void merge_row_add_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+// Eight pixels at a time on processors with AVX2; the same bytes again.
+void merge_row_normal_avx2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_multiply_avx2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_screen_avx2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_add_avx2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table);
 
 // Multiply in single-precision floating point, as merge down does it.

@@ -106,21 +106,40 @@ struct over_op {
     static __m128i alpha(__m128, __m128, __m128 c) { return truncate(shift8(c)); }
 };
 
-// The alpha of four pixels after a table; the identity table (the lower
-// tile of the composition tree, over-compositing) needs no lookups.
-template <bool Identity>
-inline __m128i tabled_alpha(__m128i pixels, const unsigned char* p, const unsigned char* table)
+// How a side's alpha goes through its table: the identity table (the lower
+// tile of the composition tree, over-compositing) needs nothing, an opacity
+// table (a layer's) is computed, any other table is looked up.
+enum class alpha_table { identity, opacity, lookup };
+
+template <alpha_table Kind>
+inline __m128i tabled_alpha(__m128i pixels, const unsigned char* p, const unsigned char* table, __m128i opacity)
 {
-    if constexpr (Identity)
+    if constexpr (Kind == alpha_table::identity) {
         return _mm_srli_epi32(pixels, 24);
-    else
+    } else if constexpr (Kind == alpha_table::opacity) {
+        // alpha * opacity / 255 as (x + 1 + (x >> 8)) >> 8, exact for
+        // x = alpha * opacity <= 65025 (the product fits the low 16 bits of
+        // each lane, whose high 16 bits stay 0).
+        const __m128i x = _mm_mullo_epi16(_mm_srli_epi32(pixels, 24), opacity);
+        return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(x, _mm_set1_epi32(1)), _mm_srli_epi32(x, 8)), 8);
+    } else {
         return _mm_set_epi32(table[p[15]], table[p[11]], table[p[7]], table[p[3]]);
+    }
 }
 
-template <class Op, bool LowerIdentity, bool UpperIdentity>
+alpha_table kind_of(const unsigned char* table)
+{
+    if (table == identity_alpha_table())
+        return alpha_table::identity;
+    return is_opacity_table(table, table[255]) ? alpha_table::opacity : alpha_table::lookup;
+}
+
+template <class Op, alpha_table Lower, alpha_table Upper>
 void merge_groups(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int groups,
     const unsigned char* lt, const unsigned char* ut)
 {
+    const __m128i lower_opacity = _mm_set1_epi32(lt[255]);
+    const __m128i upper_opacity = _mm_set1_epi32(ut[255]);
     const __m128i byte_mask = _mm_set1_epi32(0xFF);
     const __m128i colour_mask = _mm_set1_epi32(0x00FFFFFF);
     for (int g = 0; g < groups; ++g) {
@@ -129,8 +148,8 @@ void merge_groups(unsigned char* out, const unsigned char* lower, const unsigned
         const unsigned char* up = upper + 4 * i;
         const __m128i lv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lp));
         const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up));
-        const __m128i ai = tabled_alpha<LowerIdentity>(lv, lp, lt);
-        const __m128i bi = tabled_alpha<UpperIdentity>(uv, up, ut);
+        const __m128i ai = tabled_alpha<Lower>(lv, lp, lt, lower_opacity);
+        const __m128i bi = tabled_alpha<Upper>(uv, up, ut, upper_opacity);
         const __m128 a = _mm_cvtepi32_ps(ai), b = _mm_cvtepi32_ps(bi);
         const planes d = load_planes(lv), s = load_planes(uv);
         // Lanes with b = 0 may divide by zero; they are replaced below.
@@ -154,14 +173,19 @@ template <class Op>
 void merge_sse2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lt, const unsigned char* ut, merge_kernel scalar)
 {
-    const unsigned char* id = identity_alpha_table();
+    using enum alpha_table;
     const int groups = count / 4;
-    if (lt == id && ut == id)
-        merge_groups<Op, true, true>(out, lower, upper, groups, lt, ut);
-    else if (lt == id)
-        merge_groups<Op, true, false>(out, lower, upper, groups, lt, ut);
+    const alpha_table lk = kind_of(lt), uk = kind_of(ut);
+    if (lk == identity && uk == identity)
+        merge_groups<Op, identity, identity>(out, lower, upper, groups, lt, ut);
+    else if (lk == identity && uk == opacity)
+        merge_groups<Op, identity, opacity>(out, lower, upper, groups, lt, ut);
+    else if (lk == identity)
+        merge_groups<Op, identity, lookup>(out, lower, upper, groups, lt, ut);
+    else if (lk == opacity && uk == opacity)
+        merge_groups<Op, opacity, opacity>(out, lower, upper, groups, lt, ut);
     else
-        merge_groups<Op, false, false>(out, lower, upper, groups, lt, ut);
+        merge_groups<Op, lookup, lookup>(out, lower, upper, groups, lt, ut);
     const int i = groups * 4;
     scalar(out + 4 * i, lower + 4 * i, upper + 4 * i, count - i, lt, ut);
 }

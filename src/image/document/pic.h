@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/ptrvector.h"
@@ -279,6 +280,12 @@ public:
     void composite_tile_into(tile_record* work, int column, int row);
     // A composited tile into the composite image, clipped to the canvas.
     void copy_to_composite(const tile_record* work, int column, int row);
+    // Composites every tile for which wanted(column, row) holds over the
+    // background through the tree, in batches spread over the "blend" pool,
+    // and calls finish(work tile, column, row) for each inside the task that
+    // composited it (finish touches only what belongs to its tile).
+    void composite_in_batches(const std::function<bool(int, int)>& wanted,
+        const std::function<void(const tile_record*, int, int)>& finish);
     // The tile range a pixel rectangle covers once clipped to the canvas.
     void paper_tile_range(int x, int y, int w, int h, int& c0, int& r0, int& c1, int& r1) const;
     // Loads the secondary layer's alpha of tile (column, row) into the paper
@@ -464,6 +471,8 @@ public:
     std::int32_t origin_y = 0;
     // Resolution record as PSD resource 1005 holds it: 600 dpi in 16.16.
     std::int32_t resolution_record[6] = {600 << 16, 1, 1, 600 << 16, 1, 1};
+    // The word an APD file keeps in its header; 0 for a document made here.
+    std::uint16_t apd_header_word = 0;
     std::unique_ptr<Tiles> cached_composite;
     // The perspective grid of the grid rulers; null until placed.
     std::unique_ptr<i_pic_grid> grid;

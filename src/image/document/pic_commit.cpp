@@ -1,6 +1,8 @@
 // Writing the painted paper back into the current layer (or its mask) and
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -185,7 +187,17 @@ void Pic::copy_to_composite(const tile_record* work, int column, int row)
             break;
         const unsigned char* p = work->data + 4 * 64 * i;
         unsigned char* q = dib_row(composite, y + 1) + 3 * (x0 + 1);
-        for (int x = 0; x < count; ++x, p += 4, q += 3) {
+        int x = 0;
+        // Four pixels at a time: their twelve colour bytes in three words.
+        static_assert(std::endian::native == std::endian::little);
+        for (; x + 4 <= count; x += 4, p += 16, q += 12) {
+            std::uint32_t px[4];
+            std::memcpy(px, p, sizeof px);
+            const std::uint32_t words[3] = {(px[0] & 0xFFFFFF) | (px[1] << 24), ((px[1] >> 8) & 0xFFFF) | (px[2] << 16),
+                ((px[2] >> 16) & 0xFF) | (px[3] << 8)};
+            std::memcpy(q, words, sizeof words);
+        }
+        for (; x < count; ++x, p += 4, q += 3) {
             q[0] = p[0];
             q[1] = p[1];
             q[2] = p[2];
@@ -233,31 +245,53 @@ void Pic::recomposite_dirty(int mask)
                 recomposite_tile(c, r, mask);
         return;
     }
-    // The same as recomposite_tile tile by tile, but the matching tiles go
-    // through the tree in batches, one pool run per batch: each task fills a
-    // work tile with the background, blends it and finishes it (composite
-    // copy, record, reduced copies). Eight tiles per processor keep every
-    // worker busy and pay for the wake-up once per batch; measured in
-    // bench/page_recomposite_bench.
+    composite_in_batches([&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; },
+        [this](const tile_record* work, int c, int r) { finish_tile(this, work, c, r); });
+}
+
+void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
+    const std::function<void(const tile_record*, int, int)>& finish)
+{
+    // The same as compositing tile by tile. Where tiles may be composited
+    // apart, every wanted tile is a task of one pool run (each with a work
+    // tile of its own), so the wake-up is paid once and threads take tiles
+    // as they come free. Otherwise the wanted tiles go through the tree in
+    // batches, one pool run per batch: each task fills a work tile with the
+    // background, blends it and finishes it; eight tiles per processor keep
+    // every worker busy. Measured in bench/page_recomposite_bench.
     c_task_mgr* pool = get_task_mgr("blend");
+    if (pool && LayerNode::tiles_compose_apart(this)) {
+        std::vector<int> all_columns, all_rows;
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c)
+                if (wanted(c, r)) {
+                    all_columns.push_back(c);
+                    all_rows.push_back(r);
+                }
+        const int n = int(all_columns.size());
+        if (n >= pool->worker_count() + 1) {
+            tree->compose_root_tiles_apart(pool, this, all_columns.data(), all_rows.data(), n, background.data, finish);
+            return;
+        }
+    }
     const int batch = pool ? std::max(32, 8 * (pool->worker_count() + 1)) : 32;
     std::vector<std::unique_ptr<work_tile>> work;
     std::vector<tile_record*> tiles;
     std::vector<int> columns, rows;
-    const std::function<void(int)> finish = [&](int i) {
-        finish_tile(this, tiles[std::size_t(i)], columns[std::size_t(i)], rows[std::size_t(i)]);
+    const std::function<void(int)> finish_one = [&](int i) {
+        finish(tiles[std::size_t(i)], columns[std::size_t(i)], rows[std::size_t(i)]);
     };
     auto flush = [&] {
         const int n = int(columns.size());
         if (n == 0)
             return;
-        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n, background.data, &finish);
+        tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n, background.data, &finish_one);
         columns.clear();
         rows.clear();
     };
     for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {
-            if (!(tile_info(c, r)->change_bits & mask))
+            if (!wanted(c, r))
                 continue;
             if (work.size() == columns.size()) {
                 work.push_back(std::make_unique<work_tile>(tile_mgr));
@@ -277,13 +311,18 @@ int Pic::recomposite_all()
     // composite image; the time is that of the whole pass.
     if (!tree)
         rebuild_tree();
-    work_tile work(tile_mgr);
     const std::uint32_t start = timeGetTime();
-    for (int r = 0; r < tile_rows; ++r)
-        for (int c = 0; c < tile_columns; ++c) {
-            composite_tile_into(&work.tile, c, r);
-            copy_to_composite(&work.tile, c, r);
-        }
+    if (show_current_only) {
+        work_tile work(tile_mgr);
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c) {
+                composite_tile_into(&work.tile, c, r);
+                copy_to_composite(&work.tile, c, r);
+            }
+    } else {
+        composite_in_batches([](int, int) { return true; },
+            [this](const tile_record* work, int c, int r) { copy_to_composite(work, c, r); });
+    }
     const int elapsed = int(timeGetTime() - start);
     debug_print(AnsiString("blend time:") + AnsiString(elapsed));
     return elapsed;

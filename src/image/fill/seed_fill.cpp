@@ -366,6 +366,12 @@ bool channel_target(const Pic* doc, const c_fill_settings& s) { return s.target 
 
 bool can_search(const Pic* doc) { return doc && doc->paper() && (doc->secondary_layer() || doc->current_layer()); }
 
+// A seed outside the picture has nothing to grow from (and no colour to read).
+bool can_search_from(const Pic* doc, int x, int y)
+{
+    return can_search(doc) && x >= 0 && y >= 0 && x < doc->width && y < doc->height;
+}
+
 // The wall mask of the wall route.
 void build_walls(c_bitmap<unsigned char>& walls, Pic* doc, int x, int y, const c_fill_settings& s)
 {
@@ -502,7 +508,7 @@ void build_composite_walls(c_bitmap<unsigned char>& walls, Pic* doc, std::uint32
 void seed_fill_selection(Pic* doc, int x, int y)
 {
     c_set_cursor cursor(500);
-    if (!can_search(doc) || x < 0 || y < 0 || x >= doc->width || y >= doc->height)
+    if (!can_search_from(doc, x, y))
         return;
     const unsigned char value = key_state[key_state_alt] ? 0 : 255;
     services().show_status_text("マジックワンド1");
@@ -529,7 +535,7 @@ c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, i
 {
     if (s.close_gaps || key_state[key_state_shift])
         return seed_fill_mask_closing(cursor, doc, x, y, mask, spare, s);
-    if (!can_search(doc))
+    if (!can_search_from(doc, x, y))
         return nullptr;
     set_region(doc, x, y, s);
     const int margin = margin_of(s);
@@ -562,7 +568,7 @@ c_bitmap<unsigned char>* seed_fill_mask_closing(c_set_cursor* cursor, Pic* doc, 
                                                 c_bitmap<unsigned char>* mask, c_bitmap<unsigned char>* spare,
                                                 c_fill_settings& s)
 {
-    if (!can_search(doc))
+    if (!can_search_from(doc, x, y))
         return nullptr;
     set_region(doc, x, y, s);
     const int margin = margin_of(s);
@@ -581,8 +587,8 @@ c_bitmap<unsigned char>* seed_fill_mask_closing(c_set_cursor* cursor, Pic* doc, 
     const std::uint32_t dilated = timeGetTime();
     v.erode_rect(g, b, R[0], R[2], R[1], R[3]);
     const std::uint32_t eroded = timeGetTime();
-    // B: the closed walls plus what is reachable inside them.
-    b.copy_rect(v, R[0], R[2], R[1], R[3]);
+    // B, left as a copy of V by the erosion: the closed walls plus what is
+    // reachable inside them.
     fill_over_walls(v, &b, x, y, s, cursor, nullptr);
     // V: the closed walls plus what is reachable through the open walls.
     fill_over_walls(walls, &v, x, y, s, cursor, nullptr);

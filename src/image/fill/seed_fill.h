@@ -190,8 +190,8 @@ void seed_fill_selection(Pic* doc, int x, int y);
 // The mask fill with its finishing steps (antialias, expand); close gaps or
 // Shift take the gap-closing variant. mask and spare are document-sized
 // bitmaps from the zeroed constructor; the one holding the result comes
-// back (null when nothing could be searched), meaningful inside
-// settings.result.
+// back (null when nothing could be searched or the seed lies outside the
+// picture), meaningful inside settings.result.
 c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, int y, c_bitmap<unsigned char>* mask,
                                         c_bitmap<unsigned char>* spare, c_fill_settings& settings);
 // The gap-closing variant: a second fill over the walls closed by a disc

@@ -132,7 +132,108 @@ public:
     int index = 0;
 };
 
+// One picture tile from start to end on one thread: the background, the
+// folder and clipping-group composites below it, the blend of every
+// top-level layer, then the finishing step.
+class c_compose_tile : public c_task {
+public:
+    c_compose_tile(LayerNode* root, Pic* doc, t_tile<64, 4>* tile, int column, int row)
+        : root(root), doc(doc), tile(tile), column(column), row(row)
+    {
+    }
+    void run() override
+    {
+        if (fill)
+            std::memcpy(tile->data, fill, tile_sizes<64, 4>::full);
+        root->compose_root_alone(doc, tile, column, row);
+        if (finish)
+            (*finish)(index);
+    }
+
+    LayerNode* root;
+    Pic* doc;
+    t_tile<64, 4>* tile;
+    int column, row;
+    const unsigned char* fill = nullptr;
+    const std::function<void(int)>* finish = nullptr;
+    int index = 0;
+};
+
+// The same with a work tile of its own, taken from the document's manager
+// for the task's duration and handed to finish with the tile's place.
+class c_compose_scratch_tile : public c_task {
+public:
+    c_compose_scratch_tile(LayerNode* root, Pic* doc, int column, int row, const unsigned char* fill,
+        const LayerNode::tile_finish* finish)
+        : root(root), doc(doc), column(column), row(row), fill(fill), finish(finish)
+    {
+    }
+    void run() override
+    {
+        // The scratch records give their buffers back however the task
+        // ends; one of them holds the work tile.
+        scratch_tiles scratch(doc->tile_mgr);
+        t_tile<64, 4>* work = &scratch.objects;
+        doc->tile_mgr->alloc(work);
+        std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
+        root->compose_root_alone(doc, work, column, row);
+        (*finish)(work, column, row);
+    }
+
+    LayerNode* root;
+    Pic* doc;
+    int column, row;
+    const unsigned char* fill;
+    const LayerNode::tile_finish* finish;
+};
+
+void check_plain_work_tile(const t_tile<64, 4>* tile)
+{
+    if (!tile_has_data(tile) || tile->kind > tile_kind_raw_fixed || tile->type != tile_type_full)
+        throw Exception("error", "layer_node.work_tile_not_plain");  // a work tile is plain pixels
+}
+
 }  // namespace
+
+void LayerNode::compose_whole_tiles(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* const* picture_tiles,
+    const int* columns, const int* rows, int count, const unsigned char* background,
+    const std::function<void(int)>* finish)
+{
+    for (int i = 0; i < count; ++i)
+        check_plain_work_tile(picture_tiles[i]);
+    prepare_clip_caches(doc);
+    std::vector<std::unique_ptr<c_compose_tile>> tasks;
+    tasks.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        tasks.emplace_back(new c_compose_tile(this, doc, picture_tiles[i], columns[i], rows[i]));
+        tasks.back()->keep = 1;
+        tasks.back()->fill = background;
+        tasks.back()->finish = finish;
+        tasks.back()->index = i;
+        pool->add_task(tasks.back().get());
+    }
+    pool->execute();
+}
+
+void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
+    const unsigned char* background, const tile_finish& finish)
+{
+    prepare_clip_caches(doc);
+    // A pool run per part bounds the task objects of a huge picture; a page
+    // takes one or two.
+    constexpr int part = 16384;
+    for (int first = 0; first < count; first += part) {
+        const int n = count - first < part ? count - first : part;
+        std::vector<std::unique_ptr<c_compose_scratch_tile>> tasks;
+        tasks.reserve(std::size_t(n));
+        for (int i = first; i < first + n; ++i) {
+            tasks.emplace_back(new c_compose_scratch_tile(this, doc, columns[i], rows[i], background, &finish));
+            tasks.back()->keep = 1;
+            pool->add_task(tasks.back().get());
+        }
+        pool->execute();
+    }
+}
 
 void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, layer); }
 
@@ -252,7 +353,10 @@ void LayerNode::compose(Pic* doc, int column, int row)
 void LayerNode::compose_clip_group(Pic* doc, int column, int row)
 {
     if (clipped.empty()) {
-        layer->clip_cache.reset();
+        // Read before it is written: tiles composited at once on several
+        // threads all find it gone already (prepare_clip_caches).
+        if (layer->clip_cache)
+            layer->clip_cache.reset();
         return;
     }
     if (!layer->clip_cache)
@@ -296,6 +400,16 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
         compose_root_tiles(doc, &picture_tile, &column, &row, 1);
         return;
     }
+    compose_root_on(pool, doc, picture_tile, column, row);
+}
+
+void LayerNode::compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
+{
+    compose_root_on(nullptr, doc, picture_tile, column, row);
+}
+
+void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
+{
     for (LayerNode* base : bases)
         base->compose(doc, column, row);
     t_tile_w<64, 4> out(picture_tile);
@@ -324,11 +438,61 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
     }
 }
 
+bool LayerNode::tiles_compose_apart(const Pic* doc)
+{
+    if (doc->float_object || doc->float_object2)
+        return false;
+    for (int i = 0; i < doc->layer_count(); ++i) {
+        const Layer* layer = doc->layer_at(i);
+        // A plug-in's merge has only ever run on this thread.
+        if (layer->blend_func)
+            return false;
+        const LayerImage* image = layer->image.get();
+        if (image->float_object)
+            return false;
+        for (const c_vec_object* object : image->objects)
+            if (object)
+                return false;
+    }
+    return true;
+}
+
+void LayerNode::prepare_clip_caches(Pic* doc)
+{
+    for (LayerNode* child : children) {
+        if (!child->layer->effective_visible)
+            continue;
+        if (child->clipped.empty())
+            child->layer->clip_cache.reset();
+        else if (!child->layer->clip_cache)
+            child->layer->clip_cache = std::make_unique<Tiles>(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
+        child->prepare_clip_caches(doc);
+    }
+}
+
 void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns,
     const int* rows, int count, const unsigned char* background, const std::function<void(int)>* finish)
 {
     if (count <= 0)
         return;
+    c_task_mgr* pool = get_task_mgr("blend");
+    if (!pool) {
+        // On one thread each tile is done whole before the next, so its
+        // layers' pixels are still in the cache for the blend.
+        for (int i = 0; i < count; ++i) {
+            check_plain_work_tile(picture_tiles[i]);
+            c_compose_tile task(this, doc, picture_tiles[i], columns[i], rows[i]);
+            task.fill = background;
+            task.finish = finish;
+            task.index = i;
+            task.run();
+        }
+        return;
+    }
+    if (count >= processors_for(pool) && tiles_compose_apart(doc)) {
+        compose_whole_tiles(pool, doc, picture_tiles, columns, rows, count, background, finish);
+        return;
+    }
     // Per tile: where its pixels are written and the layers to blend there.
     struct tile_job {
         unsigned char* dest = nullptr;
@@ -346,9 +510,7 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
             for (LayerNode* base : bases)
                 base->compose(doc, column, row);
             t_tile<64, 4>* picture_tile = picture_tiles[i];
-            if (!tile_has_data(picture_tile) || picture_tile->kind > tile_kind_raw_fixed
-                || picture_tile->type != tile_type_full)
-                throw Exception("error", "layer_node.work_tile_not_plain");  // a work tile is plain pixels
+            check_plain_work_tile(picture_tile);
             jobs[std::size_t(i)].dest = picture_tile->data;
             for (LayerNode* node : bases) {
                 Layer* layer = node->layer;
@@ -373,20 +535,6 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
 
     // A tile with nothing to blend and no background to fill is done.
     auto has_work = [&](const tile_job& job) { return background || finish || !job.runs.empty(); };
-    c_task_mgr* pool = get_task_mgr("blend");
-    if (!pool) {
-        for (int i = 0; i < count; ++i) {
-            tile_job& job = jobs[std::size_t(i)];
-            if (!has_work(job))
-                continue;
-            c_blend_layers task(job.dest, 0, tile_pixel_count, &job.runs);
-            task.fill = background;
-            task.finish = finish;
-            task.index = i;
-            task.run();
-        }
-        return;
-    }
     // Whole tiles per task when there are enough tiles to go round (each
     // task then finishes its tile too), else each tile in ranges of
     // 4096 / (processors per tile) + 1 pixels and the tiles finished here

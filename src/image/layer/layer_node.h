@@ -54,9 +54,12 @@ public:
     // already holds the background. Called on the root.
     void compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
     // compose_root for count picture tiles at once (tile i at columns[i],
-    // rows[i]): the layers' sources of every tile are made ready on this
-    // thread, then one pool run blends them, a whole tile per task when there
-    // are at least as many tiles as processors, else each tile in ranges.
+    // rows[i]). Without a pool each tile is done whole, one after the other.
+    // With at least as many tiles as processors and tiles_compose_apart, one
+    // pool run does each tile whole in a task of its own (folder and
+    // clipping-group composites too). Otherwise the layers' sources of every
+    // tile are made ready on this thread, then one pool run blends them, each
+    // tile in ranges when there are fewer tiles than processors.
     // The same pixels as compose_root tile by tile. With a background, each
     // picture tile is first filled with it by the task that blends it (the
     // tiles then need only a buffer); with finish, finish(i) is called once
@@ -65,6 +68,32 @@ public:
     // touch only what belongs to tile i).
     void compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns, const int* rows,
         int count, const unsigned char* background = nullptr, const std::function<void(int)>* finish = nullptr);
+
+    // compose_root on this thread alone, the layers blended one after the
+    // other over the whole tile. The whole-tile tasks run it on the workers.
+    void compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // Whether compositing a tile touches only that tile's records, so that
+    // tiles may be composited whole on several threads at once: no floating
+    // object and no attached object anywhere (drawing those shares state),
+    // and no layer blended by a plug-in (whose merge is not known to be
+    // safe off this thread).
+    static bool tiles_compose_apart(const Pic* doc);
+    // Gives every visible node with clipped layers its clip-group cache and
+    // takes it from those without, as compose_clip_group would, before the
+    // tiles are composited on several threads.
+    void prepare_clip_caches(Pic* doc);
+
+    // What is done with a composited picture tile: given the work tile that
+    // holds it and its column and row.
+    using tile_finish = std::function<void(const t_tile<64, 4>*, int, int)>;
+    // For documents where tiles_compose_apart holds: composites count tiles
+    // (tile i at columns[i], rows[i]) over the background (a whole tile of
+    // pixels) in one pool run, each tile whole in a task of its own with a
+    // work tile from the document's manager that it gives back after
+    // finish. The tasks are taken one by one as threads come free, so a
+    // worker that the system holds back delays only its own tiles.
+    void compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
+        const unsigned char* background, const tile_finish& finish);
 
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root
@@ -87,6 +116,17 @@ public:
     // with the layers batched gave 296, and one run per row of tiles
     // (compose_root_tiles) 653.
     static pool_split split;
+
+private:
+    // compose_root with the blend of each layer spread over the pool, or on
+    // this thread alone when pool is null.
+    void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // compose_root_tiles with one pool task per tile, each task doing the
+    // whole of its tile (folder and clipping-group composites, blend,
+    // finish); for documents where tiles_compose_apart holds and at least as
+    // many tiles as processors.
+    void compose_whole_tiles(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* const* picture_tiles, const int* columns,
+        const int* rows, int count, const unsigned char* background, const std::function<void(int)>* finish);
 };
 
 // One run of pixels of one picture tile blended with one layer's settings.

@@ -47,10 +47,28 @@ void fill_whole(c_bitmap<unsigned char>& scratch, int w, int h, unsigned char va
     scratch.fill_rect(0, 0, w, h, value);
 }
 
+// Only what differs is written, so the untouched parts of fresh bitmaps
+// stay unwritten.
 void copy_back(c_bitmap<unsigned char>& bm, const c_bitmap<unsigned char>& scratch)
 {
     for (int y = 0; y < bm.height; ++y)
-        std::memcpy(bm.row(y), scratch.row(y), bm.width);
+        copy_where_different(bm.row(y), scratch.row(y), bm.width);
+}
+
+// value over every pixel outside the block range.
+void fill_outside(c_bitmap<unsigned char>& bm, const block_range& range, unsigned char value)
+{
+    const int w = int(bm.width), h = bm.height;
+    if (range.c0 > range.c1 || range.r0 > range.r1) {
+        bm.fill_rect(0, 0, w, h, value);
+        return;
+    }
+    const int x0 = range.c0 * 64, x1 = std::min(w, (range.c1 + 1) * 64);
+    const int y0 = range.r0 * 64, y1 = std::min(h, (range.r1 + 1) * 64);
+    bm.fill_rect(0, 0, w, y0, value);
+    bm.fill_rect(0, y1, w, h - y1, value);
+    bm.fill_rect(0, y0, x0, y1 - y0, value);
+    bm.fill_rect(x1, y0, w - x1, y1 - y0, value);
 }
 
 // Spreads each pixel of the block over the disk, limited by the neighbours
@@ -194,10 +212,18 @@ void c_bitmap<unsigned char>::erode_rect(int r, c_bitmap& scratch, int x0, int y
 {
     if (r < 0 || int(scratch.width) < int(width) || scratch.height < height)
         throw Exception("error", "mask.erode_bad_scratch");
-    fill_whole(scratch, int(width), height, 255);
     const block_range range = exclusive_range(*this, x0, y0, x1, y1);
     TileProp flags(blocks_for(int(width)), blocks_for(height));
     flag_blocks(*this, range, flags);
+    // The minimum starts from 255 wherever it is taken: outside the range
+    // and over the blocks near data (the disc reaches no further than the
+    // next block). The other blocks of the range become 0 below, so a fresh
+    // scratch is never written there.
+    fill_outside(scratch, range, 255);
+    for (int row = range.r0; row <= range.r1; ++row)
+        for (int column = range.c0; column <= range.c1; ++column)
+            if (tile_near_data(column, row, flags))
+                fill_blocks(scratch, {column, column, row, row}, 255);
     std::unique_ptr<c_bitmap> kernel(make_disc_kernel(r));
     for (int row = range.r0; row <= range.r1; ++row)
         for (int column = range.c0; column <= range.c1; ++column) {

@@ -30,6 +30,7 @@ void t_tile_mgr<S, N>::alloc(t_tile<S, N>* tile)
     if (!tile || tile->data)
         return;
     const int size = tile_sizes<S, N>::of_type(tile->type);
+    std::lock_guard<std::mutex> hold(lock_);
     ptrvector<unsigned char>& pool = pool_for(tile->type);
     unsigned char* buffer;
     if (!pool.empty()) {
@@ -51,6 +52,7 @@ void t_tile_mgr<S, N>::release(t_tile<S, N>* tile)
     // A one-bit or eight-bit buffer shorter than its type (only a damaged
     // record could hold one) is freed rather than handed out again.
     const int type_size = tile_sizes<S, N>::of_type(tile->type);
+    std::lock_guard<std::mutex> hold(lock_);
     if (tile->type == tile_type_bits && tile->data_size >= type_size)
         bit_pool_.push_back(tile->data);
     else if (tile->type == tile_type_alpha && tile->data_size >= type_size)

@@ -1,9 +1,12 @@
 // Tile managers: pools of tile buffers. Painting, compositing and undo create
 // and drop thousands of tiles; the managers keep the freed buffers so the
-// general heap is rarely touched. Used on the user-interface thread only.
+// general heap is rarely touched. Taking and giving back buffers is guarded
+// by a lock, so the tasks that composite whole tiles on the workers may take
+// scratch and folder buffers while the user-interface thread waits for them.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 #include "foundation/ptrvector.h"
 #include "image/tiles/tile.h"
@@ -42,6 +45,7 @@ private:
     ptrvector<unsigned char> bit_pool_;
     ptrvector<unsigned char> byte_pool_;
     std::int32_t alloc_count_ = 0;
+    std::mutex lock_;
 };
 
 // Four-channel buffers (layers, composite, floating objects, undo records).

@@ -234,6 +234,12 @@ public:
     virtual void watch_descriptor(int /*fd*/, bool /*watch*/) {}
     // Iconifies the surface (Application->Minimize).
     virtual void minimize_surface(surface_id /*id*/) {}
+    // Makes the surface a dialog of owner (kept above it by the window
+    // manager); 0 removes the owner.
+    virtual void set_owner(surface_id /*id*/, surface_id /*owner*/) {}
+    // The colour (0x00BBGGRR) of one screen pixel as the screen shows it;
+    // false when the screen cannot be read.
+    virtual bool read_screen_pixel(int /*x*/, int /*y*/, std::uint32_t& /*colour*/) { return false; }
 };
 
 // The installed backend; set once at start-up (tests install headless).

@@ -79,7 +79,9 @@ void flush_nothing(png_structp) {}
 // Written files say 96 dots per inch: 3780 pixels per metre.
 constexpr png_uint_32 pixels_per_metre = 3780;
 // Saving favours speed: level 1 writes a page in a fraction of the default
-// level's time for files some 10 to 20 percent larger.
+// level's time for files some 10 to 20 percent larger. Every row takes the
+// "up" filter rather than the best of five tried row by row: a third less
+// time, and on drawn pages (flat colour, line art) smaller files.
 constexpr int compression_level = 1;
 
 }  // namespace
@@ -97,6 +99,7 @@ void write_png(png_structp png, png_infop info, const CxImage& image, std::vecto
     row.resize(std::size_t(w) * channels);
     CxImage& src_image = const_cast<CxImage&>(image);
     png_set_compression_level(png, compression_level);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
         PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_pHYs(png, info, pixels_per_metre, pixels_per_metre, PNG_RESOLUTION_METER);

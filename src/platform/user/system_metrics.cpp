@@ -2,6 +2,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/core/screen_size.h"
+#include "platform/user/window.h"
 
 namespace {
 
@@ -33,4 +34,16 @@ int GetSystemMetrics(int index)
     default:
         return 0;
     }
+}
+
+COLORREF read_screen_pixel(int x, int y)
+{
+    // Drawing reaches the screen at once, as it does on the window system
+    // the program was made for: what is waiting is shown first.
+    platform::present_screen_point(x, y);
+    std::uint32_t colour = 0;
+    if (platform::backend* b = platform::current_backend())
+        if (!b->read_screen_pixel(x, y, colour))
+            colour = 0;
+    return COLORREF(colour & 0xFFFFFF);
 }

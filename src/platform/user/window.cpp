@@ -227,6 +227,21 @@ void present_windows()
     }
 }
 
+void present_screen_point(int x, int y)
+{
+    // Contexts kept open draw without marking their windows: the point is
+    // composed again from what every window holds now.
+    for (HWND top : top_levels()) {
+        if (!top->visible)
+            continue;
+        const POINT o = screen_origin(top);
+        const int cx = x - o.x, cy = y - o.y;
+        if (cx >= 0 && cy >= 0 && cx < top->width() && cy < top->height())
+            mark_dirty(top, RECT{cx, cy, cx + 1, cy + 1});
+    }
+    present_windows();
+}
+
 COLORREF read_window_pixel(HWND hwnd, int x, int y)
 {
     if (!IsWindow(hwnd) || x < 0 || y < 0 || x >= hwnd->width() || y >= hwnd->height())

@@ -119,6 +119,9 @@ surface_id window_surface_id(HWND hwnd);
 HWND window_of_surface(surface_id id);
 // Composes the shown, changed top-level windows and presents them.
 void present_windows();
+// Presents the pixel at a screen point of every shown top-level window as
+// its windows hold it now, so that reading the screen there sees it.
+void present_screen_point(int x, int y);
 // The colour of a client pixel as the screen shows it (children included);
 // CLR_INVALID outside the window.
 COLORREF read_window_pixel(HWND hwnd, int x, int y);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/backend/backend.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/vcl_hooks.h"
 
@@ -53,7 +54,24 @@ bool TApplication::ProcessMessage(MSG& msg)
         return true;
     }
     bool handled = false;
-    if (OnMessage)
+    // A modal form takes its dialog keys, and its keys reach its controls
+    // without the program's own key routing.
+    TForm* modal = TForm::current_modal();
+    const bool key = msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST;
+    if (modal && key) {
+        // A button pressed by its key reports its handler's error like a
+        // click does, and the form stays.
+        bool taken = false;
+        try {
+            taken = modal->dialog_key(msg);
+        } catch (Exception& e) {
+            HandleException(e);
+            taken = true;
+        }
+        if (taken)
+            return true;
+    }
+    if (OnMessage && !(modal && key))
         OnMessage(msg, handled);
     if (!handled) {
         TranslateMessage(&msg);

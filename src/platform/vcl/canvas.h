@@ -17,6 +17,10 @@ public:
     HDC Handle();
     void SetHandle(HDC dc);
     bool HandleAllocated() const { return dc_ != nullptr; }
+    // Puts the context's own pen, brush and font back and lets go of tool
+    // handles that were replaced while selected; the next drawing selects
+    // the current ones again.
+    void Refresh() { deselect(); }
     TPen* Pen() { return &pen_; }
     TBrush* Brush() { return &brush_; }
     TFont* Font() { return &font_; }

@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/raster.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/vcl/hint_window.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_hooks.h"
 
@@ -52,11 +53,21 @@ bool is_button_up(UINT m) { return m == WM_LBUTTONUP || m == WM_RBUTTONUP || m =
 
 // ---- TControl ----
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+namespace {
+
+int live_controls = 0;
+
+}  // namespace
+
+int TControl::live_count() { return live_controls; }
+
+TControl::TControl(TComponent* owner) : TComponent(owner) { ++live_controls; }
 
 TControl::~TControl()
 {
+    --live_controls;
     destroying_ = true;
+    platform::hint_forget(this);
     if (parent_)
         parent_->RemoveControl(this);
 }
@@ -201,6 +212,7 @@ void TControl::Dispatch(TMessage& m)
     int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
     switch (m.Msg) {
     case WM_LBUTTONDOWN:
+        platform::hint_cancel();
         clicked_ = true;
         MouseDown(mbLeft, shift_from_keys(m.WParam), x, y);
         return;
@@ -236,6 +248,7 @@ void TControl::Dispatch(TMessage& m)
         return;
     case WM_MOUSEMOVE:
         platform::show_control_cursor(this);
+        platform::hint_pointer_moved(this, x, y);
         MouseMove(shift_from_keys(m.WParam), x, y);
         return;
     case WM_CAPTURECHANGED:

@@ -36,6 +36,8 @@ class TControl : public TComponent {
 public:
     explicit TControl(TComponent* owner);
     ~TControl() override;
+    // Controls constructed and not yet destroyed (a leak check for tests).
+    static int live_count();
 
     TWinControl* Parent() const { return parent_; }
     virtual void SetParent(TWinControl* parent);

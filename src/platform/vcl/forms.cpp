@@ -1,11 +1,45 @@
 #include "platform/vcl/forms.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/core/keyboard_state.h"
+#include "platform/user/system_metrics.h"
+#include "platform/user/window.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/edit.h"
+#include "platform/vcl/std_controls.h"
 
 namespace {
+
+// The forms running their modal loops, innermost last.
+std::vector<TForm*>& modal_forms()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+// The windowed controls under parent, depth first in creation order.
+void collect_windowed(TWinControl* parent, std::vector<TWinControl*>& out)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (auto* w = dynamic_cast<TWinControl*>(parent->Controls(i))) {
+            out.push_back(w);
+            collect_windowed(w, out);
+        }
+}
+
+template <class Pick>
+TButton* find_button(TWinControl* parent, Pick pick)
+{
+    std::vector<TWinControl*> all;
+    collect_windowed(parent, all);
+    for (TWinControl* w : all)
+        if (auto* b = dynamic_cast<TButton*>(w); b && pick(b) && b->Visible() && b->Enabled())
+            return b;
+    return nullptr;
+}
 
 // Posted to a form by Release; the form deletes itself on it.
 constexpr UINT CM_RELEASE = 0xB021;
@@ -41,8 +75,82 @@ void TForm::CreateParams(window_create& params)
     params.style.stay_on_top = FormStyle == fsStayOnTop;
 }
 
+void TForm::place_for_showing()
+{
+    if (Position != poScreenCenter && Position != poDesktopCenter)
+        return;
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    SetBounds((sw - width_) / 2, (sh - height_) / 2, width_, height_);
+}
+
+TForm* TForm::current_modal() { return modal_forms().empty() ? nullptr : modal_forms().back(); }
+
+void TForm::select_next(bool forward)
+{
+    std::vector<TWinControl*> all, stops;
+    collect_windowed(this, all);
+    for (TWinControl* w : all)
+        if (w->TabStop && w->CanFocus())
+            stops.push_back(w);
+    if (stops.empty())
+        return;
+    const HWND focus = GetFocus();
+    int at = -1;
+    for (std::size_t i = 0; i < stops.size(); ++i)
+        if (stops[i]->HandleAllocated() && stops[i]->Handle() == focus)
+            at = int(i);
+    const int n = int(stops.size());
+    const int next = at < 0 ? (forward ? 0 : n - 1) : (at + (forward ? 1 : n - 1)) % n;
+    stops[std::size_t(next)]->SetFocus();
+    if (auto* edit = dynamic_cast<TCustomEdit*>(stops[std::size_t(next)]))
+        edit->SelectAll();
+}
+
+bool TForm::dialog_key(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || !HandleAllocated())
+        return false;
+    // Only keys aimed at this form or a control on it.
+    HWND own = Handle();
+    HWND w = msg.hwnd;
+    while (w && w != own)
+        w = GetParent(w);
+    if (!w)
+        return false;
+    TWinControl* focused = nullptr;
+    std::vector<TWinControl*> all;
+    collect_windowed(this, all);
+    for (TWinControl* c : all)
+        if (c->HandleAllocated() && c->Handle() == msg.hwnd)
+            focused = c;
+    switch (msg.wParam) {
+    case VK_RETURN: {
+        if (dynamic_cast<TMemo*>(focused))
+            return false;
+        TButton* button = find_button(this, [](TButton* b) { return b->Default(); });
+        if (!button)
+            return false;
+        button->Click();
+        return true;
+    }
+    case VK_ESCAPE: {
+        TButton* button = find_button(this, [](TButton* b) { return b->Cancel; });
+        if (!button)
+            return false;
+        button->Click();
+        return true;
+    }
+    case VK_TAB:
+        select_next(!(GetKeyState(VK_SHIFT) & 0x8000));
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TForm::Show()
 {
+    place_for_showing();
     SetVisible(true);
     if (HandleAllocated()) {
         BringWindowToTop(Handle());
@@ -145,7 +253,9 @@ int TForm::ShowModal()
         }
     }
     HWND previous = GetActiveWindow();
+    place_for_showing();
     modal_ = true;
+    modal_forms().push_back(this);
     ModalResult = mrNone;
     // The other windows take no input while the form runs.
     std::vector<HWND> disabled;
@@ -159,13 +269,29 @@ int TForm::ShowModal()
         for (HWND w : disabled)
             EnableWindow(w, TRUE);
         modal_ = false;
+        auto& forms = modal_forms();
+        forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
         if (HandleAllocated())
             Hide();
         if (IsWindow(previous))
             SetActiveWindow(previous);
     };
+    // On the desktop the form is a dialog of the window that was active.
+    if (platform::backend* b = platform::current_backend()) {
+        HWND owner = previous;
+        while (owner && GetParent(owner))
+            owner = GetParent(owner);
+        b->set_owner(platform::window_surface_id(own), owner ? platform::window_surface_id(owner) : 0);
+    }
     try {
         Show();
+        // The first control in tab order takes the keys unless one on the
+        // form already has them.
+        bool child_focused = false;
+        for (HWND w = GetFocus(); w && !child_focused; w = GetParent(w))
+            child_focused = w != GetFocus() && w == own;
+        if (!child_focused)
+            select_next(true);
         do {
             Application->HandleMessage();
             if (Application->Terminated)

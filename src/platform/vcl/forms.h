@@ -14,6 +14,7 @@ using TModalResult = int;
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter };
 
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
 using TCloseQueryEvent = std::function<void(TObject* sender, bool& can_close)>;
@@ -42,10 +43,22 @@ public:
     virtual void DoCreate();
     bool Active() const;
     bool Modal() const { return modal_; }
+    // The innermost form running its modal loop, or null.
+    static TForm* current_modal();
+    // Dialog keys of a modal form, asked before a key message is
+    // dispatched: Enter presses the default button (not in a memo), Escape
+    // the cancel button, Tab and Shift+Tab move the focus in creation order
+    // (an edit reached so selects its text). True when the key was taken.
+    bool dialog_key(const MSG& msg);
+    // Moves the focus to the next (or previous) focusable control.
+    void select_next(bool forward);
 
     TModalResult ModalResult = mrNone;
     TFormBorderStyle BorderStyle = bsSizeable;
     TFormStyle FormStyle = fsNormal;
+    // Where Show and ShowModal place the form: as designed (Left, Top), or
+    // centred on the screen.
+    TPosition Position = poDesigned;
     TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
@@ -58,5 +71,6 @@ protected:
 
 private:
     bool close_modal();
+    void place_for_showing();
     bool modal_ = false;
 };

@@ -320,6 +320,22 @@ TEST(DabKernels, StrokeTag_WritesTheLowByteWhereCovered)
     stroke_tag = saved;
     EXPECT_EQ(row.cells[0].reference, 0xFE);
     EXPECT_EQ(row.cells[1].reference, 0);
+
+    // A long row: groups of eight uncovered, covered all over and mixed,
+    // and a tail; other bytes of the cells stay.
+    std::vector<std::uint16_t> coverage(27, 0);
+    for (int i = 8; i < 16; ++i)
+        coverage[std::size_t(i)] = 300;
+    for (int i : {17, 20, 23, 26})
+        coverage[std::size_t(i)] = 1;
+    row_fixture long_row(std::vector<paper_cell>(27, cell_of(100, 1, 2, 3)), coverage);
+    stroke_tag = 7;
+    dab_stroke_tag(long_row.span);
+    stroke_tag = saved;
+    for (int i = 0; i < 27; ++i) {
+        EXPECT_EQ(long_row.cells[std::size_t(i)].reference, coverage[std::size_t(i)] ? 7 : 0) << i;
+        EXPECT_EQ(long_row.cells[std::size_t(i)].a, 100) << i;
+    }
 }
 
 TEST(DabKernels, Border_RingAtBorderOpacityInteriorCapped)

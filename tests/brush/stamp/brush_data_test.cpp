@@ -61,6 +61,24 @@ TEST(BrushData, PlainCoverageIsOpacityTimesTip)
     EXPECT_EQ(stamp.texture_effect, -1);
 }
 
+// Rows of odd lengths in buffers of exactly their size, against the plain
+// product's low 16 bits.
+TEST(BrushData, TipRowsScaleLikeTheProduct)
+{
+    std::uint32_t seed = 7;
+    for (int count : {1, 7, 8, 9, 16, 17, 63})
+        for (std::uint32_t opacity : {0u, 1u, 200u, 255u, 256u}) {
+            std::vector<std::uint16_t> tip(static_cast<std::size_t>(count)), out(tip.size());
+            for (std::uint16_t& v : tip)
+                v = static_cast<std::uint16_t>((seed = seed * 1103515245u + 12345u) >> 16);
+            tip[0] = 255;
+            scale_tip_row(out.data(), tip.data(), count, opacity);
+            for (int j = 0; j < count; ++j)
+                ASSERT_EQ(out[std::size_t(j)], static_cast<std::uint16_t>(opacity * tip[std::size_t(j)]))
+                    << count << " " << opacity << " " << j;
+        }
+}
+
 TEST(BrushData, AntialiasOffCutsAtAQuarterOfTheOpacity)
 {
     c_brush_data stamp(20);

@@ -107,6 +107,61 @@ TEST(PackBits, SizeMatchesWrittenBytesAndDecodesBack)
     }
 }
 
+// The coding rule written the plain way, byte by byte: the fast coder must
+// give exactly these bytes (files written before must not change).
+bytes packbits_by_the_rule(const bytes& in)
+{
+    bytes out;
+    std::size_t p = 0, literal = 0;
+    auto flush = [&] {
+        out.push_back(static_cast<unsigned char>(literal - 1));
+        out.insert(out.end(), in.begin() + std::ptrdiff_t(p - literal), in.begin() + std::ptrdiff_t(p));
+        literal = 0;
+    };
+    while (p < in.size()) {
+        std::size_t run = 1;
+        while (p + run < in.size() && run < 127 && in[p + run] == in[p])
+            ++run;
+        if ((run >= 3 && literal > 0) || literal >= 127)
+            flush();
+        if (run < 3) {
+            ++literal;
+            ++p;
+        } else {
+            out.push_back(static_cast<unsigned char>(1 - int(run)));
+            out.push_back(in[p]);
+            p += run;
+        }
+    }
+    if (literal > 0)
+        flush();
+    return out;
+}
+
+TEST(PackBits, FastCoderGivesTheRuleBytes)
+{
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 400; ++trial) {
+        // Lengths around the coder's 16-byte steps, runs of every length
+        // from pairs to past 127, few or many distinct values.
+        bytes row;
+        const int target = trial < 60 ? trial : int(rng() % 1200);
+        const unsigned values = 1 + rng() % (trial % 3 == 0 ? 3 : 256);
+        while (int(row.size()) < target) {
+            const unsigned char v = static_cast<unsigned char>(rng() % values);
+            const int n = rng() % 4 == 0 ? int(rng() % 300) : 1 + int(rng() % 3);
+            row.insert(row.end(), std::size_t(n), v);
+        }
+        row.resize(std::size_t(target));
+        const bytes expected = packbits_by_the_rule(row);
+        bytes coded(row.size() + row.size() / 127 + 2, 0xEE);
+        const int n = write_packbits(coded.data(), row.data(), int(row.size()));
+        coded.resize(std::size_t(n));
+        ASSERT_EQ(coded, expected) << "trial " << trial;
+        ASSERT_EQ(packbits_size(row.data(), int(row.size())), n) << "trial " << trial;
+    }
+}
+
 TEST(PackBits, DecodesRunsLiteralsAndTheNoOpHeader)
 {
     test::temp_dir dir;

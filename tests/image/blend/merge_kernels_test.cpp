@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/blend/alpha_tables.h"
+#include "image/blend/composite_kernels.h"
 #include "image/blend/blend_reference.h"
 #include "image/blend/over_rows.h"
 #include "platform/core/cpu.h"
@@ -57,14 +58,24 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
         {"multiply sse2", merge_row_multiply_sse2, ref::merge_multiply, ref::merge_alpha},
         {"screen sse2", merge_row_screen_sse2, ref::merge_screen, ref::merge_alpha},
         {"add sse2", merge_row_add_sse2, ref::merge_add, ref::merge_add_alpha},
+        {"normal avx2", merge_row_normal_avx2, ref::merge_normal, ref::merge_alpha},
+        {"multiply avx2", merge_row_multiply_avx2, ref::merge_multiply, ref::merge_alpha},
+        {"screen avx2", merge_row_screen_avx2, ref::merge_screen, ref::merge_alpha},
+        {"add avx2", merge_row_add_avx2, ref::merge_add, ref::merge_add_alpha},
     };
     std::mt19937 rng(11);
     unsigned char half[256];
     make_opacity_table(half, 128);
+    // Opacity tables on either side or both, and a table that is no
+    // opacity table.
+    unsigned char most[256], skewed[256];
+    make_opacity_table(most, 201);
+    for (int i = 0; i < 256; ++i)
+        skewed[i] = static_cast<unsigned char>(i < 128 ? 2 * i : 383 - i);
     const unsigned char* tables[][2] = {{identity_alpha_table(), identity_alpha_table()}, {half, identity_alpha_table()},
-        {identity_alpha_table(), half}};
+        {identity_alpha_table(), half}, {half, most}, {identity_alpha_table(), skewed}};
     for (const row& r : rows) {
-        if (std::strstr(r.name, "sse2") && !sse2_available())
+        if ((std::strstr(r.name, "sse2") && !sse2_available()) || (std::strstr(r.name, "avx2") && !avx2_available()))
             continue;
         for (auto& t : tables) {
             std::vector<unsigned char> lower(65536 * 4), upper(65536 * 4);
@@ -177,13 +188,19 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
         {"multiply", merge_row_multiply_sse2, merge_row_multiply_scalar},
         {"screen", merge_row_screen_sse2, merge_row_screen_scalar},
         {"add", merge_row_add_sse2, merge_row_add_scalar},
+        {"normal avx2", merge_row_normal_avx2, merge_row_normal_scalar},
+        {"multiply avx2", merge_row_multiply_avx2, merge_row_multiply_scalar},
+        {"screen avx2", merge_row_screen_avx2, merge_row_screen_scalar},
+        {"add avx2", merge_row_add_avx2, merge_row_add_scalar},
     };
     unsigned char half[256];
     make_opacity_table(half, 128);
     std::mt19937 rng(21);
-    for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 4095}) {
+    for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 12, 15, 17, 4095}) {
         const std::vector<unsigned char> lower = random_row(count, rng), upper = random_row(count, rng);
         for (const row& r : rows) {
+            if (std::strstr(r.name, "avx2") && !avx2_available())
+                continue;
             std::vector<unsigned char> expected(count * 4), got(count * 4);
             r.scalar(expected.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
             r.vector(got.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
@@ -192,13 +209,15 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
             r.vector(in_place.data(), in_place.data(), upper.data(), count, half, identity_alpha_table());
             ASSERT_EQ(in_place, expected) << r.name << " " << count << " in place";
         }
-        const over_kernel overs[] = {over_rows_scalar, over_rows_sse2};
-        std::vector<unsigned char> results[2];
-        for (int k = 0; k < 2; ++k) {
+        const over_kernel overs[] = {over_rows_scalar, over_rows_sse2, over_rows_avx2};
+        const int paths = avx2_available() ? 3 : 2;
+        std::vector<unsigned char> results[3];
+        for (int k = 0; k < paths; ++k) {
             results[k] = lower;
             overs[k](results[k].data(), results[k].data(), upper.data(), count);
         }
-        ASSERT_EQ(results[1], results[0]) << "over " << count;
+        for (int k = 1; k < paths; ++k)
+            ASSERT_EQ(results[k], results[0]) << "over " << count << " path " << k;
     }
 }
 
@@ -210,6 +229,43 @@ TEST(OverRows, AlphaEdgeCases)
     EXPECT_EQ(row[3], 255);
     EXPECT_EQ(row[7], 128);
     EXPECT_EQ(row[4], 9);
+}
+
+// The computed weights against the formula for every opacity, both strides,
+// runs of odd lengths in buffers of exactly the bytes read; and the table
+// form, which computes only for a true opacity table.
+TEST(AlphaTables, ComputedWeightsEqualTheFormula)
+{
+    std::mt19937 random(0x5ca1e);
+    for (int stride : {1, 4})
+        for (int count : {1, 16, 17, 31, 32, 33, 63, 100, 4096}) {
+            const std::size_t bytes = std::size_t((count - 1) * stride + 1);
+            std::vector<unsigned char> alpha(bytes);
+            for (unsigned char& a : alpha)
+                a = static_cast<unsigned char>(random());
+            alpha.back() = 254;
+            alpha[0] = 255;
+            for (int opacity = 0; opacity < 256; ++opacity) {
+                std::vector<unsigned char> fast(static_cast<std::size_t>(count)), plain(fast), looked(fast);
+                scale_alpha_by_opacity_sse2(opacity, fast.data(), alpha.data(), stride, count);
+                scale_alpha_by_opacity_scalar(opacity, plain.data(), alpha.data(), stride, count);
+                unsigned char table[256];
+                make_opacity_table(table, opacity);
+                scale_alpha_by_table(table, looked.data(), alpha.data(), stride, count);
+                ASSERT_EQ(fast, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
+                ASSERT_EQ(looked, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
+                ASSERT_EQ(int(plain[0]), opacity);
+            }
+        }
+    // A table that is not an opacity table (its last entry alone matches
+    // one) is looked up.
+    unsigned char odd[256];
+    make_opacity_table(odd, 200);
+    odd[10] = 99;
+    EXPECT_FALSE(is_opacity_table(odd, 200));
+    std::vector<unsigned char> alpha(64, 10), out(64);
+    scale_alpha_by_table(odd, out.data(), alpha.data(), 1, 64);
+    EXPECT_EQ(out[63], 99);
 }
 
 TEST(AlphaTables, OpacityTablesAndWeightStreams)

@@ -3,6 +3,7 @@
 // whole-picture pass and the cached partial composites.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,31 @@ TEST_F(PicRecompositeTest, BackgroundColour_RedInTheLowByte_ClippedAtTheCanvasEd
     EXPECT_EQ(composite_at(10, 70), (std::array<int, 3>{117, 117, 117}));
     EXPECT_EQ(composite_at(101, 71), (std::array<int, 3>{117, 117, 117}));
     EXPECT_EQ(pic->tile_info(1, 1)->change_bits, 0);
+}
+
+// Widths that end a tile row on every remainder of four pixels: each pixel
+// up to the canvas edge gets its layer colour, the frame beside it stays.
+TEST_F(PicRecompositeTest, CompositeCopy_EveryPixelUpToTheCanvasEdge)
+{
+    for (int width : {97, 98, 99, 100}) {
+        SCOPED_TRACE(width);
+        make(width, 3);
+        for (int c = 0; c < pic->tile_columns; ++c)
+            doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, 0), [&](int x, int, unsigned char* p) {
+                p[0] = static_cast<unsigned char>(x + 64 * c);
+                p[1] = static_cast<unsigned char>(200 - x);
+                p[2] = static_cast<unsigned char>(7 * x);
+                p[3] = 255;
+            });
+        pic->mark_tile_dirty(nullptr, 0, 0);
+        pic->mark_tile_dirty(nullptr, 1, 0);
+        pic->recomposite_dirty(1);
+        for (int x = 0; x < width; ++x) {
+            const int tx = x % 64;
+            ASSERT_EQ(composite_at(x, 2), (std::array<int, 3>{(7 * tx) % 256, 200 - tx, x % 256})) << x;
+        }
+        EXPECT_EQ(composite_at(width, 1), (std::array<int, 3>{117, 117, 117}));
+    }
 }
 
 TEST_F(PicRecompositeTest, ShowCurrentLayerOnly_EachCallCountsOnceAndShowsTheLayerAlone)
@@ -158,7 +184,8 @@ TEST_F(PicRecompositeTest, RecompositeDirty_InBatchesGivesTheSamePixelsAsTileByT
 }
 
 // Bottom to top: a normal layer, one at opacity 180, a folder at 200 holding
-// two layers, a layer clipped to the folder, one at opacity 128; every layer
+// two layers, a layer clipped to the folder, one at opacity 128 with a mask
+// on every other tile; every layer
 // but the bottom one and the folder in the given mode, every tile a pattern
 // of varied alpha.
 std::unique_ptr<Pic> layered_picture(TileMgr* mgr, int w, int h, blend_key mode)
@@ -193,7 +220,16 @@ std::unique_ptr<Pic> layered_picture(TileMgr* mgr, int w, int h, blend_key mode)
     add(layer_kind_layer, 255);
     add(layer_kind_open_folder, 200);
     add(layer_kind_layer, 255)->clipping = 1;
-    add(layer_kind_layer, 128);
+    // The top layer has a mask over every other tile.
+    Layer* top = add(layer_kind_layer, 128);
+    top->mask = std::make_unique<LayerMask>(top);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            if ((c + r) % 2 == 0) {
+                ensure_tile(*top->mask->tiles, c, r);
+                for (int i = 0; i < tile_pixel_count; ++i)
+                    top->mask->tiles->tile_at(c, r)->data[i] = static_cast<unsigned char>(i * 7 + c);
+            }
     pic->rebuild_tree();
     return pic;
 }
@@ -253,7 +289,46 @@ TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlen
             }
             EXPECT_EQ(display_bytes(*pooled), expected);
             EXPECT_EQ(stale, expected);  // marking alone leaves the pixels
+
+            // The whole-picture pass after opening a file, on the pool: the
+            // same composite image, marks untouched.
+            auto opened = layered_picture(&app.mgr, s.width, s.height, mode);
+            const int count_before = opened->tile_records->records[0].change_count;
+            opened->recomposite_all();
+            const std::vector<unsigned char> composite = display_bytes(*opened);
+            const std::size_t image_bytes = std::size_t(dib_rows(opened->composite.get())) * 3 * opened->composite->width;
+            EXPECT_TRUE(std::equal(composite.begin(), composite.begin() + std::ptrdiff_t(image_bytes), expected.begin()));
+            EXPECT_EQ(opened->tile_records->records[0].change_count, count_before);
         }
+    platform::set_processor_count(0);
+    delete_task_mgr();
+}
+
+// Over blue, green and red 2 a layer of 0 at alpha 128 gives 0 through the
+// vector normal kernel and 1 through its scalar formula, which takes the
+// last pixels of a run. A whole recomposite blends every tile whole, on one
+// processor or many, so every pixel comes out 0 whatever the number of
+// processors.
+TEST_F(PicRecompositeTest, RecompositeDirty_TheSameBytesOnAnyNumberOfProcessors)
+{
+    for (int processors : {1, 2, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << "on " << processors);
+        platform::set_processor_count(processors);
+        delete_task_mgr();
+        make(600, 130);
+        Layer* top = new Layer(pic.get());
+        pic->layers->insert(1, top);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                fill_layer_tile(layer, c, r, {2, 2, 2, 255});
+                fill_layer_tile(top, c, r, {0, 0, 0, 128});
+            }
+        pic->rebuild_tree();
+        pic->recomposite_dirty(1);
+        for (int y = 0; y < 130; y += 3)
+            for (int x = 0; x < 600; ++x)
+                ASSERT_EQ(composite_at(x, y), (std::array<int, 3>{0, 0, 0})) << x << "," << y;
+    }
     platform::set_processor_count(0);
     delete_task_mgr();
 }

@@ -24,9 +24,9 @@ namespace {
 
 using namespace fill_fixture;
 
-const bgra red{0, 0, 255, 255};
-const bgra near_red{0, 0, 235, 255};  // red 20 below
-const bgra clear{0, 0, 0, 0};
+const bgra seed_red{0, 0, 255, 255};
+const bgra seed_near_red{0, 0, 235, 255};  // seed_red 20 below
+const bgra seed_clear{0, 0, 0, 0};
 
 class SeedFill : public ::testing::Test {
 protected:
@@ -79,16 +79,16 @@ private:
 };
 
 // The four ways to search a picture of opaque pixels agree.
-enum class route { layer_colours, composite_colours, layer_walls, composite_walls };
+enum class seed_route { layer_colours, composite_colours, layer_walls, composite_walls };
 
-c_fill_settings route_settings(route r, int tolerance, bool contiguous)
+c_fill_settings seed_route_settings(seed_route r, int tolerance, bool contiguous)
 {
     c_fill_settings s;
     s.tolerance = tolerance;
     s.contiguous = contiguous;
-    s.all_layers = r == route::composite_colours || r == route::composite_walls;
-    // Use selection without a selection takes the wall route and adds no walls.
-    s.use_selection = r == route::layer_walls || r == route::composite_walls;
+    s.all_layers = r == seed_route::composite_colours || r == seed_route::composite_walls;
+    // Use selection without a selection takes the wall seed_route and adds no walls.
+    s.use_selection = r == seed_route::layer_walls || r == seed_route::composite_walls;
     return s;
 }
 
@@ -112,11 +112,11 @@ TEST_F(SeedFill, ToleranceAndContiguityOnEveryRoute)
         {32, true, {"###.....", "###.....", "###.....", "........", "........"}},
         {32, false, {"###.####", "###.####", "###.....", "....####", "########"}},
     };
-    picture(grid, {{'a', red}, {'b', black}, {'c', near_red}});
-    for (route r : {route::layer_colours, route::composite_colours, route::layer_walls, route::composite_walls})
+    picture(grid, {{'a', seed_red}, {'b', black}, {'c', seed_near_red}});
+    for (seed_route r : {seed_route::layer_colours, seed_route::composite_colours, seed_route::layer_walls, seed_route::composite_walls})
         for (const fill_case& c : cases) {
-            c_fill_settings s = route_settings(r, c.tolerance, c.contiguous);
-            EXPECT_EQ(fill(0, 0, s), c.want) << "route " << int(r) << " tolerance " << c.tolerance;
+            c_fill_settings s = seed_route_settings(r, c.tolerance, c.contiguous);
+            EXPECT_EQ(fill(0, 0, s), c.want) << "seed_route " << int(r) << " tolerance " << c.tolerance;
         }
 }
 
@@ -132,13 +132,23 @@ TEST_F(SeedFill, UseSizeKeepsToTheSquareAroundTheSeed)
             ASSERT_EQ(rows[y][x] == '#', x >= 7 && x <= 12 && y >= 7 && y <= 12) << x << "," << y;
     EXPECT_EQ((std::vector<int>{s.result[0], s.result[1], s.result[2], s.result[3]}),
               (std::vector<int>{7, 13, 7, 13}));
+    // A seed outside the picture finds nothing to search.
+    for (auto [x, y] : {std::pair{-1, 3}, std::pair{30, 3}, std::pair{3, -1}, std::pair{3, 30}}) {
+        for (bool all_layers : {false, true}) {
+            c_fill_settings outside;
+            outside.all_layers = all_layers;
+            EXPECT_TRUE(fill(x, y, outside).empty()) << x << "," << y;
+            outside.close_gaps = true;
+            EXPECT_TRUE(fill(x, y, outside).empty()) << x << "," << y;
+        }
+    }
 }
 
 TEST_F(SeedFill, TransparencyOnTheColourAndWallRoutes)
 {
     const bgra alpha32{0, 0, 255, 32}, alpha33{255, 0, 0, 33}, alpha20{0, 255, 0, 20};
     picture({"oots", "gtbt", "gu.t"},
-            {{'o', white}, {'t', clear}, {'s', alpha32}, {'u', alpha33}, {'g', alpha20}, {'b', black}, {'.', clear}});
+            {{'o', white}, {'t', seed_clear}, {'s', alpha32}, {'u', alpha33}, {'g', alpha20}, {'b', black}, {'.', seed_clear}});
     struct transparency_case {
         const char* what;
         int x, y, tolerance;
@@ -150,12 +160,12 @@ TEST_F(SeedFill, TransparencyOnTheColourAndWallRoutes)
         {"opaque seed", 0, 0, 255, false, true, {"##..", "#...", "##.."}},
         // A transparent seed takes every pixel of alpha <= 32 whatever its colour.
         {"transparent seed", 2, 0, 32, false, false, {"..##", "##.#", "#.##"}},
-        // The wall route takes alpha 0 when the seed's alpha is within the tolerance.
-        {"wall route", 0, 1, 32, true, true, {"....", "##..", "#..."}},
-        {"wall route, narrow", 0, 1, 10, true, true, {"....", "#...", "#..."}},
+        // The wall seed_route takes alpha 0 when the seed's alpha is within the tolerance.
+        {"wall seed_route", 0, 1, 32, true, true, {"....", "##..", "#..."}},
+        {"wall seed_route, narrow", 0, 1, 10, true, true, {"....", "#...", "#..."}},
     };
     for (const transparency_case& c : cases) {
-        c_fill_settings s = route_settings(c.walls ? route::layer_walls : route::layer_colours, c.tolerance,
+        c_fill_settings s = seed_route_settings(c.walls ? seed_route::layer_walls : seed_route::layer_colours, c.tolerance,
                                            c.contiguous);
         EXPECT_EQ(fill(c.x, c.y, s), c.want) << c.what;
     }
@@ -183,23 +193,23 @@ TEST_F(SeedFill, ChannelAndSelectionWalls)
 
     // With use selection, selection values above the tolerance stop a layer
     // fill; on the composite the threshold is 32 whatever the tolerance.
-    s = route_settings(route::layer_walls, 100, true);
+    s = seed_route_settings(seed_route::layer_walls, 100, true);
     select_all(0);
     for (int y = 0; y < 3; ++y) {
         pic->selection_bitmap()->at(4, y) = 101;
         pic->selection_bitmap()->at(6, y) = 33;
     }
     EXPECT_EQ(fill(0, 0, s), (std::vector<std::string>{"####....", "####....", "####...."}));
-    s = route_settings(route::composite_walls, 100, true);
+    s = seed_route_settings(seed_route::composite_walls, 100, true);
     EXPECT_EQ(fill(7, 0, s), (std::vector<std::string>{".......#", ".......#", ".......#"}));
 }
 
 TEST_F(SeedFill, SelectionWallsLeaveTransparentPixelsToATransparentSeed)
 {
-    Pic* pic = picture({"ttttb"}, {{'t', clear}, {'b', black}});
+    Pic* pic = picture({"ttttb"}, {{'t', seed_clear}, {'b', black}});
     select_all(0);
     pic->selection_bitmap()->at(2, 0) = 255;
-    c_fill_settings s = route_settings(route::layer_walls, 32, true);
+    c_fill_settings s = seed_route_settings(seed_route::layer_walls, 32, true);
     EXPECT_EQ(fill(0, 0, s), (std::vector<std::string>{"####."}));
 }
 
@@ -240,7 +250,7 @@ TEST_F(SeedFill, ResultRectangleGrowsByTheMarginAndStaysInThePicture)
 
 // 4-connected flood of equal values from (sx, sy); the filled bounding box
 // as left, right, top, bottom.
-std::vector<char> reference_flood(const std::vector<int>& colour, int w, int h, int sx, int sy,
+std::vector<char> seed_reference_flood(const std::vector<int>& colour, int w, int h, int sx, int sy,
                                   std::array<int, 4>& box)
 {
     std::vector<char> in(colour.size(), 0);
@@ -269,7 +279,7 @@ std::vector<char> reference_flood(const std::vector<int>& colour, int w, int h, 
 TEST_F(SeedFill, EveryInstanceFillsWhatAPlainFloodFills)
 {
     const int w = 64, h = 48;
-    const bgra palette[3] = {red, black, white};
+    const bgra palette[3] = {seed_red, black, white};
     std::mt19937 random(1234);
     for (int round = 0; round < 200; ++round) {
         std::vector<int> colour(std::size_t(w * h));
@@ -278,7 +288,7 @@ TEST_F(SeedFill, EveryInstanceFillsWhatAPlainFloodFills)
         Pic* pic = picture(w, h, [&](int x, int y) { return palette[colour[std::size_t(y * w + x)]]; });
         const int sx = int(random() % w), sy = int(random() % h);
         std::array<int, 4> box;
-        const std::vector<char> want = reference_flood(colour, w, h, sx, sy, box);
+        const std::vector<char> want = seed_reference_flood(colour, w, h, sx, sy, box);
         const std::uint32_t seed_layer = layer_seed_color(pic->current_layer(), sx, sy);
         const std::uint32_t seed_composite = composite_seed_color(pic, sx, sy);
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -344,14 +354,14 @@ TEST_F(SeedFill, EveryInstanceFillsWhatAPlainFloodFills)
 
 // ---- many pending spans on a small stack ----
 
-struct grating_run {
+struct seed_grating_run {
     bool complete = false;
     std::int32_t peak = 0;
 };
 
-void* run_grating(void* arg)
+void* seed_run_grating(void* arg)
 {
-    auto* run = static_cast<grating_run*>(arg);
+    auto* run = static_cast<seed_grating_run*>(arg);
     const int n = 400;
     // Every other row holds a post at every other pixel.
     c_bitmap<unsigned char> walls(n, n, c_bitmap<unsigned char>::zeroed);
@@ -374,12 +384,12 @@ void* run_grating(void* arg)
 
 TEST(SeedFillStack, GratingLeavesManySpansPendingOnASmallStack)
 {
-    grating_run run;
+    seed_grating_run run;
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
     pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, run_grating, &run), 0);
+    ASSERT_EQ(pthread_create(&thread, &attr, seed_run_grating, &run), 0);
     pthread_join(thread, nullptr);
     pthread_attr_destroy(&attr);
     EXPECT_TRUE(run.complete);
@@ -422,6 +432,123 @@ TEST(BitmapRects, CombineAndTexture)
     const unsigned char texture[2][3] = {{1, 128, 255}, {255, 1, 128}};
     m.multiply_by_texture(&texture[0][0], 3, 2, 3);
     EXPECT_EQ(std::vector<int>(m.data, m.data + 10), (std::vector<int>{1, 128, 255, 1, 128, 255, 1, 128, 255, 1}));
+}
+
+
+// ---- gap closing against a reference written from the steps ----
+
+namespace closing_reference {
+
+using grid = std::vector<unsigned char>;
+
+grid morph(const grid& in, int w, int h, int r, bool dilate)
+{
+    grid out(in.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int v = dilate ? 0 : 255;
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    // Pixels beyond the picture count for neither.
+                    if (dx * dx + dy * dy > r * r || px < 0 || py < 0 || px >= w || py >= h)
+                        continue;
+                    const int s = in[std::size_t(py * w + px)];
+                    v = dilate ? std::max(v, s) : std::min(v, s);
+                }
+            out[std::size_t(y * w + x)] = (unsigned char)v;
+        }
+    return out;
+}
+
+// Writes 255 into target where a 4-connected flood from the seed over the
+// non-walls reaches.
+void flood(const grid& walls, grid& target, int w, int h, int sx, int sy)
+{
+    if (walls[std::size_t(sy * w + sx)])
+        return;
+    std::vector<char> seen(walls.size(), 0);
+    std::deque<std::pair<int, int>> todo{{sx, sy}};
+    seen[std::size_t(sy * w + sx)] = 1;
+    while (!todo.empty()) {
+        auto [x, y] = todo.front();
+        todo.pop_front();
+        target[std::size_t(y * w + x)] = 255;
+        const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        for (const auto& n : next) {
+            const std::size_t i = std::size_t(n[1] * w + n[0]);
+            if (n[0] >= 0 && n[1] >= 0 && n[0] < w && n[1] < h && !seen[i] && !walls[i]) {
+                seen[i] = 1;
+                todo.push_back({n[0], n[1]});
+            }
+        }
+    }
+}
+
+grid close_and_fill(const grid& walls, int w, int h, int g, int sx, int sy)
+{
+    grid v = morph(morph(walls, w, h, g, true), w, h, g, false);
+    grid b = v;
+    flood(v, b, w, h, sx, sy);
+    flood(walls, v, w, h, sx, sy);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (!b[i])
+            v[i] = 0;
+        v[i] = v[i] ? 0 : 255;
+        if (walls[i])
+            v[i] = walls[i];
+    }
+    grid result(walls.size(), 0);
+    flood(v, result, w, h, sx, sy);
+    return result;
+}
+
+}  // namespace closing_reference
+
+TEST_F(SeedFill, GapClosingMatchesTheReferenceOnBrokenLines)
+{
+    const int w = 64, h = 40, line_top = 18, gap_left = 30;
+    struct line_case {
+        int thickness, gap, radius;
+        bool bridged;
+    };
+    std::vector<line_case> cases;
+    // Thin lines: the disc never bridges an end-to-end gap.
+    for (int thickness : {1, 2})
+        for (int gap : {1, 2, 4})
+            for (int radius = 1; radius <= 8; ++radius)
+                cases.push_back({thickness, gap, radius, false});
+    cases.push_back({3, 4, 3, true});
+    for (const line_case& c : cases) {
+        auto on_line = [&](int x, int y) {
+            return y >= line_top && y < line_top + c.thickness && !(x >= gap_left && x < gap_left + c.gap);
+        };
+        picture(w, h, [&](int x, int y) { return on_line(x, y) ? black : white; });
+        closing_reference::grid walls(std::size_t(w * h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                walls[std::size_t(y * w + x)] = on_line(x, y) ? 255 : 0;
+        const closing_reference::grid want = closing_reference::close_and_fill(walls, w, h, c.radius, 5, 5);
+        c_fill_settings s;
+        s.all_layers = true;
+        s.close_gaps = true;
+        s.gap_size = c.radius;
+        fill(5, 5, s);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(result->at(x, y) != 0, want[std::size_t(y * w + x)] != 0)
+                    << "line " << c.thickness << " gap " << c.gap << " radius " << c.radius << " at " << x << "," << y;
+        // Bridged: nothing below the line is reached.
+        EXPECT_EQ(result->at(5, h - 2) == 0, c.bridged)
+            << "line " << c.thickness << " gap " << c.gap << " radius " << c.radius;
+        if (c.bridged) {
+            // The closed gap stops the fill inside itself: its far row stays
+            // unfilled (the rows toward the seed are filled, as the closed
+            // walls there are reachable).
+            for (int x = gap_left; x < gap_left + c.gap; ++x)
+                EXPECT_EQ(result->at(x, line_top + c.thickness - 1), 0) << "gap pixel " << x;
+        }
+    }
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ public:
     void show_surface(surface_id id, bool visible) override;
     void move_surface(surface_id id, const rect_i& client) override;
     void set_title(surface_id id, const std::string& title) override;
+    void set_owner(surface_id id, surface_id owner) override;
     void frame_offsets(surface_id id, int& left, int& top) override;
     void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
                  const std::vector<rect_i>& dirty) override;
@@ -87,6 +88,7 @@ public:
     void enable_input_method(surface_id id, bool enabled) override;
     void set_text_caret(surface_id id, const rect_i& caret) override;
     bool pointer_position(int& x, int& y) override;
+    bool read_screen_pixel(int x, int y, std::uint32_t& colour) override;
     bool async_key_down(unsigned vk) override;
     system_clipboard* clipboard() override { return clipboard_.get(); }
     void watch_descriptor(int fd, bool watch) override;
@@ -222,6 +224,12 @@ void gtk_desktop::set_title(surface_id id, const std::string& title)
 {
     if (auto* s = find(id))
         s->set_title(title);
+}
+
+void gtk_desktop::set_owner(surface_id id, surface_id owner)
+{
+    if (auto* s = find(id))
+        s->set_owner(owner ? find(owner) : nullptr);
 }
 
 void gtk_desktop::frame_offsets(surface_id id, int& left, int& top)
@@ -360,6 +368,18 @@ void gtk_desktop::set_text_caret(surface_id id, const rect_i& caret)
 {
     if (auto* s = find(id))
         s->set_text_caret(caret);
+}
+
+bool gtk_desktop::read_screen_pixel(int x, int y, std::uint32_t& colour)
+{
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* pixel = root ? gdk_pixbuf_get_from_window(root, x, y, 1, 1) : nullptr;
+    if (!pixel)
+        return false;
+    const guchar* p = gdk_pixbuf_get_pixels(pixel);
+    colour = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+    g_object_unref(pixel);
+    return true;
 }
 
 bool gtk_desktop::pointer_position(int& x, int& y)

@@ -157,6 +157,11 @@ void gtk_surface::set_title(const std::string& title)
     gtk_window_set_title(GTK_WINDOW(window_), valid_utf8(title).c_str());
 }
 
+void gtk_surface::set_owner(const gtk_surface* owner)
+{
+    gtk_window_set_transient_for(GTK_WINDOW(window_), owner ? GTK_WINDOW(owner->window_) : nullptr);
+}
+
 void gtk_surface::client_origin(int& x, int& y)
 {
     x = client_.left;

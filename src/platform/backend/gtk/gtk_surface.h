@@ -42,6 +42,9 @@ public:
     void show(bool visible);
     void move(const rect_i& client);
     void set_title(const std::string& title);
+    // Keeps the window above its owner's as the window manager does for a
+    // dialog; null removes the owner.
+    void set_owner(const gtk_surface* owner);
     void frame_offsets(int& left, int& top);
     void present(const std::uint32_t* pixels, int width, int height, int stride, const std::vector<rect_i>& dirty);
     void set_cursor(GdkCursor* cursor);

@@ -300,6 +300,25 @@ std::uint32_t headless_backend::presented_pixel(surface_id id, int x, int y) con
     return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
 }
 
+bool headless_backend::read_screen_pixel(int x, int y, std::uint32_t& colour)
+{
+    colour = 0;
+    const surface_info* top = nullptr;
+    surface_id top_id = 0;
+    for (const auto& [id, s] : surfaces_) {
+        if (!s.visible || s.minimized || x < s.client.left || y < s.client.top || x >= s.client.right ||
+            y >= s.client.bottom)
+            continue;
+        if (!top || s.raised >= top->raised)
+            top = &s, top_id = id;
+    }
+    if (top) {
+        const std::uint32_t p = presented_pixel(top_id, x - top->client.left, y - top->client.top);
+        colour = p == 0xFFFFFFFF ? 0 : p;
+    }
+    return true;
+}
+
 surface_id headless_backend::create_surface(const rect_i& client, const surface_style& style,
                                             const std::string& title)
 {
@@ -326,8 +345,10 @@ void headless_backend::show_surface(surface_id id, bool visible)
     if (it == surfaces_.end())
         return;
     it->second.visible = visible;
-    if (visible)
+    if (visible) {
         it->second.minimized = false;
+        it->second.raised = ++raise_count_;
+    }
     if (!visible && focused_ == id)
         focused_ = 0;
 }
@@ -403,7 +424,12 @@ void headless_backend::minimize_surface(surface_id id)
         it->second.minimized = true;
 }
 
-void headless_backend::focus_surface(surface_id id) { focused_ = id; }
+void headless_backend::focus_surface(surface_id id)
+{
+    focused_ = id;
+    if (auto it = surfaces_.find(id); it != surfaces_.end())
+        it->second.raised = ++raise_count_;
+}
 
 void headless_backend::screen_size(int& width, int& height)
 {

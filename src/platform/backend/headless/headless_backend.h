@@ -116,10 +116,14 @@ public:
         std::vector<rect_i> last_dirty;     // the rectangles of the last present
         bool input_method = true;           // whether the input method may compose
         bool minimized = false;             // iconified (shown again: false)
+        std::uint64_t raised = 0;           // last shown or focused: the front-most is highest
     };
     const surface_info* surface(surface_id id) const;
     // The presented colour (0x00BBGGRR) or 0xFFFFFFFF outside.
     std::uint32_t presented_pixel(surface_id id, int x, int y) const;
+    // The composed screen: the newest visible surface under the point shows
+    // its presented pixel; the bare screen is black.
+    bool read_screen_pixel(int x, int y, std::uint32_t& colour) override;
     surface_id focused_surface() const { return focused_; }
 
     // The backend interface.
@@ -152,6 +156,25 @@ public:
     void define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
                        int hot_y) override;
 
+    // The pointer on the screen and the buttons held, also outside the
+    // program's windows, as the test sets them (unknown until set).
+    void set_pointer(int x, int y)
+    {
+        pointer_x_ = x;
+        pointer_y_ = y;
+        pointer_known_ = true;
+    }
+    void set_async_key(unsigned vk, bool down) { async_keys_[vk] = down; }
+    bool pointer_position(int& x, int& y) override
+    {
+        ++pointer_queries_;
+        x = pointer_x_;
+        y = pointer_y_;
+        return pointer_known_;
+    }
+    bool async_key_down(unsigned vk) override { return async_keys_.count(vk) && async_keys_[vk]; }
+    int pointer_queries() const { return pointer_queries_; }
+
 private:
     struct expectation {
         modal_request::kind_t kind;
@@ -183,6 +206,7 @@ private:
     std::vector<std::string> modal_log_;
     std::vector<timed_action> actions_;
     std::uint64_t action_order_ = 0;
+    std::uint64_t raise_count_ = 0;
     long idle_spins_ = 0;
     std::deque<std::pair<bool, std::string>> file_answers_;  // (confirmed, path)
     std::vector<file_dialog_request> file_dialogs_;
@@ -193,6 +217,9 @@ private:
     int sound_stops_ = 0;
     std::map<int, cursor_info> cursors_;
     surface_id grab_ = 0;
+    int pointer_x_ = 0, pointer_y_ = 0, pointer_queries_ = 0;
+    bool pointer_known_ = false;
+    std::map<unsigned, bool> async_keys_;
 };
 
 }  // namespace platform

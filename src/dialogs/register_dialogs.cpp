@@ -1,0 +1,112 @@
+#include "dialogs/register_dialogs.h"
+
+#include <memory>
+
+#include "app/accessors.h"
+#include "app/paint_app.h"
+#include "dialogs/custom_form.h"
+#include "dialogs/dialog_sets.h"
+#include "dialogs/option_form.h"
+#include "dialogs/save_web_form.h"
+#include "foundation/services.h"
+#include "foundation/settings/setting_values.h"
+#include "image/document/pic.h"
+#include "image/filter/filter.h"
+
+namespace paint {
+
+void new_image_set::execute(int)
+{
+    int result;
+    {
+        c_modal_topmost scope;
+        result = form.show();
+    }
+    if (result == 1)
+        if (c_paint_app* app = get_app())
+            app->new_image(new_image_width, new_image_height, new_image_resolution, form.image_name);
+}
+
+AnsiString new_image_set::text(const AnsiString& key) const
+{
+    return key == "image name" ? form.image_name : AnsiString();
+}
+
+void amount_set::execute(int command)
+{
+    Pic* picture = get_active_pic();
+    if (!picture)
+        return;
+    int result;
+    {
+        c_modal_topmost scope;
+        result = command == cmd_canvas_size     ? canvas.show()
+                 : command == cmd_select_expand ? selection.show_expand()
+                                                : selection.show_shrink();
+    }
+    if (result != 1)
+        return;
+    if (command == cmd_canvas_size)
+        apply_canvas_size(picture, canvas);
+    else
+        apply_selection_amount(picture, selection.amount, command == cmd_select_expand);
+}
+
+void tone_curve_set::execute(int command)
+{
+    Pic* picture = get_active_pic();
+    c_paint_app* app = get_app();
+    Layer* layer = picture ? picture->current_layer() : nullptr;
+    if (!layer || !app)
+        return;
+    std::unique_ptr<Filter> filter =
+        command == cmd_hsv_curve ? std::make_unique<c_filter_hsv>(layer) : std::make_unique<Filter>(layer);
+    // The idle pass previews the filter while the dialog runs.
+    struct preview_scope {
+        c_paint_app* app;
+        Filter* filter;
+        preview_scope(c_paint_app* a, Filter* f) : app(a), filter(f) { app->preview_filter = f; }
+        ~preview_scope()
+        {
+            if (app->preview_filter == filter)
+                app->preview_filter = nullptr;
+        }
+    } preview(app, filter.get());
+    int result;
+    {
+        c_modal_topmost scope;
+        result = command == cmd_hsv_curve ? form.show_hsv(filter.get()) : form.show_rgb(filter.get());
+    }
+    if (result == 1)
+        filter->commit();
+    else
+        filter->restore();
+}
+
+void save_web_set::execute(int) { run_save_web(get_active_pic()); }
+
+void preferences_set::execute(int) { run_preferences(); }
+
+void custom_window_set::execute(int) { run_custom_window(); }
+
+namespace {
+
+template <class Set>
+std::unique_ptr<dialog_set> make_set()
+{
+    return std::make_unique<Set>();
+}
+
+}  // namespace
+
+void register_dialogs()
+{
+    register_dialog_set({cmd_new_image}, make_set<new_image_set>);
+    register_dialog_set({cmd_canvas_size, cmd_select_expand, cmd_select_shrink}, make_set<amount_set>);
+    register_dialog_set({cmd_tone_curve, cmd_hsv_curve}, make_set<tone_curve_set>);
+    register_dialog_set({cmd_save_web}, make_set<save_web_set>);
+    register_dialog_set({cmd_preferences}, make_set<preferences_set>);
+    register_dialog_set({cmd_custom_window}, make_set<custom_window_set>);
+}
+
+}  // namespace paint

@@ -1,0 +1,51 @@
+#include "ui/setting_binders.h"
+
+#include "foundation/app_globals.h"
+#include "foundation/settings/settings_registry.h"
+#include "ui/check_box.h"
+#include "ui/slider.h"
+
+namespace sgui {
+
+void bind_param(TFPSlider* slider, int id)
+{
+    if (!slider || !settings_registry)
+        return;
+    slider->Tag = id;
+    if (const paint::c_i_param* p = settings_registry->find_int_setting(id)) {
+        slider->caption = p->name;
+        slider->set_int_range(p->minimum, p->maximum);
+        if (p->display_maximum > 0)
+            slider->display_max = p->display_maximum;
+        if (p->target)
+            slider->set_value(*p->target);
+    } else if (const paint::c_d_param* d = settings_registry->find_double_setting(id)) {
+        slider->caption = d->name;
+        slider->set_range(d->minimum, d->maximum);
+        if (d->display_maximum > 0)
+            slider->display_max = d->display_maximum;
+        if (d->target)
+            slider->set_value(*d->target);
+    }
+    slider->Invalidate();
+}
+
+void set_caption(TFPCheckBox* box, const AnsiString& text)
+{
+    if (!box)
+        return;
+    box->caption = text;
+    box->paint_now();
+}
+
+void set_checked(TFPCheckBox* box, bool checked)
+{
+    if (!box)
+        return;
+    box->ticked = checked;
+    box->paint_now();
+}
+
+bool is_checked(const TFPCheckBox* box) { return box && box->ticked; }
+
+}  // namespace sgui

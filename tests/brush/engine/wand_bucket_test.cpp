@@ -1,0 +1,357 @@
+// The magic wand and the bucket through the engine, on pictures drawn from
+// text grids: gap closing on line art, what the wand writes into the
+// selection, the coverage the bucket hands its kernel, Alt, refusals and undo.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/params/brush_param_table.h"
+#include "brush/sources/tip_sources.h"
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/settings_registry.h"
+#include "foundation/key_state.h"
+#include "foundation/settings/setting_values.h"
+#include "foundation/tool_kinds.h"
+#include "image/fill/fill_fixture.h"
+#include "image/paper/paper.h"
+#include "image/tiles/tile_prop.h"
+#include "image/undo/undo_records.h"
+#include "support/program_folder_scope.h"
+#include "support/setting_guard.h"
+
+namespace paint {
+namespace {
+
+using namespace fill_fixture;
+
+// Every coverage value a kernel was handed, with its picture position.
+struct covered {
+    int x, y, coverage;
+};
+std::vector<covered> wand_bucket_spans;
+
+void recording_kernel(dab_span_context& span)
+{
+    for (int i = 0; i < span.count; ++i)
+        wand_bucket_spans.push_back({span.x + i, span.y, span.coverage[i]});
+}
+
+class WandBucket : public ::testing::Test {
+protected:
+    WandBucket()
+        : keep(wand_use_all_layers, wand_antialias, wand_use_size, wand_contiguous, wand_use_selection, wand_expand,
+               wand_tolerance, wand_size, wand_target, close_gaps, close_gap_size, bucket_use_all_layers,
+               bucket_antialias, bucket_contiguous, bucket_use_size, bucket_use_selection, bucket_expand,
+               bucket_tolerance, bucket_size, bucket_target, bucket_opacity)
+    {
+        previous = install_services(&app);
+        brushes.init();
+        colours.set_select_rgb(RGB(255, 0, 0));
+        for (unsigned char& k : key_state)
+            k = 0;
+        wand_bucket_spans.clear();
+    }
+    ~WandBucket() override
+    {
+        for (unsigned char& k : key_state)
+            k = 0;
+        doc.reset();
+        install_services(previous);
+    }
+
+    Pic* picture(int w, int h, const pixel_fn& f)
+    {
+        doc = std::make_unique<fill_doc>(app, w, h, f);
+        return doc->pic.get();
+    }
+    void click(short tool, int x, int y)
+    {
+        Pic* pic = doc->pic.get();
+        engine.begin_paint(pic, nullptr, tool);
+        if (tool == tool_magic_wand)
+            engine.magic_wand_at(x, y);
+        else
+            engine.bucket_fill_at(x, y);
+        engine.end_paint();
+    }
+    // Layer pixels as text: 'r' red, 'k' black, 'w' white, '?' else.
+    std::vector<std::string> layer_rows()
+    {
+        std::vector<std::string> out;
+        Pic* pic = doc->pic.get();
+        for (int y = 0; y < pic->height; ++y) {
+            std::string row;
+            for (int x = 0; x < pic->width; ++x) {
+                const layer_pixel p = doc->layer->pixel_at(x, y);
+                row += p.red == 255 && p.green == 0 && p.blue == 0 ? 'r'
+                       : p.red == 0 && p.green == 0 && p.blue == 0 ? 'k'
+                       : p.red == 255 && p.green == 255 && p.blue == 255 ? 'w'
+                                                                      : '?';
+            }
+            out.push_back(row);
+        }
+        return out;
+    }
+    std::vector<int> selection_values()
+    {
+        Pic* pic = doc->pic.get();
+        std::vector<int> out;
+        for (int y = 0; y < pic->height; ++y)
+            for (int x = 0; x < pic->width; ++x)
+                out.push_back(pic->selection_bitmap()->at(x, y));
+        return out;
+    }
+    void select_everything(unsigned char v)
+    {
+        Pic* pic = doc->pic.get();
+        for (int y = 0; y < pic->height; ++y)
+            for (int x = 0; x < pic->width; ++x)
+                pic->selection_bitmap()->at(x, y) = v;
+        pic->selection_exists = 1;
+    }
+    void finishing_off()
+    {
+        wand_antialias = bucket_antialias = false;
+        wand_expand = bucket_expand = 0;
+        close_gaps = false;
+        wand_use_selection = bucket_use_selection = false;
+        wand_target = bucket_target = 0;
+        wand_use_all_layers = bucket_use_all_layers = true;
+        wand_contiguous = bucket_contiguous = true;
+        wand_use_size = bucket_use_size = false;
+        wand_tolerance = bucket_tolerance = 32;
+        bucket_opacity = 256;
+    }
+
+    test::setting_guard keep;
+    test::program_folder_scope folder;
+    fill_app app;
+    app_services* previous = nullptr;
+    c_brush_mgr brushes;
+    ColorMgr colours;
+    BrushEngine engine;
+    std::unique_ptr<fill_doc> doc;
+};
+
+bool inside_square(int x, int y) { return x >= 9 && x <= 38 && y >= 9 && y <= 38; }
+bool on_outline(int x, int y) { return gapped_square(x, y) == black; }
+
+TEST_F(WandBucket, GapClosingKeepsTheFillInsideTheOutline)
+{
+    struct gap_case {
+        const char* what;
+        short tool;
+        bool close, shift;
+        bool want_inside_only;
+    };
+    const gap_case cases[] = {
+        {"plain bucket", tool_bucket, false, false, false},
+        {"bucket, close gaps 3", tool_bucket, true, false, true},
+        {"bucket, Shift", tool_bucket, false, true, true},
+        {"wand, Shift, finishing off", tool_magic_wand, false, true, true},
+    };
+    for (const gap_case& c : cases) {
+        picture(48, 48, gapped_square);
+        finishing_off();
+        wand_tolerance = bucket_tolerance = 32;
+        close_gaps = c.close;
+        close_gap_size = 3;
+        key_state[key_state_shift] = c.shift ? 1 : 0;
+        click(c.tool, 20, 20);
+        key_state[key_state_shift] = 0;
+        const std::vector<std::string> rows = layer_rows();
+        const std::vector<int> selection = selection_values();
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool want = c.want_inside_only ? inside_square(x, y) : !on_outline(x, y);
+                if (c.tool == tool_bucket)
+                    ASSERT_EQ(rows[y][x], want ? 'r' : on_outline(x, y) ? 'k' : 'w') << c.what << " " << x << "," << y;
+                else
+                    ASSERT_EQ(selection[std::size_t(y * 48 + x)], want ? 255 : 0) << c.what << " " << x << "," << y;
+            }
+    }
+}
+
+TEST_F(WandBucket, WandWritesTheFoundAreaOrItsGrownMask)
+{
+    // A 6 x 6 white square inside black, in a 16 x 16 picture.
+    auto square = [](int x, int y) { return x >= 5 && x < 11 && y >= 5 && y < 11 ? white : black; };
+    struct wand_case {
+        bool antialias, alt;
+    };
+    for (wand_case c : {wand_case{false, false}, wand_case{false, true}, wand_case{true, false}, wand_case{true, true}}) {
+        picture(16, 16, square);
+        finishing_off();
+        wand_antialias = c.antialias;
+        select_everything(c.alt ? 255 : 7);
+        key_state[key_state_alt] = c.alt ? 1 : 0;
+        click(tool_magic_wand, 7, 7);
+        key_state[key_state_alt] = 0;
+        const std::vector<int> s = selection_values();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int v = s[std::size_t(y * 16 + x)];
+                const bool in = x >= 5 && x < 11 && y >= 5 && y < 11;
+                const bool rim = !in && x >= 4 && x < 12 && y >= 4 && y < 12;
+                const int before = c.alt ? 255 : 7;
+                if (in) {
+                    ASSERT_EQ(v, c.alt ? 0 : 255) << x << "," << y;
+                } else if (rim && c.antialias) {
+                    // The grown rim: partly added (or removed).
+                    if (c.alt)
+                        ASSERT_TRUE(v > 0 && v <= 255) << x << "," << y;
+                    else
+                        ASSERT_TRUE(v >= 7 && v < 255) << x << "," << y;
+                } else {
+                    ASSERT_EQ(v, before) << "untouched " << x << "," << y << " aa " << c.antialias;
+                }
+            }
+        if (c.antialias) {
+            // Some rim pixel really changed.
+            EXPECT_NE(s[std::size_t(4 * 16 + 7)], c.alt ? 255 : 7);
+        }
+    }
+}
+
+TEST_F(WandBucket, OutsideThePictureOrWithoutPaperNothingChanges)
+{
+    Pic* pic = picture(16, 16, [](int, int) { return white; });
+    finishing_off();
+    const std::vector<std::string> layer_before = layer_rows();
+    const std::vector<int> selection_before = selection_values();
+    for (auto [x, y] : {std::pair{-1, 3}, std::pair{16, 3}, std::pair{3, -1}, std::pair{3, 16}}) {
+        click(tool_magic_wand, x, y);
+        click(tool_bucket, x, y);
+    }
+    EXPECT_EQ(layer_rows(), layer_before);
+    EXPECT_EQ(selection_values(), selection_before);
+    // No picture in the engine (no paint running): nothing at all.
+    engine.magic_wand_at(3, 3);
+    engine.bucket_fill_at(3, 3);
+    EXPECT_EQ(selection_values(), selection_before);
+    EXPECT_TRUE(app.status_texts.empty());
+    (void)pic;
+}
+
+TEST_F(WandBucket, BucketCoverageFollowsOpacityAndSelection)
+{
+    // Two white areas split by a black column at 64: the click fills only
+    // the left tile.
+    Pic* pic = picture(192, 8, [](int x, int) { return x == 64 ? black : white; });
+    finishing_off();
+    bucket_opacity = 128;
+    engine.fill_kernel_hook = recording_kernel;
+    click(tool_bucket, 3, 3);
+    ASSERT_FALSE(wand_bucket_spans.empty());
+    for (const covered& c : wand_bucket_spans) {
+        ASSERT_LT(c.x, 64);
+        ASSERT_EQ(c.coverage, 32640) << c.x << "," << c.y;
+    }
+    // The tiles whose mask is empty were never prepared: the record saved
+    // only the first.
+    auto* record = dynamic_cast<UndoPaintData*>(pic->undo_list.back());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->saved_flags->get(0, 0), 1);
+    EXPECT_EQ(record->saved_flags->get(1, 0), 0);
+    EXPECT_EQ(record->saved_flags->get(2, 0), 0);
+
+    wand_bucket_spans.clear();
+    select_everything(128);
+    click(tool_bucket, 3, 3);
+    ASSERT_FALSE(wand_bucket_spans.empty());
+    for (const covered& c : wand_bucket_spans)
+        ASSERT_EQ(c.coverage, 16320) << c.x << "," << c.y;
+}
+
+TEST_F(WandBucket, AltErasesAtFullStrength)
+{
+    picture(16, 16, [](int x, int y) { return x >= 4 && x < 12 && y >= 4 && y < 12 ? white : black; });
+    finishing_off();
+    bucket_opacity = 10;
+    key_state[key_state_alt] = 1;
+    click(tool_bucket, 6, 6);
+    key_state[key_state_alt] = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool in = x >= 4 && x < 12 && y >= 4 && y < 12;
+            ASSERT_EQ(doc->layer->pixel_at(x, y).alpha, in ? 0 : 255) << x << "," << y;
+        }
+}
+
+TEST_F(WandBucket, OneUndoRestoresPixelsAndSelection)
+{
+    Pic* pic = picture(40, 40, [](int x, int y) { return (x / 8 + y / 8) % 2 ? white : black; });
+    finishing_off();
+    // Antialiased bucket and wand, so that partial values are written too.
+    bucket_antialias = wand_antialias = true;
+    const std::vector<std::string> layer_before = layer_rows();
+    select_everything(40);
+    const std::vector<int> selection_before = selection_values();
+    click(tool_bucket, 10, 2);
+    ASSERT_NE(layer_rows(), layer_before);
+    pic->undo();
+    EXPECT_EQ(layer_rows(), layer_before);
+    click(tool_magic_wand, 10, 2);
+    ASSERT_NE(selection_values(), selection_before);
+    pic->undo();
+    EXPECT_EQ(selection_values(), selection_before);
+}
+
+TEST_F(WandBucket, BrushTexturePatternThinsTheMaskOrColoursTheFill)
+{
+    // The main settings file holds the pattern choice.
+    struct registry_scope {
+        registry_scope()
+        {
+            settings_registry = new c_config;
+            settings_registry->load();
+        }
+        ~registry_scope()
+        {
+            delete settings_registry;
+            settings_registry = nullptr;
+        }
+    } registry;
+    set_numbered_string(10209, "ﾌﾞﾗｼﾃｸｽﾁｬ");
+    const std::uint8_t texels[] = {1, 128, 255};  // 3 x 1, tiled from (0, 0)
+    c_texture_bitmap texture;
+    texture.plane = texture_plane_view{texels, 3, 1, 3};
+    texture.inverted_plane = texture.plane;
+    c_brush& brush = *brushes.current_brush();
+    brush.texture = &texture;
+    brush.slots[bp_texture_plane].i = 1;
+    brush.slots[bp_texture_strength].u = 256;
+
+    // Any effect but 2: mask 255 becomes 1, 128, 255 by the texture byte.
+    brush.slots[bp_texture_effect].i = 0;
+    picture(12, 4, [](int, int) { return white; });
+    finishing_off();
+    engine.fill_kernel_hook = recording_kernel;
+    click(tool_bucket, 5, 2);
+    engine.fill_kernel_hook = nullptr;
+    ASSERT_EQ(wand_bucket_spans.size(), 48u);
+    for (const covered& c : wand_bucket_spans)
+        ASSERT_EQ(c.coverage, texels[c.x % 3] * 256) << c.x << "," << c.y;
+
+    // Effect 2 colours through the texture, and Alt does not erase.
+    brush.slots[bp_texture_effect].i = texture_effect_colour;
+    colours.set_back_rgb(RGB(0, 0, 255));
+    picture(12, 4, [](int, int) { return white; });
+    key_state[key_state_alt] = 1;
+    click(tool_bucket, 5, 2);
+    key_state[key_state_alt] = 0;
+    for (int x = 0; x < 12; ++x) {
+        const layer_pixel p = doc->layer->pixel_at(x, 1);
+        ASSERT_EQ(p.alpha, 255) << x;
+        ASSERT_FALSE(p.red == 255 && p.green == 255 && p.blue == 255) << x;
+    }
+    brush.texture = nullptr;
+}
+
+}  // namespace
+}  // namespace paint

@@ -1,0 +1,158 @@
+// The new-image and canvas-size dialogs of the whole program on the X
+// server: Ctrl+N opens the first centred, its size boxes take real clicks
+// and typing and OK makes the picture; the canvas-size dialog (given Ctrl+F9
+// in the shortcut file) adds 30 columns on the right; Ctrl+S writes the
+// picture, and both dialogs' places are in layout.cfg after the program has
+// quit.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program's shown window of that title, waited for up to 10 seconds
+// (compared by name: xdotool's pattern search misses Japanese titles).
+unsigned long visible_window_named(pid_t program, const std::string& name)
+{
+    for (int i = 0; i < 100; ++i) {
+        std::istringstream ids(
+            output_of("xdotool search --onlyvisible --pid " + std::to_string(program) + " 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+            std::string title = output_of("xdotool getwindowname " + id + " 2>/dev/null");
+            while (!title.empty() && title.back() == '\n')
+                title.pop_back();
+            if (title == name)
+                return std::strtoul(id.c_str(), nullptr, 10);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+void click_at(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    const fs::path folder = fs::temp_directory_path() / ("fp_dialogs_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    fs::copy_file(program_path(), folder / "fubopaint");
+    std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
+    std::ofstream(folder / "config/key.txt") << "1025 キャンバスサイズ {Ctrl + F9} \n";
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execl((folder / "fubopaint").c_str(), "fubopaint", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const unsigned long window0 = std::strtoul(
+        output_of("timeout 10 xdotool search --sync --onlyvisible --pid " + std::to_string(child) + " 2>/dev/null | head -1")
+            .c_str(),
+        nullptr, 10);
+    ASSERT_NE(window0, 0ul);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+n");
+    const unsigned long dialog = visible_window_named(child, "NewForm");
+    ASSERT_NE(dialog, 0ul) << "the new-image dialog did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const client_area a = area_of(dialog);
+    EXPECT_EQ(a.x, (1280 - 436) / 2);
+    EXPECT_EQ(a.y, (1024 - 356) / 2);
+    if (const char* keep = std::getenv("FP_SCREENSHOT_DIR"))
+        run("import -window root '" + (fs::path(keep) / "new_dialog.png").string() + "' 2>/dev/null");
+
+    // The width and height boxes stand in the group box at (8, 40), at 140
+    // from its left and 24 and 56 from its top.
+    struct box_entry {
+        int x, y;
+        const char* typed;
+    };
+    for (const box_entry& b : {box_entry{8 + 150, 40 + 34, "320"}, box_entry{8 + 150, 40 + 66, "200"}}) {
+        click_at(a.x + b.x, a.y + b.y);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        run(std::string("xdotool key End BackSpace BackSpace BackSpace BackSpace; xdotool type --delay 60 ") + b.typed);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    click_at(a.x + 344 + 30, a.y + 8 + 12);  // OK
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_EQ(output_of("xdotool search --onlyvisible --name '^NewForm$' 2>/dev/null"), "");
+
+    // "右に追加": replace its "0" by 30, then OK.
+    run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+F9");
+    const unsigned long canvas = visible_window_named(child, "キャンバスサイズ");
+    ASSERT_NE(canvas, 0ul) << "the canvas-size dialog did not open";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const client_area c = area_of(canvas);
+    click_at(c.x + 96 + 20, c.y + 76 + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run("xdotool key End BackSpace; xdotool type --delay 60 30");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    click_at(c.x + 376 + 30, c.y + 8 + 12);  // OK
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+
+    // Ctrl+S asks for a file: the full path, then Enter.
+    const std::string memo = (folder / "memo").string();
+    run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    run("xdotool key ctrl+a; xdotool type --delay 40 '" + memo + "'; sleep 0.4; xdotool key Return");
+    const fs::path psd = folder / "memo.psd";
+    for (int i = 0; i < 60 && !fs::exists(psd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string bytes = file_text(psd);
+    ASSERT_GE(bytes.size(), 26u) << "memo.psd was not written";
+    auto be32 = [&bytes](std::size_t at) {
+        return int((unsigned char)bytes[at] << 24 | (unsigned char)bytes[at + 1] << 16 |
+                   (unsigned char)bytes[at + 2] << 8 | (unsigned char)bytes[at + 3]);
+    };
+    EXPECT_EQ(bytes.substr(0, 4), "8BPS");
+    EXPECT_EQ(be32(18), 350);  // width
+    EXPECT_EQ(be32(14), 200);  // height
+
+    // A close request quits; layout.cfg then holds the dialog's place.
+    ASSERT_TRUE(send_delete_request(window0));
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!WIFEXITED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "the program did not quit";
+    }
+    const std::string layout = file_text(folder / "config/layout.cfg");
+    EXPECT_NE(layout.find("new_dialog.form_left=" + std::to_string((1280 - 436) / 2)), std::string::npos) << layout;
+    EXPECT_NE(layout.find("new_dialog.form_top="), std::string::npos);
+    EXPECT_NE(layout.find("canvas_size_dialog.form_left="), std::string::npos) << layout;
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace desktop_test
