@@ -43,6 +43,14 @@ protected:
     ~PressureEditor() override { vector_pressure_form() = nullptr; }
     double pressure(int node, int column) { return stroke->path->items[node]->pressure[column]; }
     int height() { return editor->ClientHeight(); }
+    // Red of the composite (a stroke's pixels live in its own object).
+    int shown_red(int x, int y)
+    {
+        pic->recomposite_dirty(1);
+        std::uint8_t rgb[3];
+        pic->composite_color_at(x, y, rgb);
+        return rgb[0];
+    }
 
     c_pen_points* stroke = nullptr;
     std::unique_ptr<TVecPrsForm> pressure_form;
@@ -80,15 +88,20 @@ TEST_F(PressureEditor, ColumnsTakeThePressureOfTheClick)
 
 TEST_F(PressureEditor, ReleaseRendersTheStrokeAgain)
 {
-    c_vec_object* before = stroke->object;
-    ASSERT_NE(before, nullptr);
+    ASSERT_NE(stroke->object, nullptr);
     ASSERT_EQ(editor->stroke, stroke);
     const std::size_t records = pic->undo_list.size();
-    editor->on_left_down(5 + 48 + 1, height() / 2, 0);
-    editor->on_left_up(5 + 48 + 1, height() / 2, 0);
-    // A new rendered object, attached to the layer; no undo record.
+    const int dark_before = shown_red(128, 128);
+    ASSERT_LT(dark_before, 200);
+    // Every pressure to 0 (below the bottom), then the release.
+    for (int x = 6; x < 5 + 48 * 2 + 48; x += 12)
+        editor->on_left_drag(x, height() + 30, 0);
+    EXPECT_EQ(pressure(1, 0), 0);
+    editor->on_left_up(6, height() + 30, 0);
+    // The stroke is drawn again from its path, now at no pressure; no undo
+    // record.
     ASSERT_NE(stroke->object, nullptr);
-    EXPECT_NE(stroke->object, before);
+    EXPECT_GT(shown_red(128, 128), dark_before);
     EXPECT_EQ(pic->undo_list.size(), records);
     EXPECT_FALSE(stroke->curve_points.empty());
 }
