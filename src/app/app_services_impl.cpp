@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/accessors.h"
+#include "app/app_registry.h"
 #include "app/app_resource.h"
 #include "app/command_dispatch.h"
 #include "app/command_table.h"
@@ -22,6 +23,8 @@
 #include "image/layer/layer.h"
 #include "platform/core/program_folder.h"
 #include "platform/gdi/device_context.h"
+#include "tools/canvas_ui.h"
+#include "tools/vec_prs_form.h"
 #include "ui/tab_set.h"
 #include "views/canvas_view.h"
 #include "views/pic_view.h"
@@ -83,6 +86,13 @@ void app_services_impl::release_layer_handle(CLayer*, int index) { paint::releas
 unsigned char app_services_impl::english_ui_flag() { return ::english_ui_flag; }
 
 CPicture* app_services_impl::active_view_picture() { return get_active_picture(); }
+
+void app_services_impl::show_vector_stroke_pressure(c_pen_points* stroke)
+{
+    paint::show_vector_stroke_pressure(dynamic_cast<CCanvasUI*>(get_active_canvas_view()), stroke);
+}
+
+void app_services_impl::route_key_down(int key, unsigned shift) { paint::route_key_down(key, shift); }
 
 int app_services_impl::current_brush_stroke_opacity()
 {

@@ -94,7 +94,8 @@ public:
     void notify_tool_changed(short tool, int group) override;
     void update_tool_cursor() override;
     // Nothing until the pressure window exists.
-    void show_vector_stroke_pressure(c_pen_points*) override {}
+    void show_vector_stroke_pressure(c_pen_points* stroke) override;
+    void route_key_down(int key, unsigned shift) override;
     void show_status_text(const AnsiString&) override {}
     void set_layer_blend_key(CLayer* layer, std::int32_t key) override;
     void set_modal_state(int state) override;

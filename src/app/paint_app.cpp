@@ -5,6 +5,7 @@
 #include "app/blend_plugins.h"
 #include "app/image_window.h"
 #include "app/key_form.h"
+#include "tools/vec_prs_form.h"
 #include "ui/tab_set.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
@@ -87,6 +88,7 @@ void c_paint_app::init()
         check_step(this, step_app_impl);
         create_app_impl();
         key_form = new TKeyForm(nullptr);
+        vector_pressure_form() = new TVecPrsForm(nullptr);
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
@@ -111,6 +113,8 @@ c_paint_app::~c_paint_app()
         delete key_form;
         key_form = nullptr;
     }
+    delete vector_pressure_form();
+    vector_pressure_form() = nullptr;
     // The dialog objects go first, while everything they may reach stands.
     dialog_sets.clear();
     // The image windows go with the window manager, while the services

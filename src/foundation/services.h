@@ -333,6 +333,9 @@ public:
     virtual void update_tool_cursor() = 0;
     // A stroke's pressures are shown in the vector pressure window.
     virtual void show_vector_stroke_pressure(c_pen_points* stroke) = 0;
+    // A key routed as the image windows route theirs (slider entry, tool
+    // data, key presets, command table); shift holds the modifier flags.
+    virtual void route_key_down(int /*key*/, unsigned /*shift*/) {}
 
     // ---- tool windows, as the layout page sees them ----
     // The open floating tool windows; one that closed is no longer counted.

@@ -1,8 +1,11 @@
 #include "tools/canvas_ui.h"
+#include "tools/vec_prs_form.h"
 
 #include "platform/core/exception.h"
 
 namespace paint {
+
+CCanvasUI::~CCanvasUI() { forget_pressure_view(this); }
 
 namespace {
 

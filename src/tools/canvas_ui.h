@@ -21,11 +21,13 @@ namespace paint {
 class Path;
 class Pic;
 class SubPath;
+class c_pen_points;
 class c_tablet;
 
 class CCanvasUI {
 public:
-    virtual ~CCanvasUI() = default;
+    // Editors that show this view's strokes forget it.
+    virtual ~CCanvasUI();
 
     // ---- overlays ----
     // Drops the general outline overlay.
@@ -101,6 +103,19 @@ public:
     // Turns the tablet's pending packets into picture points through the
     // stabiliser and hands them to the engine's pen_move.
     virtual void feed_pen_points();
+    // The pen stroke shown under the pointer for the vector trace (null when
+    // none); the view's pen input sets it. Users check that it is still a
+    // stroke of the picture before they follow it.
+    virtual c_pen_points*& highlighted_stroke_ref() { return highlighted_stroke_; }
+    // One step of the idle redraw within the budget (ms); the picture view
+    // implements it.
+    virtual void render_step(int /*flag*/, int* /*budget*/, bool* done) { *done = true; }
+    // A key as the canvas view handles it; nothing in views that host no
+    // tools.
+    virtual void key_down(int /*key*/) {}
+
+private:
+    c_pen_points* highlighted_stroke_ = nullptr;
 };
 
 }  // namespace paint

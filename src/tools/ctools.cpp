@@ -2,6 +2,7 @@
 
 #include "image/document/pic.h"
 #include "image/path/sub_path.h"
+#include "image/vector/pen_points.h"
 #include "tools/airbrush_timer.h"
 #include "tools/canvas_ui.h"
 #include "tools/conv_vec.h"

@@ -25,6 +25,7 @@ class c_airbrush_timer;
 class c_conv_vec;
 class c_ctools;
 class c_koma_guide_data;
+class c_path_item;
 class c_pen_point;
 class c_pen_points;
 
@@ -279,6 +280,20 @@ public:
     void trace_bezier_down(int x, int y, int keys);
     void trace_bezier_move(int x, int y, int keys);
     void trace_bezier_key_down(int key);
+    // The remembered trace click nearest to p; null when there is none.
+    const Pos2d* nearest_trace_point(const Pos2d& p) const;
+    // A copy of the working sub path with every segment's handles fitted to
+    // the dark lines under it.
+    std::unique_ptr<SubPath> fit_trace_path(const SubPath& working);
+    // Fits segment a -> b, writing the handles into result_a and result_b;
+    // the first handle may turn by up to range degrees each way.
+    void fit_trace_segment(const c_path_item& a, const c_path_item& b, c_path_item& result_a,
+        c_path_item& result_b, int range);
+    // Makes the sub path the picture's stroke sub path and draws it.
+    void show_trace_path(std::unique_ptr<SubPath> sub_path);
+    // Pen pressure (0..1 of the shape pressure) from the darkness under the
+    // brush at a picture point.
+    double trace_pressure_at(double x, double y) const;
     void curve_down(int x, int y, int keys);
     void curve_move(int x, int y, int keys);
     void curve_up(int x, int y, int keys);
@@ -303,11 +318,24 @@ public:
     void trace_move(int x, int y, int keys);
     void trace_key_down(int key);
     void vector_point_edit_down(int x, int y, int keys);
+    // Vector mode 6, Shift with no curve pending: a node into the selected
+    // object's outline.
+    void vector_insert_node_down(int x, int y, int keys);
+    // Appends the points of the stroke from one point to the other, in
+    // either direction, as nodes; nothing when either point is not the
+    // stroke's.
+    void append_stroke_run(SubPath* sub_path, c_pen_points* stroke, c_pen_point* from, c_pen_point* to);
     void stroke_move_down(int x, int y, int keys);
     void stroke_move_move(int x, int y, int keys);
     void stroke_move_up(int x, int y, int keys);
     void stroke_move_key_up(int key);
     void pick_stroke_down(int x, int y, int keys);
+    // Applies the queued pen packets to the picked stroke's copy.
+    void stroke_move_feed();
+    // One pull of the copy toward t (picture point) at pen pressure p,
+    // strongest at the grabbed point (mode 1) or at the stroke point nearest
+    // to t (mode 0).
+    void deform_stroke(const c_pen_points& stroke, c_pen_points& copy, const Pos2d& t, int p, int grabbed);
 
     // ---- lasso, gradation, panel-layout guide ----
     void lasso_down(int x, int y, int keys);
@@ -375,7 +403,7 @@ public:
     std::uint8_t lasso_moved = 0;
     // Stroke move.
     c_pen_points* picked_stroke = nullptr;  // belongs to its layer
-    c_pen_points* stroke_copy = nullptr;
+    std::unique_ptr<c_pen_points> stroke_copy;  // the reshaped copy until the release hands it on
     int grabbed_point = -1;
     Pic* pic = nullptr;
     CCanvasUI* view = nullptr;

@@ -159,6 +159,9 @@ void c_curve_command::finish()
         owner->trace_state.point = nullptr;
         owner->trace_state.run_stroke = nullptr;
         owner->saved_trace_states.clear();
+        // However the path finishes, the trace-bezier nodes it showed are
+        // done: the next press starts a new trace.
+        owner->trace_bezier_path.reset();
     }
 }
 

@@ -210,10 +210,11 @@ void c_ctools::vec_curve_down(int x, int y, int keys)
     if (!pic->work_subpath) {
         if (held(key_state_ctrl))
             return;
-        // TODO: Shift alone inserts a node into the selected vector object
-        // once vector-object node editing exists.
-        if (held(key_state_shift))
+        // Shift alone inserts a node into the selected vector object.
+        if (held(key_state_shift)) {
+            vector_insert_node_down(x, y, keys);
             return;
+        }
     }
     curve_down(x, y, keys);
 }

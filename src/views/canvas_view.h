@@ -121,7 +121,7 @@ public:
     virtual void left_move(int x, int y, int keys);
     virtual void left_up(int x, int y, int keys);
     virtual void hover(int x, int y, int keys);
-    virtual void key_down(int key);
+    void key_down(int key) override;
     virtual void key_up(int key);
     virtual void right_down(int x, int y, int keys);
     virtual void right_move(int x, int y, int keys);

@@ -134,7 +134,7 @@ public:
     void mark_blit_rect(int x, int y, int w, int h) override;
     void draw_rect(int x, int y, int w, int h, int budget_ms);
     void render_visible();
-    void render_step(int flag, int* budget, bool* done);
+    void render_step(int flag, int* budget, bool* done) override;
     bool is_fully_drawn() const;
     bool shows_selection_outline() const;
     void render_next_rows(int phase);

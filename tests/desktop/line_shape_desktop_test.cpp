@@ -238,5 +238,29 @@ TEST(LineShapeProgram, PolylineIsStrokedOnEnter)
     EXPECT_EQ(c[2], 0xffffffu);
 }
 
+TEST(LineShapeProgram, BezierNodesAreStrokedOnCtrlClick)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    // The brush in bezier-node mode: click A, drag B to B', click C, then
+    // Ctrl-click strokes the two segments.
+    program_on_psd p("n10001=2\nn30201=7\n");
+    ASSERT_TRUE(p.find_picture()) << "no picture on the screen";
+    p.xdotool("mousemove " + p.at(40, 150) + " click 1");
+    p.xdotool("mousemove " + p.at(128, 150) + " mousedown 1");
+    p.xdotool("mousemove " + p.at(150, 130));
+    p.xdotool("mousemove " + p.at(170, 110));
+    p.xdotool("mouseup 1");
+    p.xdotool("mousemove " + p.at(216, 150) + " click 1");
+    p.xdotool("mousemove " + p.at(30, 230) + " keydown ctrl click 1 keyup ctrl");
+    ASSERT_TRUE(p.save()) << "Ctrl+S wrote nothing";
+    // The curve passes through B (full pressure there; the ends taper);
+    // far from it the paper stays white.
+    const std::vector<std::uint32_t> c = p.colours({{128, 150}, {128, 149}, {128, 151}, {128, 230}, {30, 230}});
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_TRUE(c[0] != 0xffffffu || c[1] != 0xffffffu || c[2] != 0xffffffu);
+    EXPECT_EQ(c[3], 0xffffffu);
+    EXPECT_EQ(c[4], 0xffffffu);
+}
+
 }  // namespace
 }  // namespace desktop_test

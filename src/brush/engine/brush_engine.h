@@ -67,16 +67,16 @@ public:
     // prepares the stroke. A refused edit ("error" from the document)
     // changes nothing but the stroke-ending flag; a later failure closes the
     // edit again (without a record) before it passes on.
-    void begin_paint(Pic* picture_arg, void* owner, std::int16_t tool);
+    void begin_paint(Pic* picture_arg, void* owner, std::int16_t tool) override;
     // Ends the stroke, commits and recomposites, closes the edit (pushing its
     // record); the picture field is null after.
-    void end_paint();
+    void end_paint() override;
     // The points of one stroke (picture pixels, pressure 0..4096, time in
     // milliseconds), constrained to the ruler, recorded on a vector layer and
     // handed to the current brush type.
-    void pen_down(double x, double y, double pressure, double time);
-    void pen_move(double x, double y, double pressure, double time);
-    void pen_up(double x, double y, double pressure, double time);
+    void pen_down(double x, double y, double pressure, double time) override;
+    void pen_move(double x, double y, double pressure, double time) override;
+    void pen_up(double x, double y, double pressure, double time) override;
     // Commits the paper and recomposites, when a picture is set.
     void update_picture();
     // The tentative tail, forwarded to the current type.

@@ -12,6 +12,7 @@
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/ruler_constraint.h"
+#include "image/document/anime_logger.h"
 #include "foundation/services.h"
 #include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
@@ -100,10 +101,14 @@ void BrushEngine::begin_paint(Pic* picture_arg, void* owner, std::int16_t tool)
         drop_untouched_edit(*picture_arg);
         throw;
     }
+    if (i_anime_logger* log = recording_logger(picture_arg))
+        log->begin_paint(tool);
 }
 
 void BrushEngine::end_paint()
 {
+    if (i_anime_logger* log = recording_logger(picture))
+        log->end_paint();
     if (services().recorder_notify_flag())
         services().notify_recorder();
     Pic* doc = picture;
@@ -148,6 +153,8 @@ void BrushEngine::pen_down(double x, double y, double pressure, double time)
         return;
     constrain_to_ruler(x, y);
     record_pen_point(x, y, pressure, time);
+    if (i_anime_logger* log = recording_logger(picture))
+        log->begin_stroke(x, y, pressure, static_cast<int>(time));
     current_type->pen_down(x, y, pressure, time);
 }
 
@@ -159,6 +166,8 @@ void BrushEngine::pen_move(double x, double y, double pressure, double time)
     // Points of a tentative tail are taken back; they are never recorded.
     if (!current_type->snapshot_held)
         record_pen_point(x, y, pressure, time);
+    if (i_anime_logger* log = recording_logger(picture))
+        log->add_point(x, y, pressure, static_cast<int>(time));
     current_type->pen_move(x, y, pressure, time);
 }
 
@@ -168,6 +177,8 @@ void BrushEngine::pen_up(double x, double y, double pressure, double time)
         return;
     constrain_to_ruler(x, y);
     record_pen_point(x, y, pressure, time);
+    if (i_anime_logger* log = recording_logger(picture))
+        log->end_stroke(x, y, pressure, static_cast<int>(time));
     current_type->pen_up(x, y, pressure, time);
 }
 

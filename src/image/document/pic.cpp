@@ -5,6 +5,7 @@
 
 #include "foundation/dib.h"
 #include "foundation/services.h"
+#include "image/document/anime_logger.h"
 #include "image/mask/alpha_channel.h"
 #include "image/bitmap/bitmap.h"
 #include "image/display/dib_cache.h"
@@ -65,8 +66,9 @@ Pic::Pic(TileMgr* mgr, int w, int h) : CPicture(checked_side(w), checked_side(h)
     work_path = new_path();
     guide_path = new_path();
     check_sizes(w, h);
-    // Command recording of pictures is not kept (see is_recording), so
-    // no recorder is made.
+    // The recorder stays empty while the picture does not record (see
+    // is_recording).
+    recorder = std::make_unique<c_anime_logger>();
 }
 
 // The parts go in this order: the tree and the history before the layers

@@ -7,6 +7,7 @@
 #include "foundation/services.h"
 #include "foundation/tool_kinds.h"
 #include "image/paper/paper.h"
+#include "image/document/anime_logger.h"
 #include "image/document/pending_command.h"
 #include "image/document/pic.h"
 #include "image/undo/undo_records.h"
@@ -95,6 +96,9 @@ void Pic::begin_command(int id, void* scope)
     }
     command_id = id;
     command_scope = scope;
+    if (!scope)
+        if (i_anime_logger* log = recording_logger(this))
+            log->set_command(id);
 }
 
 }  // namespace paint

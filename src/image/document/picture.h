@@ -136,9 +136,11 @@ public:
     // The first layer from the bottom whose name equals text exactly; null
     // when none.
     Layer* find_layer_by_name(const AnsiString& text) const;
-    // Command recording of pictures is not kept; the branches that test it
-    // never run.
+    // Whether the recorder is fed. Nothing switches recording on, so the
+    // recorder's hooks never run and it stays empty.
     bool is_recording() const { return false; }
+    // Replays the recorder's items onto the picture through the engine.
+    void replay_recording(CBrushEngine* engine);
 
     std::int32_t script_handle = -1;
     // 0: closing the picture's last view does not ask to save changes.

@@ -25,6 +25,13 @@ public:
     // Renders a vector stroke's path without undo; returns the new attached
     // object holding its pixels.
     virtual ImageObject* draw_pen_path(Pic* picture, void* owner, c_pen_points* stroke) = 0;
+    // A painting pass and the points of one stroke (picture pixels,
+    // pressure 0..4096, the fourth pen value), as the recorder replays them.
+    virtual void begin_paint(Pic* picture, void* owner, std::int16_t tool) = 0;
+    virtual void end_paint() = 0;
+    virtual void pen_down(double x, double y, double pressure, double time) = 0;
+    virtual void pen_move(double x, double y, double pressure, double time) = 0;
+    virtual void pen_up(double x, double y, double pressure, double time) = 0;
 
     // 0 none; 1, 2, 3 the straight ruler line; 4, 5, 6 the document's curve
     // ruler.

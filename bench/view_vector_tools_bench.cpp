@@ -1,0 +1,268 @@
+// The vector tools: fitting a pen stroke to beziers (pen points per second
+// and the pen-up in milliseconds, for straight, circular and zigzag strokes
+// of 100, 1000 and 5000 points); the trace-bezier refit of a drag with 2 and
+// 10 segments and the Enter with 10 segments at brush size 100 on a
+// 4961 x 7016 picture; one soft-wire pull of strokes of 200 and 2000
+// points; the hover geometry on a layer of 200 strokes of 100 nodes; the
+// merge and smoothing of two 2000-point strokes; and the memory the saved
+// trace steps hold after a 2000-move Shift drag along a 2000-point stroke.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <numbers>
+
+#include "bench/support/canvas_host.h"
+#include "bench/support/paint_scene.h"
+#include "bench/support/smoke.h"
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "foundation/key_state.h"
+#include "image/layer/layer.h"
+#include "image/path/sub_path.h"
+#include "image/vector/pen_points.h"
+#include "tools/ctools.h"
+#include "tools/tool_data.h"
+#include "tools/vector/c_points.h"
+#include "tools/vector/vec_path_edit.h"
+#include "tools/vector/vec_stroke.h"
+
+namespace {
+
+using namespace paint;
+using namespace paint::bench;
+
+constexpr int picture_w = 4961, picture_h = 7016;
+
+struct scene {
+    tile_services& services = installed_services();
+    program_folder folder{"fp_bench_vector_tools"};
+    paint_managers managers;
+    BrushEngine engine;
+    std::unique_ptr<Pic> pic = patterned_picture(picture_w, picture_h);
+    c_tool_data tool_state;
+    std::unique_ptr<canvas_host> host;
+
+    scene()
+    {
+        tool_data = &tool_state;
+        managers.brushes.create_tool_brushes();
+        auto* layer = new Layer(pic.get());
+        pic->layers->insert(0, layer);
+        pic->set_current_layer(layer);
+        pic->rebuild_tree();
+        host = std::make_unique<canvas_host>(pic.get(), 1920, 1080);
+        host->view->set_view(picture_w / 2.0, picture_h / 2.0, 0.25, 0);
+    }
+    c_ctools& tools() { return *host->view->tools; }
+};
+
+scene& the_scene()
+{
+    static scene s;
+    return s;
+}
+
+int scaled(int n) { return fp_bench::smoke_run() ? std::max(10, n / 10) : n; }
+
+Pos2d stroke_point(int shape, int i, int n)
+{
+    const double t = double(i) / (n - 1);
+    switch (shape) {
+    case 0: return {100 + 0.5 * i, 200 + 0.25 * i};
+    case 1: return {600 + 300 * std::cos(2 * std::numbers::pi * t), 600 + 300 * std::sin(2 * std::numbers::pi * t)};
+    default: return {100 + 1.0 * i, 300 + ((i / 10) % 2 ? 10.0 * (i % 10) : 100 - 10.0 * (i % 10))};
+    }
+}
+
+// range(0): shape (0 straight, 1 circle, 2 zigzag); range(1): pen points.
+void BM_StrokeFit(benchmark::State& state)
+{
+    const int shape = int(state.range(0)), n = scaled(int(state.range(1)));
+    double longest_up = 0;
+    for (auto _ : state) {
+        vec::c_stroke s;
+        for (int i = 0; i + 1 < n; ++i) {
+            const Pos2d p = stroke_point(shape, i, n);
+            s.add_point(p.x, p.y, 3000);
+        }
+        const auto up = std::chrono::steady_clock::now();
+        s.finish();
+        std::unique_ptr<vec::Path> path(s.make_path());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - up).count();
+        longest_up = std::max(longest_up, ms);
+        benchmark::DoNotOptimize(path.get());
+    }
+    state.counters["pen_points_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["longest_pen_up_ms"] = longest_up;
+}
+BENCHMARK(BM_StrokeFit)
+    ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000}})
+    ->ArgNames({"shape", "points"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+std::unique_ptr<SubPath> dragged_trace(int segments)
+{
+    auto sub = std::make_unique<SubPath>();
+    for (int k = 0; k <= segments; ++k) {
+        const Pos2d a{500.0 + 300 * k, 3000.0 + 80 * (k % 2)};
+        sub->add_item({a.x - 60, a.y + 20}, a, {a.x + 60, a.y - 20}, 1.0, 2.0);
+    }
+    return sub;
+}
+
+// range(0): segments of the working path.
+void BM_TraceRefit(benchmark::State& state)
+{
+    scene& s = the_scene();
+    const std::unique_ptr<SubPath> working = dragged_trace(int(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<SubPath> fitted = s.tools().fit_trace_path(*working);
+        benchmark::DoNotOptimize(fitted.get());
+    }
+}
+BENCHMARK(BM_TraceRefit)->Arg(2)->Arg(10)->ArgName("segments")->Unit(benchmark::kMicrosecond);
+
+void BM_TraceEnter10Segments(benchmark::State& state)
+{
+    scene& s = the_scene();
+    get_current_brush()->set_size(100, false);
+    for (auto _ : state) {
+        c_ctools& t = s.tools();
+        t.register_pending(command_bezier);
+        t.trace_bezier_path = dragged_trace(10);
+        t.trace_bezier_key_down(13);
+    }
+}
+BENCHMARK(BM_TraceEnter10Segments)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::smoke_run() ? 1 : 5);
+
+// range(0): points of the stroke.
+void BM_DeformStroke(benchmark::State& state)
+{
+    scene& s = the_scene();
+    const int n = int(state.range(0));
+    c_pen_points stroke, copy;
+    for (int i = 0; i < n; ++i) {
+        stroke.add_point(100 + i, 500, 3000, 0);
+        copy.add_point(100 + i, 500, 3000, 0);
+    }
+    s.tools().vec_brush_move->mode = 0;
+    int k = 0;
+    for (auto _ : state)
+        s.tools().deform_stroke(stroke, copy, {100.0 + n / 2 + (k++ % 7), 505}, 4095, n / 2);
+}
+BENCHMARK(BM_DeformStroke)->Arg(200)->Arg(2000)->ArgName("points")->Unit(benchmark::kMicrosecond);
+
+// A layer of 200 strokes of 100 nodes, crossing one another.
+struct stroke_layer {
+    owned_ptrvector<c_pen_points> strokes;
+    ptrvector<c_pen_points> view;
+    stroke_layer()
+    {
+        for (int s = 0; s < 200; ++s) {
+            auto stroke = std::make_unique<c_pen_points>();
+            stroke->path = std::make_unique<vec::Path>();
+            for (int k = 0; k < 100; ++k) {
+                auto* item = new vec::c_path_item;
+                const double a = k * 0.06 + s;
+                item->anchor = {1000 + 5.0 * k + 3 * s, 1000 + 200 * std::sin(a) + 4.0 * s};
+                item->in = {item->anchor.x - 1.5, item->anchor.y};
+                item->out = {item->anchor.x + 1.5, item->anchor.y};
+                stroke->path->items.push_back(item);
+            }
+            view.push_back(stroke.get());
+            strokes.push_back(std::move(stroke));
+        }
+    }
+};
+
+void BM_HoverNearestPoint(benchmark::State& state)
+{
+    static stroke_layer layer;
+    int k = 0;
+    for (auto _ : state) {
+        const vec::Path& path = *layer.strokes[k % 200]->path;
+        benchmark::DoNotOptimize(vec::nearest_point(path, {1200.0 + k % 50, 1300.0}));
+        ++k;
+    }
+}
+BENCHMARK(BM_HoverNearestPoint)->Unit(benchmark::kMicrosecond);
+
+void BM_HoverSnapToOtherStrokes(benchmark::State& state)
+{
+    static stroke_layer layer;
+    const c_pen_points& own = *layer.strokes[100];
+    int k = 0;
+    for (auto _ : state) {
+        const int seg = 40 + k % 20;
+        const vec::c_path_item* a = own.path->items[seg];
+        const vec::c_path_item* b = own.path->items[seg + 1];
+        benchmark::DoNotOptimize(
+            vec::nearest_point_on_other_paths(own.path.get(), a, b, layer.view, a->anchor, 20));
+        ++k;
+    }
+}
+BENCHMARK(BM_HoverSnapToOtherStrokes)->Unit(benchmark::kMicrosecond);
+
+void BM_JoinTwo2000PointStrokes(benchmark::State& state)
+{
+    const int n = scaled(2000);
+    c_pen_points a, b;
+    for (int i = 0; i < n; ++i) {
+        a.add_point(100 + 0.5 * i, 500 + 20 * std::sin(i / 50.0), 1000 + i % 500, 0);
+        b.add_point(100 + 0.5 * (n + i), 500 + 20 * std::sin((n + i) / 50.0), 1000 + i % 500, 0);
+    }
+    for (auto _ : state) {
+        c_points list;
+        list.append_stroke(&a, true, false, 1.0);
+        list.append_stroke(&b, false, true, 1.0);
+        list.smooth();
+        benchmark::DoNotOptimize(list.points.data());
+    }
+}
+BENCHMARK(BM_JoinTwo2000PointStrokes)->Unit(benchmark::kMillisecond);
+
+// The saved trace steps after a Shift drag of 2000 moves along a stroke of
+// 2000 points: every step keeps a copy of the outline so far.
+void BM_TraceStepMemory(benchmark::State& state)
+{
+    scene& s = the_scene();
+    const int n = scaled(2000);
+    auto stroke = std::make_unique<c_pen_points>();
+    for (int i = 0; i < n; ++i)
+        stroke->add_point(200 + i, 4000, 3000, 0);
+    c_pen_points* raw = stroke.get();
+    s.pic->current_layer()->strokes.push_back(std::move(stroke));
+    double bytes = 0;
+    for (auto _ : state) {
+        c_ctools& t = s.tools();
+        s.host->view->highlighted_stroke_ref() = raw;
+        key_state[key_state_shift] = 1;
+        const Pos2d p0 = s.host->view->pic_to_view(200, 4000);
+        t.trace_down(int(p0.x), int(p0.y), 0);
+        t.trace_press_time = 0;
+        for (int m = 1; m <= n; ++m) {
+            // The drag walks the pointer along the stroke in picture units.
+            t.trace_state.stroke = raw;
+            const int i = std::min(n - 1, m);
+            t.append_stroke_run(s.pic->work_subpath, raw, raw->points[i - 1], raw->points[i]);
+            auto step = std::make_unique<c_ctools::vec_trace_data>();
+            step->sub_path = s.pic->work_subpath->clone().release();
+            t.saved_trace_states.push_back(std::move(step));
+        }
+        key_state[key_state_shift] = 0;
+        bytes = 0;
+        for (const c_ctools::vec_trace_data* d : t.saved_trace_states)
+            bytes += double(sizeof(*d)) + double(sizeof(SubPath)) +
+                     double(d->sub_path ? d->sub_path->items.size() : 0) * double(sizeof(c_path_item) + sizeof(void*));
+        t.command.finish();
+    }
+    state.counters["saved_MiB"] = bytes / (1024.0 * 1024.0);
+    s.pic->current_layer()->strokes.remove(raw);
+    delete raw;
+}
+BENCHMARK(BM_TraceStepMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

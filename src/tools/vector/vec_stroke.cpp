@@ -1,0 +1,441 @@
+#include "tools/vector/vec_stroke.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "brush/types/stroke_geometry.h"
+#include "foundation/debug_print.h"
+
+namespace vec {
+
+using paint::Pos2d;
+
+namespace {
+
+bool pruning_on = false;
+
+// Fixed value of a coordinate; clamped so that a wild coordinate cannot
+// overflow the integer scoring.
+std::int32_t to_fixed(double v)
+{
+    const double f = v * 256.0;
+    if (!(f > -1e9))
+        return -1000000000;
+    if (f > 1e9)
+        return 1000000000;
+    return static_cast<std::int32_t>(f);
+}
+
+Pos2d lerp(const Pos2d& a, const Pos2d& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+
+Pos2d unit(const Pos2d& v) { return paint::vec_normalize(v.x, v.y); }
+
+Pos2d cubic_at(const Pos2d* p, double t)
+{
+    const Pos2d a = lerp(p[0], p[1], t), b = lerp(p[1], p[2], t), c = lerp(p[2], p[3], t);
+    return lerp(lerp(a, b, t), lerp(b, c, t), t);
+}
+
+// The fixed positions of one run, side by side, and per-depth lists of
+// point indices: the children of a box at depth d collect into the list of
+// depth d - 1 while the parent's list stays.
+struct score_context {
+    explicit score_context(std::span<c_stroke_point* const> run) : x(run.size()), y(run.size()), all(run.size())
+    {
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            x[k] = run[k]->fixed_x;
+            y[k] = run[k]->fixed_y;
+            all[k] = static_cast<std::int32_t>(k);
+        }
+        levels.resize(static_cast<std::size_t>(fit_score_depth) + 1);
+        for (auto& level : levels)
+            level.resize(run.size());
+    }
+    std::vector<std::int32_t> x, y, all;
+    std::vector<std::vector<std::int32_t>> levels;
+};
+
+int score_box(const std::int32_t* bx, const std::int32_t* by, const std::int32_t* ids, std::size_t n, int depth,
+    int expected, score_context& ctx)
+{
+    const std::int32_t x0 = std::min(std::min(bx[0], bx[1]), std::min(bx[2], bx[3]));
+    const std::int32_t x1 = std::max(std::max(bx[0], bx[1]), std::max(bx[2], bx[3]));
+    const std::int32_t y0 = std::min(std::min(by[0], by[1]), std::min(by[2], by[3]));
+    const std::int32_t y1 = std::max(std::max(by[0], by[1]), std::max(by[2], by[3]));
+    std::int32_t* inside = ctx.levels[static_cast<std::size_t>(depth)].data();
+    const std::int32_t* xs = ctx.x.data();
+    const std::int32_t* ys = ctx.y.data();
+    std::size_t count = 0;
+    // Branch-free compaction: the list is written whether or not the point
+    // is kept.
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t id = ids[k];
+        const std::int32_t px = xs[id], py = ys[id];
+        inside[count] = id;
+        count += static_cast<std::size_t>((px >= x0) & (px <= x1) & (py >= y0) & (py <= y1));
+    }
+    if (depth == 0 || count == 0)
+        return static_cast<int>(count);
+    auto mid = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b) / 2);
+    };
+    std::int32_t hx[7], hy[7];
+    const std::int32_t* c[2] = {bx, by};
+    std::int32_t* h[2] = {hx, hy};
+    for (int k = 0; k < 2; ++k) {
+        const std::int32_t* v = c[k];
+        const std::int32_t ab = mid(v[0], v[1]), bc = mid(v[1], v[2]), cd = mid(v[2], v[3]);
+        const std::int32_t abc = mid(ab, bc), bcd = mid(bc, cd), m = mid(abc, bcd);
+        const std::int32_t out[7] = {v[0], ab, abc, m, bcd, cd, v[3]};
+        std::copy(out, out + 7, h[k]);
+    }
+    const int half = expected / 2;
+    const int first = score_box(hx, hy, inside, count, depth - 1, half, ctx);
+    if (pruning_on && half > 20 && first < 0.2 * half)
+        return first;
+    return first + score_box(hx + 3, hy + 3, inside, count, depth - 1, half, ctx);
+}
+
+int score_fixed(m_bezier_i& fixed, score_context& ctx)
+{
+    const std::size_t n = ctx.all.size();
+    fixed.result = score_box(fixed.x, fixed.y, ctx.all.data(), n, fit_score_depth, static_cast<int>(n), ctx);
+    return fixed.result;
+}
+
+}  // namespace
+
+bool fit_pruning() { return pruning_on; }
+void set_fit_pruning(bool on) { pruning_on = on; }
+
+c_stroke_point::c_stroke_point(double x, double y, double pressure) : x(x), y(y), pressure(pressure)
+{
+    update_fixed();
+}
+
+void c_stroke_point::update_fixed()
+{
+    fixed_x = to_fixed(x);
+    fixed_y = to_fixed(y);
+}
+
+m_bezier::m_bezier(const Pos2d& p0, const Pos2d& c1, const Pos2d& c2, const Pos2d& p3, double start_pressure,
+    double end_pressure)
+    : p{p0, c1, c2, p3}, start_pressure(start_pressure), end_pressure(end_pressure), fixed(new m_bezier_i)
+{
+    for (int k = 0; k < 4; ++k) {
+        fixed->x[k] = to_fixed(p[k].x);
+        fixed->y[k] = to_fixed(p[k].y);
+    }
+}
+
+m_bezier::~m_bezier() { delete fixed; }
+
+int m_bezier::score_run(std::span<c_stroke_point* const> run)
+{
+    score_context ctx(run);
+    score = score_fixed(*fixed, ctx);
+    return score;
+}
+
+void compute_tangents(std::span<c_stroke_point* const> points)
+{
+    const std::size_t n = points.size();
+    if (n < 2)
+        return;
+    for (std::size_t k = 0; k < n; ++k) {
+        c_stroke_point& p = *points[k];
+        p.straightness = 0;
+        if (k == 0 || k + 1 == n) {
+            const c_stroke_point& a = *points[k == 0 ? 0 : n - 2];
+            const c_stroke_point& b = *points[k == 0 ? 1 : n - 1];
+            const Pos2d t = paint::vec_normalize(b.x - a.x, b.y - a.y);
+            p.tangent_x = t.x;
+            p.tangent_y = t.y;
+            continue;
+        }
+        const c_stroke_point& prev = *points[k - 1];
+        const c_stroke_point& next = *points[k + 1];
+        const Pos2d a = paint::vec_normalize(p.x - prev.x, p.y - prev.y);
+        const Pos2d b = paint::vec_normalize(next.x - p.x, next.y - p.y);
+        const Pos2d sum{a.x + b.x, a.y + b.y};
+        const Pos2d t = unit(sum);
+        p.tangent_x = t.x;
+        p.tangent_y = t.y;
+        const bool turns = a.x * b.x < 0 || a.y * b.y < 0;
+        p.straightness = turns ? 0.0 : paint::vec_length(sum);
+    }
+}
+
+m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
+{
+    const std::size_t m = run.size();
+    if (m == 0)
+        return nullptr;
+    for (const c_stroke_point* q : run)
+        if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->tangent_x)
+            || !std::isfinite(q->tangent_y))
+            return nullptr;
+    const c_stroke_point& first = *run.front();
+    const c_stroke_point& last = *run.back();
+    const Pos2d P{first.x, first.y}, Q{last.x, last.y};
+    if (m < 3) {
+        auto* straight = new m_bezier(P, P, Q, Q, first.pressure, last.pressure);
+        straight->score_run(run);
+        return straight;
+    }
+    const double u = paint::point_distance(P.x, P.y, Q.x, Q.y) / 480.0;
+    const double floor_score = static_cast<double>(m) * threshold;
+    std::unique_ptr<m_bezier> best;
+    score_context ctx(run);
+    auto consider = [&](int i, int j) {
+        auto c = std::make_unique<m_bezier>(P, Pos2d{P.x + i * u * first.tangent_x, P.y + i * u * first.tangent_y},
+            Pos2d{Q.x - j * u * last.tangent_x, Q.y - j * u * last.tangent_y}, Q, first.pressure, last.pressure);
+        c->i = i;
+        c->j = j;
+        c->score = score_fixed(*c->fixed, ctx);
+        if (c->score <= floor_score)
+            return;
+        if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))
+            best = std::move(c);
+    };
+    for (int i = 20; i <= 220; i += 20)
+        for (int j = 20; j <= 220; j += 20)
+            consider(i, j);
+    if (!best)
+        return nullptr;
+    const int i0 = best->i, j0 = best->j;
+    for (int i = i0 + 5; i <= i0 + 15; i += 5)
+        for (int j = j0 + 5; j <= j0 + 15; j += 5)
+            consider(i, j);
+    return best.release();
+}
+
+c_stroke::c_stroke() = default;
+c_stroke::~c_stroke() = default;
+
+void c_stroke::add_point(double x, double y, double pressure)
+{
+    const Pos2d n{x, y};
+    switch (state) {
+    case 0:
+        previous = {x - 1, y - 1};
+        p0 = n;
+        pending_pressure = pressure;
+        state = 1;
+        return;
+    case 1:
+        p1 = n;
+        state = 2;
+        return;
+    case 2:
+        previous = paint::mirror_point(p0.x, p0.y, p1.x, p1.y, x, y);
+        state = 3;
+        [[fallthrough]];
+    default:
+        emit_segment(n, pressure);
+        previous = p0;
+        p0 = p1;
+        p1 = n;
+        pending_pressure = pressure;
+    }
+}
+
+void spline_controls(const Pos2d& previous, const Pos2d& p0, const Pos2d& p1, const Pos2d& n, Pos2d& c1, Pos2d& c2)
+{
+    const Pos2d d0{p0.x - previous.x, p0.y - previous.y};
+    const Pos2d d1{p1.x - p0.x, p1.y - p0.y};
+    const Pos2d d2{n.x - p1.x, n.y - p1.y};
+    const Pos2d u0 = unit(d0), u1 = unit(d1), u2 = unit(d2);
+    const Pos2d t0 = unit({u0.x + u1.x, u0.y + u1.y});
+    const Pos2d t1 = unit({u1.x + u2.x, u1.y + u2.y});
+    auto corner = [](const Pos2d& a, const Pos2d& b, const Pos2d& c) {
+        double angle = std::fabs(paint::angle_between(a, b, c));
+        return angle > std::numbers::pi ? 2 * std::numbers::pi - angle : angle;
+    };
+    const double a0 = corner(p1, previous, p0);
+    const double a1 = corner(n, p0, p1);
+    const double len1 = paint::vec_length(d1);
+    double h0 = std::min(paint::vec_length(d0), len1) * fit_spline_handle;
+    double h1 = std::min(paint::vec_length(d2), len1) * fit_spline_handle;
+    // Sharp corners get short handles.
+    const double quarter = std::numbers::pi / 2;
+    if (a0 > 0 && a0 < quarter)
+        h0 *= a0 / quarter;
+    if (a1 > 0 && a1 < quarter)
+        h1 *= a1 / quarter;
+    c1 = {p0.x + t0.x * h0, p0.y + t0.y * h0};
+    c2 = {p1.x - t1.x * h1, p1.y - t1.y * h1};
+}
+
+void c_stroke::emit_segment(const Pos2d& n, double n_pressure)
+{
+    Pos2d c1, c2;
+    spline_controls(previous, p0, p1, n, c1, c2);
+
+    // Halved three levels deep: the eight pieces' starts, in order.
+    struct piece {
+        Pos2d p[4];
+        double ps, pe;
+    };
+    std::vector<piece> pieces{{{p0, c1, c2, p1}, pending_pressure, n_pressure}};
+    for (int level = 0; level < 3; ++level) {
+        std::vector<piece> next;
+        next.reserve(pieces.size() * 2);
+        for (const piece& s : pieces) {
+            const Pos2d ab = lerp(s.p[0], s.p[1], 0.5), bc = lerp(s.p[1], s.p[2], 0.5), cd = lerp(s.p[2], s.p[3], 0.5);
+            const Pos2d abc = lerp(ab, bc, 0.5), bcd = lerp(bc, cd, 0.5), m = lerp(abc, bcd, 0.5);
+            const double pm = (s.ps + s.pe) / 2;
+            next.push_back({{s.p[0], ab, abc, m}, s.ps, pm});
+            next.push_back({{m, bcd, cd, s.p[3]}, pm, s.pe});
+        }
+        pieces.swap(next);
+    }
+    for (const piece& s : pieces)
+        points.push_back(std::make_unique<c_stroke_point>(s.p[0].x, s.p[0].y, s.ps));
+}
+
+void c_stroke::finish()
+{
+    if (state < 3)
+        return;
+    const Pos2d v = paint::mirror_point(p1.x, p1.y, p0.x, p0.y, previous.x, previous.y);
+    add_point(v.x, v.y, 1.0);
+    points.push_back(std::make_unique<c_stroke_point>(v.x, v.y, 1.0));
+    state = 0;
+}
+
+void c_stroke::smooth_points()
+{
+    const int n = points.size();
+    if (n < 3)
+        return;
+    auto relax = [&](int k) {
+        c_stroke_point& a = *points[k - 1];
+        c_stroke_point& p = *points[k];
+        c_stroke_point& b = *points[k + 1];
+        const double w = position_weight, wp = pressure_weight;
+        p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
+        p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
+        p.pressure = wp * a.pressure + (1 - 2 * wp) * p.pressure + wp * b.pressure;
+    };
+    for (int pass = 0; pass < fit_smoothing_passes; ++pass) {
+        for (int k = 1; k <= n - 2; ++k)
+            relax(k);
+        for (int k = n - 2; k >= 1; --k)
+            relax(k);
+    }
+    for (int k = 1; k <= n - 2; ++k)
+        points[k]->update_fixed();
+}
+
+void c_stroke::prepare_fit_points(int& first, int& last)
+{
+    const int n = points.size();
+    first = last = 0;
+    if (n < 3)
+        return;
+    compute_tangents({points.begin(), points.end()});
+    int lo = -1, hi = -1;
+    for (int k = 0; k < n; ++k)
+        if (points[k]->pressure > fit_pressed_threshold) {
+            if (lo < 0)
+                lo = k;
+            hi = k;
+        }
+    if (lo < 0) {
+        first = 0;
+        last = n - 1;
+    } else {
+        first = lo;
+        last = hi;
+    }
+}
+
+m_bezier* c_stroke::grow_bezier_segment(std::span<c_stroke_point* const> prepared, int start, int& e)
+{
+    const int n = static_cast<int>(prepared.size());
+    if (start == e)
+        return nullptr;
+    double f = 0.01;
+    std::unique_ptr<m_bezier> fitted;
+    while (e < n) {
+        fitted.reset(fit_bezier(prepared.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(e - start)), 0));
+        if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
+            break;
+        // The window stops growing at its bound.
+        if (e - start >= fit_max_window)
+            break;
+        e += 5;
+        f += 2.0 / n;
+        if (n - start < 40)
+            f += 2.0 / n;
+    }
+    return fitted.release();
+}
+
+void c_stroke::fit_segments()
+{
+    int first = 0, last = 0;
+    prepare_fit_points(first, last);
+    if (last - first < 1)
+        return;
+    const std::span<c_stroke_point* const> prepared(points.begin() + first, points.begin() + last);
+    const int n = static_cast<int>(prepared.size());
+    int start = 0;
+    int e = std::min(100, n / 10);
+    while (start < n - 1) {
+        if (m_bezier* s = grow_bezier_segment(prepared, start, e)) {
+            segments.push_back(s);
+            start = e;
+        }
+        e = std::min(n - 1, start + 10);
+    }
+}
+
+double c_stroke::pressure_near(const Pos2d& p) const
+{
+    double best = 1e10;
+    double pressure = 1.0;
+    for (const c_stroke_point* q : points) {
+        const double dx = q->x - p.x, dy = q->y - p.y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            pressure = q->pressure;
+        }
+    }
+    return pressure;
+}
+
+Path* c_stroke::make_path()
+{
+    smooth_points();
+    set_fit_pruning(true);
+    fit_segments();
+    if (segments.empty()) {
+        debug_print("...");
+        return nullptr;
+    }
+    auto path = std::make_unique<Path>();
+    auto first = std::make_unique<c_path_item>();
+    first->anchor = segments[0]->p[0];
+    first->pressure[0] = segments[0]->start_pressure;
+    path->items.push_back(first.release());
+    for (const m_bezier* s : segments) {
+        c_path_item& tail = *path->items.back();
+        tail.out = s->p[1];
+        for (int k = 1; k <= 3; ++k)
+            tail.pressure[k] = std::max(fit_pressure_floor, pressure_near(cubic_at(s->p, k / 4.0)));
+        auto item = std::make_unique<c_path_item>();
+        item->in = s->p[2];
+        item->anchor = s->p[3];
+        item->pressure[0] = s->end_pressure;
+        path->items.push_back(item.release());
+    }
+    return path.release();
+}
+
+}  // namespace vec

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "support/debug_capture.h"
+#include "tools/vector/vec_stroke.h"
+
+namespace vec_stroke_test {
+
+using paint::Pos2d;
+
+struct pen {
+    double x, y, pressure;
+};
+
+// Feeds every pen point but the last, then finishes, as the canvas does.
+std::unique_ptr<vec::Path> fit(const std::vector<pen>& pts, vec::c_stroke* keep = nullptr)
+{
+    vec::c_stroke local;
+    vec::c_stroke& s = keep ? *keep : local;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+        s.add_point(pts[k].x, pts[k].y, pts[k].pressure);
+    s.finish();
+    return std::unique_ptr<vec::Path>(s.make_path());
+}
+
+std::vector<pen> sampled(int n, const std::function<Pos2d(double)>& f, double pressure = 2000)
+{
+    std::vector<pen> out;
+    for (int k = 0; k < n; ++k) {
+        const Pos2d p = f(static_cast<double>(k) / (n - 1));
+        out.push_back({p.x, p.y, pressure});
+    }
+    return out;
+}
+
+double distance_to_polyline(const Pos2d& p, const std::vector<pen>& line)
+{
+    double best = 1e300;
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+        const double ax = line[k].x, ay = line[k].y, bx = line[k + 1].x, by = line[k + 1].y;
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((p.x - ax) * dx + (p.y - ay) * dy) / len2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        best = std::min(best, std::hypot(p.x - (ax + t * dx), p.y - (ay + t * dy)));
+    }
+    return best;
+}
+
+Pos2d cubic(const vec::c_path_item& a, const vec::c_path_item& b, double t)
+{
+    const double u = 1 - t;
+    return {u * u * u * a.anchor.x + 3 * u * u * t * a.out.x + 3 * u * t * t * b.in.x + t * t * t * b.anchor.x,
+        u * u * u * a.anchor.y + 3 * u * u * t * a.out.y + 3 * u * t * t * b.in.y + t * t * t * b.anchor.y};
+}
+
+TEST(VecStrokeFit, StraightLineKeepsControlsOnTheLine)
+{
+    vec::set_fit_pruning(true);
+    // The line y = x / 2.
+    const auto path = fit(sampled(80, [](double t) { return Pos2d{10 + 300 * t, 5 + 150 * t}; }));
+    ASSERT_TRUE(path);
+    ASSERT_GE(path->items.size(), 2);
+    auto off_line = [](const Pos2d& p) { return std::fabs((p.y - 5) - (p.x - 10) / 2) / std::sqrt(1.25); };
+    for (int k = 0; k < path->items.size(); ++k) {
+        const vec::c_path_item& item = *path->items[k];
+        EXPECT_LT(off_line(item.anchor), 1e-9);
+        if (k > 0) {
+            EXPECT_LT(off_line(item.in), 1e-9);
+        }
+        if (k + 1 < path->items.size()) {
+            EXPECT_LT(off_line(item.out), 1e-9);
+        }
+    }
+}
+
+TEST(VecStrokeFit, SharpCornersGetShorterHandles)
+{
+    // Same step lengths; the corner at p0 is 30 degrees in the zigzag and 170
+    // in the gentle bend.
+    auto handle_at_corner = [](double corner_degrees) {
+        const double a = corner_degrees * std::numbers::pi / 180;
+        const Pos2d p0{0, 0}, p1{10, 0};
+        const Pos2d previous{10 * std::cos(a), 10 * std::sin(a)};
+        Pos2d c1, c2;
+        vec::spline_controls(previous, p0, p1, Pos2d{20, 0}, c1, c2);
+        return std::hypot(c1.x - p0.x, c1.y - p0.y);
+    };
+    const double zigzag = handle_at_corner(30), gentle = handle_at_corner(170);
+    EXPECT_NEAR(gentle, 10 * vec::fit_spline_handle, 1e-12);
+    EXPECT_NEAR(zigzag, 10 * vec::fit_spline_handle * (30.0 / 90.0), 1e-9);
+}
+
+TEST(VecStrokeFit, UnpressedEndsStayOutAndPressuresHaveAFloor)
+{
+    vec::set_fit_pruning(true);
+    std::vector<pen> pts = sampled(60, [](double t) { return Pos2d{300 * t, 0}; });
+    for (int k = 0; k < 6; ++k) {
+        pts[static_cast<std::size_t>(k)].pressure = 50;
+        pts[pts.size() - 1 - static_cast<std::size_t>(k)].pressure = 50;
+    }
+    const auto path = fit(pts);
+    ASSERT_TRUE(path);
+    // The resampled points from pen point j to j + 1 ramp from the pressure
+    // of j + 1 to that of j + 2: the pressed run is from pen point 4
+    // (x = 20.3) to 53 (x = 269.5).
+    const double step = 300.0 / 59;
+    EXPECT_GT(path->items.front()->anchor.x, 4 * step);
+    EXPECT_LT(path->items.back()->anchor.x, 53 * step);
+
+    const auto faint = fit(sampled(40, [](double t) { return Pos2d{200 * t, 100 * t * t}; }, 0.0));
+    ASSERT_TRUE(faint);
+    for (int k = 0; k + 1 < faint->items.size(); ++k)
+        for (int q = 1; q <= 3; ++q)
+            EXPECT_GE(faint->items[k]->pressure[q], vec::fit_pressure_floor);
+}
+
+TEST(VecStrokeFit, FewerThanThreePointsGiveNothing)
+{
+    // n pen points of which the canvas feeds n - 1 before finishing.
+    for (int n : {0, 1, 2, 3}) {
+        test::debug_capture log;
+        const auto path = fit(sampled(n, [](double t) { return Pos2d{t * 50, 3}; }));
+        EXPECT_FALSE(path) << n;
+        EXPECT_TRUE(log.contains("...")) << n;
+    }
+}
+
+TEST(VecStrokeFit, LongStraightStrokeKeepsWindowsBounded)
+{
+    vec::set_fit_pruning(true);
+    vec::c_stroke s;
+    // 5000 pen points 0.4 px apart: eight prepared points per pen point, so
+    // 2000 prepared points span 100 px.
+    const auto path = fit(sampled(5000, [](double t) { return Pos2d{20 + 0.4 * 4999 * t, 30 + 0.3 * 4999 * t}; }), &s);
+    ASSERT_TRUE(path);
+    const double span = 0.5 * 2000 / 8.0 + 1.0;
+    for (int k = 0; k + 1 < path->items.size(); ++k) {
+        const Pos2d a = path->items[k]->anchor, b = path->items[k + 1]->anchor;
+        EXPECT_LE(std::hypot(b.x - a.x, b.y - a.y), span) << k;
+    }
+}
+
+TEST(VecStrokeFit, PathFollowsThePenPoints)
+{
+    vec::set_fit_pruning(true);
+    const std::vector<std::vector<pen>> cases = {
+        sampled(200, [](double t) { return Pos2d{300 + 100 * std::cos(2 * std::numbers::pi * t), 300 + 100 * std::sin(2 * std::numbers::pi * t)}; }),
+        sampled(200, [](double t) { return Pos2d{50 + 300 * t, 200 + 80 * std::sin(std::numbers::pi * (t - 0.5))}; }),
+    };
+    for (const auto& pts : cases) {
+        const auto path = fit(pts);
+        ASSERT_TRUE(path);
+        for (int k = 0; k + 1 < path->items.size(); ++k)
+            for (int q = 0; q <= 20; ++q) {
+                const Pos2d p = cubic(*path->items[k], *path->items[k + 1], q / 20.0);
+                EXPECT_LT(distance_to_polyline(p, pts), 2.0) << k << " " << q;
+            }
+    }
+}
+
+TEST(VecStrokeFit, DamagedRunGivesNoSegment)
+{
+    vec::c_stroke_point a(0, 0, 500), b(NAN, 3, 500), c(9, 9, 500);
+    std::vector<vec::c_stroke_point*> run{&a, &b, &c};
+    EXPECT_EQ(vec::fit_bezier(run, 0), nullptr);
+    EXPECT_EQ(vec::fit_bezier({}, 0), nullptr);
+}
+
+}  // namespace vec_stroke_test
