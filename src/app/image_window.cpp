@@ -144,6 +144,15 @@ TFuboPaintForm::~TFuboPaintForm()
         save_geometry(file);
 }
 
+void TFuboPaintForm::build_menu()
+{
+    if (!menu_in_window || main_menu)
+        return;
+    main_menu = new TMainMenu(this);
+    menu = std::make_unique<TFuboMenu>();
+    menu->build(this, main_menu, index);
+}
+
 void TFuboPaintForm::restore_geometry()
 {
     if (c_config_file* file = get_layout_config())

@@ -4,6 +4,9 @@
 // remembered place in layout.cfg and its title kept on the shown picture.
 #pragma once
 
+#include <memory>
+
+#include "app/main_menu.h"
 #include "platform/user/drop_files.h"
 #include "platform/user/messages.h"
 #include "ui/window_manager.h"
@@ -35,8 +38,9 @@ public:
     // Saves its place into layout.cfg unless it was detached.
     ~TFuboPaintForm() override;
 
-    // The main menu is built here once the menu builder exists.
-    void build_menu() override {}
+    // Builds the window's menu bar when image windows carry the menu
+    // (setting 30580 as it stood when the window was made).
+    void build_menu() override;
     void restore_geometry() override;
     void save_geometry(c_config_file* file) override;
     void load_geometry(c_config_file* file) override;
@@ -55,6 +59,9 @@ public:
     bool geometry_changed = false;
     // Setting 30580 as it stood when the window was made.
     bool menu_in_window = true;
+    // The menu bar and its builder, null while the window carries no menu.
+    TMainMenu* main_menu = nullptr;
+    std::unique_ptr<TFuboMenu> menu;
 
 protected:
     void WndProc(TMessage& message) override;
