@@ -276,20 +276,23 @@ AnsiString recent_file_caption(const AnsiString& path)
     return shortened.size() < full.size() ? AnsiString(shortened.c_str()) : path;
 }
 
+TMenuItem* TFuboMenu::add_item(TMenuItem* parent, int id, const char* ja, const char* en)
+{
+    const bool separator = std::strcmp(ja, "-") == 0;
+    TMenuItem* item = new TMenuItem(nullptr);
+    item->Caption = !separator && english_ui_flag != 0 && en ? en : ja;
+    item->Tag = separator ? separator_tag : id;
+    item->OnClick = [this](TObject* sender) { on_item_click(sender); };
+    parent->Add(item);
+    return item;
+}
+
 void TFuboMenu::build(TForm* owner, TMainMenu* menu, int index)
 {
     form = owner;
     script_menu_filled = 0;
     TMenuItem* bar = menu->Items;
-    const bool english = english_ui_flag != 0;
-    auto add = [&](TMenuItem* parent, int id, const char* ja, const char* en) {
-        TMenuItem* item = new TMenuItem(nullptr);
-        item->Caption = std::strcmp(ja, "-") == 0 ? "-" : english && en ? en : ja;
-        item->Tag = std::strcmp(ja, "-") == 0 ? separator_tag : id;
-        item->OnClick = [this](TObject* sender) { on_item_click(sender); };
-        parent->Add(item);
-        return item;
-    };
+    auto add = [this](TMenuItem* parent, int id, const char* ja, const char* en) { return add_item(parent, id, ja, en); };
     auto add_rows = [&](TMenuItem* parent, const auto& rows) {
         for (const menu_row& row : rows)
             if (row_applies(row.mode))
@@ -369,15 +372,7 @@ void TFuboMenu::build(TForm* owner, TMainMenu* menu, int index)
 
 void TFuboMenu::build_file_menu(TMenuItem* menu)
 {
-    const bool english = english_ui_flag != 0;
-    auto add = [&](int id, const char* ja, const char* en) {
-        TMenuItem* item = new TMenuItem(nullptr);
-        item->Caption = english && en ? en : ja;
-        item->Tag = std::strcmp(ja, "-") == 0 ? separator_tag : id;
-        item->OnClick = [this](TObject* sender) { on_item_click(sender); };
-        menu->Add(item);
-        return item;
-    };
+    auto add = [this, menu](int id, const char* ja, const char* en) { return add_item(menu, id, ja, en); };
     const bool notebook = notebook_mode_flag;
     const menu_row head_rows[] = {
         {0x8201, "新規(&N)...", "new(&N)...", no_notebook},
@@ -427,15 +422,7 @@ void TFuboMenu::build_file_menu(TMenuItem* menu)
 
 void TFuboMenu::build_alpha_menu(TMenuItem* menu)
 {
-    const bool english = english_ui_flag != 0;
-    auto add = [&](TMenuItem* parent, int id, const char* ja, const char* en) {
-        TMenuItem* item = new TMenuItem(nullptr);
-        item->Caption = english && en ? en : ja;
-        item->Tag = std::strcmp(ja, "-") == 0 ? separator_tag : id;
-        item->OnClick = [this](TObject* sender) { on_item_click(sender); };
-        parent->Add(item);
-        return item;
-    };
+    auto add = [this](TMenuItem* parent, int id, const char* ja, const char* en) { return add_item(parent, id, ja, en); };
     line_eraser_item = add(menu, 0x9082, "線消しゴムを使用する", nullptr);
     stamp_item = add(menu, 0x9083, "ブラシをスタンプ風に利用する", nullptr);
     link_item = add(menu, 0x9051, "前景色、背景色 連動", nullptr);
@@ -626,13 +613,9 @@ void TFuboMenu::add_script_menu_item(const AnsiString& path, int id)
     const std::string text = path.c_str();
     TMenuItem* parent = script_menu;
     std::string prefix, component;
+    // Script captions are plain: one caption in both languages.
     auto make = [this](TMenuItem* under, const std::string& caption, int tag) {
-        TMenuItem* item = new TMenuItem(nullptr);
-        item->Caption = caption.c_str();
-        item->Tag = tag;
-        item->OnClick = [this](TObject* sender) { on_item_click(sender); };
-        under->Add(item);
-        return item;
+        return add_item(under, tag, caption.c_str(), caption.c_str());
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];

@@ -75,6 +75,8 @@ public:
     TForm* form = nullptr;
 
 private:
+    // A captioned item (en null: a plain one); caption "-" makes a separator.
+    TMenuItem* add_item(TMenuItem* parent, int id, const char* ja, const char* en);
     void refresh_file_menu(TObject* sender);
     void refresh_layer_menu(TObject* sender);
     void refresh_select_menu(TObject* sender);
