@@ -14,6 +14,7 @@
 #include "platform/user/drop_files.h"
 #include "platform/user/messages.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/menu_bar.h"
 
 namespace paint {
 
@@ -151,6 +152,7 @@ void TFuboPaintForm::build_menu()
     main_menu = new TMainMenu(this);
     menu = std::make_unique<TFuboMenu>();
     menu->build(this, main_menu, index);
+    menu_bar = new TMenuBar(this, main_menu);
 }
 
 void TFuboPaintForm::restore_geometry()

@@ -11,6 +11,8 @@
 #include "platform/user/messages.h"
 #include "ui/window_manager.h"
 
+class TMenuBar;
+
 namespace paint {
 
 // The image another program sends with WM_COPYDATA: a 272-byte header (the
@@ -61,6 +63,7 @@ public:
     bool menu_in_window = true;
     // The menu bar and its builder, null while the window carries no menu.
     TMainMenu* main_menu = nullptr;
+    TMenuBar* menu_bar = nullptr;
     std::unique_ptr<TFuboMenu> menu;
 
 protected:

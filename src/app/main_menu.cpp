@@ -291,6 +291,7 @@ void TFuboMenu::build(TForm* owner, TMainMenu* menu, int index)
 {
     form = owner;
     script_menu_filled = 0;
+    platform::menu_shortcut_namer = [](int shortcut) { return std::string(menu_shortcut_text(shortcut).c_str()); };
     TMenuItem* bar = menu->Items;
     auto add = [this](TMenuItem* parent, int id, const char* ja, const char* en) { return add_item(parent, id, ja, en); };
     auto add_rows = [&](TMenuItem* parent, const auto& rows) {

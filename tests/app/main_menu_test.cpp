@@ -19,6 +19,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/user/message_queue.h"
+#include "platform/vcl/menu_bar.h"
 #include "support/setting_guard.h"
 #include "ui/window_manager.h"
 
@@ -84,6 +85,27 @@ TEST_F(MainMenu, TopLevelMenusByWindowIndex)
                                                                  "選択範囲(S)", "ﾋﾞｭｰ(V)", "ﾍﾙﾌﾟ(H)"}));
     EXPECT_EQ(window(1)->menu->script_menu, nullptr);
     EXPECT_EQ(window(1)->menu->alpha_menu, nullptr);
+}
+
+TEST_F(MainMenu, BarOpensMenusAndRunsTheChosenItem)
+{
+    TMenuBar* menu_bar = window(0)->menu_bar;
+    ASSERT_NE(menu_bar, nullptr);
+    EXPECT_EQ(menu_bar->item_count(), 11);
+    EXPECT_GT(menu_bar->item_rect(1).Left, menu_bar->item_rect(0).Left);
+    // ﾚｲﾔｰ → アクティブレイヤーのみ表示 (the last item), chosen by a press on
+    // the caption; the popup lists the refreshed items with their shortcuts.
+    harness.screen().expect_popup(23);
+    const TRect r = menu_bar->item_rect(3);
+    menu_bar->Perform(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.Left + 2, r.Top + 2));
+    menu_bar->Perform(WM_LBUTTONUP, 0, MAKELPARAM(r.Left + 2, r.Top + 2));
+    ASSERT_FALSE(harness.screen().popups().empty());
+    EXPECT_EQ(harness.screen().popups().back().captions.front(), "新規ﾚｲﾔｰ(&N)");
+    EXPECT_EQ(picture->show_current_only, 1);
+    // Escape (no choice) runs nothing.
+    harness.screen().expect_popup(-1);
+    menu_bar->open(3);
+    EXPECT_EQ(picture->show_current_only, 1);
 }
 
 TEST_F(MainMenu, NotebookModeHasPagesInsteadOfDocumentItems)

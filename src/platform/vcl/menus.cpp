@@ -71,6 +71,8 @@ TMainMenu::~TMainMenu() { delete Items; }
 
 namespace platform {
 
+std::function<std::string(int shortcut)> menu_shortcut_namer;
+
 std::string menu_caption_text(const std::string& caption)
 {
     std::string shown;

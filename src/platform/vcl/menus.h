@@ -3,6 +3,7 @@
 // root item of a window's menu bar.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,8 @@ TMenuItem* find_menu_item(TMenuItem* parent, const std::string& caption);
 void open_menu_item(TMenuItem* item);
 // Chooses an item as a click does: nothing for a disabled or hidden item.
 void click_menu_item(TMenuItem* item);
+// Names a ShortCut for the popups ("Ctrl+Z"); the program sets it, since
+// the key names are its own. Without it no shortcut is shown.
+extern std::function<std::string(int shortcut)> menu_shortcut_namer;
 
 }  // namespace platform
