@@ -70,7 +70,12 @@ protected:
     void WndProc(TMessage& message) override;
 };
 
-// Installs the program's image window in the window manager.
+// Opens each dropped file in drop order with its whole name, then releases
+// the drop; a file that fails to open ends the drop.
+void open_dropped_file_names(HDROP drop);
+
+// Installs the program's image window and menu window in the window
+// manager.
 void use_program_image_windows();
 
 // The mode name and hint of a pending multi-click brush command for the

@@ -12,11 +12,13 @@
 #include "app/documents.h"
 #include "app/image_window.h"
 #include "app/main_menu.h"
+#include "app/menu_form.h"
 #include "app/script_registry.h"
 #include "app_fixture.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/user/message_queue.h"
 #include "platform/vcl/menu_bar.h"
@@ -284,6 +286,49 @@ TEST_F(MainMenu, ExitFromAnotherWindowAsksAndEndsTheProgram)
     ASSERT_NE(window(1), nullptr);
     picture->push_saved_marker();
     platform::click_menu_item(second.exit_item);
+    EXPECT_TRUE(menu_pump_quit());
+}
+
+class MenuWindow : public app_fixture {
+protected:
+    void start_with_menu_in_windows(bool on)
+    {
+        test::write_file(folder.config("fp.cfg"), std::string("n30580=") + (on ? "1" : "0") + "\n");
+        start();
+    }
+    test::setting_guard keep_{paint::menu_in_image_windows};
+};
+
+TEST_F(MenuWindow, ExistsOnlyWhenImageWindowsCarryNoMenu)
+{
+    start_with_menu_in_windows(true);
+    EXPECT_EQ(paint::MenuForm, nullptr);
+    stop();
+    start_with_menu_in_windows(false);
+    auto* menu_form = dynamic_cast<paint::TMenuForm*>(paint::MenuForm);
+    ASSERT_NE(menu_form, nullptr);
+    EXPECT_EQ(menu_form->main_menu->Items->Count(), 11);
+    for (paint::c_image_window* w : paint::ui_mgr->windows)
+        EXPECT_EQ(dynamic_cast<paint::TFuboPaintForm*>(w)->main_menu, nullptr);
+}
+
+TEST_F(MenuWindow, MoveIsSavedAtTheNextIdlePassAndCloseEndsTheProgram)
+{
+    start_with_menu_in_windows(false);
+    auto* menu_form = dynamic_cast<paint::TMenuForm*>(paint::MenuForm);
+    ASSERT_NE(menu_form, nullptr);
+    bool done = true;
+    app()->idle(done);
+    menu_form->SetBounds(31, 42, 500, 70);
+    EXPECT_NE(get_layout_config()->get_int("main_form.form_left", -1), 31);
+    app()->idle(done);
+    const int expected[] = {31, 42, 500, 70};
+    const char* names[] = {"main_form.form_left", "main_form.form_top", "main_form.form_width",
+                           "main_form.form_height"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(get_layout_config()->get_int(names[i], -1), expected[i]) << names[i];
+    EXPECT_EQ(menu_form->Caption(), "FuboPaint");
+    platform::click_menu_item(menu_form->menu->exit_item);
     EXPECT_TRUE(menu_pump_quit());
 }
 
