@@ -3,9 +3,16 @@
 #include "app/accessors.h"
 #include "app/commands.h"
 #include "app/paint_app.h"
+#include <algorithm>
+#include <cstring>
+
+#include "brush/color_mgr.h"
+#include "image/blend/blend_key.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
+#include "image/tiles/tile_grid.h"
+#include "views/canvas_view.h"
 
 namespace paint {
 
@@ -28,6 +35,69 @@ Layer* find_listed_layer(Pic* picture, int step)
     }
     return nullptr;
 }
+
+// Gives the layer a colour kind and colour: tiles without pixels take the
+// kind, every tile takes the colour bytes.
+void give_layer_color(Layer* layer, std::uint8_t kind, const std::uint8_t rgb[3])
+{
+    layer->color_type = kind;
+    std::memcpy(layer->draw_color, rgb, 3);
+    if (!layer->image)
+        return;
+    for (auto* grid : {layer->image->base.get(), layer->image->display.get()}) {
+        if (!grid)
+            continue;
+        for (int r = 0; r < grid->rows; ++r)
+            for (int c = 0; c < grid->columns; ++c) {
+                auto* tile = grid->tile_at(c, r);
+                if (!tile->data)
+                    tile->type = kind;
+                std::memcpy(tile->color, rgb, 3);
+            }
+    }
+}
+
+void foreground_bytes(std::uint8_t rgb[3])
+{
+    const Rgb fg = get_color_mgr() ? get_color_mgr()->get_select_rgb() : Rgb{};
+    rgb[0] = fg.r;
+    rgb[1] = fg.g;
+    rgb[2] = fg.b;
+}
+
+// A new layer at the insertion index, made current.
+Layer* new_layer_here(Pic* p)
+{
+    Layer* layer = p->new_layer(new_layer_insert_index(p), "");
+    p->set_current_layer(layer);
+    return layer;
+}
+
+void new_color_layer(Pic* p, std::uint8_t kind)
+{
+    std::uint8_t rgb[3];
+    foreground_bytes(rgb);
+    Layer* layer = new_layer_here(p);
+    give_layer_color(layer, kind, rgb);
+    p->invalidate_layer(layer);
+}
+
+bool is_color_layer(const Layer* layer)
+{
+    return layer && (layer->color_type == layer_color_1bit || layer->color_type == layer_color_8bit);
+}
+
+// The nudge step in picture pixels: one screen pixel, at least one.
+void nudge(int dx, int dy)
+{
+    auto* view = dynamic_cast<CanvasView*>(get_active_canvas_view());
+    if (!view)
+        return;
+    const int step = int(std::max(1.0, 1.0 / view->get_zoom()));
+    view->move_tile_props(dx * step, dy * step);
+}
+
+bool nudge_rule(Pic* p) { return !busy() && p && get_active_canvas_view(); }
 
 struct group_command {
     int id;
@@ -52,10 +122,31 @@ const group_command group_commands[] = {
     // Edit group.
     {0x8303, [](Pic* p) { return !busy() && p && (p->undo_list.size() > 1 || p->redo_list.size() > 0); },
      [](Pic* p) { p->clear_undo_history(); }},
+    {0x8316, nudge_rule, [](Pic*) { nudge(0, -1); }},
+    {0x8317, nudge_rule, [](Pic*) { nudge(0, 1); }},
+    {0x8318, nudge_rule, [](Pic*) { nudge(-1, 0); }},
+    {0x8319, nudge_rule, [](Pic*) { nudge(1, 0); }},
     // Image group.
     {0x8404, [](Pic* p) { return !busy() && p && p->selection_exists; },
      [](Pic* p) { get_app()->crop_to_selection(p); }},
     // Layer group.
+    {0x8505, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_layer_here(p)->vector_mark = 1; }},
+    {0x8507, [](Pic* p) { return !busy() && p; },
+     [](Pic* p) {
+         Layer* layer = new_layer_here(p);
+         layer->vector_mark = 1;
+         layer->vector_flag = 1;
+     }},
+    {0x8513, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_1bit); }},
+    {0x8514, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_8bit); }},
+    {0x8516, [](Pic* p) { return !busy() && is_color_layer(current_layer(p)); },
+     [](Pic* p) {
+         std::uint8_t rgb[3];
+         foreground_bytes(rgb);
+         Layer* layer = current_layer(p);
+         give_layer_color(layer, layer->color_type, rgb);
+         p->invalidate_layer(layer);
+     }},
     {0x8520, [](Pic* p) { return !busy() && current_layer(p) && !current_layer(p)->clipping; },
      [](Pic* p) { p->layer_ops->set_layer_clipping(current_layer(p), 1); }},
     {0x8521, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->clipping; },
@@ -85,6 +176,41 @@ const group_command* find_group_command(int id)
 }
 
 }  // namespace
+
+void dry_layer(Pic* p)
+{
+    Layer* current = current_layer(p);
+    if (!current)
+        return;
+    if (p->layer_ops->can_merge_down(current)) {
+        const std::uint8_t clipping = current->clipping;
+        const std::uint8_t kind = current->color_type;
+        std::uint8_t rgb[3];
+        std::memcpy(rgb, current->draw_color, 3);
+        const AnsiString name = current->name;
+        const std::uint8_t opacity = current->opacity;
+        const std::int32_t key = current->blend_key;
+        p->layer_ops->merge_down(current);
+        Layer* fresh = new_layer_here(p);
+        fresh->clipping = clipping;
+        give_layer_color(fresh, kind, rgb);
+        fresh->opacity = opacity;
+        fresh->file_opacity = -1;
+        fresh->update_opacity_table();
+        if (key == blend_multiply)
+            p->layer_ops->set_layer_blend_mode(fresh, blend_multiply, nullptr);
+        fresh->name = name;
+        p->set_current_layer(fresh);
+    } else {
+        Layer* fresh = new_layer_here(p);
+        fresh->opacity = 80;
+        fresh->file_opacity = -1;
+        fresh->update_opacity_table();
+        p->layer_ops->set_layer_blend_mode(fresh, blend_multiply, nullptr);
+        p->set_current_layer(fresh);
+    }
+    p->invalidate_layer(p->current_layer());
+}
 
 Layer* find_listed_layer_above(Pic* picture) { return find_listed_layer(picture, 1); }
 

@@ -18,6 +18,11 @@ void execute_group_command(int id);
 class Pic;
 class Layer;
 Layer* find_listed_layer_above(Pic* picture);
+// Dries the current layer: merges it down and puts a fresh layer with its
+// clipping, colour, opacity, name and (multiply only) blend mode in its
+// place; on a layer that cannot merge, a new multiply layer at opacity 80
+// above it.
+void dry_layer(Pic* picture);
 Layer* find_listed_layer_below(Pic* picture);
 
 }  // namespace paint
