@@ -97,6 +97,29 @@ void nudge(int dx, int dy)
     view->move_tile_props(dx * step, dy * step);
 }
 
+// The channel the channel list handed over, with the picture it was in.
+struct handed_channel {
+    Pic* picture = nullptr;
+    AlphaChannel* channel = nullptr;
+} handed;
+
+// The handed-over channel while it is still one of the active picture's
+// channels; a deleted channel or another picture's gives null, so a stale
+// pointer is never followed.
+AlphaChannel* live_handed_channel(Pic* p)
+{
+    if (!p || handed.picture != p || !handed.channel)
+        return nullptr;
+    for (AlphaChannel* channel : p->alpha_channels)
+        if (channel == handed.channel)
+            return channel;
+    return nullptr;
+}
+
+bool channel_rule(Pic* p) { return !busy() && p && p->current_alpha; }
+bool channel_and_selection_rule(Pic* p) { return channel_rule(p) && p->selection_exists; }
+bool path_rule(Pic* p) { return !busy() && p && p->current_path; }
+
 bool nudge_rule(Pic* p) { return !busy() && p && get_active_canvas_view(); }
 
 struct group_command {
@@ -165,6 +188,21 @@ const group_command group_commands[] = {
      [](Pic* p) { p->set_current_layer(find_listed_layer_below(p)); }},
     {0x8551, [](Pic* p) { return !busy() && find_listed_layer_above(p); },
      [](Pic* p) { p->set_current_layer(find_listed_layer_above(p)); }},
+    // Selection group: the alpha channels.
+    {0x8614, channel_rule, [](Pic* p) { p->load_selection_from_channel(p->current_alpha); }},
+    {0x8615, channel_and_selection_rule, [](Pic* p) { p->save_selection_to_channel(p->current_alpha); }},
+    {0x8616, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->new_alpha_channel(); }},
+    {0x8617, channel_rule, [](Pic* p) { p->delete_alpha_channel(p->current_alpha); }},
+    {0x8619, [](Pic* p) { return !busy() && live_handed_channel(p); },
+     [](Pic* p) {
+         if (AlphaChannel* channel = live_handed_channel(p))
+             p->load_selection_from_channel(channel);
+     }},
+    {0x8620, channel_rule, [](Pic* p) { p->add_channel_to_selection(p->current_alpha); }},
+    {0x8621, channel_and_selection_rule, [](Pic* p) { p->add_selection_to_channel(p->current_alpha); }},
+    // Path group. Stroking and filling a path come with the path tools.
+    {0x8701, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->add_path(""); }},
+    {0x8702, path_rule, [](Pic* p) { p->delete_path(p->current_path); }},
 };
 
 const group_command* find_group_command(int id)
@@ -176,6 +214,8 @@ const group_command* find_group_command(int id)
 }
 
 }  // namespace
+
+void hand_over_channel(Pic* picture, AlphaChannel* channel) { handed = {picture, channel}; }
 
 void dry_layer(Pic* p)
 {

@@ -17,6 +17,11 @@ void execute_group_command(int id);
 // closed folder) above or below the current one, or null.
 class Pic;
 class Layer;
+class AlphaChannel;
+// The channel list hands the channel of its next 0x8619 over here; it
+// counts only while it is one of that picture's channels and that picture
+// is active.
+void hand_over_channel(Pic* picture, AlphaChannel* channel);
 Layer* find_listed_layer_above(Pic* picture);
 // Dries the current layer: merges it down and puts a fresh layer with its
 // clipping, colour, opacity, name and (multiply only) blend mode in its

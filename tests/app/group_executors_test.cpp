@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "brush/color_mgr.h"
 #include "image/blend/blend_key.h"
+#include "image/mask/alpha_channel.h"
 #include "image/layer/layer_ops.h"
 
 namespace app_test {
@@ -116,6 +117,26 @@ TEST_F(GroupExecutors, ClearUndoNeedsMoreThanOneRecordOrARedo)
     paint::exec_cmd(0x8303);
     EXPECT_FALSE(paint::is_cmd_enabled(0x8303));
     EXPECT_FALSE(picture->can_undo());
+}
+
+TEST_F(GroupExecutors, HandedChannelCountsOnlyWhileItIsTheActivePicturesChannel)
+{
+    paint::Pic other(paint::get_tile_mgr(), 8, 8);
+    paint::AlphaChannel* foreign = other.new_alpha_channel();
+    paint::hand_over_channel(&other, foreign);
+    EXPECT_FALSE(paint::is_cmd_enabled(0x8619));
+    paint::hand_over_channel(picture, foreign);
+    EXPECT_FALSE(paint::is_cmd_enabled(0x8619));
+
+    paint::AlphaChannel* own = picture->new_alpha_channel();
+    paint::hand_over_channel(picture, own);
+    EXPECT_TRUE(paint::is_cmd_enabled(0x8619));
+    picture->delete_alpha_channel(own);
+    EXPECT_FALSE(paint::is_cmd_enabled(0x8619));
+    const std::size_t records = picture->undo_list.size();
+    paint::exec_cmd(0x8619);
+    EXPECT_EQ(picture->undo_list.size(), records);
+    paint::hand_over_channel(nullptr, nullptr);
 }
 
 }  // namespace
