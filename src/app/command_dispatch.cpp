@@ -6,6 +6,7 @@
 #include "app/key_form.h"
 #include "app/dialog_registry.h"
 #include "app/group_executors.h"
+#include "app/option_executors.h"
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
@@ -134,8 +135,10 @@ void route_command(int id)
         run_dialog_command(id);
     else if (group_command_known(id))
         execute_group_command(id);
-    // Windows, help, brush presets and options have no executor yet: they
-    // run nothing.
+    else if (option_command_known(id))
+        execute_option_command(id);
+    // The window group and the rest of the options have no executor yet:
+    // they run nothing.
 }
 
 }  // namespace
@@ -178,6 +181,8 @@ bool is_cmd_enabled(int id)
         return dialog_command_enabled(id);
     if (group_command_known(id))
         return group_command_enabled(id);
+    if (option_command_known(id))
+        return option_command_enabled(id);
     if (in_group(id, 0x8B)) {
         CanvasView* view = active_canvas_view();
         return view && !is_left_button_held_on_current_view() && view->is_view_command_enabled(id);
