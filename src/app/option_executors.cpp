@@ -1,12 +1,21 @@
 #include "app/option_executors.h"
 
+#include <cstring>
+#include <string>
+
 #include "app/accessors.h"
+#include "app/app_registry.h"
 #include "app/commands.h"
+#include "app/root_form.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "foundation/settings/setting_values.h"
+#include "foundation/tasks/task_mgr.h"
 #include "image/document/pic.h"
+#include "platform/core/text_encoding.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/global_memory.h"
 
 namespace paint {
 
@@ -77,6 +86,51 @@ void apply_sample_pen(int p16, int p45)
         mgr->read_brush_text(sample_pen_text(p16, p45));
 }
 
+// The program's one-line notice in the version box.
+constexpr const char* version_notice = "Free software for drawing; use it at your own risk.";
+
+AnsiString version_text()
+{
+    AnsiString text = "フボペイント 1.36 script33\n\n";
+    text += version_notice;
+    if (get_task_mgr("blend"))
+        text += " mt";
+    return text;
+}
+
+// The clipboard's text as UTF-8 (other programs' bytes decoded by the
+// text rule), empty when it holds none.
+AnsiString clipboard_text()
+{
+    std::string text;
+    if (OpenClipboard(main_form ? main_form->Handle() : nullptr)) {
+        if (HGLOBAL block = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) {
+            if (const char* bytes = static_cast<const char*>(GlobalLock(block))) {
+                text = platform::decode_text(std::string_view(bytes, strnlen(bytes, GlobalSize(block))));
+                GlobalUnlock(block);
+            }
+        }
+        CloseClipboard();
+    }
+    return text.c_str();
+}
+
+void set_clipboard_text(const AnsiString& text)
+{
+    if (!OpenClipboard(main_form ? main_form->Handle() : nullptr))
+        return;
+    EmptyClipboard();
+    const std::size_t size = std::size_t(text.Length()) + 1;
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size)) {
+        if (void* bytes = GlobalLock(block)) {
+            std::memcpy(bytes, text.c_str(), size);
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+        }
+    }
+    CloseClipboard();
+}
+
 struct option_command {
     int id;
     bool (*enabled)();
@@ -84,6 +138,8 @@ struct option_command {
 };
 
 const option_command option_commands[] = {
+    {0x8E10, [] { return !is_left_button_held_on_current_view(); },
+     [] { show_message_box(version_text(), 0); }},
     {0x8E11, always, [] {}},
     {0x8E15, always, [] { sound_folder = ""; }},
     {0x8E16, always, [] { sound_folder = "wav"; }},
@@ -130,6 +186,17 @@ const option_command option_commands[] = {
     {0x907A, correction_on, [] { set_brush_param(44, 10.0); }},
     {0x9082, always, [] { use_line_eraser = !use_line_eraser; }},
     {0x9083, always, [] { stamp_style_brush = !stamp_style_brush; }},
+    {0x9081, always, [] { choose_temp_dir(); }},
+    {0x9092, [] { return bool(IsClipboardFormatAvailable(CF_TEXT)); },
+     [] {
+         if (c_brush_mgr* mgr = get_brush_mgr())
+             mgr->read_brush_text(clipboard_text());
+     }},
+    {0x9093, always,
+     [] {
+         if (c_brush_mgr* mgr = get_brush_mgr())
+             set_clipboard_text(mgr->write_brush_text());
+     }},
     {0x90A0, always, [] { toggle_brush_param(39); }},
     {0x90A1, always, [] { toggle_brush_param(40); }},
     {0x90A2, always, [] { toggle_brush_param(41); }},

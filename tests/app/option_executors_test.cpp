@@ -8,6 +8,7 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "foundation/settings/setting_values.h"
+#include "platform/user/clipboard.h"
 #include "support/setting_guard.h"
 
 namespace app_test {
@@ -81,6 +82,42 @@ TEST_F(OptionExecutors, SamplePenSetsItsParameters)
     paint::exec_cmd(0x8901);
     EXPECT_EQ(brush()->iparam(16), 3);
     EXPECT_EQ(brush()->iparam(45), 2);
+}
+
+TEST_F(OptionExecutors, BrushTextGoesThroughTheClipboard)
+{
+    paint::get_brush_mgr()->set_param(brush(), 16, 5);
+    paint::get_brush_mgr()->set_param(brush(), 45, 4);
+    platform::reset_clipboard();
+    EXPECT_FALSE(paint::is_cmd_enabled(0x9092));
+    paint::c_brush_mgr* mgr = paint::get_brush_mgr();
+    // Every registered parameter as the panels and scripts read it.
+    auto values = [&] {
+        std::vector<double> read;
+        for (int id = 0; id < 256; ++id)
+            if (mgr->find_param_info(id))
+                read.push_back(mgr->get_param(brush(), std::int16_t(id)));
+        return read;
+    };
+    paint::exec_cmd(0x9093);
+    const std::vector<double> before = values();
+    mgr->set_param(brush(), 16, 9);
+    mgr->set_param(brush(), 45, 1);
+    ASSERT_TRUE(paint::is_cmd_enabled(0x9092));
+    paint::exec_cmd(0x9092);
+    EXPECT_EQ(values(), before);
+    EXPECT_EQ(brush()->name, "");
+    platform::reset_clipboard();
+}
+
+TEST_F(OptionExecutors, VersionBox)
+{
+    harness.screen().expect_message_box("フボペイント 1.36 script33", IDOK);
+    paint::exec_cmd(0x8E10);
+    ASSERT_FALSE(harness.screen().modal_log().empty());
+    const std::string shown = harness.screen().modal_log().back();
+    EXPECT_NE(shown.find("フボペイント 1.36 script33\n\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Unknown Error"), std::string::npos);
 }
 
 }  // namespace
