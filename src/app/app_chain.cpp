@@ -65,7 +65,9 @@ TBitmap* make_folder_bitmap(bool open)
 
 }  // namespace
 
-int recent_file_count() { return std::max(0, config_get_int(get_main_config(), "r010253", 10)); }
+// Held to the preferences' range: the menu makes that many items at
+// start-up, so a hand-edited huge count would stall it.
+int recent_file_count() { return std::clamp(config_get_int(get_main_config(), "r010253", 10), 0, 20); }
 
 // ---- CApp ----
 

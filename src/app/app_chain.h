@@ -184,8 +184,7 @@ public:
     void import_vector_layer(CPicture* picture);
 };
 
-// The recent-file count of fp.cfg "r010253" (default 10); below 0 counts
-// as 0.
+// The recent-file count of fp.cfg "r010253" (default 10), held to 0..20.
 int recent_file_count();
 
 }  // namespace paint

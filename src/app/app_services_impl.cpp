@@ -9,6 +9,7 @@
 #include "app/command_dispatch.h"
 #include "app/command_table.h"
 #include "app/documents.h"
+#include "app/option_executors.h"
 #include "app/paint_app.h"
 #include "app/recorder.h"
 #include "app/root_form.h"
@@ -307,5 +308,9 @@ int app_services_impl::find_command_by_shortcut(c_cmd_info_list* table, unsigned
 // The view only says which of its scripts waited; one script at a time can
 // wait, so the host resumes whichever that is.
 void app_services_impl::resume_script(PicView*) { paint::resume_script(); }
+
+int app_services_impl::canvas_division_mode() { return paint::canvas_division_mode; }
+
+bool app_services_impl::stamp_style_flag() { return stamp_style_brush; }
 
 }  // namespace paint

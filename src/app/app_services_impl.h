@@ -25,8 +25,8 @@ public:
     int register_pic_handle(CPicture* picture) override;
     void release_pic_handle(CPicture* picture) override;
     HDC create_memory_dc() override;
-    int canvas_division_mode() override { return 0; }
-    bool stamp_style_flag() override { return false; }
+    int canvas_division_mode() override;
+    bool stamp_style_flag() override;
     int brush_sub_mode() override;
     void register_win_control(sgui::TWinControl2* control) override;
     void unregister_win_control(sgui::TWinControl2* control) override;

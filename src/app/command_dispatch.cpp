@@ -5,6 +5,8 @@
 #include "app/commands.h"
 #include "app/key_form.h"
 #include "app/dialog_registry.h"
+#include "app/group_executors.h"
+#include "app/option_executors.h"
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
@@ -131,9 +133,12 @@ void route_command(int id)
         run_menu_script_command(id);
     else if (has_dialog_command(id))
         run_dialog_command(id);
-    // File, edit, image, layer, selection and path commands, the view
-    // commands, windows, help, brush presets and options have no executor
-    // yet: they run nothing.
+    else if (group_command_known(id))
+        execute_group_command(id);
+    else if (option_command_known(id))
+        execute_option_command(id);
+    // The window group and the rest of the options have no executor yet:
+    // they run nothing.
 }
 
 }  // namespace
@@ -174,12 +179,16 @@ bool is_cmd_enabled(int id)
         return true;
     if (has_dialog_command(id))
         return dialog_command_enabled(id);
+    if (group_command_known(id))
+        return group_command_enabled(id);
+    if (option_command_known(id))
+        return option_command_enabled(id);
     if (in_group(id, 0x8B)) {
         CanvasView* view = active_canvas_view();
         return view && !is_left_button_held_on_current_view() && view->is_view_command_enabled(id);
     }
-    // The file, edit, image, layer, path, selection, view, window and help
-    // groups answer through their executors, which are not there yet.
+    // The rest of the file, edit, image, layer, path, selection, view,
+    // window and help groups is disabled.
     for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})
         if (in_group(id, group))
             return false;

@@ -6,6 +6,7 @@
 #include "app/accessors.h"
 #include "app/clipboard.h"
 #include "app/dialog_registry.h"
+#include "app/group_executors.h"
 #include "app/paint_app.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -115,7 +116,6 @@ private:
     command_row row_;
 };
 
-[[noreturn]] void not_built(const char* what) { throw ENotBuilt(what); }
 
 // In registration order.
 const command_row command_rows[] = {
@@ -174,7 +174,10 @@ const command_row command_rows[] = {
      },
      [] { get_layer_ops(pic())->delete_layer(current_layer_or_throw(pic())); }},
     {0x8504, "merge down layer", merge_down_rule, [] { get_layer_ops(pic())->merge_down(current_layer_or_throw(pic())); }},
-    {0x8552, "dry layer", merge_down_rule, [] { not_built("dry layer"); }},
+    {0x8552, "dry layer", merge_down_rule, [] {
+         if (Pic* p = pic())
+             dry_layer(p);
+     }},
     {0x8510, "extract line", idle_with_picture, [] { pic()->extract_line(current_layer_or_throw(pic())); }},
     {0x8512, "v reverse layer", mirror_rule, [] { flip_layer_vertical(pic(), current_layer_or_throw(pic())); }},
     {0x8511, "h reverse layer", mirror_rule, [] { flip_layer_horizontal(pic(), current_layer_or_throw(pic())); }},

@@ -4,6 +4,7 @@
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
+#include "app/menu_form.h"
 #include "app/recorder.h"
 #include "foundation/app_globals.h"
 #include "foundation/dib.h"
@@ -14,6 +15,7 @@
 #include "platform/user/drop_files.h"
 #include "platform/user/messages.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/menu_bar.h"
 
 namespace paint {
 
@@ -144,6 +146,16 @@ TFuboPaintForm::~TFuboPaintForm()
         save_geometry(file);
 }
 
+void TFuboPaintForm::build_menu()
+{
+    if (!menu_in_window || main_menu)
+        return;
+    main_menu = new TMainMenu(this);
+    menu = std::make_unique<TFuboMenu>();
+    menu->build(this, main_menu, index);
+    menu_bar = new TMenuBar(this, main_menu);
+}
+
 void TFuboPaintForm::restore_geometry()
 {
     if (c_config_file* file = get_layout_config())
@@ -233,6 +245,11 @@ void TFuboPaintForm::paste_image(const s_image& image)
 void TFuboPaintForm::open_dropped_files(HDROP drop)
 {
     SetFocus();
+    open_dropped_file_names(drop);
+}
+
+void open_dropped_file_names(HDROP drop)
+{
     // The drop is released whatever happens; a file that fails to open
     // ends the drop and the names after it are not opened.
     struct release {
@@ -305,6 +322,7 @@ void TFuboPaintForm::WndProc(TMessage& message)
 void use_program_image_windows()
 {
     image_window_factory = [](int index) -> c_image_window* { return new TFuboPaintForm(Application, index); };
+    menu_window_factory = []() -> c_menu_window* { return new TMenuForm(Application); };
 }
 
 }  // namespace paint

@@ -4,9 +4,14 @@
 // remembered place in layout.cfg and its title kept on the shown picture.
 #pragma once
 
+#include <memory>
+
+#include "app/main_menu.h"
 #include "platform/user/drop_files.h"
 #include "platform/user/messages.h"
 #include "ui/window_manager.h"
+
+class TMenuBar;
 
 namespace paint {
 
@@ -35,8 +40,9 @@ public:
     // Saves its place into layout.cfg unless it was detached.
     ~TFuboPaintForm() override;
 
-    // The main menu is built here once the menu builder exists.
-    void build_menu() override {}
+    // Builds the window's menu bar when image windows carry the menu
+    // (setting 30580 as it stood when the window was made).
+    void build_menu() override;
     void restore_geometry() override;
     void save_geometry(c_config_file* file) override;
     void load_geometry(c_config_file* file) override;
@@ -55,12 +61,21 @@ public:
     bool geometry_changed = false;
     // Setting 30580 as it stood when the window was made.
     bool menu_in_window = true;
+    // The menu bar and its builder, null while the window carries no menu.
+    TMainMenu* main_menu = nullptr;
+    TMenuBar* menu_bar = nullptr;
+    std::unique_ptr<TFuboMenu> menu;
 
 protected:
     void WndProc(TMessage& message) override;
 };
 
-// Installs the program's image window in the window manager.
+// Opens each dropped file in drop order with its whole name, then releases
+// the drop; a file that fails to open ends the drop.
+void open_dropped_file_names(HDROP drop);
+
+// Installs the program's image window and menu window in the window
+// manager.
 void use_program_image_windows();
 
 // The mode name and hint of a pending multi-click brush command for the

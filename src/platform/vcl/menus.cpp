@@ -64,3 +64,48 @@ void TMenuItem::Click()
     if (Enabled && OnClick)
         OnClick(this);
 }
+
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), Items(new TMenuItem(nullptr)) {}
+
+TMainMenu::~TMainMenu() { delete Items; }
+
+namespace platform {
+
+std::function<std::string(int shortcut)> menu_shortcut_namer;
+
+std::string menu_caption_text(const std::string& caption)
+{
+    std::string shown;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+TMenuItem* find_menu_item(TMenuItem* parent, const std::string& caption)
+{
+    if (!parent)
+        return nullptr;
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        if (item->Visible && menu_caption_text(item->Caption.c_str()) == caption)
+            return item;
+    }
+    return nullptr;
+}
+
+void open_menu_item(TMenuItem* item)
+{
+    if (item && item->OnClick)
+        item->OnClick(item);
+}
+
+void click_menu_item(TMenuItem* item)
+{
+    if (item && item->Visible)
+        item->Click();
+}
+
+}  // namespace platform

@@ -38,6 +38,8 @@ struct popup_entry {
     std::string text;
     char hot_key;
     bool separator;
+    std::string shortcut = {};
+    bool submenu = false;
 };
 
 // Our own popup window: a borderless, topmost form holding the capture and
@@ -58,7 +60,8 @@ public:
     {
         int width = 80, height = 4;
         for (const popup_entry& e : entries_) {
-            width = std::max(width, Canvas()->TextWidth(e.text.c_str()) + text_indent + side_margin);
+            int shortcut = e.shortcut.empty() ? 0 : Canvas()->TextWidth(e.shortcut.c_str()) + side_margin;
+            width = std::max(width, Canvas()->TextWidth(e.text.c_str()) + shortcut + text_indent + side_margin);
             height += e.separator ? separator_height : item_height;
         }
         screen_extent screen = screen_size();
@@ -96,7 +99,12 @@ protected:
                 c->Brush()->SetStyle(bsClear);
             }
             c->Font()->SetColor(!e.item->Enabled ? clGrayText : int(i) == hot_ ? clHighlightText : clWindowText);
-            c->TextOut(text_indent, y + (item_height - c->TextHeight("Ag")) / 2, e.text.c_str());
+            const int text_y = y + (item_height - c->TextHeight("Ag")) / 2;
+            c->TextOut(text_indent, text_y, e.text.c_str());
+            if (!e.shortcut.empty())
+                c->TextOut(Width() - side_margin - c->TextWidth(e.shortcut.c_str()), text_y, e.shortcut.c_str());
+            if (e.submenu)
+                c->TextOut(Width() - 14, text_y, ">");
             if (e.item->Checked) {
                 c->Pen()->SetColor(c->Font()->Color());
                 c->MoveTo(6, y + 11);
@@ -214,8 +222,12 @@ TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y)
         if (!item->Visible)
             continue;
         popup_entry e{item, {}, 0, item->Caption.str() == "-"};
-        if (!e.separator)
+        if (!e.separator) {
             e.text = popup_caption_text(item->Caption.str(), &e.hot_key);
+            if (item->ShortCut && menu_shortcut_namer)
+                e.shortcut = menu_shortcut_namer(item->ShortCut);
+            e.submenu = item->Count() > 0;
+        }
         request.captions.push_back(item->Caption.str());
         entries.push_back(std::move(e));
     }

@@ -1,0 +1,275 @@
+#include "app/group_executors.h"
+
+#include "app/accessors.h"
+#include "app/commands.h"
+#include "app/paint_app.h"
+#include <algorithm>
+#include <cstring>
+
+#include "brush/color_mgr.h"
+#include "image/blend/blend_key.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/layer/layer_ops.h"
+#include "image/tiles/tile_grid.h"
+#include "views/canvas_view.h"
+
+namespace paint {
+
+namespace {
+
+bool busy() { return is_left_button_held_on_current_view(); }
+
+Layer* current_layer(Pic* picture) { return picture ? picture->current_layer() : nullptr; }
+
+// The first listed layer walking from the current layer's index by step.
+Layer* find_listed_layer(Pic* picture, int step)
+{
+    Layer* current = current_layer(picture);
+    if (!current)
+        return nullptr;
+    for (int i = picture->layer_index(current) + step; i >= 0 && i < picture->layer_count(); i += step) {
+        Layer* layer = picture->layer_at(i);
+        if (!layer->is_folder_end() && layer->listed)
+            return layer;
+    }
+    return nullptr;
+}
+
+// Gives the layer a colour kind and colour: tiles without pixels take the
+// kind, every tile takes the colour bytes.
+void give_layer_color(Layer* layer, std::uint8_t kind, const std::uint8_t rgb[3])
+{
+    layer->color_type = kind;
+    std::memcpy(layer->draw_color, rgb, 3);
+    if (!layer->image)
+        return;
+    for (auto* grid : {layer->image->base.get(), layer->image->display.get()}) {
+        if (!grid)
+            continue;
+        for (int r = 0; r < grid->rows; ++r)
+            for (int c = 0; c < grid->columns; ++c) {
+                auto* tile = grid->tile_at(c, r);
+                if (!tile->data)
+                    tile->type = kind;
+                std::memcpy(tile->color, rgb, 3);
+            }
+    }
+}
+
+void foreground_bytes(std::uint8_t rgb[3])
+{
+    const Rgb fg = get_color_mgr() ? get_color_mgr()->get_select_rgb() : Rgb{};
+    rgb[0] = fg.r;
+    rgb[1] = fg.g;
+    rgb[2] = fg.b;
+}
+
+// A new layer at the insertion index, made current.
+Layer* new_layer_here(Pic* p)
+{
+    Layer* layer = p->new_layer(new_layer_insert_index(p), "");
+    p->set_current_layer(layer);
+    return layer;
+}
+
+void new_color_layer(Pic* p, std::uint8_t kind)
+{
+    std::uint8_t rgb[3];
+    foreground_bytes(rgb);
+    Layer* layer = new_layer_here(p);
+    give_layer_color(layer, kind, rgb);
+    p->invalidate_layer(layer);
+}
+
+bool is_color_layer(const Layer* layer)
+{
+    return layer && (layer->color_type == layer_color_1bit || layer->color_type == layer_color_8bit);
+}
+
+// The nudge step in picture pixels: one screen pixel, at least one.
+void nudge(int dx, int dy)
+{
+    auto* view = dynamic_cast<CanvasView*>(get_active_canvas_view());
+    if (!view)
+        return;
+    const int step = int(std::max(1.0, 1.0 / view->get_zoom()));
+    view->move_tile_props(dx * step, dy * step);
+}
+
+// The channel the channel list handed over, with the picture it was in.
+struct handed_channel {
+    Pic* picture = nullptr;
+    AlphaChannel* channel = nullptr;
+} handed;
+
+// The handed-over channel while it is still one of the active picture's
+// channels; a deleted channel or another picture's gives null, so a stale
+// pointer is never followed.
+AlphaChannel* live_handed_channel(Pic* p)
+{
+    if (!p || handed.picture != p || !handed.channel)
+        return nullptr;
+    for (AlphaChannel* channel : p->alpha_channels)
+        if (channel == handed.channel)
+            return channel;
+    return nullptr;
+}
+
+bool channel_rule(Pic* p) { return !busy() && p && p->current_alpha; }
+bool channel_and_selection_rule(Pic* p) { return channel_rule(p) && p->selection_exists; }
+bool path_rule(Pic* p) { return !busy() && p && p->current_path; }
+
+bool nudge_rule(Pic* p) { return !busy() && p && get_active_canvas_view(); }
+
+struct group_command {
+    int id;
+    bool (*enabled)(Pic* picture);
+    void (*run)(Pic* picture);
+};
+
+const group_command group_commands[] = {
+    // File group. The recent-file and exit items do their work in the menu.
+    {0x8207, [](Pic* p) { return p != nullptr; },
+     [](Pic* p) {
+         get_app()->duplicate_picture(p, p->width, p->height);
+     }},
+    {0x8208, [](Pic*) { return !busy() && active_view != nullptr; },
+     [](Pic*) {
+         if (i_document_view* view = active_view)
+             get_app()->close_view(view);
+     }},
+    {0x8210, [](Pic*) { return !busy(); }, [](Pic*) {}},
+    {0x8214, [](Pic* p) { return p && active_view != nullptr; }, [](Pic* p) { get_app()->save(p); }},
+    {0x8220, [](Pic*) { return !busy(); }, [](Pic*) {}},
+    // Edit group.
+    {0x8303, [](Pic* p) { return !busy() && p && (p->undo_list.size() > 1 || p->redo_list.size() > 0); },
+     [](Pic* p) { p->clear_undo_history(); }},
+    {0x8316, nudge_rule, [](Pic*) { nudge(0, -1); }},
+    {0x8317, nudge_rule, [](Pic*) { nudge(0, 1); }},
+    {0x8318, nudge_rule, [](Pic*) { nudge(-1, 0); }},
+    {0x8319, nudge_rule, [](Pic*) { nudge(1, 0); }},
+    // Image group.
+    {0x8404, [](Pic* p) { return !busy() && p && p->selection_exists; },
+     [](Pic* p) { get_app()->crop_to_selection(p); }},
+    // Layer group.
+    {0x8505, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_layer_here(p)->vector_mark = 1; }},
+    {0x8507, [](Pic* p) { return !busy() && p; },
+     [](Pic* p) {
+         Layer* layer = new_layer_here(p);
+         layer->vector_mark = 1;
+         layer->vector_flag = 1;
+     }},
+    {0x8513, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_1bit); }},
+    {0x8514, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_8bit); }},
+    {0x8516, [](Pic* p) { return !busy() && is_color_layer(current_layer(p)); },
+     [](Pic* p) {
+         std::uint8_t rgb[3];
+         foreground_bytes(rgb);
+         Layer* layer = current_layer(p);
+         give_layer_color(layer, layer->color_type, rgb);
+         p->invalidate_layer(layer);
+     }},
+    {0x8520, [](Pic* p) { return !busy() && current_layer(p) && !current_layer(p)->clipping; },
+     [](Pic* p) { p->layer_ops->set_layer_clipping(current_layer(p), 1); }},
+    {0x8521, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->clipping; },
+     [](Pic* p) { p->layer_ops->set_layer_clipping(current_layer(p), 0); }},
+    {0x8537, [](Pic* p) { return p != nullptr; },
+     [](Pic* p) {
+         if (Layer* layer = current_layer(p))
+             get_app()->export_layer_png(p, layer);
+     }},
+    {0x8538, [](Pic* p) { return !busy() && current_layer(p); },
+     [](Pic* p) { p->set_current_layer_only(!p->show_current_only); }},
+    {0x8540, [](Pic* p) { return p != nullptr; }, [](Pic* p) { get_app()->import_vector_layer(p); }},
+    {0x8541, [](Pic* p) { return p && current_layer(p) && current_layer(p)->vector_flag; },
+     [](Pic* p) { get_app()->export_vector_layer(p, current_layer(p)); }},
+    {0x8550, [](Pic* p) { return !busy() && find_listed_layer_below(p); },
+     [](Pic* p) { p->set_current_layer(find_listed_layer_below(p)); }},
+    {0x8551, [](Pic* p) { return !busy() && find_listed_layer_above(p); },
+     [](Pic* p) { p->set_current_layer(find_listed_layer_above(p)); }},
+    // Selection group: the alpha channels.
+    {0x8614, channel_rule, [](Pic* p) { p->load_selection_from_channel(p->current_alpha); }},
+    {0x8615, channel_and_selection_rule, [](Pic* p) { p->save_selection_to_channel(p->current_alpha); }},
+    {0x8616, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->new_alpha_channel(); }},
+    {0x8617, channel_rule, [](Pic* p) { p->delete_alpha_channel(p->current_alpha); }},
+    {0x8619, [](Pic* p) { return !busy() && live_handed_channel(p); },
+     [](Pic* p) {
+         if (AlphaChannel* channel = live_handed_channel(p))
+             p->load_selection_from_channel(channel);
+     }},
+    {0x8620, channel_rule, [](Pic* p) { p->add_channel_to_selection(p->current_alpha); }},
+    {0x8621, channel_and_selection_rule, [](Pic* p) { p->add_selection_to_channel(p->current_alpha); }},
+    // Path group. Stroking and filling a path come with the path tools.
+    {0x8701, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->add_path(""); }},
+    {0x8702, path_rule, [](Pic* p) { p->delete_path(p->current_path); }},
+};
+
+const group_command* find_group_command(int id)
+{
+    for (const group_command& command : group_commands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+}  // namespace
+
+void hand_over_channel(Pic* picture, AlphaChannel* channel) { handed = {picture, channel}; }
+
+void dry_layer(Pic* p)
+{
+    Layer* current = current_layer(p);
+    if (!current)
+        return;
+    if (p->layer_ops->can_merge_down(current)) {
+        const std::uint8_t clipping = current->clipping;
+        const std::uint8_t kind = current->color_type;
+        std::uint8_t rgb[3];
+        std::memcpy(rgb, current->draw_color, 3);
+        const AnsiString name = current->name;
+        const std::uint8_t opacity = current->opacity;
+        const std::int32_t key = current->blend_key;
+        p->layer_ops->merge_down(current);
+        Layer* fresh = new_layer_here(p);
+        fresh->clipping = clipping;
+        give_layer_color(fresh, kind, rgb);
+        fresh->opacity = opacity;
+        fresh->file_opacity = -1;
+        fresh->update_opacity_table();
+        if (key == blend_multiply)
+            p->layer_ops->set_layer_blend_mode(fresh, blend_multiply, nullptr);
+        fresh->name = name;
+        p->set_current_layer(fresh);
+    } else {
+        Layer* fresh = new_layer_here(p);
+        fresh->opacity = 80;
+        fresh->file_opacity = -1;
+        fresh->update_opacity_table();
+        p->layer_ops->set_layer_blend_mode(fresh, blend_multiply, nullptr);
+        p->set_current_layer(fresh);
+    }
+    p->invalidate_layer(p->current_layer());
+}
+
+Layer* find_listed_layer_above(Pic* picture) { return find_listed_layer(picture, 1); }
+
+Layer* find_listed_layer_below(Pic* picture) { return find_listed_layer(picture, -1); }
+
+bool group_command_known(int id) { return find_group_command(id) != nullptr; }
+
+bool group_command_enabled(int id)
+{
+    const group_command* command = find_group_command(id);
+    return command && command->enabled(get_active_pic());
+}
+
+void execute_group_command(int id)
+{
+    const group_command* command = find_group_command(id);
+    Pic* picture = get_active_pic();
+    if (command && (picture || id == 0x8208 || id == 0x8210 || id == 0x8220))
+        command->run(picture);
+}
+
+}  // namespace paint

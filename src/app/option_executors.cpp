@@ -1,0 +1,246 @@
+#include "app/option_executors.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/accessors.h"
+#include "app/app_registry.h"
+#include "app/commands.h"
+#include "app/root_form.h"
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/color_mgr.h"
+#include "foundation/settings/setting_values.h"
+#include "foundation/tasks/task_mgr.h"
+#include "image/document/pic.h"
+#include "platform/core/text_encoding.h"
+#include "platform/user/clipboard.h"
+#include "platform/user/global_memory.h"
+
+namespace paint {
+
+int canvas_division_mode = 0;
+bool stamp_style_brush = false;
+
+namespace {
+
+bool always() { return true; }
+
+void set_brush_param(int id, double value)
+{
+    c_brush* brush = get_current_brush();
+    if (c_brush_mgr* mgr = get_brush_mgr(); mgr && brush)
+        mgr->set_param(brush, std::int16_t(id), value);
+}
+
+void toggle_brush_param(int id)
+{
+    if (c_brush* brush = get_current_brush())
+        set_brush_param(id, brush->iparam(id) == 0 ? 1 : 0);
+}
+
+bool hsv_link_on() { return get_color_mgr() && get_color_mgr()->hsv_link; }
+
+void toggle_link(std::uint8_t ColorMgr::*flag)
+{
+    if (ColorMgr* colors = get_color_mgr())
+        colors->*flag = colors->*flag ? 0 : 1;
+}
+
+bool correction_on()
+{
+    c_brush* brush = get_current_brush();
+    return brush && brush->iparam(34) == 1;
+}
+
+// The margins of the division crop for the picture's size: a quarter at
+// each side for 2 x 2, three and two eighths for 4 x 4, two eighths for
+// 4 x 4 B; each quotient truncated.
+void crop_division(Pic* p)
+{
+    const int w = p->width, h = p->height;
+    int x = 0, y = 0;
+    switch (canvas_division_mode) {
+    case 1: x = w / 4, y = h / 4; break;
+    case 2: x = 3 * (w / 8), y = 2 * (h / 8); break;
+    case 3: x = 2 * (w / 8), y = 2 * (h / 8); break;
+    default: return;
+    }
+    p->resize_canvas(-x, -y, -x, -y);
+}
+
+// The sample pens differ in parameters 16 and 45 only.
+AnsiString sample_pen_text(int p16, int p45)
+{
+    return AnsiString("b.n2=133|b.n48=256|b.n6=0|b.n4=0|b.n13=0|b.n5=2|b.n14=256|b.n18=0|b.n17=0|b.n16=") +
+           AnsiString(p16) +
+           "|b.n12=1|b.n3=19.2195434088947|b.n21=1|b.n22=1|b.n23=0|b.n24=0|b.n25=0|b.n31=0|b.n28=0|b.n26=100"
+           "|b.n27=0|b.n29=0|b.n30=1|b.n33=0|b.n32=0|b.n34=1|b.n35=0|b.n36=1|b.n37=4|b.n38=140|b.n39=0|b.n40=0"
+           "|b.n41=0|b.n42=1|b.n43=0|b.n44=10|b.n45=" +
+           AnsiString(p45) + "|b.n46=0";
+}
+
+void apply_sample_pen(int p16, int p45)
+{
+    if (c_brush_mgr* mgr = get_brush_mgr())
+        mgr->read_brush_text(sample_pen_text(p16, p45));
+}
+
+// The program's one-line notice in the version box.
+constexpr const char* version_notice = "Free software for drawing; use it at your own risk.";
+
+AnsiString version_text()
+{
+    AnsiString text = "フボペイント 1.36 script33\n\n";
+    text += version_notice;
+    if (get_task_mgr("blend"))
+        text += " mt";
+    return text;
+}
+
+// The clipboard's text as UTF-8 (other programs' bytes decoded by the
+// text rule), empty when it holds none.
+AnsiString clipboard_text()
+{
+    std::string text;
+    if (OpenClipboard(main_form ? main_form->Handle() : nullptr)) {
+        if (HGLOBAL block = static_cast<HGLOBAL>(GetClipboardData(CF_TEXT))) {
+            if (const char* bytes = static_cast<const char*>(GlobalLock(block))) {
+                text = platform::decode_text(std::string_view(bytes, strnlen(bytes, GlobalSize(block))));
+                GlobalUnlock(block);
+            }
+        }
+        CloseClipboard();
+    }
+    return text.c_str();
+}
+
+void set_clipboard_text(const AnsiString& text)
+{
+    if (!OpenClipboard(main_form ? main_form->Handle() : nullptr))
+        return;
+    EmptyClipboard();
+    const std::size_t size = std::size_t(text.Length()) + 1;
+    if (HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size)) {
+        if (void* bytes = GlobalLock(block)) {
+            std::memcpy(bytes, text.c_str(), size);
+            GlobalUnlock(block);
+            SetClipboardData(CF_TEXT, block);
+        }
+    }
+    CloseClipboard();
+}
+
+struct option_command {
+    int id;
+    bool (*enabled)();
+    void (*run)();
+};
+
+const option_command option_commands[] = {
+    {0x8E10, [] { return !is_left_button_held_on_current_view(); },
+     [] { show_message_box(version_text(), 0); }},
+    {0x8E11, always, [] {}},
+    {0x8E15, always, [] { sound_folder = ""; }},
+    {0x8E16, always, [] { sound_folder = "wav"; }},
+    {0x8901, always, [] { apply_sample_pen(3, 2); }},
+    {0x8902, always, [] { apply_sample_pen(8, 7); }},
+    {0x9028, always, [] { hsv_control_inverted = !hsv_control_inverted; }},
+    // Brush opacity in tenths of 255, truncated; 100% is the parameter's
+    // own top, 256.
+    {0x9031, always, [] { set_brush_param(2, 1 * 255 / 10); }},
+    {0x9032, always, [] { set_brush_param(2, 2 * 255 / 10); }},
+    {0x9033, always, [] { set_brush_param(2, 3 * 255 / 10); }},
+    {0x9034, always, [] { set_brush_param(2, 4 * 255 / 10); }},
+    {0x9035, always, [] { set_brush_param(2, 5 * 255 / 10); }},
+    {0x9036, always, [] { set_brush_param(2, 6 * 255 / 10); }},
+    {0x9037, always, [] { set_brush_param(2, 7 * 255 / 10); }},
+    {0x9038, always, [] { set_brush_param(2, 8 * 255 / 10); }},
+    {0x9039, always, [] { set_brush_param(2, 9 * 255 / 10); }},
+    {0x9040, always, [] { set_brush_param(2, 256); }},
+    {0x9050, always, [] {
+         if (ColorMgr* colors = get_color_mgr())
+             colors->set_transparent(!colors->transparent);
+     }},
+    {0x9051, always, [] {
+         if (ColorMgr* colors = get_color_mgr())
+             colors->set_hsv_link(!colors->hsv_link);
+     }},
+    {0x9052, hsv_link_on, [] { toggle_link(&ColorMgr::link_hue); }},
+    {0x9053, hsv_link_on, [] { toggle_link(&ColorMgr::link_saturation); }},
+    {0x9054, hsv_link_on, [] { toggle_link(&ColorMgr::link_value); }},
+    {0x9055, always, [] { multitouch_hand_tool = !multitouch_hand_tool; }},
+    {0x905A, always, [] { vector_auto_deselect = !vector_auto_deselect; }},
+    {0x9060, [] { return get_active_pic() && canvas_division_mode != 0; },
+     [] {
+         if (Pic* p = get_active_pic())
+             crop_division(p);
+     }},
+    {0x9061, always, [] { canvas_division_mode = 0; }},
+    {0x9062, always, [] { canvas_division_mode = 1; }},
+    {0x9063, always, [] { canvas_division_mode = 2; }},
+    {0x9064, always, [] { canvas_division_mode = 3; }},
+    {0x9070, always, [] { correction_quality_enabled = !correction_quality_enabled; }},
+    {0x9071, correction_on, [] { set_brush_param(44, 1.0); }},
+    {0x9075, correction_on, [] { set_brush_param(44, 5.0); }},
+    {0x907A, correction_on, [] { set_brush_param(44, 10.0); }},
+    {0x9082, always, [] { use_line_eraser = !use_line_eraser; }},
+    {0x9083, always, [] { stamp_style_brush = !stamp_style_brush; }},
+    {0x9081, always, [] { choose_temp_dir(); }},
+    {0x9092, [] { return bool(IsClipboardFormatAvailable(CF_TEXT)); },
+     [] {
+         if (c_brush_mgr* mgr = get_brush_mgr())
+             mgr->read_brush_text(clipboard_text());
+     }},
+    {0x9093, always,
+     [] {
+         if (c_brush_mgr* mgr = get_brush_mgr())
+             set_clipboard_text(mgr->write_brush_text());
+     }},
+    {0x90A0, always, [] { toggle_brush_param(39); }},
+    {0x90A1, always, [] { toggle_brush_param(40); }},
+    {0x90A2, always, [] { toggle_brush_param(41); }},
+    {0x90A3, always, [] { toggle_brush_param(42); }},
+    {0x90B0, always, [] { toggle_brush_param(46); }},
+    {0x90C0, always, [] { autosave_minutes = 0; }},
+    {0x90C1, always, [] { autosave_minutes = 5; }},
+    {0x90C2, always, [] { autosave_minutes = 10; }},
+    {0x90C3, always, [] { autosave_minutes = 15; }},
+    {0x90C4, always, [] { autosave_minutes = 20; }},
+    {0x90CA, always, [] { temp_tool_switch_ms = 1000000; }},
+    {0x90CB, always, [] { temp_tool_switch_ms = 300; }},
+    {0x90CC, always, [] { temp_tool_switch_ms = 500; }},
+    {0x90D0, always, [] { stroke_correction_strength = 0; }},
+    {0x90D1, always, [] { stroke_correction_strength = 5; }},
+    {0x90D2, always, [] { stroke_correction_strength = 10; }},
+    {0x90D3, always, [] { stroke_correction_strength = 15; }},
+    {0x90D4, always, [] { stroke_correction_strength = 20; }},
+    {0x90E0, always, [] { simd_level = 0; }},
+    {0x90E4, always, [] { simd_level = 4; }},
+};
+
+const option_command* find_option_command(int id)
+{
+    for (const option_command& command : option_commands)
+        if (command.id == id)
+            return &command;
+    return nullptr;
+}
+
+}  // namespace
+
+bool option_command_known(int id) { return find_option_command(id) != nullptr; }
+
+bool option_command_enabled(int id)
+{
+    const option_command* command = find_option_command(id);
+    return command && command->enabled();
+}
+
+void execute_option_command(int id)
+{
+    if (const option_command* command = find_option_command(id))
+        command->run();
+}
+
+}  // namespace paint

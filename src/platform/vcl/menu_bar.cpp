@@ -1,0 +1,107 @@
+#include "platform/vcl/menu_bar.h"
+
+#include "platform/vcl/popup_menu.h"
+
+namespace {
+
+constexpr int caption_padding = 8;
+
+}  // namespace
+
+TMenuBar::TMenuBar(TWinControl* owner, TMainMenu* menu) : TCustomControl(owner), menu_(menu)
+{
+    SetParent(owner);
+    SetHeight(bar_height);
+    SetAlign(alTop);
+}
+
+int TMenuBar::item_count() const
+{
+    int count = 0;
+    for (int i = 0; i < menu_->Items->Count(); ++i)
+        count += menu_->Items->Items(i)->Visible ? 1 : 0;
+    return count;
+}
+
+TMenuItem* TMenuBar::item(int index) const
+{
+    for (int i = 0; i < menu_->Items->Count(); ++i) {
+        TMenuItem* it = menu_->Items->Items(i);
+        if (it->Visible && index-- == 0)
+            return it;
+    }
+    return nullptr;
+}
+
+TRect TMenuBar::item_rect(int index)
+{
+    int left = 0;
+    for (int i = 0; i < item_count(); ++i) {
+        const std::string text = platform::popup_caption_text(item(i)->Caption.str());
+        const int width = Canvas()->TextWidth(text.c_str()) + 2 * caption_padding;
+        if (i == index)
+            return TRect(left, 0, left + width, Height());
+        left += width;
+    }
+    return TRect();
+}
+
+void TMenuBar::Paint()
+{
+    TCanvas* c = Canvas();
+    c->Brush()->SetColor(clBtnFace);
+    c->FillRect(TRect(0, 0, Width(), Height()));
+    c->Brush()->SetStyle(bsClear);
+    for (int i = 0; i < item_count(); ++i) {
+        const TRect r = item_rect(i);
+        const std::string caption = item(i)->Caption.str();
+        const std::string text = platform::popup_caption_text(caption);
+        c->Font()->SetColor(item(i)->Enabled ? clWindowText : clGrayText);
+        const int y = (Height() - c->TextHeight("Ag")) / 2;
+        c->TextOut(r.Left + caption_padding, y, text.c_str());
+        // The hot key's letter is underlined.
+        const std::size_t mark = caption.find('&');
+        if (mark != std::string::npos && mark + 1 < caption.size() && caption[mark + 1] != '&') {
+            const int x0 = r.Left + caption_padding + c->TextWidth(caption.substr(0, mark).c_str());
+            const int x1 = x0 + c->TextWidth(caption.substr(mark + 1, 1).c_str());
+            c->Pen()->SetColor(c->Font()->Color());
+            c->MoveTo(x0, y + c->TextHeight("Ag"));
+            c->LineTo(x1, y + c->TextHeight("Ag"));
+        }
+    }
+}
+
+void TMenuBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft)
+        return;
+    for (int i = 0; i < item_count(); ++i)
+        if (item_rect(i).Contains(TPoint(x, y))) {
+            open(i);
+            return;
+        }
+}
+
+void TMenuBar::open(int index)
+{
+    TMenuItem* menu = item(index);
+    if (!menu)
+        return;
+    const TRect r = item_rect(index);
+    TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+    // Each chosen item with children opens as the next popup, beside the
+    // previous one's place.
+    for (;;) {
+        platform::open_menu_item(menu);
+        TMenuItem* chosen = platform::track_popup_menu(menu, at.x, at.y);
+        if (!chosen)
+            return;
+        if (chosen->Count() == 0) {
+            platform::click_menu_item(chosen);
+            return;
+        }
+        menu = chosen;
+        at = TPoint(at.x + 40, at.y + 4);
+    }
+}
