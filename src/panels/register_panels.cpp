@@ -1,11 +1,14 @@
 #include "panels/register_panels.h"
 
+#include "panels/layer_list.h"
+#include "ui/side_panels.h"
+
 namespace paint {
 
 void register_panels()
 {
-    // The layouts of panel_layouts.h are built by the panel objects that
-    // hold them; none of those objects registers with the application yet.
+    // The layer list of the side panels' layer page.
+    register_control_creator(4097, [] { return new TLayerCtrls(nullptr); });
 }
 
 }  // namespace paint
