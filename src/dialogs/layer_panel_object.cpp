@@ -18,45 +18,11 @@
 #include "image/layer/layer_ops.h"
 #include "panels/layer_glyphs.h"
 #include "panels/layer_list.h"
+#include "panels/layer_rows.h"
 
 namespace {
 
-// Command identifiers of the panel's edits and buttons.
-constexpr int cmd_new_layer = 0x8501;
-constexpr int cmd_duplicate_layer = 0x8502;
-constexpr int cmd_delete_layer = 0x8503;
-constexpr int cmd_merge_down = 0x8504;
-constexpr int cmd_new_vector_layer = 0x8507;
-constexpr int cmd_duplicate_folder = 0x8517;
-constexpr int cmd_duplicate_folder_visible = 0x8518;
-constexpr int cmd_new_folder = 0x8539;
-constexpr int cmd_layer_clipping = 0x8532;
-constexpr int cmd_layer_protect = 0x8533;
-constexpr int cmd_layer_opacity = 0x8534;
-constexpr int cmd_layer_blend = 0x8535;
-
-AnsiString ui_text(const char* english, const char* japanese) { return english_ui_flag ? english : japanese; }
-
-// The built-in modes' Japanese names: a plug-in of one of these names is
-// not listed again.
-bool is_builtin_blend_name(const AnsiString& name)
-{
-    for (const char* builtin : {"通常", "乗算", "スクリーン", "加算"})
-        if (name == builtin)
-            return true;
-    return false;
-}
-
-// The blend list's text for a layer: the pass-through caption, the
-// plug-in's name, or the key's name.
-AnsiString blend_text(paint::Layer* layer)
-{
-    if (layer->pass_through)
-        return ui_text("pass", "通過");
-    if (layer->blend_func)
-        return layer->blend_func->name;
-    return paint::blend_key_name(layer->blend_key);
-}
+AnsiString ui_text(const char* english, const char* japanese) { return layer_ui_text(english, japanese); }
 
 void set_enabled_if_changed(TControl* control, bool enabled)
 {
@@ -77,15 +43,10 @@ TLayerCtrl1Object::TLayerCtrl1Object(const AnsiString& owner_name) : owner_name(
 
     MenuList1->text = ui_text("normal", "通常");
     MenuList1->menu->AutoHotkeys = maManual;
-    for (auto [english, japanese] : {std::pair{"pass", "通過"}, {"normal", "通常"}, {"multi", "乗算"},
-             {"screen", "スクリーン"}, {"add", "加算"}})
-        add_blend_item(ui_text(english, japanese));
+    for (const AnsiString& caption : layer_blend_captions())
+        add_blend_item(caption);
     MenuList1->menu->OnPopup = [this](TObject*) { on_blend_menu_popup(); };
     MenuList1->on_change = [this](sgui::TMenuList* list) { on_blend_chosen(list->text); };
-    if (paint::c_paint_app* app = paint::get_app())
-        for (paint::c_blend_func_data* func : app->blend_funcs)
-            if (func && !is_builtin_blend_name(func->name))
-                add_blend_item(func->name);
 
     popup_menu_ = std::make_unique<TPopupMenu>();
     popup_menu = popup_menu_.get();
@@ -97,15 +58,16 @@ TLayerCtrl1Object::TLayerCtrl1Object(const AnsiString& owner_name) : owner_name(
         popup_menu->Items->Add(item);
         return item;
     };
-    new_layer_item = add_item("new layer", "新規ﾚｲﾔｰ", cmd_new_layer);
-    new_vector_layer_item = add_item("new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", cmd_new_vector_layer);
-    duplicate_layer_item = add_item("duplicate layer", "ﾚｲﾔｰを複製", cmd_duplicate_layer);
-    duplicate_folder_item = add_item("duplicate folder", "フォルダを複製", cmd_duplicate_folder);
-    duplicate_folder_visible_item = add_item(
-        "duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", cmd_duplicate_folder_visible);
-    delete_layer_item = add_item("delete layer", "ﾚｲﾔｰを削除", cmd_delete_layer);
-    merge_down_item = add_item("merge down", "下のﾚｲﾔｰと結合", cmd_merge_down);
-    add_item("-", "-", 0);
+    TMenuItem* items[8];
+    for (int i = 0; i < 8; ++i)
+        items[i] = add_item(layer_menu_entries[i].english, layer_menu_entries[i].japanese, layer_menu_entries[i].command);
+    new_layer_item = items[0];
+    new_vector_layer_item = items[1];
+    duplicate_layer_item = items[2];
+    duplicate_folder_item = items[3];
+    duplicate_folder_visible_item = items[4];
+    delete_layer_item = items[5];
+    merge_down_item = items[6];
     option_item = add_item("option", "ﾊﾟﾚｯﾄｵﾌﾟｼｮﾝ", 0);
     option_item->OnClick = [this](TObject*) { show_option_dialog(); };
     popup_menu->OnPopup = [this](TObject*) { on_popup_menu_popup(); };
@@ -179,7 +141,7 @@ void TLayerCtrl1Object::show_layer(paint::Layer* layer)
     CheckBox1->set_checked(layer->protect != 0);
     Slider1->set_value(layer->opacity);
     Slider1->Invalidate();
-    MenuList1->set_text(blend_text(layer));
+    MenuList1->set_text(layer_blend_text(layer));
     CheckBox2->set_checked(layer->clipping != 0);
 }
 
@@ -211,7 +173,7 @@ void TLayerCtrl1Object::add_blend_item(const AnsiString& caption)
     MenuList1->menu->AutoHotkeys = maManual;
     TMenuItem* item = MenuList1->add_item(caption, 0);
     item->Checked = caption == MenuList1->text;
-    if (caption == "通過" || caption == "pass")
+    if (is_pass_through_caption(caption))
         pass_item = item;
 }
 
@@ -226,13 +188,7 @@ void TLayerCtrl1Object::on_blend_chosen(const AnsiString& caption)
 {
     if (!picture)
         return;
-    paint::Layer* layer = current_layer();
-    paint::c_paint_app* app = paint::get_app();
-    picture->begin_command(cmd_layer_blend, nullptr);
-    if (paint::c_layer_ops* ops = paint::get_layer_ops(picture))
-        ops->set_layer_blend_mode(
-            layer, paint::blend_name_key(caption), app ? app->find_blend_func_by_name(caption) : nullptr);
-    picture->begin_command(0, nullptr);
+    set_layer_blend_by_caption(picture, current_layer(), caption);
     MenuList1->set_text(caption);
     for (TMenuItem* item : MenuList1->items)
         item->Checked = item->Caption == caption;

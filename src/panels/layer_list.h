@@ -158,10 +158,16 @@ class TGroupPrevCheckBox : public sgui::TFPCheckBox {
 public:
     TGroupPrevCheckBox();
     ~TGroupPrevCheckBox() override;
+    // Clipping of the active picture's current layer (layer_rows.cpp).
+    void on_changed() override;
+    void on_idle() override;
 };
 
 class TPreserveTransparencyCheckBox : public sgui::TFPCheckBox {
 public:
     TPreserveTransparencyCheckBox();
     ~TPreserveTransparencyCheckBox() override;
+    // Protection of the active picture's current layer (layer_rows.cpp).
+    void on_changed() override;
+    void on_idle() override;
 };

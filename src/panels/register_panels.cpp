@@ -1,14 +1,18 @@
 #include "panels/register_panels.h"
 
 #include "panels/layer_list.h"
+#include "panels/layer_rows.h"
 #include "ui/side_panels.h"
 
 namespace paint {
 
 void register_panels()
 {
-    // The layer list of the side panels' layer page.
+    // The layer page of the side panels: the list, the option row and the
+    // button row.
     register_control_creator(4097, [] { return new TLayerCtrls(nullptr); });
+    register_control_creator(4098, [] { return new TLayerPanel1(nullptr); });
+    register_control_creator(4099, [] { return new TLayerPanel2(nullptr); });
 }
 
 }  // namespace paint
