@@ -15,7 +15,13 @@
 #include "image/document/pic_thumbnails.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
+#include "panels/option_dialog_hooks.h"
 #include "ui/gdi_utils.h"
+
+namespace paint {
+int (*layer_option_dialog)(Layer* layer) = nullptr;
+int (*channel_option_dialog)(Pic* pic, AlphaChannel* channel) = nullptr;
+}  // namespace paint
 
 namespace {
 
@@ -65,8 +71,8 @@ void TLayerTitle::on_left_down(int x, int y, int)
 
 void TLayerTitle::on_left_double_click(int, int, int)
 {
-    // TODO: open the layer option dialog once the dialog registry offers it;
-    // the press before the double click has already made the layer current.
+    if (row->layer && paint::layer_option_dialog)
+        paint::layer_option_dialog(row->layer);
 }
 
 TLayerTitle* TLayerTitle::title_at(int x, int y, int& tx, int& ty)
