@@ -1,5 +1,6 @@
 #include "dialogs/name_option_forms.h"
 
+#include "dialogs/panel_dialogs.h"
 #include "foundation/services.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -66,6 +67,13 @@ int run_layer_option_dialog(Layer* layer)
         ops->set_layer_name(layer, form.name_entered);
     pic->begin_command(0, nullptr);
     return result;
+}
+
+int run_layer_palette_option_dialog(const AnsiString& owner_name)
+{
+    c_modal_topmost scope;
+    c_layer_pal_option_form form;
+    return form.show(owner_name);
 }
 
 int run_channel_option_dialog(Pic* pic, AlphaChannel* channel)

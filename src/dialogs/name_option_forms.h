@@ -33,5 +33,7 @@ public:
 // its own picture) or 0x8618 (a channel of pic). The result of the dialog.
 int run_layer_option_dialog(Layer* layer);
 int run_channel_option_dialog(Pic* pic, AlphaChannel* channel);
+// The layer-palette option dialog for the owner window (thumbnail size).
+int run_layer_palette_option_dialog(const AnsiString& owner_name);
 
 }  // namespace paint

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/accessors.h"
+#include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
@@ -13,7 +14,6 @@
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/filter/filter.h"
-#include "panels/option_dialog_hooks.h"
 
 namespace paint {
 
@@ -112,6 +112,7 @@ void register_dialogs()
     // The rename dialogs of the layer and channel lists.
     layer_option_dialog = run_layer_option_dialog;
     channel_option_dialog = run_channel_option_dialog;
+    layer_palette_option_dialog = run_layer_palette_option_dialog;
 }
 
 }  // namespace paint

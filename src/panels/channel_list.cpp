@@ -4,7 +4,7 @@
 #include "app/app_registry.h"
 #include "image/document/pic.h"
 #include "image/mask/alpha_channel.h"
-#include "panels/option_dialog_hooks.h"
+#include "app/option_dialog_hooks.h"
 
 namespace {
 

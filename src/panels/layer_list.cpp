@@ -5,6 +5,7 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/app_resource.h"
+#include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
 #include "foundation/dib.h"
@@ -15,13 +16,7 @@
 #include "image/document/pic_thumbnails.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
-#include "panels/option_dialog_hooks.h"
 #include "ui/gdi_utils.h"
-
-namespace paint {
-int (*layer_option_dialog)(Layer* layer) = nullptr;
-int (*channel_option_dialog)(Pic* pic, AlphaChannel* channel) = nullptr;
-}  // namespace paint
 
 namespace {
 

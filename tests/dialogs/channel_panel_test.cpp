@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
-#include "dialogs/channel_panel_object.h"
+#include "panels/channel_panel_object.h"
 #include "image/document/pic.h"
 #include "image/mask/alpha_channel.h"
 #include "panels/channel_list.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "dialogs/layer_panel_object.h"
+#include "panels/layer_panel_object.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "image/blend/blend_func_data.h"

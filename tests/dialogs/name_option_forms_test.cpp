@@ -8,7 +8,7 @@
 #include "image/document/pic_listener.h"
 #include "image/layer/layer.h"
 #include "image/mask/alpha_channel.h"
-#include "panels/option_dialog_hooks.h"
+#include "app/option_dialog_hooks.h"
 
 namespace {
 

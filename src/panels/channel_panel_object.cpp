@@ -1,4 +1,4 @@
-#include "dialogs/channel_panel_object.h"
+#include "panels/channel_panel_object.h"
 
 #include "app/accessors.h"
 #include "app/app_registry.h"

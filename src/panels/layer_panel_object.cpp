@@ -1,4 +1,4 @@
-#include "dialogs/layer_panel_object.h"
+#include "panels/layer_panel_object.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/command_dispatch.h"
+#include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
-#include "dialogs/panel_dialogs.h"
 #include "foundation/app_globals.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
@@ -243,12 +243,9 @@ void TLayerCtrl1Object::on_protect_changed()
 
 void TLayerCtrl1Object::show_option_dialog()
 {
-    int result = 0;
-    {
-        paint::c_modal_topmost modal;
-        paint::c_layer_pal_option_form form;
-        result = form.show(owner_name);
-    }
+    if (!paint::layer_palette_option_dialog)
+        return;
+    const int result = paint::layer_palette_option_dialog(owner_name);
     if (result == 1 && layer_list)
         layer_list->layout_rows();
 }
