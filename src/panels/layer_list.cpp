@@ -57,6 +57,10 @@ AnsiString TLayerTitle::title_text(paint::Layer* layer)
 
 void TLayerTitle::on_left_down(int x, int y, int)
 {
+    // A drag whose button-up was lost with the capture leaves no mark.
+    if (over_)
+        row->list->repaint_body();
+    end_drag();
     pressed_ = true;
     press_x_ = x;
     press_y_ = y;

@@ -1,14 +1,15 @@
 // The layer and channel rename dialogs: a null target, Enter and Escape,
-// and the rename with undo inside its command.
+// the rename with undo inside its command, and a layer title's double click.
 #include <gtest/gtest.h>
 
+#include "app/option_dialog_hooks.h"
 #include "dialog_fixture.h"
 #include "dialogs/name_option_forms.h"
 #include "image/document/pic.h"
 #include "image/document/pic_listener.h"
 #include "image/layer/layer.h"
 #include "image/mask/alpha_channel.h"
-#include "app/option_dialog_hooks.h"
+#include "panels/layer_list.h"
 
 namespace {
 
@@ -79,6 +80,34 @@ TEST_F(NameOptionForms, ChannelRenameRunsInsideItsCommand)
     EXPECT_EQ(probe.commands, std::vector<int>{0x8618});
     pic->undo();
     EXPECT_EQ(channel->name, before);
+}
+
+class LayerTitleRename : public dialogs_test::dialog_fixture {};
+
+TEST_F(LayerTitleRename, ADoubleClickRenamesTheLayerInOneUndoStep)
+{
+    paint::Pic* pic = new_picture();
+    paint::Layer* layer = pic->layer_at(0);
+    const AnsiString before = layer->name;
+    auto* host = new TForm(&harness.app());
+    host->SetBounds(0, 0, 300, 300);
+    host->Show();
+    auto* list = new TLayerCtrls(host);
+    list->SetParent(host);
+    list->SetBounds(0, 0, 250, 200);
+    list->arrange();
+    list->set_picture(pic);
+    rename_probe probe(pic);
+    answer("レイヤーオプション", [&](TForm* f) {
+        dialogs_test::nth<TEdit>(f, 0)->SetText("x");
+        key(VK_RETURN);
+    });
+    list->row_of_layer(layer)->title->on_left_double_click(5, 5, 0);
+    EXPECT_EQ(layer->name, "x");
+    EXPECT_EQ(probe.commands, std::vector<int>{0x8536});
+    pic->undo();
+    EXPECT_EQ(layer->name, before);
+    delete host;
 }
 
 }  // namespace
