@@ -495,6 +495,13 @@ TLayerCtrl* TLayerCtrls::row_of_layer(paint::Layer* layer) const
     return nullptr;
 }
 
+void TLayerCtrls::on_resized()
+{
+    TFPScrollBox::on_resized();
+    if (picture && !rows.empty() && rows[0]->content_width != body->ClientWidth())
+        layout_rows();
+}
+
 void TLayerCtrls::on_idle()
 {
     if (picture || !HandleAllocated())

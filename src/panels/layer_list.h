@@ -121,6 +121,8 @@ public:
     void repaint_body();
 
     void on_idle() override;
+    // The rows take the new width.
+    void on_resized() override;
 
     class c_layer_pic_ui : public paint::PicListener {
     public:

@@ -378,6 +378,16 @@ TEST_F(LayerList, FollowsTheActivePictureAndDetachesOnDestruction)
     second->new_layer(0, "after");  // reaches no freed list
 }
 
+TEST_F(LayerList, RowsTakeTheListsNewWidth)
+{
+    paint::Pic* pic = open_picture(100, 100, {"a"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    list->SetBounds(0, 0, 180, 300);
+    EXPECT_EQ(list->rows[0]->content_width, list->body->ClientWidth());
+    EXPECT_EQ(list->rows[0]->title->Left() + list->rows[0]->title->Width(), list->body->ClientWidth());
+}
+
 TEST_F(LayerList, MakingTheBottomLayerCurrentScrollsItIntoView)
 {
     std::vector<const char*> names(500, "n");
