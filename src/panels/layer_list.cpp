@@ -331,6 +331,8 @@ void TLayerCtrl::layout_parts()
     title->SetBounds(x, 1, w - x, h - 2);
 }
 
+void TLayerCtrl::on_paint() { paint_to(Canvas(), 0, 0); }
+
 void TLayerCtrl::paint_to(TCanvas* canvas, int x, int y)
 {
     const int w = Width(), h = Height();

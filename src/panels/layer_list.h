@@ -93,7 +93,10 @@ public:
 
     // Places the eye, the thumbnail or folder button and the title.
     void layout_parts();
-    void on_paint() override {}
+    // The row's own window shows the same picture the body draws: the
+    // window system here does not show a parent's drawing through a child
+    // window that paints nothing.
+    void on_paint() override;
     void paint_to(TCanvas* canvas, int x, int y) override;
 
     paint::Layer* layer = nullptr;
