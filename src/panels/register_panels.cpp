@@ -15,12 +15,10 @@ void register_layer_page_controls()
 
 void register_panels()
 {
-    // TODO: call register_layer_page_controls here. With the layer page's
-    // list and option row on the side panel, the desktop programs that find
-    // the picture by its white area or its black outline on the screen
-    // (tests/desktop/line_shape_desktop_test.cpp, fill_program_test.cpp)
-    // place their strokes wrongly; they need a finder that ignores the side
-    // panels first.
+    // TODO: call register_layer_page_controls here. With the layer page on
+    // the side panel, the lasso half of the desktop fill program
+    // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;
+    // that has to be understood first.
 }
 
 }  // namespace paint
