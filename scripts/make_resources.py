@@ -101,6 +101,64 @@ PANEL_HIDDEN = "\n".join(
 PANEL_SHOWN = "\n".join(
     ["." * 18] * 3 + ["...############..."] + ["...#####......#..."] * 10 + ["...############..."] + ["." * 18] * 3)
 
+# The layer buttons (16 x 16, magenta key colour); src/panels/layer_glyphs.cpp
+# builds the same pictures into the program.
+NEW_LAYER = """
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+mmkkkkkkkkkmmmmm
+mmkwwwwwwwkkmmmm
+mmkwwwwwwwkwkmmm
+mmkwwwwwwwkkkkmm
+mmkwwwwwwwwwwkmm
+mmkwwwwwwwwwwkmm
+mmkwwwwwwwwwwkmm
+mmkwwwwwwwwwwkmm
+mmkwwwwwwwwwwkmm
+mmkwwwwwwwwwwkmm
+mmkwwwwwwwwwwkmm
+mmkkkkkkkkkkkkmm
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+"""
+DEL_LAYER = """
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+mmmmmkkkkkkmmmmm
+mmmkkkkkkkkkkmmm
+mmmmmmmmmmmmmmmm
+mmmmkkkkkkkkmmmm
+mmmmkwkwwkwkmmmm
+mmmmkwkwwkwkmmmm
+mmmmkwkwwkwkmmmm
+mmmmkwkwwkwkmmmm
+mmmmkwkwwkwkmmmm
+mmmmkwkwwkwkmmmm
+mmmmkwwwwwwkmmmm
+mmmmkkkkkkkkmmmm
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+"""
+NEW_FOLDER = """
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+mkkkkkmmmmmmmmmm
+kyyyyykmmmmmmmmm
+kkkkkkkkkkkkkkmm
+kyyyyyyyyyyyykmm
+kyyyyyyyyyyyykmm
+kyyyyyyyyyyyykmm
+kyyyyyyyyyyyykmm
+kyyyyyyyyyyyykmm
+kyyyyyyyyyyyykmm
+kkkkkkkkkkkkkkmm
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+mmmmmmmmmmmmmmmm
+"""
+GLYPH_INK = {'m': (255, 0, 255), 'k': BLACK, 'w': WHITE, 'y': (240, 200, 80)}
+
 
 def make_icons():
     folder = os.path.join(ROOT, 'resources', 'icon')
@@ -111,6 +169,9 @@ def make_icons():
     write_bmp(os.path.join(folder, 'popup_menu.bmp'), grid(POPUP, ink))
     write_bmp(os.path.join(folder, 'tool_panel_visible0.bmp'), grid(PANEL_HIDDEN, {'.': WHITE, '#': GREY}))
     write_bmp(os.path.join(folder, 'tool_panel_visible1.bmp'), grid(PANEL_SHOWN, {'.': WHITE, '#': (40, 40, 60)}))
+    write_bmp(os.path.join(folder, 'new_layer.bmp'), grid(NEW_LAYER, GLYPH_INK))
+    write_bmp(os.path.join(folder, 'del_layer.bmp'), grid(DEL_LAYER, GLYPH_INK))
+    write_bmp(os.path.join(folder, 'new_folder.bmp'), grid(NEW_FOLDER, GLYPH_INK))
 
 
 def sound_names():

@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "app/accessors.h"
+#include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
+#include "dialogs/name_option_forms.h"
 #include "dialogs/option_form.h"
 #include "dialogs/save_web_form.h"
 #include "foundation/services.h"
@@ -107,6 +109,10 @@ void register_dialogs()
     register_dialog_set({cmd_save_web}, make_set<save_web_set>);
     register_dialog_set({cmd_preferences}, make_set<preferences_set>);
     register_dialog_set({cmd_custom_window}, make_set<custom_window_set>);
+    // The rename dialogs of the layer and channel lists.
+    layer_option_dialog = run_layer_option_dialog;
+    channel_option_dialog = run_channel_option_dialog;
+    layer_palette_option_dialog = run_layer_palette_option_dialog;
 }
 
 }  // namespace paint

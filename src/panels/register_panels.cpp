@@ -1,11 +1,24 @@
 #include "panels/register_panels.h"
 
+#include "panels/layer_list.h"
+#include "panels/layer_rows.h"
+#include "ui/side_panels.h"
+
 namespace paint {
+
+void register_layer_page_controls()
+{
+    register_control_creator(4097, [] { return new TLayerCtrls(nullptr); });
+    register_control_creator(4098, [] { return new TLayerPanel1(nullptr); });
+    register_control_creator(4099, [] { return new TLayerPanel2(nullptr); });
+}
 
 void register_panels()
 {
-    // The layouts of panel_layouts.h are built by the panel objects that
-    // hold them; none of those objects registers with the application yet.
+    // TODO: call register_layer_page_controls here. With the layer page on
+    // the side panel, the lasso half of the desktop fill program
+    // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;
+    // that has to be understood first.
 }
 
 }  // namespace paint

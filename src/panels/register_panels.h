@@ -7,5 +7,8 @@
 namespace paint {
 
 void register_panels();
+// The side panels' layer page: the layer list (control 4097), the option
+// row (4098) and the button row (4099).
+void register_layer_page_controls();
 
 }  // namespace paint

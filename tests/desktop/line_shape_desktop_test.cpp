@@ -138,13 +138,18 @@ public:
             if (!take_screen_shot(shot))
                 continue;
             int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
-            // Below the tab strip; the side panels are light grey, not white.
-            for (int y = 24; y < shot.height; ++y)
-                for (int x = 0; x < shot.width; ++x)
-                    if (shot.at(x, y) == 0xffffff && shot.at(x + 1, y) == 0xffffff && shot.at(x, y + 1) == 0xffffff) {
-                        x0 = std::min(x0, x), y0 = std::min(y0, y);
-                        x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            // Below the tab strip, the white columns as tall as the picture:
+            // white controls of the side panels (list rows, boxes) are short.
+            for (int x = 0; x < shot.width; ++x)
+                for (int y = 24, start = 24; y <= shot.height; ++y) {
+                    if (y < shot.height && shot.at(x, y) == 0xffffff)
+                        continue;
+                    if (y - start >= psd_side - 2) {
+                        x0 = std::min(x0, x), y0 = std::min(y0, start);
+                        x1 = std::max(x1, x), y1 = std::max(y1, y - 1);
                     }
+                    start = y + 1;
+                }
             if (x1 - x0 + 1 >= psd_side - 2 && y1 - y0 + 1 >= psd_side - 2) {
                 left = x0, top = y0;
                 scale = double(x1 - x0 + 1) / psd_side;

@@ -1,0 +1,603 @@
+#include "panels/layer_list.h"
+
+#include <algorithm>
+
+#include "app/accessors.h"
+#include "app/app_registry.h"
+#include "app/app_resource.h"
+#include "app/option_dialog_hooks.h"
+#include "app/paint_app.h"
+#include "foundation/app_globals.h"
+#include "foundation/dib.h"
+#include "foundation/key_state.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/settings/settings_registry.h"
+#include "image/document/pic.h"
+#include "image/document/pic_thumbnails.h"
+#include "image/layer/layer.h"
+#include "image/layer/layer_ops.h"
+#include "ui/gdi_utils.h"
+
+namespace {
+
+// Command identifiers of the list's edits.
+constexpr int cmd_layer_visible = 0x8530;
+constexpr int cmd_layer_move = 0x8531;
+constexpr int cmd_layer_alpha_selection = 0x8612;
+
+const TColor current_row_color = TColor(RGB(130, 130, 190));
+const TColor strip_grey = TColor(RGB(128, 128, 128));
+
+paint::Pic* picture_of(paint::Layer* layer) { return layer ? layer->picture() : nullptr; }
+
+}  // namespace
+
+// ---- title ----
+
+TLayerTitle::TLayerTitle(TLayerCtrl* row) : TGraphicControl2(nullptr), row(row)
+{
+    SetParent(row);
+    font_name = get_ui_string("layer_name_font_name", "MSゴシック");
+    font_size = get_ui_int("layer_name_font_size", 9);
+}
+
+AnsiString TLayerTitle::title_text(paint::Layer* layer)
+{
+    AnsiString text = layer->name;
+    if (layer->color_type == paint::layer_color_1bit)
+        text = AnsiString("1: ") + text;
+    if (layer->color_type == paint::layer_color_8bit)
+        text = AnsiString("8: ") + text;
+    if (layer->vector_flag)
+        text = AnsiString("v: ") + text;
+    if (layer->has_mask())
+        text = text + " [LM]";
+    return text;
+}
+
+void TLayerTitle::on_left_down(int x, int y, int)
+{
+    // A drag whose button-up was lost with the capture leaves no mark.
+    if (over_)
+        row->list->repaint_body();
+    end_drag();
+    pressed_ = true;
+    press_x_ = x;
+    press_y_ = y;
+    if (paint::Pic* pic = picture_of(row->layer))
+        pic->set_current_layer(row->layer);
+}
+
+void TLayerTitle::on_left_double_click(int, int, int)
+{
+    if (row->layer && paint::layer_option_dialog)
+        paint::layer_option_dialog(row->layer);
+}
+
+TLayerTitle* TLayerTitle::title_at(int x, int y, int& tx, int& ty)
+{
+    const TPoint screen = ClientToScreen(TPoint(x, y));
+    for (TLayerCtrl* other : row->list->rows) {
+        if (!other->layer || !other->Visible() || other->Width() <= 0 || other->Height() <= 0)
+            continue;
+        TLayerTitle* title = other->title;
+        const TPoint p = title->ScreenToClient(screen);
+        if (p.x >= 0 && p.y >= 0 && p.x < title->Width() && p.y < title->Height()) {
+            tx = p.x;
+            ty = p.y;
+            return title;
+        }
+    }
+    return nullptr;
+}
+
+void TLayerTitle::on_left_drag(int x, int y, int)
+{
+    if (!pressed_ || !row->layer)
+        return;
+    drag_source = 1;
+    int tx = 0, ty = 0;
+    TLayerTitle* target = title_at(x, y, tx, ty);
+    bool changed = false;
+    if (over_ && over_ != target) {
+        changed |= over_->drop_mark != 0;
+        over_->drop_mark = 0;
+    }
+    over_ = target;
+    if (target) {
+        const int mark = ty < target->Height() / 2 ? -1 : 1;
+        changed |= target->drop_mark != mark;
+        target->drop_mark = mark;
+    }
+    if (changed)
+        row->list->repaint_body();
+}
+
+void TLayerTitle::end_drag()
+{
+    pressed_ = false;
+    drag_source = 0;
+    if (over_)
+        over_->drop_mark = 0;
+    over_ = nullptr;
+}
+
+void TLayerTitle::on_left_up(int x, int y, int)
+{
+    const bool dragging = drag_source != 0;
+    TLayerTitle* hovered = over_;
+    end_drag();
+    if (!dragging)
+        return;
+    int tx = 0, ty = 0;
+    TLayerTitle* target = title_at(x, y, tx, ty);
+    paint::Layer* source = row->layer;
+    paint::Pic* pic = picture_of(source);
+    if (hovered)
+        row->list->repaint_body();
+    if (!target || !target->row->layer || !pic || target->row->layer == source)
+        return;
+    paint::Layer* over = target->row->layer;
+    if (over->picture() != pic)
+        return;
+    paint::c_layer_ops* ops = paint::get_layer_ops(pic);
+    const int s = pic->layer_index(source), t = pic->layer_index(over);
+    if (!ops || s < 0 || t < 0)
+        return;
+    // move_layer takes the index the moved layer (a folder: its top) ends
+    // at, counted after it left the list.
+    const bool above = ty < target->Height() / 2;
+    const int to = above ? (s < t ? t : t + 1) : (s < t ? t - 1 : t);
+    if (to == s)
+        return;
+    pic->begin_command(cmd_layer_move, nullptr);
+    ops->move_layer(source, to);
+    pic->begin_command(0, nullptr);
+}
+
+void TLayerTitle::on_right_down(int, int, int)
+{
+    paint::Pic* pic = picture_of(row->layer);
+    if (!pic)
+        return;
+    pic->set_secondary_layer(pic->secondary_layer() == row->layer ? nullptr : row->layer);
+}
+
+void TLayerTitle::paint_at(TCanvas* canvas, int x, int y)
+{
+    paint::Layer* layer = row->layer;
+    if (!layer)
+        return;
+    paint::Pic* pic = layer->picture();
+    const int w = Width(), h = Height();
+    TRect back(x, y, x + w, y + h);
+    canvas->Brush()->SetStyle(bsSolid);
+    if (pic && pic->secondary_layer() == layer) {
+        canvas->Brush()->SetColor(TColor(RGB(255, 0, 0)));
+        canvas->FillRect(back);
+        back = TRect(x + 2, y + 2, x + w - 2, y + h - 2);
+    }
+    canvas->Brush()->SetColor(pic && pic->current_layer() == layer ? current_row_color : TColor(clWhite));
+    canvas->FillRect(back);
+    const AnsiString text = title_text(layer);
+    canvas->Font()->SetSize(font_size);
+    canvas->Font()->SetName(font_name);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOut(x + 3, y + (h - canvas->TextHeight(text)) / 2, text);
+    canvas->Brush()->SetStyle(bsSolid);
+    if (!drag_source && drop_mark != 0) {
+        canvas->Brush()->SetColor(TColor(RGB(255, 0, 0)));
+        const int top = drop_mark < 0 ? 0 : h - 3;
+        canvas->FillRect(TRect(x, y + top, x + w, y + top + 2));
+    }
+}
+
+// ---- eye ----
+
+TVisibleButton::TVisibleButton(TLayerCtrl* row) : TGraphicControl2(nullptr), row(row)
+{
+    SetParent(row);
+    const int side = get_ui_int("layer_visible_button_size", 16);
+    SetBounds(0, 0, side, side);
+}
+
+void TVisibleButton::on_left_down(int, int, int)
+{
+    paint::Layer* layer = row->layer;
+    paint::Pic* pic = picture_of(layer);
+    if (!pic)
+        return;
+    pic->begin_command(cmd_layer_visible, nullptr);
+    if (paint::c_layer_ops* ops = paint::get_layer_ops(pic))
+        ops->set_layer_visible(layer, layer->visible ? 0 : 1);
+    pic->begin_command(0, nullptr);
+}
+
+void TVisibleButton::on_paint() { paint_at(Canvas(), 0, 0); }
+
+void TVisibleButton::paint_at(TCanvas* canvas, int x, int y)
+{
+    paint::Layer* layer = row->layer;
+    if (!layer)
+        return;
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(TRect(x, y, x + Width(), y + Height()));
+    const c_dib24* icon = paint::get_ui_icon(layer->visible ? 1 : 0);
+    if (icon && icon->bits) {
+        const int iw = icon->width, ih = std::abs(icon->height);
+        sgui::blit_dib_to_canvas(canvas, icon, x + (Width() - iw) / 2, y + (Height() - ih) / 2);
+        return;
+    }
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Font()->SetColor(clBlack);
+    canvas->TextOut(x, y, layer->visible ? "○" : "_");
+    canvas->Brush()->SetStyle(bsSolid);
+}
+
+// ---- thumbnail ----
+
+TLayerThumbnail::TLayerThumbnail(TLayerCtrl* row) : TGraphicControl2(nullptr), row(row) { SetParent(row); }
+
+void TLayerThumbnail::on_left_down(int, int, int)
+{
+    paint::Layer* layer = row->layer;
+    paint::Pic* pic = picture_of(layer);
+    if (!pic || (!key_state[key_state_alt] && !key_state[key_state_ctrl]))
+        return;
+    paint::c_pic_set_cmd scope(cmd_layer_alpha_selection, pic);
+    pic->select_from_layer_alpha(layer, key_state[key_state_shift] != 0);
+}
+
+void TLayerThumbnail::paint_at(TCanvas* canvas, int x, int y)
+{
+    const int w = Width(), h = Height();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(strip_grey);
+    paint::Layer* layer = row->layer;
+    const c_dib24* bitmap = layer ? paint::get_layer_thumbnail(layer) : nullptr;
+    if (!bitmap || !bitmap->bits || !layer->picture()) {
+        canvas->FillRect(TRect(x, y, x + w, y + h));
+        return;
+    }
+    canvas->FrameRect(TRect(x, y, x + w, y + h));
+    const RECT dest{x + 1, y + 1, x + w - 1, y + h - 1};
+    const RECT source{0, 0, bitmap->width, std::abs(bitmap->height)};
+    sgui::stretch_dib_to_dc(canvas->Handle(), dest, source, bitmap);
+}
+
+// ---- folder button ----
+
+TLayerFolderButton::TLayerFolderButton(TLayerCtrl* row) : TGraphicControl2(nullptr), row(row)
+{
+    SetParent(row);
+    const int side = get_ui_int("layer_folder_button_size", 20);
+    SetBounds(0, 0, side, side);
+}
+
+void TLayerFolderButton::on_left_down(int, int, int)
+{
+    paint::Layer* layer = row->layer;
+    paint::Pic* pic = picture_of(layer);
+    if (!pic || !layer->is_folder())
+        return;
+    pic->set_layer_kind(layer, layer->is_closed_folder() ? paint::layer_kind_open_folder
+                                                         : paint::layer_kind_closed_folder);
+}
+
+void TLayerFolderButton::paint_at(TCanvas* canvas, int x, int y)
+{
+    paint::Layer* layer = row->layer;
+    paint::c_paint_app* app = paint::get_app();
+    if (!layer || !app)
+        return;
+    TBitmap* bitmap = layer->is_open_folder() ? app->folder_open_bitmap : app->folder_close_bitmap;
+    if (bitmap)
+        canvas->Draw(x + (Width() - bitmap->Width()) / 2, y + (Height() - bitmap->Height()) / 2, bitmap);
+}
+
+// ---- row ----
+
+TLayerCtrl::TLayerCtrl(TLayerCtrls* list) : TWinControl2(list), list(list)
+{
+    erase_background = false;
+    focus_on_click = false;
+    mouse_enabled = false;
+    SetParent(list->body);
+    title = new TLayerTitle(this);
+    eye = new TVisibleButton(this);
+    thumbnail = new TLayerThumbnail(this);
+    folder_button = new TLayerFolderButton(this);
+}
+
+void TLayerCtrl::layout_parts()
+{
+    const int h = content_height, w = content_width;
+    int x = layer && layer->clipping ? 7 : 1;
+    const int e = eye->Width();
+    eye->SetBounds(x, (h - e) / 2, e, e);
+    x += e;
+    if (layer && layer->is_folder()) {
+        thumbnail->Hide();
+        folder_button->Show();
+        folder_button->SetBounds(x, (h - folder_button->Height()) / 2, folder_button->Width(), folder_button->Height());
+        x += folder_button->Width();
+    } else {
+        folder_button->Hide();
+        thumbnail->Show();
+        thumbnail->SetBounds(x, (h - thumbnail->Height()) / 2, thumbnail->Width(), thumbnail->Height());
+        x += thumbnail->Width();
+    }
+    title->SetBounds(x, 1, w - x, h - 2);
+}
+
+void TLayerCtrl::on_paint() { paint_to(Canvas(), 0, 0); }
+
+void TLayerCtrl::paint_to(TCanvas* canvas, int x, int y)
+{
+    const int w = Width(), h = Height();
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(TRect(x, y, x + w, y + h));
+    if (layer && layer->clipping) {
+        canvas->Brush()->SetColor(strip_grey);
+        canvas->FillRect(TRect(x, y, x + eye->Left(), y + h));
+    }
+    canvas->Pen()->SetWidth(1);
+    canvas->Pen()->SetColor(TColor(RGB(20, 20, 20)));
+    canvas->MoveTo(x, y + h - 1);
+    canvas->LineTo(x, y);
+    canvas->LineTo(x + w - 1, y);
+    canvas->Pen()->SetColor(TColor(RGB(240, 240, 240)));
+    canvas->LineTo(x + w - 1, y + h - 1);
+    canvas->LineTo(x, y + h - 1);
+    thumbnail->paint_to(canvas, x, y);
+    folder_button->paint_to(canvas, x, y);
+    title->paint_to(canvas, x, y);
+    eye->paint_to(canvas, x, y);
+}
+
+// ---- list ----
+
+TLayerCtrls::TLayerCtrls(TComponent* owner) : TFPScrollBox(owner)
+{
+    erase_background = false;
+    paint::register_win_control(this);
+    paint::add_app_listener(&app_ui);
+}
+
+TLayerCtrls::~TLayerCtrls()
+{
+    paint::unregister_win_control(this);
+    paint::remove_app_listener(&app_ui);
+    if (pic_ui.picture)
+        pic_ui.picture->remove_listener(&pic_ui);
+    pic_ui.picture = nullptr;
+    pic_ui.list = nullptr;
+    app_ui.list = nullptr;
+}
+
+void TLayerCtrls::set_picture(paint::Pic* pic)
+{
+    if (pic != pic_ui.picture) {
+        if (pic_ui.picture)
+            pic_ui.picture->remove_listener(&pic_ui);
+        pic_ui.picture = pic;
+        if (pic)
+            pic->add_listener(&pic_ui);
+    }
+    picture = pic;
+    if (!pic) {
+        for (TLayerCtrl* row : rows) {
+            row->layer = nullptr;
+            row->Hide();
+        }
+        return;
+    }
+    const int count = pic->layer_count();
+    while (rows.size() < count) {
+        auto* row = new TLayerCtrl(this);
+        if (!children.contains(row))
+            children.push_back(row);
+        rows.push_back(row);
+    }
+    for (int i = count; i < int(rows.size()); ++i) {
+        rows[unsigned(i)]->layer = nullptr;
+        rows[unsigned(i)]->Hide();
+    }
+    layout_rows();
+}
+
+AnsiString TLayerCtrls::thumbnail_size_key() const
+{
+    return owner_name.IsEmpty() ? AnsiString("layer_thumbnail_size") : owner_name + ".layer_thumbnail_size";
+}
+
+int TLayerCtrls::thumbnail_size() const
+{
+    int size = 40;
+    if (paint::c_config_file* config = get_layout_config()) {
+        try {
+            size = config->get_int(thumbnail_size_key(), 40);
+        } catch (const Exception&) {
+            size = 40;
+        }
+    }
+    return std::clamp(size, layer_thumbnail_min, layer_thumbnail_max);
+}
+
+void TLayerCtrls::layout_rows()
+{
+    if (!picture)
+        return;
+    picture->rebuild_tree();
+    const int s = thumbnail_size();
+    const long double pw = picture->width > 0 ? picture->width : 1, ph = picture->height > 0 ? picture->height : 1;
+    // Divide, then multiply, in extended precision: 148 x 74 at 40 gives
+    // 19.999..., so 19, as users of saved layouts have always seen.
+    if (ph < pw) {
+        thumb_width = s;
+        thumb_height = int((static_cast<long double>(s) / pw) * ph);
+    } else {
+        thumb_height = s;
+        thumb_width = int((static_cast<long double>(s) / ph) * pw);
+    }
+    row_height = std::max(20, thumb_height + 4);
+    const int width = body->ClientWidth();
+    const int count = picture->layer_count();
+    int i = 0;
+    for (int index = count - 1; index >= 0; --index) {
+        paint::Layer* layer = picture->layer_at(index);
+        if (!layer || !layer->listed)
+            continue;
+        TLayerCtrl* row = rows[unsigned(i)];
+        row->layer = layer;
+        set_layout_size(this, row, layer->depth * 10, i * row_height, width, row_height);
+        row->thumbnail->SetBounds(0, 0, thumb_width + 2, thumb_height + 2);
+        row->layout_parts();
+        row->Show();
+        row->invalidate_no_erase();
+        ++i;
+    }
+    for (int k = i; k < count && k < int(rows.size()); ++k) {
+        rows[unsigned(k)]->layer = nullptr;
+        rows[unsigned(k)]->Hide();
+    }
+    place_children();
+    update_extent();
+}
+
+void TLayerCtrls::repaint_body()
+{
+    if (body->HandleAllocated())
+        body->on_paint();
+}
+
+void TLayerCtrls::refresh()
+{
+    set_picture(picture);
+    update_extent();
+    repaint_body();
+}
+
+void TLayerCtrls::refresh_and_reveal(paint::Layer* layer)
+{
+    refresh();
+    if (TLayerCtrl* row = row_of_layer(layer))
+        scroll_into_view(row);
+}
+
+TLayerCtrl* TLayerCtrls::row_of_layer(paint::Layer* layer) const
+{
+    if (!layer)
+        return nullptr;
+    for (TLayerCtrl* row : rows)
+        if (row->layer == layer)
+            return row;
+    return nullptr;
+}
+
+void TLayerCtrls::on_resized()
+{
+    TFPScrollBox::on_resized();
+    if (picture && !rows.empty() && rows[0]->content_width != body->ClientWidth())
+        layout_rows();
+}
+
+void TLayerCtrls::on_idle()
+{
+    if (picture || !HandleAllocated())
+        return;
+    if (auto* active = dynamic_cast<paint::Pic*>(paint::get_active_picture()))
+        set_picture(active);
+}
+
+// ---- listeners ----
+
+void TLayerCtrls::c_layer_pic_ui::on_layer_changed(paint::Layer* layer, int code)
+{
+    if (!list)
+        return;
+    TLayerCtrl* row = list->row_of_layer(layer);
+    switch (code) {
+    case paint::layer_changed_visibility:
+        if (row)
+            row->invalidate_no_erase();
+        break;
+    case paint::layer_changed_clipping:
+        if (row)
+            row->layout_parts();
+        list->repaint_body();
+        break;
+    case paint::layer_changed_name:
+        list->repaint_body();
+        break;
+    default:
+        break;
+    }
+}
+
+void TLayerCtrls::c_layer_pic_ui::on_layer_kind_changed(paint::Layer*)
+{
+    if (list)
+        list->refresh();
+}
+void TLayerCtrls::c_layer_pic_ui::on_layer_added(paint::Layer*)
+{
+    if (list)
+        list->refresh();
+}
+void TLayerCtrls::c_layer_pic_ui::on_layer_deleted(paint::Layer*)
+{
+    if (list)
+        list->refresh();
+}
+void TLayerCtrls::c_layer_pic_ui::on_layer_moved(paint::Layer*)
+{
+    if (list)
+        list->refresh();
+}
+void TLayerCtrls::c_layer_pic_ui::on_secondary_layer_changed(paint::Layer*, paint::Layer*)
+{
+    if (list)
+        list->refresh();
+}
+void TLayerCtrls::c_layer_pic_ui::on_layer_thumbnail(paint::Layer*)
+{
+    if (list)
+        list->repaint_body();
+}
+void TLayerCtrls::c_layer_pic_ui::on_current_layer_changed(paint::Layer* now, paint::Layer*)
+{
+    if (list)
+        list->refresh_and_reveal(now);
+}
+
+void TLayerCtrls::c_layer_app_ui::on_active_picture_changed(paint::CPicture* picture)
+{
+    if (!list)
+        return;
+    auto* pic = dynamic_cast<paint::Pic*>(picture);
+    list->set_picture(pic);
+    list->refresh_and_reveal(pic ? pic->current_layer2() : nullptr);
+}
+
+// ---- option row check boxes ----
+
+namespace {
+AnsiString ui_text(const char* english, const char* japanese) { return english_ui_flag ? english : japanese; }
+}  // namespace
+
+TGroupPrevCheckBox::TGroupPrevCheckBox() : TFPCheckBox(nullptr)
+{
+    set_caption(ui_text("group", "ｸﾞﾙｰﾌﾟ化"));
+    paint::register_graphic_control(this);
+}
+TGroupPrevCheckBox::~TGroupPrevCheckBox() { paint::unregister_graphic_control(this); }
+
+TPreserveTransparencyCheckBox::TPreserveTransparencyCheckBox() : TFPCheckBox(nullptr)
+{
+    set_caption(ui_text("lock alpha", "透明保護"));
+    paint::register_graphic_control(this);
+}
+TPreserveTransparencyCheckBox::~TPreserveTransparencyCheckBox() { paint::unregister_graphic_control(this); }

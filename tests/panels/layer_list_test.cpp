@@ -1,0 +1,403 @@
+// The layer list: row sizes, the rows of nested folders, the parts of a row,
+// its pixels, the mouse on each part, dragging titles, and how the list
+// follows pictures and their layer events.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
+#include "image/document/pic_listener.h"
+#include "image/layer/layer_ops.h"
+#include "panels/layer_list.h"
+#include "platform/gdi/raster.h"
+#include "platform/vcl/forms.h"
+
+namespace {
+
+// Records the command open at each move and visibility change.
+class layer_list_probe : public paint::PicListener {
+public:
+    explicit layer_list_probe(paint::Pic* pic) : PicListener("probe"), pic(pic) { pic->add_listener(this); }
+    ~layer_list_probe() override { pic->remove_listener(this); }
+    void on_layer_moved(paint::Layer*) override { commands.push_back(pic->command_id); }
+    void on_layer_changed(paint::Layer*, int) override { commands.push_back(pic->command_id); }
+    paint::Pic* pic;
+    std::vector<int> commands;
+};
+
+class LayerList : public app_test::picture_app_fixture {
+protected:
+    void SetUp() override
+    {
+        picture_app_fixture::SetUp();
+        host = new TForm(&harness.app());
+        host->SetBounds(0, 0, 300, 400);
+        host->Show();
+    }
+    void TearDown() override
+    {
+        delete host;
+        picture_app_fixture::TearDown();
+    }
+    // A picture of the given size, open and active, with layers named from
+    // the bottom.
+    paint::Pic* open_picture(int w, int h, const std::vector<const char*>& names)
+    {
+        auto* pic = new paint::Pic(paint::get_tile_mgr(), w, h);
+        for (const char* name : names)
+            pic->set_current_layer(pic->new_layer(pic->layer_count(), name));
+        auto* v = new app_test::fake_view(pic);
+        app()->open_pictures.push_back(pic);
+        app()->open_views.push_back(v);
+        app()->set_active_view(v);
+        return pic;
+    }
+    TLayerCtrls* make_list(const char* owner = "", int height = 300)
+    {
+        auto* list = new TLayerCtrls(host);
+        list->owner_name = owner;
+        list->SetParent(host);
+        list->SetBounds(0, 0, 250, height);
+        list->arrange();
+        return list;
+    }
+    // The names of the rows shown, top first.
+    static std::string row_names(TLayerCtrls* list)
+    {
+        std::string out;
+        for (TLayerCtrl* row : list->rows)
+            if (row->layer && row->Visible())
+                out += std::string(row->layer->name.c_str()) + " ";
+        return out;
+    }
+    static std::string layer_order(paint::Pic* pic)
+    {
+        std::string out;
+        for (int i = 0; i < pic->layer_count(); ++i)
+            out += std::string(pic->layer_at(i)->name.c_str()) + " ";
+        return out;
+    }
+    TForm* host = nullptr;
+};
+
+TEST_F(LayerList, ThumbnailAndRowSizesFollowThePictureShapeAndOwnerKey)
+{
+    struct size_case {
+        const char* owner;
+        int size, w, h;
+        int thumb_w, thumb_h, row_h;
+    };
+    const size_case cases[] = {
+        {"", 40, 400, 100, 42, 12, 20},
+        {"", 40, 100, 400, 12, 42, 44},
+        {"", 40, 148, 74, 42, 21, 23},
+        {"custom1", 60, 200, 150, 62, 47, 49},
+        // A stored size outside the dialog's range is used at the bound.
+        {"", 100000, 100, 100, 102, 102, 104},
+        {"", 1, 100, 100, 22, 22, 24},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " " + std::to_string(c.w) + "x" + std::to_string(c.h));
+        const AnsiString key = *c.owner ? AnsiString(c.owner) + ".layer_thumbnail_size" : "layer_thumbnail_size";
+        get_layout_config()->set_value(key, AnsiString(std::to_string(c.size).c_str()));
+        open_picture(c.w, c.h, {"a"});
+        TLayerCtrls* list = make_list(c.owner);
+        harness.run_pending();
+        list->on_idle();
+        ASSERT_NE(list->picture, nullptr);
+        TLayerCtrl* row = list->rows[0];
+        EXPECT_EQ(row->thumbnail->Width(), c.thumb_w);
+        EXPECT_EQ(row->thumbnail->Height(), c.thumb_h);
+        EXPECT_EQ(row->content_height, c.row_h);
+        // The stored key is left as it is.
+        EXPECT_EQ(get_layout_config()->get_int(key, 0), c.size);
+        delete list;
+        get_layout_config()->set_value(key, "40");
+    }
+}
+
+TEST_F(LayerList, RowsFollowFoldersTopFirstWithoutEndMarkers)
+{
+    paint::Pic* pic = open_picture(200, 150, {"bottom"});
+    // outer [ mid [ inner [ deep ] ] ] top
+    paint::Layer* outer = pic->new_folder(1);
+    outer->name = "outer";
+    paint::Layer* mid = pic->new_folder(2);
+    mid->name = "mid";
+    paint::Layer* inner = pic->new_folder(3);
+    inner->name = "inner";
+    pic->new_layer(4, "deep");
+    pic->new_layer(pic->layer_count(), "top");
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    EXPECT_EQ(row_names(list), "top outer mid inner deep bottom ");
+    EXPECT_EQ(list->row_of_layer(pic->find_layer_by_name("deep"))->content_left, 30);
+
+    list->row_of_layer(mid)->folder_button->on_left_down(5, 5, 0);
+    EXPECT_EQ(mid->kind, paint::layer_kind_closed_folder);
+    EXPECT_EQ(row_names(list), "top outer mid bottom ");
+    list->row_of_layer(mid)->folder_button->on_left_down(5, 5, 0);
+    EXPECT_EQ(row_names(list), "top outer mid inner deep bottom ");
+
+    // Rows are made for the most layers seen and then reused.
+    const int made = list->rows.size();
+    paint::Pic* small = open_picture(100, 100, {"1", "2", "3"});
+    list->set_picture(small);
+    list->set_picture(pic);
+    EXPECT_EQ(list->rows.size(), made);
+    EXPECT_EQ(row_names(list), "top outer mid inner deep bottom ");
+}
+
+TEST_F(LayerList, PartsOfARowSitByClippingAndKind)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b"});
+    paint::Layer* folder = pic->new_folder(2);
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerCtrl* a = list->row_of_layer(pic->find_layer_by_name("a"));
+    ASSERT_EQ(a->content_height, 34);
+    EXPECT_EQ(a->eye->Left(), 1);
+    EXPECT_EQ(a->eye->Top(), 9);
+    EXPECT_EQ(a->thumbnail->Left(), 17);
+    EXPECT_EQ(a->thumbnail->Top(), 1);
+    EXPECT_EQ(a->title->Left(), 59);
+
+    paint::Layer* b = pic->find_layer_by_name("b");
+    paint::get_layer_ops(pic)->set_layer_clipping(b, 1);
+    TLayerCtrl* row = list->row_of_layer(b);
+    EXPECT_EQ(row->eye->Left(), 7);
+    EXPECT_EQ(row->title->Left(), 65);
+
+    TLayerCtrl* f = list->row_of_layer(folder);
+    EXPECT_FALSE(f->thumbnail->Visible());
+    EXPECT_EQ(f->folder_button->Left(), 17);
+    EXPECT_EQ(f->folder_button->Top(), 7);
+    EXPECT_EQ(f->title->Left(), 37);
+}
+
+TEST_F(LayerList, AClippedCurrentSecondaryRowDrawsStripFrameAndRedBorder)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b"});
+    paint::Layer* b = pic->find_layer_by_name("b");
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    paint::get_layer_ops(pic)->set_layer_clipping(b, 1);
+    pic->set_current_layer(b);
+    pic->set_secondary_layer(b);
+    TLayerCtrl* row = list->row_of_layer(b);
+    ASSERT_EQ(row->Top(), 0);
+    list->repaint_body();
+    HDC dc = list->body->bitmap->Canvas()->Handle();
+    const int w = row->Width(), h = row->Height();
+    const int tx = row->title->Left(), ty = row->title->Top();
+    struct pixel_case {
+        int x, y;
+        COLORREF colour;
+    };
+    const pixel_case cases[] = {
+        {3, 17, RGB(128, 128, 128)},
+        {0, 20, RGB(20, 20, 20)},
+        {w / 2, 0, RGB(20, 20, 20)},
+        {w - 1, 0, RGB(240, 240, 240)},  // the title covers the rest of the right edge
+        {w / 2, h - 1, RGB(240, 240, 240)},
+        {tx, ty + 5, RGB(255, 0, 0)},
+        {tx + 1, ty + 5, RGB(255, 0, 0)},
+        {tx + 2, ty + 2, RGB(130, 130, 190)},
+        {w - 3, ty + row->title->Height() - 3, RGB(130, 130, 190)},
+        {w - 2, ty + 5, RGB(255, 0, 0)},
+    };
+    for (const pixel_case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(GetPixel(dc, c.x, c.y), c.colour);
+    }
+}
+
+TEST_F(LayerList, TitleTextMarksTypeVectorAndMask)
+{
+    paint::Pic* pic = open_picture(64, 64, {"a"});
+    paint::Layer* a = pic->find_layer_by_name("a");
+    struct text_case {
+        std::uint8_t type, vector;
+        const char* text;
+    };
+    const text_case cases[] = {
+        {paint::layer_color_full, 0, "a"},
+        {paint::layer_color_1bit, 0, "1: a"},
+        {paint::layer_color_8bit, 0, "8: a"},
+        {paint::layer_color_full, 1, "v: a"},
+        {paint::layer_color_8bit, 1, "v: 8: a"},
+    };
+    for (const text_case& c : cases) {
+        a->color_type = c.type;
+        a->vector_flag = c.vector;
+        EXPECT_EQ(std::string(TLayerTitle::title_text(a).c_str()), c.text);
+    }
+    a->mask = std::make_unique<paint::LayerMask>(a);
+    EXPECT_EQ(std::string(TLayerTitle::title_text(a).c_str()), "v: 8: a [LM]");
+    a->mask.reset();
+    a->color_type = paint::layer_color_full;
+    a->vector_flag = 0;
+}
+
+TEST_F(LayerList, MousePressesOnTheParts)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b"});
+    paint::Layer* a = pic->find_layer_by_name("a");
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerCtrl* row = list->row_of_layer(a);
+
+    row->title->on_left_down(5, 5, 0);
+    EXPECT_EQ(pic->current_layer(), a);
+    row->title->on_left_up(5, 5, 0);
+    EXPECT_EQ(layer_order(pic), "a b ");
+
+    row->title->on_right_down(5, 5, 0);
+    EXPECT_EQ(pic->secondary_layer(), a);
+    row->title->on_right_down(5, 5, 0);
+    EXPECT_EQ(pic->secondary_layer(), nullptr);
+
+    {
+        layer_list_probe probe(pic);
+        const int records = pic->undo_list.size();
+        row->eye->on_left_down(3, 3, 0);
+        EXPECT_EQ(a->visible, 0);
+        EXPECT_EQ(pic->undo_list.size(), records + 1);
+        EXPECT_EQ(probe.commands, std::vector<int>{0x8530});
+        pic->undo();
+        EXPECT_EQ(a->visible, 1);
+    }
+
+    // Only Alt or Ctrl loads the layer's alpha as the selection.
+    const int before = pic->undo_list.size();
+    row->thumbnail->on_left_down(3, 3, 0);
+    EXPECT_EQ(pic->undo_list.size(), before);
+    key_state[key_state_alt] = 1;
+    row->thumbnail->on_left_down(3, 3, 0);
+    key_state[key_state_alt] = 0;
+    EXPECT_EQ(pic->undo_list.size(), before + 1);
+}
+
+TEST_F(LayerList, DraggingATitleMovesItsLayerInOneUndoStep)
+{
+    struct drag_case {
+        const char* from;
+        const char* onto;
+        bool upper;
+        const char* order;  // bottom first
+    };
+    const drag_case cases[] = {
+        {"A", "C", true, "B C A "},
+        {"C", "A", false, "C A B "},
+        {"A", "A", true, "A B C "},
+        {"B", "C", false, "A B C "},
+    };
+    for (const drag_case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " onto " + c.onto);
+        paint::Pic* pic = open_picture(200, 150, {"A", "B", "C"});
+        TLayerCtrls* list = make_list();
+        list->set_picture(pic);
+        layer_list_probe probe(pic);
+        TLayerTitle* source = list->row_of_layer(pic->find_layer_by_name(c.from))->title;
+        TLayerTitle* target = list->row_of_layer(pic->find_layer_by_name(c.onto))->title;
+        const int records = pic->undo_list.size();
+        // The target's point in the source's coordinates.
+        const TPoint at = source->ScreenToClient(
+            target->ClientToScreen(TPoint(5, c.upper ? 2 : target->Height() - 3)));
+        source->on_left_down(5, 5, 0);
+        source->on_left_drag(at.x, at.y, 0);
+        if (target != source) {
+            EXPECT_EQ(target->drop_mark, c.upper ? -1 : 1);
+        }
+        source->on_left_up(at.x, at.y, 0);
+        EXPECT_EQ(layer_order(pic), c.order);
+        for (TLayerCtrl* row : list->rows)
+            EXPECT_EQ(row->title->drop_mark, 0);
+        if (std::string(c.order) == "A B C ") {
+            EXPECT_EQ(pic->undo_list.size(), records);
+        } else {
+            EXPECT_EQ(pic->undo_list.size(), records + 1);
+            EXPECT_EQ(probe.commands, std::vector<int>{0x8531});
+            pic->undo();
+            EXPECT_EQ(layer_order(pic), "A B C ");
+        }
+        delete list;
+    }
+}
+
+TEST_F(LayerList, AFolderMovesWholeAndNotIntoItself)
+{
+    paint::Pic* pic = open_picture(200, 150, {"A"});
+    paint::Layer* folder = pic->new_folder(1);
+    folder->name = "F";
+    pic->new_layer(2, "in");  // between the end marker and the folder
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    const std::string start = layer_order(pic);
+    TLayerTitle* f = list->row_of_layer(folder)->title;
+    TLayerTitle* member = list->row_of_layer(pic->find_layer_by_name("in"))->title;
+    TPoint at = f->ScreenToClient(member->ClientToScreen(TPoint(5, 2)));
+    f->on_left_down(5, 5, 0);
+    f->on_left_drag(at.x, at.y, 0);
+    f->on_left_up(at.x, at.y, 0);
+    EXPECT_EQ(layer_order(pic), start);
+
+    TLayerTitle* a = list->row_of_layer(pic->find_layer_by_name("A"))->title;
+    at = f->ScreenToClient(a->ClientToScreen(TPoint(5, a->Height() - 3)));
+    f->on_left_down(5, 5, 0);
+    f->on_left_drag(at.x, at.y, 0);
+    f->on_left_up(at.x, at.y, 0);
+    EXPECT_EQ(layer_order(pic), std::string(" in F A ").insert(0, pic->layer_at(0)->name.c_str()));
+    EXPECT_TRUE(pic->layer_at(0)->is_folder_end());
+}
+
+TEST_F(LayerList, FollowsTheActivePictureAndDetachesOnDestruction)
+{
+    paint::Pic* first = open_picture(100, 100, {"x"});
+    TLayerCtrls* list = make_list();
+    // A list made before any report attaches in its idle pass.
+    list->on_idle();
+    EXPECT_EQ(list->picture, first);
+    const int listeners = first->listener_count();
+
+    paint::Pic* second = open_picture(100, 100, {"y", "z"});
+    EXPECT_EQ(list->picture, second);
+    EXPECT_EQ(first->listener_count(), listeners - 1);
+    // Events of the first picture reach nothing.
+    first->new_layer(1, "w");
+    EXPECT_EQ(row_names(list), "z y ");
+
+    const int count = second->listener_count();
+    app()->set_active_view(app()->open_views.back());
+    EXPECT_EQ(second->listener_count(), count);
+    delete list;
+    EXPECT_EQ(second->listener_count(), count - 1);
+    second->new_layer(0, "after");  // reaches no freed list
+}
+
+TEST_F(LayerList, RowsTakeTheListsNewWidth)
+{
+    paint::Pic* pic = open_picture(100, 100, {"a"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    list->SetBounds(0, 0, 180, 300);
+    EXPECT_EQ(list->rows[0]->content_width, list->body->ClientWidth());
+    EXPECT_EQ(list->rows[0]->title->Left() + list->rows[0]->title->Width(), list->body->ClientWidth());
+}
+
+TEST_F(LayerList, MakingTheBottomLayerCurrentScrollsItIntoView)
+{
+    std::vector<const char*> names(500, "n");
+    paint::Pic* pic = open_picture(100, 100, names);
+    TLayerCtrls* list = make_list("", 300);
+    list->set_picture(pic);
+    pic->set_current_layer(pic->layer_at(0));
+    TLayerCtrl* row = list->row_of_layer(pic->layer_at(0));
+    EXPECT_GE(row->Top(), 0);
+    EXPECT_LE(row->Top() + row->Height(), list->body->Height());
+}
+
+}  // namespace
