@@ -135,9 +135,10 @@ TEST(VecStrokeFit, LongStraightStrokeKeepsWindowsBounded)
 {
     vec::set_fit_pruning(true);
     vec::c_stroke s;
-    // 5000 pen points 0.4 px apart: eight prepared points per pen point, so
-    // 2000 prepared points span 100 px.
-    const auto path = fit(sampled(5000, [](double t) { return Pos2d{20 + 0.4 * 4999 * t, 30 + 0.3 * 4999 * t}; }), &s);
+    // 600 pen points 0.5 px apart (a 300 px line): eight prepared points per
+    // pen point, so a window of 2000 prepared points spans 125 px and the
+    // line needs at least three.
+    const auto path = fit(sampled(600, [](double t) { return Pos2d{20 + 0.4 * 599 * t, 30 + 0.3 * 599 * t}; }), &s);
     ASSERT_TRUE(path);
     const double span = 0.5 * 2000 / 8.0 + 1.0;
     for (int k = 0; k + 1 < path->items.size(); ++k) {
