@@ -278,10 +278,23 @@ void gtk_desktop::grab_pointer(surface_id id, bool grab)
         return;
     }
     gtk_surface* s = find(id);
-    if (GdkWindow* window = s ? s->gdk_window() : nullptr)
-        // Our own windows keep their events; a press anywhere else comes to
-        // the grabbing surface.
-        gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
+    GdkWindow* window = s ? s->gdk_window() : nullptr;
+    if (!window)
+        return;
+    // A window shown a moment ago may not be mapped yet, and a grab on it
+    // fails: give the server a moment to map it first.
+    for (int waited = 0; waited < 500 && !gdk_window_is_viewable(window); waited += 5) {
+        gdk_display_sync(gdk_display_get_default());
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        if (!gdk_window_is_viewable(window))
+            g_usleep(5000);
+    }
+    if (!gdk_window_is_viewable(window))
+        return;
+    // Our own windows keep their events; a press anywhere else comes to the
+    // grabbing surface.
+    gdk_seat_grab(seat, window, GDK_SEAT_CAPABILITY_ALL_POINTING, TRUE, nullptr, nullptr, nullptr, nullptr);
 }
 
 void gtk_desktop::define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
