@@ -7,6 +7,7 @@
 #include "ui/tab_set.h"
 #include "app/app_registry.h"
 #include "app/sounds.h"
+#include "app/tool_windows.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
@@ -125,9 +126,10 @@ c_app0::~c_app0()
     folder_close_bitmap = folder_open_bitmap = nullptr;
 }
 
-void c_app0::broadcast(const AnsiString&, void*, int)
+void c_app0::broadcast(const AnsiString& message, void* data, int value)
 {
-    // Every tool window's receiver hears it; there are no tool windows yet.
+    if (c_tool_window_set* windows = get_tool_window_set())
+        windows->broadcast(message, data, value);
 }
 
 void c_app0::set_cursor(short) {}

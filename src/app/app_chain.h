@@ -31,6 +31,7 @@ class c_blend_dll;
 class c_app_resource;
 class c_app_impl;
 class c_navi_ui2;
+class c_note;
 class ClipObject;
 class Layer;
 
@@ -129,7 +130,7 @@ public:
 
     ClipObject* clip_object = nullptr;
     TileMgr* tile_mgr = nullptr;
-    void* note = nullptr;  // the notebook; notebook mode is not built yet
+    c_note* note = nullptr;  // the open note in notebook mode (notebook.h)
     TStringList* zoom_list = nullptr;
     TStringList* recent_files = nullptr;
     TStringList* brush_sizes = nullptr;

@@ -14,6 +14,9 @@
 #include "app/recorder.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
+#include "app/notebook.h"
+#include "app/tool_form.h"
+#include "app/tool_windows.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
@@ -312,5 +315,59 @@ void app_services_impl::resume_script(PicView*) { paint::resume_script(); }
 int app_services_impl::canvas_division_mode() { return paint::canvas_division_mode; }
 
 bool app_services_impl::stamp_style_flag() { return stamp_style_brush; }
+
+// ---- tool windows ----
+
+namespace {
+
+// The shown tool windows, in the application's order.
+std::vector<TToolForm*> shown_tool_windows()
+{
+    std::vector<TToolForm*> shown;
+    if (c_tool_window_set* set = get_tool_window_set())
+        for (TToolForm* window : set->tool_windows)
+            if (window->Visible())
+                shown.push_back(window);
+    return shown;
+}
+
+}  // namespace
+
+void app_services_impl::save_notebook_page()
+{
+    if (c_paint_app* app = get_app(); app && app->note)
+        app->go_to_page(app->note->current);
+}
+
+void app_services_impl::show_all_ui()
+{
+    if (c_tool_window_set* set = get_tool_window_set()) {
+        set->show_all_ui();
+        set->interface_hidden = false;
+    }
+}
+
+bool app_services_impl::hide_ui_flag()
+{
+    const c_tool_window_set* set = get_tool_window_set();
+    return set && set->interface_hidden;
+}
+
+int app_services_impl::tool_window_count() { return int(shown_tool_windows().size()); }
+
+bool app_services_impl::get_tool_window(int index, tool_window_state& state)
+{
+    const std::vector<TToolForm*> shown = shown_tool_windows();
+    if (index < 0 || index >= int(shown.size()))
+        return false;
+    const TToolForm* window = shown[std::size_t(index)];
+    state.left = window->Left();
+    state.top = window->Top();
+    state.width = window->Width();
+    state.height = window->Height();
+    state.visible = true;
+    state.panel = window->side_panel;
+    return true;
+}
 
 }  // namespace paint

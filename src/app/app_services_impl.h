@@ -64,8 +64,8 @@ public:
     int count_views_of_picture(CPicture* picture) override;
     bool open_file(const AnsiString& path) override;
     bool save_picture(CPicture* picture) override;
-    void show_all_ui() override {}
-    bool hide_ui_flag() override { return false; }
+    void show_all_ui() override;
+    bool hide_ui_flag() override;
     void post_app_message(c_app_message* message) override;
     void add_idle_handler(c_idle_handler* handler) override;
     void remove_idle_handler(c_idle_handler* handler) override;
@@ -75,7 +75,7 @@ public:
     int untitled_serial(CPicture* picture) override;
     int open_picture_count() override;
     CPicture* open_picture(int index) override;
-    void save_notebook_page() override {}
+    void save_notebook_page() override;
     int command_line_count() override;
     AnsiString command_line_arg(int index) override;
     void add_app_listener(AppListener* listener) override;
@@ -103,9 +103,9 @@ public:
     void on_view_changed(PicView* view) override;
     double get_next_zoom(double zoom) override;
     double get_prev_zoom(double zoom) override;
-    // No tool windows yet.
-    int tool_window_count() override { return 0; }
-    bool get_tool_window(int, tool_window_state&) override { return false; }
+    // The tool windows that show now, in the application's order.
+    int tool_window_count() override;
+    bool get_tool_window(int index, tool_window_state& state) override;
 };
 
 }  // namespace paint

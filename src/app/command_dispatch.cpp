@@ -3,13 +3,14 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/commands.h"
-#include "app/key_form.h"
 #include "app/dialog_registry.h"
 #include "app/group_executors.h"
 #include "app/option_executors.h"
 #include "app/paint_app.h"
 #include "app/script_registry.h"
 #include "app/sounds.h"
+#include "app/notebook.h"
+#include "app/window_commands.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
@@ -91,9 +92,6 @@ const command_sound command_sounds[] = {
     {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
 };
 
-// The key preset window; the rest of the window group comes with the tool
-// windows.
-constexpr int show_key_form_command = 0x8D21;
 // The range commands that show a registered dialog: the canvas and the
 // filters need a picture (the filters a plain pixel layer), none may start
 // while a stroke runs.
@@ -127,18 +125,21 @@ void route_command(int id)
         execute_tool_command(id);
     else if (in_group(id, 0x8B))
         CanvasView::run_view_command(dynamic_cast<c_view*>(active_view), id);
-    else if (id == show_key_form_command && key_form)
-        key_form->Show();
-    else if (in_group(id, 0x91))
-        run_menu_script_command(id);
     else if (has_dialog_command(id))
         run_dialog_command(id);
+    else if (is_window_command(id))
+        execute_window_command(id);
+    else if (is_note_command(id))
+        execute_note_command(id);
+    else if (is_tool_box_option_command(id))
+        execute_tool_box_option_command(id);
     else if (group_command_known(id))
         execute_group_command(id);
     else if (option_command_known(id))
         execute_option_command(id);
-    // The window group and the rest of the options have no executor yet:
-    // they run nothing.
+    else if (in_group(id, 0x91))
+        run_menu_script_command(id);
+    // The rest of the options have no executor yet: they run nothing.
 }
 
 }  // namespace
@@ -175,10 +176,14 @@ bool is_cmd_enabled(int id)
         return false;
     if (in_group(id, 0x8C))
         return tool_command_enabled(id);
-    if (id == show_key_form_command)
-        return true;
     if (has_dialog_command(id))
         return dialog_command_enabled(id);
+    if (is_window_command(id))
+        return window_command_enabled(id);
+    if (is_note_command(id))
+        return note_command_enabled(id);
+    if (is_tool_box_option_command(id))
+        return true;
     if (group_command_known(id))
         return group_command_enabled(id);
     if (option_command_known(id))

@@ -3,6 +3,9 @@
 // autosave of the active picture, the first step of every pass.
 #include "app/accessors.h"
 #include "app/paint_app.h"
+#include "app/tool_box.h"
+#include "app/tool_form.h"
+#include "app/tool_windows.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/app_globals.h"
 #include "foundation/debug_print.h"
@@ -188,7 +191,15 @@ void c_paint_app::idle(bool& done)
         if (active->ants_row < active->height)
             done = false;
     }
-    // The tool windows' objects update here once they exist.
+    // The tool box follows the commands; the layer window's panel updates;
+    // a closed layer view window goes.
+    if (tool_window_set) {
+        if (tool_window_set->tool_box)
+            tool_window_set->tool_box->refresh();
+        if (tool_window_set->layer_window)
+            tool_window_set->layer_window->idle_update();
+        tool_window_set->delete_closed_layer_view();
+    }
 
     const std::uint32_t phase_start = timeGetTime();
     const bool in_time =

@@ -9,6 +9,8 @@
 #include "ui/tab_set.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
+#include "app/tool_box.h"
+#include "app/tool_windows.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
@@ -79,7 +81,8 @@ void c_paint_app::init()
         bitmap_folder = config_get_string(config, "bitmap_folder", "/");
         texture_folder = config_get_string(config, "texture_folder", "/");
         check_step(this, step_tool_windows);
-        // Tool windows and the tool box come with their windows.
+        tool_window_set = new c_tool_window_set();
+        tool_window_set->create_tool_windows();
         check_step(this, step_timer_and_tool);
         timer = new TTimer(nullptr);
         timer->SetInterval(200);
@@ -92,6 +95,8 @@ void c_paint_app::init()
         check_step(this, step_windows);
         use_program_image_windows();
         create_ui_mgr();
+        if (notebook_mode_flag)
+            open_note(config_get_string(config, "active_note", "book01"), -1);
         check_step(this, step_script_host);
         create_script_host();
         started = true;
@@ -105,6 +110,11 @@ c_paint_app::~c_paint_app()
 {
     // Scripts go first, while everything they reach is still there.
     delete_script_host();
+    // The tool windows write their keys into layout.cfg as they go.
+    delete tool_window_set;
+    tool_window_set = nullptr;
+    // The open note's place is kept in fp.cfg.
+    close_note();
     // The key preset window writes its place while layout.cfg is there and
     // goes before the presets it points at.
     if (key_form) {
@@ -219,6 +229,16 @@ void c_paint_app::select_tool(short tool)
     const ptrvector<AppListener> listeners = app_listeners;
     for (AppListener* listener : listeners)
         listener->on_tool_selected(tool);
+    if (tool_window_set && tool_window_set->tool_box)
+        tool_window_set->tool_box->press_tool(tool);
+    if (tool_window_set && paint::tool_data)
+        tool_window_set->place_tool_option(paint::tool_data->get_option_panel(tool));
+}
+
+void c_paint_app::idle_tail()
+{
+    if (tool_window_set)
+        tool_window_set->idle_tail();
 }
 
 void c_paint_app::on_app_timer()

@@ -17,6 +17,7 @@ class TTimer;
 namespace paint {
 
 class Filter;
+class c_tool_window_set;
 
 class c_paint_app : public c_app1 {
 public:
@@ -27,6 +28,16 @@ public:
     void set_cursor(short index) override;
     i_document_view* open_view(CPicture* picture, int no_window) override;
     void select_tool(short tool) override;
+    // The fold of the tool windows at the top of the screen.
+    void idle_tail() override;
+    // Notebook mode (notebook.cpp): opens the note at the page (-1: its
+    // saved page), turning away from the open one first; turns pages.
+    void open_note(const AnsiString& name, int page);
+    void go_to_page(int target);
+    void prev_page();
+    void next_page();
+    // Exit: the open note's keys in fp.cfg, then the note goes.
+    void close_note();
     // The start-up sequence. A step that throws leaves the object marked
     // as failed; its teardown then writes no settings.
     virtual void init();
@@ -60,6 +71,8 @@ public:
     TTimer* timer = nullptr;
     // The filter whose dialog shows a preview; the idle pass carries it on.
     Filter* preview_filter = nullptr;
+    // The tool windows and the tool box (tool_windows.h).
+    c_tool_window_set* tool_window_set = nullptr;
     // Set after every step of init has run.
     bool started = false;
     // The registered dialog sets made so far, by factory (dialog_registry.h).

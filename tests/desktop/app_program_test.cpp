@@ -1,5 +1,5 @@
 // The whole program on the X server: it starts in its own program folder,
-// shows image window 0 (and no other) with its start page and the
+// shows image window 0 (and, of the other windows, the tool box) with its start page and the
 // program's title, and quits cleanly through that window's close request,
 // saving its settings and its shortcut file.
 #include "desktop/desktop_support.h"
@@ -59,9 +59,7 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
         execl((folder / "fubopaint").c_str(), "fubopaint", static_cast<char*>(nullptr));
         _exit(127);
     }
-    const std::string found = output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
-                                        " 2>/dev/null | head -1");
-    const unsigned long window = std::strtoul(found.c_str(), nullptr, 10);
+    const unsigned long window = image_window_of(child);
     ASSERT_NE(window, 0ul) << "no window of the program";
     // Its first idle pass gives it the program's title and shows the start
     // page in the centre.
@@ -72,13 +70,8 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
         while (!title.empty() && title.back() == '\n') title.pop_back();
     }
     EXPECT_EQ(title, "FuboPaint");
-    // Window 0 is the program's only visible window.
-    std::istringstream windows(output_of("xdotool search --onlyvisible --pid " + std::to_string(child) +
-                                         " 2>/dev/null"));
-    int window_count = 0;
-    for (std::string line; std::getline(windows, line);)
-        window_count += line.empty() ? 0 : 1;
-    EXPECT_EQ(window_count, 1);
+    // Window 0 and the tool box are the program's only visible windows.
+    EXPECT_EQ(visible_windows_of(child).size(), 2u);
     const client_area area = area_of(window);
     ASSERT_GT(area.width, 200);
     ASSERT_GT(area.height, 200);

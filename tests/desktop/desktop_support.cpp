@@ -346,6 +346,30 @@ client_area area_of(unsigned long window)
     return a;
 }
 
+std::vector<unsigned long> visible_windows_of(int pid)
+{
+    std::istringstream found(output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+    std::vector<unsigned long> windows;
+    for (std::string line; std::getline(found, line);)
+        if (const unsigned long id = std::strtoul(line.c_str(), nullptr, 10))
+            windows.push_back(id);
+    return windows;
+}
+
+unsigned long image_window_of(int pid, int timeout_ms)
+{
+    // The small tool box shows first; image window 0 is the large one.
+    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+        for (unsigned long window : visible_windows_of(pid)) {
+            const client_area a = area_of(window);
+            if (a.width > 200 && a.height > 200)
+                return window;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
 program_run::program_run(const std::string& folder, const std::vector<std::string>& args)
 {
     std::filesystem::create_directories(folder);
@@ -356,6 +380,14 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     for (const char* resource : {"sound", "cursor"})
         if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
             std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
+    // The tool box (which stays on top) stands at the screen's right edge,
+    // clear of the image windows the tests click into, unless the test
+    // lays the windows out itself.
+    const std::string layout = folder + "/config/layout.cfg";
+    if (!std::filesystem::exists(layout)) {
+        std::filesystem::create_directories(folder + "/config");
+        std::ofstream(layout) << "tool_box_form.form_left=1220\ntool_box_form.form_top=100\n";
+    }
     pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
@@ -368,9 +400,7 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     }
     if (pid < 0)
         return;
-    const std::string found =
-        output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null | head -1");
-    window = std::strtoul(found.c_str(), nullptr, 10);
+    window = image_window_of(pid);
 }
 
 program_run::~program_run()

@@ -131,8 +131,14 @@ struct client_area {
 };
 client_area area_of(unsigned long window);
 
+// The program's visible top-level windows, and its image window (the
+// first visible one larger than 200 x 200; 0 when none shows in the time).
+std::vector<unsigned long> visible_windows_of(int pid);
+unsigned long image_window_of(int pid, int timeout_ms = 10000);
+
 // A copy of the program started in its own program folder with the given
-// arguments; window is its first visible window (0 when none showed).
+// arguments; window is its image window (0 when none showed). Without a
+// layout.cfg of the test's, the tool box is put at the screen's right edge.
 struct program_run {
     program_run(const std::string& folder, const std::vector<std::string>& args = {});
     ~program_run();

@@ -136,6 +136,20 @@ void TBitmap::LoadFromFile(const AnsiString& path)
     HBITMAP loaded = platform::load_bmp_file(path.str(), &error);
     if (!loaded)
         throw Exception(AnsiString("Cannot load bitmap ") + path + ": " + error.c_str());
+    adopt(loaded);
+}
+
+void TBitmap::LoadFromMemory(const unsigned char* bytes, std::size_t size)
+{
+    std::string error;
+    HBITMAP loaded = platform::read_bmp(std::vector<BYTE>(bytes, bytes + size), &error);
+    if (!loaded)
+        throw Exception(AnsiString("Cannot load bitmap: ") + error.c_str());
+    adopt(loaded);
+}
+
+void TBitmap::adopt(HBITMAP loaded)
+{
     if (canvas_)
         canvas_->release();
     if (handle_)

@@ -1,6 +1,8 @@
 // Bitmaps of the class library: DIB sections with a canvas.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/vcl/canvas.h"
 
 enum TPixelFormat { pfDevice, pf1bit, pf8bit, pf24bit, pf32bit };
@@ -29,6 +31,8 @@ public:
     void* ScanLine(int y);
     // Raises Exception for a missing or damaged file.
     void LoadFromFile(const AnsiString& path);
+    // The same from the bytes of a BMP file (built-in pictures).
+    void LoadFromMemory(const unsigned char* bytes, std::size_t size);
     void Assign(TBitmap* other);
 
     bool Transparent = false;
@@ -38,6 +42,7 @@ public:
 private:
     class bitmap_canvas;
     void rebuild(int width, int height, TPixelFormat format);
+    void adopt(HBITMAP loaded);
     int width_ = 0, height_ = 0;
     TPixelFormat format_ = pfDevice;
     HBITMAP handle_ = nullptr;

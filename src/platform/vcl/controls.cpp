@@ -5,6 +5,7 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/raster.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/vcl/hint_window.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_hooks.h"
 
@@ -66,6 +67,7 @@ TControl::~TControl()
 {
     --live_controls;
     destroying_ = true;
+    platform::hint_forget(this);
     if (parent_)
         parent_->RemoveControl(this);
 }
@@ -210,6 +212,7 @@ void TControl::Dispatch(TMessage& m)
     int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
     switch (m.Msg) {
     case WM_LBUTTONDOWN:
+        platform::hint_cancel();
         clicked_ = true;
         MouseDown(mbLeft, shift_from_keys(m.WParam), x, y);
         return;
@@ -245,6 +248,7 @@ void TControl::Dispatch(TMessage& m)
         return;
     case WM_MOUSEMOVE:
         platform::show_control_cursor(this);
+        platform::hint_pointer_moved(this, x, y);
         MouseMove(shift_from_keys(m.WParam), x, y);
         return;
     case WM_CAPTURECHANGED:

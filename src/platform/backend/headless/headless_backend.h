@@ -156,6 +156,25 @@ public:
     void define_cursor(int cursor, const std::uint32_t* pixels, int width, int height, int hot_x,
                        int hot_y) override;
 
+    // The pointer on the screen and the buttons held, also outside the
+    // program's windows, as the test sets them (unknown until set).
+    void set_pointer(int x, int y)
+    {
+        pointer_x_ = x;
+        pointer_y_ = y;
+        pointer_known_ = true;
+    }
+    void set_async_key(unsigned vk, bool down) { async_keys_[vk] = down; }
+    bool pointer_position(int& x, int& y) override
+    {
+        ++pointer_queries_;
+        x = pointer_x_;
+        y = pointer_y_;
+        return pointer_known_;
+    }
+    bool async_key_down(unsigned vk) override { return async_keys_.count(vk) && async_keys_[vk]; }
+    int pointer_queries() const { return pointer_queries_; }
+
 private:
     struct expectation {
         modal_request::kind_t kind;
@@ -198,6 +217,9 @@ private:
     int sound_stops_ = 0;
     std::map<int, cursor_info> cursors_;
     surface_id grab_ = 0;
+    int pointer_x_ = 0, pointer_y_ = 0, pointer_queries_ = 0;
+    bool pointer_known_ = false;
+    std::map<unsigned, bool> async_keys_;
 };
 
 }  // namespace platform
