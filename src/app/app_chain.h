@@ -31,6 +31,7 @@ class c_blend_dll;
 class c_app_resource;
 class c_app_impl;
 class c_navi_ui2;
+class TModalForm;
 class ClipObject;
 class Layer;
 
@@ -159,6 +160,10 @@ public:
     c_app_tool_state* tool_state = nullptr;
     // Set when start-up failed part way: teardown then writes no settings.
     bool start_failed = false;
+    // Free transform of the current layer (a folder: its layers) through
+    // its modal dialog; the idle pass serves only the dialog while it runs.
+    void free_transform(CPicture* picture);
+    TModalForm* free_transform_form = nullptr;
 };
 
 class c_app1 : public c_app0 {
