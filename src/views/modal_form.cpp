@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/debug_print.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/user/messages.h"
@@ -140,8 +143,9 @@ TModalForm::TModalForm(TComponent* owner, Pic* pic) : TForm(owner), pic(pic)
     cancel_btn->SetCaption("Cancel");
     cancel_btn->ModalResult = mrCancel;
     cancel_btn->SetBounds(8, 56, 75, 25);
+    // FormDestroy does nothing, and the form's destruction runs OnDestroy
+    // after this class is gone: only the create handler is hooked.
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
-    OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
     DoCreate();
 }
 
@@ -150,6 +154,23 @@ TModalForm::~TModalForm()
     // The preview view goes before the picture may.
     if (ctrl)
         ctrl->view.reset();
+    // A form that goes without applying gives the lifted pixels back, as
+    // they were, so nothing of the layer is lost.
+    if (source && pic) {
+        if (pic->float_object2 && pic->float_object2->layer == pic->current_layer())
+            pic->drop_float2();
+        std::unique_ptr<UndoPaintData> record(source->undo);
+        source->undo = nullptr;
+        if (record && layer && pic->layer_index(layer) >= 0) {
+            Tiles* base = layer->image->base.get();
+            for (int r = 0; r < std::min(base->rows, record->saved->rows); ++r)
+                for (int c = 0; c < std::min(base->columns, record->saved->columns); ++c)
+                    if (record->saved_flags->get(c, r)) {
+                        std::swap(*record->saved->tile_at(c, r), *base->tile_at(c, r));
+                        pic->mark_tile_dirty(layer, c, r);
+                    }
+        }
+    }
 }
 
 void TModalForm::FormCreate(TObject*)

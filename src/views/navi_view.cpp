@@ -107,9 +107,9 @@ void NaviView::draw_view_frame()
         Pos2d p = main_view->view_to_pic(corners[i].x, corners[i].y);
         frame[i] = pic_to_view(p.x, p.y);
     }
+    // The pen keeps the last colour: restoring it would leave a pen handle
+    // selected in the window's context that nothing deletes.
     TPen* pen = canvas->Pen();
-    const TColor old_color = pen->Color();
-    const TPenMode old_mode = pen->Mode();
     pen->SetMode(pmCopy);
     for (int i = 0; i < 4; ++i) {
         pen->SetColor(i == 0 ? frame_top_color : frame_side_color);
@@ -117,8 +117,6 @@ void NaviView::draw_view_frame()
         const Pos2d& b = frame[(i + 1) % 4];
         draw_quad_edge(*this, a.x, a.y, b.x, b.y);
     }
-    pen->SetColor(old_color);
-    pen->SetMode(old_mode);
     frame_drawn = true;
 }
 
