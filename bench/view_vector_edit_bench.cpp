@@ -89,7 +89,9 @@ edit_scene& the_scene()
 void BM_NodeDragStep(benchmark::State& state)
 {
     edit_scene& s = the_scene();
-    c_pen_points* stroke = s.selected_stroke(int(state.range(0)), double(state.range(1)));
+    // A smoke run only proves the program runs: shorter strokes.
+    const int points = fp_bench::smoke_run() ? int(state.range(0)) / 10 : int(state.range(0));
+    c_pen_points* stroke = s.selected_stroke(points, double(state.range(1)));
     if (!stroke->path || stroke->path->items.size() < 2) {
         state.SkipWithError("no outline");
         return;
@@ -120,7 +122,7 @@ void BM_HoverWithSelectedStroke(benchmark::State& state)
 {
     edit_scene& s = the_scene();
     paint::vector_auto_deselect = true;
-    c_pen_points* stroke = s.selected_stroke(2000, 20);
+    c_pen_points* stroke = s.selected_stroke(fp_bench::smoke_run() ? 200 : 2000, 20);
     if (s.view().selected_strokes.empty() || !stroke->path) {
         state.SkipWithError("nothing selected");
         return;
