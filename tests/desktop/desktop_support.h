@@ -134,7 +134,10 @@ client_area area_of(unsigned long window);
 // A copy of the program started in its own program folder with the given
 // arguments; window is its first visible window (0 when none showed).
 struct program_run {
-    program_run(const std::string& folder, const std::vector<std::string>& args = {});
+    // program: another build of the program to run in its place (empty:
+    // the program itself).
+    program_run(const std::string& folder, const std::vector<std::string>& args = {},
+                const std::string& program = "");
     ~program_run();
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;
