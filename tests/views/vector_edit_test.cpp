@@ -492,26 +492,30 @@ TEST_F(VectorEdit, ShortStrokesGetNoOutline)
 
 TEST_F(VectorEdit, StrokesThatLeaveTheLayerAreForgotten)
 {
-    // F on a stroke, undo its drawing, draw another: the first stroke is
-    // freed with the redo list.
+    // F on a stroke, G on it (join candidate and previous), the trace
+    // highlight on it; undo its drawing, then draw another stroke: the
+    // first one is freed with the redo list.
     draw(line({40, 128}, {216, 128}, 30));
+    paint::c_pen_points* first = newest();
     hover(128, 128);
     key('F');
     ASSERT_EQ(view()->selected_strokes.size(), 1);
-    key('G');  // candidate and previous
-    ASSERT_NE(view()->join_candidate, nullptr);
-    key('F');
-    view()->highlighted_object = newest();
+    key('G');
+    ASSERT_EQ(view()->join_candidate, first);
+    ASSERT_EQ(view()->join_previous, first);
+    view()->highlighted_object = first;
     pic->undo();
-    key('B');
-    key(VK_ESCAPE);
+    ASSERT_TRUE(layer()->strokes.empty());
     draw(line({40, 60}, {216, 60}, 30));
-    hover(128, 100);
+    paint::c_pen_points* second = newest();
+    hover(128, 62);
     view()->invalidate();
     EXPECT_TRUE(view()->selected_strokes.empty());
     EXPECT_EQ(view()->vector_edit_mode, 1);
     EXPECT_EQ(view()->highlighted_object, nullptr);
     EXPECT_EQ(view()->join_previous, nullptr);
+    // Joining goes on from the new stroke.
+    EXPECT_EQ(view()->join_candidate, second);
 }
 
 // ---- joining ----
