@@ -137,6 +137,7 @@ TModalForm::TModalForm(TComponent* owner, Pic* pic) : TForm(owner), pic(pic)
     ok_btn->SetParent(Panel1);
     ok_btn->SetCaption("OK");
     ok_btn->ModalResult = mrOk;
+    ok_btn->SetDefault(true);  // Enter closes the dialog and applies
     ok_btn->SetBounds(8, 20, 75, 25);
     cancel_btn = new TButton(this);
     cancel_btn->SetParent(Panel1);
