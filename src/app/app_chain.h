@@ -32,6 +32,7 @@ class c_app_resource;
 class c_app_impl;
 class c_navi_ui2;
 class c_note;
+class TModalForm;
 class ClipObject;
 class Layer;
 
@@ -160,6 +161,10 @@ public:
     c_app_tool_state* tool_state = nullptr;
     // Set when start-up failed part way: teardown then writes no settings.
     bool start_failed = false;
+    // Free transform of the current layer (a folder: its layers) through
+    // its modal dialog; the idle pass serves only the dialog while it runs.
+    void free_transform(CPicture* picture);
+    TModalForm* free_transform_form = nullptr;
 };
 
 class c_app1 : public c_app0 {

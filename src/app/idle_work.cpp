@@ -24,6 +24,7 @@
 #include "ui/tab_set.h"
 #include "ui/window_manager.h"
 #include "views/pic_view.h"
+#include "views/modal_form.h"
 #include "views/view_holder.h"
 
 namespace paint {
@@ -135,8 +136,12 @@ void c_paint_app::idle(bool& done)
         message->execute();
         delete message;
     }
-    // The free-transform dialog and the tool box take their steps here once
-    // they exist.
+    // While the free-transform dialog runs it alone is fed.
+    if (free_transform_form) {
+        free_transform_form->idle_step(&done);
+        return;
+    }
+    // The tool box takes its steps here once it exists.
     const std::uint32_t pass_start = timeGetTime();
     // Nothing else runs while a stroke or an interactive edit holds the
     // active picture.

@@ -370,11 +370,12 @@ unsigned long image_window_of(int pid, int timeout_ms)
     return 0;
 }
 
-program_run::program_run(const std::string& folder, const std::vector<std::string>& args)
+program_run::program_run(const std::string& folder, const std::vector<std::string>& args, const std::string& program)
 {
     std::filesystem::create_directories(folder);
     const std::string copy = folder + "/fubopaint";
-    std::filesystem::copy_file(program_path(), copy, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(program.empty() ? program_path() : program, copy,
+                               std::filesystem::copy_options::overwrite_existing);
     // The resources the build puts next to the program.
     const std::filesystem::path built = std::filesystem::path(program_path()).parent_path();
     for (const char* resource : {"sound", "cursor"})

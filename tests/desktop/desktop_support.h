@@ -140,7 +140,10 @@ unsigned long image_window_of(int pid, int timeout_ms = 10000);
 // arguments; window is its image window (0 when none showed). Without a
 // layout.cfg of the test's, the tool box is put at the screen's right edge.
 struct program_run {
-    program_run(const std::string& folder, const std::vector<std::string>& args = {});
+    // program: another build of the program to run in its place (empty:
+    // the program itself).
+    program_run(const std::string& folder, const std::vector<std::string>& args = {},
+                const std::string& program = "");
     ~program_run();
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;

@@ -1,0 +1,244 @@
+#include "views/transform_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "image/bitmap/bitmap.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/object/image_object.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
+#include "image/tiles/tile_prop.h"
+#include "image/undo/undo_records.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int edge = 64;
+constexpr double half_pi = 1.5707963267948966;
+// Positions are 64-bit fixed point with 16 fraction bits. Every double is
+// limited before it is converted: with the scale kept within 1/65536 ..
+// 65536 real positions stay far inside this, and nothing else can overflow.
+constexpr double fixed_limit = 4.0e18;
+
+std::int64_t to_fixed(double v)
+{
+    const double f = v * 65536.0;
+    if (!(f == f))
+        return 0;  // not a number
+    return std::int64_t(std::clamp(f, -fixed_limit, fixed_limit));
+}
+
+// A picture coordinate limited before truncation, for the overlap test.
+std::int64_t to_whole(double v)
+{
+    if (!(v == v))
+        return 0;
+    return std::int64_t(std::clamp(v, -1.0e15, 1.0e15));
+}
+
+// Gives an empty record a copy of a tile in the same form.
+void save_tile(TileMgr* mgr, t_tile<64, 4>* dest, const t_tile<64, 4>* source)
+{
+    dest->type = source->type;
+    std::memcpy(dest->color, source->color, sizeof dest->color);
+    dest->kind = tile_kind_raw;
+    mgr->alloc(dest);
+    copy_tile_data(dest, source);
+}
+
+}  // namespace
+
+// ---- the bitmap ----
+
+tf_bitmap::tf_bitmap(int tiles_across, int tiles_down)
+    : width(tiles_across * edge + 2), height(tiles_down * edge + 2)
+{
+    try {
+        rows_.resize(std::size_t(height));
+        for (auto& r : rows_) {
+            r.reset(new unsigned char[std::size_t(width) * 4]);
+            std::memset(r.get(), 0, std::size_t(width) * 4);
+        }
+    } catch (const std::bad_alloc&) {
+        rows_.clear();
+        throw Exception("error", "transform.bitmap_row");
+    }
+}
+
+// ---- lifting ----
+
+c_transform_src::c_transform_src(Pic* pic, Layer* layer) : pic(pic), layer(layer)
+{
+    if (!pic || !layer)
+        throw Exception("error", "transform.no_layer");
+    tiles_across = pic->tile_columns;
+    tiles_down = pic->tile_rows;
+    flags.assign(std::size_t(tiles_across) * tiles_down, 0);
+    bitmap = std::make_unique<tf_bitmap>(tiles_across, tiles_down);
+    auto record = std::make_unique<UndoPaintData>(pic->tile_mgr, tiles_across, tiles_down);
+    record->layer = layer;
+    undo = record.get();
+    try {
+        lift();
+    } catch (...) {
+        undo = nullptr;
+        throw;
+    }
+    record.release();
+}
+
+c_transform_src::~c_transform_src() = default;
+
+void c_transform_src::lift()
+{
+    // A folder holds no pixels of its own: its members are lifted one by
+    // one when the transform is applied.
+    if (layer->is_folder())
+        return;
+    Tiles* base = layer->image->base.get();
+    const bool selected = pic->selection_exists && pic->selection_bitmap();
+    const c_bitmap_shift<unsigned char>* selection = selected ? pic->selection_bitmap() : nullptr;
+    const int columns = std::min(tiles_across, base->columns), rows = std::min(tiles_down, base->rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            t_tile<64, 4>* tile = base->tile_at(c, r);
+            if (!tile->data || (selected && !pic->tile_has_selection(c, r)))
+                continue;
+            save_tile(pic->tile_mgr, undo->saved->tile_at(c, r), tile);
+            undo->saved_flags->set(c, r, 1);
+            std::uint8_t& flag = flags[std::size_t(r) * tiles_across + c];
+            t_tile_w<64, 4> px(tile);
+            if (!px.pixels)
+                throw Exception("error", "transform.tile_unreadable");
+            for (int y = 0; y < edge; ++y) {
+                const int py = r * edge + y;
+                unsigned char* cell = bitmap->cell(c * edge, py);
+                unsigned char* p = px.pixels + y * edge * 4;
+                const unsigned char* mask = selected ? selection->row(py) + c * edge : nullptr;
+                for (int x = 0; x < edge; ++x, p += 4, cell += 4) {
+                    const unsigned a = p[3];
+                    cell[0] = p[0];
+                    cell[1] = p[1];
+                    cell[2] = p[2];
+                    if (!selected) {
+                        cell[3] = static_cast<unsigned char>(a);
+                        flag |= a != 0;
+                        p[3] = 0;
+                        continue;
+                    }
+                    const unsigned m = mask[x];
+                    // An unselected pixel stays as it is.
+                    if (m == 0) {
+                        cell[3] = 0;
+                        continue;
+                    }
+                    cell[3] = static_cast<unsigned char>((a * m) >> 8);
+                    flag |= a * m >= 256;
+                    p[3] = static_cast<unsigned char>(((255 - m) * a) >> 8);
+                }
+            }
+        }
+}
+
+// ---- the transformed object ----
+
+Pos2d c_transform_src::src_of(Pos2d p) const
+{
+    if (scale == 0)
+        return Pos2d(0, 0);
+    const double u = (p.x - pic->width * 0.5) / scale, v = (p.y - pic->height * 0.5) / scale;
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Pos2d(u * c - v * s + tx, u * s + v * c + ty);
+}
+
+bool c_transform_src::overlaps_content(int column, int row) const
+{
+    std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    for (int k = 0; k < 4; ++k) {
+        const Pos2d q = src_of(Pos2d(column * edge + (k & 1) * edge, row * edge + (k >> 1) * edge));
+        const std::int64_t qx = to_whole(q.x), qy = to_whole(q.y);
+        if (k == 0 || qx < x0)
+            x0 = qx;
+        if (k == 0 || qx > x1)
+            x1 = qx;
+        if (k == 0 || qy < y0)
+            y0 = qy;
+        if (k == 0 || qy > y1)
+            y1 = qy;
+    }
+    const std::int64_t c0 = std::max<std::int64_t>(0, x0 / edge), c1 = std::min<std::int64_t>(tiles_across, x1 / edge + 1);
+    const std::int64_t r0 = std::max<std::int64_t>(0, y0 / edge), r1 = std::min<std::int64_t>(tiles_down, y1 / edge + 1);
+    for (std::int64_t r = r0; r < r1; ++r)
+        for (std::int64_t c = c0; c < c1; ++c)
+            if (flags[std::size_t(r * tiles_across + c)])
+                return true;
+    return false;
+}
+
+void c_transform_src::render_tile(unsigned char* pixels, Pos2d s, double step, double turn) const
+{
+    const std::int64_t start_x = to_fixed(s.x + 0.5), start_y = to_fixed(s.y + 0.5);
+    const std::int64_t step_xx = to_fixed(step * std::cos(turn)), step_xy = to_fixed(step * std::sin(turn));
+    const std::int64_t step_yx = to_fixed(step * std::cos(turn + half_pi));
+    const std::int64_t step_yy = to_fixed(step * std::sin(turn + half_pi));
+    // Samples read pixels (ix, iy) to (ix + 1, iy + 1): the position must
+    // leave room for the second column and row.
+    const std::uint64_t limit_x = std::uint64_t(std::max(0, pic->width - 1)) << 16;
+    const std::uint64_t limit_y = std::uint64_t(std::max(0, pic->height - 1)) << 16;
+    std::int64_t row_x = start_x, row_y = start_y;
+    for (int j = 0; j < edge; ++j, row_x += step_yx, row_y += step_yy) {
+        std::int64_t x = row_x, y = row_y;
+        unsigned char* out = pixels + j * edge * 4;
+        for (int i = 0; i < edge; ++i, x += step_xx, y += step_xy, out += 4) {
+            if (std::uint64_t(x) >= limit_x || std::uint64_t(y) >= limit_y) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            const unsigned fx = unsigned(x >> 8) & 255, fy = unsigned(y >> 8) & 255;
+            const int ix = int(x >> 16), iy = int(y >> 16);
+            const unsigned char* c00 = bitmap->cell(ix, iy);
+            const unsigned char* c01 = bitmap->cell(ix, iy + 1);
+            const unsigned w00 = (255 - fx) * (255 - fy), w10 = fx * (255 - fy);
+            const unsigned w01 = (255 - fx) * fy, w11 = fx * fy;
+            for (int k = 0; k < 4; ++k)
+                out[k] = static_cast<unsigned char>((w00 * c00[k] + w10 * c00[k + 4] + w01 * c01[k] + w11 * c01[k + 4]) >> 16);
+        }
+    }
+}
+
+FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double new_scale, double new_angle,
+    FloatObject* existing)
+{
+    FloatObject* object = existing ? existing : new FloatObject(pic);
+    object->clear_tiles();
+    object->x = object->y = 0;
+    tx = new_tx;
+    ty = new_ty;
+    scale = std::clamp(new_scale, min_transform_scale, max_transform_scale);
+    angle = new_angle;
+    ++builds;
+    tiles_rendered = 0;
+    const double step = 1.0 / scale;
+    for (int i = 0; i < tiles_down; ++i)
+        for (int j = 0; j < tiles_across; ++j) {
+            if (!overlaps_content(j, i))
+                continue;
+            const Pos2d s = src_of(Pos2d(j * edge, i * edge));
+            ensure_tile(*object->tiles, j, i);
+            t_tile_w<64, 4> px(object->tiles->tile_at(j, i));
+            if (!px.pixels)
+                continue;
+            render_tile(px.pixels, s, step, angle);
+            ++tiles_rendered;
+        }
+    return object;
+}
+
+}  // namespace paint

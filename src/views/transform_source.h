@@ -1,0 +1,85 @@
+// The pixels a free transform lifts out of a layer, and the transformed
+// floating object rendered from them tile by tile.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/geometry/geometry.h"
+
+namespace paint {
+
+class FloatObject;
+class Layer;
+class Pic;
+class UndoPaintData;
+
+// The lifted pixels: (tiles across x 64 + 2) x (tiles down x 64 + 2) cells
+// of blue, green, red and straight alpha, one row allocation per line.
+// Picture pixel (x, y) is cell x + 1 of row y; the rows reach one above the
+// first and one below the last, so the samples beside the content read 0.
+class tf_bitmap {
+public:
+    // Every cell 0. A failed row allocation raises "error".
+    tf_bitmap(int tiles_across, int tiles_down);
+    tf_bitmap(const tf_bitmap&) = delete;
+    tf_bitmap& operator=(const tf_bitmap&) = delete;
+
+    // Row y, -1 to tiles down x 64; its cell 0 is picture column -1.
+    unsigned char* row(int y) const { return rows_[std::size_t(y + 1)].get(); }
+    // The cell of picture pixel (x, y).
+    unsigned char* cell(int x, int y) const { return row(y) + std::size_t(x + 1) * 4; }
+
+    const int width;   // cells across
+    const int height;  // rows, from -1
+
+private:
+    std::vector<std::unique_ptr<unsigned char[]>> rows_;
+};
+
+// The scale a free transform keeps to: far enough from 0 and from the
+// infinite that every fixed-point position fits.
+inline constexpr double min_transform_scale = 1.0 / 65536;
+inline constexpr double max_transform_scale = 65536.0;
+
+class c_transform_src {
+public:
+    // Lifts the layer's pixels (those under the selection when there is
+    // one) into the bitmap; the layer keeps what is not lifted. The tiles
+    // it changes are saved first into the undo record.
+    c_transform_src(Pic* pic, Layer* layer);
+    // Frees the flags and the bitmap; the undo record goes to whoever took it.
+    ~c_transform_src();
+    c_transform_src(const c_transform_src&) = delete;
+    c_transform_src& operator=(const c_transform_src&) = delete;
+
+    // The source point shown at picture point p with the stored parameters.
+    Pos2d src_of(Pos2d p) const;
+    // The floating object for the parameters: existing (or a new one)
+    // cleared, and every tile whose footprint overlaps lifted content
+    // rendered.
+    FloatObject* build_float(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
+    // One floating tile of 64 x 64 pixels from source start s, a step of
+    // step source pixels per picture pixel, turned by the angle.
+    void render_tile(unsigned char* pixels, Pos2d s, double step, double turn) const;
+    // Whether the source rectangle that picture tile (column, row) maps
+    // from touches a lifted tile that holds a visible pixel.
+    bool overlaps_content(int column, int row) const;
+
+    double tx = 0, ty = 0, scale = 1.0, angle = 0;
+    Pic* pic;
+    Layer* layer;
+    std::vector<std::uint8_t> flags;  // per picture tile: lifted content there
+    std::unique_ptr<tf_bitmap> bitmap;
+    int tiles_across = 0;
+    int tiles_down = 0;
+    UndoPaintData* undo = nullptr;  // the layer's tiles before the lift; not freed here
+    int builds = 0;                 // floating objects built
+    int tiles_rendered = 0;         // by the last build
+
+private:
+    void lift();
+};
+
+}  // namespace paint

@@ -1,0 +1,132 @@
+// The free-transform dialog of the whole program on the X server: a picture
+// holding a black 40 x 40 square opens, the dialog comes up on it, xdotool
+// Ctrl-drags 70 pixels down inside it and clicks OK, and the image window
+// then shows the square about twice as wide.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string transform_title = "変形 ctrl+ドラッグ 拡大縮小 alt+ドラッグ 回転";
+
+// The program's shown window of that title (compared by name: xdotool's
+// pattern search misses Japanese titles); 0 when none within the time.
+unsigned long shown_window_titled(int program, const std::string& name, int timeout_ms)
+{
+    for (int waited = 0; waited <= timeout_ms; waited += 100) {
+        std::istringstream ids(
+            output_of("xdotool search --onlyvisible --pid " + std::to_string(program) + " 2>/dev/null"));
+        for (std::string id; std::getline(ids, id);) {
+            std::string title = output_of("xdotool getwindowname " + id + " 2>/dev/null");
+            while (!title.empty() && title.back() == '\n')
+                title.pop_back();
+            if (title == name)
+                return std::strtoul(id.c_str(), nullptr, 10);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+bool dark_pixel(std::uint32_t c) { return ((c >> 16) & 255) < 64 && ((c >> 8) & 255) < 64 && (c & 255) < 64; }
+
+// The box of dark pixels inside a screen rectangle; false when none.
+struct dark_box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int centre_x() const { return (left + right) / 2; }
+    int centre_y() const { return (top + bottom) / 2; }
+};
+bool find_dark(const screen_shot& shot, int x0, int y0, int w, int h, dark_box& box)
+{
+    box = dark_box{};
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            if (dark_pixel(shot.at(x, y))) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box.right >= 0;
+}
+
+// Dark pixels along one screen row inside a rectangle.
+int dark_run(const screen_shot& shot, int x0, int w, int y)
+{
+    int n = 0;
+    for (int x = x0; x < x0 + w; ++x)
+        n += dark_pixel(shot.at(x, y));
+    return n;
+}
+
+TEST(TransformDesktop, ACtrlDragOfSeventyPixelsDoublesTheSquare)
+{
+#ifndef FP_TRANSFORM_PROGRAM
+    GTEST_SKIP() << "the transform program is not built";
+#else
+    ASSERT_TRUE(desktop());
+    const fs::path folder = fs::temp_directory_path() / ("fp_transform_desktop_" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string picture = (folder / "square.png").string();
+    ASSERT_EQ(run("convert -size 240x160 xc:white -fill black -draw 'rectangle 100,60 139,99' " + picture), 0);
+
+    program_run program((folder / "program").string(), {picture}, FP_TRANSFORM_PROGRAM);
+    ASSERT_GT(program.pid, 0);
+    const unsigned long dialog = shown_window_titled(program.pid, transform_title, 20000);
+    ASSERT_NE(dialog, 0u) << "the free-transform dialog did not show";
+    const client_area a = area_of(dialog);
+    ASSERT_GT(a.width, 200);
+    // The preview is the client area left of the 92-pixel button panel.
+    const int preview_w = a.width - 92;
+    screen_shot shot;
+    dark_box before;
+    ASSERT_TRUE(shot_until(shot, [&] { return find_dark(shot, a.x, a.y, preview_w, a.height, before); }))
+        << "the square does not show in the preview";
+    const int width_before = dark_run(shot, a.x, preview_w, before.centre_y());
+    EXPECT_NEAR(width_before, before.width(), 2);
+
+    // Ctrl held from the press; 70 pixels down in steps, then OK.
+    const int x = before.centre_x(), y = before.centre_y();
+    xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " keydown ctrl mousedown 1");
+    for (int dy = 10; dy <= 70; dy += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y + dy));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    xdo("mouseup 1 keyup ctrl");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdo("mousemove --sync " + std::to_string(a.x + preview_w + 8 + 37) + " " + std::to_string(a.y + 20 + 12) +
+        " click 1");
+    for (int i = 0; i < 100 && shown_window_titled(program.pid, transform_title, 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(shown_window_titled(program.pid, transform_title, 0), 0u) << "OK did not close the dialog";
+
+    // The image window shows the square scaled about the press point.
+    const client_area w = area_of(program.window);
+    int width_after = 0;
+    EXPECT_TRUE(shot_until(shot, [&] {
+        width_after = dark_run(shot, w.x, w.width, y);
+        return std::abs(width_after - 2 * width_before) <= 4;
+    })) << "before " << width_before << ", after " << width_after;
+    program.quit();
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+#endif
+}
+
+}  // namespace
+}  // namespace desktop_test

@@ -1,0 +1,386 @@
+// The free-transform dialog on a 256 x 256 picture whose layer is
+// transparent but for an opaque white 40 x 40 block at (100, 100); the
+// preview view at zoom 1 and angle 0. Drags are made on the control's
+// handlers, the idle steps and the apply called as the application does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/layer/layer_list.h"
+#include "image/object/image_object.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "image/undo/undo_records.h"
+#include "platform/core/keyboard_state.h"
+#include "platform/user/messages.h"
+#include "views/modal_form.h"
+#include "views/transform_source.h"
+#include "views/view_fixture.h"
+
+namespace paint {
+namespace {
+
+using namespace view_fixture;
+
+constexpr double ft_pi = 3.141592653589793;
+
+// Straight-alpha pixels of a layer, row by row.
+using layer_bytes = std::vector<unsigned char>;
+
+class FreeTransform : public ::testing::Test {
+protected:
+    FreeTransform()
+    {
+        previous_ = install_services(&app);
+        pic = std::make_unique<Pic>(&app.mgr, 256, 256);
+        layer = add_layer(0);
+        clear_layer(layer);
+        paint_block(layer, 100, 100, 40, 40, 255);
+        pic->set_current_layer(layer);
+    }
+    ~FreeTransform() override
+    {
+        platform::clear_key_states();
+        form.reset();
+        pic.reset();
+        install_services(previous_);
+    }
+
+    Layer* add_layer(int index, int kind = layer_kind_layer)
+    {
+        auto* l = new Layer(pic.get());
+        l->kind = kind;
+        pic->layers->insert(index, l);
+        pic->rebuild_tree();
+        return l;
+    }
+    // Every tile of the layer gets a transparent buffer.
+    void clear_layer(Layer* l)
+    {
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile<64, 4>* tile = l->base_tile(c, r);
+                if (!tile->data)
+                    app.mgr.alloc(tile);
+                t_tile_w<64, 4> px(tile);
+                std::fill(px.pixels, px.pixels + 64 * 64 * 4, 0);
+            }
+    }
+    // The block is white of alpha a.
+    void paint_block(Layer* l, int x0, int y0, int w, int h, int a)
+    {
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile<64, 4>* tile = l->base_tile(c, r);
+                t_tile_w<64, 4> px(tile);
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const int gx = c * 64 + x, gy = r * 64 + y;
+                        const bool in = gx >= x0 && gx < x0 + w && gy >= y0 && gy < y0 + h;
+                        unsigned char* p = px.pixels + (y * 64 + x) * 4;
+                        if (in)
+                            p[0] = p[1] = p[2] = 255, p[3] = static_cast<unsigned char>(a);
+                    }
+            }
+    }
+    static layer_bytes bytes(Layer* l)
+    {
+        layer_bytes out;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const layer_pixel p = l->pixel_at(x, y);
+                out.insert(out.end(), {p.blue, p.green, p.red, p.alpha});
+            }
+        return out;
+    }
+    static int alpha(Layer* l, int x, int y) { return l->pixel_at(x, y).alpha; }
+
+    // The dialog as the command opens it, at zoom 1 on the picture centre.
+    void open_dialog()
+    {
+        form = std::make_unique<TModalForm>(&ui.app(), pic.get());
+        form->SetBounds(0, 0, 500, 360);
+        form->Show();
+        ui.run_pending();
+        form->ctrl->view->set_view(128, 128, 1, 0);
+        form->begin_transform();
+    }
+    TModalCtrl& ctrl() { return *form->ctrl; }
+    // A drag on the control in view pixels, with Ctrl or Alt held from the press.
+    void drag(int x0, int y0, int x1, int y1, int vk = 0)
+    {
+        if (vk)
+            platform::set_key_state(vk, true);
+        ctrl().on_left_down(x0, y0, 0);
+        ctrl().on_left_drag(x1, y1, 0);
+        ctrl().on_left_up(x1, y1, 0);
+        if (vk)
+            platform::set_key_state(vk, false);
+    }
+    bool idle()
+    {
+        bool done = true;
+        form->idle_step(&done);
+        return done;
+    }
+    // The block's width along row y: pixels of alpha 128 or more.
+    int block_width(int y)
+    {
+        int n = 0;
+        for (int x = 0; x < 256; ++x)
+            n += alpha(layer, x, y) >= 128;
+        return n;
+    }
+
+    view_app app;
+    test::ui_harness ui;
+    std::unique_ptr<Pic> pic;
+    Layer* layer = nullptr;
+    std::unique_ptr<TModalForm> form;
+
+private:
+    app_services* previous_;
+};
+
+TEST_F(FreeTransform, DragsSetScaleAngleAndOffsetKeepingThePressPoint)
+{
+    open_dialog();
+    ASSERT_EQ(ctrl().view->zoom, 1.0);
+    const Pos2d press = ctrl().view->view_to_pic(150, 120);
+    const Pos2d before = ctrl().src_of(press);
+
+    drag(150, 120, 150, 130, VK_CONTROL);
+    double grown = 1.0;
+    for (int i = 0; i < 10; ++i)
+        grown *= 1.0101010101010102;
+    EXPECT_EQ(ctrl().scale, grown);
+    const Pos2d after_grow = ctrl().src_of(press);
+    EXPECT_NEAR(after_grow.x, before.x, 1e-9);
+    EXPECT_NEAR(after_grow.y, before.y, 1e-9);
+
+    drag(150, 120, 150, 110, VK_CONTROL);
+    double shrunk = grown;
+    for (int i = 0; i < 10; ++i)
+        shrunk *= 0.99;
+    EXPECT_EQ(ctrl().scale, shrunk);
+
+    drag(150, 120, 150, 300, VK_MENU);
+    EXPECT_DOUBLE_EQ(ctrl().angle, ft_pi / 2);
+    const Pos2d after_turn = ctrl().src_of(press);
+    EXPECT_NEAR(after_turn.x, before.x, 1e-9);
+    EXPECT_NEAR(after_turn.y, before.y, 1e-9);
+
+    // A plain drag at scale 1 and angle 0 moves the source by the opposite.
+    ctrl().scale = 1.0;
+    ctrl().angle = 0.0;
+    const double tx = ctrl().tx, ty = ctrl().ty;
+    drag(150, 120, 170, 130);
+    EXPECT_NEAR(ctrl().tx, tx - 20, 1e-9);
+    EXPECT_NEAR(ctrl().ty, ty - 10, 1e-9);
+}
+
+TEST_F(FreeTransform, LiftingTakesTheLayerOrTheSelectedShare)
+{
+    // Without a selection: every data tile goes, alpha 0 stays behind.
+    {
+        c_transform_src src(pic.get(), layer);
+        EXPECT_EQ(alpha(layer, 120, 120), 0);
+        EXPECT_EQ(src.bitmap->cell(120, 120)[3], 255);
+        EXPECT_EQ(src.bitmap->cell(99, 120)[3], 0);
+        EXPECT_EQ(src.flags[1 * 4 + 1], 1);  // tile (1, 1) holds the block
+        EXPECT_EQ(src.flags[0], 0);
+        std::unique_ptr<UndoPaintData> record(src.undo);
+        EXPECT_EQ(record->layer, layer);
+    }
+    paint_block(layer, 100, 100, 40, 40, 255);
+
+    // With a selection: m = 255, 128 and 0 over the block's columns.
+    c_bitmap<unsigned char> mask(pic->selection_bitmap()->width, pic->selection_bitmap()->height);
+    mask.fill(0);
+    mask.fill_rect(100, 100, 10, 40, 255);
+    mask.fill_rect(110, 100, 10, 40, 128);
+    // A pixel of alpha 1 selected with 255 lifts nothing visible.
+    paint_block(layer, 200, 10, 1, 1, 1);
+    mask.fill_rect(200, 10, 1, 1, 255);
+    pic->set_selection(mask);
+    c_transform_src src(pic.get(), layer);
+    std::unique_ptr<UndoPaintData> record(src.undo);
+    struct share {
+        int x;
+        int lifted, kept;
+    };
+    for (const share& s : {share{105, 254, 0}, share{115, 127, 126}, share{125, 0, 255}}) {
+        SCOPED_TRACE(s.x);
+        EXPECT_EQ(src.bitmap->cell(s.x, 120)[3], s.lifted);
+        EXPECT_EQ(alpha(layer, s.x, 120), s.kept);
+    }
+    // The flag says whether some a x m reached 256.
+    EXPECT_EQ(src.flags[1 * 4 + 1], 1);
+    EXPECT_EQ(src.flags[0 * 4 + 3], 0);
+    EXPECT_EQ(alpha(layer, 200, 10), 0);
+}
+
+TEST_F(FreeTransform, PreviewRebuildsOnlyAfterAChangeAndRendersOnlyNearContent)
+{
+    open_dialog();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(form->source->builds, 1);
+    EXPECT_EQ(ctrl().preview_done, 1);
+    idle();
+    idle();
+    EXPECT_EQ(form->source->builds, 1);
+    drag(150, 120, 160, 120);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(form->source->builds, 2);
+    EXPECT_EQ(ctrl().preview_done, 1);
+    // Only floating tiles whose footprint overlaps the block's tiles.
+    ASSERT_NE(pic->float_object2, nullptr);
+    int with_buffer = 0;
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            const bool has = pic->float_object2->tiles->tile_at(c, r)->data != nullptr;
+            with_buffer += has;
+            EXPECT_EQ(has, form->source->overlaps_content(c, r)) << c << "," << r;
+        }
+    EXPECT_EQ(with_buffer, form->source->tiles_rendered);
+    EXPECT_LT(with_buffer, 16);
+    // The preview shows the moved block.
+    pic->recomposite_dirty(1);
+    ctrl().view->invalidate();
+    const Pos2d v = ctrl().view->pic_to_view(115, 120);
+    EXPECT_EQ(buffer_at(ctrl().view->render_buffer, int(v.x), int(v.y)), (rgb{253, 253, 253}));
+}
+
+TEST_F(FreeTransform, ApplyWithoutADragSamplesHalfwayAndUndoRestores)
+{
+    const layer_bytes original = bytes(layer);
+    open_dialog();
+    idle();
+    const int records = pic->undo_list.size();
+    form->apply_transform();
+    EXPECT_EQ(pic->undo_list.size(), records + 1);
+    EXPECT_EQ(pic->float_object2, nullptr);
+    // The weights at fx = fy = 128 sum to 65025 / 65536.
+    for (int y = 101; y < 139; y += 3)
+        for (int x = 101; x < 139; x += 3) {
+            const layer_pixel p = layer->pixel_at(x, y);
+            ASSERT_EQ((std::vector<int>{p.red, p.green, p.blue, p.alpha}), (std::vector<int>{253, 253, 253, 253}))
+                << x << "," << y;
+        }
+    const layer_bytes applied = bytes(layer);
+    pic->undo();
+    EXPECT_EQ(bytes(layer), original);
+    pic->redo();
+    EXPECT_EQ(bytes(layer), applied);
+}
+
+TEST_F(FreeTransform, PlainDragMovesTheResultAndCtrlDragScalesIt)
+{
+    open_dialog();
+    form->apply_transform();
+    const layer_bytes still = bytes(layer);
+    pic->undo();
+
+    open_dialog();
+    drag(150, 120, 170, 130);
+    idle();
+    form->apply_transform();
+    const layer_bytes moved_layer = bytes(layer);
+    for (int y = 90; y < 160; ++y)
+        for (int x = 90; x < 170; ++x) {
+            const std::size_t moved = (std::size_t(y + 10) * 256 + (x + 20)) * 4, at = (std::size_t(y) * 256 + x) * 4;
+            ASSERT_EQ(moved_layer[moved + 3], still[at + 3]) << x << "," << y;
+        }
+    pic->undo();
+
+    open_dialog();
+    const Pos2d centre = ctrl().view->pic_to_view(120, 120);
+    drag(int(centre.x), int(centre.y), int(centre.x), int(centre.y) + 70, VK_CONTROL);
+    idle();
+    form->apply_transform();
+    EXPECT_NEAR(block_width(120), 40 * std::pow(1.0101010101010102, 70), 2.0);
+}
+
+TEST_F(FreeTransform, AFolderMovesEveryLayerInsideAsOneStep)
+{
+    // Bottom to top: the block layer, outer end, inner end, deep, inner
+    // folder, direct, outer folder.
+    Layer* outer_end = add_layer(1, layer_kind_folder_end);
+    Layer* inner_end = add_layer(2, layer_kind_folder_end);
+    Layer* deep = add_layer(3);
+    Layer* inner = add_layer(4, layer_kind_open_folder);
+    Layer* direct = add_layer(5);
+    Layer* outer = add_layer(6, layer_kind_open_folder);
+    clear_layer(deep);
+    clear_layer(direct);
+    paint_block(deep, 20, 20, 10, 10, 255);
+    paint_block(direct, 200, 200, 10, 10, 255);
+    pic->rebuild_tree();
+    pic->set_current_layer(outer);
+    const layer_bytes deep0 = bytes(deep), direct0 = bytes(direct), block0 = bytes(layer);
+    const layer_bytes ends0 = bytes(outer_end), inner0 = bytes(inner);
+
+    open_dialog();
+    drag(150, 120, 170, 130);
+    idle();
+    const int records = pic->undo_list.size();
+    form->apply_transform();
+    EXPECT_EQ(pic->undo_list.size(), records + 1);
+    EXPECT_EQ(pic->undo_list.back()->kind, undo_kind_set);
+    EXPECT_GE(alpha(deep, 45, 35), 250);
+    EXPECT_EQ(alpha(deep, 22, 22), 0);
+    EXPECT_GE(alpha(direct, 225, 215), 250);
+    EXPECT_EQ(bytes(layer), block0);  // outside the folder
+    EXPECT_EQ(bytes(outer_end), ends0);
+    EXPECT_EQ(bytes(inner), inner0);
+    pic->undo();
+    EXPECT_EQ(bytes(deep), deep0);
+    EXPECT_EQ(bytes(direct), direct0);
+    (void)inner_end;
+}
+
+TEST_F(FreeTransform, ClosedBeforeAnyIdlePassStillPutsThePixelsBack)
+{
+    open_dialog();
+    form->apply_transform();  // no idle step ran
+    EXPECT_EQ(alpha(layer, 120, 120), 253);
+    EXPECT_EQ(pic->float_object2, nullptr);
+
+    // A drag step after the last idle pass is not lost either.
+    pic->undo();
+    open_dialog();
+    idle();
+    drag(150, 120, 170, 130);
+    form->apply_transform();
+    EXPECT_EQ(alpha(layer, 125, 115), 253);
+    EXPECT_EQ(alpha(layer, 105, 105), 0);
+}
+
+TEST_F(FreeTransform, ExtremeScalesStayInRangeAndSampleNothingOutside)
+{
+    open_dialog();
+    drag(120, 120, 120, -1380, VK_CONTROL);  // 1500 pixels up
+    EXPECT_GE(ctrl().scale, min_transform_scale);
+    idle();
+    form->apply_transform();
+    // The block shrank to (almost) nothing: no pixel of it is left.
+    int left = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            left += alpha(layer, x, y) >= 128;
+    EXPECT_LE(left, 1);
+
+    pic->undo();
+    open_dialog();
+    drag(120, 120, 120, 1620, VK_CONTROL);  // 1500 pixels down
+    EXPECT_LE(ctrl().scale, max_transform_scale);
+    idle();
+    form->apply_transform();
+}
+
+}  // namespace
+}  // namespace paint
