@@ -83,23 +83,41 @@ void TMenuBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         }
 }
 
+int TMenuBar::index_at_screen(int x, int y)
+{
+    const TPoint at = ScreenToClient(TPoint(x, y));
+    for (int i = 0; i < item_count(); ++i)
+        if (item_rect(i).Contains(at))
+            return i;
+    return -1;
+}
+
 void TMenuBar::open(int index)
+{
+    while (index >= 0)
+        index = run_menu(index);
+}
+
+int TMenuBar::run_menu(int index)
 {
     TMenuItem* menu = item(index);
     if (!menu)
-        return;
+        return -1;
     const TRect r = item_rect(index);
     TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+    platform::menu_bar_link bar;
+    bar.index_at = [this](int x, int y) { return index_at_screen(x, y); };
+    bar.open_index = index;
     // Each chosen item with children opens as the next popup, beside the
     // previous one's place.
     for (;;) {
         platform::open_menu_item(menu);
-        TMenuItem* chosen = platform::track_popup_menu(menu, at.x, at.y);
+        TMenuItem* chosen = platform::track_popup_menu(menu, at.x, at.y, &bar);
         if (!chosen)
-            return;
+            return bar.switch_to;
         if (chosen->Count() == 0) {
             platform::click_menu_item(chosen);
-            return;
+            return -1;
         }
         menu = chosen;
         at = TPoint(at.x + 40, at.y + 4);

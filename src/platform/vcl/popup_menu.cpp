@@ -46,7 +46,8 @@ struct popup_entry {
 // the pointer grab while it runs.
 class popup_window : public TForm {
 public:
-    explicit popup_window(std::vector<popup_entry> entries) : TForm(nullptr), entries_(std::move(entries))
+    popup_window(std::vector<popup_entry> entries, menu_bar_link* bar)
+        : TForm(nullptr), entries_(std::move(entries)), bar_(bar)
     {
         SetCaption("popup menu");
         BorderStyle = bsNone;
@@ -120,6 +121,8 @@ protected:
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
+            if (m.Msg == WM_MOUSEMOVE && switched_to_bar(short(LOWORD(m.LParam)), short(HIWORD(m.LParam))))
+                return;
             int index = entry_at(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
             if (index != hot_) {
                 hot_ = index;
@@ -132,7 +135,7 @@ protected:
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             int x = short(LOWORD(m.LParam)), y = short(HIWORD(m.LParam));
-            if (x < 0 || y < 0 || x >= Width() || y >= Height())
+            if ((x < 0 || y < 0 || x >= Width() || y >= Height()) && !switched_to_bar(x, y))
                 ModalResult = mrCancel;
             return;
         }
@@ -155,6 +158,20 @@ protected:
     }
 
 private:
+    // Whether the point (client pixels) lies on another menu of the bar the
+    // popup came from; if so the popup closes to let that one open.
+    bool switched_to_bar(int x, int y)
+    {
+        if (!bar_ || !bar_->index_at || (x >= 0 && y >= 0 && x < Width() && y < Height()))
+            return false;
+        const TPoint at = ClientToScreen(TPoint(x, y));
+        const int index = bar_->index_at(at.x, at.y);
+        if (index < 0 || index == bar_->open_index)
+            return false;
+        bar_->switch_to = index;
+        ModalResult = mrCancel;
+        return true;
+    }
     int entry_at(int x, int y) const
     {
         if (x < 0 || x >= Width())
@@ -204,12 +221,13 @@ private:
     }
 
     std::vector<popup_entry> entries_;
+    menu_bar_link* bar_;
     int hot_ = -1;
 };
 
 }  // namespace
 
-TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y)
+TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar)
 {
     if (!menu)
         return nullptr;
@@ -243,7 +261,7 @@ TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y)
     }
     if (entries.empty())
         return nullptr;
-    popup_window window(entries);
+    popup_window window(entries, bar);
     window.place(x, y);
     window.HandleNeeded();
     struct holding {
