@@ -92,7 +92,7 @@ bool is_color_layer(const Layer* layer)
 // The nudge step in picture pixels: one screen pixel, at least one.
 void nudge(int dx, int dy)
 {
-    auto* view = dynamic_cast<CanvasView*>(get_active_canvas_view());
+    CanvasView* view = active_canvas_view();
     if (!view)
         return;
     const int step = int(std::max(1.0, 1.0 / view->get_zoom()));
@@ -122,7 +122,7 @@ bool channel_rule(Pic* p) { return !busy() && p && p->current_alpha; }
 bool channel_and_selection_rule(Pic* p) { return channel_rule(p) && p->selection_exists; }
 bool path_rule(Pic* p) { return !busy() && p && p->current_path; }
 
-bool nudge_rule(Pic* p) { return !busy() && p && get_active_canvas_view(); }
+bool nudge_rule(Pic* p) { return !busy() && p && active_canvas_view(); }
 
 struct group_command {
     int id;
