@@ -38,6 +38,9 @@ struct click_memory {
 };
 
 struct queue_state {
+    // The top-level whose focus event is being handled (its surface has the
+    // window system's focus already).
+    HWND focused_by_window_system = nullptr;
     // Posting is the one call other threads may make: the posted queue has
     // its own lock. Everything else belongs to the user-interface thread.
     std::mutex posted_lock;
@@ -471,10 +474,17 @@ public:
             HWND top = platform::window_of_surface(e.surface);
             if (!top)
                 return;
-            if (e.focus)
+            if (e.focus) {
+                // The window system focused it already: asking it to focus
+                // the window again would answer a stale focus event with a
+                // new one, and two windows would pass the focus back and
+                // forth for ever.
+                s.focused_by_window_system = top;
                 SetActiveWindow(top);
-            else if (s.active == top)
+                s.focused_by_window_system = nullptr;
+            } else if (s.active == top) {
                 deactivate_app();
+            }
             return;
         }
         case input_kind::expose:
@@ -761,7 +771,8 @@ HWND SetActiveWindow(HWND hwnd)
             f = top;
         if (get_top_level(s.focus) != top)
             SetFocus(f);
-        if (platform::backend* b = platform::current_backend(); b && top->surface_id)
+        platform::backend* b = platform::current_backend();
+        if (b && top->surface_id && top != s.focused_by_window_system)
             b->focus_surface(top->surface_id);
     }
     return old;

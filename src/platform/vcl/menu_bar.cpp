@@ -1,5 +1,8 @@
 #include "platform/vcl/menu_bar.h"
 
+#include <string>
+
+#include "platform/core/debug_output.h"
 #include "platform/vcl/popup_menu.h"
 
 namespace {
@@ -46,8 +49,32 @@ TRect TMenuBar::item_rect(int index)
     return TRect();
 }
 
+void TMenuBar::report_layout()
+{
+    // In the top-level window's client pixels: "menu bar: left top right
+    // bottom caption", once for every change of the layout.
+    TControl* top = this;
+    while (top->Parent())
+        top = top->Parent();
+    const TPoint origin = top->ClientToScreen(TPoint(0, 0));
+    std::string layout;
+    for (int i = 0; i < item_count(); ++i) {
+        const TRect r = item_rect(i);
+        const TPoint at = ClientToScreen(TPoint(r.Left, r.Top));
+        const int left = at.x - origin.x, y = at.y - origin.y;
+        layout += "menu bar: " + std::to_string(left) + " " + std::to_string(y) + " " +
+                  std::to_string(left + r.Width()) + " " + std::to_string(y + r.Height()) + " " +
+                  platform::popup_caption_text(item(i)->Caption.str()) + "\n";
+    }
+    if (layout == reported_layout_)
+        return;
+    reported_layout_ = layout;
+    OutputDebugStringA(layout.c_str());
+}
+
 void TMenuBar::Paint()
 {
+    report_layout();
     TCanvas* c = Canvas();
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(TRect(0, 0, Width(), Height()));

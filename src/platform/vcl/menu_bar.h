@@ -8,6 +8,8 @@
 // open the bar.
 #pragma once
 
+#include <string>
+
 #include "platform/vcl/controls.h"
 #include "platform/vcl/menus.h"
 
@@ -37,6 +39,9 @@ private:
     // Runs the menu at index and its submenus; the index of the menu the
     // pointer moved to, or -1 when the menus closed.
     int run_menu(int index);
+    // Writes where the captions lie to the debug output when it changed.
+    void report_layout();
 
     TMainMenu* menu_;
+    std::string reported_layout_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/core/debug_output.h"
 #include "platform/core/screen_size.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
@@ -73,9 +74,15 @@ public:
         if (y + height > screen.height)
             y = std::max(0, y - height);
         SetBounds(x, y, width, height);
+        report_layout();
     }
 
 protected:
+    void CreateParams(window_create& params) override
+    {
+        TForm::CreateParams(params);
+        params.style.popup = true;
+    }
     void Paint() override
     {
         TCanvas* c = Canvas();
@@ -158,6 +165,24 @@ protected:
     }
 
 private:
+    // The rows as placed on the screen, to the debug output (the desktop
+    // tests find the items there): "popup item: left top right bottom
+    // enabled caption".
+    void report_layout() const
+    {
+        int top = 2;
+        for (const popup_entry& e : entries_) {
+            const int h = e.separator ? separator_height : item_height;
+            if (!e.separator) {
+                const std::string line = "popup item: " + std::to_string(Left()) + " " + std::to_string(Top() + top) +
+                                         " " + std::to_string(Left() + Width()) + " " +
+                                         std::to_string(Top() + top + h) + " " + (e.item->Enabled ? "1 " : "0 ") +
+                                         e.text;
+                OutputDebugStringA(line.c_str());
+            }
+            top += h;
+        }
+    }
     // Whether the point (client pixels) lies on another menu of the bar the
     // popup came from; if so the popup closes to let that one open.
     bool switched_to_bar(int x, int y)
