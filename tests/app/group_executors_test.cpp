@@ -10,7 +10,10 @@
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "image/bitmap/bitmap.h"
+#include "image/document/doc_fixture.h"
 #include "image/object/clip_object.h"
+#include "image/path/path.h"
+#include "image/path/sub_path.h"
 #include "views/canvas_view.h"
 #include "brush/color_mgr.h"
 #include "image/blend/blend_key.h"
@@ -260,6 +263,35 @@ TEST_F(GroupExecutorsOnCanvas, NudgeStepIsOneScreenPixel)
         paint::exec_cmd(0x8316);
         EXPECT_EQ(pic->float_object->x, x) << c.zoom;
         EXPECT_EQ(pic->float_object->y, y) << c.zoom;
+    }
+}
+
+TEST_F(GroupExecutorsOnCanvas, PathFillAndStrokeThroughTheMenuCommands)
+{
+    paint::get_color_mgr()->set_select_rgb(RGB(0, 0, 0));
+    paint::exec_cmd(0x8701);
+    paint::Path* path = pic->paths.back();
+    pic->set_current_path(path);
+    auto square = std::make_unique<paint::SubPath>();
+    for (paint::Pos2d p : {paint::Pos2d{20, 20}, paint::Pos2d{60, 20}, paint::Pos2d{60, 60}, paint::Pos2d{20, 60}})
+        square->add_item(p, p, p, 1.0, 2.0);
+    path->add_sub_path(std::move(square));
+    auto alpha_at = [&](int x, int y) {
+        unsigned char p[4];
+        doc_fixture::tile_pixel(pic->current_layer()->base_tile(x / 64, y / 64), x % 64, y % 64, p);
+        return int(p[3]);
+    };
+    const struct {
+        int id;
+        int inside_alpha;  // at (40, 40): filled, or left alone by a stroke
+    } cases[] = {{0x8703, 0}, {0x8704, 255}};
+    for (const auto& c : cases) {
+        const std::size_t records = pic->undo_list.size();
+        paint::exec_cmd(c.id);
+        EXPECT_GT(pic->undo_list.size(), records) << std::hex << c.id;
+        EXPECT_GT(alpha_at(40, 20), 0) << std::hex << c.id;  // on the outline
+        EXPECT_NEAR(alpha_at(40, 40), c.inside_alpha, 2) << std::hex << c.id;
+        EXPECT_EQ(alpha_at(100, 100), 0) << std::hex << c.id;
     }
 }
 
