@@ -134,6 +134,7 @@ int TMenuBar::run_menu(int index)
     TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
     platform::menu_bar_link bar;
     bar.index_at = [this](int x, int y) { return index_at_screen(x, y); };
+    bar.count = item_count();
     bar.open_index = index;
     // Each chosen item with children opens as the next popup, beside the
     // previous one's place.

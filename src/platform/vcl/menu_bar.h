@@ -3,7 +3,8 @@
 // menu as a popup below it (running the menu's OnClick first, so it can
 // refresh its items); a chosen item with children opens as the next popup,
 // a chosen leaf runs its click once the popups are gone. Moving the pointer
-// along the bar while a menu is open switches to the menu under it. Escape
+// along the bar while a menu is open switches to the menu under it, as the
+// left and right arrow keys switch to the neighbouring menus. Escape
 // or a click elsewhere closes them without running anything. Keys never
 // open the bar.
 #pragma once

@@ -236,6 +236,12 @@ private:
                 choose(hot_);
         } else if (vk == VK_DOWN || vk == VK_UP) {
             step(vk == VK_DOWN ? 1 : -1);
+        } else if (vk == VK_RIGHT && hot_ >= 0 && entries_[std::size_t(hot_)].submenu) {
+            choose(hot_);
+        } else if ((vk == VK_LEFT || vk == VK_RIGHT) && bar_ && bar_->count > 1) {
+            // The neighbouring menu of the bar, round the ends.
+            bar_->switch_to = (bar_->open_index + (vk == VK_RIGHT ? 1 : bar_->count - 1)) % bar_->count;
+            ModalResult = mrCancel;
         } else {
             for (std::size_t i = 0; i < entries_.size(); ++i)
                 if (entries_[i].hot_key && unsigned(entries_[i].hot_key) == vk && entries_[i].item->Enabled) {

@@ -32,11 +32,13 @@ public:
 namespace platform {
 
 // The menu bar a popup was opened from: which of the bar's menus lies under
-// a screen point (-1 for none) and which one is open. While the popup runs,
-// the pointer moved or pressed onto another of the bar's menus closes it
-// and leaves that menu's index in switch_to.
+// a screen point (-1 for none), how many it has and which one is open.
+// While the popup runs, the pointer moved or pressed onto another of the
+// bar's menus, or the left or right arrow key, closes it and leaves the
+// next menu's index in switch_to.
 struct menu_bar_link {
     std::function<int(int x, int y)> index_at;
+    int count = 0;
     int open_index = -1;
     int switch_to = -1;
 };

@@ -101,6 +101,22 @@ TEST_F(MenuBarSwitch, MovingAlongTheBarSwitchesMenus)
     }
 }
 
+TEST_F(MenuBarSwitch, ArrowKeysSwitchToTheNeighbouringMenus)
+{
+    // Left from the first menu goes round to the last; right from there
+    // comes back to the first, where Enter on the first item chooses it.
+    drive_popup([this](HWND) { ui.screen().key_down(VK_LEFT); });
+    drive_popup([this](HWND) { ui.screen().key_down(VK_RIGHT); });
+    drive_popup([this](HWND) {
+        ui.screen().key_down(VK_DOWN);
+        ui.screen().key_down(VK_RETURN);
+    });
+    bar->open(0);
+    ui.run_pending();
+    EXPECT_EQ(opened, (std::vector<std::string>{"&File", "&View", "&File"}));
+    EXPECT_EQ(clicks, std::vector<std::string>{"File One"});
+}
+
 TEST_F(MenuBarSwitch, PointerOnTheOpenCaptionOrEscapeSwitchesNothing)
 {
     drive_popup([this](HWND) {
