@@ -134,10 +134,6 @@ void c_app0::broadcast(const AnsiString& message, void* data, int value)
 
 void c_app0::set_cursor(short) {}
 
-void c_app0::fill_selection(CPicture*) { throw ENotBuilt("fill_selection"); }
-
-void c_app0::crop_to_selection(CPicture*) { throw ENotBuilt("crop_to_selection"); }
-
 void c_app0::load_startup_files()
 {
     folder_open_bitmap = make_folder_bitmap(true);

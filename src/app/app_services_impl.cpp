@@ -9,6 +9,7 @@
 #include "app/command_dispatch.h"
 #include "app/command_table.h"
 #include "app/documents.h"
+#include "app/group_executors.h"
 #include "app/option_executors.h"
 #include "app/paint_app.h"
 #include "app/recorder.h"
@@ -313,6 +314,8 @@ int app_services_impl::find_command_by_shortcut(c_cmd_info_list* table, unsigned
 void app_services_impl::resume_script(PicView*) { paint::resume_script(); }
 
 int app_services_impl::canvas_division_mode() { return paint::canvas_division_mode; }
+
+unsigned char app_services_impl::layer_mask_edit_flag() { return layer_mask_painting ? 1 : 0; }
 
 bool app_services_impl::stamp_style_flag() { return stamp_style_brush; }
 

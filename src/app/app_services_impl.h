@@ -14,7 +14,7 @@ public:
     c_cmd_info_list* create_command_table() override;
     void delete_command_table(c_cmd_info_list* table) override;
     int find_command_by_shortcut(c_cmd_info_list* table, unsigned modifiers, int key) override;
-    unsigned char layer_mask_edit_flag() override { return 0; }
+    unsigned char layer_mask_edit_flag() override;
     int lasso_mode() override { return paint::lasso_mode; }
     unsigned char temp_tool_binding_flag() override { return 0; }
     void recomposite_tile(Pic* pic, int x, int y, int flag) override;

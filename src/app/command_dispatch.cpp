@@ -92,6 +92,16 @@ const command_sound command_sounds[] = {
     {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
 };
 
+// The range commands that show a dialog; without a registered one they
+// raise the not-built-yet error, which the dispatcher reports.
+bool is_dialog_range_command(int id)
+{
+    switch (id) {
+    case cmd_preferences: case cmd_canvas_size: case cmd_tone_curve: case cmd_hsv_curve: return true;
+    default: return has_dialog_command(id);
+    }
+}
+
 // The range commands that show a registered dialog: the canvas and the
 // filters need a picture (the filters a plain pixel layer), none may start
 // while a stroke runs.
@@ -105,8 +115,10 @@ bool dialog_command_enabled(int id)
         return picture != nullptr;
     case cmd_tone_curve:
     case cmd_hsv_curve: {
+        // A visible plain pixel layer: the preview must show what it does.
         Layer* layer = picture ? picture->current_layer() : nullptr;
-        return layer && !layer->vector_flag && !layer->vector_mark && !layer->is_folder() && !layer->is_folder_end();
+        return layer && layer->visible && !layer->vector_flag && !layer->vector_mark && !layer->is_folder() &&
+               !layer->is_folder_end();
     }
     default:
         return true;
@@ -125,7 +137,7 @@ void route_command(int id)
         execute_tool_command(id);
     else if (in_group(id, 0x8B))
         CanvasView::run_view_command(dynamic_cast<c_view*>(active_view), id);
-    else if (has_dialog_command(id))
+    else if (is_dialog_range_command(id))
         run_dialog_command(id);
     else if (is_window_command(id))
         execute_window_command(id);
@@ -176,7 +188,7 @@ bool is_cmd_enabled(int id)
         return false;
     if (in_group(id, 0x8C))
         return tool_command_enabled(id);
-    if (has_dialog_command(id))
+    if (is_dialog_range_command(id))
         return dialog_command_enabled(id);
     if (is_window_command(id))
         return window_command_enabled(id);

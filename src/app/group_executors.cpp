@@ -16,6 +16,8 @@
 
 namespace paint {
 
+bool layer_mask_painting = false;
+
 namespace {
 
 bool busy() { return is_left_button_held_on_current_view(); }
@@ -90,7 +92,7 @@ bool is_color_layer(const Layer* layer)
 // The nudge step in picture pixels: one screen pixel, at least one.
 void nudge(int dx, int dy)
 {
-    auto* view = dynamic_cast<CanvasView*>(get_active_canvas_view());
+    CanvasView* view = active_canvas_view();
     if (!view)
         return;
     const int step = int(std::max(1.0, 1.0 / view->get_zoom()));
@@ -120,7 +122,7 @@ bool channel_rule(Pic* p) { return !busy() && p && p->current_alpha; }
 bool channel_and_selection_rule(Pic* p) { return channel_rule(p) && p->selection_exists; }
 bool path_rule(Pic* p) { return !busy() && p && p->current_path; }
 
-bool nudge_rule(Pic* p) { return !busy() && p && get_active_canvas_view(); }
+bool nudge_rule(Pic* p) { return !busy() && p && active_canvas_view(); }
 
 struct group_command {
     int id;
@@ -188,6 +190,12 @@ const group_command group_commands[] = {
      [](Pic* p) { p->set_current_layer(find_listed_layer_below(p)); }},
     {0x8551, [](Pic* p) { return !busy() && find_listed_layer_above(p); },
      [](Pic* p) { p->set_current_layer(find_listed_layer_above(p)); }},
+    {0x8570, [](Pic*) { return !busy(); },
+     [](Pic*) {
+         layer_mask_painting = !layer_mask_painting;
+         if (c_paint_app* app = get_app())
+             app->update_tool_cursor();
+     }},
     // Selection group: the alpha channels.
     {0x8614, channel_rule, [](Pic* p) { p->load_selection_from_channel(p->current_alpha); }},
     {0x8615, channel_and_selection_rule, [](Pic* p) { p->save_selection_to_channel(p->current_alpha); }},
@@ -200,9 +208,19 @@ const group_command group_commands[] = {
      }},
     {0x8620, channel_rule, [](Pic* p) { p->add_channel_to_selection(p->current_alpha); }},
     {0x8621, channel_and_selection_rule, [](Pic* p) { p->add_selection_to_channel(p->current_alpha); }},
-    // Path group. Stroking and filling a path come with the path tools.
+    // Path group.
     {0x8701, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->add_path(""); }},
     {0x8702, path_rule, [](Pic* p) { p->delete_path(p->current_path); }},
+    {0x8703, path_rule,
+     [](Pic*) {
+         if (CanvasView* view = active_canvas_view())
+             view->stroke_path();
+     }},
+    {0x8704, path_rule,
+     [](Pic*) {
+         if (CanvasView* view = active_canvas_view())
+             view->fill_path();
+     }},
 };
 
 const group_command* find_group_command(int id)
@@ -268,7 +286,7 @@ void execute_group_command(int id)
 {
     const group_command* command = find_group_command(id);
     Pic* picture = get_active_pic();
-    if (command && (picture || id == 0x8208 || id == 0x8210 || id == 0x8220))
+    if (command && (picture || id == 0x8208 || id == 0x8210 || id == 0x8220 || id == 0x8570))
         command->run(picture);
 }
 

@@ -5,6 +5,10 @@
 
 namespace paint {
 
+// Whether brush and eraser edits go to the current layer's mask (0x8570
+// toggles it).
+extern bool layer_mask_painting;
+
 // Whether the identifier is one of the executors' own.
 bool group_command_known(int id);
 // Its enabling test; false for an identifier the executors do not know.

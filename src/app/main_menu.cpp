@@ -24,6 +24,7 @@
 #include "platform/user/messages.h"
 #include "ui/preset_size.h"
 #include "ui/window_manager.h"
+#include "views/canvas_view.h"
 #include "views/pic_view.h"
 
 namespace paint {
@@ -245,7 +246,7 @@ int menu_shortcut_of(int id)
     return (s.key & 0xFF) | (s.shift ? scShift : 0) | (s.ctrl ? scCtrl : 0) | (s.alt ? scAlt : 0);
 }
 
-PicView* active_pic_view() { return dynamic_cast<PicView*>(get_active_canvas_view()); }
+PicView* active_pic_view() { return active_canvas_view(); }
 
 }  // namespace
 

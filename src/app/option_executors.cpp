@@ -6,16 +6,24 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/commands.h"
+#include "app/paint_app.h"
 #include "app/root_form.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
+#include "brush/engine/brush_engine.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tasks/task_mgr.h"
+#include "formats/kisekae_export.h"
 #include "image/document/pic.h"
 #include "platform/core/text_encoding.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/global_memory.h"
+#include "platform/user/message_queue.h"
+#include "tools/ctools.h"
+#include "views/canvas_control.h"
+#include "views/canvas_view.h"
+#include "views/pic_view.h"
 
 namespace paint {
 
@@ -131,6 +139,58 @@ void set_clipboard_text(const AnsiString& text)
     CloseClipboard();
 }
 
+// The brush size one step up or down the size list, then the size circle
+// flashed on the active canvas view.
+void step_brush_size(bool up)
+{
+    c_brush* brush = get_current_brush();
+    if (!brush)
+        return;
+    const double size = up ? get_next_brush_size(brush->dparam(1)) : get_prev_brush_size(brush->dparam(1));
+    set_brush_param(1, size);
+    CanvasView::flash_brush_size_indicator(active_canvas_view(), size);
+}
+
+// The mouse cursor on the screen, and in the active canvas view.
+TPoint cursor_on_screen()
+{
+    POINT p{0, 0};
+    GetCursorPos(&p);
+    return TPoint(p.x, p.y);
+}
+
+void pick_from_layer_under_cursor(bool back)
+{
+    CanvasView* view = active_canvas_view();
+    if (!view || !view->canvas_control)
+        return;
+    const TPoint p = view->canvas_control->ScreenToClient(cursor_on_screen());
+    if (back)
+        view->pick_layer_color_bg(p.x, p.y);
+    else
+        view->pick_layer_color_fg(p.x, p.y);
+}
+
+bool has_picture() { return get_active_pic() != nullptr; }
+
+// The brush file dialogs: the current brush to an fpb file, or one read
+// into it.
+void save_brush_to_file()
+{
+    c_paint_app* app = get_app();
+    c_brush_mgr* mgr = get_brush_mgr();
+    if (app && mgr && app->brush_save_dialog.execute(""))
+        mgr->save_brush_file(app->brush_save_dialog.get_file_name());
+}
+
+void load_brush_from_file()
+{
+    c_paint_app* app = get_app();
+    c_brush_mgr* mgr = get_brush_mgr();
+    if (app && mgr && app->brush_open_dialog.execute())
+        mgr->load_brush_file(app->brush_open_dialog.get_file_name());
+}
+
 struct option_command {
     int id;
     bool (*enabled)();
@@ -145,7 +205,24 @@ const option_command option_commands[] = {
     {0x8E16, always, [] { sound_folder = "wav"; }},
     {0x8901, always, [] { apply_sample_pen(3, 2); }},
     {0x8902, always, [] { apply_sample_pen(8, 7); }},
+    {0x9011, always, [] { step_brush_size(true); }},
+    {0x9012, always, [] { step_brush_size(false); }},
+    // The colour panels register their own switch of the picker style for
+    // this identifier; without them there is nothing to switch.
+    {0x9013, always, [] {}},
+    {0x9018, always, [] {
+         const TPoint p = cursor_on_screen();
+         pick_screen_color_bg(p.x, p.y);
+     }},
+    {0x9019, has_picture, [] { pick_from_layer_under_cursor(true); }},
+    {0x9021, always, [] { toggle_select_color(); }},
+    {0x9022, always, [] {
+         const TPoint p = cursor_on_screen();
+         pick_screen_color_fg(p.x, p.y);
+     }},
+    {0x9023, always, [] { reset_colors(); }},
     {0x9028, always, [] { hsv_control_inverted = !hsv_control_inverted; }},
+    {0x9029, has_picture, [] { pick_from_layer_under_cursor(false); }},
     // Brush opacity in tenths of 255, truncated; 100% is the parameter's
     // own top, 256.
     {0x9031, always, [] { set_brush_param(2, 1 * 255 / 10); }},
@@ -180,13 +257,20 @@ const option_command option_commands[] = {
     {0x9062, always, [] { canvas_division_mode = 1; }},
     {0x9063, always, [] { canvas_division_mode = 2; }},
     {0x9064, always, [] { canvas_division_mode = 3; }},
+    {0x9068, has_picture, [] { export_kisekae(get_active_pic()); }},
     {0x9070, always, [] { correction_quality_enabled = !correction_quality_enabled; }},
     {0x9071, correction_on, [] { set_brush_param(44, 1.0); }},
     {0x9075, correction_on, [] { set_brush_param(44, 5.0); }},
     {0x907A, correction_on, [] { set_brush_param(44, 10.0); }},
+    {0x9085, has_picture, [] {
+         if (CanvasView* view = active_canvas_view())
+             view->tools->clear_koma_guide();
+     }},
     {0x9082, always, [] { use_line_eraser = !use_line_eraser; }},
     {0x9083, always, [] { stamp_style_brush = !stamp_style_brush; }},
     {0x9081, always, [] { choose_temp_dir(); }},
+    {0x9090, always, save_brush_to_file},
+    {0x9091, always, load_brush_from_file},
     {0x9092, [] { return bool(IsClipboardFormatAvailable(CF_TEXT)); },
      [] {
          if (c_brush_mgr* mgr = get_brush_mgr())
@@ -217,6 +301,11 @@ const option_command option_commands[] = {
     {0x90D4, always, [] { stroke_correction_strength = 20; }},
     {0x90E0, always, [] { simd_level = 0; }},
     {0x90E4, always, [] { simd_level = 4; }},
+    {0x90EC, [] { return get_active_pic() && get_active_pic()->recorder; },
+     [] {
+         if (Pic* p = get_active_pic(); p && p->recorder)
+             p->replay_recording(get_brush_engine());
+     }},
 };
 
 const option_command* find_option_command(int id)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_registry.h"
+#include "app/dialog_operations.h"
 #include "foundation/app_globals.h"
 #include "foundation/text_utils.h"
 #include "image/document/pic.h"
@@ -61,10 +62,7 @@ int c_select_expand_form::show(const char* caption, const char* label)
 
 void apply_canvas_size(Pic* picture, const c_canvas_size_form& form)
 {
-    if (!picture || (form.top == 0 && form.bottom == 0 && form.left == 0 && form.right == 0))
-        return;
-    if (!picture->resize_canvas(form.left, form.top, form.right, form.bottom))
-        show_message_box("キャンバスサイズ変更失敗", MB_OK);
+    resize_canvas_or_report(picture, form.left, form.top, form.right, form.bottom);
 }
 
 void apply_selection_amount(Pic* picture, int amount, bool expand)

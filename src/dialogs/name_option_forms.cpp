@@ -1,5 +1,6 @@
 #include "dialogs/name_option_forms.h"
 
+#include "app/app_registry.h"
 #include "dialogs/panel_dialogs.h"
 #include "foundation/services.h"
 #include "image/document/pic.h"
@@ -62,10 +63,10 @@ int run_layer_option_dialog(Layer* layer)
     Pic* pic = layer ? layer->picture() : nullptr;
     if (result != 1 || !pic)
         return result;
-    pic->begin_command(cmd_layer_rename, nullptr);
+    // The bracket closes however the rename ends.
+    c_pic_set_cmd bracket(cmd_layer_rename, pic);
     if (c_layer_ops* ops = get_layer_ops(pic))
         ops->set_layer_name(layer, form.name_entered);
-    pic->begin_command(0, nullptr);
     return result;
 }
 
@@ -88,9 +89,8 @@ int run_channel_option_dialog(Pic* pic, AlphaChannel* channel)
     }
     if (result != 1)
         return result;
-    pic->begin_command(cmd_channel_rename, nullptr);
+    c_pic_set_cmd bracket(cmd_channel_rename, pic);
     pic->rename_channel(channel, form.name_entered);
-    pic->begin_command(0, nullptr);
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/accessors.h"
+#include "app/dialog_operations.h"
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "dialogs/custom_form.h"
@@ -56,33 +57,11 @@ void amount_set::execute(int command)
 
 void tone_curve_set::execute(int command)
 {
-    Pic* picture = get_active_pic();
-    c_paint_app* app = get_app();
-    Layer* layer = picture ? picture->current_layer() : nullptr;
-    if (!layer || !app)
-        return;
-    std::unique_ptr<Filter> filter =
-        command == cmd_hsv_curve ? std::make_unique<c_filter_hsv>(layer) : std::make_unique<Filter>(layer);
-    // The idle pass previews the filter while the dialog runs.
-    struct preview_scope {
-        c_paint_app* app;
-        Filter* filter;
-        preview_scope(c_paint_app* a, Filter* f) : app(a), filter(f) { app->preview_filter = f; }
-        ~preview_scope()
-        {
-            if (app->preview_filter == filter)
-                app->preview_filter = nullptr;
-        }
-    } preview(app, filter.get());
-    int result;
-    {
+    const bool hsv = command == cmd_hsv_curve;
+    run_filter_dialog(get_active_pic(), hsv, [&](Filter* filter) {
         c_modal_topmost scope;
-        result = command == cmd_hsv_curve ? form.show_hsv(filter.get()) : form.show_rgb(filter.get());
-    }
-    if (result == 1)
-        filter->commit();
-    else
-        filter->restore();
+        return hsv ? form.show_hsv(filter) : form.show_rgb(filter);
+    });
 }
 
 void save_web_set::execute(int) { run_save_web(get_active_pic()); }

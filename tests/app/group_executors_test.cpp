@@ -3,9 +3,18 @@
 // rules that decide what the menus offer.
 #include <gtest/gtest.h>
 
+#include "app/accessors.h"
 #include "app/command_dispatch.h"
 #include "app/group_executors.h"
 #include "app_fixture.h"
+#include "foundation/services.h"
+#include "foundation/settings/setting_values.h"
+#include "image/bitmap/bitmap.h"
+#include "image/document/doc_fixture.h"
+#include "image/object/clip_object.h"
+#include "image/path/path.h"
+#include "image/path/sub_path.h"
+#include "views/canvas_view.h"
 #include "brush/color_mgr.h"
 #include "image/blend/blend_key.h"
 #include "image/mask/alpha_channel.h"
@@ -137,6 +146,153 @@ TEST_F(GroupExecutors, HandedChannelCountsOnlyWhileItIsTheActivePicturesChannel)
     paint::exec_cmd(0x8619);
     EXPECT_EQ(picture->undo_list.size(), records);
     paint::hand_over_channel(nullptr, nullptr);
+}
+
+TEST_F(GroupExecutors, ListedStepsSkipEndMarkersAndClosedFolderMembers)
+{
+    // Bottom to top: the layer, a folder's end marker, its member, the
+    // folder, the top layer.
+    paint::Layer* folder = picture->new_folder(1);
+    paint::Layer* member = picture->new_layer(2, "member");
+    paint::Layer* top = add_layer("top");
+    ASSERT_EQ(picture->layer_index(folder), 3);
+    picture->set_layer_kind(folder, paint::layer_kind_closed_folder);
+    ASSERT_FALSE(member->listed);
+    const struct {
+        int id;
+        paint::Layer* from;
+        paint::Layer* to;  // null: the step is disabled
+    } cases[] = {
+        {0x8550, top, folder}, {0x8550, folder, layer}, {0x8550, layer, nullptr},
+        {0x8551, layer, folder}, {0x8551, folder, top}, {0x8551, top, nullptr},
+    };
+    for (const auto& c : cases) {
+        picture->set_current_layer(c.from);
+        EXPECT_EQ(paint::is_cmd_enabled(c.id), c.to != nullptr) << std::hex << c.id << " " << c.from->name.c_str();
+        paint::exec_cmd(c.id);
+        EXPECT_EQ(picture->current_layer(), c.to ? c.to : c.from) << std::hex << c.id << " " << c.from->name.c_str();
+    }
+}
+
+TEST_F(GroupExecutors, ChannelAndSelectionTakeTheLargerValue)
+{
+    paint::Pic* small = new paint::Pic(paint::get_tile_mgr(), 2, 2);
+    small->set_current_layer(small->new_layer(0, "a"));
+    app()->open_pictures.push_back(small);
+    view->picture_ = small;
+    auto select = [&](std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+        paint::c_bitmap<unsigned char> mask(64, 64, paint::c_bitmap<unsigned char>::zeroed);
+        mask.at(0, 0) = a, mask.at(1, 0) = b, mask.at(0, 1) = c, mask.at(1, 1) = d;
+        small->set_selection(mask);
+    };
+    auto selected = [&] {
+        const auto& sel = *small->selection_bitmap();
+        return std::vector<int>{sel.at(0, 0), sel.at(1, 0), sel.at(0, 1), sel.at(1, 1)};
+    };
+    const std::vector<int> larger{255, 200, 100, 0};
+    paint::exec_cmd(0x8616);
+    ASSERT_NE(small->current_alpha, nullptr);
+    select(255, 0, 100, 0);
+    paint::exec_cmd(0x8615);  // the channel holds the first values
+    select(0, 200, 50, 0);
+    paint::exec_cmd(0x8620);
+    EXPECT_EQ(selected(), larger);
+
+    select(255, 0, 100, 0);
+    paint::exec_cmd(0x8615);
+    select(0, 200, 50, 0);
+    paint::exec_cmd(0x8621);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 200, 50, 0}));
+    paint::exec_cmd(0x8614);  // the channel back as the selection
+    EXPECT_EQ(selected(), larger);
+    view->picture_ = picture;
+}
+
+TEST_F(GroupExecutors, LayerMaskSwitchAndPathCommands)
+{
+    EXPECT_TRUE(paint::is_cmd_enabled(0x8570));
+    paint::exec_cmd(0x8570);
+    EXPECT_EQ(paint::services().layer_mask_edit_flag(), 1);
+    paint::exec_cmd(0x8570);
+    EXPECT_EQ(paint::services().layer_mask_edit_flag(), 0);
+    for (int id : {0x8702, 0x8703, 0x8704})
+        EXPECT_FALSE(paint::is_cmd_enabled(id)) << std::hex << id;
+    paint::exec_cmd(0x8701);
+    picture->set_current_path(picture->paths.back());
+    for (int id : {0x8702, 0x8703, 0x8704})
+        EXPECT_TRUE(paint::is_cmd_enabled(id)) << std::hex << id;
+}
+
+// The nudges move through the real canvas view, by one screen pixel.
+class GroupExecutorsOnCanvas : public app_fixture {
+protected:
+    void SetUp() override
+    {
+        start();
+        paint::preset_image_width = 128;
+        paint::preset_image_height = 128;
+        paint::preset_image_resolution = 72;
+        paint::exec_cmd(0x8205);
+        pic = paint::get_active_pic();
+        ASSERT_NE(pic, nullptr);
+        canvas_view = paint::active_canvas_view();
+        ASSERT_NE(canvas_view, nullptr);
+    }
+    paint::Pic* pic = nullptr;
+    paint::CanvasView* canvas_view = nullptr;
+};
+
+TEST_F(GroupExecutorsOnCanvas, NudgeStepIsOneScreenPixel)
+{
+    const struct {
+        double zoom;
+        int step;
+    } cases[] = {{0.25, 4}, {0.3, 3}, {1, 1}, {2, 1}};
+    pic->select_all();
+    for (const auto& c : cases) {
+        canvas_view->set_zoom(c.zoom);
+        ASSERT_TRUE(paint::is_cmd_enabled(0x8319));
+        paint::exec_cmd(0x8319);
+        ASSERT_NE(pic->float_object, nullptr);
+        const int x = pic->float_object->x, y = pic->float_object->y;
+        paint::exec_cmd(0x8319);
+        paint::exec_cmd(0x8317);
+        EXPECT_EQ(pic->float_object->x, x + c.step) << c.zoom;
+        EXPECT_EQ(pic->float_object->y, y + c.step) << c.zoom;
+        paint::exec_cmd(0x8318);
+        paint::exec_cmd(0x8316);
+        EXPECT_EQ(pic->float_object->x, x) << c.zoom;
+        EXPECT_EQ(pic->float_object->y, y) << c.zoom;
+    }
+}
+
+TEST_F(GroupExecutorsOnCanvas, PathFillAndStrokeThroughTheMenuCommands)
+{
+    paint::get_color_mgr()->set_select_rgb(RGB(0, 0, 0));
+    paint::exec_cmd(0x8701);
+    paint::Path* path = pic->paths.back();
+    pic->set_current_path(path);
+    auto square = std::make_unique<paint::SubPath>();
+    for (paint::Pos2d p : {paint::Pos2d{20, 20}, paint::Pos2d{60, 20}, paint::Pos2d{60, 60}, paint::Pos2d{20, 60}})
+        square->add_item(p, p, p, 1.0, 2.0);
+    path->add_sub_path(std::move(square));
+    auto alpha_at = [&](int x, int y) {
+        unsigned char p[4];
+        doc_fixture::tile_pixel(pic->current_layer()->base_tile(x / 64, y / 64), x % 64, y % 64, p);
+        return int(p[3]);
+    };
+    const struct {
+        int id;
+        int inside_alpha;  // at (40, 40): filled, or left alone by a stroke
+    } cases[] = {{0x8703, 0}, {0x8704, 255}};
+    for (const auto& c : cases) {
+        const std::size_t records = pic->undo_list.size();
+        paint::exec_cmd(c.id);
+        EXPECT_GT(pic->undo_list.size(), records) << std::hex << c.id;
+        EXPECT_GT(alpha_at(40, 20), 0) << std::hex << c.id;  // on the outline
+        EXPECT_NEAR(alpha_at(40, 40), c.inside_alpha, 2) << std::hex << c.id;
+        EXPECT_EQ(alpha_at(100, 100), 0) << std::hex << c.id;
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/vcl/menu_bar.h"
 #include "support/setting_guard.h"
 #include "ui/window_manager.h"
+#include "views/canvas_view.h"
 
 namespace app_test {
 namespace {
@@ -330,6 +331,48 @@ TEST_F(MenuWindow, MoveIsSavedAtTheNextIdlePassAndCloseEndsTheProgram)
     EXPECT_EQ(menu_form->Caption(), "FuboPaint");
     platform::click_menu_item(menu_form->menu->exit_item);
     EXPECT_TRUE(menu_pump_quit());
+}
+
+TEST_F(MenuWindow, DroppedFilesOpenWithTheirWholeNames)
+{
+    start_with_menu_in_windows(false);
+    auto* menu_form = dynamic_cast<paint::TMenuForm*>(paint::MenuForm);
+    ASSERT_NE(menu_form, nullptr);
+    auto* page = new paint::Pic(paint::get_tile_mgr(), 8, 8);
+    page->set_current_layer(page->new_layer(0, "a"));
+    const std::string path = folder.path() + "/two words.png";
+    ASSERT_TRUE(app()->write_picture(page, path.c_str()));
+    delete page;
+    harness.screen().drop_files(platform::window_surface_id(menu_form->Handle()), 5, 5, {path});
+    harness.run_pending();
+    ASSERT_EQ(app()->open_pictures.size(), 1u);
+    EXPECT_EQ(dynamic_cast<paint::Pic*>(app()->open_pictures[0])->file_name, "two words.png");
+}
+
+// The view menu's marks follow the real canvas view.
+class MainMenuOnCanvas : public app_fixture {};
+
+TEST_F(MainMenuOnCanvas, MirrorMarksFollowTheView)
+{
+    start();
+    paint::preset_image_width = paint::preset_image_height = 64;
+    paint::preset_image_resolution = 72;
+    paint::exec_cmd(0x8205);
+    paint::CanvasView* view = paint::active_canvas_view();
+    ASSERT_NE(view, nullptr);
+    auto* window = dynamic_cast<paint::TFuboPaintForm*>(paint::ui_mgr->find_window(0));
+    ASSERT_NE(window, nullptr);
+    paint::TFuboMenu& menu = *window->menu;
+    const struct {
+        bool h, v;
+    } cases[] = {{true, false}, {false, true}, {false, false}};
+    for (const auto& c : cases) {
+        view->set_mirror_h(c.h);
+        view->set_mirror_v(c.v);
+        platform::open_menu_item(menu.view_menu);
+        EXPECT_EQ(menu.mirror_item->Checked, c.h);
+        EXPECT_EQ(menu.mirror_vert_item->Checked, c.v);
+    }
 }
 
 }  // namespace

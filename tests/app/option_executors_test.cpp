@@ -9,7 +9,16 @@
 #include "brush/brush_mgr.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/user/clipboard.h"
+#include "app/file_dialogs.h"
+#include "app/platform_hooks.h"
+#include "app/sounds.h"
+#include "brush/color_mgr.h"
+#include "foundation/app_globals.h"
+#include "foundation/settings/config_file.h"
+#include "foundation/tasks/task_mgr.h"
+#include "platform/core/file_functions.h"
 #include "support/setting_guard.h"
+#include "support/temp_dir.h"
 
 namespace app_test {
 namespace {
@@ -118,6 +127,99 @@ TEST_F(OptionExecutors, VersionBox)
     const std::string shown = harness.screen().modal_log().back();
     EXPECT_NE(shown.find("フボペイント 1.36 script33\n\n"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Unknown Error"), std::string::npos);
+    const bool marked = shown.size() >= 3 && shown.compare(shown.size() - 3, 3, " mt") == 0;
+    EXPECT_EQ(marked, paint::get_task_mgr("blend") != nullptr);
+}
+
+TEST_F(OptionExecutors, ABrushTextWithoutBrushKeysGivesTheTemporaryBrushDefaults)
+{
+    paint::c_brush_mgr* mgr = paint::get_brush_mgr();
+    mgr->set_param(brush(), 16, 9);
+    mgr->set_param(brush(), 2, 40);
+    brush()->name = "kept";
+    paint::c_custom_brush fresh;
+    mgr->read_brush_text("x=1|c.n16=3");
+    for (int id = 0; id < 256; ++id) {
+        if (mgr->find_param_info(id)) {
+            EXPECT_EQ(mgr->get_param(brush(), std::int16_t(id)), mgr->get_param(&fresh, std::int16_t(id))) << id;
+        }
+    }
+    EXPECT_EQ(brush()->name, fresh.name);
+}
+
+TEST_F(OptionExecutors, BrushFileRoundTripAndTempFolderThroughFileDialogs)
+{
+    test::temp_dir dir;
+    // The class library's file dialogs, which the headless screen answers.
+    paint::install_platform_hooks();
+    struct hooks_guard {
+        ~hooks_guard()
+        {
+            paint::file_chooser = nullptr;
+            paint::popup_menu_runner = nullptr;
+            paint::sound_output = nullptr;
+        }
+    } uninstall;
+    paint::c_brush_mgr* mgr = paint::get_brush_mgr();
+    mgr->set_param(brush(), 16, 6);
+    harness.screen().expect_file_dialog(dir.file("pen.fpb"));
+    paint::exec_cmd(0x9090);
+    ASSERT_TRUE(FileExists(dir.file("pen.fpb").c_str()));
+    mgr->set_param(brush(), 16, 1);
+    harness.screen().expect_file_dialog(dir.file("pen.fpb"));
+    paint::exec_cmd(0x9091);
+    EXPECT_EQ(brush()->iparam(16), 6);
+    // A cancelled dialog changes nothing.
+    harness.screen().expect_file_dialog_cancel();
+    paint::exec_cmd(0x9091);
+    EXPECT_EQ(brush()->iparam(16), 6);
+
+    harness.screen().expect_file_dialog(dir.file("any.txt"));
+    paint::exec_cmd(0x9081);
+    EXPECT_EQ(get_main_config()->get_string("temp_dir", ""), AnsiString(dir.path().c_str()));
+    EXPECT_EQ(harness.screen().expectations_left(), 0u);
+}
+
+TEST_F(OptionExecutors, BrushSizeStepsAndColourPair)
+{
+    paint::c_brush_mgr* mgr = paint::get_brush_mgr();
+    mgr->set_param(brush(), 1, 10.0);
+    const double up = paint::get_next_brush_size(10.0), down = paint::get_prev_brush_size(10.0);
+    ASSERT_GT(up, 10.0);
+    ASSERT_LT(down, 10.0);
+    paint::exec_cmd(0x9011);
+    EXPECT_DOUBLE_EQ(brush()->dparam(1), up);
+    mgr->set_param(brush(), 1, 10.0);
+    paint::exec_cmd(0x9012);
+    EXPECT_DOUBLE_EQ(brush()->dparam(1), down);
+
+    paint::ColorMgr* colors = paint::get_color_mgr();
+    colors->set_select_rgb(RGB(1, 2, 3));
+    paint::exec_cmd(0x9021);
+    EXPECT_EQ(colors->select_index, 1);
+    paint::exec_cmd(0x9021);
+    EXPECT_EQ(colors->select_index, 0);
+    paint::exec_cmd(0x9023);
+    EXPECT_EQ(colors->get_select_rgb().r, 0);
+    EXPECT_EQ(colors->get_back_rgb().r, 255);
+}
+
+TEST_F(OptionExecutors, PictureOptionsNeedAPicture)
+{
+    // 0x90EC also needs the picture's stroke recorder, which every picture
+    // has.
+    const struct {
+        int id;
+        bool with_picture;
+    } cases[] = {{0x9019, true}, {0x9029, true}, {0x9068, true}, {0x9085, true}, {0x90EC, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(paint::is_cmd_enabled(c.id), c.with_picture) << std::hex << c.id;
+    view->picture_ = nullptr;
+    app()->set_active_view(nullptr);
+    for (const auto& c : cases)
+        EXPECT_FALSE(paint::is_cmd_enabled(c.id)) << std::hex << c.id;
+    for (int id : {0x9011, 0x9012, 0x9013, 0x9018, 0x9021, 0x9022, 0x9023, 0x9090, 0x9091})
+        EXPECT_TRUE(paint::is_cmd_enabled(id)) << std::hex << id;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -370,7 +371,8 @@ unsigned long image_window_of(int pid, int timeout_ms)
     return 0;
 }
 
-program_run::program_run(const std::string& folder, const std::vector<std::string>& args, const std::string& program)
+program_run::program_run(const std::string& folder, const std::vector<std::string>& args, const std::string& program,
+                         const std::string& debug_log)
 {
     std::filesystem::create_directories(folder);
     const std::string copy = folder + "/fubopaint";
@@ -396,6 +398,14 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        if (!debug_log.empty()) {
+            const int log = open(debug_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) {
+                dup2(log, 2);
+                close(log);
+                setenv("FP_DEBUG_OUTPUT", "1", 1);
+            }
+        }
         execv(copy.c_str(), argv.data());
         _exit(127);
     }

@@ -141,9 +141,10 @@ unsigned long image_window_of(int pid, int timeout_ms = 10000);
 // layout.cfg of the test's, the tool box is put at the screen's right edge.
 struct program_run {
     // program: another build of the program to run in its place (empty:
-    // the program itself).
+    // the program itself). With debug_log the program's debug output goes to
+    // that file.
     program_run(const std::string& folder, const std::vector<std::string>& args = {},
-                const std::string& program = "");
+                const std::string& program = "", const std::string& debug_log = "");
     ~program_run();
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;

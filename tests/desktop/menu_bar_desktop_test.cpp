@@ -1,15 +1,21 @@
 // The menu bar of image window 0 on the X server, driven by real clicks:
-// the file menu's size item opens a new picture, and Escape closes an open
-// menu without running anything.
+// the file menu's size item opens a new picture, Escape closes an open menu
+// without running anything, a grey item runs nothing, moving along the bar
+// switches menus, and a layer flip and its undo chosen from the menus show
+// on the canvas.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace desktop_test {
 namespace {
@@ -49,6 +55,171 @@ TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
             std::to_string(area.y + menu_bar_height + size_row) + " sleep 0.2 click 1");
         EXPECT_TRUE(program.wait_for_title("w=200 h=150")) << program.title();
         EXPECT_EQ(program.quit(), 0);
+    }
+    fs::remove_all(folder);
+}
+
+// Where the program's debug output says the bar's captions and the popups'
+// items lie: "menu bar: left top right bottom caption" in the window's
+// client pixels, "popup item: left top right bottom enabled caption" on the
+// screen.
+struct menu_place {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    int x() const { return (left + right) / 2; }
+    int y() const { return (top + bottom) / 2; }
+};
+
+class menu_log {
+public:
+    explicit menu_log(std::string path) : path_(std::move(path)) {}
+    // The log's length now: later searches look only past it.
+    std::size_t mark() const { return read_text(path_).size(); }
+    // The latest place of a caption (holding text) of the kind, written
+    // after from; waits up to five seconds.
+    bool find(const std::string& kind, const std::string& text, std::size_t from, menu_place& place) const
+    {
+        for (int i = 0; i < 100; ++i) {
+            const std::string log = read_text(path_);
+            std::istringstream lines(from < log.size() ? log.substr(from) : std::string());
+            bool found = false;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind(kind + ": ", 0) != 0)
+                    continue;
+                std::istringstream fields(line.substr(kind.size() + 2));
+                menu_place p;
+                int enabled = 1;
+                fields >> p.left >> p.top >> p.right >> p.bottom;
+                if (kind == "popup item")
+                    fields >> enabled;
+                std::string caption;
+                std::getline(fields, caption);
+                if (caption.find(text) == std::string::npos)
+                    continue;
+                p.enabled = enabled != 0;
+                place = p;
+                found = true;
+            }
+            if (found)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+private:
+    std::string path_;
+};
+
+// Black text or the stroke; grey text is lighter.
+bool stroke_colour(std::uint32_t c) { return ((c >> 16) & 0xff) < 60 && ((c >> 8) & 0xff) < 60 && (c & 0xff) < 60; }
+bool paper(std::uint32_t c) { return ((c >> 16) & 0xff) >= 250 && ((c >> 8) & 0xff) >= 250 && (c & 0xff) >= 250; }
+
+TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    const fs::path folder = fs::temp_directory_path() / ("fp_menu_flip_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    std::ofstream(folder / "config/fp.cfg") << "n20001=400\nn20002=400\n";
+    const std::string log_path = (folder / "debug.log").string();
+    {
+        program_run program(folder.string(), {}, "", log_path);
+        ASSERT_NE(program.window, 0ul) << "no window of the program";
+        ASSERT_TRUE(program.wait_for_title("FuboPaint"));
+        xdo("windowsize --sync " + std::to_string(program.window) + " 1200 1000");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const client_area area = area_of(program.window);
+        const menu_log log(log_path);
+        auto bar_point = [&](const std::string& caption) {
+            menu_place p;
+            EXPECT_TRUE(log.find("menu bar", caption, 0, p)) << caption;
+            return std::to_string(area.x + p.x()) + " " + std::to_string(area.y + p.y());
+        };
+        // Opens a bar menu by a click and finds one of its items.
+        auto open_menu = [&](const std::string& caption, const std::string& item, menu_place& place) {
+            const std::size_t from = log.mark();
+            xdo("mousemove --sync " + bar_point(caption) + " click 1");
+            return log.find("popup item", item, from, place);
+        };
+        auto click = [&](const menu_place& p) {
+            xdo("mousemove --sync " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.2 click 1");
+        };
+
+        // Before any picture the undo item is grey, and a click on it runs
+        // nothing: the menu stays open until Escape.
+        menu_place undo;
+        ASSERT_TRUE(open_menu("編集", "取り消し", undo));
+        EXPECT_FALSE(undo.enabled);
+        screen_shot shot;
+        int grey = 0, dark = 0;
+        EXPECT_TRUE(shot_until(shot, [&] {
+            grey = dark = 0;
+            for (int y = undo.top; y < undo.bottom; ++y)
+                for (int x = undo.left + 16; x < undo.right - 4; ++x) {
+                    const std::uint32_t c = shot.at(x, y);
+                    dark += stroke_colour(c) ? 1 : 0;
+                    grey += !paper(c) && !stroke_colour(c) ? 1 : 0;
+                }
+            // The popup's white shows at both ends of the row.
+            return grey > 0 && paper(shot.at(undo.left + 8, undo.y())) && paper(shot.at(undo.right - 8, undo.y()));
+        })) << "the edit menu does not show";
+        EXPECT_EQ(dark, 0);
+        const std::size_t before_click = log.mark();
+        click(undo);
+        xdo("sleep 0.3");
+        ASSERT_TRUE(take_screen_shot(shot));
+        EXPECT_TRUE(paper(shot.at(undo.right - 8, undo.y()))) << "the click closed the menu";
+        xdo("key Escape");
+        EXPECT_TRUE(shot_until(shot, [&] { return !paper(shot.at(undo.right - 8, undo.y())); }))
+            << "Escape does not close the menu";
+        EXPECT_EQ(program.title().find("w="), std::string::npos) << program.title();
+
+        // ﾌｧｲﾙ open, the pointer along the bar to 編集 opens that menu, and
+        // back to ﾌｧｲﾙ; there the size item opens a picture.
+        menu_place size_item, switched;
+        ASSERT_TRUE(open_menu("ﾌｧｲﾙ", "400 x 400", size_item));
+        std::size_t from = log.mark();
+        xdo("mousemove --sync " + bar_point("編集") + " sleep 0.3");
+        EXPECT_TRUE(log.find("popup item", "取り消し", from, switched)) << "moving along the bar switched nothing";
+        from = log.mark();
+        xdo("mousemove --sync " + bar_point("ﾌｧｲﾙ") + " sleep 0.3");
+        ASSERT_TRUE(log.find("popup item", "400 x 400", from, size_item));
+        EXPECT_GT(from, before_click);
+        click(size_item);
+        ASSERT_TRUE(program.wait_for_title("w=400 h=400")) << program.title();
+
+        // A stroke in the left part of the picture.
+        picture_place place;
+        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, 400, place); })) << "no picture";
+        std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
+                           std::to_string(place.screen_y(200)) + " mousedown 1";
+        for (int i = 1; i <= 20; ++i)
+            drag += " mousemove " + std::to_string(place.screen_x(50 + i * 5)) + " " +
+                    std::to_string(place.screen_y(200)) + " sleep 0.02";
+        drag += " mouseup 1 mousemove 5 5";
+        xdo(drag);
+        auto stroke_on = [&](int x) {
+            return shot_until(shot, [&] {
+                return !paper(shot.at(place.screen_x(x), place.screen_y(200))) &&
+                       paper(shot.at(place.screen_x(399 - x), place.screen_y(200)));
+            });
+        };
+        ASSERT_TRUE(stroke_on(100)) << "the stroke does not show on the left";
+
+        // ﾚｲﾔｰ → 左右反転 puts it on the right; 編集 → 取り消し brings it back.
+        menu_place flip;
+        ASSERT_TRUE(open_menu("ﾚｲﾔｰ", "左右反転", flip));
+        click(flip);
+        EXPECT_TRUE(stroke_on(299)) << "the flip does not show";
+        ASSERT_TRUE(open_menu("編集", "取り消し", undo));
+        EXPECT_TRUE(undo.enabled);
+        click(undo);
+        EXPECT_TRUE(stroke_on(100)) << "the undo does not show";
+        // The picture has changes: the program is ended without the
+        // question the close would ask.
     }
     fs::remove_all(folder);
 }

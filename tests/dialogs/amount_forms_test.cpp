@@ -222,6 +222,7 @@ TEST_F(AmountForms, SelectionAmount_DirectionsAndLimitAsATable)
     const amount_case cases[] = {
         {paint::cmd_select_expand, "80", 50},
         {paint::cmd_select_expand, "-3", -3},
+        {paint::cmd_select_expand, "-80", -50},
         {paint::cmd_select_shrink, "-80", 50},
         {paint::cmd_select_shrink, "4", -4},
         {paint::cmd_select_shrink, "0", 0},

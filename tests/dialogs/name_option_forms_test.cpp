@@ -80,6 +80,14 @@ TEST_F(NameOptionForms, ChannelRenameRunsInsideItsCommand)
     EXPECT_EQ(probe.commands, std::vector<int>{0x8618});
     pic->undo();
     EXPECT_EQ(channel->name, before);
+
+    // A channel that is not the picture's fails, and the bracket still
+    // closes.
+    paint::Pic* other = new_picture();
+    paint::AlphaChannel* foreign = other->new_alpha_channel();
+    answer("ChannelOptionForm", [&](TForm*) { key(VK_RETURN); });
+    EXPECT_ANY_THROW(paint::channel_option_dialog(pic, foreign));
+    EXPECT_EQ(pic->command_id, 0);
 }
 
 class LayerTitleRename : public dialogs_test::dialog_fixture {};

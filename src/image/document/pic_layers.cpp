@@ -65,6 +65,9 @@ Layer* Pic::new_folder(int index)
 void Pic::set_layer_kind(Layer* layer, int kind)
 {
     layer->kind = kind;
+    // Opening or closing a folder shows or hides its members in the list.
+    for (Layer* each : layers->layers)
+        each->update_listed_flag();
     listeners.notify([&](PicListener* l) { l->on_layer_kind_changed(layer); });
 }
 

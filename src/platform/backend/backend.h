@@ -23,6 +23,7 @@ struct surface_style {
     bool stay_on_top = false;
     bool tool_window = false;   // no task-bar entry, small frame
     bool resizable = true;
+    bool popup = false;  // a menu's popup: the window manager neither frames, places nor focuses it
 };
 
 struct rect_i {

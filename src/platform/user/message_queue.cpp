@@ -480,9 +480,9 @@ public:
             if (e.focus) {
                 s.activation_from_system = true;
                 SetActiveWindow(top);
-            }
-            else if (s.active == top)
+            } else if (s.active == top) {
                 deactivate_app();
+            }
             return;
         }
         case input_kind::expose:

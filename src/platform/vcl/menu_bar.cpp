@@ -1,5 +1,8 @@
 #include "platform/vcl/menu_bar.h"
 
+#include <string>
+
+#include "platform/core/debug_output.h"
 #include "platform/vcl/popup_menu.h"
 
 namespace {
@@ -46,8 +49,32 @@ TRect TMenuBar::item_rect(int index)
     return TRect();
 }
 
+void TMenuBar::report_layout()
+{
+    // In the top-level window's client pixels: "menu bar: left top right
+    // bottom caption", once for every change of the layout.
+    TControl* top = this;
+    while (top->Parent())
+        top = top->Parent();
+    const TPoint origin = top->ClientToScreen(TPoint(0, 0));
+    std::string layout;
+    for (int i = 0; i < item_count(); ++i) {
+        const TRect r = item_rect(i);
+        const TPoint at = ClientToScreen(TPoint(r.Left, r.Top));
+        const int left = at.x - origin.x, y = at.y - origin.y;
+        layout += "menu bar: " + std::to_string(left) + " " + std::to_string(y) + " " +
+                  std::to_string(left + r.Width()) + " " + std::to_string(y + r.Height()) + " " +
+                  platform::popup_caption_text(item(i)->Caption.str()) + "\n";
+    }
+    if (layout == reported_layout_)
+        return;
+    reported_layout_ = layout;
+    OutputDebugStringA(layout.c_str());
+}
+
 void TMenuBar::Paint()
 {
+    report_layout();
     TCanvas* c = Canvas();
     c->Brush()->SetColor(clBtnFace);
     c->FillRect(TRect(0, 0, Width(), Height()));
@@ -83,23 +110,42 @@ void TMenuBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         }
 }
 
+int TMenuBar::index_at_screen(int x, int y)
+{
+    const TPoint at = ScreenToClient(TPoint(x, y));
+    for (int i = 0; i < item_count(); ++i)
+        if (item_rect(i).Contains(at))
+            return i;
+    return -1;
+}
+
 void TMenuBar::open(int index)
+{
+    while (index >= 0)
+        index = run_menu(index);
+}
+
+int TMenuBar::run_menu(int index)
 {
     TMenuItem* menu = item(index);
     if (!menu)
-        return;
+        return -1;
     const TRect r = item_rect(index);
     TPoint at = ClientToScreen(TPoint(r.Left, r.Bottom));
+    platform::menu_bar_link bar;
+    bar.index_at = [this](int x, int y) { return index_at_screen(x, y); };
+    bar.count = item_count();
+    bar.open_index = index;
     // Each chosen item with children opens as the next popup, beside the
     // previous one's place.
     for (;;) {
         platform::open_menu_item(menu);
-        TMenuItem* chosen = platform::track_popup_menu(menu, at.x, at.y);
+        TMenuItem* chosen = platform::track_popup_menu(menu, at.x, at.y, &bar);
         if (!chosen)
-            return;
+            return bar.switch_to;
         if (chosen->Count() == 0) {
             platform::click_menu_item(chosen);
-            return;
+            return -1;
         }
         menu = chosen;
         at = TPoint(at.x + 40, at.y + 4);

@@ -2,9 +2,14 @@
 // visible top-level items of a main menu. A press on a caption opens that
 // menu as a popup below it (running the menu's OnClick first, so it can
 // refresh its items); a chosen item with children opens as the next popup,
-// a chosen leaf runs its click once the popups are gone. Escape or a click
-// elsewhere closes them without running anything. Keys never open the bar.
+// a chosen leaf runs its click once the popups are gone. Moving the pointer
+// along the bar while a menu is open switches to the menu under it, as the
+// left and right arrow keys switch to the neighbouring menus. Escape
+// or a click elsewhere closes them without running anything. Keys never
+// open the bar.
 #pragma once
+
+#include <string>
 
 #include "platform/vcl/controls.h"
 #include "platform/vcl/menus.h"
@@ -19,8 +24,11 @@ public:
     int item_count() const;
     TMenuItem* item(int index) const;
     TRect item_rect(int index);
-    // Opens the menu at index as a press on its caption does.
+    // Opens the menu at index as a press on its caption does, and the next
+    // one while the pointer moves along the bar.
     void open(int index);
+    // The index of the caption under a screen point, or -1.
+    int index_at_screen(int x, int y);
 
     static constexpr int bar_height = 22;
 
@@ -29,5 +37,12 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
+    // Runs the menu at index and its submenus; the index of the menu the
+    // pointer moved to, or -1 when the menus closed.
+    int run_menu(int index);
+    // Writes where the captions lie to the debug output when it changed.
+    void report_layout();
+
     TMainMenu* menu_;
+    std::string reported_layout_;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/core/debug_output.h"
 #include "platform/core/screen_size.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
@@ -46,7 +47,8 @@ struct popup_entry {
 // the pointer grab while it runs.
 class popup_window : public TForm {
 public:
-    explicit popup_window(std::vector<popup_entry> entries) : TForm(nullptr), entries_(std::move(entries))
+    popup_window(std::vector<popup_entry> entries, menu_bar_link* bar)
+        : TForm(nullptr), entries_(std::move(entries)), bar_(bar)
     {
         SetCaption("popup menu");
         BorderStyle = bsNone;
@@ -72,9 +74,15 @@ public:
         if (y + height > screen.height)
             y = std::max(0, y - height);
         SetBounds(x, y, width, height);
+        report_layout();
     }
 
 protected:
+    void CreateParams(window_create& params) override
+    {
+        TForm::CreateParams(params);
+        params.style.popup = true;
+    }
     void Paint() override
     {
         TCanvas* c = Canvas();
@@ -120,6 +128,8 @@ protected:
         case WM_MOUSEMOVE:
         case WM_LBUTTONUP:
         case WM_RBUTTONUP: {
+            if (m.Msg == WM_MOUSEMOVE && switched_to_bar(short(LOWORD(m.LParam)), short(HIWORD(m.LParam))))
+                return;
             int index = entry_at(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
             if (index != hot_) {
                 hot_ = index;
@@ -132,7 +142,7 @@ protected:
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             int x = short(LOWORD(m.LParam)), y = short(HIWORD(m.LParam));
-            if (x < 0 || y < 0 || x >= Width() || y >= Height())
+            if ((x < 0 || y < 0 || x >= Width() || y >= Height()) && !switched_to_bar(x, y))
                 ModalResult = mrCancel;
             return;
         }
@@ -155,6 +165,38 @@ protected:
     }
 
 private:
+    // The rows as placed on the screen, to the debug output (the desktop
+    // tests find the items there): "popup item: left top right bottom
+    // enabled caption".
+    void report_layout() const
+    {
+        int top = 2;
+        for (const popup_entry& e : entries_) {
+            const int h = e.separator ? separator_height : item_height;
+            if (!e.separator) {
+                const std::string line = "popup item: " + std::to_string(Left()) + " " + std::to_string(Top() + top) +
+                                         " " + std::to_string(Left() + Width()) + " " +
+                                         std::to_string(Top() + top + h) + " " + (e.item->Enabled ? "1 " : "0 ") +
+                                         e.text;
+                OutputDebugStringA(line.c_str());
+            }
+            top += h;
+        }
+    }
+    // Whether the point (client pixels) lies on another menu of the bar the
+    // popup came from; if so the popup closes to let that one open.
+    bool switched_to_bar(int x, int y)
+    {
+        if (!bar_ || !bar_->index_at || (x >= 0 && y >= 0 && x < Width() && y < Height()))
+            return false;
+        const TPoint at = ClientToScreen(TPoint(x, y));
+        const int index = bar_->index_at(at.x, at.y);
+        if (index < 0 || index == bar_->open_index)
+            return false;
+        bar_->switch_to = index;
+        ModalResult = mrCancel;
+        return true;
+    }
     int entry_at(int x, int y) const
     {
         if (x < 0 || x >= Width())
@@ -194,6 +236,12 @@ private:
                 choose(hot_);
         } else if (vk == VK_DOWN || vk == VK_UP) {
             step(vk == VK_DOWN ? 1 : -1);
+        } else if (vk == VK_RIGHT && hot_ >= 0 && entries_[std::size_t(hot_)].submenu) {
+            choose(hot_);
+        } else if ((vk == VK_LEFT || vk == VK_RIGHT) && bar_ && bar_->count > 1) {
+            // The neighbouring menu of the bar, round the ends.
+            bar_->switch_to = (bar_->open_index + (vk == VK_RIGHT ? 1 : bar_->count - 1)) % bar_->count;
+            ModalResult = mrCancel;
         } else {
             for (std::size_t i = 0; i < entries_.size(); ++i)
                 if (entries_[i].hot_key && unsigned(entries_[i].hot_key) == vk && entries_[i].item->Enabled) {
@@ -204,12 +252,13 @@ private:
     }
 
     std::vector<popup_entry> entries_;
+    menu_bar_link* bar_;
     int hot_ = -1;
 };
 
 }  // namespace
 
-TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y)
+TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar)
 {
     if (!menu)
         return nullptr;
@@ -243,7 +292,7 @@ TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y)
     }
     if (entries.empty())
         return nullptr;
-    popup_window window(entries);
+    popup_window window(entries, bar);
     window.place(x, y);
     window.HandleNeeded();
     struct holding {

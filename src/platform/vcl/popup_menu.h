@@ -10,6 +10,8 @@
 // for the class library's sake and adds none either.
 #pragma once
 
+#include <functional>
+
 #include "platform/vcl/classes.h"
 #include "platform/vcl/menus.h"
 
@@ -29,9 +31,21 @@ public:
 
 namespace platform {
 
+// The menu bar a popup was opened from: which of the bar's menus lies under
+// a screen point (-1 for none), how many it has and which one is open.
+// While the popup runs, the pointer moved or pressed onto another of the
+// bar's menus, or the left or right arrow key, closes it and leaves the
+// next menu's index in switch_to.
+struct menu_bar_link {
+    std::function<int(int x, int y)> index_at;
+    int count = 0;
+    int open_index = -1;
+    int switch_to = -1;
+};
+
 // Shows the visible items of menu at the screen point and returns the one
 // chosen, or null when dismissed. Runs no click.
-TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y);
+TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar = nullptr);
 // The caption as shown (hot-key marks removed) and its hot key (upper case),
 // 0 when it has none.
 std::string popup_caption_text(const std::string& caption, char* hot_key = nullptr);

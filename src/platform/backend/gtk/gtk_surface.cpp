@@ -40,7 +40,9 @@ gtk_surface::gtk_surface(surface_host& host, surface_id id, const rect_i& client
                          const std::string& title)
     : host_(host), id_(id), style_(style), client_(client)
 {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // A popup is left to us by the window manager: it takes no focus away
+    // from the window it belongs to, which keeps the keys.
+    window_ = gtk_window_new(style.popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     GtkWindow* w = GTK_WINDOW(window_);
     gtk_window_set_title(w, valid_utf8(title).c_str());
     // Static gravity: gtk_window_move places the client area, not the frame,

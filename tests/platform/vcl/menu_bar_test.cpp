@@ -1,0 +1,133 @@
+// The menu bar with our own popup windows: moving the pointer along the bar
+// while a menu is open switches menus, each opening running its refresh.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/vcl/forms.h"
+#include "platform/vcl/menu_bar.h"
+#include "platform/vcl/popup_menu.h"
+#include "support/ui_harness.h"
+
+namespace {
+
+class MenuBarSwitch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TForm(nullptr);
+        form->SetBounds(100, 100, 400, 300);
+        menu = new TMainMenu(form);
+        for (const char* top : {"&File", "&Edit", "&View"}) {
+            auto* header = new TMenuItem(nullptr);
+            header->Caption = top;
+            header->OnClick = [this, header](TObject*) { opened.push_back(header->Caption.str()); };
+            for (const char* name : {"One", "Two"}) {
+                auto* item = new TMenuItem(nullptr);
+                item->Caption = (std::string(top + 1) + " " + name).c_str();
+                item->OnClick = [this, item](TObject*) { clicks.push_back(item->Caption.str()); };
+                header->Add(item);
+            }
+            menu->Items->Add(header);
+        }
+        bar = new TMenuBar(form, menu);
+        form->Show();
+        ui.run_pending();
+    }
+    void TearDown() override { delete form; }
+
+    platform::surface_id form_surface() { return platform::window_surface_id(form->Handle()); }
+    // The middle of the bar's caption, in the form surface's pixels.
+    TPoint caption_point(int index)
+    {
+        const TRect r = bar->item_rect(index);
+        const TPoint screen = bar->ClientToScreen(TPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        RECT window;
+        GetWindowRect(form->Handle(), &window);
+        return TPoint(screen.x - window.left, screen.y - window.top);
+    }
+    // The next popup runs its window and gets this input once it holds the
+    // pointer.
+    void drive_popup(std::function<void(HWND)> input)
+    {
+        ui.screen().expect_popup_run();
+        ui.screen().expect_modal_run("popup menu", [this, input] {
+            ui.screen().after(1, [input] { input(GetActiveWindow()); });
+        });
+    }
+
+    test::ui_harness ui;
+    TForm* form = nullptr;
+    TMainMenu* menu = nullptr;
+    TMenuBar* bar = nullptr;
+    std::vector<std::string> opened, clicks;
+};
+
+TEST_F(MenuBarSwitch, MovingAlongTheBarSwitchesMenus)
+{
+    struct switch_case {
+        const char* name;
+        std::vector<int> moves;  // captions the pointer visits, one per popup
+        std::vector<std::string> opened;
+    };
+    const switch_case cases[] = {
+        {"one step right", {1}, {"&File", "&Edit"}},
+        {"right twice, then back", {1, 2, 0}, {"&File", "&Edit", "&View", "&File"}},
+    };
+    for (const switch_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        clicks.clear();
+        for (int index : c.moves) {
+            drive_popup([this, index](HWND) {
+                const TPoint p = caption_point(index);
+                ui.screen().mouse_move(form_surface(), p.x, p.y);
+            });
+        }
+        // The last menu: the second item is chosen.
+        drive_popup([this](HWND w) {
+            const platform::surface_id popup = platform::window_surface_id(w);
+            ui.screen().mouse_move(popup, 30, 2 + 22 + 10);
+            ui.screen().mouse_up(popup, 30, 2 + 22 + 10);
+        });
+        bar->open(0);
+        ui.run_pending();
+        EXPECT_EQ(opened, c.opened);
+        const std::string last = c.opened.back().substr(1);
+        EXPECT_EQ(clicks, std::vector<std::string>{last + " Two"});
+        EXPECT_EQ(ui.screen().expectations_left(), 0u);
+    }
+}
+
+TEST_F(MenuBarSwitch, ArrowKeysSwitchToTheNeighbouringMenus)
+{
+    // Left from the first menu goes round to the last; right from there
+    // comes back to the first, where Enter on the first item chooses it.
+    drive_popup([this](HWND) { ui.screen().key_down(VK_LEFT); });
+    drive_popup([this](HWND) { ui.screen().key_down(VK_RIGHT); });
+    drive_popup([this](HWND) {
+        ui.screen().key_down(VK_DOWN);
+        ui.screen().key_down(VK_RETURN);
+    });
+    bar->open(0);
+    ui.run_pending();
+    EXPECT_EQ(opened, (std::vector<std::string>{"&File", "&View", "&File"}));
+    EXPECT_EQ(clicks, std::vector<std::string>{"File One"});
+}
+
+TEST_F(MenuBarSwitch, PointerOnTheOpenCaptionOrEscapeSwitchesNothing)
+{
+    drive_popup([this](HWND) {
+        const TPoint p = caption_point(1);
+        ui.screen().mouse_move(form_surface(), p.x + 1, p.y);
+        ui.screen().key_down(VK_ESCAPE);
+    });
+    bar->open(1);
+    ui.run_pending();
+    EXPECT_EQ(opened, std::vector<std::string>{"&Edit"});
+    EXPECT_TRUE(clicks.empty());
+}
+
+}  // namespace
