@@ -5,6 +5,7 @@
 
 #include "app/accessors.h"
 #include "app/command_dispatch.h"
+#include "app/documents.h"
 #include "app/group_executors.h"
 #include "app_fixture.h"
 #include "foundation/services.h"
