@@ -93,6 +93,7 @@ void c_paint_app::init()
         use_program_image_windows();
         create_ui_mgr();
         check_step(this, step_script_host);
+        create_plugin_mgr();
         create_script_host();
         started = true;
     } catch (...) {
@@ -103,7 +104,9 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
-    // Scripts go first, while everything they reach is still there.
+    // The general plug-in, then scripts go first, while everything they
+    // reach is still there.
+    delete_plugin_mgr();
     delete_script_host();
     // The key preset window writes its place while layout.cfg is there and
     // goes before the presets it points at.

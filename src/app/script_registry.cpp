@@ -41,4 +41,34 @@ AnsiString menu_script_path(int index)
     return installed.menu_script_path ? installed.menu_script_path(index) : AnsiString();
 }
 
+void create_plugin_mgr()
+{
+    if (installed.create_plugin_mgr)
+        installed.create_plugin_mgr();
+}
+
+void delete_plugin_mgr()
+{
+    if (installed.delete_plugin_mgr)
+        installed.delete_plugin_mgr();
+}
+
+bool notify_plugin_of_command(int id) { return installed.plugin_on_command && installed.plugin_on_command(id); }
+
+AnsiString registry_plugin_tool_name(int tool)
+{
+    return installed.plugin_tool_name ? installed.plugin_tool_name(tool) : AnsiString();
+}
+
+AnsiString registry_find_tool_plugin_name(const AnsiString& tool_name)
+{
+    return installed.find_tool_plugin_name ? installed.find_tool_plugin_name(tool_name) : AnsiString();
+}
+
+void registry_plugin_tool_left(int phase, const AnsiString& tool_name, double x, double y, int extra)
+{
+    if (installed.plugin_tool_left)
+        installed.plugin_tool_left(phase, tool_name, x, y, extra);
+}
+
 }  // namespace paint

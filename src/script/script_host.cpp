@@ -7,6 +7,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_functions.h"
 #include "script/canvas_api.h"
+#include "script/plugin_host.h"
 #include "script/script_api.h"
 #include "script/script_console.h"
 #include "script/utility_api.h"
@@ -215,6 +216,7 @@ void install_script_registry()
             return AnsiString();
         return host->menu_scripts[unsigned(index)]->menu_path;
     };
+    install_plugin_registry(registry);
     set_script_registry(registry);
 }
 
