@@ -10,6 +10,8 @@ script_registry installed;
 
 void set_script_registry(const script_registry& registry) { installed = registry; }
 
+const script_registry& installed_script_registry() { return installed; }
+
 void create_script_host()
 {
     if (installed.create_host)

@@ -35,6 +35,7 @@ struct script_registry {
 };
 
 void set_script_registry(const script_registry& registry);
+const script_registry& installed_script_registry();
 
 void create_script_host();
 void delete_script_host();

@@ -11,6 +11,9 @@ namespace paint {
 namespace {
 
 c_plugin_mgr* manager = nullptr;
+// The plug-in whose library is starting: it names itself from init_dll,
+// before the manager lists it.
+c_plugin* starting = nullptr;
 
 template <class F>
 F find_export(HMODULE module, const char* name)
@@ -30,11 +33,13 @@ c_plugin::c_plugin(const AnsiString& library_path) : path(library_path)
         debug_print("error: " + path + " cannot load");
         return;
     }
+    starting = this;
     if (auto init_dll = find_export<fp_init_dll_fn>(module, "init_dll"))
         init_dll(plugin_plugin_table(), this, plugin_app_table());
     else
         debug_print("error: init_dll not found");
     call_void("init");
+    starting = nullptr;
     tool_lbdown = find_export<fp_tool_fn>(module, "tool_lbdown");
     tool_lbdrag = find_export<fp_tool_fn>(module, "tool_lbdrag");
     tool_lbup = find_export<fp_tool_fn>(module, "tool_lbup");
@@ -111,6 +116,8 @@ c_plugin_mgr* plugin_mgr() { return manager; }
 
 c_plugin* known_plugin(void* object)
 {
+    if (object && object == starting)
+        return starting;
     if (!manager || !object)
         return nullptr;
     for (c_plugin* plugin : manager->plugins)
