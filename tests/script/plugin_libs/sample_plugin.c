@@ -22,18 +22,22 @@ static void* plugin_object;
 
 static void log_call(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+static size_t log_used;
+
+/* Appends one line; a full log keeps its lines and drops the rest. */
 static void log_call(const char* format, ...)
 {
-    size_t used = strlen(call_log);
+    char line[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(call_log + used, sizeof call_log - used, format, args);
+    int length = vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    used = strlen(call_log);
-    if (used + 1 < sizeof call_log) {
-        call_log[used] = '\n';
-        call_log[used + 1] = 0;
-    }
+    if (length < 0 || (size_t)length >= sizeof line || log_used + (size_t)length + 2 > sizeof call_log)
+        return;
+    memcpy(call_log + log_used, line, (size_t)length);
+    log_used += (size_t)length;
+    call_log[log_used++] = '\n';
+    call_log[log_used] = 0;
 }
 
 TEST_EXPORT const char* sample_calls(void) { return call_log; }
