@@ -6,6 +6,7 @@
 
 #include "app/app_registry.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/paint_scope.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic.h"
@@ -57,48 +58,19 @@ Pic* drawable_picture(CanvasView* view)
     return view->pic;
 }
 
-// Opens the brush edit on the picture; false when the picture refuses it
-// (a folder or a locked layer is current), and then nothing is drawn.
-bool begin(BrushEngine* engine, CanvasView* view, Pic* picture)
+// The brush edit on the picture, or none when the picture refuses it (a
+// folder or a locked layer is current): then nothing is drawn.
+std::unique_ptr<brush_paint_scope> open_paint(CanvasView* view, Pic* picture)
 {
+    BrushEngine* engine = get_brush_engine();
     if (!engine)
-        return false;
+        return nullptr;
     try {
-        engine->begin_paint(picture, view->edit_owner(), brush_tool);
+        return std::make_unique<brush_paint_scope>(engine, picture, view->edit_owner(), brush_tool);
     } catch (...) {
-        return false;
+        return nullptr;
     }
-    return engine->picture == picture;
 }
-
-// begin_paint ... end_paint and the picture's update.
-class paint_scope {
-public:
-    paint_scope(CanvasView* view, Pic* picture) : engine(get_brush_engine())
-    {
-        open = begin(engine, view, picture);
-    }
-    ~paint_scope() noexcept(false)
-    {
-        if (!open)
-            return;
-        if (std::uncaught_exceptions() > unwinding) {
-            try {
-                engine->end_paint();
-            } catch (...) {
-            }
-            return;
-        }
-        engine->end_paint();
-        engine->update_picture();
-    }
-    paint_scope(const paint_scope&) = delete;
-    paint_scope& operator=(const paint_scope&) = delete;
-
-    BrushEngine* engine;
-    bool open = false;
-    int unwinding = std::uncaught_exceptions();
-};
 
 void stroke_segment(BrushEngine* engine, const fp_point& p0, double a, const fp_point& p1, double b)
 {
@@ -114,9 +86,8 @@ void line_stroke(fp_canvas canvas, fp_point p0, double a, fp_point p1, double b)
     if (!picture || !usable_coordinates({p0.x, p0.y, p1.x, p1.y}) || !usable_pressures(a, b))
         return;
     c_pic_set_cmd command(script_line_command, picture);
-    paint_scope paint(view, picture);
-    if (paint.open)
-        stroke_segment(paint.engine, p0, a, p1, b);
+    if (auto paint = open_paint(view, picture))
+        stroke_segment(paint->engine, p0, a, p1, b);
 }
 
 // A closed sub path through the nodes, filled or added to the selection.
@@ -157,14 +128,14 @@ void rectangle(fp_canvas canvas, double x0, double y0, double x1, double y1, sha
     const Pos2d corners[4] = {view->view_to_pic(s1.x, s1.y), view->view_to_pic(s1.x, s0.y),
                               view->view_to_pic(s0.x, s0.y), view->view_to_pic(s0.x, s1.y)};
     if (use == shape_use::outline) {
-        paint_scope paint(view, view->pic);
-        if (!paint.open)
+        auto paint = open_paint(view, view->pic);
+        if (!paint)
             return;
         const double pressure = double(4096 * shape_pressure / 100);
         for (int i = 0; i < 4; ++i) {
             const Pos2d& p = corners[i];
             const Pos2d& q = corners[(i + 1) % 4];
-            draw_bezier(paint.engine, p.x, p.y, p.x, p.y, q.x, q.y, q.x, q.y, pressure, pressure, 0, 0);
+            draw_bezier(paint->engine, p.x, p.y, p.x, p.y, q.x, q.y, q.x, q.y, pressure, pressure, 0, 0);
         }
         return;
     }
@@ -195,13 +166,13 @@ void ellipse(fp_canvas canvas, double x0, double y0, double x1, double y1, shape
     const Pos2d b_minus = pic(cx - kx, bottom), b_plus = pic(cx + kx, bottom);
     const Pos2d r_plus = pic(right, cy + ky), r_minus = pic(right, cy - ky);
     if (use == shape_use::outline) {
-        paint_scope paint(view, view->pic);
-        if (!paint.open)
+        auto paint = open_paint(view, view->pic);
+        if (!paint)
             return;
         const Pos2d quarters[4][4] = {{t, t_minus, l_minus, l}, {l, l_plus, b_minus, b}, {b, b_plus, r_plus, r},
                                       {r, r_minus, t_plus, t}};
         for (const auto& q : quarters)
-            draw_bezier(paint.engine, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y, full_pressure,
+            draw_bezier(paint->engine, q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y, full_pressure,
                         full_pressure, 0, 0);
         return;
     }
@@ -249,7 +220,6 @@ void end_open_stroke()
     if (!engine || !engine->picture)
         return;
     engine->end_paint();
-    engine->update_picture();
 }
 
 int open_stroke_canvas() { return stroke.canvas; }
@@ -356,8 +326,16 @@ void begin_draw_line_(fp_canvas canvas)
     CanvasView* view = canvas_view_of(canvas);
     Pic* picture = drawable_picture(view);
     BrushEngine* engine = get_brush_engine();
-    if (picture && begin(engine, view, picture))
-        stroke = open_stroke{canvas.handle, picture};
+    if (!picture || !engine)
+        return;
+    // The stroke stays open past this call: the engine's edit is ended by
+    // end_draw_line_ or by the host when the run ends or waits.
+    try {
+        engine->begin_paint(picture, view->edit_owner(), brush_tool);
+    } catch (...) {
+        return;
+    }
+    stroke = open_stroke{canvas.handle, picture};
 }
 
 void draw_line_prs_(fp_canvas canvas, fp_point p0, double a, fp_point p1, double b)
