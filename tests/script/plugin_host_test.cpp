@@ -171,7 +171,8 @@ TEST_F(PluginHost, TheSampleGetsTheToolsAndEveryCommand)
     paint::exec_cmd(0x8501);
     EXPECT_EQ(pic->layer_count(), layers + 1);
     paint::exec_cmd(0x8301);
-    EXPECT_EQ(calls_after(seen), (std::vector<std::string>{"on_cmd_exec 1281", "on_cmd_exec 769"}));
+    EXPECT_EQ(calls_after(seen), (std::vector<std::string>{"on_cmd_exec 1281 layers " + std::to_string(layers),
+                                                           "on_cmd_exec 769"}));
 }
 
 TEST_F(PluginHost, TheSamplesCallsIntoTheTables)

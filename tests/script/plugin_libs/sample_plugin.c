@@ -103,8 +103,16 @@ FP_PLUGIN_EXPORT void tool_lbup(const char* tool, double x, double y, int32_t ex
 
 FP_PLUGIN_EXPORT int32_t on_cmd_exec(int32_t command)
 {
+    /* FP_NEW_LAYER: the notice comes before the layer, and answering 1
+     * does not stop it. */
+    if (command == 1281) {
+        fp_pair image = active_image();
+        log_call("on_cmd_exec %d layers %d", (int)command,
+                 (int)((fp_int_fn)image.table[FP_IMAGE_GET_LAYER_COUNT])(image.table, image.object));
+        return 1;
+    }
     log_call("on_cmd_exec %d", (int)command);
-    return command == 1281; /* FP_NEW_LAYER */
+    return 0;
 }
 
 FP_PLUGIN_EXPORT void cleanup(void) { log_call("cleanup"); }
