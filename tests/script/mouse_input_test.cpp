@@ -8,12 +8,22 @@ namespace {
 
 constexpr int rect_entry = 0x9100;
 constexpr int wait_entry = 0x9101;
+constexpr int stroke_entry = 0x9102;
 
 class MouseInput : public canvas_fixture {
 protected:
     void SetUp() override
     {
-        write_script_file("menu/list.txt", "a.fas rect #A/rect\nb.fas wait #B/wait\n");
+        write_script_file("menu/list.txt", "a.fas rect #A/rect\nb.fas wait #B/wait\nc.fas stroke #C/stroke\n");
+        write_script_file("menu/c.fas",
+                          "void stroke() {\n"
+                          "  fp_canvas c = get_active_canvas();\n"
+                          "  fp_point a; a.x = 10; a.y = 30; fp_point b; b.x = 120; b.y = 30;\n"
+                          "  begin_draw_line_(c); draw_line_prs_(c, a, 1, b, 1);\n"
+                          "  read_mouse_input(c);\n"
+                          "  draw_line_prs_(c, b, 1, a, 1); end_draw_line_(c);\n"
+                          "  say('after');\n"
+                          "}\n");
         write_script_file("menu/a.fas", "void rect() { draw_rect(get_active_canvas(), 20, 20, 100, 80); }\n");
         write_script_file("menu/b.fas",
                           "void wait() {\n"
@@ -117,6 +127,23 @@ TEST_F(MouseInput, AClosedCanvasLeavesTheWaitingScriptNeutralAnswers)
     paint::exec_cmd(rect_entry);
     EXPECT_EQ(said(), std::vector<std::string>{point_text(0, 0, 0)});
     EXPECT_FALSE(host()->is_suspended());
+}
+
+// A stroke left open ends when its script waits: the user may close the
+// picture or paint while it waits, and the segments after the wait draw
+// nothing.
+TEST_F(MouseInput, AnOpenStrokeEndsWhenTheScriptWaits)
+{
+    const std::size_t fresh = undo_depth();
+    paint::exec_cmd(stroke_entry);
+    ASSERT_TRUE(host()->is_suspended());
+    EXPECT_EQ(undo_depth(), fresh + 1);
+    EXPECT_GT(alpha_at(layer(), 60, 30), 0);
+    click(200, 200);
+    EXPECT_EQ(said(), std::vector<std::string>{"after"});
+    EXPECT_EQ(undo_depth(), fresh + 1);
+    drag_with_brush(40, 200, 150);
+    EXPECT_EQ(undo_depth(), fresh + 2);
 }
 
 TEST_F(MouseInput, AGlobalInitialiserCannotWait)
