@@ -313,6 +313,19 @@ int app_services_impl::find_command_by_shortcut(c_cmd_info_list* table, unsigned
 // wait, so the host resumes whichever that is.
 void app_services_impl::resume_script(PicView*) { paint::resume_script(); }
 
+AnsiString app_services_impl::plugin_tool_name(int tool) { return registry_plugin_tool_name(tool); }
+
+AnsiString app_services_impl::find_tool_plugin_name(const AnsiString& tool_name)
+{
+    return registry_find_tool_plugin_name(tool_name);
+}
+
+// The canvas control's extra value is always 0; the keys stay the view's.
+void app_services_impl::plugin_tool_mouse(int phase, const AnsiString& tool_name, double x, double y, int)
+{
+    registry_plugin_tool_left(phase, tool_name, x, y, 0);
+}
+
 int app_services_impl::canvas_division_mode() { return paint::canvas_division_mode; }
 
 unsigned char app_services_impl::layer_mask_edit_flag() { return layer_mask_painting ? 1 : 0; }

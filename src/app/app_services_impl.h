@@ -88,9 +88,9 @@ public:
     void sync_linked_view(PicView* view, PicView* linked) override;
     void resume_script(PicView* view) override;
     // No plug-in host yet: no tool has a plug-in name and none is claimed.
-    AnsiString plugin_tool_name(int) override { return ""; }
-    AnsiString find_tool_plugin_name(const AnsiString&) override { return ""; }
-    void plugin_tool_mouse(int, const AnsiString&, double, double, int) override {}
+    AnsiString plugin_tool_name(int tool) override;
+    AnsiString find_tool_plugin_name(const AnsiString& tool_name) override;
+    void plugin_tool_mouse(int phase, const AnsiString& tool_name, double x, double y, int keys) override;
     void notify_tool_changed(short tool, int group) override;
     void update_tool_cursor() override;
     // Nothing until the pressure window exists.

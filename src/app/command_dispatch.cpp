@@ -125,9 +125,9 @@ bool dialog_command_enabled(int id)
     }
 }
 
-// The general plug-in hears of every command before it runs; there is no
-// plug-in host yet, so nobody listens.
-void plugin_on_command(int) {}
+// The general plug-in hears of every command before it runs; the command
+// runs whatever it answers.
+void plugin_on_command(int id) { notify_plugin_of_command(id); }
 
 // The executors of the range groups. Only the tool group runs so far; the
 // others' commands are disabled until their executors exist.

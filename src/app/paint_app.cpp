@@ -98,6 +98,7 @@ void c_paint_app::init()
         if (notebook_mode_flag)
             open_note(config_get_string(config, "active_note", "book01"), -1);
         check_step(this, step_script_host);
+        create_plugin_mgr();
         create_script_host();
         started = true;
     } catch (...) {
@@ -108,7 +109,9 @@ void c_paint_app::init()
 
 c_paint_app::~c_paint_app()
 {
-    // Scripts go first, while everything they reach is still there.
+    // The general plug-in, then scripts go first, while everything they
+    // reach is still there.
+    delete_plugin_mgr();
     delete_script_host();
     // The tool windows write their keys into layout.cfg as they go.
     delete tool_window_set;

@@ -22,9 +22,20 @@ struct script_registry {
     // ("/" between submenu levels). Entry i runs as command 0x9100 + i.
     int (*menu_script_count)() = nullptr;
     AnsiString (*menu_script_path)(int index) = nullptr;
+    // The general plug-in: its manager is made just before the host and
+    // deleted first at teardown. It hears every command (its answer does
+    // not stop the command) and may claim tools by their plug-in names; a
+    // claimed tool's press (phase 0), drag (1) and release (2) go to it.
+    void (*create_plugin_mgr)() = nullptr;
+    void (*delete_plugin_mgr)() = nullptr;
+    bool (*plugin_on_command)(int id) = nullptr;
+    AnsiString (*plugin_tool_name)(int tool) = nullptr;
+    AnsiString (*find_tool_plugin_name)(const AnsiString& tool_name) = nullptr;
+    void (*plugin_tool_left)(int phase, const AnsiString& tool_name, double x, double y, int extra) = nullptr;
 };
 
 void set_script_registry(const script_registry& registry);
+const script_registry& installed_script_registry();
 
 void create_script_host();
 void delete_script_host();
@@ -32,5 +43,13 @@ void run_menu_script_command(int id);
 void resume_script();
 int menu_script_count();
 AnsiString menu_script_path(int index);
+void create_plugin_mgr();
+void delete_plugin_mgr();
+// False without a plug-in manager.
+bool notify_plugin_of_command(int id);
+// "" without a plug-in manager.
+AnsiString registry_plugin_tool_name(int tool);
+AnsiString registry_find_tool_plugin_name(const AnsiString& tool_name);
+void registry_plugin_tool_left(int phase, const AnsiString& tool_name, double x, double y, int extra);
 
 }  // namespace paint

@@ -113,6 +113,7 @@ void c_angel_script::run(const AnsiString& module_name, const AnsiString& declar
     if (state == asEXECUTION_ACTIVE)
         return;
     if (state == asEXECUTION_SUSPENDED) {
+        before_run_resumes();
         execute();
         return;
     }
@@ -143,6 +144,7 @@ void c_angel_script::execute()
     context->Execute();
     if (context->GetState() != asEXECUTION_SUSPENDED)
         context->Unprepare();
+    after_execute();
 }
 
 int c_angel_script::register_function(const char* declaration, const asSFuncPtr& function)

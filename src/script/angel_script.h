@@ -92,6 +92,12 @@ public:
     owned_ptrvector<c_module> modules;
     owned_ptrvector<c_menu_script> menu_scripts;
 
+protected:
+    // A run found a script waiting and resumes it instead of starting one.
+    virtual void before_run_resumes() {}
+    // The context returned: the script ended, failed or suspended itself.
+    virtual void after_execute() {}
+
 private:
     // Executes the prepared or suspended context; afterwards a context that
     // does not wait is unprepared, so its module can be rebuilt.

@@ -6,7 +6,12 @@
 #include "app/script_registry.h"
 #include "platform/core/exception.h"
 #include "platform/core/file_functions.h"
+#include "script/canvas_api.h"
+#include "script/plugin_host.h"
 #include "script/script_api.h"
+#include "script/script_console.h"
+#include "script/utility_api.h"
+#include "views/canvas_view.h"
 #include "script/script_types.h"
 
 using namespace AngelScript;
@@ -60,6 +65,8 @@ f_angel_script::f_angel_script()
         load_menu_scripts();
         register_value_types(engine);
         register_image_api(*this);
+        register_canvas_api(*this);
+        register_utility_api(*this);
         register_command_enum(engine);
         c_module* module = get_module("fp", true);
         const AnsiString startup = script_folder() + "fp.fas";
@@ -80,6 +87,8 @@ f_angel_script::f_angel_script()
 
 f_angel_script::~f_angel_script()
 {
+    delete console;
+    console = nullptr;
     if (host == this)
         host = nullptr;
 }
@@ -88,6 +97,37 @@ void f_angel_script::print(const AnsiString& text)
 {
     printed.push_back(text);
     debug_print(text);
+    if (console)
+        console->append_output(text);
+    show_console();
+}
+
+void f_angel_script::show_console()
+{
+    if (!console) {
+        console = new TScriptForm();
+        for (const AnsiString& line : printed)
+            console->append_output(line);
+    }
+    console->Show();
+}
+
+void f_angel_script::before_run_resumes()
+{
+    CanvasView* view = canvas_view_of(fp_canvas{waiting_canvas});
+    waiting_canvas = -1;
+    if (!view)
+        return;
+    view->mouse_input_mode = 0;
+    view->mouse_input_prompt = "";
+    view->mouse_input_status = 0;
+}
+
+void f_angel_script::after_execute()
+{
+    end_open_stroke();
+    if (!is_suspended())
+        waiting_canvas = -1;
 }
 
 void f_angel_script::load_menu_scripts()
@@ -176,6 +216,7 @@ void install_script_registry()
             return AnsiString();
         return host->menu_scripts[unsigned(index)]->menu_path;
     };
+    install_plugin_registry(registry);
     set_script_registry(registry);
 }
 

@@ -9,17 +9,20 @@
 
 namespace paint::fas {
 
+class TScriptForm;
+
 class f_angel_script : public c_angel_script {
 public:
     // Raises "error" when the engine refuses a registration.
     f_angel_script();
     ~f_angel_script() override;
 
-    // Keeps the line in order for the console and writes it to the debug
-    // output.
+    // Keeps the line, writes it to the debug output and appends it to the
+    // console, which is made and shown when it is not yet.
     void print(const AnsiString& text) override;
-    // TODO: opens the script console once it exists; nothing before.
-    void show_console() {}
+    // Makes the console when there is none (with every line printed so far
+    // as its first output), shows it and brings it to the front.
+    void show_console();
 
     // user_list.txt, then list.txt, then test01.fas .. test09.fas up to the
     // first missing one.
@@ -32,6 +35,17 @@ public:
 
     // Every printed line, oldest first.
     std::vector<AnsiString> printed;
+    // The console window; null until something needs it.
+    TScriptForm* console = nullptr;
+    // The canvas whose click the waiting script expects; −1 when none.
+    int waiting_canvas = -1;
+
+protected:
+    // A run resumes the waiting script: the canvas it waited on stops
+    // waiting, with status 0, so its next press goes to the tools.
+    void before_run_resumes() override;
+    // A stroke the script left open ends with the run or the wait.
+    void after_execute() override;
 };
 
 // Splits a menu list line: file name (letters, digits, "_", "."), blanks,

@@ -7,6 +7,7 @@
 
 #include "brush/brush.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/paint_scope.h"
 #include "brush/params/brush_param_table.h"
 #include "brush/stamp/dab_views.h"
 #include "image/document/pic.h"
@@ -332,30 +333,12 @@ namespace {
 
 // begin_paint on the view's picture with the engine tool; end_paint when the
 // scope closes.
-class fill_paint_scope {
+class fill_paint_scope : public brush_paint_scope {
 public:
-    fill_paint_scope(CCanvasUI* view, Pic* pic, std::int16_t tool) : engine(get_brush_engine())
+    fill_paint_scope(CCanvasUI* view, Pic* pic, std::int16_t tool)
+        : brush_paint_scope(get_brush_engine(), pic, view->edit_owner(), tool)
     {
-        if (engine)
-            engine->begin_paint(pic, view->edit_owner(), tool);
     }
-    ~fill_paint_scope() noexcept(false)
-    {
-        if (!engine)
-            return;
-        if (std::uncaught_exceptions() > unwinding) {
-            try {
-                engine->end_paint();
-            } catch (...) {
-            }
-            return;
-        }
-        engine->end_paint();
-    }
-    fill_paint_scope(const fill_paint_scope&) = delete;
-    fill_paint_scope& operator=(const fill_paint_scope&) = delete;
-    BrushEngine* engine;
-    int unwinding = std::uncaught_exceptions();
 };
 
 }  // namespace

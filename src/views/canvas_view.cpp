@@ -192,6 +192,10 @@ void CanvasView::left_up(int x, int y, int keys)
 {
     if (route == press_route::script) {
         route = press_route::none;
+        // A script that stopped waiting meanwhile (another run resumed it)
+        // is not this press's to resume.
+        if (mouse_input_mode != 1)
+            return;
         mouse_input_mode = 0;
         mouse_input_prompt = "";
         // The script reads the status when it goes on.

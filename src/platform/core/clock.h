@@ -11,6 +11,16 @@ namespace platform {
 // Replaces the clock (an empty function restores the real one).
 void set_clock(std::function<std::uint32_t()> clock);
 
+// A local calendar date and time: year in full, month 1..12.
+struct local_date_time {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+// The local date and time now: the system's clock in its time zone, or the
+// one a test set.
+local_date_time local_now();
+// Replaces the local clock (an empty function restores the system's).
+void set_local_clock(std::function<local_date_time()> clock);
+
 }  // namespace platform
 
 std::uint32_t timeGetTime();

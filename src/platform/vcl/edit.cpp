@@ -484,6 +484,26 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner)
     height_ = 89;
 }
 
+void TMemo::append_line(const AnsiString& line)
+{
+    std::string text = text_;
+    if (!text.empty())
+        text += '\n';
+    text.append(line.c_str(), std::size_t(line.Length()));
+    SetText(AnsiString(text));
+}
+
+void TMemo::KeyDown(WORD& key, TShiftState shift)
+{
+    if (key == VK_TAB && WantTabs && !ReadOnly && !shift.Contains(ssCtrl)) {
+        TCustomControl::KeyDown(key, shift);
+        replace_selection("\t");
+        key = 0;
+        return;
+    }
+    TCustomEdit::KeyDown(key, shift);
+}
+
 int TMemo::LineCount() const { return int(std::count(text_.begin(), text_.end(), '\n')) + 1; }
 
 AnsiString TMemo::Line(int index) const

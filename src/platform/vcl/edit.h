@@ -89,6 +89,15 @@ public:
     // The lines as the text holds them (no line break after the last).
     int LineCount() const;
     AnsiString Line(int index) const;
+    // Appends the text as a new last line (the first line of an empty memo)
+    // and shows the end; the caret goes there.
+    void append_line(const AnsiString& line);
+
+    // Tab types a tab character instead of moving the focus.
+    bool WantTabs = false;
+
+protected:
+    void KeyDown(WORD& key, TShiftState shift) override;
 };
 
 namespace platform {

@@ -141,6 +141,8 @@ bool TForm::dialog_key(const MSG& msg)
         return true;
     }
     case VK_TAB:
+        if (auto* memo = dynamic_cast<TMemo*>(focused); memo && memo->WantTabs)
+            return false;
         select_next(!(GetKeyState(VK_SHIFT) & 0x8000));
         return true;
     default:

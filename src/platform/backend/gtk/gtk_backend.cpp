@@ -426,7 +426,25 @@ bool gtk_desktop::async_key_down(unsigned vk)
         unsigned bit = vk == vk_shift ? GDK_SHIFT_MASK : vk == vk_control ? GDK_CONTROL_MASK : GDK_MOD1_MASK;
         return (state & bit) != 0;
     }
-    return vk < vk_down_.size() && vk_down_[vk];
+    // A running script holds the event loop, so the keys it asks about have
+    // no events yet: the X server's key map says what is held now.
+    Display* display = GDK_IS_X11_DISPLAY(gdk_display_get_default())
+                           ? GDK_DISPLAY_XDISPLAY(gdk_display_get_default())
+                           : nullptr;
+    if (!display)
+        return vk < vk_down_.size() && vk_down_[vk];
+    char held[32] = {};
+    XQueryKeymap(display, held);
+    for (unsigned keycode = 8; keycode < 256; ++keycode) {
+        if (!(held[keycode / 8] & (1 << (keycode % 8))))
+            continue;
+        guint base = 0;
+        if (gdk_keymap_translate_keyboard_state(keymap_, keycode, GdkModifierType(0), 0, &base, nullptr, nullptr,
+                                                nullptr) &&
+            virtual_key(base, keycode, layout_from_xkb(xkb_layouts_, 0)) == vk)
+            return true;
+    }
+    return false;
 }
 
 void gtk_desktop::post(input_event e)

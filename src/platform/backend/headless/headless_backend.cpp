@@ -33,9 +33,16 @@ headless_backend::~headless_backend()
 {
     if (installed_) {
         set_clock({});
+        set_local_clock({});
         if (current_backend() == this)
             install_backend(nullptr);
     }
+}
+
+void headless_backend::set_local_time(int year, int month, int day, int hour, int minute, int second)
+{
+    const local_date_time time{year, month, day, hour, minute, second};
+    set_local_clock([time] { return time; });
 }
 
 void headless_backend::install(std::uint32_t start_ms)

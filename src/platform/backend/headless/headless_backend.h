@@ -145,6 +145,12 @@ public:
     rect_i virtual_screen() override;
     void set_virtual_screen(const rect_i& bounds) { virtual_screen_ = bounds; has_virtual_screen_ = true; }
     std::uint32_t now_ms() override { return now_; }
+    // The local date and time the program reads until the backend goes.
+    void set_local_time(int year, int month, int day, int hour, int minute, int second);
+    // A key held at this moment as GetAsyncKeyState sees it (virtual-key
+    // code), apart from the recorded key state.
+    void set_async_key(unsigned vk, bool down) { async_keys_[vk] = down; }
+    bool async_key_down(unsigned vk) override { return async_keys_.count(vk) && async_keys_[vk]; }
     bool pump(event_sink& sink, int wait_ms) override;
     void wake() override {}
     bool answer_modal(const modal_request& request, int& result) override;

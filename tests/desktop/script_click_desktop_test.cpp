@@ -1,0 +1,125 @@
+// A menu script that waits for a click, on the running program with real
+// input: the click goes to the script (a red dot, one undo step), not to
+// the brush; Escape over the canvas ends the wait with nothing drawn and
+// the brush paints again.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/vcl/bitmap.h"
+#include "platform/vcl/canvas.h"
+#include "platform/vcl/popup_menu.h"
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The menu bar's layout: captions with 8 pixels each side in 22-pixel
+// strip; a popup's rows are 22 pixels from 2 below its top, 8 for a
+// separator.
+constexpr int bar_height = 22, caption_padding = 8, popup_top = 2, popup_row = 22, popup_separator = 8;
+
+// The left edge and width of the script menu's caption in the bar, measured
+// with the controls' own font.
+void script_caption(int& left, int& width)
+{
+    const char* captions[] = {"ﾌｧｲﾙ(&F)", "編集(&E)", "ｲﾒｰｼﾞ(&I)", "ﾚｲﾔｰ(&L)", "選択範囲(&S)",
+                              "ﾋﾞｭｰ(&V)", "ｳｨﾝﾄﾞｳ(&W)", "ｽｸﾘﾌﾟﾄ"};
+    TBitmap measure;
+    measure.SetWidth(8);
+    measure.SetHeight(8);
+    left = 0;
+    for (const char* caption : captions) {
+        width = measure.Canvas()->TextWidth(platform::popup_caption_text(caption).c_str()) + 2 * caption_padding;
+        left += width;
+    }
+    left -= width;
+}
+
+bool red(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) < 60; }
+
+TEST(ScriptClickDesktop, AClickGoesToTheWaitingScriptAndEscapeEndsIt)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    const fs::path folder = fs::temp_directory_path() / ("fp_script_click_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "script/menu");
+    fs::create_directories(folder / "config");
+    const fs::path psd = folder / "white.psd";
+    ASSERT_EQ(run("convert -size 200x150 xc:white -depth 8 '" + psd.string() + "'"), 0);
+    // The brush tool is current.
+    std::ofstream(folder / "config/fp.cfg") << "n10001=2\n";
+    std::ofstream(folder / "script/menu/list.txt", std::ios::binary) << "click.fas dot #点を打つ\n";
+    std::ofstream(folder / "script/menu/click.fas", std::ios::binary)
+        << "void dot() {\n"
+           "  fp_canvas c = get_active_canvas();\n"
+           "  read_mouse_input(c, \"クリック\");\n"
+           "  if (get_mouse_input_status(c) == 1) {\n"
+           "    fp_point p = get_mouse_point(c);\n"
+           "    set_select_color(255, 0, 0);\n"
+           "    fill_ellipse(c, p.x - 15, p.y - 15, p.x + 15, p.y + 15);\n"
+           "  }\n"
+           "}\n";
+    {
+        program_run program(folder.string(), {psd.string()});
+        ASSERT_NE(program.window, 0ul) << "no window of the program";
+        ASSERT_TRUE(program.wait_for_title("white.psd")) << program.title();
+        const std::string window = std::to_string(program.window);
+        const client_area area = area_of(program.window);
+        screen_shot shot;
+        picture_place place;
+        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, 200, place); })) << "no picture";
+        const int x = place.screen_x(100.5), y = place.screen_y(75.5);
+        const int away = place.screen_x(125.5);
+
+        int caption_left = 0, caption_width = 0;
+        script_caption(caption_left, caption_width);
+        const std::string bar_x = std::to_string(area.x + caption_left + caption_width / 2);
+        const std::string bar_y = std::to_string(area.y + bar_height / 2);
+        const std::string item_x = std::to_string(area.x + caption_left + 30);
+        const std::string item_y = std::to_string(area.y + bar_height + popup_top + popup_separator + popup_row / 2);
+        const auto run_entry = [&] {
+            xdo("mousemove --sync " + bar_x + " " + bar_y + " click 1 sleep 0.5");
+            xdo("mousemove --sync " + item_x + " " + item_y + " sleep 0.2 click 1 sleep 0.3");
+        };
+
+        // The entry waits; the click on the picture is the script's.
+        run_entry();
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1");
+        EXPECT_TRUE(shot_until(shot, [&] { return red(shot.at(x, y)); }))
+            << std::hex << shot.at(x, y) << " at the click";
+        EXPECT_EQ(shot.at(away, y), 0xffffffu);
+        // One undo step takes the dot away: the brush painted nothing.
+        xdo("windowactivate --sync " + window + " key ctrl+z");
+        EXPECT_TRUE(shot_until(shot, [&] { return shot.at(x, y) == 0xffffff; }))
+            << std::hex << shot.at(x, y) << " after the undo";
+
+        // The entry again, then Escape over the canvas: nothing is drawn,
+        // and the next drag is the brush's.
+        run_entry();
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 key Escape sleep 0.5");
+        take_screen_shot(shot);
+        EXPECT_EQ(shot.at(x, y), 0xffffffu);
+        const int from = place.screen_x(40.5), to = place.screen_x(160.5), row = place.screen_y(110.5);
+        xdo("mousemove --sync " + std::to_string(from) + " " + std::to_string(row) + " mousedown 1");
+        for (int i = 1; i <= 10; ++i)
+            xdo("mousemove " + std::to_string(from + (to - from) * i / 10) + " " + std::to_string(row));
+        xdo("mouseup 1");
+        EXPECT_TRUE(shot_until(shot, [&] { return shot.at(place.screen_x(100.5), row) != 0xffffff; }))
+            << "the drag painted nothing";
+        EXPECT_EQ(shot.at(x, y), 0xffffffu);
+    }
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace desktop_test
