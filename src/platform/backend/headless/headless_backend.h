@@ -170,7 +170,6 @@ public:
         pointer_y_ = y;
         pointer_known_ = true;
     }
-    void set_async_key(unsigned vk, bool down) { async_keys_[vk] = down; }
     bool pointer_position(int& x, int& y) override
     {
         ++pointer_queries_;
@@ -178,7 +177,6 @@ public:
         y = pointer_y_;
         return pointer_known_;
     }
-    bool async_key_down(unsigned vk) override { return async_keys_.count(vk) && async_keys_[vk]; }
     int pointer_queries() const { return pointer_queries_; }
 
 private:
