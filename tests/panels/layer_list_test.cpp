@@ -80,6 +80,24 @@ protected:
             out += std::string(pic->layer_at(i)->name.c_str()) + " ";
         return out;
     }
+    // A press on the source title and moves onto the target title's point
+    // (5, y), through the screen: the class library's drag.
+    void press_and_drag(TLayerTitle* source, TLayerTitle* target, int y)
+    {
+        harness.down(source, 5, 5);
+        harness.run_pending();
+        harness.move(source, 5, 15);
+        harness.run_pending();
+        harness.move(target, 5, y);
+        harness.run_pending();
+    }
+    // A pixel of the list body as last drawn, at a title's point.
+    static COLORREF title_pixel(TLayerTitle* title, int x, int y)
+    {
+        TLayerCtrls* list = title->row->list;
+        const TPoint p = list->body->ScreenToClient(title->ClientToScreen(TPoint(x, y)));
+        return GetPixel(list->body->bitmap->Canvas()->Handle(), p.x, p.y);
+    }
     TForm* host = nullptr;
 };
 
@@ -304,18 +322,25 @@ TEST_F(LayerList, DraggingATitleMovesItsLayerInOneUndoStep)
         TLayerTitle* source = list->row_of_layer(pic->find_layer_by_name(c.from))->title;
         TLayerTitle* target = list->row_of_layer(pic->find_layer_by_name(c.onto))->title;
         const int records = pic->undo_list.size();
-        // The target's point in the source's coordinates.
-        const TPoint at = source->ScreenToClient(
-            target->ClientToScreen(TPoint(5, c.upper ? 2 : target->Height() - 3)));
-        source->on_left_down(5, 5, 0);
-        source->on_left_drag(at.x, at.y, 0);
+        const int y = c.upper ? 2 : target->Height() - 3;
+        press_and_drag(source, target, y);
+        EXPECT_EQ(source->drag_source, 1);
         if (target != source) {
             EXPECT_EQ(target->drop_mark, c.upper ? -1 : 1);
         }
-        source->on_left_up(at.x, at.y, 0);
+        // The red bar: rows 0..1 for the upper half, h - 3 .. h - 2 for the
+        // lower; the source draws none.
+        const int h = target->Height();
+        for (int row = 0; row < h; ++row) {
+            const bool bar = target != source && (c.upper ? row <= 1 : row >= h - 3 && row <= h - 2);
+            EXPECT_EQ(title_pixel(target, 40, row) == RGB(255, 0, 0), bar) << "row " << row;
+        }
+        harness.up(target, 5, y);
+        harness.run_pending();
         EXPECT_EQ(layer_order(pic), c.order);
         for (TLayerCtrl* row : list->rows)
             EXPECT_EQ(row->title->drop_mark, 0);
+        EXPECT_EQ(source->drag_source, 0);
         if (std::string(c.order) == "A B C ") {
             EXPECT_EQ(pic->undo_list.size(), records);
         } else {
@@ -325,7 +350,40 @@ TEST_F(LayerList, DraggingATitleMovesItsLayerInOneUndoStep)
             EXPECT_EQ(layer_order(pic), "A B C ");
         }
         delete list;
+        advance(1000);
     }
+}
+
+TEST_F(LayerList, AReleaseOverAnEyeOrEscapeMovesNothing)
+{
+    paint::Pic* pic = open_picture(200, 150, {"A", "B", "C"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerTitle* a = list->row_of_layer(pic->find_layer_by_name("A"))->title;
+    TLayerCtrl* c = list->row_of_layer(pic->find_layer_by_name("C"));
+    const int records = pic->undo_list.size();
+
+    press_and_drag(a, c->title, 2);
+    harness.move(c->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_EQ(c->title->drop_mark, 0);
+    harness.up(c->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_EQ(layer_order(pic), "A B C ");
+    EXPECT_TRUE(c->layer->visible);
+
+    advance(1000);
+    press_and_drag(a, c->title, 2);
+    harness.screen().key_down(VK_ESCAPE);
+    harness.screen().key_up(VK_ESCAPE);
+    harness.app().ProcessMessages();
+    EXPECT_EQ(c->title->drop_mark, 0);
+    EXPECT_EQ(a->drag_source, 0);
+    harness.up(c->title, 5, 2);
+    harness.run_pending();
+    EXPECT_EQ(layer_order(pic), "A B C ");
+    EXPECT_EQ(pic->undo_list.size(), records);
+    delete list;
 }
 
 TEST_F(LayerList, AFolderMovesWholeAndNotIntoItself)
@@ -339,17 +397,16 @@ TEST_F(LayerList, AFolderMovesWholeAndNotIntoItself)
     const std::string start = layer_order(pic);
     TLayerTitle* f = list->row_of_layer(folder)->title;
     TLayerTitle* member = list->row_of_layer(pic->find_layer_by_name("in"))->title;
-    TPoint at = f->ScreenToClient(member->ClientToScreen(TPoint(5, 2)));
-    f->on_left_down(5, 5, 0);
-    f->on_left_drag(at.x, at.y, 0);
-    f->on_left_up(at.x, at.y, 0);
+    press_and_drag(f, member, 2);
+    harness.up(member, 5, 2);
+    harness.run_pending();
     EXPECT_EQ(layer_order(pic), start);
 
+    advance(1000);
     TLayerTitle* a = list->row_of_layer(pic->find_layer_by_name("A"))->title;
-    at = f->ScreenToClient(a->ClientToScreen(TPoint(5, a->Height() - 3)));
-    f->on_left_down(5, 5, 0);
-    f->on_left_drag(at.x, at.y, 0);
-    f->on_left_up(at.x, at.y, 0);
+    press_and_drag(f, a, a->Height() - 3);
+    harness.up(a, 5, a->Height() - 3);
+    harness.run_pending();
     EXPECT_EQ(layer_order(pic), std::string(" in F A ").insert(0, pic->layer_at(0)->name.c_str()));
     EXPECT_TRUE(pic->layer_at(0)->is_folder_end());
 }
