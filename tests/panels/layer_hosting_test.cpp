@@ -20,6 +20,7 @@
 #include "panels/layer_panel_object.h"
 #include "panels/register_panels.h"
 #include "ui/hosted_panels.h"
+#include "ui/side_panels.h"
 #include "ui/window_manager.h"
 
 namespace layer_hosting_test {
@@ -58,6 +59,8 @@ protected:
         app_fixture::TearDown();
         paint::register_hosted_panel("layer", {});
         paint::register_hosted_panel("channel", {});
+        for (int id : {4097, 4098, 4099})
+            paint::unregister_control_creator(id);
     }
     paint::c_tool_window_set* windows() { return paint::get_tool_window_set(); }
     // The visible rows of the layer lists below a control.

@@ -14,6 +14,7 @@
 #include "panels/layer_list.h"
 #include "platform/gdi/raster.h"
 #include "platform/vcl/forms.h"
+#include "app/command_dispatch.h"
 
 namespace {
 
@@ -455,6 +456,31 @@ TEST_F(LayerList, MakingTheBottomLayerCurrentScrollsItIntoView)
     TLayerCtrl* row = list->row_of_layer(pic->layer_at(0));
     EXPECT_GE(row->Top(), 0);
     EXPECT_LE(row->Top() + row->Height(), list->body->Height());
+}
+
+TEST_F(LayerList, AnEyeClickAndAMoveAreSeparateUndoSteps)
+{
+    paint::Pic* pic = open_picture(200, 150, {"A", "B", "C"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerCtrl* c = list->row_of_layer(pic->find_layer_by_name("C"));
+    TLayerTitle* b = list->row_of_layer(pic->find_layer_by_name("B"))->title;
+    harness.down(c->eye, 4, 4);
+    harness.up(c->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_FALSE(c->layer->visible);
+    advance(1000);
+    press_and_drag(b, c->title, 2);
+    harness.up(c->title, 5, 2);
+    harness.run_pending();
+    EXPECT_EQ(layer_order(pic), "A C B ");
+    // The program's undo command takes back the move alone, then the eye.
+    paint::exec_cmd(0x8301);
+    EXPECT_EQ(layer_order(pic), "A B C ");
+    EXPECT_FALSE(c->layer->visible);
+    paint::exec_cmd(0x8301);
+    EXPECT_TRUE(c->layer->visible);
+    delete list;
 }
 
 }  // namespace
