@@ -3,6 +3,7 @@
 // follows pictures and their layer events.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,11 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic_listener.h"
+#include "image/blend/blend_key.h"
 #include "image/layer/layer_ops.h"
 #include "panels/layer_list.h"
 #include "platform/gdi/raster.h"
+#include "platform/user/window.h"
 #include "platform/vcl/forms.h"
 #include "app/command_dispatch.h"
 
@@ -480,6 +483,51 @@ TEST_F(LayerList, AnEyeClickAndAMoveAreSeparateUndoSteps)
     EXPECT_FALSE(c->layer->visible);
     paint::exec_cmd(0x8301);
     EXPECT_TRUE(c->layer->visible);
+    delete list;
+}
+
+TEST_F(LayerList, LayerEventsRepaintOnlyWhatTheyChange)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b"});
+    paint::Layer* a = pic->find_layer_by_name("a");
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    paint::c_layer_ops* ops = paint::get_layer_ops(pic);
+    const platform::surface_id surface = platform::window_surface_id(host->Handle());
+    // What reaches the screen: painting, the contexts let go as in idle,
+    // then one present.
+    auto show = [&] {
+        harness.run_pending();
+        TControlCanvas::free_all();
+        platform::present_windows();
+    };
+    auto presents_after = [&](const std::function<void()>& change) {
+        show();
+        const int before = harness.screen().surface(surface)->presents;
+        change();
+        show();
+        return harness.screen().surface(surface)->presents - before;
+    };
+    // The option row shows these; the list draws none of them.
+    EXPECT_EQ(presents_after([&] { ops->set_layer_opacity(a, 100); }), 0);
+    EXPECT_EQ(presents_after([&] { ops->set_layer_blend_mode(a, paint::blend_multiply, nullptr); }), 0);
+    EXPECT_EQ(presents_after([&] { ops->set_layer_protect(a, 1); }), 0);
+
+    // A rename and a new thumbnail redraw the body.
+    const TPoint origin = list->body->ClientToScreen(TPoint(0, 0));
+    const TPoint host_origin = host->ClientToScreen(TPoint(0, 0));
+    EXPECT_GE(presents_after([&] { ops->set_layer_name(a, "renamed"); }), 1);
+    const std::vector<platform::rect_i>& dirty = harness.screen().surface(surface)->last_dirty;
+    ASSERT_FALSE(dirty.empty());
+    EXPECT_LE(dirty[0].left, origin.x - host_origin.x);
+    EXPECT_LE(dirty[0].top, origin.y - host_origin.y);
+    EXPECT_GE(presents_after([&] { list->pic_ui.on_layer_thumbnail(a); }), 1);
+
+    // Clipping lays that row's parts out again: its eye moves to 7.
+    TLayerCtrl* row = list->row_of_layer(a);
+    EXPECT_EQ(row->eye->Left(), 1);
+    EXPECT_GE(presents_after([&] { ops->set_layer_clipping(a, 1); }), 1);
+    EXPECT_EQ(row->eye->Left(), 7);
     delete list;
 }
 
