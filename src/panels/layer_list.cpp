@@ -17,6 +17,7 @@
 #include "image/document/pic_thumbnails.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
+#include "platform/user/window.h"
 #include "ui/gdi_utils.h"
 
 namespace {
@@ -281,7 +282,11 @@ void TLayerCtrl::layout_parts()
     title->SetBounds(x, 1, w - x, h - 2);
 }
 
-void TLayerCtrl::on_paint() { paint_to(Canvas(), 0, 0); }
+void TLayerCtrl::CreateHandle()
+{
+    TWinControl2::CreateHandle();
+    set_window_see_through(Handle(), true);
+}
 
 void TLayerCtrl::paint_to(TCanvas* canvas, int x, int y)
 {

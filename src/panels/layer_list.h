@@ -88,10 +88,9 @@ public:
 
     // Places the eye, the thumbnail or folder button and the title.
     void layout_parts();
-    // The row's own window shows the same picture the body draws: the
-    // window system here does not show a parent's drawing through a child
-    // window that paints nothing.
-    void on_paint() override;
+    // The row's window draws nothing of its own: it shows what the scroll
+    // body drew under it, and the eye's own repaint over that.
+    void on_paint() override {}
     void paint_to(TCanvas* canvas, int x, int y) override;
 
     paint::Layer* layer = nullptr;
@@ -100,6 +99,9 @@ public:
     TVisibleButton* eye;
     TLayerThumbnail* thumbnail;
     TLayerFolderButton* folder_button;
+
+protected:
+    void CreateHandle() override;
 };
 
 class TLayerCtrls : public sgui::TFPScrollBox {

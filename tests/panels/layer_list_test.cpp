@@ -531,4 +531,38 @@ TEST_F(LayerList, LayerEventsRepaintOnlyWhatTheyChange)
     delete list;
 }
 
+TEST_F(LayerList, AnEyePressRepaintsItsRowWhereOnlyTheEyeDraws)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b", "c"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    const platform::surface_id surface = platform::window_surface_id(host->Handle());
+    auto show = [&] {
+        harness.run_pending();
+        TControlCanvas::free_all();
+        platform::present_windows();
+    };
+    show();
+    TLayerCtrl* row = list->row_of_layer(pic->find_layer_by_name("b"));
+    harness.down(row->eye, 4, 4);
+    harness.up(row->eye, 4, 4);
+    show();
+    EXPECT_FALSE(row->layer->visible);
+    // The row's window took the repaint, and only the row.
+    const std::vector<platform::rect_i>& dirty = harness.screen().surface(surface)->last_dirty;
+    ASSERT_EQ(dirty.size(), 1u);
+    const TPoint at = host->ScreenToClient(row->ClientToScreen(TPoint(0, 0)));
+    EXPECT_EQ(dirty[0].left, at.x);
+    EXPECT_EQ(dirty[0].top, at.y);
+    EXPECT_EQ(dirty[0].right - dirty[0].left, row->Width());
+    EXPECT_EQ(dirty[0].bottom - dirty[0].top, row->Height());
+    // The eye drew on the row's window; the rest shows the body's drawing.
+    const TPoint eye(row->eye->Left() + row->eye->Width() / 2, row->eye->Top() + row->eye->Height() / 2);
+    EXPECT_EQ(platform::read_window_pixel(row->Handle(), eye.x, eye.y), COLORREF(RGB(255, 255, 255)));
+    EXPECT_EQ(platform::read_window_pixel(row->Handle(), row->title->Left() + 20, 10), COLORREF(RGB(3, 2, 1)));
+    const TPoint title = host->ScreenToClient(row->title->ClientToScreen(TPoint(60, 10)));
+    EXPECT_EQ(harness.screen().presented_pixel(surface, title.x, title.y), COLORREF(RGB(255, 255, 255)));
+    delete list;
+}
+
 }  // namespace
