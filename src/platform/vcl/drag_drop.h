@@ -21,7 +21,7 @@ bool drag_mouse_message(TControl* control, TMessage& message);
 void begin_auto_drag(TControl* control, const TMessage& press);
 // A drag has begun (past its threshold) and not ended.
 bool drag_running();
-// Ends a running drag without a drop.
+// Ends the drag, pending or running, without a drop.
 void cancel_drag();
 // A control going away stops being the drag's source or target.
 void drag_forget(const TControl* control);

@@ -198,6 +198,25 @@ TEST_F(DragDrop, EscapeAndALostCaptureCancel)
     }
 }
 
+TEST_F(DragDrop, AModalFormEndsADragPendingFromADoubleClick)
+{
+    ui.down(source, 5, 5);
+    ui.up(source, 5, 5);
+    ui.down(source, 5, 5);
+    pump();
+    EXPECT_TRUE(source->Dragging());
+    auto* dialog = new TForm(&ui.app());
+    dialog->SetCaption("Dialog");
+    ui.screen().expect_modal("Dialog", mrOk);
+    dialog->ShowModal();
+    EXPECT_FALSE(source->Dragging());
+    ui.move(source, 40, 5);
+    ui.up(source, 40, 5);
+    pump();
+    EXPECT_EQ(log.find("start"), std::string::npos) << log;
+    delete dialog;
+}
+
 TEST_F(DragDrop, TargetsInOtherWindowsAndWindowedControls)
 {
     auto* other = new TForm(&ui.app());
