@@ -13,6 +13,8 @@
 #include "image/document/pic_listener.h"
 #include "image/blend/blend_key.h"
 #include "image/layer/layer_ops.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
 #include "panels/layer_list.h"
 #include "platform/gdi/raster.h"
 #include "platform/user/window.h"
@@ -28,8 +30,10 @@ public:
     ~layer_list_probe() override { pic->remove_listener(this); }
     void on_layer_moved(paint::Layer*) override { commands.push_back(pic->command_id); }
     void on_layer_changed(paint::Layer*, int) override { commands.push_back(pic->command_id); }
+    void on_undo_pushed() override { pushed.push_back(pic->command_id); }
     paint::Pic* pic;
     std::vector<int> commands;
+    std::vector<int> pushed;  // the command open at each undo record
 };
 
 class LayerList : public app_test::picture_app_fixture {
@@ -562,6 +566,54 @@ TEST_F(LayerList, AnEyePressRepaintsItsRowWhereOnlyTheEyeDraws)
     EXPECT_EQ(platform::read_window_pixel(row->Handle(), row->title->Left() + 20, 10), COLORREF(RGB(3, 2, 1)));
     const TPoint title = host->ScreenToClient(row->title->ClientToScreen(TPoint(60, 10)));
     EXPECT_EQ(harness.screen().presented_pixel(surface, title.x, title.y), COLORREF(RGB(255, 255, 255)));
+    delete list;
+}
+
+TEST_F(LayerList, ThumbnailPressesLoadTheLayersAlphaByModifier)
+{
+    // Layer "a" is opaque (200) at (1, 1), "b" at (5, 5); b's alpha is the
+    // selection before each press on a's thumbnail.
+    struct alpha_case {
+        const char* name;
+        bool alt, shift, ctrl;
+        int at_a, at_b;  // the selection afterwards at (1, 1) and (5, 5)
+        bool recorded;
+    };
+    const alpha_case cases[] = {
+        {"plain", false, false, false, 0, 255, false},
+        {"Alt replaces", true, false, false, 200, 0, true},
+        {"Alt+Shift takes the maximum", true, true, false, 200, 255, true},
+        {"Ctrl replaces", false, false, true, 200, 0, true},
+    };
+    paint::Pic* pic = open_picture(64, 64, {"a", "b"});
+    for (const char* name : {"a", "b"}) {
+        paint::Layer* layer = pic->find_layer_by_name(name);
+        paint::tile_record* tile = layer->base_tile(0, 0);
+        paint::get_tile_mgr()->alloc(tile);
+        paint::t_tile_w<64, 4> w(tile);
+        std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);
+        const int at = name[0] == 'a' ? 1 : 5;
+        unsigned char* p = w.pixels + (at * 64 + at) * 4;
+        p[3] = name[0] == 'a' ? 200 : 255;
+    }
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerThumbnail* thumbnail = list->row_of_layer(pic->find_layer_by_name("a"))->thumbnail;
+    for (const alpha_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pic->select_from_layer_alpha(pic->find_layer_by_name("b"), false);
+        layer_list_probe probe(pic);
+        const int records = pic->undo_list.size();
+        key_state[key_state_alt] = c.alt;
+        key_state[key_state_shift] = c.shift;
+        key_state[key_state_ctrl] = c.ctrl;
+        thumbnail->on_left_down(3, 3, 0);
+        key_state[key_state_alt] = key_state[key_state_shift] = key_state[key_state_ctrl] = 0;
+        EXPECT_EQ(pic->selection->at(1, 1), c.at_a);
+        EXPECT_EQ(pic->selection->at(5, 5), c.at_b);
+        EXPECT_EQ(pic->undo_list.size(), records + (c.recorded ? 1 : 0));
+        EXPECT_EQ(probe.pushed, c.recorded ? std::vector<int>{0x8612} : std::vector<int>{});
+    }
     delete list;
 }
 
