@@ -1,7 +1,9 @@
 // The layer list with 500 layers of a 2000 x 2000 picture in a 300-pixel
-// list: showing the picture the first time (rows made), a refresh (rows
-// reused) and a press on another title (the current layer changes, the
-// list rebuilds and scrolls, the body repaints).
+// list: showing the picture the first time (rows made, with the resident
+// memory they take), a refresh (rows reused), a press on another title (the
+// current layer changes, the list rebuilds and scrolls, the body repaints;
+// with the tiles the tree rebuild leaves to recomposite) and a press on an
+// eye (with the area it leaves to repaint).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -9,16 +11,21 @@
 #include <string>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "image/tiles/tile_grid.h"
 #include "panels/layer_list.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/program_folder.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
+#include "platform/user/window.h"
+#include "image/document/picture.h"
 #include "tests/support/test_services.h"
 
 namespace {
@@ -45,8 +52,13 @@ void with_layer_picture(const std::function<void(TForm*, Pic*)>& body)
         TMainForm* form = nullptr;
         application.CreateForm(form);
         auto* pic = new Pic(get_tile_mgr(), 2000, 2000);
-        for (int i = 0; i < bench_layers; ++i)
-            pic->set_current_layer(pic->new_layer(i, "layer"));
+        // Each layer holds one tile of pixels, a different one for each.
+        for (int i = 0; i < bench_layers; ++i) {
+            Layer* layer = pic->new_layer(i, "layer");
+            const int tile = i % (pic->tile_columns * pic->tile_rows);
+            get_tile_mgr()->alloc(layer->base_tile(tile % pic->tile_columns, tile / pic->tile_columns));
+            pic->set_current_layer(layer);
+        }
         get_app()->open_pictures.push_back(pic);
         auto* host = new TForm(&application);
         host->SetBounds(0, 0, 300, 400);
@@ -69,9 +81,35 @@ TLayerCtrls* make_list(TForm* host)
     return list;
 }
 
+// The process's resident memory in KiB.
+long resident_kib()
+{
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Tiles whose composite waits to be made again.
+int tiles_to_recomposite(Pic* pic)
+{
+    int dirty = 0;
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            dirty += pic->tile_info(c, r)->change_bits != 0;
+    return dirty;
+}
+
 void BM_LayerList_SetPictureFirstTime(benchmark::State& state)
 {
     with_layer_picture([&](TForm* host, Pic* pic) {
+        {
+            // What 500 rows keep: rows out of view are parked at zero size.
+            TLayerCtrls* list = make_list(host);
+            const long before = resident_kib();
+            list->set_picture(pic);
+            state.counters["rows_rss_kib"] = double(resident_kib() - before);
+            delete list;
+        }
         for (auto _ : state) {
             state.PauseTiming();
             TLayerCtrls* list = make_list(host);
@@ -102,6 +140,12 @@ void BM_LayerList_PressAnotherTitle(benchmark::State& state)
     with_layer_picture([&](TForm* host, Pic* pic) {
         TLayerCtrls* list = make_list(host);
         list->set_picture(pic);
+        // From a clean composite, one press: the tree rebuild of the
+        // relayout marks every layer's tiles.
+        pic->recomposite_dirty(3);
+        list->rows[1]->title->on_left_down(5, 5, 0);
+        state.counters["tiles_left"] = tiles_to_recomposite(pic);
+        state.counters["tiles"] = pic->tile_rows * pic->tile_columns;
         // The top two rows take turns, so every press changes the layer.
         int turn = 0;
         for (auto _ : state) {
@@ -114,5 +158,40 @@ void BM_LayerList_PressAnotherTitle(benchmark::State& state)
     });
 }
 BENCHMARK(BM_LayerList_PressAnotherTitle)->Unit(benchmark::kMicrosecond);
+
+void BM_LayerList_PressAnEye(benchmark::State& state)
+{
+    with_layer_picture([&](TForm* host, Pic* pic) {
+        TLayerCtrls* list = make_list(host);
+        list->set_picture(pic);
+        TLayerCtrl* row = list->rows[0];
+        // The area one press leaves to repaint: the windows of the list
+        // with an update region afterwards.
+        for (TWinControl* w : {static_cast<TWinControl*>(host), static_cast<TWinControl*>(list),
+                               static_cast<TWinControl*>(list->body), static_cast<TWinControl*>(row)})
+            UpdateWindow(w->Handle());
+        for (TLayerCtrl* r : list->rows)
+            if (r->HandleAllocated())
+                UpdateWindow(r->Handle());
+        row->eye->on_left_down(3, 3, 0);
+        long area = 0;
+        auto add_area = [&area](TWinControl* w) {
+            RECT r{};
+            if (w->HandleAllocated() && GetUpdateRect(w->Handle(), &r, FALSE))
+                area += long(r.right - r.left) * (r.bottom - r.top);
+        };
+        add_area(host);
+        add_area(list);
+        add_area(list->body);
+        for (TLayerCtrl* r : list->rows)
+            add_area(r);
+        state.counters["repaint_px"] = double(area);
+        state.counters["row_px"] = double(row->Width() * row->Height());
+        for (auto _ : state)
+            row->eye->on_left_down(3, 3, 0);
+        delete list;
+    });
+}
+BENCHMARK(BM_LayerList_PressAnEye)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include "foundation/key_state.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/settings_registry.h"
+#include "image/document/layer_placement.h"
 #include "image/document/pic.h"
 #include "image/document/pic_thumbnails.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
+#include "platform/user/window.h"
 #include "ui/gdi_utils.h"
 
 namespace {
@@ -39,6 +41,13 @@ TLayerTitle::TLayerTitle(TLayerCtrl* row) : TGraphicControl2(nullptr), row(row)
     SetParent(row);
     font_name = get_ui_string("layer_name_font_name", "MSゴシック");
     font_size = get_ui_int("layer_name_font_size", 9);
+    DragMode = dmAutomatic;
+    OnStartDrag = [this](TObject*) { drag_source = 1; };
+    OnEndDrag = [this](TObject*, TObject*, int, int) { drag_source = 0; };
+    OnDragOver = [this](TObject*, TObject* source, int, int y, TDragState state, bool& accept) {
+        drag_over(source, y, state, accept);
+    };
+    OnDragDrop = [this](TObject*, TObject* source, int, int y) { drag_drop(source, y); };
 }
 
 AnsiString TLayerTitle::title_text(paint::Layer* layer)
@@ -55,15 +64,8 @@ AnsiString TLayerTitle::title_text(paint::Layer* layer)
     return text;
 }
 
-void TLayerTitle::on_left_down(int x, int y, int)
+void TLayerTitle::on_left_down(int, int, int)
 {
-    // A drag whose button-up was lost with the capture leaves no mark.
-    if (over_)
-        row->list->repaint_body();
-    end_drag();
-    pressed_ = true;
-    press_x_ = x;
-    press_y_ = y;
     if (paint::Pic* pic = picture_of(row->layer))
         pic->set_current_layer(row->layer);
 }
@@ -74,84 +76,33 @@ void TLayerTitle::on_left_double_click(int, int, int)
         paint::layer_option_dialog(row->layer);
 }
 
-TLayerTitle* TLayerTitle::title_at(int x, int y, int& tx, int& ty)
+void TLayerTitle::drag_over(TObject* source, int y, TDragState state, bool& accept)
 {
-    const TPoint screen = ClientToScreen(TPoint(x, y));
-    for (TLayerCtrl* other : row->list->rows) {
-        if (!other->layer || !other->Visible() || other->Width() <= 0 || other->Height() <= 0)
-            continue;
-        TLayerTitle* title = other->title;
-        const TPoint p = title->ScreenToClient(screen);
-        if (p.x >= 0 && p.y >= 0 && p.x < title->Width() && p.y < title->Height()) {
-            tx = p.x;
-            ty = p.y;
-            return title;
-        }
-    }
-    return nullptr;
+    accept = dynamic_cast<TLayerTitle*>(source) != nullptr;
+    if (!accept)
+        return;
+    const int mark = state == dsDragLeave ? 0 : y < Height() / 2 ? -1 : 1;
+    if (mark == drop_mark)
+        return;
+    drop_mark = mark;
+    row->list->repaint_body();
 }
 
-void TLayerTitle::on_left_drag(int x, int y, int)
+void TLayerTitle::drag_drop(TObject* source, int y)
 {
-    if (!pressed_ || !row->layer)
+    auto* from = dynamic_cast<TLayerTitle*>(source);
+    if (!from)
         return;
-    drag_source = 1;
-    int tx = 0, ty = 0;
-    TLayerTitle* target = title_at(x, y, tx, ty);
-    bool changed = false;
-    if (over_ && over_ != target) {
-        changed |= over_->drop_mark != 0;
-        over_->drop_mark = 0;
-    }
-    over_ = target;
-    if (target) {
-        const int mark = ty < target->Height() / 2 ? -1 : 1;
-        changed |= target->drop_mark != mark;
-        target->drop_mark = mark;
-    }
-    if (changed)
-        row->list->repaint_body();
-}
-
-void TLayerTitle::end_drag()
-{
-    pressed_ = false;
-    drag_source = 0;
-    if (over_)
-        over_->drop_mark = 0;
-    over_ = nullptr;
-}
-
-void TLayerTitle::on_left_up(int x, int y, int)
-{
-    const bool dragging = drag_source != 0;
-    TLayerTitle* hovered = over_;
-    end_drag();
-    if (!dragging)
-        return;
-    int tx = 0, ty = 0;
-    TLayerTitle* target = title_at(x, y, tx, ty);
-    paint::Layer* source = row->layer;
-    paint::Pic* pic = picture_of(source);
-    if (hovered)
-        row->list->repaint_body();
-    if (!target || !target->row->layer || !pic || target->row->layer == source)
-        return;
-    paint::Layer* over = target->row->layer;
-    if (over->picture() != pic)
-        return;
-    paint::c_layer_ops* ops = paint::get_layer_ops(pic);
-    const int s = pic->layer_index(source), t = pic->layer_index(over);
-    if (!ops || s < 0 || t < 0)
-        return;
-    // move_layer takes the index the moved layer (a folder: its top) ends
-    // at, counted after it left the list.
-    const bool above = ty < target->Height() / 2;
-    const int to = above ? (s < t ? t : t + 1) : (s < t ? t - 1 : t);
-    if (to == s)
+    from->drag_source = 0;
+    paint::Layer* moved = from->row->layer;
+    paint::Pic* pic = picture_of(moved);
+    if (!pic)
         return;
     pic->begin_command(cmd_layer_move, nullptr);
-    ops->move_layer(source, to);
+    if (y < Height() / 2)
+        paint::move_layer_above(moved, row->layer);
+    else
+        paint::move_layer_below(moved, row->layer);
     pic->begin_command(0, nullptr);
 }
 
@@ -331,7 +282,11 @@ void TLayerCtrl::layout_parts()
     title->SetBounds(x, 1, w - x, h - 2);
 }
 
-void TLayerCtrl::on_paint() { paint_to(Canvas(), 0, 0); }
+void TLayerCtrl::CreateHandle()
+{
+    TWinControl2::CreateHandle();
+    set_window_see_through(Handle(), true);
+}
 
 void TLayerCtrl::paint_to(TCanvas* canvas, int x, int y)
 {

@@ -38,8 +38,6 @@ public:
 
     void on_left_down(int x, int y, int keys) override;
     void on_left_double_click(int x, int y, int keys) override;
-    void on_left_drag(int x, int y, int keys) override;
-    void on_left_up(int x, int y, int keys) override;
     void on_right_down(int x, int y, int keys) override;
     void on_paint() override {}
     void paint_at(TCanvas* canvas, int x, int y) override;
@@ -51,13 +49,10 @@ public:
     int font_size = 9;
 
 private:
-    // The title under a point given in this title's coordinates, with the
-    // point in that title's coordinates; null when none.
-    TLayerTitle* title_at(int x, int y, int& tx, int& ty);
-    void end_drag();
-    bool pressed_ = false;
-    int press_x_ = 0, press_y_ = 0;
-    TLayerTitle* over_ = nullptr;
+    // The class library's drag: a press on a title starts it, another
+    // title takes the drop.
+    void drag_over(TObject* source, int y, TDragState state, bool& accept);
+    void drag_drop(TObject* source, int y);
 };
 
 class TVisibleButton : public sgui::TGraphicControl2 {
@@ -93,10 +88,9 @@ public:
 
     // Places the eye, the thumbnail or folder button and the title.
     void layout_parts();
-    // The row's own window shows the same picture the body draws: the
-    // window system here does not show a parent's drawing through a child
-    // window that paints nothing.
-    void on_paint() override;
+    // The row's window draws nothing of its own: it shows what the scroll
+    // body drew under it, and the eye's own repaint over that.
+    void on_paint() override {}
     void paint_to(TCanvas* canvas, int x, int y) override;
 
     paint::Layer* layer = nullptr;
@@ -105,6 +99,9 @@ public:
     TVisibleButton* eye;
     TLayerThumbnail* thumbnail;
     TLayerFolderButton* folder_button;
+
+protected:
+    void CreateHandle() override;
 };
 
 class TLayerCtrls : public sgui::TFPScrollBox {

@@ -1,5 +1,6 @@
 #include "panels/register_panels.h"
 
+#include "panels/layer_hosting.h"
 #include "panels/layer_list.h"
 #include "panels/layer_rows.h"
 #include "ui/side_panels.h"
@@ -15,10 +16,8 @@ void register_layer_page_controls()
 
 void register_panels()
 {
-    // TODO: call register_layer_page_controls here. With the layer page on
-    // the side panel, the lasso half of the desktop fill program
-    // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;
-    // that has to be understood first.
+    register_layer_page_controls();
+    register_layer_panel_kinds();
 }
 
 }  // namespace paint

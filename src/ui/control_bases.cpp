@@ -3,6 +3,7 @@
 #include "foundation/debug_print.h"
 #include "foundation/services.h"
 #include "platform/user/ime.h"
+#include "platform/vcl/drag_drop.h"
 
 namespace sgui {
 
@@ -214,7 +215,17 @@ void TGraphicControl2::on_idle() {}
 
 void TGraphicControl2::WndProc(TMessage& m)
 {
+    // While the control is a drag's source the drag has its mouse: the
+    // slots hear nothing until the drag ends.
+    const bool dragged = platform::drag_takes(this, m.Msg);
     TGraphicControl::WndProc(m);
+    if (dragged) {
+        if (m.Msg == WM_LBUTTONUP)
+            left_down = false;
+        if (m.Msg == WM_RBUTTONUP)
+            right_down = false;
+        return;
+    }
     int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam), keys = int(m.WParam);
     switch (m.Msg) {
     case WM_WINDOWPOSCHANGED:

@@ -99,7 +99,11 @@ struct box {
 box black_box(const screen_shot& shot)
 {
     // The outline's edges are the only long straight runs of black beside
-    // white: text and icons have none of 60 pixels, the bare screen no white.
+    // white inside the canvas: text and icons have none of 60 pixels, the
+    // bare screen no white. The side panels' framed boxes (the layer page's
+    // blend list) have long black tops over white too, but no such sides:
+    // the sides fix the columns, and only tops and bottoms between them
+    // count.
     constexpr int run = 60;
     constexpr std::uint32_t white = 0xffffff;
     box b;
@@ -110,8 +114,10 @@ box black_box(const screen_shot& shot)
                 b.left = std::min(b.left, x), b.right = std::max(b.right, x);
             }
         }
+    if (b.right < 0)
+        return b;
     for (int y = 0; y < shot.height; ++y)
-        for (int x = 0, n = 0; x < shot.width; ++x) {
+        for (int x = b.left, n = 0; x <= b.right; ++x) {
             n = shot.at(x, y) == 0x000000 ? n + 1 : 0;
             if (n == run && (shot.at(x, y - 1) == white || shot.at(x, y + 1) == white)) {
                 b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);

@@ -3,6 +3,7 @@
 // follows pictures and their layer events.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,15 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic_listener.h"
+#include "image/blend/blend_key.h"
 #include "image/layer/layer_ops.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
 #include "panels/layer_list.h"
 #include "platform/gdi/raster.h"
+#include "platform/user/window.h"
 #include "platform/vcl/forms.h"
+#include "app/command_dispatch.h"
 
 namespace {
 
@@ -24,8 +30,10 @@ public:
     ~layer_list_probe() override { pic->remove_listener(this); }
     void on_layer_moved(paint::Layer*) override { commands.push_back(pic->command_id); }
     void on_layer_changed(paint::Layer*, int) override { commands.push_back(pic->command_id); }
+    void on_undo_pushed() override { pushed.push_back(pic->command_id); }
     paint::Pic* pic;
     std::vector<int> commands;
+    std::vector<int> pushed;  // the command open at each undo record
 };
 
 class LayerList : public app_test::picture_app_fixture {
@@ -79,6 +87,24 @@ protected:
         for (int i = 0; i < pic->layer_count(); ++i)
             out += std::string(pic->layer_at(i)->name.c_str()) + " ";
         return out;
+    }
+    // A press on the source title and moves onto the target title's point
+    // (5, y), through the screen: the class library's drag.
+    void press_and_drag(TLayerTitle* source, TLayerTitle* target, int y)
+    {
+        harness.down(source, 5, 5);
+        harness.run_pending();
+        harness.move(source, 5, 15);
+        harness.run_pending();
+        harness.move(target, 5, y);
+        harness.run_pending();
+    }
+    // A pixel of the list body as last drawn, at a title's point.
+    static COLORREF title_pixel(TLayerTitle* title, int x, int y)
+    {
+        TLayerCtrls* list = title->row->list;
+        const TPoint p = list->body->ScreenToClient(title->ClientToScreen(TPoint(x, y)));
+        return GetPixel(list->body->bitmap->Canvas()->Handle(), p.x, p.y);
     }
     TForm* host = nullptr;
 };
@@ -304,18 +330,25 @@ TEST_F(LayerList, DraggingATitleMovesItsLayerInOneUndoStep)
         TLayerTitle* source = list->row_of_layer(pic->find_layer_by_name(c.from))->title;
         TLayerTitle* target = list->row_of_layer(pic->find_layer_by_name(c.onto))->title;
         const int records = pic->undo_list.size();
-        // The target's point in the source's coordinates.
-        const TPoint at = source->ScreenToClient(
-            target->ClientToScreen(TPoint(5, c.upper ? 2 : target->Height() - 3)));
-        source->on_left_down(5, 5, 0);
-        source->on_left_drag(at.x, at.y, 0);
+        const int y = c.upper ? 2 : target->Height() - 3;
+        press_and_drag(source, target, y);
+        EXPECT_EQ(source->drag_source, 1);
         if (target != source) {
             EXPECT_EQ(target->drop_mark, c.upper ? -1 : 1);
         }
-        source->on_left_up(at.x, at.y, 0);
+        // The red bar: rows 0..1 for the upper half, h - 3 .. h - 2 for the
+        // lower; the source draws none.
+        const int h = target->Height();
+        for (int row = 0; row < h; ++row) {
+            const bool bar = target != source && (c.upper ? row <= 1 : row >= h - 3 && row <= h - 2);
+            EXPECT_EQ(title_pixel(target, 40, row) == RGB(255, 0, 0), bar) << "row " << row;
+        }
+        harness.up(target, 5, y);
+        harness.run_pending();
         EXPECT_EQ(layer_order(pic), c.order);
         for (TLayerCtrl* row : list->rows)
             EXPECT_EQ(row->title->drop_mark, 0);
+        EXPECT_EQ(source->drag_source, 0);
         if (std::string(c.order) == "A B C ") {
             EXPECT_EQ(pic->undo_list.size(), records);
         } else {
@@ -325,7 +358,40 @@ TEST_F(LayerList, DraggingATitleMovesItsLayerInOneUndoStep)
             EXPECT_EQ(layer_order(pic), "A B C ");
         }
         delete list;
+        advance(1000);
     }
+}
+
+TEST_F(LayerList, AReleaseOverAnEyeOrEscapeMovesNothing)
+{
+    paint::Pic* pic = open_picture(200, 150, {"A", "B", "C"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerTitle* a = list->row_of_layer(pic->find_layer_by_name("A"))->title;
+    TLayerCtrl* c = list->row_of_layer(pic->find_layer_by_name("C"));
+    const int records = pic->undo_list.size();
+
+    press_and_drag(a, c->title, 2);
+    harness.move(c->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_EQ(c->title->drop_mark, 0);
+    harness.up(c->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_EQ(layer_order(pic), "A B C ");
+    EXPECT_TRUE(c->layer->visible);
+
+    advance(1000);
+    press_and_drag(a, c->title, 2);
+    harness.screen().key_down(VK_ESCAPE);
+    harness.screen().key_up(VK_ESCAPE);
+    harness.app().ProcessMessages();
+    EXPECT_EQ(c->title->drop_mark, 0);
+    EXPECT_EQ(a->drag_source, 0);
+    harness.up(c->title, 5, 2);
+    harness.run_pending();
+    EXPECT_EQ(layer_order(pic), "A B C ");
+    EXPECT_EQ(pic->undo_list.size(), records);
+    delete list;
 }
 
 TEST_F(LayerList, AFolderMovesWholeAndNotIntoItself)
@@ -339,17 +405,16 @@ TEST_F(LayerList, AFolderMovesWholeAndNotIntoItself)
     const std::string start = layer_order(pic);
     TLayerTitle* f = list->row_of_layer(folder)->title;
     TLayerTitle* member = list->row_of_layer(pic->find_layer_by_name("in"))->title;
-    TPoint at = f->ScreenToClient(member->ClientToScreen(TPoint(5, 2)));
-    f->on_left_down(5, 5, 0);
-    f->on_left_drag(at.x, at.y, 0);
-    f->on_left_up(at.x, at.y, 0);
+    press_and_drag(f, member, 2);
+    harness.up(member, 5, 2);
+    harness.run_pending();
     EXPECT_EQ(layer_order(pic), start);
 
+    advance(1000);
     TLayerTitle* a = list->row_of_layer(pic->find_layer_by_name("A"))->title;
-    at = f->ScreenToClient(a->ClientToScreen(TPoint(5, a->Height() - 3)));
-    f->on_left_down(5, 5, 0);
-    f->on_left_drag(at.x, at.y, 0);
-    f->on_left_up(at.x, at.y, 0);
+    press_and_drag(f, a, a->Height() - 3);
+    harness.up(a, 5, a->Height() - 3);
+    harness.run_pending();
     EXPECT_EQ(layer_order(pic), std::string(" in F A ").insert(0, pic->layer_at(0)->name.c_str()));
     EXPECT_TRUE(pic->layer_at(0)->is_folder_end());
 }
@@ -398,6 +463,158 @@ TEST_F(LayerList, MakingTheBottomLayerCurrentScrollsItIntoView)
     TLayerCtrl* row = list->row_of_layer(pic->layer_at(0));
     EXPECT_GE(row->Top(), 0);
     EXPECT_LE(row->Top() + row->Height(), list->body->Height());
+}
+
+TEST_F(LayerList, AnEyeClickAndAMoveAreSeparateUndoSteps)
+{
+    paint::Pic* pic = open_picture(200, 150, {"A", "B", "C"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerCtrl* c = list->row_of_layer(pic->find_layer_by_name("C"));
+    TLayerTitle* b = list->row_of_layer(pic->find_layer_by_name("B"))->title;
+    harness.down(c->eye, 4, 4);
+    harness.up(c->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_FALSE(c->layer->visible);
+    advance(1000);
+    press_and_drag(b, c->title, 2);
+    harness.up(c->title, 5, 2);
+    harness.run_pending();
+    EXPECT_EQ(layer_order(pic), "A C B ");
+    // The program's undo command takes back the move alone, then the eye.
+    paint::exec_cmd(0x8301);
+    EXPECT_EQ(layer_order(pic), "A B C ");
+    EXPECT_FALSE(c->layer->visible);
+    paint::exec_cmd(0x8301);
+    EXPECT_TRUE(c->layer->visible);
+    delete list;
+}
+
+TEST_F(LayerList, LayerEventsRepaintOnlyWhatTheyChange)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b"});
+    paint::Layer* a = pic->find_layer_by_name("a");
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    paint::c_layer_ops* ops = paint::get_layer_ops(pic);
+    const platform::surface_id surface = platform::window_surface_id(host->Handle());
+    // What reaches the screen: painting, the contexts let go as in idle,
+    // then one present.
+    auto show = [&] {
+        harness.run_pending();
+        TControlCanvas::free_all();
+        platform::present_windows();
+    };
+    auto presents_after = [&](const std::function<void()>& change) {
+        show();
+        const int before = harness.screen().surface(surface)->presents;
+        change();
+        show();
+        return harness.screen().surface(surface)->presents - before;
+    };
+    // The option row shows these; the list draws none of them.
+    EXPECT_EQ(presents_after([&] { ops->set_layer_opacity(a, 100); }), 0);
+    EXPECT_EQ(presents_after([&] { ops->set_layer_blend_mode(a, paint::blend_multiply, nullptr); }), 0);
+    EXPECT_EQ(presents_after([&] { ops->set_layer_protect(a, 1); }), 0);
+
+    // A rename and a new thumbnail redraw the body.
+    const TPoint origin = list->body->ClientToScreen(TPoint(0, 0));
+    const TPoint host_origin = host->ClientToScreen(TPoint(0, 0));
+    EXPECT_GE(presents_after([&] { ops->set_layer_name(a, "renamed"); }), 1);
+    const std::vector<platform::rect_i>& dirty = harness.screen().surface(surface)->last_dirty;
+    ASSERT_FALSE(dirty.empty());
+    EXPECT_LE(dirty[0].left, origin.x - host_origin.x);
+    EXPECT_LE(dirty[0].top, origin.y - host_origin.y);
+    EXPECT_GE(presents_after([&] { list->pic_ui.on_layer_thumbnail(a); }), 1);
+
+    // Clipping lays that row's parts out again: its eye moves to 7.
+    TLayerCtrl* row = list->row_of_layer(a);
+    EXPECT_EQ(row->eye->Left(), 1);
+    EXPECT_GE(presents_after([&] { ops->set_layer_clipping(a, 1); }), 1);
+    EXPECT_EQ(row->eye->Left(), 7);
+    delete list;
+}
+
+TEST_F(LayerList, AnEyePressRepaintsItsRowWhereOnlyTheEyeDraws)
+{
+    paint::Pic* pic = open_picture(200, 150, {"a", "b", "c"});
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    const platform::surface_id surface = platform::window_surface_id(host->Handle());
+    auto show = [&] {
+        harness.run_pending();
+        TControlCanvas::free_all();
+        platform::present_windows();
+    };
+    show();
+    TLayerCtrl* row = list->row_of_layer(pic->find_layer_by_name("b"));
+    harness.down(row->eye, 4, 4);
+    harness.up(row->eye, 4, 4);
+    show();
+    EXPECT_FALSE(row->layer->visible);
+    // The row's window took the repaint, and only the row.
+    const std::vector<platform::rect_i>& dirty = harness.screen().surface(surface)->last_dirty;
+    ASSERT_EQ(dirty.size(), 1u);
+    const TPoint at = host->ScreenToClient(row->ClientToScreen(TPoint(0, 0)));
+    EXPECT_EQ(dirty[0].left, at.x);
+    EXPECT_EQ(dirty[0].top, at.y);
+    EXPECT_EQ(dirty[0].right - dirty[0].left, row->Width());
+    EXPECT_EQ(dirty[0].bottom - dirty[0].top, row->Height());
+    // The eye drew on the row's window; the rest shows the body's drawing.
+    const TPoint eye(row->eye->Left() + row->eye->Width() / 2, row->eye->Top() + row->eye->Height() / 2);
+    EXPECT_EQ(platform::read_window_pixel(row->Handle(), eye.x, eye.y), COLORREF(RGB(255, 255, 255)));
+    EXPECT_EQ(platform::read_window_pixel(row->Handle(), row->title->Left() + 20, 10), COLORREF(RGB(3, 2, 1)));
+    const TPoint title = host->ScreenToClient(row->title->ClientToScreen(TPoint(60, 10)));
+    EXPECT_EQ(harness.screen().presented_pixel(surface, title.x, title.y), COLORREF(RGB(255, 255, 255)));
+    delete list;
+}
+
+TEST_F(LayerList, ThumbnailPressesLoadTheLayersAlphaByModifier)
+{
+    // Layer "a" is opaque (200) at (1, 1), "b" at (5, 5); b's alpha is the
+    // selection before each press on a's thumbnail.
+    struct alpha_case {
+        const char* name;
+        bool alt, shift, ctrl;
+        int at_a, at_b;  // the selection afterwards at (1, 1) and (5, 5)
+        bool recorded;
+    };
+    const alpha_case cases[] = {
+        {"plain", false, false, false, 0, 255, false},
+        {"Alt replaces", true, false, false, 200, 0, true},
+        {"Alt+Shift takes the maximum", true, true, false, 200, 255, true},
+        {"Ctrl replaces", false, false, true, 200, 0, true},
+    };
+    paint::Pic* pic = open_picture(64, 64, {"a", "b"});
+    for (const char* name : {"a", "b"}) {
+        paint::Layer* layer = pic->find_layer_by_name(name);
+        paint::tile_record* tile = layer->base_tile(0, 0);
+        paint::get_tile_mgr()->alloc(tile);
+        paint::t_tile_w<64, 4> w(tile);
+        std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);
+        const int at = name[0] == 'a' ? 1 : 5;
+        unsigned char* p = w.pixels + (at * 64 + at) * 4;
+        p[3] = name[0] == 'a' ? 200 : 255;
+    }
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    TLayerThumbnail* thumbnail = list->row_of_layer(pic->find_layer_by_name("a"))->thumbnail;
+    for (const alpha_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pic->select_from_layer_alpha(pic->find_layer_by_name("b"), false);
+        layer_list_probe probe(pic);
+        const int records = pic->undo_list.size();
+        key_state[key_state_alt] = c.alt;
+        key_state[key_state_shift] = c.shift;
+        key_state[key_state_ctrl] = c.ctrl;
+        thumbnail->on_left_down(3, 3, 0);
+        key_state[key_state_alt] = key_state[key_state_shift] = key_state[key_state_ctrl] = 0;
+        EXPECT_EQ(pic->selection->at(1, 1), c.at_a);
+        EXPECT_EQ(pic->selection->at(5, 5), c.at_b);
+        EXPECT_EQ(pic->undo_list.size(), records + (c.recorded ? 1 : 0));
+        EXPECT_EQ(probe.pushed, c.recorded ? std::vector<int>{0x8612} : std::vector<int>{});
+    }
+    delete list;
 }
 
 }  // namespace

@@ -41,11 +41,28 @@ std::unique_ptr<gdi_bitmap> make_surface(int width, int height)
     return std::make_unique<gdi_bitmap>(std::max(0, width), std::max(0, height), 32, true);
 }
 
+// A see-through window's pixel that nothing has drawn: a colour no drawing
+// makes with a fourth byte that drawing leaves alone (the GDI writes only
+// the colour bytes), so any drawing turns the pixel solid.
+constexpr std::uint32_t unpainted_pixel = 0xA5030201u;
+
+void mark_unpainted(gdi_bitmap& surface, const RECT& area)
+{
+    const int left = std::max(0, int(area.left)), right = std::min(surface.width(), int(area.right));
+    const int top = std::max(0, int(area.top)), bottom = std::min(surface.height(), int(area.bottom));
+    for (int y = top; y < bottom; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(surface.row(y));
+        std::fill(row + left, row + std::max(left, right), unpainted_pixel);
+    }
+}
+
 // Resizes the surface keeping the pixels that stay inside; the contexts open
 // on it follow.
 void resize_surface(HWND hwnd)
 {
     auto fresh = make_surface(hwnd->width(), hwnd->height());
+    if (hwnd->see_through)
+        mark_unpainted(*fresh, RECT{0, 0, fresh->width(), fresh->height()});
     gdi_bitmap& old = *hwnd->surface;
     int w = std::min(old.width(), fresh->width()), h = std::min(old.height(), fresh->height());
     for (int y = 0; y < h; ++y)
@@ -61,9 +78,20 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
     RECT area{ox, oy, ox + s.width(), oy + s.height()}, cut;
     if (!IntersectRect(&cut, &area, &clip))
         return;
-    for (int y = cut.top; y < cut.bottom; ++y)
-        std::memcpy(out.row(y) + std::size_t(cut.left) * 4, s.row(y - oy) + std::size_t(cut.left - ox) * 4,
-                    std::size_t(cut.right - cut.left) * 4);
+    if (hwnd->see_through) {
+        // What the parent put in out shows where the window drew nothing.
+        for (int y = cut.top; y < cut.bottom; ++y) {
+            auto* to = reinterpret_cast<std::uint32_t*>(out.row(y)) + cut.left;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(s.row(y - oy)) + (cut.left - ox);
+            for (int x = 0; x < cut.right - cut.left; ++x)
+                if (from[x] != unpainted_pixel)
+                    to[x] = from[x];
+        }
+    } else {
+        for (int y = cut.top; y < cut.bottom; ++y)
+            std::memcpy(out.row(y) + std::size_t(cut.left) * 4, s.row(y - oy) + std::size_t(cut.left - ox) * 4,
+                        std::size_t(cut.right - cut.left) * 4);
+    }
     for (HWND child : hwnd->children)
         if (child->visible)
             compose_into(child, out, ox + child->rect.left, oy + child->rect.top, cut);
@@ -615,6 +643,16 @@ void set_window_proc(HWND hwnd, window_proc proc)
         hwnd->proc = std::move(proc);
 }
 
+void set_window_see_through(HWND hwnd, bool see_through)
+{
+    if (!IsWindow(hwnd) || hwnd->see_through == see_through)
+        return;
+    hwnd->see_through = see_through;
+    if (see_through)
+        mark_unpainted(*hwnd->surface, RECT{0, 0, hwnd->width(), hwnd->height()});
+    platform::mark_dirty(hwnd);
+}
+
 void set_window_background(HWND hwnd, bool has_background, COLORREF color)
 {
     if (!IsWindow(hwnd))
@@ -754,6 +792,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
     dc->clipped = true;
     dc->clip = update;
     bool erase = hwnd->erase;
+    // A see-through window starts its painting from nothing drawn.
+    if (hwnd->see_through)
+        mark_unpainted(*hwnd->surface, update);
     hwnd->update = RECT{};
     hwnd->erase = false;
     ++hwnd->paint_generation;

@@ -82,6 +82,12 @@ void* get_window_user_data(HWND hwnd);
 void set_window_user_data(HWND hwnd, void* data);
 void set_window_proc(HWND hwnd, window_proc proc);
 void set_window_background(HWND hwnd, bool has_background, COLORREF color);
+// A child window that neither erases nor paints its whole area: the screen
+// shows what its parent drew under it wherever the window has drawn
+// nothing since its last WM_PAINT began (as a window without background
+// and without painting shows the screen under it), and what it drew
+// elsewhere.
+void set_window_see_through(HWND hwnd, bool see_through);
 
 // Invalidation and painting.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);

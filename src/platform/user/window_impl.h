@@ -18,6 +18,7 @@ public:
     bool enabled = true;
     bool double_clicks = true;
     bool has_background = true;
+    bool see_through = false;           // shows its parent wherever it has not drawn
     COLORREF background = RGB(240, 240, 240);
     std::string class_name;
     std::string text;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/backend/backend.h"
+#include "platform/vcl/drag_drop.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/message_box.h"
 #include "platform/vcl/vcl_hooks.h"
@@ -51,6 +52,11 @@ bool TApplication::ProcessMessage(MSG& msg)
         return false;
     if (msg.message == WM_QUIT) {
         Terminated = true;
+        return true;
+    }
+    // Escape ends a running drag and goes no further.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && platform::drag_running()) {
+        platform::cancel_drag();
         return true;
     }
     bool handled = false;

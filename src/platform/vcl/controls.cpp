@@ -1,10 +1,12 @@
 #include "platform/vcl/controls.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/core/exception.h"
 #include "platform/gdi/raster.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/vcl/drag_drop.h"
 #include "platform/vcl/hint_window.h"
 #include "platform/vcl/screen.h"
 #include "platform/vcl/vcl_hooks.h"
@@ -57,6 +59,13 @@ namespace {
 
 int live_controls = 0;
 
+// The controls by their windows, for the drag's target search.
+std::unordered_map<HWND, TWinControl*>& controls_by_window()
+{
+    static std::unordered_map<HWND, TWinControl*> map;
+    return map;
+}
+
 }  // namespace
 
 int TControl::live_count() { return live_controls; }
@@ -68,6 +77,7 @@ TControl::~TControl()
     --live_controls;
     destroying_ = true;
     platform::hint_forget(this);
+    platform::drag_forget(this);
     if (parent_)
         parent_->RemoveControl(this);
 }
@@ -205,7 +215,17 @@ LRESULT TControl::Perform(UINT message, WPARAM wparam, LPARAM lparam)
     return m.Result;
 }
 
-void TControl::WndProc(TMessage& message) { Dispatch(message); }
+void TControl::WndProc(TMessage& message)
+{
+    // While this control is a drag's source, the drag has its mouse.
+    if (platform::drag_mouse_message(this, message))
+        return;
+    Dispatch(message);
+    // An automatic drag starts after the press has reached the handlers.
+    if ((message.Msg == WM_LBUTTONDOWN || message.Msg == WM_LBUTTONDBLCLK) && DragMode == dmAutomatic &&
+        !destroying_ && Enabled())
+        platform::begin_auto_drag(this, message);
+}
 
 void TControl::Dispatch(TMessage& m)
 {
@@ -385,6 +405,12 @@ void TWinControl::CreateParams(window_create& params)
     };
 }
 
+TWinControl* TWinControl::FromHandle(HWND handle)
+{
+    auto found = controls_by_window().find(handle);
+    return found == controls_by_window().end() ? nullptr : found->second;
+}
+
 HWND TWinControl::Handle()
 {
     if (!handle_)
@@ -404,6 +430,7 @@ void TWinControl::CreateHandle()
     if (!made)
         throw Exception("Error creating window");
     handle_ = made;
+    controls_by_window()[made] = this;
     for (TControl* c : std::vector<TControl*>(controls_))
         if (auto* w = dynamic_cast<TWinControl*>(c); w && !w->handle_)
             w->CreateHandle();
@@ -426,6 +453,8 @@ void TWinControl::MainWndProc(TMessage& m)
         platform::vcl_handle_exception(e);
     }
     if (m.Msg == WM_NCDESTROY) {
+        if (handle_)
+            controls_by_window().erase(handle_);
         handle_ = nullptr;
         mouse_control_ = nullptr;
     }

@@ -9,6 +9,16 @@
 // graphic child to that child (in the child's coordinates), and after a
 // button-down keeps sending them to it until the last button comes up; when
 // the parent loses the capture meanwhile the child gets WM_CAPTURECHANGED.
+//
+// Drag and drop between controls (drag_drop.cpp): a control whose DragMode
+// is automatic starts a drag on a left press, after the press (or double
+// click) has reached the control's own handlers. The drag begins once the
+// pointer has moved a few pixels; from then on the source's mouse messages
+// belong to the drag: the control under the pointer hears OnDragOver with
+// enter, move and leave and answers Accept, the cursor shows the drag or
+// the no-drop shape, and the release sends a leave and then OnDragDrop to
+// an accepting target. OnEndDrag tells the source how it ended. Escape or
+// a lost capture cancels.
 #pragma once
 
 #include <functional>
@@ -26,6 +36,17 @@ using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TSh
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TStartDragEvent = std::function<void(TObject* sender)>;
+using TDragOverEvent =
+    std::function<void(TObject* sender, TObject* source, int x, int y, TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+// The target is null when the drag was cancelled or nobody accepted it.
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
+// The cursors of a drag: over a target that accepts, and over anything else.
+constexpr int crDrag = -12, crNoDrop = -13;
 
 // The shift state of a mouse message's key flags (Alt from the key state).
 TShiftState shift_from_keys(WPARAM keys);
@@ -95,7 +116,32 @@ public:
     bool ShowHint = false;
     int Cursor = 0;
 
+    // Drag and drop between controls.
+    TDragMode DragMode = dmManual;
+    int DragCursor = crDrag;
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+    // Starts a drag from this control at once, or once the pointer has
+    // moved more than threshold pixels (-1: the default 5) from where it
+    // is now. Nothing while another drag runs.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // Ends this control's drag: a drop on the target under the pointer, or
+    // a cancel.
+    void EndDrag(bool drop);
+    // True from BeginDrag until the drag ends, while this is its source.
+    bool Dragging() const;
+
 protected:
+    // The drag's events; each calls its handler. DragOver accepts when
+    // there is an OnDragOver handler and it leaves accept set.
+    virtual void DoStartDrag();
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    friend struct drag_events;
+
     virtual void Click();
     virtual void DblClick();
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
@@ -134,6 +180,8 @@ public:
     void RemoveControl(TControl* control);
     // The topmost shown, enabled child (windowed or not) at a client point.
     TControl* ControlAtPos(const TPoint& p, bool allow_disabled = false) const;
+    // The control whose window this is, or null.
+    static TWinControl* FromHandle(HWND handle);
 
     void SetBounds(int left, int top, int width, int height) override;
     void SetVisible(bool visible) override;

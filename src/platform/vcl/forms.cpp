@@ -8,6 +8,7 @@
 #include "platform/user/system_metrics.h"
 #include "platform/user/window.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/drag_drop.h"
 #include "platform/vcl/edit.h"
 #include "platform/vcl/std_controls.h"
 
@@ -244,6 +245,9 @@ int TForm::ShowModal()
         throw Exception("Cannot make a visible window modal");
     if (!Application)
         throw Exception("no application");
+    // A modal form ends any drag: its source's mouse goes to the form now
+    // (a double click that opens a dialog leaves a drag pending).
+    platform::cancel_drag();
     if (platform::backend* b = platform::current_backend()) {
         platform::modal_request request;
         request.kind = platform::modal_request::form;

@@ -305,6 +305,58 @@ TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 35, 25), RGB(200, 100, 50));
 }
 
+TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
+{
+    window_create top;
+    top.bounds = RECT{0, 0, 100, 80};
+    top.visible = true;
+    top.background = RGB(9, 9, 9);
+    HWND w = create_window(top);
+    // The child paints one small square of its own and nothing else.
+    window_create child;
+    child.parent = w;
+    child.bounds = RECT{30, 20, 70, 60};
+    child.visible = true;
+    child.has_background = false;
+    child.proc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m != WM_PAINT)
+            return DefWindowProcA(h, m, wp, lp);
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT square{2, 2, 6, 6};
+        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
+        FillRect(dc, &square, brush);
+        DeleteObject(brush);
+        EndPaint(h, &ps);
+        return 0;
+    };
+    HWND c = create_window(child);
+    set_window_see_through(c, true);
+    drain();
+    const platform::surface_id s = platform::window_surface_id(w);
+    EXPECT_EQ(screen.presented_pixel(s, 33, 23), RGB(0, 0, 200));
+    EXPECT_EQ(screen.presented_pixel(s, 50, 40), RGB(9, 9, 9));
+
+    // The parent draws under the child: it shows there, the square stays.
+    HDC dc = GetDC(w);
+    RECT under{0, 0, 100, 80};
+    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
+    FillRect(dc, &under, red);
+    DeleteObject(red);
+    ReleaseDC(w, dc);
+    drain();
+    EXPECT_EQ(screen.presented_pixel(s, 50, 40), RGB(200, 0, 0));
+    EXPECT_EQ(screen.presented_pixel(s, 33, 23), RGB(0, 0, 200));
+
+    // Moved and grown, it still shows the parent around its square: there
+    // the parent's own repaint of the old place (its background).
+    SetWindowPos(c, nullptr, 10, 10, 60, 50, SWP_NOZORDER);
+    drain();
+    EXPECT_EQ(screen.presented_pixel(s, 13, 13), RGB(0, 0, 200));
+    EXPECT_EQ(screen.presented_pixel(s, 65, 55), RGB(9, 9, 9));
+    EXPECT_EQ(screen.presented_pixel(s, 15, 55), RGB(200, 0, 0));
+}
+
 TEST_F(QueueTest, LockWindowUpdate_HoldsPaintingOfTheWindowAndItsChildrenUntilTheLastUnlock)
 {
     HWND top = make_window(nullptr, RECT{0, 0, 40, 40});
