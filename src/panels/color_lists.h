@@ -5,26 +5,9 @@
 // shipped brush file).
 #pragma once
 
-#include <optional>
-#include <string_view>
-
-#include "foundation/geometry/color.h"
+#include "panels/color_line.h"
 #include "ui/control_bases.h"
 #include "ui/scroll_box.h"
-
-namespace paint {
-
-// One line of col.txt: a name up to the first "#" or "@", then six
-// hexadecimal digits ("#RRGGBB") or three decimal numbers ("@R G B", each
-// taken modulo 256). Nothing for a line that fails those rules, including
-// a number too long for an int.
-struct named_color {
-    AnsiString name;
-    Rgb color;
-};
-std::optional<named_color> parse_color_line(std::string_view line);
-
-}  // namespace paint
 
 // Every item: 18 pixels high, a white row (light blue when selected) with
 // its text after an 18-pixel square.
