@@ -15,6 +15,7 @@
 #include "panels/brush_presets.h"
 #include "panels/color_lists.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/hint_window.h"
 #include "support/debug_capture.h"
 #include "support/file_text.h"
 
@@ -179,6 +180,14 @@ TEST_F(ColorLists, SampleItemsApplyPresetsAndShippedFiles)
     EXPECT_EQ(item(62)->preset_text, paint::brush_preset_text(54));
     EXPECT_TRUE(item(2)->preset_text.IsEmpty());
     EXPECT_EQ(item(3)->Hint, "マジック境界　角");
+    // The tooltip shows the name once the pointer rests on the item.
+    harness.run_pending();
+    harness.move(item(3), 20, 5);
+    harness.run_pending();
+    harness.screen().advance(platform::hint_pause_ms + 50);
+    harness.run_pending();
+    EXPECT_EQ(platform::shown_hint(), "マジック境界　角");
+    platform::hint_cancel();
 
     item(1)->on_left_down(2, 2, 0);
     EXPECT_DOUBLE_EQ(param(1), 7.60362584434577);
