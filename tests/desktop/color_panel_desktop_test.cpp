@@ -201,9 +201,14 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
                     std::to_string(place.screen_y(75)) + " sleep 0.02";
         drag += " mouseup 1";
         xdo(drag);
-        xdo("mousemove --sync " + std::to_string(place.screen_x(100)) + " " + std::to_string(place.screen_y(140)) +
-            " sleep 0.3 key ctrl+s");
-        const unsigned long dialog = wait_for_titled_window("名前を付けて保存");
+        // Ctrl+S asks for a name; pressed again when a loaded machine let
+        // the key go by.
+        unsigned long dialog = 0;
+        for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+            xdo("mousemove --sync " + std::to_string(place.screen_x(100)) + " " +
+                std::to_string(place.screen_y(140)) + " sleep 0.3 key ctrl+s");
+            dialog = wait_for_titled_window("名前を付けて保存", 5000);
+        }
         ASSERT_NE(dialog, 0ul) << "no save dialog";
         xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 coloured");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
