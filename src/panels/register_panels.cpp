@@ -18,6 +18,7 @@ void register_panels()
 {
     register_layer_page_controls();
     register_layer_panel_kinds();
+    register_color_panels();
 }
 
 }  // namespace paint
