@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -65,12 +66,16 @@ bool find_dark(const screen_shot& shot, int x0, int y0, int w, int h, dark_box& 
 }
 
 // Dark pixels along one screen row inside a rectangle.
+// The longest run of dark pixels on row y: the square's width, whatever
+// else the window shows dark on that row (text, the side panels' pickers).
 int dark_run(const screen_shot& shot, int x0, int w, int y)
 {
-    int n = 0;
-    for (int x = x0; x < x0 + w; ++x)
-        n += dark_pixel(shot.at(x, y));
-    return n;
+    int longest = 0, run = 0;
+    for (int x = x0; x < x0 + w; ++x) {
+        run = dark_pixel(shot.at(x, y)) ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
 }
 
 TEST(TransformDesktop, ACtrlDragOfSeventyPixelsDoublesTheSquare)
