@@ -1,5 +1,7 @@
 #include "panels/register_panels.h"
 
+#include "panels/brush_pickers.h"
+#include "panels/brush_set_panel.h"
 #include "panels/layer_list.h"
 #include "panels/layer_rows.h"
 #include "ui/side_panels.h"
@@ -13,8 +15,15 @@ void register_layer_page_controls()
     register_control_creator(4099, [] { return new TLayerPanel2(nullptr); });
 }
 
+void register_brush_panels()
+{
+    register_brush_pickers();
+    register_control_creator(7682, [] { return new TBrushSetPanel(nullptr); });
+}
+
 void register_panels()
 {
+    register_brush_panels();
     // TODO: call register_layer_page_controls here. With the layer page on
     // the side panel, the lasso half of the desktop fill program
     // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;

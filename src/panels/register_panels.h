@@ -10,5 +10,8 @@ void register_panels();
 // The side panels' layer page: the layer list (control 4097), the option
 // row (4098) and the button row (4099).
 void register_layer_page_controls();
+// The brush pickers ("brush_bitmap", "texture_bitmap"), the brush-set panel
+// (control 7682) and the simple brush panels.
+void register_brush_panels();
 
 }  // namespace paint
