@@ -20,6 +20,7 @@ void register_panels()
     // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;
     // that has to be understood first.
     register_color_panels();
+    register_brush_param_controls();
 }
 
 }  // namespace paint
