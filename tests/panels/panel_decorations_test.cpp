@@ -8,6 +8,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/settings_registry.h"
 #include "panels/panel_decorations.h"
+#include "platform/gdi/raster.h"
 #include "platform/vcl/bitmap.h"
 #include "ui/check_box.h"
 #include "ui/menu_list.h"
