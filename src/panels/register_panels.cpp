@@ -4,6 +4,7 @@
 #include "panels/brush_set_panel.h"
 #include "panels/layer_list.h"
 #include "panels/layer_rows.h"
+#include "panels/simple_panel.h"
 #include "ui/side_panels.h"
 
 namespace paint {
@@ -19,6 +20,7 @@ void register_brush_panels()
 {
     register_brush_pickers();
     register_control_creator(7682, [] { return new TBrushSetPanel(nullptr); });
+    register_simple_panels();
 }
 
 void register_panels()
