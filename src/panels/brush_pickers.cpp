@@ -1,6 +1,8 @@
 #include "panels/brush_pickers.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/accessors.h"
 #include "app/paint_app.h"
@@ -41,25 +43,40 @@ void TPickerItem::paint_at(TCanvas* canvas, int x, int y)
     canvas->Brush()->SetStyle(bsSolid);
 }
 
-paint::BrushBitmapSource* TBrushBitmapItem::source() const
+namespace {
+
+// The manager's source at index, null without a manager or out of range.
+template <class Source>
+Source* source_at(std::vector<std::unique_ptr<Source>> paint::c_brush_mgr::*list, int index)
 {
     paint::c_brush_mgr* m = manager();
-    if (!m || index < 0 || index >= int(m->tip_sources.size()))
+    if (!m || index < 0 || index >= int((m->*list).size()))
         return nullptr;
-    return m->tip_sources[std::size_t(index)].get();
+    return (m->*list)[std::size_t(index)].get();
 }
 
-c_dib24* TBrushBitmapItem::thumbnail()
+template <class Source>
+c_dib24* thumbnail_of(Source* source)
 {
-    paint::BrushBitmapSource* s = source();
-    return s ? s->get_thumbnail() : nullptr;
+    return source ? source->get_thumbnail() : nullptr;
 }
 
-AnsiString TBrushBitmapItem::folder() const
+template <class Source>
+AnsiString folder_of(Source* source)
 {
-    paint::BrushBitmapSource* s = source();
-    return s ? s->folder : AnsiString();
+    return source ? source->folder : AnsiString();
 }
+
+}  // namespace
+
+paint::BrushBitmapSource* TBrushBitmapItem::source() const
+{
+    return source_at(&paint::c_brush_mgr::tip_sources, index);
+}
+
+c_dib24* TBrushBitmapItem::thumbnail() { return thumbnail_of(source()); }
+
+AnsiString TBrushBitmapItem::folder() const { return folder_of(source()); }
 
 bool TBrushBitmapItem::is_current() const
 {
@@ -74,25 +91,11 @@ void TBrushBitmapItem::on_left_down(int, int, int)
         brush->set_brush_bitmap_by_name(s->name, s->folder, true);
 }
 
-paint::c_texture_bitmap* TTextureItem::texture() const
-{
-    paint::c_brush_mgr* m = manager();
-    if (!m || index < 0 || index >= int(m->textures.size()))
-        return nullptr;
-    return m->textures[std::size_t(index)].get();
-}
+paint::c_texture_bitmap* TTextureItem::texture() const { return source_at(&paint::c_brush_mgr::textures, index); }
 
-c_dib24* TTextureItem::thumbnail()
-{
-    paint::c_texture_bitmap* t = texture();
-    return t ? t->get_thumbnail() : nullptr;
-}
+c_dib24* TTextureItem::thumbnail() { return thumbnail_of(texture()); }
 
-AnsiString TTextureItem::folder() const
-{
-    paint::c_texture_bitmap* t = texture();
-    return t ? t->folder : AnsiString();
-}
+AnsiString TTextureItem::folder() const { return folder_of(texture()); }
 
 bool TTextureItem::is_current() const
 {

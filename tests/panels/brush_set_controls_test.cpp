@@ -454,3 +454,66 @@ TEST_F(BrushSetControls, BrushSetPanelFitsItsWidth)
 }
 
 }  // namespace
+
+namespace {
+
+class BrushSetDamagedFiles : public app_test::app_fixture {};
+
+TEST_F(BrushSetDamagedFiles, ProgramStartsAndThePanelShowsAndAppliesWhatWasRead)
+{
+    struct damaged {
+        const char* fault;
+        std::string bytes;
+        const char* set_name;  // null: not checked
+    };
+    std::string noise;
+    for (int i = 0; i < 400; ++i)
+        noise += char((i * 151 + 7) % 256);
+    const damaged cases[] = {
+        {"bad number", "name=bad\r\nbrush[3].n100=three\r\nbrush[3].n2=abc\r\nbrush[3].n1=12\r\n", "bad"},
+        {"long name", "name=" + std::string(100000, 'x') + "\r\n", nullptr},
+        {"CP932 name", "name=\x92\xca\x8f\xed\r\n", "通常"},
+        {"cut UTF-8", "name=ab\xe3\x81", nullptr},
+        {"entry past the set", "name=far\r\nbrush[99].n2=5\r\n", "far"},
+        {"empty", "", ""},
+        {"random bytes", noise, nullptr},
+    };
+    for (const damaged& c : cases) {
+        SCOPED_TRACE(c.fault);
+        test::write_file(folder.config("brushset00.cfg"), c.bytes);
+        test::write_file(folder.config("brushset01.cfg"), "name=good\r\nbrush[0].n100=pen\r\nbrush[0].n1=7\r\n");
+        start();
+        ASSERT_NE(app(), nullptr);
+        auto* host = new TForm(&harness.app());
+        host->SetBounds(0, 0, 300, 300);
+        host->Show();
+        auto* panel = new TBrushSetPanel(host);
+        panel->SetParent(host);
+        panel->fit_width(200);
+        if (c.set_name) {
+            EXPECT_EQ(panel->list->rows[0]->brush_set->name, c.set_name);
+        }
+        if (std::string(c.fault) == "long name") {
+            EXPECT_EQ(panel->list->rows[0]->brush_set->name.Length(), 100000);
+        }
+        for (TBrushSetItem* row : panel->set->rows)
+            panel->set->select_item(row);
+        paint::c_brush* brush = paint::get_current_brush();
+        if (std::string(c.fault) == "bad number") {
+            panel->set->select_item(panel->set->rows[3]);
+            EXPECT_EQ(brush->name, "three");
+            EXPECT_EQ(brush->size, 12);
+        }
+        panel->list->select_row(panel->list->rows[1]);
+        panel->set->select_item(panel->set->rows[0]);
+        EXPECT_EQ(brush->name, "pen");
+        EXPECT_EQ(brush->size, 7);
+        delete host;
+        stop();
+        if (std::string(c.fault) == "entry past the set") {
+            EXPECT_NE(config_text("brushset00.cfg").find("brush[99].n2=5\r\n"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
