@@ -67,23 +67,32 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
         << "tool_box_form.form_left=" << box_left << "\ntool_box_form.form_top=" << box_top
         << "\ntool_box_form.size=3\ntool_box_form.vert=1\n"
         << "brush_set_form.closed=0\nbrush_set_form.form_left=" << set_left << "\nbrush_set_form.form_top="
-        << set_top << "\nbrush_set_form.form_width=220\nbrush_set_form.form_height=240\n";
+        << set_top << "\nbrush_set_form.form_width=220\nbrush_set_form.form_height=240\n"
+        // An image window wide enough for the whole picture beside its side panels.
+        << "fpform[0].left=0\nfpform[0].top=0\nfpform[0].width=890\nfpform[0].height=1000\n";
     std::ofstream(folder / "config" / "fp.cfg") << "n10001=3\n";
     const fs::path png = folder / "white.png";
     ASSERT_EQ(run("convert -size 400x300 xc:white '" + png.string() + "'"), 0);
 
     auto program = std::make_unique<program_run>(folder.string(), std::vector<std::string>{png.string()});
     ASSERT_NE(program->window, 0ul) << "no image window";
-    unsigned long box = 0, sets = 0;
+    // The brush-set window is large enough to pass for the image window:
+    // the image window is the largest.
+    unsigned long box = 0, sets = 0, image = 0;
     wait_until([&] {
+        int largest = 0;
         for (unsigned long window : visible_windows_of(program->pid)) {
             const client_area a = area_of(window);
             if (a.x == box_left && a.y == box_top)
                 box = window;
             if (a.x == set_left && a.y == set_top)
                 sets = window;
+            if (a.width * a.height > largest) {
+                largest = a.width * a.height;
+                image = window;
+            }
         }
-        return box && sets;
+        return box && sets && image != sets;
     });
     ASSERT_NE(box, 0ul) << "no tool box";
     ASSERT_NE(sets, 0ul) << "no brush-set window";
@@ -110,7 +119,7 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
 
     screen_shot shot;
     picture_place place;
-    ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area_of(program->window), 400, place); }))
+    ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area_of(image), 400, place); }))
         << "the picture never showed";
     const int y = 150;
     xdo("mousemove --sync " + std::to_string(place.screen_x(60)) + " " + std::to_string(place.screen_y(y)) +
@@ -153,6 +162,12 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
     };
     wait_until(row_is_empty);
     EXPECT_TRUE(row_is_empty()) << "the row still shows its name";
+    // A picture saved as PNG still counts as changed: closing asks, and
+    // Enter answers "save" again.
+    send_delete_request(image);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    xdo("key Return");
+    program->window = image;
     EXPECT_EQ(program->quit(), 0);
     const std::string written = read_text((folder / "config" / "brushset00.cfg").string());
     EXPECT_NE(written.find("brush[0].n100=\r\n"), std::string::npos) << written;
