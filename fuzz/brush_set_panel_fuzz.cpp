@@ -14,6 +14,7 @@
 #include "fuzz_input_file.h"
 #include "fuzz_services.h"
 #include "image/document/pic.h"
+#include "image/layer/layer.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/exception.h"
 #include "platform/core/program_folder.h"

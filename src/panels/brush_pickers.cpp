@@ -1,6 +1,7 @@
 #include "panels/brush_pickers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,10 @@ paint::c_brush_mgr* manager() { return paint::get_brush_mgr(); }
 
 // ---- cells ----
 
-TPickerItem::TPickerItem(TPickerGrid* grid, int index) : TGraphicControl2(grid), grid(grid), index(index)
+// Cells belong to the grid as its children, not as owned components: the
+// grid deletes them before its window goes, so their canvases let go of
+// their drawing objects while the window still takes them back.
+TPickerItem::TPickerItem(TPickerGrid* grid, int index) : TGraphicControl2(nullptr), grid(grid), index(index)
 {
     SetParent(grid);
     SetBounds(0, 0, grid->cell_size, grid->cell_size);
@@ -137,13 +141,18 @@ void TPickerGrid::relayout()
     const int parent_width = Parent() ? Parent()->ClientWidth() : Width();
     const int columns = std::max(1, parent_width / cell_size);
     const bool all = shown_folder == "all";
+    int shown = 0;
+    for (TPickerItem* cell : cells)
+        shown += all || cell->folder() == shown_folder;
+    content_height = (shown + columns - 1) / columns * cell_size;
+    scroll_y = std::clamp(scroll_y, 0, std::max(0, content_height - ClientHeight()));
     int column = 0, row = 0;
     for (TPickerItem* cell : cells) {
         if (!all && cell->folder() != shown_folder) {
             cell->SetVisible(false);
             continue;
         }
-        cell->SetBounds(column * cell_size, row * cell_size, cell_size, cell_size);
+        cell->SetBounds(column * cell_size, row * cell_size - scroll_y, cell_size, cell_size);
         cell->SetVisible(true);
         if (++column == columns) {
             column = 0;
@@ -153,11 +162,32 @@ void TPickerGrid::relayout()
     Invalidate();
 }
 
+void TPickerGrid::scroll_by(int pixels)
+{
+    const int before = scroll_y;
+    scroll_y += pixels;
+    relayout();
+    if (scroll_y != before)
+        repaint_cells();
+}
+
+void TPickerGrid::WndProc(TMessage& message)
+{
+    if (message.Msg == WM_MOUSEWHEEL) {
+        const int delta = std::int16_t(HIWORD(std::uintptr_t(message.WParam)));
+        scroll_by(-delta / 120 * cell_size);
+        message.Result = 0;
+        return;
+    }
+    TScrollBox2::WndProc(message);
+}
+
 void TPickerGrid::set_folder(const AnsiString& name)
 {
     if (name == shown_folder)
         return;
     shown_folder = name;
+    scroll_y = 0;
     relayout();
 }
 

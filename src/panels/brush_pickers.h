@@ -48,7 +48,8 @@ public:
 
     // Places the cells of the shown folder ("all": every cell) row by row
     // from (0, 0), as many per row as fit the parent's client width (at
-    // least one); the others are hidden.
+    // least one); the others are hidden. Rows scrolled past by the wheel
+    // sit above the top.
     virtual void relayout();
     // Bound to the resize event.
     virtual void on_resize_event() { relayout(); }
@@ -56,6 +57,11 @@ public:
     virtual void set_folder(const AnsiString& name);
     // Repaints the visible cells.
     void repaint_cells();
+    // Scrolls the rows by pixels (positive: down the list), kept between
+    // the top and the last row at the bottom.
+    void scroll_by(int pixels);
+    // The wheel scrolls a cell's height per notch.
+    void WndProc(TMessage& message) override;
 
     // The brush changes the grid follows.
     virtual void brush_changed(int code) = 0;
@@ -71,6 +77,8 @@ public:
     ptrvector<TPickerItem> cells;
     AnsiString shown_folder;
     const int cell_size;
+    int scroll_y = 0;
+    int content_height = 0;
     c_brush_ctrl_ui brush_ui{this};
 };
 

@@ -119,7 +119,10 @@ void TBrushSetRowBase::paint_row(const AnsiString& text, TColor background, TCol
     canvas->Brush()->SetStyle(bsSolid);
 }
 
-TBrushSetListItem::TBrushSetListItem(TBrushSetList* list) : TBrushSetRowBase(list), list(list) { SetParent(list); }
+// Rows are children of their control, not owned components: the control
+// deletes them before its window goes, so their canvases let go of their
+// drawing objects while the window still takes them back.
+TBrushSetListItem::TBrushSetListItem(TBrushSetList* list) : TBrushSetRowBase(nullptr), list(list) { SetParent(list); }
 
 void TBrushSetListItem::on_left_down(int, int y, int)
 {
@@ -172,7 +175,7 @@ void TBrushSetListItem::on_paint()
         paint_row(name, clWhite, clBlack);
 }
 
-TBrushSetItem::TBrushSetItem(TBrushSet* panel) : TBrushSetRowBase(panel), panel(panel) { SetParent(panel); }
+TBrushSetItem::TBrushSetItem(TBrushSet* panel) : TBrushSetRowBase(nullptr), panel(panel) { SetParent(panel); }
 
 void TBrushSetItem::on_left_down(int, int, int) { panel->select_item(this); }
 

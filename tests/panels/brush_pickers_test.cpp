@@ -143,6 +143,25 @@ TEST_F(BrushPickers, CellsAndMenuComeFromTheManagerAtConstruction)
     EXPECT_EQ(placed(picker), "0@0,0 1@32,0 2@64,0 3@0,32 4@32,32 ");
 }
 
+TEST_F(BrushPickers, WheelScrollsTheRowsWithinTheList)
+{
+    auto* picker = make<TBrushBitmapCtrl2>(40, "all");
+    picker->SetBounds(0, 0, 40, 20 + 70);  // two rows of five on view
+    harness.run_pending();
+    auto wheel = [&](int notches) {
+        picker->grid->Perform(WM_MOUSEWHEEL, WPARAM(std::uint16_t(std::int16_t(-120 * notches))) << 16, 0);
+    };
+    wheel(1);
+    EXPECT_EQ(placed(picker), "0@0,-32 1@0,0 2@0,32 3@0,64 4@0,96 ");
+    wheel(5);  // no further than the last row at the bottom
+    EXPECT_EQ(picker->grid->scroll_y, 160 - 70);
+    wheel(-9);
+    EXPECT_EQ(picker->grid->scroll_y, 0);
+    wheel(2);
+    picker->select_file("x");  // a new folder starts at the top
+    EXPECT_EQ(placed(picker), "2@0,0 3@0,32 ");
+}
+
 TEST_F(BrushPickers, CellCopiesItsThumbnailAndTheCurrentOneIsFramedRed)
 {
     auto* picker = make<TBrushBitmapCtrl2>(100, "/");
