@@ -4,13 +4,15 @@
 //     which should be only the visible cells'), and one relayout after a
 //     folder change;
 //   - applying a brush-set entry with the simple panel, every brush
-//     parameter control and a brush-set panel open (counter: notifications
-//     of every parameter, which should be one).
+//     parameter control and a brush-set panel open (counters: notifications
+//     of every parameter, which should be one, and paint messages against
+//     the windows painted, which should be equal).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -39,12 +41,24 @@ using namespace paint;
 
 constexpr int bench_tips = 500;
 
-void drain_messages()
+// Dispatches what is queued; counts the paint messages and the windows
+// they went to (equal counts: no window painted twice).
+struct paint_count {
+    int paints = 0;
+    std::set<HWND> windows;
+};
+
+void drain_messages(paint_count* count = nullptr)
 {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (count && msg.message == WM_PAINT) {
+            ++count->paints;
+            count->windows.insert(msg.hwnd);
+        }
         if (msg.message && msg.message != WM_QUIT)
             DispatchMessageA(&msg);
+    }
 }
 
 // Runs body with the program started in a folder of 500 tips (50 in each
@@ -166,10 +180,12 @@ void BM_BrushSet_SelectItemWithPanelsOpen(benchmark::State& state)
         all_params_counter counter;
         get_brush_mgr()->add_listener(&counter);
         int per_apply = 0;
+        paint_count painted;
         for (auto _ : state) {
             counter.count = 0;
+            painted = paint_count();
             sets->set->select_item(sets->set->rows[0]);
-            drain_messages();
+            drain_messages(&painted);
             per_apply = counter.count;
             state.PauseTiming();
             sets->set->select_item(sets->set->rows[1]);
@@ -177,6 +193,8 @@ void BM_BrushSet_SelectItemWithPanelsOpen(benchmark::State& state)
         }
         get_brush_mgr()->remove_listener(&counter);
         state.counters["notices_999"] = per_apply;
+        state.counters["paints"] = painted.paints;
+        state.counters["windows_painted"] = double(painted.windows.size());
     });
 }
 BENCHMARK(BM_BrushSet_SelectItemWithPanelsOpen)->Unit(benchmark::kMicrosecond)->MinTime(fp_bench::min_time(0.5));
