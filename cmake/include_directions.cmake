@@ -31,6 +31,8 @@ set(may_include_views ${engine} ui tools)
 set(may_include_formats ${engine})
 set(may_include_app ${engine} ui tools views formats)
 set(may_include_panels ${may_include_app} app)
+# The dialogs folder also holds the panel objects, built from the panels'
+# controls (its CMake library depends on the panels').
 set(may_include_dialogs ${may_include_app} app panels)
 set(may_include_script ${may_include_app} app)
 

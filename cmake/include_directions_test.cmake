@@ -16,6 +16,8 @@ set(cases
   "widgets/button.h|#include \"platform/core/clock.h\"|src/widgets/: a folder with no place in the include order"
   "brush/engine/stroke.cpp|#include \"image/document/pic.h\"|"
   "panels/layer_panel.cpp|#include \"app/app_main.h\"|"
+  "dialogs/set_panel_object.cpp|#include \"panels/set_list.h\"|"
+  "panels/set_list.cpp|#include \"dialogs/set_form.h\"|(panels may not include dialogs)"
   "views/canvas_view.cpp|#include \"tools/brush_tool.h\"|"
   "image/layer/layer.cpp|#include \"layer/layer_node.h\"|"
   "image/layer/layer.cpp|// #include of brush/ headers is not allowed here|"

@@ -8,6 +8,8 @@
 namespace paint {
 
 class AlphaChannel;
+class c_brush_set;
+class c_custom_brush;
 class Layer;
 class Pic;
 
@@ -17,5 +19,12 @@ extern int (*layer_option_dialog)(Layer* layer);
 extern int (*channel_option_dialog)(Pic* pic, AlphaChannel* channel);
 // The layer panel's thumbnail size for the owner window; the result.
 extern int (*layer_palette_option_dialog)(const AnsiString& owner_name);
+// The brush sets' dialogs: a set's name and tool, an entry's four texts
+// (offering default_name for an unnamed entry). 1 on OK, else 2; 2 while
+// no dialog is installed.
+extern int (*brush_set_dialog)(c_brush_set* set);
+extern int (*custom_brush_dialog)(c_custom_brush* entry, const AnsiString& default_name);
+int show_brush_set_dialog(c_brush_set* set);
+int show_custom_brush_dialog(c_custom_brush* entry, const AnsiString& default_name);
 
 }  // namespace paint

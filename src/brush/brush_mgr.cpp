@@ -376,7 +376,7 @@ void c_brush_mgr::load_brush_sets()
         user_sets.push_back(std::make_unique<c_brush_set>());
         c_brush_set* set = user_sets.back().get();
         try {
-            set->load(user_set_path(i));
+            set->load(user_set_path(i), true);
         } catch (const std::exception& e) {
             OutputDebugStringA(("brush set " + user_set_path(i) + " not read: " + e.what()).c_str());
         }
@@ -394,7 +394,7 @@ void c_brush_mgr::load_brush_sets()
         sample_sets.push_back(std::make_unique<c_brush_set>());
         c_brush_set* set = sample_sets.back().get();
         try {
-            set->load(path);
+            set->load(path, true);
         } catch (const std::exception& e) {
             OutputDebugStringA(("brush set " + path + " not read: " + e.what()).c_str());
         }

@@ -1,12 +1,13 @@
-// A brush set: thirty stored brushes under a name, kept in a configuration
-// file that holds every key it was read with, so keys this program does not
-// write (the set's "tool" text) go back unchanged.
+// A brush set: thirty stored brushes under a name and a tool text, kept in
+// a configuration file that holds every key it was read with, so keys this
+// program does not write (entries past the thirty) go back unchanged.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "brush/brush.h"
+#include "brush/brush_text_form.h"
 #include "foundation/settings/config_file.h"
 
 namespace paint {
@@ -30,12 +31,14 @@ public:
     c_brush_set& operator=(const c_brush_set&) = delete;
 
     // Reads the file (a missing one leaves the set as it is): "name",
-    // "tool" and every entry under "brush[" + i + "]".
-    void load(const AnsiString& path);
-    void load_brush(int i);
+    // "tool" and every entry under "brush[" + i + "]". A number that does
+    // not convert raises the conversion error, unless lenient: then that
+    // key keeps its value, a debug line names the file and the key, and
+    // reading goes on.
+    void load(const AnsiString& path, bool lenient = false);
+    void load_brush(int i, const bad_number_handler& bad_number = nullptr);
     void save_brush(int i);
-    // Writes "name" and every entry, then the file; "tool" is not written
-    // but a "tool" key that was read goes back unchanged.
+    // Writes "name", "tool" and every entry, then the file.
     void save(const AnsiString& path);
 
     AnsiString name;

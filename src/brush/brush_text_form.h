@@ -3,6 +3,8 @@
 // "brush[" + index + "]" in the brush configuration files).
 #pragma once
 
+#include <functional>
+
 #include "platform/core/ansi_string.h"
 
 namespace paint {
@@ -18,10 +20,16 @@ void save_brush_params(c_config_file& file, const AnsiString& prefix, const c_br
 // limited to their parameter's range, so a damaged or hand-made file cannot
 // give a brush sizes or counts the painting code does not expect. The dab
 // kernel is not re-picked; callers do that (set_blend_mode, assign).
-void load_brush_params(c_config_file& file, const AnsiString& prefix, c_brush& brush);
+// A number text that does not convert raises the conversion error, unless
+// bad_number is given: then that key keeps the brush's value, bad_number
+// hears the key and reading goes on.
+using bad_number_handler = std::function<void(const AnsiString& key)>;
+void load_brush_params(c_config_file& file, const AnsiString& prefix, c_brush& brush,
+                       const bad_number_handler& bad_number = nullptr);
 
 // The same plus the tip's and texture's file and folder names.
 void save_custom_brush_config(c_config_file& file, const AnsiString& prefix, const c_custom_brush& brush);
-void load_custom_brush_config(c_config_file& file, const AnsiString& prefix, c_custom_brush& brush);
+void load_custom_brush_config(c_config_file& file, const AnsiString& prefix, c_custom_brush& brush,
+                              const bad_number_handler& bad_number = nullptr);
 
 }  // namespace paint

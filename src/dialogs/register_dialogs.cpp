@@ -7,6 +7,8 @@
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "dialogs/color_panel_object.h"
+#include "dialogs/brush_set_forms.h"
+#include "dialogs/brush_set_panel_object.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
 #include "dialogs/name_option_forms.h"
@@ -95,6 +97,10 @@ void register_dialogs()
     layer_palette_option_dialog = run_layer_palette_option_dialog;
     // The colour panel of the colour window and of custom windows' "color" tab.
     register_color_panel();
+    // The brush sets' dialogs and panel object.
+    brush_set_dialog = run_brush_set_dialog;
+    custom_brush_dialog = run_custom_brush_dialog;
+    register_brush_set_panel_object();
 }
 
 }  // namespace paint

@@ -29,6 +29,16 @@ const glyph glyphs[] = {
             "kkkkkkkkkkkkkkmm", "kyyyyyyyyyyyykmm", "kyyyyyyyyyyyykmm", "kyyyyyyyyyyyykmm", "kyyyyyyyyyyyykmm",
             "kyyyyyyyyyyyykmm", "kyyyyyyyyyyyykmm", "kkkkkkkkkkkkkkmm", "mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm",
             "mmmmmmmmmmmmmmmm"}},
+    {"up_arrow",
+        {"mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm", "mmmmmmmkmmmmmmmm", "mmmmmmkkkmmmmmmm",
+            "mmmmmkkkkkmmmmmm", "mmmmkkkkkkkmmmmm", "mmmkkkkkkkkkmmmm", "mmkkkkkkkkkkkmmm", "mmmmmkkkkkmmmmmm",
+            "mmmmmkkkkkmmmmmm", "mmmmmkkkkkmmmmmm", "mmmmmkkkkkmmmmmm", "mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm",
+            "mmmmmmmmmmmmmmmm"}},
+    {"down_arrow",
+        {"mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm", "mmmmmkkkkkmmmmmm", "mmmmmkkkkkmmmmmm",
+            "mmmmmkkkkkmmmmmm", "mmmmmkkkkkmmmmmm", "mmkkkkkkkkkkkmmm", "mmmkkkkkkkkkmmmm", "mmmmkkkkkkkmmmmm",
+            "mmmmmkkkkkmmmmmm", "mmmmmmkkkmmmmmmm", "mmmmmmmkmmmmmmmm", "mmmmmmmmmmmmmmmm", "mmmmmmmmmmmmmmmm",
+            "mmmmmmmmmmmmmmmm"}},
 };
 
 TColor glyph_colour(char c)

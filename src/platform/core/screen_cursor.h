@@ -11,6 +11,7 @@ using cursor_id = int;
 constexpr cursor_id cursor_default = 0;
 constexpr cursor_id cursor_arrow = -2;
 constexpr cursor_id cursor_hourglass = -11;
+constexpr cursor_id cursor_drag = -12;
 
 cursor_id screen_cursor();
 void set_screen_cursor(cursor_id cursor);

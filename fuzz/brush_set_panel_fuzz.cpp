@@ -1,0 +1,90 @@
+// Feeds arbitrary bytes as a brush-set file: the set loader reads it, the
+// brush-set panel object shows it over a three-layer picture, every row is
+// applied, the popup is built and every item chosen, then the set is saved
+// and read again. Nothing of it may crash, whatever the file holds.
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "app/accessors.h"
+#include "app/paint_app.h"
+#include "app/root_form.h"
+#include "brush/brush_mgr.h"
+#include "dialogs/brush_set_panel_object.h"
+#include "fuzz_input_file.h"
+#include "fuzz_services.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/core/exception.h"
+#include "platform/core/program_folder.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+
+namespace {
+
+// The program, started once for the whole run in a temporary folder.
+struct fuzz_program {
+    fuzz_program()
+    {
+        install_fuzz_services();
+        screen.install();
+        folder = "/tmp/fp_fuzz_brush_set_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder + "/config");
+        platform::set_program_folder(folder.c_str());
+        application = new TApplication();
+        application->ShowMainForm = false;
+        application->CreateForm(form);
+        auto* pic = dynamic_cast<paint::Pic*>(paint::get_app()->new_image(64, 64, 72, "fuzz"));
+        if (pic) {
+            pic->layer_at(0)->name = "A";
+            pic->set_current_layer(pic->new_layer(1, "B"));
+            pic->new_layer(2, "C");
+        }
+        host = new TForm(application);
+        host->SetBounds(0, 0, 300, 300);
+        host->Show();
+    }
+    platform::headless_backend screen;
+    std::string folder;
+    TApplication* application = nullptr;
+    paint::TMainForm* form = nullptr;
+    TForm* host = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static fuzz_program* program = new fuzz_program();
+    paint::c_brush_mgr* manager = paint::get_brush_mgr();
+    if (!manager || manager->user_sets.empty())
+        return 0;
+    const std::string path = fuzz_input_file(".cfg", data, size);
+    auto loaded = std::make_unique<paint::c_brush_set>();
+    try {
+        loaded->load(AnsiString(path), true);
+    } catch (const Exception&) {
+        return 0;
+    }
+    std::swap(manager->user_sets[0], loaded);
+    {
+        TBrushCtrl2Object object;
+        object.Panel->SetParent(program->host);
+        object.BrushSet1->set_brush_set(manager->user_sets[0].get());
+        for (TBrushSetItem* row : object.BrushSet1->rows)
+            object.BrushSet1->select_item(row);
+        object.build_popup();
+        TMenuItem* root = object.PopupMenu1->Items;
+        for (int s = 0; s < root->Count(); ++s)
+            for (int e = 0; e < root->Items(s)->Count(); ++e)
+                root->Items(s)->Items(e)->Click();
+        object.BrushSet1->move_item_down();
+    }
+    const std::string saved = path + ".saved";
+    manager->user_sets[0]->save(AnsiString(saved));
+    paint::c_brush_set again;
+    again.load(AnsiString(saved), true);
+    std::swap(manager->user_sets[0], loaded);
+    return 0;
+}
