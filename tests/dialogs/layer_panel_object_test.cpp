@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
+#include "app/command_dispatch.h"
 #include "panels/layer_panel_object.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
