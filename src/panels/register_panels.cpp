@@ -2,6 +2,7 @@
 
 #include "panels/layer_list.h"
 #include "panels/layer_rows.h"
+#include "panels/tool_option_panel.h"
 #include "ui/side_panels.h"
 
 namespace paint {
@@ -15,6 +16,8 @@ void register_layer_page_controls()
 
 void register_panels()
 {
+    // The tool page: the tool option panel.
+    register_control_creator(7686, [] { return new TToolOptionPanel(); });
     // TODO: call register_layer_page_controls here. With the layer page on
     // the side panel, the lasso half of the desktop fill program
     // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;
