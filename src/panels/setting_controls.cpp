@@ -11,22 +11,22 @@ std::uint64_t bound_control_refreshes = 0;
 
 }  // namespace paint
 
-namespace {
-
-// The slider's idle refresh: the double setting of the tag, else the int
-// one, looked up again on every pass (a setting may be registered late).
-template <class Slider>
-void refresh_slider(Slider* slider)
+void follow_setting(sgui::TFPSlider* slider, paint::c_d_param** found_double, paint::c_i_param** found_int)
 {
     if (slider->left_down || !settings_registry)
         return;
-    slider->double_param = settings_registry->find_double_setting(slider->Tag);
-    slider->int_param = slider->double_param ? nullptr : settings_registry->find_int_setting(slider->Tag);
+    // Looked up on every pass: a setting may be registered late.
+    paint::c_d_param* d = settings_registry->find_double_setting(slider->Tag);
+    paint::c_i_param* i = d ? nullptr : settings_registry->find_int_setting(slider->Tag);
+    if (found_double)
+        *found_double = d;
+    if (found_int)
+        *found_int = i;
     double stored;
-    if (slider->double_param && slider->double_param->target)
-        stored = *slider->double_param->target;
-    else if (slider->int_param && slider->int_param->target)
-        stored = *slider->int_param->target;
+    if (d && d->target)
+        stored = *d->target;
+    else if (i && i->target)
+        stored = *i->target;
     else
         return;
     if (stored == slider->value)
@@ -37,7 +37,47 @@ void refresh_slider(Slider* slider)
         ++paint::bound_control_refreshes;
 }
 
+paint::c_b_param* follow_setting(sgui::TFPCheckBox* box)
+{
+    if (box->left_down || !settings_registry)
+        return nullptr;
+    paint::c_b_param* p = settings_registry->find_bool_setting(box->Tag);
+    if (!p || !p->target || *p->target == box->ticked)
+        return p;
+    box->set_checked(*p->target);
+    ++paint::bound_control_refreshes;
+    return p;
+}
+
+void follow_value(sgui::TMenuList* list, int value)
+{
+    if (list->value == value)
+        return;
+    list->set_value(value);
+    ++paint::bound_control_refreshes;
+}
+
+void follow_pattern(sgui::TMenuList* list, int id, paint::c_config_file::Item*& item)
+{
+    if (!item)
+        item = find_numbered_item(id);
+    if (!item || item->value == list->text)
+        return;
+    list->set_text(item->value);
+    ++paint::bound_control_refreshes;
+}
+
+namespace {
+
+const char* const no_pattern = "なし";
+
 }  // namespace
+
+void add_pattern_items(sgui::TMenuList* list)
+{
+    list->add_item(no_pattern, 0);
+    list->add_item("ﾌﾞﾗｼﾃｸｽﾁｬ", 0);
+}
 
 void bind_check_box(sgui::TFPCheckBox* box, int id)
 {
@@ -56,63 +96,35 @@ void bind_check_box(sgui::TFPCheckBox* box, int id)
 
 TParamSlider::TParamSlider() : TFPSlider(nullptr) { paint::register_graphic_control(this); }
 TParamSlider::~TParamSlider() { paint::unregister_graphic_control(this); }
-void TParamSlider::on_idle() { refresh_slider(this); }
+void TParamSlider::on_idle() { follow_setting(this, &double_param, &int_param); }
 
 TParamSlider2::TParamSlider2() : TFPSlider(nullptr) { paint::register_graphic_control(this); }
 TParamSlider2::~TParamSlider2() { paint::unregister_graphic_control(this); }
-void TParamSlider2::on_idle() { refresh_slider(this); }
+void TParamSlider2::on_idle() { follow_setting(this, &double_param, &int_param); }
 
 TParamCheckBox::TParamCheckBox() : TFPCheckBox(nullptr) { paint::register_graphic_control(this); }
 TParamCheckBox::~TParamCheckBox() { paint::unregister_graphic_control(this); }
 
 void TParamCheckBox::on_idle()
 {
-    if (left_down || !settings_registry)
-        return;
-    bool_param = settings_registry->find_bool_setting(Tag);
-    if (!bool_param || !bool_param->target || *bool_param->target == ticked)
-        return;
-    set_checked(*bool_param->target);
-    ++paint::bound_control_refreshes;
+    if (paint::c_b_param* p = follow_setting(this))
+        bool_param = p;
 }
 
 TParamMenuList::TParamMenuList() : TMenuList(nullptr) { paint::register_win_control(this); }
 TParamMenuList::~TParamMenuList() { paint::unregister_win_control(this); }
 
-namespace {
-
-const char* const no_pattern = "なし";
-const char* const brush_texture_pattern = "ﾌﾞﾗｼﾃｸｽﾁｬ";
-
-// Shows a value from the idle pass: the caption of its first item, or the
-// previous caption when no item carries it.
-void show_value(sgui::TMenuList* list, int value)
-{
-    if (list->value == value)
-        return;
-    list->set_value(value);
-    ++paint::bound_control_refreshes;
-}
-
-}  // namespace
-
 template <int Id>
 t_pattern_list<Id>::t_pattern_list()
 {
-    this->add_item(no_pattern, 0);
-    this->add_item(brush_texture_pattern, 0);
+    add_pattern_items(this);
     this->set_text(get_numbered_string(Id, no_pattern));
 }
 
 template <int Id>
 void t_pattern_list<Id>::on_idle()
 {
-    if (!item)
-        item = find_numbered_item(Id);
-    if (!item || item->value == this->text)
-        return;
-    this->set_text(item->value);
-    ++paint::bound_control_refreshes;
+    follow_pattern(this, Id, item);
 }
 
 template <int Id>
@@ -137,7 +149,7 @@ template <int Id>
 void t_setting_value_list<Id>::on_idle()
 {
     if (int* bound = variable())
-        show_value(this, *bound);
+        follow_value(this, *bound);
 }
 
 template <int Id>
@@ -187,7 +199,7 @@ TSpuitTargetList::TSpuitTargetList()
     add_item(english_ui_flag ? "screen" : "スクリーン", 4);
 }
 
-void TSpuitTargetList::on_idle() { show_value(this, paint::spuit_target); }
+void TSpuitTargetList::on_idle() { follow_value(this, paint::spuit_target); }
 
 void TSpuitTargetList::on_select() { paint::spuit_target = value; }
 

@@ -35,6 +35,23 @@ extern std::uint64_t bound_control_refreshes;
 // caption and its value as the tick. An unknown id sets the tag only.
 void bind_check_box(sgui::TFPCheckBox* box, int id);
 
+// The idle refreshes, shared with every control bound the same way (the
+// tool option objects' plain sliders, boxes and lists follow by them too).
+// None writes back or calls a change handler; each counts its repaints.
+// A slider shows the double setting of its tag, else the int one, unless
+// the left button is held on it; the settings found are given back.
+void follow_setting(sgui::TFPSlider* slider, paint::c_d_param** found_double = nullptr,
+                    paint::c_i_param** found_int = nullptr);
+// A check box shows the bool setting of its tag unless it is held.
+paint::c_b_param* follow_setting(sgui::TFPCheckBox* box);
+// A list takes the value (and the caption of its first item with it).
+void follow_value(sgui::TMenuList* list, int value);
+// A pattern list shows the text of "n" + id in fp.cfg once that key exists;
+// item keeps the entry from the pass that found it.
+void follow_pattern(sgui::TMenuList* list, int id, paint::c_config_file::Item*& item);
+// The two pattern captions, both of value 0.
+void add_pattern_items(sgui::TMenuList* list);
+
 class TParamSlider : public sgui::TFPSlider {
 public:
     TParamSlider();
