@@ -10,6 +10,7 @@
 #include "dialogs/name_option_forms.h"
 #include "dialogs/option_form.h"
 #include "dialogs/save_web_form.h"
+#include "dialogs/small_panel_objects.h"
 #include "dialogs/tool_option_objects.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
@@ -116,6 +117,7 @@ void register_dialogs()
     layer_palette_option_dialog = run_layer_palette_option_dialog;
     // The tool option window's panels, made with the tool data.
     register_tool_option_objects();
+    register_small_panel_objects();
 }
 
 }  // namespace paint
