@@ -22,6 +22,8 @@ void register_panels()
     // the side panel, the lasso half of the desktop fill program
     // (tests/desktop/fill_program_test.cpp) no longer fills its whole loop;
     // that has to be understood first.
+    register_color_panels();
+    register_brush_param_controls();
 }
 
 }  // namespace paint

@@ -3,6 +3,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/settings_registry.h"
 #include "ui/check_box.h"
+#include "ui/menu_list.h"
 #include "ui/slider.h"
 
 namespace sgui {
@@ -28,6 +29,30 @@ void bind_param(TFPSlider* slider, int id)
             slider->set_value(*d->target);
     }
     slider->Invalidate();
+}
+
+void bind_param(TFPCheckBox* box, int id)
+{
+    if (!box)
+        return;
+    box->Tag = id;
+    if (!settings_registry)
+        return;
+    if (const paint::c_b_param* p = settings_registry->find_bool_setting(id)) {
+        set_caption(box, p->name);
+        set_checked(box, p->target ? *p->target : p->default_value);
+    }
+}
+
+void bind_param(TMenuList* list, int id)
+{
+    if (!list)
+        return;
+    list->Tag = id;
+    if (!settings_registry)
+        return;
+    if (const paint::c_s_param* p = settings_registry->find_string_setting(id))
+        list->set_text(p->target ? *p->target : p->default_value);
 }
 
 void set_caption(TFPCheckBox* box, const AnsiString& text)

@@ -11,12 +11,17 @@ namespace sgui {
 
 class TFPSlider;
 class TFPCheckBox;
+class TMenuList;
 
 // Tag := id. An int setting gives steps of 1, its name, range, display
 // maximum and current value; a double setting its name, range, display
 // maximum and value. An id not registered changes nothing else; without a
 // slider or a settings registry nothing is done.
 void bind_param(TFPSlider* slider, int id);
+// Tag := id; a boolean setting gives the box its name and value.
+void bind_param(TFPCheckBox* box, int id);
+// Tag := id; a string setting selects the item captioned with its text.
+void bind_param(TMenuList* list, int id);
 
 // Store and paint at once.
 void set_caption(TFPCheckBox* box, const AnsiString& text);
