@@ -559,16 +559,6 @@ void CanvasView::tool_up(int x, int y, int keys)
     stroke_tool = 0;
 }
 
-// ---- vector-layer editing ----
-// TODO: the vector-layer editor takes these presses once it exists; the
-// routing above already gives it a whole press.
-
-void CanvasView::vector_down(int, int, int) {}
-void CanvasView::vector_move(int, int, int) {}
-void CanvasView::vector_up(int, int, int) {}
-void CanvasView::vector_key_down(int) {}
-void CanvasView::vector_hover(int, int) {}
-
 void CanvasView::move_tile_props(int dx, int dy)
 {
     if (!pic)

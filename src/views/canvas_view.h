@@ -18,6 +18,11 @@
 #include "views/key_down_ctrls.h"
 #include "views/pic_view.h"
 
+namespace vec {
+class Path;
+class c_path_item;
+}  // namespace vec
+
 namespace paint {
 
 class TCUI;
@@ -138,6 +143,41 @@ public:
     // A panel-layout guide line from a script, in picture coordinates.
     void add_koma_guide_line(double x0, double y0, double x1, double y1);
 
+    // ---- vector-layer editing (vector_edit.cpp) ----
+    // What a press on a selected stroke's outline took hold of.
+    struct vector_grab {
+        c_pen_points* stroke = nullptr;
+        vec::Path* path = nullptr;
+        vec::c_path_item* node = nullptr;
+        bool in_handle = false;
+        bool out_handle = false;
+        bool anchor = false;
+    };
+    // The first anchor, or in-handle then out-handle, of a selected stroke's
+    // node inside the view rectangle; empty when none.
+    vector_grab hit_anchors(int left, int top, int right, int bottom);
+    vector_grab hit_handles(int left, int top, int right, int bottom);
+    // The outline's box in view pixels widened by 40: with reset, it and the
+    // square of 40 around the pointer become the selection bounds; without,
+    // the bounds grow by it.
+    void invalidate_path_bounds(const vec::Path& path, bool reset);
+    void draw_overlays(c_dib24_base* buffer) override;
+    void draw_path_handles(c_dib24_base* buffer, const vec::Path& path);
+    void draw_stroke_points(c_dib24_base* buffer, const c_pen_points* stroke);
+    // Whether the newest stroke of the current layer continues the join
+    // candidate (or the stroke before it).
+    bool should_join_strokes();
+    // Replaces the newest stroke and the one it continues by one stroke
+    // drawn through their merged points.
+    void join_strokes();
+    // Splits the outline of the current layer's stroke nearest to the
+    // picture point at its nearest point; nothing for a stroke without one.
+    void insert_stroke_node(Pos2d p);
+    // Strokes leave their layer by erasing, joining, undo and layer
+    // deletion, and are freed with their records: every stroke the view
+    // keeps is dropped once its layer no longer lists it.
+    void forget_gone_strokes();
+
     void render_idle(int* budget, bool* done) override;
     void repaint() override { invalidate(); }
 
@@ -214,6 +254,12 @@ public:
     std::uint8_t vector_drag = 0;
     c_pen_points* highlighted_object = nullptr;
     ptrvector<c_pen_points> selected_strokes;  // not owned
+    std::uint8_t handles_hidden = 0;
+    vector_grab grab;
+    double grab_pressure = 0;
+    std::int32_t press_lag = 0;
+    double select_distance = 0;  // picture pixels
+    double select_bounds[4] = {0, 0, 0, 0};  // left, right, top, bottom; view pixels
     AnsiString stroke_plugin;       // the plug-in that claimed the stroke's tool
     AnsiString stroke_plugin_tool;  // that tool's plug-in name
     owned_ptrvector<c_ges_data> gestures;

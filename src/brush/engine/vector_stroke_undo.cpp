@@ -1,6 +1,7 @@
 #include "brush/engine/vector_stroke_undo.h"
 
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/vector_transform.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/undo/history_kinds.h"
@@ -100,6 +101,7 @@ void register_vector_stroke_undo_kinds()
     register_undo_kind(undo_kind_redo_vec_brush, {check_redo_vec_brush, apply_redo_vec_brush});
     register_undo_kind(undo_kind_vec_brush_transform, {check_vec_brush_transform, apply_vec_brush_transform});
     set_paint_stroke_handler({check_paint_stroke, apply_paint_stroke});
+    register_vector_transform_undo_kind();
 }
 
 }  // namespace paint

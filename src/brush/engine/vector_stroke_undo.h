@@ -8,7 +8,7 @@
 
 namespace paint {
 
-// Installs the history's handlers of kinds 32, 33 and 34 and of paint
+// Installs the history's handlers of kinds 32 to 35 and of paint
 // records that hold a stroke. The brush engine does so when it is built.
 void register_vector_stroke_undo_kinds();
 

@@ -5,9 +5,12 @@
 // dropped with the redo list) deletes them; applying hands them on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "image/undo/undo_data.h"
+#include "image/vector/stroke_brush.h"
+#include "image/vector/vec_path.h"
 
 namespace paint {
 
@@ -18,6 +21,7 @@ enum vector_record_kind : std::uint8_t {
     undo_kind_vec_brush = 32,            // c_undo_vec_brush: removes the stroke
     undo_kind_redo_vec_brush = 33,       // c_redo_vec_brush: draws it again
     undo_kind_vec_brush_transform = 34,  // c_undo_vec_brush_transform
+    undo_kind_vec_transform3 = 35,       // c_undo_vec_transform3
 };
 
 // The stroke is in the layer; the record never deletes it.
@@ -50,6 +54,19 @@ public:
     Layer* layer;
     std::unique_ptr<c_pen_points> former;  // until applied
     c_pen_points* stroke;  // in the layer; not owned
+};
+
+// The outline, brush and colour a stroke of the layer had before it was
+// re-painted or reshaped; applying gives them back and keeps the ones it
+// replaced in the reverse record.
+class c_undo_vec_transform3 : public UndoData {
+public:
+    c_undo_vec_transform3() { kind = undo_kind_vec_transform3; }
+    Layer* layer = nullptr;
+    c_pen_points* stroke = nullptr;  // in the layer; not owned
+    std::unique_ptr<vec::Path> path;  // until applied
+    std::unique_ptr<i_stroke_brush> brush;  // until applied
+    std::int16_t color[3] = {0, 0, 0};  // blue, green, red, 16-bit
 };
 
 // Takes every occurrence of the stroke out of the layer's strokes, detaches

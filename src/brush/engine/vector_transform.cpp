@@ -1,0 +1,89 @@
+#include "brush/engine/vector_transform.h"
+
+#include <memory>
+
+#include "brush/engine/brush_engine.h"
+#include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/undo/undo_dispatch.h"
+#include "image/vector/pen_points.h"
+#include "image/vector/vec_object.h"
+#include "platform/core/exception.h"
+
+namespace paint {
+
+namespace {
+
+constexpr int command_transform_stroke = 36900;
+
+bool stroke_in_listed_layer(Pic& doc, Layer* layer, c_pen_points* stroke)
+{
+    return layer && stroke && doc.layer_index(layer) >= 0 && layer->strokes.index_of(stroke) >= 0;
+}
+
+void check_transform3(Pic& doc, UndoData& record)
+{
+    auto& transform = static_cast<c_undo_vec_transform3&>(record);
+    if (!get_brush_engine() || !transform.path || !stroke_in_listed_layer(doc, transform.layer, transform.stroke))
+        throw Exception("error", "history.transform3_stroke_gone");
+}
+
+UndoData* apply_transform3(Pic& doc, UndoData& record)
+{
+    auto& transform = static_cast<c_undo_vec_transform3&>(record);
+    // The stroke takes the record's path and brush: the record lets go of
+    // them first, so nothing is freed twice.
+    vec::Path* path = transform.path.release();
+    i_stroke_brush* brush = transform.brush.release();
+    return transform_vector_stroke(&doc, transform.layer, transform.stroke, path, brush, transform.color);
+}
+
+}  // namespace
+
+c_undo_vec_transform3* transform_vector_stroke(Pic* pic, Layer* layer, c_pen_points* stroke, vec::Path* path,
+    i_stroke_brush* brush, const std::int16_t color[3])
+{
+    std::unique_ptr<vec::Path> new_path(path);
+    std::unique_ptr<i_stroke_brush> new_brush(brush);
+    BrushEngine* engine = get_brush_engine();
+    if (!pic || !engine || !stroke_in_listed_layer(*pic, layer, stroke))
+        throw Exception("error", "vector.transform_stroke_gone");
+    if (c_vec_object* object = stroke->object) {
+        stroke->object = nullptr;
+        layer->detach_object(object);
+        delete object;
+    }
+    auto record = std::make_unique<c_undo_vec_transform3>();
+    record->layer = layer;
+    record->stroke = stroke;
+    record->path = std::move(stroke->path);
+    record->brush = std::move(stroke->brush);
+    for (int k = 0; k < 3; ++k) {
+        record->color[k] = stroke->color[k];
+        stroke->color[k] = color[k];
+    }
+    stroke->path = std::move(new_path);
+    stroke->brush = std::move(new_brush);
+    pic->set_current_layer(layer);
+    stroke->object = dynamic_cast<c_vec_object*>(engine->draw_pen_path(pic, nullptr, stroke));
+    // The curve points follow the new outline, so that hit tests see it.
+    stroke->build_segments();
+    pic->commit_and_recomposite();
+    return record.release();
+}
+
+void transform_vector_stroke_with_undo(Pic* pic, Layer* layer, c_pen_points* stroke, vec::Path* path,
+    i_stroke_brush* brush, const std::int16_t color[3])
+{
+    std::unique_ptr<UndoData> record(transform_vector_stroke(pic, layer, stroke, path, brush, color));
+    pic->begin_command(command_transform_stroke, nullptr);
+    struct close_command {
+        Pic* doc;
+        ~close_command() { doc->begin_command(0, nullptr); }
+    } close{pic};
+    pic->push_undo(record.release());
+}
+
+void register_vector_transform_undo_kind() { register_undo_kind(undo_kind_vec_transform3, {check_transform3, apply_transform3}); }
+
+}  // namespace paint
