@@ -216,7 +216,7 @@ TTextCtrlObject::TTextCtrlObject()
     ComboBox1->SetStyle(csDropDownList);
     ComboBox1->TabStop = false;
     CheckBox1->Hide();
-    bind_check_box(CheckBox3, 30510);
+    sgui::bind_param(CheckBox3, 30510);
     ComboBox1->OnDropDown = [this](TObject*) {
         TStringList* items = ComboBox1->Items();
         items->Clear();

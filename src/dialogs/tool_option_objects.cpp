@@ -25,7 +25,7 @@ void c_option_bindings::slider(sgui::TFPSlider* control, int id)
 
 void c_option_bindings::check(sgui::TFPCheckBox* control, int id)
 {
-    bind_check_box(control, id);
+    sgui::bind_param(control, id);
     checks_.push_back(control);
 }
 

@@ -16,7 +16,8 @@ void register_layer_page_controls()
 
 void register_panels()
 {
-    // The tool page: the tool option panel.
+    // The tool page: the tool panel and the tool option panel.
+    register_control_creator(7685, [] { return new TToolPanel(); });
     register_control_creator(7686, [] { return new TToolOptionPanel(); });
     // TODO: call register_layer_page_controls here. With the layer page on
     // the side panel, the lasso half of the desktop fill program

@@ -4,6 +4,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/settings/settings_registry.h"
 #include "tools/tool_data.h"
+#include "ui/setting_binders.h"
 
 namespace paint {
 
@@ -79,21 +80,6 @@ void add_pattern_items(sgui::TMenuList* list)
     list->add_item("ﾌﾞﾗｼﾃｸｽﾁｬ", 0);
 }
 
-void bind_check_box(sgui::TFPCheckBox* box, int id)
-{
-    if (!box)
-        return;
-    box->Tag = id;
-    if (!settings_registry)
-        return;
-    if (const paint::c_b_param* p = settings_registry->find_bool_setting(id)) {
-        box->caption = p->name;
-        if (p->target)
-            box->ticked = *p->target;
-    }
-    box->Invalidate();
-}
-
 TParamSlider::TParamSlider() : TFPSlider(nullptr) { paint::register_graphic_control(this); }
 TParamSlider::~TParamSlider() { paint::unregister_graphic_control(this); }
 void TParamSlider::on_idle() { follow_setting(this, &double_param, &int_param); }
@@ -167,7 +153,7 @@ t_target_list<Id>::t_target_list()
     this->value = -1;
     this->add_item("レイヤー", 0);
     this->add_item("チャンネル", 1);
-    this->bind_param(Id);
+    sgui::bind_param(this, Id);  // for an int setting: the tag only
     if (int* bound = this->variable())
         this->set_value(*bound);
 }

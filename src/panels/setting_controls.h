@@ -31,10 +31,6 @@ extern std::uint64_t bound_control_refreshes;
 
 }  // namespace paint
 
-// A check box bound to the bool setting id: Tag := id, its name as the
-// caption and its value as the tick. An unknown id sets the tag only.
-void bind_check_box(sgui::TFPCheckBox* box, int id);
-
 // The idle refreshes, shared with every control bound the same way (the
 // tool option objects' plain sliders, boxes and lists follow by them too).
 // None writes back or calls a change handler; each counts its repaints.
@@ -87,8 +83,6 @@ class TParamMenuList : public sgui::TMenuList {
 public:
     TParamMenuList();
     ~TParamMenuList() override;
-    // TMenuList::bind_param for an int setting: records the id as the tag.
-    void bind_param(int id) { Tag = id; }
 };
 
 // A pattern list: "なし" and "ﾌﾞﾗｼﾃｸｽﾁｬ", both of value 0, so it works by

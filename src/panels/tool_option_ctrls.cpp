@@ -27,7 +27,7 @@ TParamCheckBox* TToolOptionCtrl::add_check_box(int id)
 {
     auto* box = new TParamCheckBox();
     box->SetParent(this);
-    bind_check_box(box, id);
+    sgui::bind_param(box, id);
     return box;
 }
 

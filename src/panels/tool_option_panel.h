@@ -4,7 +4,11 @@
 // control is made the first time its tool becomes current and kept until
 // the panel goes; switching tools only hides and shows them.
 //
-// It is independent of the tool option objects that the tool option window
+// The tool panel (control 7685) is a compact tool box: fourteen tool
+// buttons in seven columns of two, each running its tool command on the
+// press and shown down while its tool is current.
+//
+// The option panel is independent of the tool option objects that the tool option window
 // shows; both edit the same settings, and each shows the other's changes.
 #pragma once
 
@@ -14,6 +18,7 @@
 #include "ui/control_bases.h"
 
 class TToolOptionCtrl;
+class TFPToolButton;
 
 namespace paint {
 
@@ -49,4 +54,37 @@ public:
     owned_ptrvector<paint::c_tool_option_panel> entries;
     std::int16_t shown_tool = 0;
     paint::c_tool_option_panel* current = nullptr;
+};
+
+class TToolPanel : public sgui::TWinControl2 {
+public:
+    TToolPanel();
+
+    TFPToolButton* add_tool_button(short tool, int command);
+    // Places the buttons by ui.cfg "button_size" (over 23: 25-pixel buttons
+    // with the icons of icon/normal, else 18 with icon/small); the panel
+    // is 4 pixels taller than the two rows and as wide as given.
+    void fit_width(int width) override;
+    void layout_small();
+    void layout_normal();
+
+    TFPToolButton* hand;
+    TFPToolButton* brush;
+    TFPToolButton* selection_brush;
+    TFPToolButton* eyedropper;
+    TFPToolButton* eraser;
+    TFPToolButton* zoom;
+    TFPToolButton* rotate;
+    TFPToolButton* move;
+    TFPToolButton* magic_wand;
+    TFPToolButton* bucket;
+    TFPToolButton* selection_eraser;
+    TFPToolButton* lasso;
+    TFPToolButton* shape;
+    TFPToolButton* gradation;
+
+private:
+    void place(int size, const int (&lefts)[7], const char* icon_folder);
+    // The icon folder last loaded from ("" before the first layout).
+    AnsiString icon_folder_;
 };

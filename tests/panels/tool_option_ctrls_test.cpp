@@ -12,6 +12,7 @@
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/settings_registry.h"
+#include "panels/tool_button.h"
 #include "panels/tool_option_ctrls.h"
 #include "panels/tool_option_panel.h"
 #include "tools/tool_data.h"
@@ -268,6 +269,64 @@ TEST_F(ToolOptionCtrls, PanelHeightComesFromUiCfg)
     TToolOptionPanel panel;
     panel.fit_width(150);
     EXPECT_EQ(opt_box_of(&panel), (opt_box{0, 0, 150, 260}));
+}
+
+TEST_F(ToolOptionCtrls, ToolPanelColumnsBySize)
+{
+    struct size_case {
+        int button_size;
+        int size;
+        std::vector<int> lefts;
+        int height;
+    };
+    const size_case cases[] = {
+        {18, 18, {0, 20, 38, 58, 76, 96, 114}, 42},
+        {23, 18, {0, 20, 38, 58, 76, 96, 114}, 42},
+        {24, 25, {0, 27, 52, 79, 104, 131, 156}, 56},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.button_size);
+        settings_registry->ui_config->set_int("button_size", c.button_size);
+        TToolPanel panel;
+        panel.fit_width(300);
+        EXPECT_EQ(opt_box_of(&panel), (opt_box{0, 0, 300, c.height}));
+        TFPToolButton* const columns[7][2] = {{panel.lasso, panel.shape},
+                                              {panel.eraser, panel.brush},
+                                              {panel.selection_eraser, panel.selection_brush},
+                                              {panel.bucket, panel.magic_wand},
+                                              {panel.gradation, panel.eyedropper},
+                                              {panel.rotate, panel.move},
+                                              {panel.hand, panel.zoom}};
+        for (int col = 0; col < 7; ++col)
+            for (int row = 0; row < 2; ++row)
+                EXPECT_EQ(opt_box_of(columns[col][row]), (opt_box{c.lefts[std::size_t(col)], row * c.size, c.size, c.size}))
+                    << col << " " << row;
+    }
+}
+
+TEST_F(ToolOptionCtrls, ToolPanelButtonsSelectOnThePressAndFollowTheTool)
+{
+    // The temporary program folder has no icons: the buttons work bare.
+    TToolPanel panel;
+    panel.fit_width(140);
+    EXPECT_EQ(panel.bucket->enabled_image, nullptr);
+    const struct {
+        TFPToolButton* button;
+        short tool;
+    } presses[] = {{panel.bucket, 8}, {panel.lasso, 13}, {panel.eyedropper, 11}, {panel.hand, 1}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.tool);
+        p.button->on_left_down(3, 3, 0);
+        EXPECT_EQ(paint::get_current_tool(), p.tool);
+        p.button->on_left_up(3, 3, 0);
+        idle_pass();
+        EXPECT_TRUE(p.button->down);
+        EXPECT_FALSE(panel.brush->down);
+    }
+    paint::tool_data->set_tool(2);
+    idle_pass();
+    EXPECT_TRUE(panel.brush->down);
+    EXPECT_FALSE(panel.hand->down);
 }
 
 }  // namespace
