@@ -8,6 +8,7 @@
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
 #include "dialogs/name_option_forms.h"
+#include "dialogs/navi_panel_object.h"
 #include "dialogs/option_form.h"
 #include "dialogs/save_web_form.h"
 #include "dialogs/small_panel_objects.h"
@@ -118,6 +119,7 @@ void register_dialogs()
     // The tool option window's panels, made with the tool data.
     register_tool_option_objects();
     register_small_panel_objects();
+    register_navi_panel_object();
 }
 
 }  // namespace paint
