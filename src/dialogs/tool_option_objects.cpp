@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app_registry.h"
+#include "app/test_positions.h"
 #include "dialogs/tool_option_glyphs.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/setting_values.h"
@@ -266,6 +267,17 @@ namespace paint {
 
 void register_tool_option_objects()
 {
+    // The desktop tests find the lasso object's buttons by these names.
+    static bool named = false;
+    if (!named)
+        add_control_namer([](TControl* c) -> AnsiString {
+        i_tool_option_object* lasso = tool_data ? tool_data->option_object(tool_option_kind::lasso) : nullptr;
+        auto* button = dynamic_cast<TSpeedButton*>(c);
+        if (!lasso || !button || c->Parent() != lasso->root_panel())
+            return "";
+        return "option_object.lasso." + AnsiString(button->Tag) + (button->Down() ? " 1" : " 0");
+    });
+    named = true;
     set_tool_option_factory([](tool_option_kind kind) -> i_tool_option_object* {
         switch (kind) {
         case tool_option_kind::brush: return new TCBrushTool1Object();

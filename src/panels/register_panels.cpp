@@ -1,8 +1,13 @@
 #include "panels/register_panels.h"
 
+#include <string>
+
+#include "app/test_positions.h"
 #include "panels/layer_list.h"
 #include "panels/layer_rows.h"
 #include "panels/navi_controls.h"
+#include "panels/tool_button.h"
+#include "panels/tool_option_ctrls.h"
 #include "panels/tool_option_panel.h"
 #include "ui/hosted_panels.h"
 #include "ui/side_panels.h"
@@ -25,6 +30,25 @@ public:
     TLayerViewCtrl* control = new TLayerViewCtrl();
 };
 
+AnsiString flag(bool on) { return on ? "1" : "0"; }
+
+// The names the desktop tests find the tool and navigator controls by.
+AnsiString test_name(TControl* c)
+{
+    TWinControl* parent = c->Parent();
+    if (auto* b = dynamic_cast<TFPToolModeButton*>(c); b && dynamic_cast<TLassoOptionCtrl*>(parent))
+        return "option_ctrl.lasso." + AnsiString(b->mode) + " " + flag(b->down);
+    if (auto* b = dynamic_cast<TFPToolButton*>(c); b && dynamic_cast<TToolPanel*>(parent))
+        return "tool_panel." + AnsiString(b->tool) + " " + flag(b->down);
+    if (auto* box = dynamic_cast<TParamCheckBox*>(c); box && dynamic_cast<TMagicWandOptionCtrl*>(parent))
+        return "option_ctrl.wand." + AnsiString(box->Tag) + " " + flag(box->ticked);
+    if (auto* b = dynamic_cast<TCommandButton*>(c); b && dynamic_cast<TNaviScaleCtrl*>(parent))
+        return "navi_scale." + AnsiString(b->command_id) + " " + flag(b->Enabled());
+    if (auto* slider = dynamic_cast<TNaviScaleSlider*>(c))
+        return "navi_scale.slider " + AnsiString(std::to_string(slider->value).c_str());
+    return "";
+}
+
 }  // namespace
 
 void register_layer_page_controls()
@@ -36,6 +60,10 @@ void register_layer_page_controls()
 
 void register_panels()
 {
+    static bool named = false;
+    if (!named)
+        add_control_namer(test_name);
+    named = true;
     // The tool page: the tool panel and the tool option panel.
     register_control_creator(7685, [] { return new TToolPanel(); });
     register_control_creator(7686, [] { return new TToolOptionPanel(); });
