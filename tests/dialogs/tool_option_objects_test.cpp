@@ -164,9 +164,12 @@ TEST_F(ToolOptionObjects, LassoFillButtonSetsTheModeAndTheSidePanelFollows)
     EXPECT_TRUE(side.select_button->down);
     EXPECT_TRUE(lasso->SpeedButton2->Down());
 
+    app()->select_tool(13);
+    const short select_cursor = app()->cursor_index;
     lasso->SpeedButton1->Click();
     EXPECT_EQ(paint::lasso_mode, 1);
     EXPECT_TRUE(lasso->SpeedButton1->Down());
+    EXPECT_NE(app()->cursor_index, select_cursor) << "the lasso's cursor follows its mode";
     idle_pass();
     EXPECT_TRUE(side.fill_button->down);
     EXPECT_FALSE(side.select_button->down);
