@@ -1,7 +1,9 @@
 # Checks that the folders under src/ include each other only downward:
 #   the engine: platform <- foundation <- image <- brush, nothing upward;
 #   above it: ui lowest, then tools, then views; formats on the engine only;
-#   app on all of these; panels, dialogs and script on app; dialogs on panels.
+#   app on all of these; panels, dialogs and script on app; dialogs also on
+#   panels (the panel objects are built on the panels' layouts and controls,
+#   as src/CMakeLists.txt links them).
 # Every #include "X/..." or <X/...> whose X is one of these folders is
 # checked, in headers as in sources, so an upward include of a header-only
 # type fails here even though it would compile and link.
@@ -31,8 +33,6 @@ set(may_include_views ${engine} ui tools)
 set(may_include_formats ${engine})
 set(may_include_app ${engine} ui tools views formats)
 set(may_include_panels ${may_include_app} app)
-# The dialogs folder also holds the panel objects, built from the panels'
-# controls (its CMake library depends on the panels').
 set(may_include_dialogs ${may_include_app} app panels)
 set(may_include_script ${may_include_app} app)
 

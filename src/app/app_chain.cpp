@@ -218,8 +218,13 @@ void c_app0::destroy_core_objects()
 
 void c_app0::set_active_view(i_document_view* view)
 {
-    for (c_navi_ui2* ui : navi_uis)
-        ui->active_view_changed(view);
+    // Walk copies: a control told may close its window.
+    for (const ptrvector<c_navi_ui>* list : {&navi_uis, &navi_ctrls, &sub_view_ctrls}) {
+        const ptrvector<c_navi_ui> told = *list;
+        for (c_navi_ui* ui : told)
+            if (list->contains(ui))
+                ui->active_view_changed(view);
+    }
     CPicture* picture = view ? view->picture() : nullptr;
     // A listener may register or unregister others: walk a copy.
     const ptrvector<AppListener> listeners = app_listeners;
@@ -268,8 +273,10 @@ void c_app0::notify_tool_changed(short tool, int group)
 
 void c_app0::notify_view_changed(i_document_view* view)
 {
-    for (c_navi_ui2* ui : navi_uis)
-        ui->view_changed(view);
+    const ptrvector<c_navi_ui> told = navi_uis;
+    for (c_navi_ui* ui : told)
+        if (navi_uis.contains(ui))
+            ui->view_changed(view);
 }
 
 namespace {

@@ -30,7 +30,7 @@ class c_blend_func_data;
 class c_blend_dll;
 class c_app_resource;
 class c_app_impl;
-class c_navi_ui2;
+class c_navi_ui;
 class c_note;
 class TModalForm;
 class ClipObject;
@@ -44,13 +44,21 @@ public:
     short temporary_tool = 0;
 };
 
-// Views, navigators and sub-views of other windows reach the application
-// through these small interfaces; they come with their windows.
-class c_navi_ui2 {
+// What the application calls on the panels' navigator listeners (the zoom
+// and rotation rows), navigators and sub-views; they register through
+// app_registry.h and come with their windows.
+class c_navi_ui {
 public:
-    virtual ~c_navi_ui2() = default;
+    virtual ~c_navi_ui() = default;
+    // A view's zoom or rotation changed.
     virtual void view_changed(i_document_view* view) { (void)view; }
+    // The active view becomes view (null: none); told before the
+    // application's own bookkeeping moves to it.
     virtual void active_view_changed(i_document_view* view) { (void)view; }
+    // Navigators and sub-views: whether their window exists, and one step
+    // of their idle rendering within the pass's budget.
+    virtual bool has_window() const { return false; }
+    virtual void render_step(int* budget, bool* done) { (void)budget, (void)done; }
 };
 
 class CApp {
@@ -78,7 +86,9 @@ public:
     ptrvector<c_idle_handler> idle_handlers;
     ptrvector<sgui::TWinControl2> idle_win_controls;
     ptrvector<sgui::TGraphicControl2> idle_graphic_controls;
-    ptrvector<c_navi_ui2> navi_uis;
+    ptrvector<c_navi_ui> navi_uis;
+    ptrvector<c_navi_ui> navi_ctrls;
+    ptrvector<c_navi_ui> sub_view_ctrls;
 };
 
 class c_app0 : public CFPApp {

@@ -74,16 +74,40 @@ void unregister_graphic_control(sgui::TGraphicControl2* control)
         live_app->idle_graphic_controls.remove(control);
 }
 
-void register_navi_ui(c_navi_ui2* ui)
+void register_navi_ui(c_navi_ui* ui)
 {
     if (live_app)
         live_app->navi_uis.push_back(ui);
 }
 
-void unregister_navi_ui(c_navi_ui2* ui)
+void unregister_navi_ui(c_navi_ui* ui)
 {
     if (live_app)
         live_app->navi_uis.remove(ui);
+}
+
+void register_navi_ctrl(c_navi_ui* ctrl)
+{
+    if (live_app)
+        live_app->navi_ctrls.push_back(ctrl);
+}
+
+void unregister_navi_ctrl(c_navi_ui* ctrl)
+{
+    if (live_app)
+        live_app->navi_ctrls.remove(ctrl);
+}
+
+void register_sub_view_ctrl(c_navi_ui* ctrl)
+{
+    if (live_app)
+        live_app->sub_view_ctrls.push_back(ctrl);
+}
+
+void unregister_sub_view_ctrl(c_navi_ui* ctrl)
+{
+    if (live_app)
+        live_app->sub_view_ctrls.remove(ctrl);
 }
 
 void register_idle_handler(c_idle_handler* handler)

@@ -19,8 +19,13 @@ void register_win_control(sgui::TWinControl2* control);
 void unregister_win_control(sgui::TWinControl2* control);
 void register_graphic_control(sgui::TGraphicControl2* control);
 void unregister_graphic_control(sgui::TGraphicControl2* control);
-void register_navi_ui(c_navi_ui2* ui);
-void unregister_navi_ui(c_navi_ui2* ui);
+void register_navi_ui(c_navi_ui* ui);
+void unregister_navi_ui(c_navi_ui* ui);
+// The navigators and sub-views that the idle pass renders.
+void register_navi_ctrl(c_navi_ui* ctrl);
+void unregister_navi_ctrl(c_navi_ui* ctrl);
+void register_sub_view_ctrl(c_navi_ui* ctrl);
+void unregister_sub_view_ctrl(c_navi_ui* ctrl);
 void register_idle_handler(c_idle_handler* handler);
 void unregister_idle_handler(c_idle_handler* handler);
 // Queues the message for the next idle pass; without an application it is

@@ -280,8 +280,17 @@ void app_services_impl::on_view_changed(PicView* view)
 {
     // Views the application keeps open are document views; a picture view
     // that is none (a preview) has nobody to tell.
-    if (auto* open_view = dynamic_cast<i_document_view*>(view))
+    if (auto* open_view = dynamic_cast<i_document_view*>(view)) {
         paint::on_view_changed(open_view);
+        return;
+    }
+    // A canvas view is told through the holder that keeps it open.
+    if (live_app)
+        for (i_document_view* open_view : live_app->open_views)
+            if (picture_view_of(open_view) == view) {
+                paint::on_view_changed(open_view);
+                return;
+            }
 }
 
 double app_services_impl::get_next_zoom(double zoom) { return paint::get_next_zoom(zoom); }

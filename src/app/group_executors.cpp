@@ -12,6 +12,7 @@
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
 #include "image/tiles/tile_grid.h"
+#include "ui/window_manager.h"
 #include "views/canvas_view.h"
 
 namespace paint {
@@ -138,8 +139,19 @@ const group_command group_commands[] = {
      }},
     {0x8208, [](Pic*) { return !busy() && active_view != nullptr; },
      [](Pic*) {
-         if (i_document_view* view = active_view)
+         i_document_view* view = active_view;
+         if (!view)
+             return;
+         // The window takes the tab away and moves the active view on;
+         // a view without a window is closed here and stops being active,
+         // so that no pass reaches it once it is deleted.
+         if (ui_mgr && ui_mgr->find_window_of_view(view)) {
+             ui_mgr->close_view(view);
+         } else {
              get_app()->close_view(view);
+             if (active_view == view)
+                 get_app()->set_active_view(nullptr);
+         }
      }},
     {0x8210, [](Pic*) { return !busy(); }, [](Pic*) {}},
     {0x8214, [](Pic* p) { return p && active_view != nullptr; }, [](Pic* p) { get_app()->save(p); }},

@@ -185,7 +185,16 @@ void c_paint_app::idle(bool& done)
     }
     if (c_temp_files* spill = get_temp_files())
         with_byte_done(done, [&](std::uint8_t& flag) { spill->idle_write(budget, flag); });
-    // Sub-views and navigators render here once they exist.
+    // The navigators while budget remains, then the sub-views.
+    for (const ptrvector<c_navi_ui>* list : {&navi_ctrls, &sub_view_ctrls}) {
+        const ptrvector<c_navi_ui> controls = *list;
+        for (c_navi_ui* control : controls) {
+            if (budget <= 0)
+                break;
+            if (list->contains(control) && control->has_window())
+                control->render_step(&budget, &done);
+        }
+    }
     if (picture) {
         picture->idle_work(pass_start + 100);
         if (budget > 0)

@@ -1,4 +1,5 @@
 #include "app/paint_app.h"
+#include "app/test_positions.h"
 
 #include "app/accessors.h"
 #include "app/app_resource.h"
@@ -240,6 +241,7 @@ void c_paint_app::select_tool(short tool)
 
 void c_paint_app::idle_tail()
 {
+    write_test_positions();
     if (tool_window_set)
         tool_window_set->idle_tail();
 }

@@ -191,7 +191,7 @@ tool_tab* TToolForm::add_tab(const AnsiString& keyword, const AnsiString& captio
     t.hosted = create_hosted_panel(keyword, t.sheet, name);
     if (t.hosted)
         if (TControl* root = t.hosted->root_control())
-            root->SetAlign(keyword == "navi" ? alBottom : alClient);
+            root->SetAlign(alClient);
     tabs_.push_back(t);
     if (active_tab_ < 0)
         active_tab_ = 0;

@@ -12,8 +12,11 @@
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
 #include "dialogs/name_option_forms.h"
+#include "dialogs/navi_panel_object.h"
 #include "dialogs/option_form.h"
 #include "dialogs/save_web_form.h"
+#include "dialogs/small_panel_objects.h"
+#include "dialogs/tool_option_objects.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -101,6 +104,10 @@ void register_dialogs()
     brush_set_dialog = run_brush_set_dialog;
     custom_brush_dialog = run_custom_brush_dialog;
     register_brush_set_panel_object();
+    // The tool option window's panels, made with the tool data.
+    register_tool_option_objects();
+    register_small_panel_objects();
+    register_navi_panel_object();
 }
 
 }  // namespace paint

@@ -111,10 +111,48 @@ c_tool_data::~c_tool_data()
     file->set_int(key(10401), spuit_target);
 }
 
+namespace {
+
+tool_option_factory& option_factory()
+{
+    static tool_option_factory factory;
+    return factory;
+}
+
+// The option object that shows a tool's options, by tool number.
+int option_kind_of(short tool)
+{
+    switch (tool) {
+    case tool_brush:
+    case tool_eraser:
+    case tool_selection_brush:
+    case tool_selection_eraser: return int(tool_option_kind::brush);
+    case tool_magic_wand: return int(tool_option_kind::magic_wand);
+    case tool_bucket: return int(tool_option_kind::bucket);
+    case tool_eyedropper: return int(tool_option_kind::spuit);
+    case tool_lasso: return int(tool_option_kind::lasso);
+    case tool_shape: return int(tool_option_kind::shape);
+    case tool_vector: return int(tool_option_kind::vector);
+    case tool_gradation: return int(tool_option_kind::gradation);
+    default: return -1;
+    }
+}
+
+void sync_option_object(i_tool_option_object* object)
+{
+    if (object)
+        object->sync();
+}
+
+}  // namespace
+
+void set_tool_option_factory(tool_option_factory factory) { option_factory() = std::move(factory); }
+
 void c_tool_data::create_option_objects()
 {
-    // TODO: the eight tool option objects join here with the option panels;
-    // until then every tool shows the empty panel.
+    if (const tool_option_factory& factory = option_factory())
+        for (int kind = 0; kind < tool_option_kind_count; ++kind)
+            option_objects[kind].reset(factory(tool_option_kind(kind)));
     empty_option_panel = std::make_unique<TPanel>(nullptr);
     add_default_bindings();
 }
@@ -239,7 +277,18 @@ void c_tool_data::update_temporary_tool(short fallback)
             manager->select_tool_brush(get_current_tool());
 }
 
-TPanel* c_tool_data::get_option_panel(short) { return empty_option_panel.get(); }
+TPanel* c_tool_data::get_option_panel(short tool)
+{
+    const int kind = option_kind_of(tool);
+    i_tool_option_object* object = kind < 0 ? nullptr : option_objects[kind].get();
+    if (!object)
+        return empty_option_panel.get();
+    if (kind == int(tool_option_kind::brush))
+        object->select_mode(brush_sub_mode);
+    else
+        object->sync();
+    return object->root_panel();
+}
 
 void c_tool_data::read_modifier_keys()
 {
@@ -298,6 +347,8 @@ void c_tool_data::set_tool(short tool)
 void c_tool_data::set_brush_mode(int mode)
 {
     brush_sub_mode = std::uint8_t(mode);
+    if (i_tool_option_object* object = option_object(tool_option_kind::brush))
+        object->select_mode(mode);
     last_stroke_end.valid = 0;
     services().notify_tool_changed(current_tool, 0);
 }
@@ -305,6 +356,7 @@ void c_tool_data::set_brush_mode(int mode)
 void c_tool_data::set_lasso_mode(int mode)
 {
     lasso_mode = mode;
+    sync_option_object(option_object(tool_option_kind::lasso));
     services().update_tool_cursor();
     services().notify_tool_changed(current_tool, 1);
 }
@@ -312,14 +364,20 @@ void c_tool_data::set_lasso_mode(int mode)
 void c_tool_data::set_shape_mode(int mode)
 {
     shape_mode = mode;
+    sync_option_object(option_object(tool_option_kind::shape));
     services().notify_tool_changed(current_tool, 2);
 }
 
-void c_tool_data::set_vector_mode(int mode) { vector_mode = mode; }
+void c_tool_data::set_vector_mode(int mode)
+{
+    vector_mode = mode;
+    sync_option_object(option_object(tool_option_kind::vector));
+}
 
 void c_tool_data::set_gradation_mode(int mode)
 {
     gradation_mode = mode;
+    sync_option_object(option_object(tool_option_kind::gradation));
     services().notify_tool_changed(current_tool, 3);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/ptrvector.h"
@@ -39,6 +40,28 @@ public:
     std::uint32_t sub_mode = 0;  // 0 any
 };
 
+// The option objects of the tool option window, one per tool family in
+// this order; the panel objects' library makes them (see the factory below).
+enum class tool_option_kind { brush, magic_wand, bucket, lasso, shape, vector, spuit, gradation };
+constexpr int tool_option_kind_count = 8;
+
+// What the tool data needs of one option object.
+class i_tool_option_object {
+public:
+    virtual ~i_tool_option_object() = default;
+    // The panel handed out to the tool option window (owned by the object).
+    virtual TPanel* root_panel() = 0;
+    // Presses the mode button of that sub-mode (the brush family).
+    virtual void select_mode(int mode) { (void)mode; }
+    // Brings the buttons and lists in line with the tool data's modes.
+    virtual void sync() {}
+};
+
+// Makes the object of a kind; registered before the tool data creates its
+// option objects. Without one every tool shows the empty panel.
+using tool_option_factory = std::function<i_tool_option_object*(tool_option_kind)>;
+void set_tool_option_factory(tool_option_factory factory);
+
 class c_tool_data {
 public:
     // Current tool brush, no temporary tool, freehand; then the stored
@@ -49,8 +72,8 @@ public:
     c_tool_data(const c_tool_data&) = delete;
     c_tool_data& operator=(const c_tool_data&) = delete;
 
-    // The option panels (the tools' option objects come later: every tool
-    // shows the empty panel) and the default bindings.
+    // The eight option objects (when a factory is registered), the empty
+    // panel and the default bindings.
     void create_option_objects();
     void add_default_bindings();
     // A row for the keys named in the text ("alt", "shift", "ctrl", "space",
@@ -62,7 +85,13 @@ public:
     c_key_data* match_binding(short tool, std::uint32_t sub_mode) const;
     // Recomputes the lent tool from the held keys; fallback when none.
     void update_temporary_tool(short fallback);
+    // The root panel of the tool's option object, synced to the current
+    // modes first; the empty panel for tools without options.
     TPanel* get_option_panel(short tool);
+    i_tool_option_object* option_object(tool_option_kind kind) const
+    {
+        return option_objects[int(kind)].get();
+    }
 
     // Polls Space, Ctrl, Alt, Shift and Muhenkan; recomputes on a change.
     void read_modifier_keys();
@@ -85,6 +114,7 @@ public:
     std::uint8_t brush_sub_mode = 1;  // 1 freehand .. 9 quadrilateral
     c_last_stroke_end last_stroke_end;
     std::unique_ptr<TPanel> empty_option_panel;
+    std::unique_ptr<i_tool_option_object> option_objects[tool_option_kind_count];
 };
 
 // The application's tool data; null before start-up and after teardown.

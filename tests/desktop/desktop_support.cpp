@@ -478,6 +478,9 @@ bool find_start_page(const screen_shot& shot, const client_area& a, int& x, int&
 
 bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place)
 {
+    // The widest white run that starts at a grey corner: a navigator in a
+    // side panel shows the picture small on the same grey.
+    int best_width = 0;
     for (int y = a.y; y < a.y + a.height; ++y)
         for (int x = a.x; x < a.x + a.width; ++x) {
             if (shot.at(x - 1, y) != canvas_grey || shot.at(x, y - 1) != canvas_grey || shot.at(x, y) != 0xffffff)
@@ -485,12 +488,14 @@ bool find_picture(const screen_shot& shot, const client_area& a, int picture_wid
             int right = x;
             while (shot.at(right + 1, y) != canvas_grey && right < a.x + a.width)
                 ++right;
-            place.left = x;
-            place.top = y;
-            place.zoom = double(right - x + 1) / picture_width;
-            return place.zoom > 0.1;
+            if (right - x + 1 > best_width) {
+                best_width = right - x + 1;
+                place.left = x;
+                place.top = y;
+                place.zoom = double(best_width) / picture_width;
+            }
         }
-    return false;
+    return best_width > 0 && place.zoom > 0.1;
 }
 
 }  // namespace desktop_test

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -521,3 +522,29 @@ int GetTextFaceA(HDC dc, int size, char* face)
     }
     return n + 1;
 }
+
+namespace platform {
+
+std::vector<std::string> font_families()
+{
+    FcInit();
+    std::set<std::string> names;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    if (pattern && objects)
+        if (FcFontSet* fonts = FcFontList(nullptr, pattern, objects)) {
+            for (int i = 0; i < fonts->nfont; ++i) {
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                    names.insert(reinterpret_cast<const char*>(family));
+            }
+            FcFontSetDestroy(fonts);
+        }
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return {names.begin(), names.end()};
+}
+
+}  // namespace platform

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/gdi/device_context.h"
 
@@ -53,6 +54,10 @@ namespace platform {
 
 // The fontconfig family a face name of the program stands for.
 std::string map_face_name(const std::string& face);
+// The font families fontconfig knows, each once, sorted; a font with
+// several family names gives its first. Our form of the family enumeration
+// (names are kept whole, longer than a LOGFONTA face could hold).
+std::vector<std::string> font_families();
 // The file fontconfig picked for a face name (after mapping), for tests and
 // diagnostics; empty when nothing matched.
 std::string resolved_font_file(const std::string& face, bool bold, bool italic);

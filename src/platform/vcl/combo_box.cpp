@@ -68,6 +68,9 @@ void TComboBox::choose(int index)
 
 bool TComboBox::DropDown()
 {
+    // The owner may fill the items as the list opens.
+    if (OnDropDown && enabled_)
+        OnDropDown(this);
     if (items_.Count() == 0 || !enabled_)
         return false;
     auto menu = std::make_unique<TMenuItem>(nullptr);

@@ -28,6 +28,8 @@ public:
     bool DropDown();
 
     int DropDownCount = 8;
+    // Runs as the list is about to open, before its items are read.
+    TNotifyEvent OnDropDown;
 
 protected:
     TRect text_area() const override;
