@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "foundation/app_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
