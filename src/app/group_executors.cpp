@@ -159,6 +159,10 @@ const group_command group_commands[] = {
     // Edit group.
     {0x8303, [](Pic* p) { return !busy() && p && (p->undo_list.size() > 1 || p->redo_list.size() > 0); },
      [](Pic* p) { p->clear_undo_history(); }},
+    // The free-transform dialog over the active image window; the dispatcher
+    // has committed a pending floating object.
+    {0x8324, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->visible; },
+     [](Pic*) { get_app()->free_transform(get_active_picture()); }},
     {0x8316, nudge_rule, [](Pic*) { nudge(0, -1); }},
     {0x8317, nudge_rule, [](Pic*) { nudge(0, 1); }},
     {0x8318, nudge_rule, [](Pic*) { nudge(-1, 0); }},

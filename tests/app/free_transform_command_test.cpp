@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_registry.h"
+#include "app/command_dispatch.h"
 #include "app_fixture.h"
 #include "image/tiles/tile_access.h"
 #include "image/undo/undo_records.h"
@@ -85,6 +86,21 @@ TEST_F(FreeTransformCommand, WhileItRunsIdleServesOnlyTheDialogAndClosingApplies
     // Afterwards the handlers run again.
     idle_pass();
     EXPECT_EQ(handler.calls, 0);  // unregistered
+}
+
+// The menu command reaches the dialog while the current layer is visible,
+// and is disabled on a hidden one.
+TEST_F(FreeTransformCommand, TheMenuCommandOpensTheDialogOnAVisibleLayer)
+{
+    ASSERT_TRUE(paint::is_cmd_enabled(0x8324));
+    harness.screen().expect_modal(transform_caption, 1);
+    const int records = picture->undo_list.size();
+    paint::exec_cmd(0x8324);
+    EXPECT_EQ(picture->undo_list.size(), records + 1);
+    EXPECT_EQ(alpha(40, 30), 253);
+
+    layer->visible = 0;
+    EXPECT_FALSE(paint::is_cmd_enabled(0x8324));
 }
 
 }  // namespace
