@@ -5,6 +5,7 @@
 #include "app/accessors.h"
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
+#include "dialogs/brush_panel_object.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
 #include "dialogs/name_option_forms.h"
@@ -113,6 +114,7 @@ void register_dialogs()
     layer_option_dialog = run_layer_option_dialog;
     channel_option_dialog = run_channel_option_dialog;
     layer_palette_option_dialog = run_layer_palette_option_dialog;
+    register_brush_panel_object();
 }
 
 }  // namespace paint
