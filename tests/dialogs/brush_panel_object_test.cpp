@@ -26,6 +26,8 @@
 #include "platform/vcl/menus.h"
 #include "support/ui_harness.h"
 #include "ui/side_panels.h"
+#include "ui/tab_set.h"
+#include "ui/window_manager.h"
 
 namespace {
 
@@ -253,6 +255,52 @@ TEST_F(BrushPanelObject, SidePanelBrushPagesFollowTheBrushLikeTheWindow)
     EXPECT_EQ(window_panel->TypeList->value, 10);
     delete form;
     paint::detached_controls().delete_pending();
+    for (int id = 2048; id <= 2302; ++id)
+        paint::unregister_control_creator(id);
+    paint::unregister_control_creator(2575);
+    paint::unregister_control_creator(2576);
+}
+
+// Every brush-bound control leaves the manager when it goes, and the
+// application deletes the tool windows and the image windows' side panels
+// before the brush manager: under AddressSanitizer a listener removed from
+// a freed manager, or a freed listener still called, fails this test.
+TEST_F(BrushPanelObject, ListenersLeaveBeforeTheManagerGoes)
+{
+    paint::register_brush_param_controls();
+    const int before = manager()->listeners.size();
+    std::unique_ptr<TControl> slider(paint::create_brush_param_control(2));
+    std::unique_ptr<TControl> row_list(paint::create_brush_param_control(8));
+    std::unique_ptr<TControl> box(paint::create_brush_param_control(11));
+    std::unique_ptr<TControl> curve(paint::create_brush_param_control(201));
+    std::unique_ptr<TControl> images(new paint::TBrushBitmapSelect(nullptr));
+    EXPECT_EQ(manager()->listeners.size(), before + 6);
+    slider.reset(), row_list.reset(), box.reset(), curve.reset(), images.reset();
+    EXPECT_EQ(manager()->listeners.size(), before);
+
+    auto* panel = new TBrushCtrl1Object("");
+    EXPECT_EQ(manager()->listeners.size(), before + 2);  // the panel and its parameter-48 slider
+    delete panel;
+    EXPECT_EQ(manager()->listeners.size(), before);
+
+    // The brush window, a custom window's brush tab and brush pages on a
+    // side panel of an image window stay open until the teardown.
+    ASSERT_NE(open_brush_window(), nullptr);
+    windows()->replace_custom_window(0, "brush1");
+    const int windows_only = manager()->listeners.size();
+    ASSERT_NE(paint::ui_mgr, nullptr);
+    ASSERT_FALSE(paint::ui_mgr->windows.empty());
+    for (paint::TFPPanel2* side : paint::ui_mgr->windows[0]->pages->panels) {
+        side->SetVisible(true);
+        side->visible = true;
+        for (int page_id : {0, 7, 2, 3, 4, 5})
+            side->find_page(page_id)->visible = true;
+        side->sync_page_controls();
+    }
+    EXPECT_GT(manager()->listeners.size(), windows_only + 20);
+    manager()->notify_param_changed(brush(), 999);
+    stop();
+    EXPECT_EQ(paint::get_brush_mgr(), nullptr);
     for (int id = 2048; id <= 2302; ++id)
         paint::unregister_control_creator(id);
     paint::unregister_control_creator(2575);
