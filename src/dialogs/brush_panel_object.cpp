@@ -1,5 +1,8 @@
 #include "dialogs/brush_panel_object.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "app/accessors.h"
@@ -77,6 +80,34 @@ void fill_folder_list(sgui::TMenuList* list, const c_string_list& folders)
     list->add_item("all", 0);
     for (int i = 0; i < folders.count(); ++i)
         list->add_item(folders.get_line(i), 0);
+}
+
+// With FP_TEST_HOOKS set in the environment, the size slider's place in
+// its window's client area, its knob and the size it shows go to
+// "test_hooks/brush_size_slider.txt" under the program folder after every
+// layout and size change, for the desktop tests to drive it.
+void write_size_slider_hook(sgui::TFPSlider* slider)
+{
+    static const bool enabled = std::getenv("FP_TEST_HOOKS") != nullptr;
+    if (!enabled || !slider || !slider->Visible())
+        return;
+    const std::filesystem::path folder = std::filesystem::path(get_app_dir().c_str()) / "test_hooks";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    TWinControl* window = slider->Parent();
+    while (window && window->Parent())
+        window = window->Parent();
+    const TPoint screen = slider->ClientToScreen(TPoint(0, 0));
+    const TPoint client = window ? window->ClientToScreen(TPoint(0, 0)) : TPoint(0, 0);
+    const TPoint origin(screen.x - client.x, screen.y - client.y);
+    // Written aside and renamed, so a reader never sees half a line.
+    const std::filesystem::path part = folder / "brush_size_slider.txt.part";
+    {
+        std::ofstream out(part, std::ios::trunc);
+        out << origin.x << ' ' << origin.y << ' ' << slider->Width() << ' ' << slider->Height() << ' '
+        << int(slider->x_from_value(slider->value)) << ' ' << slider->value_text(slider->value).c_str() << '\n';
+    }
+    std::filesystem::rename(part, folder / "brush_size_slider.txt", error);
 }
 
 void set_visible(TControl* control, bool visible)
@@ -381,6 +412,7 @@ void TBrushCtrl1Object::relayout(bool keep_positions)
     if (window && !window->folded && window->ClientHeight() != y)
         window->SetClientHeight(y);
     laying_out_ = false;
+    write_size_slider_hook(SizeSlider);
 }
 
 // ---- following the brush ----
@@ -450,6 +482,7 @@ void TBrushCtrl1Object::on_size_changed(sgui::TFPSlider* slider)
     brush->set_size(slider->value, true);
     if (paint::CanvasView* view = paint::active_canvas_view())
         paint::CanvasView::show_brush_size_indicator(view, brush->size, slider->dragging);
+    write_size_slider_hook(slider);
 }
 
 void TBrushCtrl1Object::on_list_changed(sgui::TMenuList* list)

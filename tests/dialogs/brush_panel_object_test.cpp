@@ -325,4 +325,20 @@ TEST(BrushPanelAlone, WithoutBrushManager)
     panel.reload_controls(nullptr, 999);
 }
 
+// Opening the panel shows the brush; it changes nothing of it.
+TEST_F(BrushPanelObject, OpeningLeavesTheBrushAsItIs)
+{
+    std::vector<double> before;
+    for (const auto& info : manager()->params)
+        before.push_back(manager()->get_param(brush(), info.id));
+    auto* tip = brush()->tip;
+    auto* texture = brush()->texture;
+    TBrushCtrl1Object* panel = open_brush_window();
+    ASSERT_NE(panel, nullptr);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i], manager()->get_param(brush(), manager()->params[i].id)) << "id " << manager()->params[i].id;
+    EXPECT_EQ(tip, brush()->tip);
+    EXPECT_EQ(texture, brush()->texture);
+}
+
 }  // namespace
