@@ -528,22 +528,13 @@ void TBrushCtrl1Object::on_check_changed(sgui::TFPCheckBox* box)
 
 void TBrushCtrl1Object::on_texture_list_changed(TObject* sender)
 {
-    c_brush_mgr* m = manager();
     if (sender == TextureFolderList) {
-        if (paint::c_paint_app* app = paint::get_app()) {
-            app->texture_folder = TextureFolderList->text;
-            app->broadcast("texture_folder_changed", nullptr, 0);
-        }
-        if (!m)
-            return;
-        TextureList->clear_items();
-        TextureList->add_item("なし", -1);
-        const AnsiString chosen = TextureFolderList->text;
-        for (std::size_t i = 0; i < m->textures.size(); ++i)
-            if (chosen == "all" || m->textures[i]->folder == chosen)
-                TextureList->add_item(m->textures[i]->name, int(i));
+        paint::choose_app_folder(paint::brush_image_kind::texture, TextureFolderList->text);
+        // "なし" in both languages: the list's texts are the file names.
+        paint::fill_image_files(TextureList, paint::brush_image_kind::texture, TextureFolderList->text, "なし");
         return;
     }
+    c_brush_mgr* m = manager();
     c_brush* brush = current_brush();
     if (!brush)
         return;
@@ -555,19 +546,9 @@ void TBrushCtrl1Object::on_texture_list_changed(TObject* sender)
 
 void TBrushCtrl1Object::on_bitmap_list_changed(TObject* sender)
 {
-    c_brush_mgr* m = manager();
     if (sender == BitmapFolderList) {
-        if (paint::c_paint_app* app = paint::get_app()) {
-            app->bitmap_folder = BitmapFolderList->text;
-            app->broadcast("bitmap_folder_changed", nullptr, 0);
-        }
-        if (!m)
-            return;
-        BitmapList->clear_items();
-        const AnsiString chosen = BitmapFolderList->text;
-        for (std::size_t i = 0; i < m->tip_sources.size(); ++i)
-            if (chosen == "all" || m->tip_sources[i]->folder == chosen)
-                BitmapList->add_item(m->tip_sources[i]->name, int(i));
+        paint::choose_app_folder(paint::brush_image_kind::brush_image, BitmapFolderList->text);
+        paint::fill_image_files(BitmapList, paint::brush_image_kind::brush_image, BitmapFolderList->text);
         return;
     }
     if (c_brush* brush = current_brush())

@@ -21,6 +21,7 @@
 #include "panels/brush_option_lists.h"
 #include "panels/brush_param_controls.h"
 #include "panels/brush_param_info.h"
+#include "panels/brush_test_helpers.h"
 #include "panels/register_panels.h"
 #include "platform/user/messages.h"
 #include "platform/vcl/menus.h"
@@ -30,6 +31,9 @@
 #include "ui/window_manager.h"
 
 namespace {
+
+using brush_test::captions;
+using brush_test::choose;
 
 class BrushPanelObject : public app_test::picture_app_fixture {
 protected:
@@ -55,22 +59,6 @@ protected:
         if (!window || window->hosted().empty())
             return nullptr;
         return dynamic_cast<TBrushCtrl1Object*>(window->hosted()[0]);
-    }
-    static std::vector<std::string> captions(sgui::TMenuList* list)
-    {
-        std::vector<std::string> out;
-        for (TMenuItem* item : list->items)
-            out.push_back(item->Caption.c_str());
-        return out;
-    }
-    static void choose(sgui::TMenuList* list, const char* caption)
-    {
-        for (TMenuItem* item : list->items)
-            if (item->Caption == caption) {
-                item->Click();
-                return;
-            }
-        ADD_FAILURE() << "no item " << caption;
     }
 };
 
