@@ -1,7 +1,8 @@
 # Checks that the folders under src/ include each other only downward:
 #   the engine: platform <- foundation <- image <- brush, nothing upward;
 #   above it: ui lowest, then tools, then views; formats on the engine only;
-#   app on all of these; panels, dialogs and script on app.
+#   app on all of these; panels, dialogs and script on app; dialogs also on
+#   panels (fp_dialogs links fp_panels).
 # Every #include "X/..." or <X/...> whose X is one of these folders is
 # checked, in headers as in sources, so an upward include of a header-only
 # type fails here even though it would compile and link.
@@ -31,7 +32,7 @@ set(may_include_views ${engine} ui tools)
 set(may_include_formats ${engine})
 set(may_include_app ${engine} ui tools views formats)
 set(may_include_panels ${may_include_app} app)
-set(may_include_dialogs ${may_include_app} app)
+set(may_include_dialogs ${may_include_app} app panels)
 set(may_include_script ${may_include_app} app)
 
 set(offences "")
