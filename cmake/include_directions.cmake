@@ -1,8 +1,7 @@
 # Checks that the folders under src/ include each other only downward:
 #   the engine: platform <- foundation <- image <- brush, nothing upward;
 #   above it: ui lowest, then tools, then views; formats on the engine only;
-#   app on all of these; panels, dialogs and script on app; dialogs also on
-#   panels (fp_dialogs links fp_panels).
+#   app on all of these; panels, dialogs and script on app; dialogs on panels.
 # Every #include "X/..." or <X/...> whose X is one of these folders is
 # checked, in headers as in sources, so an upward include of a header-only
 # type fails here even though it would compile and link.

@@ -6,6 +6,7 @@
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "dialogs/brush_panel_object.h"
+#include "dialogs/color_panel_object.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/dialog_sets.h"
 #include "dialogs/name_option_forms.h"
@@ -115,6 +116,8 @@ void register_dialogs()
     channel_option_dialog = run_channel_option_dialog;
     layer_palette_option_dialog = run_layer_palette_option_dialog;
     register_brush_panel_object();
+    // The colour panel of the colour window and of custom windows' "color" tab.
+    register_color_panel();
 }
 
 }  // namespace paint

@@ -3,7 +3,12 @@
 #include <memory>
 
 #include "app/dialog_registry.h"
+#include "foundation/app_globals.h"
+#include "panels/color_lists.h"
+#include "panels/color_sliders.h"
 #include "panels/hsv_picker.h"
+#include "panels/swatches.h"
+#include "ui/side_panels.h"
 
 namespace paint {
 
@@ -20,6 +25,25 @@ public:
 void register_color_panels()
 {
     register_dialog_set({0x9013}, [] { return std::unique_ptr<dialog_set>(new hsv_style_switch); });
+    register_control_creator(3841, [] { return new THSVControl(nullptr); });
+    register_control_creator(3842, [] {
+        auto* list = new TNamedColorList(nullptr);
+        list->load_file(get_app_dir() + "/config/col.txt");
+        return list;
+    });
+    register_control_creator(3843, [] { return new THSVSliders(nullptr); });
+    register_control_creator(3844, [] { return new TRGBControl(nullptr); });
+    register_control_creator(3845, [] {
+        auto* swatches = new TSwatchControl(nullptr);
+        swatches->apply_layout();
+        return swatches;
+    });
+    register_control_creator(2580, [] { return new TBrushSampleList(nullptr); });
+    register_control_creator(2581, [] {
+        auto* list = new TBrushTextList(nullptr);
+        list->load_file(get_app_dir() + "/config/brushtext.txt");
+        return list;
+    });
 }
 
 }  // namespace paint

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
@@ -64,6 +67,27 @@ void set_picked_hsv(const c_hsv& hsv)
         colors->set_back_hsv(hsv);
     else
         colors->set_select_hsv(hsv);
+}
+
+// With FP_TEST_PICKER_FILE set (the desktop tests), a ring picker writes
+// its screen place and side there ("left top side") when it paints
+// somewhere new, so that a test can click on it.
+void report_ring_place(TControl* ring)
+{
+    static const char* const path = std::getenv("FP_TEST_PICKER_FILE");
+    if (!path || !*path)
+        return;
+    static std::string last;
+    const TPoint origin = ring->ClientToScreen(TPoint(0, 0));
+    const std::string place =
+        std::to_string(origin.x) + " " + std::to_string(origin.y) + " " + std::to_string(ring->Width()) + "\n";
+    if (place == last)
+        return;
+    last = place;
+    if (std::FILE* f = std::fopen(path, "w")) {
+        std::fputs(place.c_str(), f);
+        std::fclose(f);
+    }
 }
 
 c_hsv select_hsv()
@@ -308,6 +332,7 @@ void v_hsv_ctrl2::on_paint()
         return;
     TCanvas* canvas = Canvas();
     sgui::blit_dib_to_canvas(canvas, display.get(), 0, 0);
+    report_ring_place(this);
     for (const POINT p : {triangle_marker(), hue_marker()}) {
         canvas->Pen()->SetColor(clWhite);
         canvas->Ellipse(p.x - 4, p.y - 4, p.x + 4, p.y + 4);

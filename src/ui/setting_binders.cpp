@@ -31,6 +31,8 @@ void bind_param(TFPSlider* slider, int id)
     slider->Invalidate();
 }
 
+double get_value(const TFPSlider* slider) { return slider ? slider->value : 0; }
+
 void bind_param(TFPCheckBox* box, int id)
 {
     if (!box)

@@ -23,6 +23,9 @@ void bind_param(TFPCheckBox* box, int id);
 // Tag := id; a string setting selects the item captioned with its text.
 void bind_param(TMenuList* list, int id);
 
+// The slider's value.
+double get_value(const TFPSlider* slider);
+
 // Store and paint at once.
 void set_caption(TFPCheckBox* box, const AnsiString& text);
 void set_checked(TFPCheckBox* box, bool checked);

@@ -138,13 +138,14 @@ public:
             if (!take_screen_shot(shot))
                 continue;
             int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
-            // Below the tab strip, the white columns as tall as the picture:
-            // white controls of the side panels (list rows, boxes) are short.
+            // Below the tab strip, the white columns as tall as the picture
+            // that start under the canvas's grey: white controls of the side
+            // panels are short (boxes) or stand on the panel (the lists).
             for (int x = 0; x < shot.width; ++x)
                 for (int y = 24, start = 24; y <= shot.height; ++y) {
                     if (y < shot.height && shot.at(x, y) == 0xffffff)
                         continue;
-                    if (y - start >= psd_side - 2) {
+                    if (y - start >= psd_side - 2 && shot.at(x, start - 1) == 0x757575) {
                         x0 = std::min(x0, x), y0 = std::min(y0, start);
                         x1 = std::max(x1, x), y1 = std::max(y1, y - 1);
                     }

@@ -178,6 +178,8 @@ void c_config::read_settings()
             high = 100;
         } else if (p->id == 30540) {
             high = 30;
+        } else if (p->id == 30303 || p->id == 30304) {
+            high = 32;  // the swatch cell size: the colour window's option dialog allows 8 to 32
         } else if (p->id == 30410) {
             high = std::max(high, screen.width);
         } else if (p->id == 30411) {
