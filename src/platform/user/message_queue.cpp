@@ -5,6 +5,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -52,6 +53,11 @@ struct queue_state {
     HWND capture = nullptr;
     HWND active = nullptr;
     bool app_active = false;
+    // Set while the window system reports that one of our windows took the
+    // focus: the activation that follows must not hand the focus back to the
+    // window system, or two windows whose reports cross keep raising each
+    // other for ever.
+    bool activation_from_system = false;
     DWORD last_time = 0;
     POINT last_pos;
     POINT cursor;
@@ -471,8 +477,10 @@ public:
             HWND top = platform::window_of_surface(e.surface);
             if (!top)
                 return;
-            if (e.focus)
+            if (e.focus) {
+                s.activation_from_system = true;
                 SetActiveWindow(top);
+            }
             else if (s.active == top)
                 deactivate_app();
             return;
@@ -739,6 +747,7 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id)
 HWND SetActiveWindow(HWND hwnd)
 {
     queue_state& s = q();
+    const bool from_system = std::exchange(s.activation_from_system, false);
     HWND top = get_top_level(hwnd);
     if (!top)
         return s.active;
@@ -761,7 +770,7 @@ HWND SetActiveWindow(HWND hwnd)
             f = top;
         if (get_top_level(s.focus) != top)
             SetFocus(f);
-        if (platform::backend* b = platform::current_backend(); b && top->surface_id)
+        if (platform::backend* b = platform::current_backend(); b && top->surface_id && !from_system)
             b->focus_surface(top->surface_id);
     }
     return old;

@@ -437,6 +437,35 @@ TEST_F(QueueTest, PressInAnotherWindowActivatesItAndKeysFollow)
     EXPECT_EQ(GetActiveWindow(), second);
 }
 
+// Two windows whose focus reports cross (the window manager focused one, then
+// the other, and the reports arrive late) must settle: a report activates its
+// window without asking the window system for the focus again, which would
+// start the next report of the pair, for ever.
+TEST_F(QueueTest, FocusReportsActivateWithoutHandingTheFocusBack)
+{
+    HWND first = make_window(nullptr, RECT{0, 0, 50, 50});
+    HWND second = make_window(nullptr, RECT{100, 0, 150, 50});
+    SetActiveWindow(first);
+    drain();
+    ASSERT_EQ(screen.focused_surface(), platform::window_surface_id(first));
+
+    platform::input_event report;
+    report.kind = platform::input_kind::activated;
+    report.focus = true;
+    report.surface = platform::window_surface_id(second);
+    screen.inject(report);
+    drain();
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(screen.focused_surface(), platform::window_surface_id(first));
+
+    // The program's own activation still moves the window system's focus.
+    SetActiveWindow(first);
+    EXPECT_EQ(screen.focused_surface(), platform::window_surface_id(first));
+    SetActiveWindow(second);
+    EXPECT_EQ(screen.focused_surface(), platform::window_surface_id(second));
+}
+
 }  // namespace
 
 namespace {
