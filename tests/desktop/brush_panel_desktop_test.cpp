@@ -118,9 +118,12 @@ bool wait_for_newer(const fs::path& path, fs::file_time_type than, int timeout_m
     return false;
 }
 
-// A horizontal stroke along picture row y from x 40 to 160.
-void paint_stroke(const picture_place& place, int y)
+// A horizontal stroke along picture row y from x 40 to 160 in the image
+// window (activated first: the brush window had the pointer); true once it
+// shows on the screen.
+bool paint_stroke(unsigned long window, const picture_place& place, int y)
 {
+    xdo("windowactivate --sync " + std::to_string(window) + " sleep 0.3");
     std::string drag = "mousemove --sync " + std::to_string(place.screen_x(40)) + " " + std::to_string(place.screen_y(y)) +
                        " mousedown 1";
     for (int i = 1; i <= 24; ++i)
@@ -128,6 +131,9 @@ void paint_stroke(const picture_place& place, int y)
                 " sleep 0.02";
     drag += " mouseup 1";
     xdo(drag);
+    screen_shot shot;
+    const bool shown = shot_until(shot, [&] { return marked(shot.at(place.screen_x(100), place.screen_y(y))); });
+    return shown;
 }
 
 // The program with a 200 x 150 picture opened from the start page and the
@@ -238,12 +244,9 @@ TEST(BrushPanelDesktop, SizeDragShowsTheCircleWhileHeld)
     EXPECT_EQ(run.program->quit(), 0);
 }
 
-// TODO: enable once strokes paint on the desktop after a size change made
-// at run time. After the slider (dragged or typed into) changes the size,
-// a drag on the canvas paints nothing on this X server, while the same
-// size read from brush.cfg at start paints, the opacity slider does not
-// stop painting, and the headless screen paints in every case.
-TEST(BrushPanelDesktop, DISABLED_StrokesFollowTheSizeTheSliderShows)
+// Two strokes, each after a drag of the knob (right, then left), are as
+// wide as the size the slider showed when they were painted.
+TEST(BrushPanelDesktop, StrokesFollowTheSizeTheSliderShows)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
     window_manager manager;
@@ -253,9 +256,13 @@ TEST(BrushPanelDesktop, DISABLED_StrokesFollowTheSizeTheSliderShows)
     const fs::path saved = run.folder / "strokes.psd";
     const double size = run.drag_knob(60);
     xdo("mouseup 1 sleep 0.3");
+    ASSERT_TRUE(paint_stroke(run.program->window, run.place, 40)) << "the first stroke does not show";
+    const double smaller = run.drag_knob(-30);
+    xdo("mouseup 1 sleep 0.3");
+    EXPECT_LT(smaller, size);
+    ASSERT_TRUE(paint_stroke(run.program->window, run.place, 110)) << "the second stroke does not show";
 
-    // A stroke with that size, saved as a PSD.
-    paint_stroke(run.place, 40);
+    // Saved as a PSD, the strokes' spans at their middle column.
     xdo("mousemove --sync " + std::to_string(run.cx) + " " + std::to_string(run.place.screen_y(140)) + " key ctrl+s");
     const unsigned long dialog = wait_for_titled("名前を付けて保存");
     ASSERT_NE(dialog, 0ul) << "no save dialog";
@@ -265,19 +272,6 @@ TEST(BrushPanelDesktop, DISABLED_StrokesFollowTheSizeTheSliderShows)
     ASSERT_TRUE(wait_for_newer(saved, fs::file_time_type::min()));
     ASSERT_TRUE(run.program->wait_for_title("strokes.psd")) << run.program->title();
     int up = 0, down = 0;
-    std::istringstream(stroke_spans(saved)) >> up >> down;
-    EXPECT_NEAR(up, size, 2) << "first stroke";
-
-    // The knob to the left, a second stroke below: it follows the smaller
-    // size.
-    const double smaller = run.drag_knob(-30);
-    xdo("mouseup 1 sleep 0.3");
-    EXPECT_LT(smaller, size);
-    const auto first_save = fs::last_write_time(saved);
-    paint_stroke(run.place, 110);
-    xdo("mousemove --sync " + std::to_string(run.cx) + " " + std::to_string(run.place.screen_y(140)) + " key ctrl+s");
-    ASSERT_TRUE(wait_for_newer(saved, first_save));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::istringstream(stroke_spans(saved)) >> up >> down;
     EXPECT_NEAR(up, size, 2) << "first stroke";
     EXPECT_NEAR(down, smaller, 2) << "second stroke";
