@@ -1,5 +1,5 @@
-// The brush window on the X server: its size slider dragged with the mouse
-// shows the size circle at the canvas's centre while the button is held and
+// The brush window on the X server, opened from the window menu: its size
+// slider dragged with the mouse shows the size circle at the canvas's centre while the button is held and
 // hides it at the release, and the strokes painted afterwards are as wide
 // as the size the slider shows.
 #include "desktop/desktop_support.h"
@@ -26,6 +26,9 @@ namespace fs = std::filesystem;
 
 constexpr int picture_width = 200, picture_height = 150;
 
+constexpr int menu_bar_height = 22, popup_row = 22, popup_top = 2;
+
+bool dark(std::uint32_t c) { return ((c >> 16) & 0xff) < 100 && ((c >> 8) & 0xff) < 100 && (c & 0xff) < 100; }
 bool marked(std::uint32_t c) { return ((c >> 16) & 0xff) <= 200 || ((c >> 8) & 0xff) <= 200 || (c & 0xff) <= 200; }
 
 // The X window whose title is exactly text, within timeout_ms.
@@ -39,6 +42,26 @@ unsigned long wait_for_titled(const std::string& text, int timeout_ms = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return 0;
+}
+
+// The captions of the menu bar as runs of dark columns, apart by more than
+// the captions' padding.
+std::vector<std::pair<int, int>> menu_captions(const screen_shot& shot, const client_area& a)
+{
+    std::vector<std::pair<int, int>> runs;
+    int last_ink = -100;
+    for (int x = a.x; x < a.x + a.width; ++x) {
+        bool ink = false;
+        for (int y = a.y + 3; y < a.y + menu_bar_height - 3 && !ink; ++y)
+            ink = dark(shot.at(x, y));
+        if (!ink)
+            continue;
+        if (x - last_ink > 10)
+            runs.push_back({x, x});
+        runs.back().second = x;
+        last_ink = x;
+    }
+    return runs;
 }
 
 // The size slider as the program's hook reports it: its place in the brush
@@ -137,8 +160,8 @@ bool paint_stroke(unsigned long window, const picture_place& place, int y)
 }
 
 // The program with a 200 x 150 picture opened from the start page and the
-// brush window open beside it (its layout keys open it at the start), the
-// size slider reported through the program's test hook.
+// brush window opened from the window menu beside it, the size slider
+// reported through the program's test hook.
 class brush_window_run {
 public:
     explicit brush_window_run(const std::string& name)
@@ -149,7 +172,7 @@ public:
         std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\nbrush_form.auto_fold=0\n";
         std::ofstream(folder / "config/layout.cfg")
             << "tool_box_form.form_left=1220\ntool_box_form.form_top=100\n"
-            << "brush_form.closed=0\nbrush_form.form_left=900\nbrush_form.form_top=120\nbrush_form.form_width=300\n";
+            << "brush_form.form_left=900\nbrush_form.form_top=120\nbrush_form.form_width=300\n";
         setenv("FP_TEST_HOOKS", "1", 1);
         hook_file = folder / "test_hooks/brush_size_slider.txt";
     }
@@ -181,6 +204,17 @@ public:
         }
         cx = place.left + int(picture_width * place.zoom / 2);
         cy = place.top + int(picture_height * place.zoom / 2);
+        // ｳｨﾝﾄﾞｳ, the seventh caption of the bar, then ﾌﾞﾗｼ, its second row.
+        std::vector<std::pair<int, int>> captions;
+        if (!shot_until(shot, [&] { return (captions = menu_captions(shot, area)).size() >= 7; })) {
+            ADD_FAILURE() << "no menu bar";
+            return false;
+        }
+        const auto [menu_left, menu_right] = captions[6];
+        xdo("mousemove --sync " + std::to_string((menu_left + menu_right) / 2) + " " +
+            std::to_string(area.y + menu_bar_height / 2) + " click 1 sleep 0.5");
+        xdo("mousemove --sync " + std::to_string(menu_left + 20) + " " +
+            std::to_string(area.y + menu_bar_height + popup_top + popup_row + popup_row / 2) + " sleep 0.2 click 1");
         brush_window = wait_for_titled("ブラシ");
         if (!brush_window) {
             ADD_FAILURE() << "no brush window";
