@@ -1,7 +1,7 @@
 // The brush window on the X server, opened from the window menu: its size
-// slider dragged with the mouse shows the size circle at the canvas's centre while the button is held and
-// hides it at the release, and the strokes painted afterwards are as wide
-// as the size the slider shows.
+// slider dragged with the mouse shows the size circle at the canvas's centre
+// while the button is held and hides it at the release, and the strokes
+// painted afterwards are as wide as the size the slider shows.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
