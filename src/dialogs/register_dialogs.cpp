@@ -6,6 +6,7 @@
 #include "app/dialog_operations.h"
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
+#include "dialogs/brush_panel_object.h"
 #include "dialogs/color_panel_object.h"
 #include "dialogs/brush_set_forms.h"
 #include "dialogs/brush_set_panel_object.h"
@@ -98,6 +99,7 @@ void register_dialogs()
     layer_option_dialog = run_layer_option_dialog;
     channel_option_dialog = run_channel_option_dialog;
     layer_palette_option_dialog = run_layer_palette_option_dialog;
+    register_brush_panel_object();
     // The colour panel of the colour window and of custom windows' "color" tab.
     register_color_panel();
     // The brush sets' dialogs and panel object.

@@ -1,6 +1,8 @@
 #include "panels/brush_image_choosers.h"
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/accessors.h"
 #include "app/paint_app.h"
@@ -32,7 +34,40 @@ void fill_folders(sgui::TMenuList* list, const c_string_list c_brush_mgr::*folde
 
 bool in_folder(const AnsiString& folder, const AnsiString& chosen) { return chosen == "all" || folder == chosen; }
 
+template <class Source>
+void add_files(sgui::TMenuList* list, const std::vector<std::unique_ptr<Source>>& sources, const AnsiString& folder)
+{
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (in_folder(sources[i]->folder, folder))
+            list->add_item(sources[i]->name, int(i));
+}
+
 }  // namespace
+
+void choose_app_folder(brush_image_kind kind, const AnsiString& folder)
+{
+    c_paint_app* app = get_app();
+    if (!app)
+        return;
+    const bool texture = kind == brush_image_kind::texture;
+    (texture ? app->texture_folder : app->bitmap_folder) = folder;
+    app->broadcast(texture ? "texture_folder_changed" : "bitmap_folder_changed", nullptr, 0);
+}
+
+void fill_image_files(sgui::TMenuList* list, brush_image_kind kind, const AnsiString& folder,
+                      const AnsiString& none_caption)
+{
+    list->clear_items();
+    c_brush_mgr* manager = get_brush_mgr();
+    if (!manager)
+        return;
+    if (kind == brush_image_kind::texture) {
+        list->add_item(none_caption, -1);
+        add_files(list, manager->textures, folder);
+    } else {
+        add_files(list, manager->tip_sources, folder);
+    }
+}
 
 AnsiString texture_none_text() { return pick("none", "なし"); }
 
@@ -54,24 +89,14 @@ TBrushBitmapDir::TBrushBitmapDir(TComponent* owner) : s_brush_menu_list(owner)
 
 void TBrushBitmapDir::on_select()
 {
-    if (c_paint_app* app = get_app()) {
-        app->bitmap_folder = text;
-        app->broadcast("bitmap_folder_changed", nullptr, 0);
-    }
+    choose_app_folder(brush_image_kind::brush_image, text);
     fill_files();
 }
 
 void TBrushBitmapDir::fill_files()
 {
-    if (!files)
-        return;
-    files->clear_items();
-    c_brush_mgr* manager = get_brush_mgr();
-    if (!manager)
-        return;
-    for (std::size_t i = 0; i < manager->tip_sources.size(); ++i)
-        if (in_folder(manager->tip_sources[i]->folder, text))
-            files->add_item(manager->tip_sources[i]->name, int(i));
+    if (files)
+        fill_image_files(files, brush_image_kind::brush_image, text);
 }
 
 void TBrushBitmapDir::refresh_param(c_brush* brush, int code)
@@ -130,20 +155,9 @@ TTextureBitmapDir::TTextureBitmapDir(TComponent* owner) : s_brush_menu_list(owne
 
 void TTextureBitmapDir::on_select()
 {
-    if (c_paint_app* app = get_app()) {
-        app->texture_folder = text;
-        app->broadcast("texture_folder_changed", nullptr, 0);
-    }
-    if (!files)
-        return;
-    files->clear_items();
-    c_brush_mgr* manager = get_brush_mgr();
-    if (!manager)
-        return;
-    files->add_item(texture_none_text(), -1);
-    for (std::size_t i = 0; i < manager->textures.size(); ++i)
-        if (in_folder(manager->textures[i]->folder, text))
-            files->add_item(manager->textures[i]->name, int(i));
+    choose_app_folder(brush_image_kind::texture, text);
+    if (files)
+        fill_image_files(files, brush_image_kind::texture, text, texture_none_text());
 }
 
 void TTextureBitmapDir::refresh_param(c_brush* brush, int code)

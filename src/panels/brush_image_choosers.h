@@ -66,6 +66,17 @@ public:
     TTextureBitmapFile* file_list;
 };
 
+// What a chooser picks from.
+enum class brush_image_kind { brush_image, texture };
+// The application's brush-image or texture folder becomes folder, and the
+// tool windows hear "bitmap_folder_changed" or "texture_folder_changed".
+void choose_app_folder(brush_image_kind kind, const AnsiString& folder);
+// Clears the list and adds the files of the folder ("all": every file) with
+// their index in the brush manager's list as value; a texture list starts
+// with none_caption (value -1). Nothing without a brush manager.
+void fill_image_files(sgui::TMenuList* list, brush_image_kind kind, const AnsiString& folder,
+                      const AnsiString& none_caption = AnsiString());
+
 // The folder and file rows of both choosers: folder list at the left with
 // four tenths of the width, file list beside it, both list_height high.
 void fit_chooser_lists(sgui::TWinControl2* panel, TControl* folders, TControl* files, int width, int list_height);

@@ -13,10 +13,14 @@
 #include "foundation/app_globals.h"
 #include "panels/brush_image_choosers.h"
 #include "panels/brush_option_lists.h"
+#include "panels/brush_test_helpers.h"
 #include "platform/vcl/menus.h"
 #include "support/ui_harness.h"
 
 namespace {
+
+using brush_test::captions;
+using brush_test::choose;
 
 // The application that records its broadcasts.
 class broadcast_log_app : public paint::c_paint_app {
@@ -46,22 +50,6 @@ protected:
     paint::c_brush_mgr* manager() { return paint::get_brush_mgr(); }
     paint::c_brush* brush() { return paint::get_current_brush(); }
     std::vector<std::string>& broadcasts() { return static_cast<broadcast_log_app*>(app())->messages; }
-    static std::vector<std::string> captions(sgui::TMenuList* list)
-    {
-        std::vector<std::string> out;
-        for (TMenuItem* item : list->items)
-            out.push_back(item->Caption.c_str());
-        return out;
-    }
-    static void choose(sgui::TMenuList* list, const char* caption)
-    {
-        for (TMenuItem* item : list->items)
-            if (item->Caption == caption) {
-                item->Click();
-                return;
-            }
-        ADD_FAILURE() << "no item " << caption;
-    }
     // Brush images a (top folder) and b (folder x), textures s (top) and
     // u (folder t).
     void add_sources()

@@ -9,13 +9,12 @@
 #include <vector>
 
 #include "app/app_fixture.h"
-#include "app/command_dispatch.h"
-#include "app/documents.h"
 #include "brush/brush_mgr.h"
 #include "foundation/geometry/spline.h"
 #include "panels/brush_check_box.h"
 #include "panels/brush_option_lists.h"
 #include "panels/brush_param_controls.h"
+#include "panels/brush_test_helpers.h"
 #include "ui/check_box.h"
 #include "views/canvas_view.h"
 
@@ -168,11 +167,7 @@ class BrushSliderCanvas : public app_test::app_fixture {};
 TEST_F(BrushSliderCanvas, SizeDragShowsCircleUntilRelease)
 {
     start();
-    paint::preset_image_width = 200;
-    paint::preset_image_height = 150;
-    paint::preset_image_resolution = 72;
-    paint::exec_cmd(0x8205);
-    paint::CanvasView* view = paint::active_canvas_view();
+    paint::CanvasView* view = brush_test::new_canvas_picture(200, 150);
     ASSERT_NE(view, nullptr);
     std::unique_ptr<paint::TBrushSlider2> size(paint::create_brush_slider2(1));
     size->SetBounds(0, 0, 210, 20);

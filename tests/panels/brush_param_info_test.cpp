@@ -7,12 +7,11 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "app/command_dispatch.h"
-#include "app/documents.h"
 #include "brush/brush_mgr.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/brush_param_info.h"
+#include "panels/brush_test_helpers.h"
 #include "views/canvas_view.h"
 
 namespace {
@@ -136,11 +135,7 @@ class BrushParamCanvas : public app_test::app_fixture {};
 TEST_F(BrushParamCanvas, SizeDragShowsCircleOnActiveView)
 {
     start();
-    paint::preset_image_width = 200;
-    paint::preset_image_height = 150;
-    paint::preset_image_resolution = 72;
-    paint::exec_cmd(0x8205);
-    paint::CanvasView* view = paint::active_canvas_view();
+    paint::CanvasView* view = brush_test::new_canvas_picture(200, 150);
     ASSERT_NE(view, nullptr);
     paint::set_brush_param(1, 50, true);
     EXPECT_DOUBLE_EQ(paint::get_current_brush()->size, 50);

@@ -1,0 +1,316 @@
+// The brush window on the X server, opened from the window menu: its size
+// slider dragged with the mouse shows the size circle at the canvas's centre
+// while the button is held and hides it at the release, and the strokes
+// painted afterwards are as wide as the size the slider shows.
+#include "desktop/desktop_support.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace desktop_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int picture_width = 200, picture_height = 150;
+
+constexpr int menu_bar_height = 22, popup_row = 22, popup_top = 2;
+
+bool dark(std::uint32_t c) { return ((c >> 16) & 0xff) < 100 && ((c >> 8) & 0xff) < 100 && (c & 0xff) < 100; }
+bool marked(std::uint32_t c) { return ((c >> 16) & 0xff) <= 200 || ((c >> 8) & 0xff) <= 200 || (c & 0xff) <= 200; }
+
+// The X window whose title is exactly text, within timeout_ms.
+unsigned long wait_for_titled(const std::string& text, int timeout_ms = 10000)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line);)
+            if (line.find("\"" + text + "\"") != std::string::npos)
+                return std::strtoul(line.c_str(), nullptr, 16);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+// The captions of the menu bar as runs of dark columns, apart by more than
+// the captions' padding.
+std::vector<std::pair<int, int>> menu_captions(const screen_shot& shot, const client_area& a)
+{
+    std::vector<std::pair<int, int>> runs;
+    int last_ink = -100;
+    for (int x = a.x; x < a.x + a.width; ++x) {
+        bool ink = false;
+        for (int y = a.y + 3; y < a.y + menu_bar_height - 3 && !ink; ++y)
+            ink = dark(shot.at(x, y));
+        if (!ink)
+            continue;
+        if (x - last_ink > 10)
+            runs.push_back({x, x});
+        runs.back().second = x;
+        last_ink = x;
+    }
+    return runs;
+}
+
+// The size slider as the program's hook reports it: its place in the brush
+// window's client area, the knob's x in the slider and the size shown.
+struct slider_hook {
+    int left = 0, top = 0, width = 0, height = 0, knob = 0;
+    double size = 0;
+};
+
+bool read_hook(const fs::path& file, slider_hook& hook)
+{
+    std::ifstream in(file);
+    return bool(in >> hook.left >> hook.top >> hook.width >> hook.height >> hook.knob >> hook.size);
+}
+
+// Reads the hook until it reports a size more than 1 away from before, in
+// the direction given, that has stayed for a second (a loaded machine
+// works through the pointer moves late).
+bool wait_for_size_change(const fs::path& file, double before, int direction, slider_hook& hook)
+{
+    double last = before;
+    int same = 0;
+    for (int i = 0; i < 200; ++i) {
+        const bool read = read_hook(file, hook);
+        same = read && hook.size == last ? same + 1 : 0;
+        if (read && (hook.size - before) * direction > 1 && same >= 10)
+            return true;
+        if (read)
+            last = hook.size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Whether the circle of that radius around (cx, cy) shows: a marked pixel
+// within 3 pixels of its rightmost point.
+bool circle_shows(const screen_shot& shot, int cx, int cy, double radius)
+{
+    const int edge = cx + int(radius + 0.5);
+    for (int y = cy - 1; y <= cy + 1; ++y)
+        for (int x = edge - 3; x <= edge + 3; ++x)
+            if (marked(shot.at(x, y)))
+                return true;
+    return false;
+}
+
+// psd-tools reads the spans of the strokes: at column 100 the number of
+// rows with alpha above 0 above row 80, and below it.
+std::string stroke_spans(const fs::path& file)
+{
+    const std::string script =
+        "import sys\n"
+        "from psd_tools import PSDImage\n"
+        "p = PSDImage.open(sys.argv[1])\n"
+        "l = [l for l in p.descendants() if l.kind == 'pixel'][0]\n"
+        "a = l.topil().getchannel('A')\n"
+        "x0, y0 = l.offset\n"
+        "def alpha(x, y):\n"
+        "    if x < x0 or y < y0 or x >= x0 + a.width or y >= y0 + a.height: return 0\n"
+        "    return a.getpixel((x - x0, y - y0))\n"
+        "up = sum(1 for y in range(0, 80) if alpha(100, y) > 0)\n"
+        "down = sum(1 for y in range(80, 150) if alpha(100, y) > 0)\n"
+        "print(up, down)\n";
+    const fs::path py = file.parent_path() / "spans.py";
+    std::ofstream(py) << script;
+    return output_of("/usr/bin/python3 '" + py.string() + "' '" + file.string() + "' 2>&1");
+}
+
+bool wait_for_newer(const fs::path& path, fs::file_time_type than, int timeout_ms = 10000)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        std::error_code error;
+        if (fs::exists(path, error) && fs::last_write_time(path, error) > than)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// A horizontal stroke along picture row y from x 40 to 160 in the image
+// window (activated first: the brush window had the pointer); true once it
+// shows on the screen.
+bool paint_stroke(unsigned long window, const picture_place& place, int y)
+{
+    xdo("windowactivate --sync " + std::to_string(window) + " sleep 0.3");
+    std::string drag = "mousemove --sync " + std::to_string(place.screen_x(40)) + " " + std::to_string(place.screen_y(y)) +
+                       " mousedown 1";
+    for (int i = 1; i <= 24; ++i)
+        drag += " mousemove " + std::to_string(place.screen_x(40 + i * 5)) + " " + std::to_string(place.screen_y(y)) +
+                " sleep 0.02";
+    drag += " mouseup 1";
+    xdo(drag);
+    screen_shot shot;
+    const bool shown = shot_until(shot, [&] { return marked(shot.at(place.screen_x(100), place.screen_y(y))); });
+    return shown;
+}
+
+// The program with a 200 x 150 picture opened from the start page and the
+// brush window opened from the window menu beside it, the size slider
+// reported through the program's test hook.
+class brush_window_run {
+public:
+    explicit brush_window_run(const std::string& name)
+        : folder(fs::temp_directory_path() / (name + std::to_string(getpid())))
+    {
+        fs::remove_all(folder);
+        fs::create_directories(folder / "config");
+        std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\nbrush_form.auto_fold=0\n";
+        std::ofstream(folder / "config/layout.cfg")
+            << "tool_box_form.form_left=1220\ntool_box_form.form_top=100\n"
+            << "brush_form.form_left=900\nbrush_form.form_top=120\nbrush_form.form_width=300\n";
+        setenv("FP_TEST_HOOKS", "1", 1);
+        hook_file = folder / "test_hooks/brush_size_slider.txt";
+    }
+    ~brush_window_run()
+    {
+        unsetenv("FP_TEST_HOOKS");
+        fs::remove_all(folder);
+    }
+    // Starts the program and opens the picture; false (with a failure) when
+    // a step does not show.
+    bool start()
+    {
+        program = std::make_unique<program_run>(folder.string());
+        EXPECT_NE(program->window, 0ul) << "no window of the program";
+        if (!program->window || !program->wait_for_title("FuboPaint"))
+            return false;
+        xdo("windowsize --sync " + std::to_string(program->window) + " 880 900");
+        area = area_of(program->window);
+        int page_x = 0, page_y = 0;
+        if (!shot_until(shot, [&] { return find_start_page(shot, area, page_x, page_y); })) {
+            ADD_FAILURE() << "no start page";
+            return false;
+        }
+        xdo("mousemove --sync " + std::to_string(page_x + 50) + " " + std::to_string(page_y + 50) + " click 1");
+        if (!program->wait_for_title("w=200 h=150") ||
+            !shot_until(shot, [&] { return find_picture(shot, area, picture_width, place); })) {
+            ADD_FAILURE() << "no picture: " << program->title();
+            return false;
+        }
+        cx = place.left + int(picture_width * place.zoom / 2);
+        cy = place.top + int(picture_height * place.zoom / 2);
+        // ｳｨﾝﾄﾞｳ, the seventh caption of the bar, then ﾌﾞﾗｼ, its second row.
+        std::vector<std::pair<int, int>> captions;
+        if (!shot_until(shot, [&] { return (captions = menu_captions(shot, area)).size() >= 7; })) {
+            ADD_FAILURE() << "no menu bar";
+            return false;
+        }
+        const auto [menu_left, menu_right] = captions[6];
+        xdo("mousemove --sync " + std::to_string((menu_left + menu_right) / 2) + " " +
+            std::to_string(area.y + menu_bar_height / 2) + " click 1 sleep 0.5");
+        xdo("mousemove --sync " + std::to_string(menu_left + 20) + " " +
+            std::to_string(area.y + menu_bar_height + popup_top + popup_row + popup_row / 2) + " sleep 0.2 click 1");
+        brush_window = wait_for_titled("ブラシ");
+        if (!brush_window) {
+            ADD_FAILURE() << "no brush window";
+            return false;
+        }
+        xdo("windowmove --sync " + std::to_string(brush_window) + " 900 120 sleep 0.5");
+        brush_area = area_of(brush_window);
+        if (!shot_until(shot, [&] { return read_hook(hook_file, hook) && hook.width > 0; })) {
+            ADD_FAILURE() << "no hook";
+            return false;
+        }
+        return true;
+    }
+    // Presses on the size slider's knob and moves it by dx in steps of 6
+    // pixels; the button stays down. The size shown once it settles.
+    double drag_knob(int dx)
+    {
+        read_hook(hook_file, hook);
+        const double before = hook.size;
+        const int x = brush_area.x + hook.left + hook.knob;
+        knob_y = brush_area.y + hook.top + hook.height / 2;
+        std::string drag = "mousemove --sync " + std::to_string(x) + " " + std::to_string(knob_y) + " mousedown 1";
+        const int steps = std::abs(dx) / 6;
+        for (int i = 1; i <= steps; ++i)
+            drag += " mousemove " + std::to_string(x + (dx > 0 ? i : -i) * 6) + " " + std::to_string(knob_y) + " sleep 0.03";
+        xdo(drag);
+        EXPECT_TRUE(wait_for_size_change(hook_file, before, dx > 0 ? 1 : -1, hook)) << "the size did not follow";
+        return hook.size;
+    }
+
+    fs::path folder, hook_file;
+    std::unique_ptr<program_run> program;
+    client_area area, brush_area;
+    screen_shot shot;
+    picture_place place;
+    int cx = 0, cy = 0, knob_y = 0;
+    unsigned long brush_window = 0;
+    slider_hook hook;
+};
+
+// The size circle shows at the canvas's centre while the knob is held and
+// goes at the release; the slider keeps the size it showed.
+TEST(BrushPanelDesktop, SizeDragShowsTheCircleWhileHeld)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    brush_window_run run("fp_brush_circle_");
+    ASSERT_TRUE(run.start());
+    const double first = run.hook.size;
+    const double size = run.drag_knob(60);
+    EXPECT_GT(size, first + 1);
+    const double radius = size * run.place.zoom / 2;
+    EXPECT_TRUE(shot_until(run.shot, [&] { return circle_shows(run.shot, run.cx, run.cy, radius); }))
+        << "no size circle while the knob is held (size " << size << ")";
+    xdo("mouseup 1 sleep 0.3");
+    EXPECT_TRUE(shot_until(run.shot, [&] { return !circle_shows(run.shot, run.cx, run.cy, radius); }))
+        << "the size circle stays after the release";
+    ASSERT_TRUE(read_hook(run.hook_file, run.hook));
+    EXPECT_DOUBLE_EQ(run.hook.size, size);
+    EXPECT_EQ(run.program->quit(), 0);
+}
+
+// Two strokes, each after a drag of the knob (right, then left), are as
+// wide as the size the slider showed when they were painted.
+TEST(BrushPanelDesktop, StrokesFollowTheSizeTheSliderShows)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    brush_window_run run("fp_brush_strokes_");
+    ASSERT_TRUE(run.start());
+    const fs::path saved = run.folder / "strokes.psd";
+    const double size = run.drag_knob(60);
+    xdo("mouseup 1 sleep 0.3");
+    ASSERT_TRUE(paint_stroke(run.program->window, run.place, 40)) << "the first stroke does not show";
+    const double smaller = run.drag_knob(-30);
+    xdo("mouseup 1 sleep 0.3");
+    EXPECT_LT(smaller, size);
+    ASSERT_TRUE(paint_stroke(run.program->window, run.place, 110)) << "the second stroke does not show";
+
+    // Saved as a PSD, the strokes' spans at their middle column.
+    xdo("mousemove --sync " + std::to_string(run.cx) + " " + std::to_string(run.place.screen_y(140)) + " key ctrl+s");
+    const unsigned long dialog = wait_for_titled("名前を付けて保存");
+    ASSERT_NE(dialog, 0ul) << "no save dialog";
+    xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 strokes");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    xdo("key Return");
+    ASSERT_TRUE(wait_for_newer(saved, fs::file_time_type::min()));
+    ASSERT_TRUE(run.program->wait_for_title("strokes.psd")) << run.program->title();
+    int up = 0, down = 0;
+    std::istringstream(stroke_spans(saved)) >> up >> down;
+    EXPECT_NEAR(up, size, 2) << "first stroke";
+    EXPECT_NEAR(down, smaller, 2) << "second stroke";
+    EXPECT_EQ(run.program->quit(), 0);
+}
+
+}  // namespace
+}  // namespace desktop_test
