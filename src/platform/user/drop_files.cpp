@@ -96,8 +96,9 @@ bool drop_files_at(surface_id surface, int x, int y, const std::vector<std::stri
     HWND top = window_of_surface(surface);
     if (!top)
         return false;
-    HWND target = hit_test(top, x, y);
-    POINT screen{top->rect.left + x, top->rect.top + y};
+    const POINT at = surface_to_client(top, x, y);
+    HWND target = hit_test(top, at.x, at.y);
+    POINT screen{top->rect.left + at.x, top->rect.top + at.y};
     return post_drop(target ? target : top, screen, paths);
 }
 

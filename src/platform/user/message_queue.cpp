@@ -130,8 +130,9 @@ bool resolve(const input_event& e, MSG& m, input_effect& fx)
         HWND top = platform::window_of_surface(e.surface);
         if (!top)
             return false;
-        POINT screen{top->rect.left + e.x, top->rect.top + e.y};
-        HWND target = IsWindow(s.capture) ? s.capture : platform::hit_test(top, e.x, e.y);
+        const POINT at = platform::surface_to_client(top, e.x, e.y);
+        POINT screen{top->rect.left + at.x, top->rect.top + at.y};
+        HWND target = IsWindow(s.capture) ? s.capture : platform::hit_test(top, at.x, at.y);
         if (!target)
             return false;
         POINT origin = platform::screen_origin(target);
@@ -451,7 +452,8 @@ public:
             if (s.proximity_handler && s.proximity_handler(e))
                 return;
             HWND top = platform::window_of_surface(e.surface);
-            HWND target = IsWindow(s.capture) ? s.capture : top ? platform::hit_test(top, e.x, e.y) : nullptr;
+            const POINT at = platform::surface_to_client(top, e.x, e.y);
+            HWND target = IsWindow(s.capture) ? s.capture : top ? platform::hit_test(top, at.x, at.y) : nullptr;
             if (!target)
                 target = keyboard_target();
             if (target)
@@ -467,10 +469,13 @@ public:
             HWND top = platform::window_of_surface(e.surface);
             if (!top)
                 return;
+            // The surface holds the strip above the client.
+            const int inset = platform::window_top_inset(top);
             if (e.kind == input_kind::resized)
-                SetWindowPos(top, nullptr, 0, 0, e.width, e.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(top, nullptr, 0, 0, e.width, std::max(0, e.height - inset),
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             else
-                SetWindowPos(top, nullptr, e.x, e.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(top, nullptr, e.x, e.y + inset, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
             return;
         }
         case input_kind::activated: {

@@ -92,16 +92,18 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
             std::memcpy(out.row(y) + std::size_t(cut.left) * 4, s.row(y - oy) + std::size_t(cut.left - ox) * 4,
                         std::size_t(cut.right - cut.left) * 4);
     }
+    // A top level's children may show in the strip above its client.
+    const RECT& inside = hwnd->parent ? cut : clip;
     for (HWND child : hwnd->children)
         if (child->visible)
-            compose_into(child, out, ox + child->rect.left, oy + child->rect.top, cut);
+            compose_into(child, out, ox + child->rect.left, oy + child->rect.top, inside);
 }
 
 std::unique_ptr<gdi_bitmap> compose(HWND top)
 {
-    auto out = make_surface(top->width(), top->height());
-    RECT all{0, 0, top->width(), top->height()};
-    compose_into(top, *out, 0, 0, all);
+    auto out = make_surface(top->width(), top->height() + top->top_inset);
+    RECT all{0, 0, out->width(), out->height()};
+    compose_into(top, *out, 0, top->top_inset, all);
     return out;
 }
 
@@ -167,9 +169,11 @@ void mark_dirty(HWND hwnd, const RECT& client_rect)
     }
     if (!w)
         return;
-    RECT inside{0, 0, w->width(), w->height()};
+    // In the top level's composed image, which starts with the strip.
+    RECT inside{0, -w->top_inset, w->width(), w->height()};
     if (!IntersectRect(&r, &r, &inside))
         return;
+    OffsetRect(&r, 0, w->top_inset);
     if (w->dirty)
         UnionRect(&w->dirty_rect, &w->dirty_rect, &r);
     else
@@ -193,9 +197,12 @@ POINT screen_origin(HWND hwnd)
     return p;
 }
 
+POINT surface_to_client(HWND top, int x, int y) { return POINT{x, y - (IsWindow(top) ? top->top_inset : 0)}; }
+
 HWND hit_test(HWND top, int x, int y)
 {
-    if (!top || !top->visible || !top->enabled || x < 0 || y < 0 || x >= top->width() || y >= top->height())
+    if (!top || !top->visible || !top->enabled || x < 0 || y < -top->top_inset || x >= top->width() ||
+        y >= top->height())
         return nullptr;
     HWND at = top;
     for (;;) {
@@ -240,11 +247,12 @@ void present_windows()
         // Only the dirty part is composed again into the kept image, and only
         // that part is presented.
         RECT area = top->dirty_rect;
-        if (!top->composed || top->composed->width() != top->width() || top->composed->height() != top->height()) {
+        const int full_height = top->height() + top->top_inset;
+        if (!top->composed || top->composed->width() != top->width() || top->composed->height() != full_height) {
             top->composed = compose(top);
-            area = RECT{0, 0, top->width(), top->height()};
+            area = RECT{0, 0, top->width(), full_height};
         } else {
-            compose_into(top, *top->composed, 0, 0, area);
+            compose_into(top, *top->composed, 0, top->top_inset, area);
         }
         if (area.right <= area.left || area.bottom <= area.top)
             continue;
@@ -264,7 +272,7 @@ void present_screen_point(int x, int y)
             continue;
         const POINT o = screen_origin(top);
         const int cx = x - o.x, cy = y - o.y;
-        if (cx >= 0 && cy >= 0 && cx < top->width() && cy < top->height())
+        if (cx >= 0 && cy >= -top->top_inset && cx < top->width() && cy < top->height())
             mark_dirty(top, RECT{cx, cy, cx + 1, cy + 1});
     }
     present_windows();
@@ -272,7 +280,7 @@ void present_screen_point(int x, int y)
 
 COLORREF read_window_pixel(HWND hwnd, int x, int y)
 {
-    if (!IsWindow(hwnd) || x < 0 || y < 0 || x >= hwnd->width() || y >= hwnd->height())
+    if (!IsWindow(hwnd) || x < 0 || y < -hwnd->top_inset || x >= hwnd->width() || y >= hwnd->height())
         return 0xFFFFFFFF;
     // Walk down from this window to the front-most shown child at the point.
     HWND at = hwnd;
@@ -289,6 +297,8 @@ COLORREF read_window_pixel(HWND hwnd, int x, int y)
             }
         }
     }
+    if (y < 0)
+        return 0xFFFFFFFF;   // the strip where no child lies: nothing is drawn there
     const BYTE* p = at->surface->row(y) + std::size_t(x) * 4;
     return RGB(p[2], p[1], p[0]);
 }
@@ -296,6 +306,25 @@ COLORREF read_window_pixel(HWND hwnd, int x, int y)
 const gdi_bitmap* window_surface(HWND hwnd) { return IsWindow(hwnd) ? hwnd->surface.get() : nullptr; }
 
 std::vector<HWND> top_level_windows() { return top_levels(); }
+
+int window_top_inset(HWND hwnd) { return IsWindow(hwnd) ? hwnd->top_inset : 0; }
+
+void set_window_top_inset(HWND hwnd, int inset)
+{
+    if (!IsWindow(hwnd) || hwnd->parent)
+        return;
+    inset = std::max(0, inset);
+    if (inset == hwnd->top_inset)
+        return;
+    hwnd->top_inset = inset;
+    hwnd->composed.reset();
+    if (hwnd->surface_id)
+        if (backend* b = current_backend()) {
+            const RECT r = hwnd->outer();
+            b->move_surface(hwnd->surface_id, rect_i{r.left, r.top, r.right, r.bottom});
+        }
+    mark_dirty(hwnd, RECT{0, -inset, hwnd->width(), hwnd->height()});
+}
 
 }  // namespace platform
 
@@ -318,6 +347,7 @@ HWND create_window(const window_create& create)
     w->background = create.background;
     w->style = create.style;
     w->user_data = create.user_data;
+    w->top_inset = create.parent ? 0 : std::max(0, create.top_inset);
     w->surface = make_surface(w->width(), w->height());
     live_windows().insert(w);
     if (w->parent) {
@@ -325,7 +355,8 @@ HWND create_window(const window_create& create)
     } else {
         top_levels().push_back(w);
         if (platform::backend* b = platform::current_backend()) {
-            platform::rect_i r{w->rect.left, w->rect.top, w->rect.right, w->rect.bottom};
+            const RECT o = w->outer();
+            platform::rect_i r{o.left, o.top, o.right, o.bottom};
             w->surface_id = b->create_surface(r, w->style, w->text);
         }
     }
@@ -468,8 +499,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int width, int hei
         platform::mark_dirty(hwnd);
     }
     if (!hwnd->parent && (moved || sized) && hwnd->surface_id)
-        if (platform::backend* b = platform::current_backend())
-            b->move_surface(hwnd->surface_id, platform::rect_i{r.left, r.top, r.right, r.bottom});
+        if (platform::backend* b = platform::current_backend()) {
+            const RECT o = hwnd->outer();
+            b->move_surface(hwnd->surface_id, platform::rect_i{o.left, o.top, o.right, o.bottom});
+        }
     if (sized && !(flags & SWP_NOREDRAW))
         invalidate_all(hwnd, true);
     if (flags & SWP_SHOWWINDOW)
@@ -506,7 +539,7 @@ BOOL GetWindowRect(HWND hwnd, RECT* rect)
     if (!IsWindow(hwnd) || !rect)
         return FALSE;
     POINT o = platform::screen_origin(hwnd);
-    *rect = RECT{o.x, o.y, o.x + hwnd->width(), o.y + hwnd->height()};
+    *rect = RECT{o.x, o.y - hwnd->top_inset, o.x + hwnd->width(), o.y + hwnd->height()};
     return TRUE;
 }
 
@@ -557,11 +590,13 @@ HWND SetParent(HWND hwnd, HWND parent)
     }
     hwnd->parent = parent;
     if (parent) {
+        hwnd->top_inset = 0;
         parent->children.push_back(hwnd);
     } else {
         top_levels().push_back(hwnd);
         if (platform::backend* b = platform::current_backend()) {
-            platform::rect_i r{hwnd->rect.left, hwnd->rect.top, hwnd->rect.right, hwnd->rect.bottom};
+            const RECT o = hwnd->outer();
+            platform::rect_i r{o.left, o.top, o.right, o.bottom};
             hwnd->surface_id = b->create_surface(r, hwnd->style, hwnd->text);
             if (hwnd->visible)
                 b->show_surface(hwnd->surface_id, true);

@@ -6,7 +6,11 @@
 // ones. A top-level window's surfaces are composed and handed to the
 // backend when the message loop runs dry. Coordinates of a child are
 // relative to its parent's client area; a top-level window's are screen
-// coordinates. There is no non-client area: the client is the window.
+// coordinates. The only non-client area is a top-level window's top inset:
+// a strip above the client (where a form draws its menu bar) that counts in
+// the window's rectangle and its backend surface but not in its client.
+// The strip shows the children placed at negative client y; it has no
+// surface of its own.
 #pragma once
 
 #include <functional>
@@ -32,6 +36,7 @@ struct window_create {
     bool has_background = true;         // WM_ERASEBKGND fills with the background colour
     COLORREF background = RGB(240, 240, 240);
     platform::surface_style style;      // top-level windows
+    int top_inset = 0;                  // top-level windows: the strip above the client
     void* user_data = nullptr;
 };
 
@@ -61,7 +66,7 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL BringWindowToTop(HWND hwnd);
 
 BOOL GetClientRect(HWND hwnd, RECT* rect);
-// The window's rectangle in screen coordinates.
+// The window's rectangle in screen coordinates (with a top level's inset).
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
@@ -118,6 +123,11 @@ int ReleaseDC(HWND hwnd, HDC dc);
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 
 namespace platform {
+
+// The strip above a top-level window's client (0 for child windows).
+// Setting it keeps the client where it is and grows the window upwards.
+int window_top_inset(HWND hwnd);
+void set_window_top_inset(HWND hwnd, int inset);
 
 // The backend surface of a top-level window (0 for child windows or
 // without a backend), and the window a surface shows.

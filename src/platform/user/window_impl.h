@@ -40,6 +40,10 @@ public:
     bool destroying = false;
     bool accept_files = false;          // DragAcceptFiles: takes WM_DROPFILES
     int update_locks = 0;               // LockWindowUpdate count: no painting while above 0
+    int top_inset = 0;                  // top level: the strip above the client (a menu bar's place)
+
+    // A top-level window's whole rectangle on the screen: the client and the strip above it.
+    RECT outer() const { return RECT{rect.left, rect.top - top_inset, rect.right, rect.bottom}; }
 
     int width() const { return rect.right - rect.left; }
     int height() const { return rect.bottom - rect.top; }
@@ -57,6 +61,9 @@ void mark_dirty(HWND hwnd, const RECT& client_rect);
 POINT screen_origin(HWND hwnd);
 // The deepest shown, enabled window at a point of the top-level window's client.
 HWND hit_test(HWND top, int x, int y);
+// A top-level window's surface point (as the backend counts it, from the
+// top of the strip above the client) in client coordinates.
+POINT surface_to_client(HWND top, int x, int y);
 // The window or one of its parents is locked by LockWindowUpdate.
 bool update_locked(HWND hwnd);
 

@@ -162,9 +162,8 @@ void TControl::SetCaption(const AnsiString& caption)
 
 TPoint TControl::ClientToScreen(const TPoint& p) const
 {
-    if (!parent_)
-        return TPoint(p.x + left_, p.y + top_);
-    return parent_->ClientToScreen(TPoint(p.x + left_, p.y + top_));
+    const TPoint in_parent(p.x + left_, p.y + top_ + top_inset());
+    return parent_ ? parent_->ClientToScreen(in_parent) : in_parent;
 }
 
 TPoint TControl::ScreenToClient(const TPoint& p) const
@@ -472,7 +471,9 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
     width_ = width;
     height_ = height;
     if (handle_) {
-        SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        // The window's rectangle is the client's.
+        const int inset = std::min(top_inset(), height);
+        SetWindowPos(handle_, nullptr, left, top + inset, width, height - inset, SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
         Perform(WM_WINDOWPOSCHANGED, 0, 0);
         AlignControls();
@@ -620,6 +621,16 @@ void TWinControl::read_bounds_from_window()
 {
     if (!handle_)
         return;
+    if (!GetParent(handle_)) {
+        // A top-level window's bounds hold the strip above its client.
+        RECT w;
+        GetWindowRect(handle_, &w);
+        left_ = w.left;
+        top_ = w.top;
+        width_ = w.right - w.left;
+        height_ = w.bottom - w.top;
+        return;
+    }
     POINT o{0, 0};
     ::ClientToScreen(handle_, &o);
     if (HWND p = GetParent(handle_))

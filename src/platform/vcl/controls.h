@@ -21,6 +21,7 @@
 // a lost capture cancels.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -73,11 +74,12 @@ public:
     void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
     virtual void SetBounds(int left, int top, int width, int height);
     TRect BoundsRect() const { return TRect(left_, top_, left_ + width_, top_ + height_); }
-    virtual TRect ClientRect() const { return TRect(0, 0, width_, height_); }
+    // The client lies below the top inset (a form's menu bar).
+    virtual TRect ClientRect() const { return TRect(0, 0, width_, std::max(0, height_ - top_inset())); }
     int ClientWidth() const { return ClientRect().Width(); }
     int ClientHeight() const { return ClientRect().Height(); }
-    void SetClientWidth(int v) { SetWidth(v); }
-    void SetClientHeight(int v) { SetHeight(v); }
+    void SetClientWidth(int v) { SetWidth(v + width_ - ClientWidth()); }
+    void SetClientHeight(int v) { SetHeight(v + height_ - ClientHeight()); }
 
     bool Visible() const { return visible_; }
     virtual void SetVisible(bool visible);
@@ -148,6 +150,9 @@ protected:
     virtual void MouseMove(TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void Resize();
+    // The strip along the top that counts in Height but not in the client
+    // (a form's menu bar); client coordinates start below it.
+    virtual int top_inset() const { return 0; }
     virtual void VisibleChanged() {}
     virtual void EnabledChanged() { Invalidate(); }
     void RequestAlign();

@@ -10,6 +10,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/drag_drop.h"
 #include "platform/vcl/edit.h"
+#include "platform/vcl/menu_bar.h"
 #include "platform/vcl/std_controls.h"
 
 namespace {
@@ -74,6 +75,33 @@ void TForm::CreateParams(window_create& params)
     params.style.tool_window = BorderStyle == bsToolWindow || BorderStyle == bsSizeToolWin;
     params.style.resizable = BorderStyle == bsSizeable || BorderStyle == bsSizeToolWin;
     params.style.stay_on_top = FormStyle == fsStayOnTop;
+    // The window's rectangle is the client; the menu bar's strip lies above it.
+    params.top_inset = std::min(top_inset(), height_);
+    params.bounds.top += params.top_inset;
+}
+
+int TForm::top_inset() const
+{
+    for (TControl* c : controls_)
+        if (dynamic_cast<TMenuBar*>(c) && c->Visible())
+            return c->Height();
+    return 0;
+}
+
+void TForm::AlignControls()
+{
+    if (realigning_)
+        return;
+    const int inset = std::min(top_inset(), height_);
+    if (HandleAllocated() && platform::window_top_inset(Handle()) != inset) {
+        // The form keeps its bounds: the client gives way to the strip.
+        platform::set_window_top_inset(Handle(), inset);
+        SetWindowPos(Handle(), nullptr, left_, top_ + inset, width_, height_ - inset, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    for (TControl* c : std::vector<TControl*>(controls_))
+        if (dynamic_cast<TMenuBar*>(c) && c->Visible())
+            c->SetBounds(0, -c->Height(), ClientWidth(), c->Height());
+    TCustomControl::AlignControls();
 }
 
 void TForm::place_for_showing()

@@ -63,7 +63,13 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    // Places a menu bar in the strip above the client, then lays out the
+    // aligned children below it.
+    void AlignControls() override;
+
 protected:
+    // The height of the visible menu bar, if the form has one.
+    int top_inset() const override;
     void CreateParams(window_create& params) override;
     void Paint() override;
     void Dispatch(TMessage& message) override;

@@ -13,9 +13,24 @@ constexpr int caption_padding = 8;
 
 TMenuBar::TMenuBar(TWinControl* owner, TMainMenu* menu) : TCustomControl(owner), menu_(menu)
 {
-    SetParent(owner);
     SetHeight(bar_height);
-    SetAlign(alTop);
+    SetParent(owner);
+    owner->AlignControls();
+}
+
+TMenuBar::~TMenuBar()
+{
+    // The form's client takes the strip back.
+    if (TWinControl* form = Parent(); form && !form->Destroying()) {
+        SetParent(nullptr);
+        form->AlignControls();
+    }
+}
+
+void TMenuBar::VisibleChanged()
+{
+    if (Parent())
+        Parent()->AlignControls();
 }
 
 int TMenuBar::item_count() const
@@ -51,12 +66,12 @@ TRect TMenuBar::item_rect(int index)
 
 void TMenuBar::report_layout()
 {
-    // In the top-level window's client pixels: "menu bar: left top right
+    // In the top-level window's pixels (the bar's strip included): "menu bar: left top right
     // bottom caption", once for every change of the layout.
     TControl* top = this;
     while (top->Parent())
         top = top->Parent();
-    const TPoint origin = top->ClientToScreen(TPoint(0, 0));
+    const TPoint origin(top->Left(), top->Top());
     std::string layout;
     for (int i = 0; i < item_count(); ++i) {
         const TRect r = item_rect(i);

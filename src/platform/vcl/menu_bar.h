@@ -16,8 +16,11 @@
 
 class TMenuBar : public TCustomControl {
 public:
-    // The bar docks to the top of owner (a form); menu stays the caller's.
+    // The bar lies along the top of owner (a form), above its client, as a
+    // system menu bar does: it counts in the form's Height, not in its
+    // ClientHeight. menu stays the caller's.
     TMenuBar(TWinControl* owner, TMainMenu* menu);
+    ~TMenuBar() override;
 
     // The visible top-level items, in bar order, and where each caption
     // lies in the bar's client coordinates.
@@ -33,6 +36,7 @@ public:
     static constexpr int bar_height = 22;
 
 protected:
+    void VisibleChanged() override;
     void Paint() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 

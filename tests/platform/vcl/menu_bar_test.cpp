@@ -130,4 +130,89 @@ TEST_F(MenuBarSwitch, PointerOnTheOpenCaptionOrEscapeSwitchesNothing)
     EXPECT_TRUE(clicks.empty());
 }
 
+// The bar takes a strip above the form's client, as a system menu bar
+// does: the form's Height counts it, the client and its children start
+// below it.
+TEST_F(MenuBarSwitch, TheBarLiesAboveTheClient)
+{
+    auto* body = new TCustomControl(form);
+    body->SetParent(form);
+    body->SetColor(clRed);
+    body->SetAlign(alClient);
+    std::vector<TPoint> presses;
+    body->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { presses.push_back(TPoint(x, y)); };
+    form->SetClientHeight(300);
+    ui.run_pending();
+
+    EXPECT_EQ(form->ClientHeight(), 300);
+    EXPECT_EQ(form->Height(), 300 + TMenuBar::bar_height);
+    EXPECT_EQ(form->ClientWidth(), form->Width());
+    EXPECT_EQ(bar->BoundsRect(), TRect(0, -TMenuBar::bar_height, form->Width(), 0));
+    EXPECT_EQ(body->BoundsRect(), TRect(0, 0, form->Width(), 300));
+    EXPECT_EQ(body->ClientToScreen(TPoint(0, 0)), TPoint(form->Left(), form->Top() + TMenuBar::bar_height));
+    RECT window, client;
+    GetWindowRect(form->Handle(), &window);
+    GetClientRect(form->Handle(), &client);
+    EXPECT_EQ(TRect(window.left, window.top, window.right, window.bottom), form->BoundsRect());
+    EXPECT_EQ(client.bottom, 300);
+    const auto* shown = ui.screen().surface(form_surface());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->client.bottom - shown->client.top, 300 + TMenuBar::bar_height);
+    EXPECT_EQ(shown->height, 300 + TMenuBar::bar_height);
+
+    // The screen shows the bar in the strip and the child right below it.
+    EXPECT_EQ(ui.screen().presented_pixel(form_surface(), 5, TMenuBar::bar_height - 1),
+              ColorToRGB(clBtnFace));
+    EXPECT_EQ(ui.screen().presented_pixel(form_surface(), 5, TMenuBar::bar_height), ColorToRGB(clRed));
+    EXPECT_EQ(platform::read_window_pixel(form->Handle(), 5, 5), ColorToRGB(clRed));
+
+    // A click at client (5, 5) reaches the child there.
+    ui.down(form, 5, 5);
+    ui.up(form, 5, 5);
+    ui.run_pending();
+    EXPECT_EQ(presses, std::vector<TPoint>{TPoint(5, 5)});
+
+    // A click on a caption still opens its menu.
+    drive_popup([this](HWND) { ui.screen().key_down(VK_ESCAPE); });
+    const TPoint edit = caption_point(1);
+    ui.screen().mouse_down(form_surface(), edit.x, edit.y);
+    ui.screen().mouse_up(form_surface(), edit.x, edit.y);
+    ui.run_pending();
+    EXPECT_EQ(opened, std::vector<std::string>{"&Edit"});
+    EXPECT_EQ(ui.screen().expectations_left(), 0u);
+
+    // A hidden bar gives the strip back to the client; the form keeps its size.
+    const int height = form->Height();
+    bar->Hide();
+    ui.run_pending();
+    EXPECT_EQ(form->Height(), height);
+    EXPECT_EQ(form->ClientHeight(), height);
+    EXPECT_EQ(body->BoundsRect(), TRect(0, 0, form->Width(), height));
+    EXPECT_EQ(ui.screen().presented_pixel(form_surface(), 5, 0), ColorToRGB(clRed));
+}
+
+// A bar added to a shown form takes its strip from the client.
+TEST(MenuBarStrip, ABarAddedLaterShrinksTheClient)
+{
+    test::ui_harness ui;
+    auto* form = new TForm(nullptr);
+    form->SetBounds(50, 60, 300, 200);
+    form->Show();
+    ui.run_pending();
+    auto* menu = new TMainMenu(form);
+    auto* header = new TMenuItem(nullptr);
+    header->Caption = "&File";
+    menu->Items->Add(header);
+    auto* bar = new TMenuBar(form, menu);
+    ui.run_pending();
+    EXPECT_EQ(form->BoundsRect(), TRect(50, 60, 350, 260));
+    EXPECT_EQ(form->ClientHeight(), 200 - TMenuBar::bar_height);
+    EXPECT_EQ(form->ClientToScreen(TPoint(0, 0)), TPoint(50, 60 + TMenuBar::bar_height));
+    delete bar;
+    ui.run_pending();
+    EXPECT_EQ(form->BoundsRect(), TRect(50, 60, 350, 260));
+    EXPECT_EQ(form->ClientHeight(), 200);
+    delete form;
+}
+
 }  // namespace
