@@ -191,6 +191,28 @@ TEST_F(MenuBarSwitch, TheBarLiesAboveTheClient)
     EXPECT_EQ(ui.screen().presented_pixel(form_surface(), 5, 0), ColorToRGB(clRed));
 }
 
+// The window manager moves and sizes the whole surface, strip included.
+TEST_F(MenuBarSwitch, TheWindowManagerSizesTheSurfaceWithTheStrip)
+{
+    platform::input_event moved;
+    moved.kind = platform::input_kind::moved;
+    moved.surface = form_surface();
+    moved.x = 30;
+    moved.y = 40;
+    platform::input_event resized;
+    resized.kind = platform::input_kind::resized;
+    resized.surface = form_surface();
+    resized.width = 500;
+    resized.height = 422;
+    ui.screen().inject(moved);
+    ui.screen().inject(resized);
+    ui.run_pending();
+    EXPECT_EQ(form->BoundsRect(), TRect(30, 40, 530, 462));
+    EXPECT_EQ(form->ClientHeight(), 400);
+    EXPECT_EQ(form->ClientToScreen(TPoint(0, 0)), TPoint(30, 40 + TMenuBar::bar_height));
+    EXPECT_EQ(bar->Width(), 500);
+}
+
 // A bar added to a shown form takes its strip from the client.
 TEST(MenuBarStrip, ABarAddedLaterShrinksTheClient)
 {
