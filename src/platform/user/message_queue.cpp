@@ -562,9 +562,24 @@ void forget_window(HWND hwnd)
         s.active = nullptr;
     if (s.last_click.hwnd == hwnd)
         s.last_click = click_memory{};
-    for (HWND top : top_level_windows())
+    for (HWND top : top_level_windows()) {
         if (top->last_focus == hwnd)
             top->last_focus = nullptr;
+        // The chain of earlier active windows closes over the gap.
+        if (top->activated_after == hwnd)
+            top->activated_after = hwnd->activated_after != top ? hwnd->activated_after : nullptr;
+    }
+}
+
+void hand_back_activation(HWND leaving)
+{
+    queue_state& s = q();
+    if (!IsWindow(leaving) || leaving->parent || s.active != leaving)
+        return;
+    HWND back = leaving->activated_after;
+    if (IsWindow(back) && back != leaving && !back->parent && IsWindowVisible(back) && back->enabled &&
+        !back->destroying)
+        SetActiveWindow(back);
 }
 
 }  // namespace platform
@@ -755,8 +770,10 @@ HWND SetActiveWindow(HWND hwnd)
     if (top == old)
         return old;
     s.active = top;
-    if (IsWindow(old))
+    if (IsWindow(old)) {
+        top->activated_after = old;
         SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(reinterpret_cast<std::intptr_t>(top)));
+    }
     if (!s.app_active) {
         s.app_active = true;
         send_to_all_tops(WM_ACTIVATEAPP, TRUE, 0);
