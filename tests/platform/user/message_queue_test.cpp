@@ -9,6 +9,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/clock.h"
+#include "platform/core/keyboard_state.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 
@@ -547,6 +548,35 @@ TEST_F(QueueTest, HiddenOrDestroyedActiveWindowHandsTheActivationBack)
         if (!destroy)
             DestroyWindow(progress);
     }
+}
+
+// Keys held when the window system takes the keyboard away (a file dialog
+// opened by Ctrl+S gets the key-ups) are released for the program: the
+// focused window hears each key-up, and GetKeyState no longer reports them.
+TEST_F(QueueTest, KeysHeldWhenTheProgramLosesTheKeyboardAreReleased)
+{
+    HWND image = make_window(nullptr, RECT{0, 0, 50, 50});
+    SetActiveWindow(image);
+    screen.key_down(VK_CONTROL, platform::mod_ctrl);
+    screen.key_down('S', platform::mod_ctrl);
+    drain();
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    log.clear();
+
+    platform::input_event report;
+    report.kind = platform::input_kind::activated;
+    report.focus = false;
+    report.surface = platform::window_surface_id(image);
+    screen.inject(report);
+    drain();
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState('S'), 0);
+    std::vector<WPARAM> released;
+    for (const recorded& r : log)
+        if (r.hwnd == image && r.message == WM_KEYUP)
+            released.push_back(r.wparam);
+    EXPECT_EQ(released, (std::vector<WPARAM>{VK_CONTROL, 'S'}));
 }
 
 // The windows active before form a chain that closes over a window that
