@@ -8,6 +8,7 @@
 #include "app/clipboard.h"
 #include "app/paint_app.h"
 #include "app/program_cursors.h"
+#include "app/script_registry.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 
@@ -92,8 +93,10 @@ void TMainForm::on_idle(bool& done)
 void TMainForm::on_message(MSG& msg, bool& handled)
 {
     // Alt and Alt+Space go to the key routing, never to a menu bar or the
-    // system menu.
-    if (msg.message == WM_SYSKEYDOWN && (msg.wParam == 18 || msg.wParam == 32)) {
+    // system menu; in the script console they stay with its focused control,
+    // as every key there does.
+    if (msg.message == WM_SYSKEYDOWN && (msg.wParam == 18 || msg.wParam == 32) &&
+        !is_script_console_window(msg.hwnd)) {
         route_key_down(int(msg.wParam), ssAlt);
         handled = true;
     }

@@ -73,4 +73,9 @@ void registry_plugin_tool_left(int phase, const AnsiString& tool_name, double x,
         installed.plugin_tool_left(phase, tool_name, x, y, extra);
 }
 
+bool is_script_console_window(HWND window)
+{
+    return window && installed.is_console_window && installed.is_console_window(window);
+}
+
 }  // namespace paint

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/ansi_string.h"
+#include "platform/user/window.h"
 
 namespace paint {
 
@@ -32,6 +33,9 @@ struct script_registry {
     AnsiString (*plugin_tool_name)(int tool) = nullptr;
     AnsiString (*find_tool_plugin_name)(const AnsiString& tool_name) = nullptr;
     void (*plugin_tool_left)(int phase, const AnsiString& tool_name, double x, double y, int extra) = nullptr;
+    // The window is the script console or one of its controls: its keys
+    // go to its focused control, never to the image windows' key routing.
+    bool (*is_console_window)(HWND window) = nullptr;
 };
 
 void set_script_registry(const script_registry& registry);
@@ -51,5 +55,7 @@ bool notify_plugin_of_command(int id);
 AnsiString registry_plugin_tool_name(int tool);
 AnsiString registry_find_tool_plugin_name(const AnsiString& tool_name);
 void registry_plugin_tool_left(int phase, const AnsiString& tool_name, double x, double y, int extra);
+// False without a script host or console.
+bool is_script_console_window(HWND window);
 
 }  // namespace paint

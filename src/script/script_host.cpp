@@ -216,6 +216,10 @@ void install_script_registry()
             return AnsiString();
         return host->menu_scripts[unsigned(index)]->menu_path;
     };
+    registry.is_console_window = [](HWND window) {
+        return host && host->console && host->console->HandleAllocated() &&
+               get_top_level(window) == host->console->Handle();
+    };
     install_plugin_registry(registry);
     set_script_registry(registry);
 }

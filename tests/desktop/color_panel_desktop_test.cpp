@@ -75,14 +75,8 @@ unsigned long wait_for_titled_window(const std::string& title, int timeout_ms = 
 unsigned long wait_for_shown_window(const std::string& title, int timeout_ms)
 {
     for (int waited = 0; waited < timeout_ms; waited += 100) {
-        std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
-        for (std::string line; std::getline(tree, line);)
-            if (line.find("\"" + title + "\"") != std::string::npos) {
-                const unsigned long id = std::strtoul(line.c_str(), nullptr, 16);
-                if (output_of("xwininfo -id " + std::to_string(id) + " 2>/dev/null").find("IsViewable") !=
-                    std::string::npos)
-                    return id;
-            }
+        if (const unsigned long id = shown_window_by_title(title))
+            return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return 0;

@@ -126,6 +126,19 @@ unsigned long window_by_title(const std::string& title)
     return std::strtoul(out.c_str(), nullptr, 10);
 }
 
+unsigned long shown_window_by_title(const std::string& title)
+{
+    std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
+    for (std::string line; std::getline(tree, line);)
+        if (line.find("\"" + title + "\"") != std::string::npos) {
+            const unsigned long id = std::strtoul(line.c_str(), nullptr, 16);
+            if (output_of("xwininfo -id " + std::to_string(id) + " 2>/dev/null").find("IsViewable") !=
+                std::string::npos)
+                return id;
+        }
+    return 0;
+}
+
 bool put_delete_event(unsigned long xid)
 {
     GdkWindow* window = gdk_x11_window_lookup_for_display(gdk_display_get_default(), xid);

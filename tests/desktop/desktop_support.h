@@ -64,6 +64,9 @@ private:
 
 // The X window of a top-level with exactly this title, 0 when none.
 unsigned long window_by_title(const std::string& title);
+// The viewable (mapped) X window with exactly this title, 0 when none;
+// Japanese titles are found too.
+unsigned long shown_window_by_title(const std::string& title);
 
 // Queues GDK's close request for an X window of ours, as a window manager's
 // WM_DELETE_WINDOW message makes it; false when the window is not ours.

@@ -167,19 +167,15 @@ std::string psd_summary(const fs::path& file)
                      std::to_string(overlap_y) + ")))\" 2>&1");
 }
 
-// Ctrl+S, and the wait for the file. The save's progress window leaves
-// the keyboard with no control of the image window until the next click
-// there (a known fault of the focus hand-back), so a click on the free part
-// of the tab strip follows.
-void save_in_place(const program_run& program, const client_area& area, const fs::path& file)
+// Ctrl+S, and the wait for the file. No click or activation comes between:
+// the save's progress window gives the keys back to the image window when it
+// goes, so the next key reaches the program.
+void save_in_place(const fs::path& file)
 {
     const auto before = fs::last_write_time(file);
-    xdo("windowactivate --sync " + std::to_string(program.window));
     xdo("key ctrl+s");
     ASSERT_TRUE(wait_for_change(file, before)) << "no save";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdo("mousemove --sync " + std::to_string(area.x + 600) + " " + std::to_string(area.y + 48) + " click 1");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
 void keep_shot(const char* name)
@@ -239,13 +235,15 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
         EXPECT_EQ(shot.at(rows.title_right - 2, rows.top(0) + 20), current_title);
 
         // 4. Saved in place: blue hidden under red.
-        save_in_place(program, area, file);
+        xdo("windowactivate --sync " + std::to_string(program.window));
+        save_in_place(file);
         EXPECT_EQ(psd_summary(file), "paper:1 blue:0 red:1\n255 0 0\n");
 
-        // 5. One undo takes the move back, and only the move.
+        // 5. One undo right after the save takes the move back, and only the
+        // move; the next save follows straight on.
         xdo("key ctrl+z");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        save_in_place(program, area, file);
+        save_in_place(file);
         EXPECT_EQ(psd_summary(file), "paper:1 red:1 blue:0\n255 0 0\n");
 
         // 6. ｳｨﾝﾄﾞｳ → ﾚｲﾔｰ: the layer window with the same three rows.

@@ -394,9 +394,30 @@ void send_to_all_tops(UINT message, WPARAM w, LPARAM l)
             SendMessageA(top, message, w, l);
 }
 
+// Keys held when the keyboard leaves the program are released for it: their
+// key-ups go to another window (the save dialog that Ctrl+S opened, another
+// program), and the window's key routing would go on believing them held, so
+// that the next F6 ran as Ctrl+F6. The focused window gets each key-up.
+void release_held_keys(HWND target)
+{
+    for (UINT vk = 1; vk < 256; ++vk) {
+        const bool button = vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == 5 || vk == 6;
+        if (button || GetKeyState(int(vk)) >= 0)
+            continue;
+        platform::set_key_state(int(vk), false);
+        // The left and right variants go with their generic key.
+        const bool sided = vk >= VK_LSHIFT && vk <= VK_RMENU;
+        if (sided || !IsWindow(target))
+            continue;
+        const bool system = vk == VK_MENU || vk == VK_F10;
+        SendMessageA(target, system ? WM_SYSKEYUP : WM_KEYUP, WPARAM(vk), LPARAM(1 | (1u << 30) | (1u << 31)));
+    }
+}
+
 void deactivate_app()
 {
     queue_state& s = q();
+    release_held_keys(keyboard_target());
     HWND old = s.active;
     s.active = nullptr;
     if (IsWindow(old))
@@ -567,9 +588,24 @@ void forget_window(HWND hwnd)
         s.active = nullptr;
     if (s.last_click.hwnd == hwnd)
         s.last_click = click_memory{};
-    for (HWND top : top_level_windows())
+    for (HWND top : top_level_windows()) {
         if (top->last_focus == hwnd)
             top->last_focus = nullptr;
+        // The chain of earlier active windows closes over the gap.
+        if (top->activated_after == hwnd)
+            top->activated_after = hwnd->activated_after != top ? hwnd->activated_after : nullptr;
+    }
+}
+
+void hand_back_activation(HWND leaving)
+{
+    queue_state& s = q();
+    if (!IsWindow(leaving) || leaving->parent || s.active != leaving)
+        return;
+    HWND back = leaving->activated_after;
+    if (IsWindow(back) && back != leaving && !back->parent && IsWindowVisible(back) && back->enabled &&
+        !back->destroying)
+        SetActiveWindow(back);
 }
 
 }  // namespace platform
@@ -760,8 +796,10 @@ HWND SetActiveWindow(HWND hwnd)
     if (top == old)
         return old;
     s.active = top;
-    if (IsWindow(old))
+    if (IsWindow(old)) {
+        top->activated_after = old;
         SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, LPARAM(reinterpret_cast<std::intptr_t>(top)));
+    }
     if (!s.app_active) {
         s.app_active = true;
         send_to_all_tops(WM_ACTIVATEAPP, TRUE, 0);

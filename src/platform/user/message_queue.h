@@ -74,5 +74,9 @@ void reset_message_queue();
 // Called by DestroyWindow: forgets messages, timers, focus and capture of
 // the window.
 void forget_window(HWND hwnd);
+// Called when a top-level window is hidden or destroyed: while it is the
+// active window, the window that was active before it (when still shown
+// and enabled) becomes active again, so the keys keep a window.
+void hand_back_activation(HWND leaving);
 
 }  // namespace platform

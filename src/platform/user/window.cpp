@@ -376,6 +376,10 @@ BOOL DestroyWindow(HWND hwnd)
         return FALSE;
     bool was_visible = IsWindowVisible(hwnd);
     HWND parent = hwnd->parent;
+    // Like hiding it, destroying the active window gives the activation back.
+    platform::hand_back_activation(hwnd);
+    if (!IsWindow(hwnd) || hwnd->destroying)
+        return FALSE;
     if (was_visible && parent) {
         RECT r = hwnd->rect;
         InvalidateRect(parent, &r, TRUE);
@@ -419,6 +423,8 @@ BOOL ShowWindow(HWND hwnd, int command)
         // Hiding the focus leaves no focus behind in this window.
         SetFocus(nullptr);
     }
+    if (!show)
+        platform::hand_back_activation(hwnd);
     SendMessageA(hwnd, WM_WINDOWPOSCHANGED, 0, 0);
     if (show && !hwnd->parent && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE)
         SetActiveWindow(hwnd);

@@ -35,6 +35,7 @@ public:
     RECT dirty_rect;                    // top level: the part to compose and present (bounding box)
     std::unique_ptr<gdi_bitmap> composed;  // top level: the window and its children as last presented
     HWND last_focus = nullptr;          // top level: the focus to give back on activation
+    HWND activated_after = nullptr;     // top level: the window that was active before it
     std::unique_ptr<input_context> ime;
     bool ime_disabled = false;
     bool destroying = false;

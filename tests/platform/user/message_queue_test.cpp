@@ -9,6 +9,7 @@
 
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/clock.h"
+#include "platform/core/keyboard_state.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 
@@ -516,6 +517,94 @@ TEST_F(QueueTest, FocusReportsActivateWithoutHandingTheFocusBack)
     EXPECT_EQ(screen.focused_surface(), platform::window_surface_id(first));
     SetActiveWindow(second);
     EXPECT_EQ(screen.focused_surface(), platform::window_surface_id(second));
+}
+
+// A short-lived window that took the activation (a progress window during a
+// save) gives it back when it goes: the keys that follow reach the window
+// that was active before, and the window system's focus goes back to it.
+TEST_F(QueueTest, HiddenOrDestroyedActiveWindowHandsTheActivationBack)
+{
+    HWND image = make_window(nullptr, RECT{0, 0, 50, 50});
+    SetActiveWindow(image);
+    drain();
+    for (const bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        HWND progress = make_window(nullptr, RECT{100, 0, 150, 50});
+        SetActiveWindow(progress);
+        ASSERT_EQ(GetFocus(), progress);
+        if (destroy)
+            DestroyWindow(progress);
+        else
+            ShowWindow(progress, SW_HIDE);
+        EXPECT_EQ(GetActiveWindow(), image);
+        EXPECT_EQ(GetFocus(), image);
+        EXPECT_EQ(screen.focused_surface(), platform::window_surface_id(image));
+        log.clear();
+        screen.key_down('Z');
+        drain();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0].hwnd, image);
+        EXPECT_EQ(log[0].message, UINT(WM_KEYDOWN));
+        if (!destroy)
+            DestroyWindow(progress);
+    }
+}
+
+// Keys held when the window system takes the keyboard away (a file dialog
+// opened by Ctrl+S gets the key-ups) are released for the program: the
+// focused window hears each key-up, and GetKeyState no longer reports them.
+TEST_F(QueueTest, KeysHeldWhenTheProgramLosesTheKeyboardAreReleased)
+{
+    HWND image = make_window(nullptr, RECT{0, 0, 50, 50});
+    SetActiveWindow(image);
+    screen.key_down(VK_CONTROL, platform::mod_ctrl);
+    screen.key_down('S', platform::mod_ctrl);
+    drain();
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    log.clear();
+
+    platform::input_event report;
+    report.kind = platform::input_kind::activated;
+    report.focus = false;
+    report.surface = platform::window_surface_id(image);
+    screen.inject(report);
+    drain();
+    EXPECT_EQ(GetActiveWindow(), nullptr);
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState('S'), 0);
+    std::vector<WPARAM> released;
+    for (const recorded& r : log)
+        if (r.hwnd == image && r.message == WM_KEYUP)
+            released.push_back(r.wparam);
+    EXPECT_EQ(released, (std::vector<WPARAM>{VK_CONTROL, 'S'}));
+}
+
+// The windows active before form a chain that closes over a window that
+// went; a hidden or disabled earlier window is not woken, and a window that
+// was not active changes nothing when it goes.
+TEST_F(QueueTest, ActivationGoesBackAlongTheChainOfShownWindows)
+{
+    HWND first = make_window(nullptr, RECT{0, 0, 50, 50});
+    HWND second = make_window(nullptr, RECT{60, 0, 110, 50});
+    HWND third = make_window(nullptr, RECT{120, 0, 170, 50});
+    SetActiveWindow(first);
+    SetActiveWindow(second);
+    SetActiveWindow(third);
+    DestroyWindow(second);
+    EXPECT_EQ(GetActiveWindow(), third);
+    DestroyWindow(third);
+    EXPECT_EQ(GetActiveWindow(), first);
+
+    HWND fourth = make_window(nullptr, RECT{180, 0, 230, 50});
+    SetActiveWindow(fourth);
+    EnableWindow(first, FALSE);
+    ShowWindow(fourth, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), fourth);
+    EnableWindow(first, TRUE);
+    ShowWindow(fourth, SW_SHOW);
+    ShowWindow(first, SW_HIDE);
+    ShowWindow(fourth, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), fourth);
 }
 
 }  // namespace
