@@ -77,7 +77,10 @@ TToolForm::TToolForm(TComponent* owner) : TForm(owner)
     SetCaption("ToolForm");
     FormStyle = fsStayOnTop;
     BorderStyle = bsSizeToolWin;
-    SetBounds(Left(), Top(), 289, 306);
+    // A window without a saved place opens clear of the screen's top edge,
+    // as the window system's default placement does: a window whose top
+    // is at the edge folds away as soon as the pointer leaves it.
+    SetBounds(default_left, default_top, 289, 306);
     // Keys go to the application's key routing, whichever control has
     // the focus.
     KeyPreview = true;

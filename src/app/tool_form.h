@@ -58,6 +58,8 @@ private:
 class TToolForm : public TForm {
 public:
     explicit TToolForm(TComponent* owner);
+    // Where a window without a saved place opens.
+    static constexpr int default_left = 64, default_top = 64;
     // Writes name + ".auto_fold" into fp.cfg and the layout into
     // layout.cfg, then deletes the hosted objects.
     ~TToolForm() override;

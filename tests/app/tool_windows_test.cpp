@@ -407,6 +407,20 @@ TEST_F(ToolWindowFold, FoldsWhenThePointerLeavesWithTheButtonUp)
     EXPECT_EQ(brush->unfolded_height, 300);
 }
 
+// A window opened for the first time, with no saved place, opens clear of
+// the screen's top edge: it stays open when the pointer is elsewhere.
+TEST_F(ToolWindowFold, AWindowWithoutASavedPlaceOpensBelowTheEdgeAndStays)
+{
+    paint::exec_cmd(0x8D03);
+    TToolForm* color = windows()->color_window;
+    ASSERT_NE(color, nullptr);
+    ASSERT_TRUE(color->Visible());
+    EXPECT_EQ(color->Top(), TToolForm::default_top);
+    activate(color);
+    pointer(1000, 900);
+    EXPECT_FALSE(color->folded);
+}
+
 TEST_F(ToolWindowFold, UnfoldsOnlyOnTheTopRowInsideIt)
 {
     pointer(600, 600);
