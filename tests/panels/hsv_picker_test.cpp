@@ -246,11 +246,13 @@ TEST_F(HSVPicker, WrapperFitsAndSwitchesStyle)
     }
 
     paint::hsv_picker_style = 1;
+    // The side panels of the running program may hold pickers of their own.
+    const std::size_t others = colors()->hsv_pickers.size();
     THSVControl first(host), second(host);
     first.SetParent(host);
     second.SetParent(host);
     first.fit_width(170);
-    EXPECT_EQ(colors()->hsv_pickers.size(), 2);
+    EXPECT_EQ(colors()->hsv_pickers.size(), others + 2);
     paint::toggle_hsv_picker_style();
     EXPECT_EQ(paint::hsv_picker_style, 0);
     EXPECT_EQ(first.Width(), 170);

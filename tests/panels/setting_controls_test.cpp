@@ -150,7 +150,13 @@ TEST_F(SettingControls, PatternListsStoreTheirCaptionAndFollowTheKey)
 TEST_F(SettingControls, ValueListsShowAndWriteTheirVariables)
 {
     // Eyedropper target 3 is carried by no item: the value is taken and
-    // the caption kept.
+    // the caption kept. The target starts at its default (all layers),
+    // whatever an earlier test chose, and is given back at the end.
+    struct target_guard {
+        int saved = paint::spuit_target;
+        ~target_guard() { paint::spuit_target = saved; }
+    } guard;
+    paint::spuit_target = 1;
     TSpuitTargetList spuit;
     idle_pass();
     EXPECT_EQ(std::string(spuit.text.c_str()), "すべてのレイヤー");
