@@ -139,10 +139,18 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
             return std::to_string(area.x + p.x()) + " " + std::to_string(area.y + p.y());
         };
         // Opens a bar menu by a click and finds one of its items.
+        // A click on the bar right after a menu closed can come while the
+        // window is taking the activation back: the caption is clicked
+        // again when no popup came.
         auto open_menu = [&](const std::string& caption, const std::string& item, menu_place& place) {
-            const std::size_t from = log.mark();
-            xdo("mousemove --sync " + bar_point(caption) + " click 1");
-            return log.find("popup item", item, from, place);
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const std::size_t from = log.mark();
+                xdo("mousemove --sync " + bar_point(caption) + " click 1");
+                if (log.find("popup item", item, from, place))
+                    return true;
+                xdo("sleep 0.3");
+            }
+            return false;
         };
         auto click = [&](const menu_place& p) {
             xdo("mousemove --sync " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.2 click 1");
