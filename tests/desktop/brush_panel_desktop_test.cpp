@@ -26,9 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr int picture_width = 200, picture_height = 150;
 
-constexpr int menu_bar_height = 22, popup_row = 22, popup_top = 2;
-
-bool dark(std::uint32_t c) { return ((c >> 16) & 0xff) < 100 && ((c >> 8) & 0xff) < 100 && (c & 0xff) < 100; }
 bool marked(std::uint32_t c) { return ((c >> 16) & 0xff) <= 200 || ((c >> 8) & 0xff) <= 200 || (c & 0xff) <= 200; }
 
 // The X window whose title is exactly text, within timeout_ms.
@@ -42,26 +39,6 @@ unsigned long wait_for_titled(const std::string& text, int timeout_ms = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return 0;
-}
-
-// The captions of the menu bar as runs of dark columns, apart by more than
-// the captions' padding.
-std::vector<std::pair<int, int>> menu_captions(const screen_shot& shot, const client_area& a)
-{
-    std::vector<std::pair<int, int>> runs;
-    int last_ink = -100;
-    for (int x = a.x; x < a.x + a.width; ++x) {
-        bool ink = false;
-        for (int y = a.y + 3; y < a.y + menu_bar_height - 3 && !ink; ++y)
-            ink = dark(shot.at(x, y));
-        if (!ink)
-            continue;
-        if (x - last_ink > 10)
-            runs.push_back({x, x});
-        runs.back().second = x;
-        last_ink = x;
-    }
-    return runs;
 }
 
 // The size slider as the program's hook reports it: its place in the brush
@@ -185,7 +162,8 @@ public:
     // a step does not show.
     bool start()
     {
-        program = std::make_unique<program_run>(folder.string());
+        program = std::make_unique<program_run>(folder.string(), std::vector<std::string>{}, "",
+                                                (folder / "debug.log").string());
         EXPECT_NE(program->window, 0ul) << "no window of the program";
         if (!program->window || !program->wait_for_title("FuboPaint"))
             return false;
@@ -204,17 +182,14 @@ public:
         }
         cx = place.left + int(picture_width * place.zoom / 2);
         cy = place.top + int(picture_height * place.zoom / 2);
-        // ｳｨﾝﾄﾞｳ, the seventh caption of the bar, then ﾌﾞﾗｼ, its second row.
-        std::vector<std::pair<int, int>> captions;
-        if (!shot_until(shot, [&] { return (captions = menu_captions(shot, area)).size() >= 7; })) {
-            ADD_FAILURE() << "no menu bar";
+        // ｳｨﾝﾄﾞｳ → ﾌﾞﾗｼ.
+        const menu_log log((folder / "debug.log").string());
+        menu_place brush_item;
+        if (!log.open_menu(area, "ｳｨﾝﾄﾞｳ", "ﾌﾞﾗｼ", brush_item, true)) {
+            ADD_FAILURE() << "the window menu did not open";
             return false;
         }
-        const auto [menu_left, menu_right] = captions[6];
-        xdo("mousemove --sync " + std::to_string((menu_left + menu_right) / 2) + " " +
-            std::to_string(area.y + menu_bar_height / 2) + " click 1 sleep 0.5");
-        xdo("mousemove --sync " + std::to_string(menu_left + 20) + " " +
-            std::to_string(area.y + menu_bar_height + popup_top + popup_row + popup_row / 2) + " sleep 0.2 click 1");
+        click_menu_item(brush_item);
         brush_window = wait_for_titled("ブラシ");
         if (!brush_window) {
             ADD_FAILURE() << "no brush window";

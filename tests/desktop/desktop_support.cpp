@@ -97,7 +97,9 @@ void xdo(recorder& r, const std::string& args)
 
 void xdo(const std::string& args)
 {
-    gdk_display_flush(gdk_display_get_default());
+    // Only tests that opened the desktop themselves have requests to send.
+    if (GdkDisplay* display = gdk_display_get_default())
+        gdk_display_flush(display);
     EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
 }
 
@@ -344,6 +346,62 @@ std::string read_text(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::size_t menu_log::mark() const { return read_text(path_).size(); }
+
+bool menu_log::find(const std::string& kind, const std::string& text, std::size_t from, menu_place& place,
+                    bool whole) const
+{
+    for (int i = 0; i < 100; ++i) {
+        const std::string log = read_text(path_);
+        std::istringstream lines(from < log.size() ? log.substr(from) : std::string());
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind(kind + ": ", 0) != 0)
+                continue;
+            std::istringstream fields(line.substr(kind.size() + 2));
+            menu_place p;
+            int enabled = 1;
+            fields >> p.left >> p.top >> p.right >> p.bottom;
+            if (kind == "popup item")
+                fields >> enabled;
+            std::string caption;
+            std::getline(fields >> std::ws, caption);
+            const std::string name = caption.substr(0, caption.find('\t'));
+            if (whole ? name != text : caption.find(text) == std::string::npos)
+                continue;
+            p.enabled = enabled != 0;
+            place = p;
+            found = true;
+        }
+        if (found)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool menu_log::open_menu(const client_area& area, const std::string& caption, const std::string& item,
+                         menu_place& place, bool whole) const
+{
+    menu_place bar;
+    if (!find("menu bar", caption, 0, bar))
+        return false;
+    const std::string point = std::to_string(area.x + bar.x()) + " " + std::to_string(area.y + bar.y());
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::size_t from = mark();
+        xdo("mousemove --sync " + point + " click 1");
+        if (find("popup item", item, from, place, whole))
+            return true;
+        xdo("sleep 0.3");
+    }
+    return false;
+}
+
+void click_menu_item(const menu_place& item)
+{
+    xdo("mousemove --sync " + std::to_string(item.x()) + " " + std::to_string(item.y()) + " sleep 0.2 click 1");
 }
 
 client_area area_of(unsigned long window)

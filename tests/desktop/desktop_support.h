@@ -164,6 +164,43 @@ struct program_run {
 
 // ---- the start page and the canvas on a screen shot ----
 
+// ---- the program's menus, found through its debug output ----
+
+// Where the program's debug output says the bar's captions and the popups'
+// items lie: "menu bar: left top right bottom caption" in the window's
+// client pixels, "popup item: left top right bottom enabled caption" on the
+// screen.
+struct menu_place {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool enabled = true;
+    int x() const { return (left + right) / 2; }
+    int y() const { return (top + bottom) / 2; }
+};
+
+class menu_log {
+public:
+    explicit menu_log(std::string path) : path_(std::move(path)) {}
+    // The log's length now: later searches look only past it.
+    std::size_t mark() const;
+    // The latest place of a caption of the kind written after from, holding
+    // text (whole: the caption is text, up to a shortcut after a tab); waits
+    // up to five seconds.
+    bool find(const std::string& kind, const std::string& text, std::size_t from, menu_place& place,
+              bool whole = false) const;
+    // Opens a bar menu of the window with this client area by a click and
+    // finds one of its items. A click on the bar right after a menu closed
+    // can come while the window is taking the activation back: the caption
+    // is clicked again when no popup came.
+    bool open_menu(const client_area& area, const std::string& caption, const std::string& item, menu_place& place,
+                   bool whole = false) const;
+
+private:
+    std::string path_;
+};
+
+// A click in the middle of a popup's item, once the pointer has rested there.
+void click_menu_item(const menu_place& item);
+
 // The top left corner of the start page's grey area in a window's client
 // area; false when it does not show.
 bool find_start_page(const screen_shot& shot, const client_area& a, int& x, int& y);

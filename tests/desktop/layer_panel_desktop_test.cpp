@@ -195,10 +195,12 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
     const fs::path file = folder / "layers.psd";
     write_layers_psd(file.string());
     {
-        program_run program((folder / "program").string(), {file.string()});
+        const std::string log_path = (folder / "debug.log").string();
+        program_run program((folder / "program").string(), {file.string()}, "", log_path);
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("layers.psd")) << program.title();
         const client_area area = area_of(program.window);
+        const menu_log log(log_path);
 
         // 1. The layer page shows three rows, blue current on top; the
         // overlap is blue.
@@ -248,25 +250,18 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
 
         // 6. ｳｨﾝﾄﾞｳ → ﾚｲﾔｰ: the layer window with the same three rows.
         const std::vector<unsigned long> before = visible_windows_of(program.pid);
+        menu_place layer_item;
+        ASSERT_TRUE(log.open_menu(area, "ｳｨﾝﾄﾞｳ", "ﾚｲﾔｰ", layer_item, true)) << "the window menu did not open";
+        click_menu_item(layer_item);
         // The new window at least as large as the layer panel (the closing
-        // menu's popup may still be listed). On a loaded machine the menu can
-        // open after the second click has gone by: then the menu is tried again.
+        // menu's popup may still be listed).
         unsigned long layer_window = 0;
-        for (int attempt = 0; attempt < 3 && !layer_window; ++attempt) {
-            if (attempt > 0)
-                xdo("key Escape sleep 0.3");
-            xdo("mousemove --sync " + std::to_string(area.x + 412) + " " + std::to_string(area.y + 11) +
-                " click 1 sleep 0.5");
-            xdo("mousemove --sync " + std::to_string(area.x + 412) + " " +
-                std::to_string(area.y + 22 + 2 + 3 * 22 + 11) + " sleep 0.2 click 1");
-            for (int i = 0; i < 50 && !layer_window; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                for (unsigned long w : visible_windows_of(program.pid)) {
-                    const client_area a = area_of(w);
-                    if (std::find(before.begin(), before.end(), w) == before.end() && a.width >= 150 &&
-                        a.height >= 200)
-                        layer_window = w;
-                }
+        for (int i = 0; i < 100 && !layer_window; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (unsigned long w : visible_windows_of(program.pid)) {
+                const client_area a = area_of(w);
+                if (std::find(before.begin(), before.end(), w) == before.end() && a.width >= 150 && a.height >= 200)
+                    layer_window = w;
             }
         }
         keep_shot("layers_menu.png");

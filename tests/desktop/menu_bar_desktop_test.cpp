@@ -22,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bar's strip and its popups' rows, as the menu bar and the popup
-// lay them out: 22-pixel rows from 2 pixels below the popup's top, 8 for
-// a separator.
-constexpr int menu_bar_height = 22, popup_row = 22, popup_separator = 8, popup_top = 2;
-
 TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -36,80 +31,28 @@ TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
     fs::remove_all(folder);
     fs::create_directories(folder / "config");
     std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
+    const std::string log_path = (folder / "debug.log").string();
     {
-        program_run program(folder.string());
+        program_run program(folder.string(), {}, "", log_path);
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("FuboPaint"));
         xdo("windowsize --sync " + std::to_string(program.window) + " 1200 900");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const client_area area = area_of(program.window);
-        const int bar_y = area.y + menu_bar_height / 2;
+        const menu_log log(log_path);
         // Escape on the open edit menu runs nothing: the title stays.
-        xdo("mousemove --sync " + std::to_string(area.x + 80) + " " + std::to_string(bar_y) +
-            " click 1 sleep 0.5 key Escape sleep 0.3");
+        menu_place item;
+        ASSERT_TRUE(log.open_menu(area, "編集", "取り消し", item));
+        xdo("key Escape sleep 0.3");
         EXPECT_EQ(program.title().find("w=200"), std::string::npos);
-        // ﾌｧｲﾙ, then its size item "200 x 150": below new, open, a
-        // separator, close, save, save as, save for web and a separator.
-        const int size_row = popup_top + 6 * popup_row + 2 * popup_separator + popup_row / 2;
-        xdo("mousemove --sync " + std::to_string(area.x + 10) + " " + std::to_string(bar_y) + " click 1 sleep 0.5");
-        xdo("mousemove --sync " + std::to_string(area.x + 40) + " " +
-            std::to_string(area.y + menu_bar_height + size_row) + " sleep 0.2 click 1");
+        // ﾌｧｲﾙ, then its size item "200 x 150".
+        ASSERT_TRUE(log.open_menu(area, "ﾌｧｲﾙ", "200 x 150", item));
+        click_menu_item(item);
         EXPECT_TRUE(program.wait_for_title("w=200 h=150")) << program.title();
         EXPECT_EQ(program.quit(), 0);
     }
     fs::remove_all(folder);
 }
-
-// Where the program's debug output says the bar's captions and the popups'
-// items lie: "menu bar: left top right bottom caption" in the window's
-// client pixels, "popup item: left top right bottom enabled caption" on the
-// screen.
-struct menu_place {
-    int left = 0, top = 0, right = 0, bottom = 0;
-    bool enabled = true;
-    int x() const { return (left + right) / 2; }
-    int y() const { return (top + bottom) / 2; }
-};
-
-class menu_log {
-public:
-    explicit menu_log(std::string path) : path_(std::move(path)) {}
-    // The log's length now: later searches look only past it.
-    std::size_t mark() const { return read_text(path_).size(); }
-    // The latest place of a caption (holding text) of the kind, written
-    // after from; waits up to five seconds.
-    bool find(const std::string& kind, const std::string& text, std::size_t from, menu_place& place) const
-    {
-        for (int i = 0; i < 100; ++i) {
-            const std::string log = read_text(path_);
-            std::istringstream lines(from < log.size() ? log.substr(from) : std::string());
-            bool found = false;
-            for (std::string line; std::getline(lines, line);) {
-                if (line.rfind(kind + ": ", 0) != 0)
-                    continue;
-                std::istringstream fields(line.substr(kind.size() + 2));
-                menu_place p;
-                int enabled = 1;
-                fields >> p.left >> p.top >> p.right >> p.bottom;
-                if (kind == "popup item")
-                    fields >> enabled;
-                std::string caption;
-                std::getline(fields, caption);
-                if (caption.find(text) == std::string::npos)
-                    continue;
-                p.enabled = enabled != 0;
-                place = p;
-                found = true;
-            }
-            if (found)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-
-private:
-    std::string path_;
-};
 
 // Black text or the stroke; grey text is lighter.
 bool stroke_colour(std::uint32_t c) { return ((c >> 16) & 0xff) < 60 && ((c >> 8) & 0xff) < 60 && (c & 0xff) < 60; }
@@ -138,23 +81,10 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
             EXPECT_TRUE(log.find("menu bar", caption, 0, p)) << caption;
             return std::to_string(area.x + p.x()) + " " + std::to_string(area.y + p.y());
         };
-        // Opens a bar menu by a click and finds one of its items.
-        // A click on the bar right after a menu closed can come while the
-        // window is taking the activation back: the caption is clicked
-        // again when no popup came.
         auto open_menu = [&](const std::string& caption, const std::string& item, menu_place& place) {
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                const std::size_t from = log.mark();
-                xdo("mousemove --sync " + bar_point(caption) + " click 1");
-                if (log.find("popup item", item, from, place))
-                    return true;
-                xdo("sleep 0.3");
-            }
-            return false;
+            return log.open_menu(area, caption, item, place);
         };
-        auto click = [&](const menu_place& p) {
-            xdo("mousemove --sync " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " sleep 0.2 click 1");
-        };
+        auto click = [&](const menu_place& p) { click_menu_item(p); };
 
         // Before any picture the undo item is grey, and a click on it runs
         // nothing: the menu stays open until Escape.

@@ -12,36 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/vcl/bitmap.h"
-#include "platform/vcl/canvas.h"
-#include "platform/vcl/popup_menu.h"
 
 namespace desktop_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The menu bar's layout: captions with 8 pixels each side in 22-pixel
-// strip; a popup's rows are 22 pixels from 2 below its top, 8 for a
-// separator.
-constexpr int bar_height = 22, caption_padding = 8, popup_top = 2, popup_row = 22, popup_separator = 8;
-
-// The left edge and width of the script menu's caption in the bar, measured
-// with the controls' own font.
-void script_caption(int& left, int& width)
-{
-    const char* captions[] = {"ﾌｧｲﾙ(&F)", "編集(&E)", "ｲﾒｰｼﾞ(&I)", "ﾚｲﾔｰ(&L)", "選択範囲(&S)",
-                              "ﾋﾞｭｰ(&V)", "ｳｨﾝﾄﾞｳ(&W)", "ｽｸﾘﾌﾟﾄ"};
-    TBitmap measure;
-    measure.SetWidth(8);
-    measure.SetHeight(8);
-    left = 0;
-    for (const char* caption : captions) {
-        width = measure.Canvas()->TextWidth(platform::popup_caption_text(caption).c_str()) + 2 * caption_padding;
-        left += width;
-    }
-    left -= width;
-}
 
 bool red(std::uint32_t rgb) { return (rgb >> 16 & 0xFF) > 200 && (rgb >> 8 & 0xFF) < 60 && (rgb & 0xFF) < 60; }
 
@@ -70,7 +45,8 @@ TEST(ScriptClickDesktop, AClickGoesToTheWaitingScriptAndEscapeEndsIt)
            "  }\n"
            "}\n";
     {
-        program_run program(folder.string(), {psd.string()});
+        const std::string log_path = (folder / "debug.log").string();
+        program_run program(folder.string(), {psd.string()}, "", log_path);
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("white.psd")) << program.title();
         const std::string window = std::to_string(program.window);
@@ -81,15 +57,12 @@ TEST(ScriptClickDesktop, AClickGoesToTheWaitingScriptAndEscapeEndsIt)
         const int x = place.screen_x(100.5), y = place.screen_y(75.5);
         const int away = place.screen_x(125.5);
 
-        int caption_left = 0, caption_width = 0;
-        script_caption(caption_left, caption_width);
-        const std::string bar_x = std::to_string(area.x + caption_left + caption_width / 2);
-        const std::string bar_y = std::to_string(area.y + bar_height / 2);
-        const std::string item_x = std::to_string(area.x + caption_left + 30);
-        const std::string item_y = std::to_string(area.y + bar_height + popup_top + popup_separator + popup_row / 2);
+        const menu_log log(log_path);
         const auto run_entry = [&] {
-            xdo("mousemove --sync " + bar_x + " " + bar_y + " click 1 sleep 0.5");
-            xdo("mousemove --sync " + item_x + " " + item_y + " sleep 0.2 click 1 sleep 0.3");
+            menu_place entry;
+            ASSERT_TRUE(log.open_menu(area, "ｽｸﾘﾌﾟﾄ", "点を打つ", entry)) << "the script menu did not open";
+            click_menu_item(entry);
+            xdo("sleep 0.3");
         };
 
         // The entry waits; the click on the picture is the script's.
