@@ -58,6 +58,8 @@
 #include "foundation/dib.h"
 #include "foundation/tasks/task_mgr.h"
 #include "image/display/dib_cache.h"
+#include "image/blend/composite_kernels.h"
+#include "image/display/reduce_kernels.h"
 #include "image/tiles/tile_access.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/tiles/tile_prop.h"
@@ -85,7 +87,12 @@ Pic* page()
     return pic.get();
 }
 
-int all_processors() { return int(std::thread::hardware_concurrency()); }
+// The processors this process may run on (a pinned run counts its cores).
+int all_processors()
+{
+    platform::set_processor_count(0);
+    return platform::processor_count();
+}
 
 void use_processors(int processors)
 {
@@ -308,10 +315,38 @@ void BM_PageBytes(benchmark::State& state)
     state.SetLabel(label);
 }
 
+// The reduced copies' row kernel on each path, over the 32-pixel block rows
+// of a tile at 1/2 (range(0): 0 scalar, 1 SSE2, 2 AVX2), in output
+// megapixels per second.
+void BM_ReduceRow(benchmark::State& state)
+{
+    const reduce_kernel kernels[] = {reduce_row_scalar, reduce_row_sse2, reduce_row_avx2};
+    if (state.range(0) == 2 && !avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    constexpr int block = 32, rows = 1024;
+    std::vector<unsigned char> source(std::size_t(6 * block * (rows + 1)));
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    std::vector<unsigned char> dest(std::size_t(3 * block * rows));
+    const reduce_kernel kernel = kernels[state.range(0)];
+    for (auto _ : state) {
+        for (int y = 0; y < rows; ++y) {
+            const unsigned char* top = source.data() + 6 * block * y;
+            kernel(dest.data() + 3 * block * y, top, top + 6 * block, block);
+        }
+        benchmark::DoNotOptimize(dest.data());
+    }
+    state.counters["Mpx/s"] =
+        benchmark::Counter(double(block) * rows / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(20))->UseManualTime();
+BENCHMARK(BM_ReduceRow)->DenseRange(0, 2);
 BENCHMARK(BM_PageBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStrokeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
