@@ -59,7 +59,7 @@
 #include "foundation/tasks/task_mgr.h"
 #include "image/display/dib_cache.h"
 #include "image/blend/composite_kernels.h"
-#include "image/display/reduce_kernels.h"
+#include "image/display/display_kernels.h"
 #include "image/tiles/tile_access.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/tiles/tile_prop.h"
@@ -342,11 +342,35 @@ void BM_ReduceRow(benchmark::State& state)
         benchmark::Counter(double(block) * rows / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The composite copy's row kernel on each path (range(0) as above) over
+// tile rows, in pixels per second.
+void BM_CopyRow(benchmark::State& state)
+{
+    const copy_kernel kernels[] = {copy_row_rgb_scalar, copy_row_rgb_sse2, copy_row_rgb_avx2};
+    if (state.range(0) == 2 && !avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    constexpr int rows = 1024;
+    std::vector<unsigned char> source(std::size_t(4 * 64 * rows));
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    std::vector<unsigned char> dest(std::size_t(3 * 64 * rows));
+    const copy_kernel kernel = kernels[state.range(0)];
+    for (auto _ : state) {
+        for (int y = 0; y < rows; ++y)
+            kernel(dest.data() + 3 * 64 * y, source.data() + 4 * 64 * y, 64);
+        benchmark::DoNotOptimize(dest.data());
+    }
+    state.counters["Mpx/s"] = benchmark::Counter(64.0 * rows / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(20))->UseManualTime();
 BENCHMARK(BM_ReduceRow)->DenseRange(0, 2);
+BENCHMARK(BM_CopyRow)->DenseRange(0, 2);
 BENCHMARK(BM_PageBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStrokeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);

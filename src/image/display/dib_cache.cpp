@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/dib.h"
-#include "image/display/reduce_kernels.h"
+#include "image/display/display_kernels.h"
 #include "image/document/pic.h"
 #include "image/tiles/tile_prop.h"
 #include "image/transfer/dib_transfer.h"

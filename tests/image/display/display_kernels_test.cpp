@@ -1,4 +1,4 @@
-#include "image/display/reduce_kernels.h"
+#include "image/display/display_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +81,41 @@ TEST(ReduceKernels, VectorPathsEqualTheScalarReferenceOverRandomSpans)
                     continue;
                 std::vector<unsigned char> got(out + 8, 0xA5);
                 path.kernel(got.data() + offset, top.get() + 3 * offset, bottom.get() + 3 * offset, count);
+                ASSERT_EQ(got, expected) << path.name << " count " << count << " offset " << offset;
+            }
+        }
+}
+
+struct copy_path {
+    const char* name;
+    copy_kernel kernel;
+    bool available;
+};
+
+// Random tile rows at every length up to 70 pixels and every byte offset of
+// the source within a pixel, the source exactly as long as the call may
+// read: every path writes the colour bytes in order, skips the alpha bytes,
+// and leaves everything after 3 * count bytes alone.
+TEST(CompositeCopyKernels, EveryPathWritesTheColourBytesAndNothingElse)
+{
+    const copy_path paths[] = {{"scalar", copy_row_rgb_scalar, true}, {"sse2", copy_row_rgb_sse2, sse2_available()},
+        {"avx2", copy_row_rgb_avx2, avx2_available()}, {"chosen", copy_row_rgb, true}};
+    std::mt19937 rng(7016);
+    for (int count = 0; count <= 70; ++count)
+        for (int offset = 0; offset < 4; ++offset) {
+            const std::size_t in = std::size_t(4 * count) + std::size_t(offset);
+            std::unique_ptr<unsigned char[]> source(new unsigned char[in]);
+            for (std::size_t i = 0; i < in; ++i)
+                source[i] = static_cast<unsigned char>(rng());
+            std::vector<unsigned char> expected(std::size_t(3 * count) + 8, 0x5A);
+            for (int x = 0; x < count; ++x)
+                for (int k = 0; k < 3; ++k)
+                    expected[std::size_t(3 * x + k)] = source[std::size_t(offset + 4 * x + k)];
+            for (const copy_path& path : paths) {
+                if (!path.available)
+                    continue;
+                std::vector<unsigned char> got(expected.size(), 0x5A);
+                path.kernel(got.data(), source.get() + offset, count);
                 ASSERT_EQ(got, expected) << path.name << " count " << count << " offset " << offset;
             }
         }

@@ -1,4 +1,4 @@
-#include "image/display/reduce_kernels.h"
+#include "image/display/display_kernels.h"
 
 #include <immintrin.h>
 
@@ -9,6 +9,59 @@
 #include "platform/core/cpu.h"
 
 namespace paint {
+
+void copy_row_rgb_scalar(unsigned char* d, const unsigned char* s, int count)
+{
+    for (int x = 0; x < count; ++x, d += 3, s += 4)
+        for (int k = 0; k < 3; ++k)
+            d[k] = s[k];
+}
+
+void copy_row_rgb_sse2(unsigned char* d, const unsigned char* s, int count)
+{
+    // Per pair of pixels (64 bits) the six colour bytes to its bottom, then
+    // the upper pair's next to the lower's: twelve bytes.
+    const __m128i low3 = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i next3 = _mm_set1_epi64x(0xFFFFFF000000);
+    const __m128i first6 = _mm_setr_epi32(-1, 0xFFFF, 0, 0);
+    const __m128i second6 = _mm_setr_epi32(0, static_cast<int>(0xFFFF0000), -1, 0);
+    int x = 0;
+    for (; x + 4 <= count; x += 4, d += 12, s += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i pairs = _mm_or_si128(_mm_and_si128(v, low3), _mm_and_si128(_mm_srli_epi64(v, 8), next3));
+        const __m128i out =
+            _mm_or_si128(_mm_and_si128(pairs, first6), _mm_and_si128(_mm_srli_si128(pairs, 2), second6));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(out, 8));
+        std::memcpy(d + 8, &last, sizeof last);
+    }
+    copy_row_rgb_scalar(d, s, count - x);
+}
+
+__attribute__((target("avx2"))) void copy_row_rgb_avx2(unsigned char* d, const unsigned char* s, int count)
+{
+    constexpr char z = -128;  // a shuffle index that gives 0
+    // Each lane's twelve colour bytes to its bottom, then both lanes'
+    // together.
+    const __m256i compact = _mm256_setr_epi8(
+        0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int x = 0;
+    for (; x + 8 <= count; x += 8, d += 24, s += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i out = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, compact), join);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(out));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(out, 1));
+    }
+    copy_row_rgb_sse2(d, s, count - x);
+}
+
+void copy_row_rgb(unsigned char* d, const unsigned char* s, int count)
+{
+    const copy_kernel kernel =
+        !simd_kernels_enabled() ? copy_row_rgb_scalar : avx2_available() ? copy_row_rgb_avx2 : copy_row_rgb_sse2;
+    kernel(d, s, count);
+}
 
 void reduce_row_scalar(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
 {
