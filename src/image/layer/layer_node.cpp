@@ -51,9 +51,10 @@ struct tile_prefetch {
     int count = 0;
     int next = 0;
 
+    // Only plain tiles: their pixels are the buffer's 16384 bytes.
     void add(const t_tile<64, 4>* tile)
     {
-        if (tile && tile->data && count < capacity)
+        if (tile_has_data(tile) && tile->type == tile_type_full && tile->kind <= tile_kind_raw_fixed && count < capacity)
             pixels[count++] = tile->data;
     }
     void add_below(const LayerNode* node, int column, int row)
