@@ -234,14 +234,16 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
     const std::function<void(const tile_record*, int, int)>& finish)
 {
     // The same as compositing tile by tile. Where tiles may be composited
-    // apart, every wanted tile is a task of one pool run (each with a work
-    // tile of its own), so the wake-up is paid once and threads take tiles
-    // as they come free. Otherwise the wanted tiles go through the tree in
-    // batches, one pool run per batch: each task fills a work tile with the
-    // background, blends it and finishes it; eight tiles per processor keep
-    // every worker busy. Measured in bench/page_recomposite_bench.
+    // apart, every wanted tile goes into one pool run in runs of neighbouring
+    // tiles (each run with a work tile of its own), so the wake-up is paid
+    // once and threads take runs as they come free; on one thread the tiles
+    // go one after the other, the next one's layers asked for ahead.
+    // Otherwise the wanted tiles go through the tree in batches, one pool
+    // run per batch: each task fills a work tile with the background, blends
+    // it and finishes it; eight tiles per processor keep every worker busy.
+    // Measured in bench/page_recomposite_bench.
     c_task_mgr* pool = get_task_mgr("blend");
-    if (pool && LayerNode::tiles_compose_apart(this)) {
+    if (LayerNode::tiles_compose_apart(this)) {
         std::vector<int> all_columns, all_rows;
         for (int r = 0; r < tile_rows; ++r)
             for (int c = 0; c < tile_columns; ++c)
@@ -250,7 +252,9 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
                     all_rows.push_back(r);
                 }
         const int n = int(all_columns.size());
-        if (n >= pool->worker_count() + 1) {
+        if (n == 0)
+            return;
+        if (!pool || n >= pool->worker_count() + 1) {
             tree->compose_root_tiles_apart(pool, this, all_columns.data(), all_rows.data(), n, background.data, finish);
             return;
         }

@@ -215,9 +215,9 @@ public:
 };
 
 // A run of picture tiles (tiles first to last - 1 of the lists) one after
-// the other, each with a work tile of its own taken from the document's
-// manager for the tile's duration and handed to finish with the tile's
-// place; the next tile's layers are asked of memory while one is blended.
+// the other in one work tile, taken from the document's manager for the
+// run's duration; each tile is handed to finish with its place. The next
+// tile's layers are asked of memory while one is blended.
 class c_compose_scratch_tiles : public c_task {
 public:
     c_compose_scratch_tiles(LayerNode* root, Pic* doc, const int* columns, const int* rows, int first, int last,
@@ -227,14 +227,14 @@ public:
     }
     void run() override
     {
+        // The scratch records give their buffers back however the task
+        // ends; one of them holds the work tile.
+        scratch_tiles scratch(doc->tile_mgr);
+        t_tile<64, 4>* work = &scratch.objects;
+        doc->tile_mgr->alloc(work);
         prefetch_next(root, columns[first], rows[first]);
         for (int i = first; i < last; ++i) {
             prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1);
-            // The scratch records give their buffers back however the task
-            // ends; one of them holds the work tile.
-            scratch_tiles scratch(doc->tile_mgr);
-            t_tile<64, 4>* work = &scratch.objects;
-            doc->tile_mgr->alloc(work);
             std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
             root->compose_root_alone(doc, work, columns[i], rows[i]);
             (*finish)(work, columns[i], rows[i]);
@@ -282,6 +282,11 @@ void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* 
     const unsigned char* background, const tile_finish& finish)
 {
     prepare_clip_caches(doc);
+    if (!pool) {
+        if (count > 0)
+            c_compose_scratch_tiles(this, doc, columns, rows, 0, count, background, &finish).run();
+        return;
+    }
     // Runs of up to eight neighbouring tiles per task: each thread then
     // knows its next tile and asks for its layers ahead, and a page still
     // gives every thread well over a hundred tasks to take as it comes free.
