@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/blend/merge_kernels.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_blend.h"
 #include "image/object/image_object.h"
@@ -391,8 +392,10 @@ void LayerNode::compose(Pic* doc, int column, int row)
             if (!own->data)
                 doc->tile_mgr->alloc(own);
             t_tile_w<64, 4> out(own);
-            std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
             scratch_tiles scratch(doc->tile_mgr);
+            // The folder's composite starts empty: the first layer merged
+            // into it writes it whole instead of a clear and a merge.
+            bool empty = true;
             for (LayerNode* base : bases) {
                 if (!base->layer->effective_visible)
                     continue;
@@ -402,9 +405,19 @@ void LayerNode::compose(Pic* doc, int column, int row)
                     continue;
                 t_tile_r<64, 4> in(source);
                 prefetch_step();
-                if (in.pixels)
+                if (!in.pixels)
+                    continue;
+                if (empty && !base->layer->blend_func) {
+                    merge_row_over_empty(out.pixels, in.pixels, tile_pixel_count, base->layer->opacity_table);
+                } else {
+                    if (empty)
+                        std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
                     merge_tile(out.pixels, in.pixels, base->layer);
+                }
+                empty = false;
             }
+            if (empty)
+                std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
         } else {
             doc->tile_mgr->release(own);
         }
