@@ -8,35 +8,35 @@
 // each reduced copy per blend mode, so that two builds can be compared byte
 // for byte.
 //
-// Measured on 8 processors shared with other work, medians of three,
-// layer-megapixels per second and the fraction of the streaming ceiling of
-// the same run. Three states of the program, each run beside its ceiling:
-//   processors                       1            2            8
-//   serial copy (load 17-19)         396 (28 %)   459 (21 %)   342 (16 %)
-//   copy in the task (load 17-19)    487 (40 %)   436 (28 %)   373 (22 %)
-//   before the whole-tile tasks      383 (29 %)   510 (29 %)   471 (22 %)
-//   whole-tile tasks                 502 (44 %)   780 (54 %)   670 (41 %)
-// The last two rows come from one run of both builds at load 14-17 on 8
-// processors, ceilings 1317 / 1784 / 2132 and 1146 / 1439 / 1649 (the load
-// moved the ceiling too). At load 9 the all-processor figure of the
-// whole-tile tasks was 2426 against a ceiling of 3742 (65 %), and 615 before
-// them. Whole-tile tasks: each tile is composited from start to end in one
-// pool task (folder and clipping-group composites, masks, blend, composite
-// copy, reduced copies), every wanted tile in one pool run taken task by
-// task as threads come free; on one thread each tile is done whole before
-// the next, so its layers are still in the cache for the blend; merges run
-// eight pixels at a time on AVX2 and layer weights are computed sixteen at
-// a time. The rest of the one-thread time is the kernels reading each layer
-// tile from memory for the first time. Peak memory about 1.49 GB (4.98
-// bytes per layer pixel, the whole process with the scene), the same before
-// and after. end_paint of the stroke: 0.4 to 1.3 ms with the load, before
-// and after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
-// before and after, except the stroke scene's composite on 8 processors:
-// before, the last four tiles of the page (a batch smaller than the
-// processors) were blended in runs of 4096 / processors + 1 pixels, whose
-// last pixel takes the normal kernel's scalar formula; now every tile of a
-// whole recomposite is blended whole, as on one processor, and the composite
-// is the one-processor composite (tile 76, 109 of that scene differs).
+// Figures: medians of three runs of three, layer-megapixels per second and
+// the fraction of the streaming ceiling of the same run, the program before
+// and after the changes below run one after the other, on a machine of 8
+// processors shared with other work (load 5.6-7.3). One processor pinned to
+// one core; 2 and all processors (6) pinned to six cores, the ceiling
+// pinned the same way:
+//   processors   1            2                  6
+//   before       530 (36 %)   900-930 (32 %)     1950-2250 (37-43 %)
+//   after        870 (59 %)   1520-1610 (56 %)   3430-3770 (72 %)
+// What changed: each thread asks memory for the next tile's layer pixels,
+// one layer tile per blend, while it blends the current tile (the reads
+// overlap the blend instead of stalling it: 450 to 680 on one thread
+// alone); tiles are dealt out in runs of up to eight neighbours, one work
+// tile per run, so a thread knows its next tile; the copy into the 24-bit
+// composite and the reduced copies run on AVX2 (BM_CopyRow, BM_ReduceRow:
+// about 7 and 5 times their scalar references); a folder's composite is written by
+// its first layer's merge over nothing instead of a clear and a merge (+8 %
+// on one thread). The rest of the one-thread time is the blend and merge
+// kernels and the waits on memory the prefetch does not hide; on all
+// processors the work is bound by memory, and it writes the folder's and
+// the clipping group's composites back as well, which the ceiling does not
+// count. The wake-up of the workers is paid once per recomposite.
+// Peak memory: 1.49 GB, 4.98 bytes per layer pixel, the same as before the
+// engine work began: 3.59 the eight layers' tiles, 0.43 the composite and
+// its reduced copies, 0.86 the folder's composite and the clipping group's
+// cache (kept per tile, as composites are reused where nothing changed),
+// the rest the process. end_paint of the stroke: 0.4 to 0.5 ms, before and
+// after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
+// before and after, on one processor and on six.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
