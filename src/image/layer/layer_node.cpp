@@ -45,7 +45,9 @@ struct scratch_tiles {
 // blended, so that the reads from memory overlap the blend instead of
 // stalling it (one thread on the page benchmark: about 450 layer-megapixels
 // per second before, 680 after; asking for a whole tile's layers at once
-// reached 555).
+// reached 555, every second or fourth line alone less, asking for the
+// composite image's rows as well no more). A prefetch never faults, so a
+// buffer given back meanwhile costs only the request.
 struct tile_prefetch {
     static constexpr int capacity = 64;
     const unsigned char* pixels[capacity];
