@@ -11,25 +11,30 @@
 // Figures: medians of three runs of three, layer-megapixels per second and
 // the fraction of the streaming ceiling of the same run, the program before
 // and after the changes below run one after the other, on a machine of 8
-// processors shared with other work (load 5.6-7.3). One processor pinned to
-// one core; 2 and all processors (6) pinned to six cores, the ceiling
-// pinned the same way:
+// processors shared with other work. One processor pinned to one core; 2
+// and all processors (6) pinned to six cores, the ceiling pinned the same
+// way. Load 2.4-2.7:
 //   processors   1            2                  6
-//   before       530 (36 %)   900-930 (32 %)     1950-2250 (37-43 %)
-//   after        870 (59 %)   1520-1610 (56 %)   3430-3770 (72 %)
+//   before       525 (35 %)   933 (33 %)         2300-2640 (30-35 %)
+//   after        865 (59 %)   1610-1700 (58 %)   4690 (61 %)
+// At load 5.6-7.3 the six-processor ceiling fell to 4700-5300 and the
+// recomposite kept 3430-3770 of it (72 %), against 1950-2250 before.
 // What changed: each thread asks memory for the next tile's layer pixels,
 // one layer tile per blend, while it blends the current tile (the reads
 // overlap the blend instead of stalling it: 450 to 680 on one thread
 // alone); tiles are dealt out in runs of up to eight neighbours, one work
 // tile per run, so a thread knows its next tile; the copy into the 24-bit
 // composite and the reduced copies run on AVX2 (BM_CopyRow, BM_ReduceRow:
-// about 7 and 5 times their scalar references); a folder's composite is written by
-// its first layer's merge over nothing instead of a clear and a merge (+8 %
-// on one thread). The rest of the one-thread time is the blend and merge
-// kernels and the waits on memory the prefetch does not hide; on all
-// processors the work is bound by memory, and it writes the folder's and
-// the clipping group's composites back as well, which the ceiling does not
-// count. The wake-up of the workers is paid once per recomposite.
+// about 7 and 5 times their scalar references); a folder's composite is
+// written by its first layer's merge over nothing instead of a clear and a
+// merge (+8 % on one thread). The rest of the one-thread time is the blend and merge
+// kernels and the waits on memory the prefetch does not hide. Six threads
+// run about 5.4 times one, as the ceiling does, so each thread's own speed
+// is what is left: on a quiet machine the recomposite is bound by the
+// kernels as on one thread, on a loaded one by memory, where it also
+// writes the folder's and the clipping group's composites back, which the
+// ceiling does not count. Runs of eight tiles give each of six threads
+// well over a hundred tasks; the wake-up is paid once per recomposite.
 // Peak memory: 1.49 GB, 4.98 bytes per layer pixel, the same as before the
 // engine work began: 3.59 the eight layers' tiles, 0.43 the composite and
 // its reduced copies, 0.86 the folder's composite and the clipping group's
