@@ -8,35 +8,40 @@
 // each reduced copy per blend mode, so that two builds can be compared byte
 // for byte.
 //
-// Measured on 8 processors shared with other work, medians of three,
-// layer-megapixels per second and the fraction of the streaming ceiling of
-// the same run. Three states of the program, each run beside its ceiling:
-//   processors                       1            2            8
-//   serial copy (load 17-19)         396 (28 %)   459 (21 %)   342 (16 %)
-//   copy in the task (load 17-19)    487 (40 %)   436 (28 %)   373 (22 %)
-//   before the whole-tile tasks      383 (29 %)   510 (29 %)   471 (22 %)
-//   whole-tile tasks                 502 (44 %)   780 (54 %)   670 (41 %)
-// The last two rows come from one run of both builds at load 14-17 on 8
-// processors, ceilings 1317 / 1784 / 2132 and 1146 / 1439 / 1649 (the load
-// moved the ceiling too). At load 9 the all-processor figure of the
-// whole-tile tasks was 2426 against a ceiling of 3742 (65 %), and 615 before
-// them. Whole-tile tasks: each tile is composited from start to end in one
-// pool task (folder and clipping-group composites, masks, blend, composite
-// copy, reduced copies), every wanted tile in one pool run taken task by
-// task as threads come free; on one thread each tile is done whole before
-// the next, so its layers are still in the cache for the blend; merges run
-// eight pixels at a time on AVX2 and layer weights are computed sixteen at
-// a time. The rest of the one-thread time is the kernels reading each layer
-// tile from memory for the first time. Peak memory about 1.49 GB (4.98
-// bytes per layer pixel, the whole process with the scene), the same before
-// and after. end_paint of the stroke: 0.4 to 1.3 ms with the load, before
-// and after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
-// before and after, except the stroke scene's composite on 8 processors:
-// before, the last four tiles of the page (a batch smaller than the
-// processors) were blended in runs of 4096 / processors + 1 pixels, whose
-// last pixel takes the normal kernel's scalar formula; now every tile of a
-// whole recomposite is blended whole, as on one processor, and the composite
-// is the one-processor composite (tile 76, 109 of that scene differs).
+// Figures: medians of three runs of three, layer-megapixels per second and
+// the fraction of the streaming ceiling of the same run, the program before
+// and after the changes below run one after the other, on a machine of 8
+// processors shared with other work. One processor pinned to one core; 2
+// and all processors (6) pinned to six cores, the ceiling pinned the same
+// way. Load 2.4-2.7:
+//   processors   1            2                  6
+//   before       525 (35 %)   933 (33 %)         2300-2640 (30-35 %)
+//   after        865 (59 %)   1610-1700 (58 %)   4690 (61 %)
+// At load 5.6-7.3 the six-processor ceiling fell to 4700-5300 and the
+// recomposite kept 3430-3770 of it (72 %), against 1950-2250 before.
+// What changed: each thread asks memory for the next tile's layer pixels,
+// one layer tile per blend, while it blends the current tile (the reads
+// overlap the blend instead of stalling it: 450 to 680 on one thread
+// alone); tiles are dealt out in runs of up to eight neighbours, one work
+// tile per run, so a thread knows its next tile; the copy into the 24-bit
+// composite and the reduced copies run on AVX2 (BM_CopyRow, BM_ReduceRow:
+// about 7 and 5 times their scalar references); a folder's composite is
+// written by its first layer's merge over nothing instead of a clear and a
+// merge (+8 % on one thread). The rest of the one-thread time is the blend and merge
+// kernels and the waits on memory the prefetch does not hide. Six threads
+// run about 5.4 times one, as the ceiling does, so each thread's own speed
+// is what is left: on a quiet machine the recomposite is bound by the
+// kernels as on one thread, on a loaded one by memory, where it also
+// writes the folder's and the clipping group's composites back, which the
+// ceiling does not count. Runs of eight tiles give each of six threads
+// well over a hundred tasks; the wake-up is paid once per recomposite.
+// Peak memory: 1.49 GB, 4.98 bytes per layer pixel, the same as before the
+// engine work began: 3.59 the eight layers' tiles, 0.43 the composite and
+// its reduced copies, 0.86 the folder's composite and the clipping group's
+// cache (kept per tile, as composites are reused where nothing changed),
+// the rest the process. end_paint of the stroke: 0.4 to 0.5 ms, before and
+// after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
+// before and after, on one processor and on six.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -58,6 +63,8 @@
 #include "foundation/dib.h"
 #include "foundation/tasks/task_mgr.h"
 #include "image/display/dib_cache.h"
+#include "image/blend/composite_kernels.h"
+#include "image/display/display_kernels.h"
 #include "image/tiles/tile_access.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/tiles/tile_prop.h"
@@ -85,7 +92,12 @@ Pic* page()
     return pic.get();
 }
 
-int all_processors() { return int(std::thread::hardware_concurrency()); }
+// The processors this process may run on (a pinned run counts its cores).
+int all_processors()
+{
+    platform::set_processor_count(0);
+    return platform::processor_count();
+}
 
 void use_processors(int processors)
 {
@@ -308,10 +320,62 @@ void BM_PageBytes(benchmark::State& state)
     state.SetLabel(label);
 }
 
+// The reduced copies' row kernel on each path, over the 32-pixel block rows
+// of a tile at 1/2 (range(0): 0 scalar, 1 SSE2, 2 AVX2), in output
+// megapixels per second.
+void BM_ReduceRow(benchmark::State& state)
+{
+    const reduce_kernel kernels[] = {reduce_row_scalar, reduce_row_sse2, reduce_row_avx2};
+    if (state.range(0) == 2 && !avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    constexpr int block = 32, rows = 1024;
+    std::vector<unsigned char> source(std::size_t(6 * block * (rows + 1)));
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    std::vector<unsigned char> dest(std::size_t(3 * block * rows));
+    const reduce_kernel kernel = kernels[state.range(0)];
+    for (auto _ : state) {
+        for (int y = 0; y < rows; ++y) {
+            const unsigned char* top = source.data() + 6 * block * y;
+            kernel(dest.data() + 3 * block * y, top, top + 6 * block, block);
+        }
+        benchmark::DoNotOptimize(dest.data());
+    }
+    state.counters["Mpx/s"] =
+        benchmark::Counter(double(block) * rows / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The composite copy's row kernel on each path (range(0) as above) over
+// tile rows, in pixels per second.
+void BM_CopyRow(benchmark::State& state)
+{
+    const copy_kernel kernels[] = {copy_row_rgb_scalar, copy_row_rgb_sse2, copy_row_rgb_avx2};
+    if (state.range(0) == 2 && !avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    constexpr int rows = 1024;
+    std::vector<unsigned char> source(std::size_t(4 * 64 * rows));
+    for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    std::vector<unsigned char> dest(std::size_t(3 * 64 * rows));
+    const copy_kernel kernel = kernels[state.range(0)];
+    for (auto _ : state) {
+        for (int y = 0; y < rows; ++y)
+            kernel(dest.data() + 3 * 64 * y, source.data() + 4 * 64 * y, 64);
+        benchmark::DoNotOptimize(dest.data());
+    }
+    state.counters["Mpx/s"] = benchmark::Counter(64.0 * rows / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 }  // namespace
 
 BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(20))->UseManualTime();
+BENCHMARK(BM_ReduceRow)->DenseRange(0, 2);
+BENCHMARK(BM_CopyRow)->DenseRange(0, 2);
 BENCHMARK(BM_PageBytes)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageStrokeBytes)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/dib.h"
+#include "image/display/display_kernels.h"
 #include "image/document/pic.h"
 #include "image/tiles/tile_prop.h"
 #include "image/transfer/dib_transfer.h"
@@ -116,17 +117,9 @@ void c_dib_cache::update_tile(int column, int row)
     if (x1 + 1 > image->width || y1 + 1 > dib_rows(image) || 2 * x1 + 1 > source->width
         || 2 * y1 + 1 > dib_rows(source))
         throw Exception("error", "dib_cache.reduce_outside");
-    for (int y = y0; y < y1; ++y) {
-        const unsigned char* s0 = dib_row(source, 2 * y + 1);
-        const unsigned char* s1 = dib_row(source, 2 * y + 2);
-        unsigned char* d = dib_row(image, y + 1);
-        for (int x = x0; x < x1; ++x) {
-            const unsigned char* a = s0 + 3 * (2 * x + 1);
-            const unsigned char* b = s1 + 3 * (2 * x + 1);
-            for (int k = 0; k < 3; ++k)
-                d[3 * (x + 1) + k] = static_cast<unsigned char>((a[k] + a[3 + k] + b[k] + b[3 + k]) >> 2);
-        }
-    }
+    for (int y = y0; y < y1; ++y)
+        reduce_row(dib_row(image, y + 1) + 3 * (x0 + 1), dib_row(source, 2 * y + 1) + 3 * (2 * x0 + 1),
+            dib_row(source, 2 * y + 2) + 3 * (2 * x0 + 1), x1 - x0);
 }
 
 }  // namespace paint

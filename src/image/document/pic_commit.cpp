@@ -1,7 +1,6 @@
 // Writing the painted paper back into the current layer (or its mask) and
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -13,6 +12,7 @@
 #include "foundation/services.h"
 #include "foundation/tasks/task_mgr.h"
 #include "image/display/dib_cache.h"
+#include "image/display/display_kernels.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_node.h"
 #include "image/paper/paper.h"
@@ -181,28 +181,9 @@ void Pic::copy_to_composite(const tile_record* work, int column, int row)
     const int count = std::min(64, width - x0);
     if (count <= 0)
         return;
-    for (int i = 0; i < 64; ++i) {
-        const int y = 64 * row + i;
-        if (y >= height)
-            break;
-        const unsigned char* p = work->data + 4 * 64 * i;
-        unsigned char* q = dib_row(composite, y + 1) + 3 * (x0 + 1);
-        int x = 0;
-        // Four pixels at a time: their twelve colour bytes in three words.
-        static_assert(std::endian::native == std::endian::little);
-        for (; x + 4 <= count; x += 4, p += 16, q += 12) {
-            std::uint32_t px[4];
-            std::memcpy(px, p, sizeof px);
-            const std::uint32_t words[3] = {(px[0] & 0xFFFFFF) | (px[1] << 24), ((px[1] >> 8) & 0xFFFF) | (px[2] << 16),
-                ((px[2] >> 16) & 0xFF) | (px[3] << 8)};
-            std::memcpy(q, words, sizeof words);
-        }
-        for (; x < count; ++x, p += 4, q += 3) {
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-        }
-    }
+    const int rows = std::min(64, height - 64 * row);
+    for (int i = 0; i < rows; ++i)
+        copy_row_rgb(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
 }
 
 namespace {
@@ -253,14 +234,16 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
     const std::function<void(const tile_record*, int, int)>& finish)
 {
     // The same as compositing tile by tile. Where tiles may be composited
-    // apart, every wanted tile is a task of one pool run (each with a work
-    // tile of its own), so the wake-up is paid once and threads take tiles
-    // as they come free. Otherwise the wanted tiles go through the tree in
-    // batches, one pool run per batch: each task fills a work tile with the
-    // background, blends it and finishes it; eight tiles per processor keep
-    // every worker busy. Measured in bench/page_recomposite_bench.
+    // apart, every wanted tile goes into one pool run in runs of neighbouring
+    // tiles (each run with a work tile of its own), so the wake-up is paid
+    // once and threads take runs as they come free; on one thread the tiles
+    // go one after the other, the next one's layers asked for ahead.
+    // Otherwise the wanted tiles go through the tree in batches, one pool
+    // run per batch: each task fills a work tile with the background, blends
+    // it and finishes it; eight tiles per processor keep every worker busy.
+    // Measured in bench/page_recomposite_bench.
     c_task_mgr* pool = get_task_mgr("blend");
-    if (pool && LayerNode::tiles_compose_apart(this)) {
+    if (LayerNode::tiles_compose_apart(this)) {
         std::vector<int> all_columns, all_rows;
         for (int r = 0; r < tile_rows; ++r)
             for (int c = 0; c < tile_columns; ++c)
@@ -269,7 +252,9 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
                     all_rows.push_back(r);
                 }
         const int n = int(all_columns.size());
-        if (n >= pool->worker_count() + 1) {
+        if (n == 0)
+            return;
+        if (!pool || n >= pool->worker_count() + 1) {
             tree->compose_root_tiles_apart(pool, this, all_columns.data(), all_rows.data(), n, background.data, finish);
             return;
         }

@@ -1,10 +1,12 @@
 #include "image/layer/layer_node.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "image/blend/merge_kernels.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_blend.h"
 #include "image/object/image_object.h"
@@ -37,6 +39,62 @@ struct scratch_tiles {
     standalone_tile objects;
     standalone_tile masked;
 };
+
+// The layer pixels of the next picture tile a thread will composite,
+// asked of memory one layer tile at a time while the current tile is
+// blended, so that the reads from memory overlap the blend instead of
+// stalling it (one thread on the page benchmark: about 450 layer-megapixels
+// per second before, 680 after; asking for a whole tile's layers at once
+// reached 555, every second or fourth line alone less, asking for the
+// composite image's rows as well no more). A prefetch never faults, so a
+// buffer given back meanwhile costs only the request.
+struct tile_prefetch {
+    static constexpr int capacity = 64;
+    const unsigned char* pixels[capacity];
+    int count = 0;
+    int next = 0;
+
+    // Only plain tiles: their pixels are the buffer's 16384 bytes.
+    void add(const t_tile<64, 4>* tile)
+    {
+        if (tile_has_data(tile) && tile->type == tile_type_full && tile->kind <= tile_kind_raw_fixed && count < capacity)
+            pixels[count++] = tile->data;
+    }
+    void add_below(const LayerNode* node, int column, int row)
+    {
+        for (const LayerNode* child : node->children) {
+            Layer* layer = child->layer;
+            if (!layer->effective_visible)
+                continue;
+            add(layer->base_tile(column, row));
+            add(layer->image->display->tile_at(column, row));
+            if (layer->clip_cache)
+                add(layer->clip_cache->tile_at(column, row));
+            add_below(child, column, row);
+        }
+    }
+};
+
+thread_local tile_prefetch next_tile;
+
+// Asks for the next layer tiles of the queue (all with tiles <= 0).
+void prefetch_step(int tiles = 1)
+{
+    tile_prefetch& q = next_tile;
+    for (int left = tiles > 0 ? tiles : q.count; left > 0 && q.next < q.count; --left, ++q.next)
+        for (int offset = 0; offset < tile_sizes<64, 4>::full; offset += 64)
+            __builtin_prefetch(q.pixels[q.next] + offset, 0, 1);
+}
+
+// Before compositing a tile: what is still unasked of it is asked now, and
+// the tile after it (none when column is negative) is queued.
+void prefetch_next(const LayerNode* root, int column, int row)
+{
+    prefetch_step(0);
+    next_tile = {};
+    if (column >= 0)
+        next_tile.add_below(root, column, row);
+}
 
 bool floats_on(const FloatObject* object, const Layer* layer) { return object && object->layer == layer; }
 
@@ -159,13 +217,15 @@ public:
     int index = 0;
 };
 
-// The same with a work tile of its own, taken from the document's manager
-// for the task's duration and handed to finish with the tile's place.
-class c_compose_scratch_tile : public c_task {
+// A run of picture tiles (tiles first to last - 1 of the lists) one after
+// the other in one work tile, taken from the document's manager for the
+// run's duration; each tile is handed to finish with its place. The next
+// tile's layers are asked of memory while one is blended.
+class c_compose_scratch_tiles : public c_task {
 public:
-    c_compose_scratch_tile(LayerNode* root, Pic* doc, int column, int row, const unsigned char* fill,
-        const LayerNode::tile_finish* finish)
-        : root(root), doc(doc), column(column), row(row), fill(fill), finish(finish)
+    c_compose_scratch_tiles(LayerNode* root, Pic* doc, const int* columns, const int* rows, int first, int last,
+        const unsigned char* fill, const LayerNode::tile_finish* finish)
+        : root(root), doc(doc), columns(columns), rows(rows), first(first), last(last), fill(fill), finish(finish)
     {
     }
     void run() override
@@ -175,14 +235,20 @@ public:
         scratch_tiles scratch(doc->tile_mgr);
         t_tile<64, 4>* work = &scratch.objects;
         doc->tile_mgr->alloc(work);
-        std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
-        root->compose_root_alone(doc, work, column, row);
-        (*finish)(work, column, row);
+        prefetch_next(root, columns[first], rows[first]);
+        for (int i = first; i < last; ++i) {
+            prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1);
+            std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
+            root->compose_root_alone(doc, work, columns[i], rows[i]);
+            (*finish)(work, columns[i], rows[i]);
+        }
     }
 
     LayerNode* root;
     Pic* doc;
-    int column, row;
+    const int* columns;
+    const int* rows;
+    int first, last;
     const unsigned char* fill;
     const LayerNode::tile_finish* finish;
 };
@@ -219,20 +285,25 @@ void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* 
     const unsigned char* background, const tile_finish& finish)
 {
     prepare_clip_caches(doc);
-    // A pool run per part bounds the task objects of a huge picture; a page
-    // takes one or two.
-    constexpr int part = 16384;
-    for (int first = 0; first < count; first += part) {
-        const int n = count - first < part ? count - first : part;
-        std::vector<std::unique_ptr<c_compose_scratch_tile>> tasks;
-        tasks.reserve(std::size_t(n));
-        for (int i = first; i < first + n; ++i) {
-            tasks.emplace_back(new c_compose_scratch_tile(this, doc, columns[i], rows[i], background, &finish));
-            tasks.back()->keep = 1;
-            pool->add_task(tasks.back().get());
-        }
-        pool->execute();
+    if (!pool) {
+        if (count > 0)
+            c_compose_scratch_tiles(this, doc, columns, rows, 0, count, background, &finish).run();
+        return;
     }
+    // Runs of up to eight neighbouring tiles per task: each thread then
+    // knows its next tile and asks for its layers ahead, and a page still
+    // gives every thread well over a hundred tasks to take as it comes free.
+    const int processors = pool->worker_count() + 1;
+    const int run = std::clamp(count / (16 * processors), 1, 8);
+    std::vector<std::unique_ptr<c_compose_scratch_tiles>> tasks;
+    tasks.reserve(std::size_t((count + run - 1) / run));
+    for (int first = 0; first < count; first += run) {
+        tasks.emplace_back(new c_compose_scratch_tiles(
+            this, doc, columns, rows, first, std::min(count, first + run), background, &finish));
+        tasks.back()->keep = 1;
+        pool->add_task(tasks.back().get());
+    }
+    pool->execute();
 }
 
 void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, layer); }
@@ -323,8 +394,10 @@ void LayerNode::compose(Pic* doc, int column, int row)
             if (!own->data)
                 doc->tile_mgr->alloc(own);
             t_tile_w<64, 4> out(own);
-            std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
             scratch_tiles scratch(doc->tile_mgr);
+            // The folder's composite starts empty: the first layer merged
+            // into it writes it whole instead of a clear and a merge.
+            bool empty = true;
             for (LayerNode* base : bases) {
                 if (!base->layer->effective_visible)
                     continue;
@@ -333,9 +406,20 @@ void LayerNode::compose(Pic* doc, int column, int row)
                 if (!tile_has_data(source))
                     continue;
                 t_tile_r<64, 4> in(source);
-                if (in.pixels)
+                prefetch_step();
+                if (!in.pixels)
+                    continue;
+                if (empty && !base->layer->blend_func) {
+                    merge_row_over_empty(out.pixels, in.pixels, tile_pixel_count, base->layer->opacity_table);
+                } else {
+                    if (empty)
+                        std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
                     merge_tile(out.pixels, in.pixels, base->layer);
+                }
+                empty = false;
             }
+            if (empty)
+                std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
         } else {
             doc->tile_mgr->release(own);
         }
@@ -389,6 +473,7 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
         // layers show only where the base has alpha.
         int stride = 4;
         const unsigned char* alpha = weights_for(top, in.pixels, weights, stride);
+        prefetch_step();
         blend_row(out.pixels, in.pixels, alpha, stride, tile_pixel_count, top);
     }
 }
@@ -430,6 +515,7 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
             continue;
         int stride = 4;
         const unsigned char* alpha = weights_for(layer, in.pixels, weights, stride);
+        prefetch_step();
         if (pool)
             queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
                 tile_pixel_count / processors_for(pool) + 1, layer);
@@ -481,6 +567,7 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
         // layers' pixels are still in the cache for the blend.
         for (int i = 0; i < count; ++i) {
             check_plain_work_tile(picture_tiles[i]);
+            prefetch_next(this, i + 1 < count ? columns[i + 1] : -1, i + 1 < count ? rows[i + 1] : -1);
             c_compose_tile task(this, doc, picture_tiles[i], columns[i], rows[i]);
             task.fill = background;
             task.finish = finish;

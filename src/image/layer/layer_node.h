@@ -88,10 +88,12 @@ public:
     using tile_finish = std::function<void(const t_tile<64, 4>*, int, int)>;
     // For documents where tiles_compose_apart holds: composites count tiles
     // (tile i at columns[i], rows[i]) over the background (a whole tile of
-    // pixels) in one pool run, each tile whole in a task of its own with a
-    // work tile from the document's manager that it gives back after
-    // finish. The tasks are taken one by one as threads come free, so a
-    // worker that the system holds back delays only its own tiles.
+    // pixels) in one pool run, each tile whole, in tasks of a few
+    // neighbouring tiles with a work tile from the document's manager that
+    // each gives back after its last finish. The tasks are taken one by one
+    // as threads come free, so a worker that the system holds back delays
+    // only its own tiles. Without a pool (null) the tiles are composited in
+    // order on this thread.
     void compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
         const unsigned char* background, const tile_finish& finish);
 

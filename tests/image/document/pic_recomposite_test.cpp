@@ -249,8 +249,8 @@ std::vector<unsigned char> display_bytes(const Pic& pic)
 }
 
 // Every blend mode, composited on one thread and on the pool (whole tiles
-// per task over several batches, and tiles cut in ranges when there are
-// fewer tiles than processors). A document marked all over rebuilds every
+// per task, runs of several tiles per task with a shorter last run, and
+// tiles cut in ranges when there are fewer tiles than processors). A document marked all over rebuilds every
 // tile exactly once, and its composite and reduced copies are byte for byte
 // those of a fresh document composited tile by tile on one thread.
 TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlendMode)
@@ -258,7 +258,7 @@ TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlen
     struct shape {
         int width, height, processors;
     };
-    for (const shape& s : {shape{600, 330, 3}, shape{100, 70, 8}})
+    for (const shape& s : {shape{600, 330, 3}, shape{1000, 650, 2}, shape{100, 70, 8}})
         for (blend_key mode : {blend_normal, blend_multiply, blend_add, blend_screen, blend_overlay}) {
             SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " on " << s.processors << " mode " << mode);
             platform::set_processor_count(1);
