@@ -37,13 +37,13 @@ inline __m256i level8(__m256i v)
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(v, 8), v), _mm256_set1_epi32(127)), 16);
 }
 
-// floor(x / n) of four lanes, given r = 1 / n and bias = 2^31 r + nudge:
-// (x - 2^31) r + bias, for the reasons given at divide() in the lane code;
-// splitting off 2^31 r adds one more rounding far below the nudge.
-inline __m128i divide4(__m128i x, __m256d r, __m256d bias)
+// divide_small of the lane code, eight lanes at a time.
+inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_less_one)
 {
-    __m256d value = _mm256_cvtepi32_pd(_mm_xor_si128(x, _mm_set1_epi32(INT32_MIN)));
-    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(value, r), bias));
+    __m256 estimate = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(x, 1)), twice_r);
+    __m256i q = _mm256_cvttps_epi32(_mm256_sub_ps(estimate, _mm256_set1_ps(0.0625f)));
+    __m256i rest = _mm256_sub_epi32(x, _mm256_mullo_epi32(q, n));
+    return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rest, n_less_one));
 }
 
 // dab_normal eight cells at a time; the rest through the four-cell code.
@@ -53,8 +53,6 @@ void normal_eight(dab_span_context& span)
     const int step = span.color_step;
     const __m256i zero = _mm256_setzero_si256();
     const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256d two31 = _mm256_set1_pd(2147483648.0);
-    const __m256d nudge = _mm256_set1_pd(1.0 / (1 << 20));
     paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
     for (int i = 0; i < whole; i += 8, cell += 8, s += 8 * step) {
@@ -76,11 +74,9 @@ void normal_eight(dab_span_context& span)
         __m256i mk = _mm256_mullo_epi32(m, k);
         __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
         __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
-        n = select8(blended, n, _mm256_set1_epi32(1));
-        __m256d r_lo = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(low_half(n)));
-        __m256d r_hi = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(high_half(n)));
-        __m256d bias_lo = _mm256_add_pd(_mm256_mul_pd(two31, r_lo), nudge);
-        __m256d bias_hi = _mm256_add_pd(_mm256_mul_pd(two31, r_hi), nudge);
+        n = select8(blended, n, _mm256_set1_epi32(511));
+        __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(n));
+        __m256i n_less_one = _mm256_sub_epi32(n, _mm256_set1_epi32(1));
         __m256i ks = _mm256_slli_epi32(k, 8);
         __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
         __m256i copied = _mm256_and_si256(drawn, empty);
@@ -91,7 +87,7 @@ void normal_eight(dab_span_context& span)
             __m256i src = join(s0.v[ch], s1.v[ch]);
             __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src), _mm256_mullo_epi32(x, xw)),
                                            _mm256_set1_epi32(65534));
-            __m256i q = join(divide4(low_half(sum), r_lo, bias_lo), divide4(high_half(sum), r_hi, bias_hi));
+            __m256i q = divide_small8(sum, r, n, n_less_one);
             out[ch + 1] = select8(blended, q, select8(copied, src, x));
         }
         store_cells(cell, {{low_half(out[0]), low_half(out[1]), low_half(out[2]), low_half(out[3])}});

@@ -10,6 +10,7 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_reference.h"
 #include "image/blend/composite_kernels.h"
 
 namespace paint {
@@ -171,6 +172,74 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                     ASSERT_EQ(expected.color, actual.color) << pair.name;
                 }
             }
+}
+
+// The normal kernels divide by n = (m + k) 256 - w for cell level m and
+// coverage level k. One row holds every pair of levels; its three channels
+// carry sources and cell values that give the largest sums (65535 n + 65534),
+// the smallest, and quotients that land just below or on a whole number.
+struct level_pair_channels {
+    std::uint16_t source[3];
+    std::uint16_t cell[3];
+};
+
+const level_pair_channels level_pair_rows[] = {
+    {{65535, 65535, 0}, {65535, 0, 65535}},
+    {{65534, 1, 32768}, {65535, 65534, 32767}},
+    {{0, 256, 65280}, {0, 65280, 255}},
+    {{1, 65279, 127}, {1, 65281, 128}},
+};
+
+TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
+{
+    std::vector<paper_cell> start;
+    std::vector<std::uint16_t> coverage;
+    std::vector<std::uint16_t> colour;
+    for (const level_pair_channels& row : level_pair_rows)
+        for (std::uint32_t m = 1; m <= 255; ++m)
+            for (std::uint32_t k = 1; k <= 255; ++k) {
+                paper_cell cell{};
+                // Levels m and k exactly; alpha and coverage stay below
+                // 65536 together, so the new alpha is never 0.
+                cell.a = static_cast<std::uint16_t>(m * 256);
+                cell.b = row.cell[0];
+                cell.g = row.cell[1];
+                cell.r = row.cell[2];
+                start.push_back(cell);
+                coverage.push_back(static_cast<std::uint16_t>(k * 256));
+                colour.insert(colour.end(), {row.source[0], row.source[1], row.source[2], 65535});
+            }
+    auto run = [&](dab_kernel kernel) {
+        std::vector<paper_cell> cells = start;
+        std::vector<std::uint16_t> entries = colour;
+        dab_span_context span;
+        span.cells = cells.data();
+        span.coverage = coverage.data();
+        span.count = static_cast<int>(cells.size());
+        span.color = entries.data();
+        span.color_step = 4;
+        kernel(span);
+        return cells;
+    };
+    const std::vector<paper_cell> expected = run(dab_normal_scalar);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::size_t pair = i % (255 * 255);
+        const std::int64_t a = start[i].a, c = coverage[i];
+        ASSERT_EQ(dab_ref::normal_channel(colour[i * 4], start[i].b, c, a) & 0xffff, expected[i].b)
+            << "levels " << pair / 255 + 1 << ", " << pair % 255 + 1;
+        ASSERT_EQ(dab_ref::normal_channel(colour[i * 4 + 2], start[i].r, c, a) & 0xffff, expected[i].r);
+    }
+    for (dab_kernel vector : {dab_normal_sse2, dab_normal_avx2}) {
+        if (vector == dab_normal_avx2 && !avx2_available())
+            continue;
+        const std::vector<paper_cell> actual = run(vector);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::size_t pair = i % (255 * 255);
+            ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                << (vector == dab_normal_sse2 ? "sse2" : "avx2") << " levels " << pair / 255 + 1 << ", "
+                << pair % 255 + 1 << " row " << i / (255 * 255);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),
