@@ -10,6 +10,7 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/stroke_tags.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -46,9 +47,27 @@ inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_les
     return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rest, n_less_one));
 }
 
+// The reference bytes of the eight cells whose coverage is not zero (bit j
+// of covered for cell j) take the tag.
+inline void tag_eight(paper_cell* cell, unsigned covered, std::uint8_t tag)
+{
+    if (covered == 0xFF) {
+        for (int j = 0; j < 8; ++j)
+            cell[j].reference = tag;
+        return;
+    }
+    for (; covered != 0; covered &= covered - 1)
+        cell[__builtin_ctz(covered)].reference = tag;
+}
+
 // dab_normal eight cells at a time; the rest through the four-cell code.
+// Tagged also runs dab_stroke_tag in the same pass, while the cells are at
+// hand: as a second pass over the row the tag took a sixth of a large dab's
+// time.
+template <bool Tagged>
 void normal_eight(dab_span_context& span)
 {
+    [[maybe_unused]] const auto tag = static_cast<std::uint8_t>(stroke_tag);
     const int whole = span.count & ~7;
     const int step = span.color_step;
     const __m256i zero = _mm256_setzero_si256();
@@ -58,6 +77,11 @@ void normal_eight(dab_span_context& span)
     for (int i = 0; i < whole; i += 8, cell += 8, s += 8 * step) {
         __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i)));
         __m256i k = level8(c);
+        if constexpr (Tagged) {
+            unsigned empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
+            if (empty_cells != 0xFF)
+                tag_eight(cell, empty_cells ^ 0xFF, tag);
+        }
         __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), ones);
         if (_mm256_testz_si256(drawn, drawn))
             continue;
@@ -96,12 +120,15 @@ void normal_eight(dab_span_context& span)
     if (whole < span.count) {
         dab_span_context rest = rest_of(span, whole);
         normal_lanes(rest);
+        if constexpr (Tagged)
+            dab_stroke_tag_scalar(rest);
     }
 }
 
 }  // namespace
 
-void dab_normal_avx2(dab_span_context& span) { normal_eight(span); }
+void dab_normal_avx2(dab_span_context& span) { normal_eight<false>(span); }
+void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight<true>(span); }
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }

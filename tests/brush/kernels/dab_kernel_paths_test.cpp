@@ -11,6 +11,7 @@
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_reference.h"
+#include "brush/kernels/stroke_tags.h"
 #include "image/blend/composite_kernels.h"
 
 namespace paint {
@@ -33,6 +34,19 @@ template <int E, int S>
 void pressure_erase_sse2(dab_span_context& span) { dab_pressure_erase_sse2(span, E, S); }
 template <int E, int S>
 void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
+
+// The chain of a tagging stroke: the normal kernel, then the stroke tag
+// (the AVX2 path does both in one pass).
+void normal_tagged_scalar(dab_span_context& span)
+{
+    dab_normal_scalar(span);
+    dab_stroke_tag_scalar(span);
+}
+void normal_tagged_sse2(dab_span_context& span)
+{
+    dab_normal_sse2(span);
+    dab_stroke_tag_sse2(span);
+}
 
 // The three paths of a kernel that has them by identity.
 kernel_pair paths_of(const char* name, dab_kernel_id id, const c_brush* brush = nullptr)
@@ -79,6 +93,7 @@ const kernel_pair kernel_pairs[] = {
     paths_of("wet_screen_middle", k::dab_wet_screen, &wet_middle),
     paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
+    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
@@ -149,6 +164,12 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
 {
     const kernel_pair& pair = GetParam();
     ASSERT_NE(pair.sse2, pair.scalar) << pair.name << " has no vector path";
+    // A tag with its top bit set, put back however the test ends.
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0xA5; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
     std::mt19937 random(20261214);
     for (int step : {0, 3, 4})
         for (int length : lengths)
