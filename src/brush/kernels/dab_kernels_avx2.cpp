@@ -60,11 +60,72 @@ inline void tag_eight(paper_cell* cell, unsigned covered, std::uint8_t tag)
         cell[__builtin_ctz(covered)].reference = tag;
 }
 
+// The first eight bytes (alpha, blue, green, red) of eight cells as four
+// vectors of 32-bit lanes, cell j in lane j. Cells 0, 1, 4, 5 and 2, 3, 6, 7
+// are read as two pairs each and sorted by two rounds of 16-bit unpacking.
+struct cells8 {
+    __m256i a, b, g, r;
+};
+
+inline __m128i load_two_cells(const paper_cell* cell)
+{
+    __m128d first = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[0].a)));
+    return _mm_castpd_si128(_mm_loadh_pd(first, reinterpret_cast<const double*>(&cell[1].a)));
+}
+
+inline cells8 load_cells8(const paper_cell* cell)
+{
+    __m256i p = join(load_two_cells(cell), load_two_cells(cell + 4));      // a0 b0 g0 r0 a1 b1 g1 r1 | cells 4, 5
+    __m256i q = join(load_two_cells(cell + 2), load_two_cells(cell + 6));  // cells 2, 3 | 6, 7
+    __m256i low = _mm256_unpacklo_epi16(p, q);                              // a0 a2 b0 b2 g0 g2 r0 r2
+    __m256i high = _mm256_unpackhi_epi16(p, q);                             // a1 a3 b1 b3 g1 g3 r1 r3
+    __m256i ab = _mm256_unpacklo_epi16(low, high);                          // a0 a1 a2 a3 b0 b1 b2 b3
+    __m256i gr = _mm256_unpackhi_epi16(low, high);                          // g0 .. g3 r0 .. r3
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(ab, zero), _mm256_unpackhi_epi16(ab, zero), _mm256_unpacklo_epi16(gr, zero),
+            _mm256_unpackhi_epi16(gr, zero)};
+}
+
+inline void store_two_cells(paper_cell* cell, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), v);
+    _mm_storeh_pd(reinterpret_cast<double*>(&cell[1].a), _mm_castsi128_pd(v));
+}
+
+// The low 16 bits of each lane back into the cells, the inverse of
+// load_cells8; the cells' other four bytes are not touched.
+inline void store_cells8(paper_cell* cell, const cells8& v)
+{
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    __m256i ab = _mm256_packus_epi32(_mm256_and_si256(v.a, low16), _mm256_and_si256(v.b, low16));
+    __m256i gr = _mm256_packus_epi32(_mm256_and_si256(v.g, low16), _mm256_and_si256(v.r, low16));
+    __m256i ag = _mm256_unpacklo_epi16(ab, gr);  // a0 g0 a1 g1 a2 g2 a3 g3
+    __m256i br = _mm256_unpackhi_epi16(ab, gr);  // b0 r0 b1 r1 b2 r2 b3 r3
+    __m256i p = _mm256_unpacklo_epi16(ag, br);   // cells 0, 1 | 4, 5
+    __m256i q = _mm256_unpackhi_epi16(ag, br);   // cells 2, 3 | 6, 7
+    store_two_cells(cell, low_half(p));
+    store_two_cells(cell + 2, low_half(q));
+    store_two_cells(cell + 4, high_half(p));
+    store_two_cells(cell + 6, high_half(q));
+}
+
+// The source colour (blue, green, red) of eight cells, cell j in lane j.
+struct colours8 {
+    __m256i v[3];
+};
+
+inline colours8 load_colours8(const std::uint16_t* s, int step)
+{
+    quad low = load_colours(s, step);
+    quad high = load_colours(s + 4 * step, step);
+    return {{join(low.v[0], high.v[0]), join(low.v[1], high.v[1]), join(low.v[2], high.v[2])}};
+}
+
 // dab_normal eight cells at a time; the rest through the four-cell code.
 // Tagged also runs dab_stroke_tag in the same pass, while the cells are at
 // hand: as a second pass over the row the tag took a sixth of a large dab's
-// time.
-template <bool Tagged>
+// time. OneColour rows (colour step 0) read their colour once.
+template <bool Tagged, bool OneColour>
 void normal_eight(dab_span_context& span)
 {
     [[maybe_unused]] const auto tag = static_cast<std::uint8_t>(stroke_tag);
@@ -74,28 +135,31 @@ void normal_eight(dab_span_context& span)
     const __m256i ones = _mm256_set1_epi32(-1);
     paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
-    for (int i = 0; i < whole; i += 8, cell += 8, s += 8 * step) {
+    [[maybe_unused]] colours8 one_colour{};
+    if constexpr (OneColour)
+        one_colour = load_colours8(s, 0);
+    for (int i = 0; i < whole; i += 8, cell += 8) {
         __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i)));
         __m256i k = level8(c);
         if constexpr (Tagged) {
-            unsigned empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
+            auto empty_cells =
+                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
             if (empty_cells != 0xFF)
                 tag_eight(cell, empty_cells ^ 0xFF, tag);
         }
         __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), ones);
         if (_mm256_testz_si256(drawn, drawn))
             continue;
-        quad p0 = load_cells(cell);
-        quad p1 = load_cells(cell + 4);
-        quad s0 = load_colours(s, step);
-        quad s1 = load_colours(s + 4 * step, step);
-        __m256i a = join(p0.v[0], p1.v[0]);
+        cells8 px = load_cells8(cell);
+        colours8 src = OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
+        __m256i a = px.a;
         __m256i m = level8(a);
         __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
         __m256i alpha = _mm256_srli_epi32(t, 16);
         __m256i empty = _mm256_cmpeq_epi32(m, zero);
         __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
-        __m256i mk = _mm256_mullo_epi32(m, k);
+        // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
+        __m256i mk = _mm256_madd_epi16(m, k);
         __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
         __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
         n = select8(blended, n, _mm256_set1_epi32(511));
@@ -104,18 +168,16 @@ void normal_eight(dab_span_context& span)
         __m256i ks = _mm256_slli_epi32(k, 8);
         __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
         __m256i copied = _mm256_and_si256(drawn, empty);
-        __m256i out[4];
-        out[0] = select8(drawn, alpha, a);
+        __m256i* channel[3] = {&px.b, &px.g, &px.r};
         for (int ch = 0; ch < 3; ++ch) {
-            __m256i x = join(p0.v[ch + 1], p1.v[ch + 1]);
-            __m256i src = join(s0.v[ch], s1.v[ch]);
-            __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src), _mm256_mullo_epi32(x, xw)),
+            __m256i x = *channel[ch];
+            __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src.v[ch]), _mm256_mullo_epi32(x, xw)),
                                            _mm256_set1_epi32(65534));
             __m256i q = divide_small8(sum, r, n, n_less_one);
-            out[ch + 1] = select8(blended, q, select8(copied, src, x));
+            *channel[ch] = select8(blended, q, select8(copied, src.v[ch], x));
         }
-        store_cells(cell, {{low_half(out[0]), low_half(out[1]), low_half(out[2]), low_half(out[3])}});
-        store_cells(cell + 4, {{high_half(out[0]), high_half(out[1]), high_half(out[2]), high_half(out[3])}});
+        px.a = select8(drawn, alpha, a);
+        store_cells8(cell, px);
     }
     if (whole < span.count) {
         dab_span_context rest = rest_of(span, whole);
@@ -125,10 +187,19 @@ void normal_eight(dab_span_context& span)
     }
 }
 
+template <bool Tagged>
+void normal_eight_of(dab_span_context& span)
+{
+    if (span.color_step == 0)
+        normal_eight<Tagged, true>(span);
+    else
+        normal_eight<Tagged, false>(span);
+}
+
 }  // namespace
 
-void dab_normal_avx2(dab_span_context& span) { normal_eight<false>(span); }
-void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight<true>(span); }
+void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
+void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
