@@ -121,70 +121,104 @@ inline colours8 load_colours8(const std::uint16_t* s, int step)
     return {{join(low.v[0], high.v[0]), join(low.v[1], high.v[1]), join(low.v[2], high.v[2])}};
 }
 
-// dab_normal eight cells at a time; the rest through the four-cell code.
-// Tagged also runs dab_stroke_tag in the same pass, while the cells are at
-// hand: as a second pass over the row the tag took a sixth of a large dab's
-// time. OneColour rows (colour step 0) read their colour once.
+// dab_normal over eight cells with their coverage and source colours.
+// Tagged also runs dab_stroke_tag on them while they are at hand: as a
+// second pass over the row the tag took a sixth of a large dab's time.
+// Lanes outside live are taken as uncovered. The new cells go to px; false
+// when no lane is drawn and the cells need not be written.
+template <bool Tagged>
+inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const colours8& src, std::uint8_t tag,
+                         __m256i live, cells8& px)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage))), live);
+    __m256i k = level8(c);
+    if constexpr (Tagged) {
+        auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
+        if (empty_cells != 0xFF)
+            tag_eight(cell, empty_cells ^ 0xFF, tag);
+    } else {
+        (void)tag;
+    }
+    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(drawn, drawn))
+        return false;
+    px = load_cells8(cell);
+    __m256i a = px.a;
+    __m256i m = level8(a);
+    __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
+    __m256i alpha = _mm256_srli_epi32(t, 16);
+    __m256i empty = _mm256_cmpeq_epi32(m, zero);
+    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
+    // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
+    __m256i mk = _mm256_madd_epi16(m, k);
+    __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
+    __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
+    n = select8(blended, n, _mm256_set1_epi32(511));
+    __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(n));
+    __m256i n_less_one = _mm256_sub_epi32(n, _mm256_set1_epi32(1));
+    __m256i ks = _mm256_slli_epi32(k, 8);
+    __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
+    __m256i copied = _mm256_and_si256(drawn, empty);
+    __m256i* channel[3] = {&px.b, &px.g, &px.r};
+    for (int ch = 0; ch < 3; ++ch) {
+        __m256i x = *channel[ch];
+        __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src.v[ch]), _mm256_mullo_epi32(x, xw)),
+                                       _mm256_set1_epi32(65534));
+        __m256i q = divide_small8(sum, r, n, n_less_one);
+        *channel[ch] = select8(blended, q, select8(copied, src.v[ch], x));
+    }
+    px.a = select8(drawn, alpha, a);
+    return true;
+}
+
+// dab_normal eight cells at a time. The last one to seven cells of a row
+// of eight or more go through the group that ends with the row, its lanes
+// of the group before taken as uncovered: their scalar divisions cost more
+// than a group. Both groups are read before either is written and the
+// earlier one is written last, over the lanes they share (reading cells
+// just written would have the processor guess wrong about the stores
+// before it). Rows below eight cells take the four-cell code. OneColour
+// rows (colour step 0) read their colour once.
 template <bool Tagged, bool OneColour>
 void normal_eight(dab_span_context& span)
 {
-    [[maybe_unused]] const auto tag = static_cast<std::uint8_t>(stroke_tag);
-    const int whole = span.count & ~7;
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    if (span.count < 8) {
+        normal_lanes(span);
+        if constexpr (Tagged)
+            dab_stroke_tag_scalar(span);
+        return;
+    }
     const int step = span.color_step;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi32(-1);
+    const int whole = span.count & ~7;
+    const int last = span.count - 8;
     paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
     [[maybe_unused]] colours8 one_colour{};
     if constexpr (OneColour)
         one_colour = load_colours8(s, 0);
-    for (int i = 0; i < whole; i += 8, cell += 8) {
-        __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i)));
-        __m256i k = level8(c);
-        if constexpr (Tagged) {
-            auto empty_cells =
-                static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
-            if (empty_cells != 0xFF)
-                tag_eight(cell, empty_cells ^ 0xFF, tag);
-        }
-        __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), ones);
-        if (_mm256_testz_si256(drawn, drawn))
-            continue;
-        cells8 px = load_cells8(cell);
-        colours8 src = OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
-        __m256i a = px.a;
-        __m256i m = level8(a);
-        __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
-        __m256i alpha = _mm256_srli_epi32(t, 16);
-        __m256i empty = _mm256_cmpeq_epi32(m, zero);
-        __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
-        // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
-        __m256i mk = _mm256_madd_epi16(m, k);
-        __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
-        __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
-        n = select8(blended, n, _mm256_set1_epi32(511));
-        __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(n));
-        __m256i n_less_one = _mm256_sub_epi32(n, _mm256_set1_epi32(1));
-        __m256i ks = _mm256_slli_epi32(k, 8);
-        __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
-        __m256i copied = _mm256_and_si256(drawn, empty);
-        __m256i* channel[3] = {&px.b, &px.g, &px.r};
-        for (int ch = 0; ch < 3; ++ch) {
-            __m256i x = *channel[ch];
-            __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src.v[ch]), _mm256_mullo_epi32(x, xw)),
-                                           _mm256_set1_epi32(65534));
-            __m256i q = divide_small8(sum, r, n, n_less_one);
-            *channel[ch] = select8(blended, q, select8(copied, src.v[ch], x));
-        }
-        px.a = select8(drawn, alpha, a);
-        store_cells8(cell, px);
-    }
-    if (whole < span.count) {
-        dab_span_context rest = rest_of(span, whole);
-        normal_lanes(rest);
-        if constexpr (Tagged)
-            dab_stroke_tag_scalar(rest);
-    }
+    auto colours_at = [&](int i) {
+        return OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int separate = whole == span.count ? whole : whole - 8;
+    cells8 px;
+    for (int i = 0; i < separate; i += 8)
+        if (normal_group<Tagged>(cell + i, span.coverage + i, colours_at(i), tag, all, px))
+            store_cells8(cell + i, px);
+    if (separate == span.count)
+        return;
+    // Lane j of the last group is live where last + j >= whole.
+    const __m256i live = _mm256_cmpgt_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+        _mm256_setzero_si256());
+    cells8 before;
+    bool before_drawn = normal_group<Tagged>(cell + separate, span.coverage + separate, colours_at(separate), tag, all, before);
+    if (normal_group<Tagged>(cell + last, span.coverage + last, colours_at(last), tag, live, px))
+        store_cells8(cell + last, px);
+    if (before_drawn)
+        store_cells8(cell + separate, before);
 }
 
 template <bool Tagged>
