@@ -196,8 +196,11 @@ void normal_eight(dab_span_context& span)
     paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
     [[maybe_unused]] colours8 one_colour{};
+    // Read up front only where there is a colour: the scalar form reads it
+    // for drawn cells alone.
     if constexpr (OneColour)
-        one_colour = load_colours8(s, 0);
+        if (s)
+            one_colour = load_colours8(s, 0);
     auto colours_at = [&](int i) {
         return OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
     };
