@@ -67,10 +67,12 @@ struct cells8 {
     __m256i a, b, g, r;
 };
 
+// Cells are 12 bytes, so every other one is off an 8-byte boundary: the
+// high halves go through the 64-bit forms that make no alignment claim.
 inline __m128i load_two_cells(const paper_cell* cell)
 {
-    __m128d first = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[0].a)));
-    return _mm_castpd_si128(_mm_loadh_pd(first, reinterpret_cast<const double*>(&cell[1].a)));
+    __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[0].a)));
+    return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cell[1].a)));
 }
 
 inline cells8 load_cells8(const paper_cell* cell)
@@ -89,7 +91,7 @@ inline cells8 load_cells8(const paper_cell* cell)
 inline void store_two_cells(paper_cell* cell, __m128i v)
 {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), v);
-    _mm_storeh_pd(reinterpret_cast<double*>(&cell[1].a), _mm_castsi128_pd(v));
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&cell[1].a), _mm_castsi128_ps(v));
 }
 
 // The low 16 bits of each lane back into the cells, the inverse of
