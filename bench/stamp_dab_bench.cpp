@@ -119,17 +119,28 @@ std::unique_ptr<paint::BrushBitmap> soft_round_source(int n)
 // walk along a row, 13 pixels apart; phases 8 repeats eight sub-pixel
 // offsets (a steady stroke), phases 0 gives the dabs offsets that rarely repeat. fast 0
 // forces the scalar kernels and turns off the factory's memory of finished
-// tips: the engine as it was before either, measured in the same run.
+// tips: the engine as it was before either. The tip resampling itself is
+// shared by both settings, so since it was sped up fast 0 is no longer the
+// old engine in full; the old figures below come from a build before that.
 //
-// Measured on 8 shared processors (load 17-21), medians of three, steady
-// stroke (phases 8), microseconds per dab of CPU time, the engine before
-// the vector kernels and the tip memory / now: diameter 4: 0.52 / 0.38,
-// 16: 3.40 / 1.81 (1.9 x), 64: 29.5 / 16.9 (1.75 x), 256: 414 / 251
-// (1.65 x); dab-area megapixels per second now 43 / 142 / 243 / 261. With
-// offsets that never repeat (phases 0) the small tips pay for looking in the
-// tip memory: diameter 4 takes 0.62 against 0.53. About three quarters of a
-// large dab's time is the normal kernel's per-cell division, done exactly in
-// double precision.
+// Measured on 8 shared processors (load about 3.7), pinned to one core,
+// medians of three, steady stroke (phases 8), microseconds per dab of CPU
+// time, the old engine (fast 0 of the build before) / the vector kernels
+// and tip memory alone (fast 1 of the build before) / now:
+//   diameter   4:  0.541 /  0.380 /  0.370  (1.46 x the old engine)
+//   diameter  16:  3.40  /  1.82  /  1.48   (2.30 x)
+//   diameter  64: 27.6   / 16.8   / 11.2    (2.46 x)
+//   diameter 256: 404    / 227    / 153     (2.64 x)
+// Dab-area megapixels per second now 43 / 173 / 366 / 430. What it took:
+// the normal kernel divides in single precision with a one-step integer
+// correction instead of an exact double division per cell, sorts its eight
+// cells with 16-bit unpacking instead of four-cell transposes, draws a
+// row's last cells as one more group instead of one by one, and a tagging
+// stroke's tag goes in the same pass (as a second pass it took a sixth of
+// a large dab). With offsets that rarely repeat (phases 0) every dab below
+// 60 pixels resamples its tip; resampling adds whole rows both ways now:
+// diameter 4 takes 0.51 against 0.55 for the old engine, 16 takes 2.18
+// against 3.33.
 void BM_round_soft_dab(benchmark::State& state)
 {
     paint::bench::installed_services();

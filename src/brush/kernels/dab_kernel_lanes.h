@@ -170,6 +170,24 @@ inline __m128i divide(__m128i x, const reciprocal& r)
 
 #endif
 
+// floor(x / n) for unsigned 32-bit x and 256 <= n < 2^17 where the quotient
+// is known to stay below 2^17 (the over weights of the normal kernels), given
+// twice_r = 2 / n in single precision. x / 2 converts exactly enough, and the
+// three single-precision roundings move the estimate by less than 0.03 at
+// such quotients; lowered by 1/16 it truncates to the quotient or one below,
+// and one multiply tells which. Lanes outside these bounds get a value to be
+// discarded.
+inline __m128 twice_reciprocal_of(__m128i n) { return _mm_div_ps(_mm_set1_ps(2.0f), _mm_cvtepi32_ps(n)); }
+
+inline __m128i divide_small(__m128i x, __m128 twice_r, __m128i n)
+{
+    __m128 estimate = _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(x, 1)), twice_r);
+    __m128i q = _mm_cvttps_epi32(_mm_sub_ps(estimate, _mm_set1_ps(0.0625f)));
+    // The remainder lies within 0 .. 2n - 1, so the signed compare holds.
+    __m128i rest = _mm_sub_epi32(x, mul32(q, n));
+    return _mm_sub_epi32(q, _mm_cmpgt_epi32(rest, _mm_sub_epi32(n, _mm_set1_epi32(1))));
+}
+
 // The same span moved on by done cells, for the scalar tail.
 dab_span_context rest_of(const dab_span_context& span, int done)
 {
@@ -297,12 +315,13 @@ void normal_lanes(dab_span_context& span)
         __m128i alpha = _mm_srli_epi32(t, 16);
         __m128i empty = _mm_cmpeq_epi32(m, zero);
         __m128i blended = _mm_andnot_si128(_mm_or_si128(empty, _mm_cmpeq_epi32(alpha, zero)), drawn);
-        // w and n of the over weights; n stays within 511 .. 65535 for
-        // non-zero levels, so lanes that take another branch get n = 1.
+        // w and n of the over weights; n stays within 511 .. 65280 for
+        // non-zero levels and the quotient below 65535 + 65534 / n, so lanes
+        // that take another branch get n = 511 to keep the division quiet.
         __m128i w = _mm_srli_epi32(_mm_add_epi32(times257(mul32(m, k)), _mm_set1_epi32(128)), 8);
         __m128i n = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(m, k), 8), w);
-        n = select(blended, n, _mm_set1_epi32(1));
-        reciprocal r = reciprocal_of(n);
+        n = select(blended, n, _mm_set1_epi32(511));
+        __m128 r = twice_reciprocal_of(n);
         __m128i ks = _mm_slli_epi32(k, 8);
         __m128i xw = _mm_sub_epi32(_mm_slli_epi32(m, 8), w);
         quad out;
@@ -310,7 +329,7 @@ void normal_lanes(dab_span_context& span)
         for (int ch = 0; ch < 3; ++ch) {
             __m128i x = px.v[ch + 1];
             __m128i sum = _mm_add_epi32(_mm_add_epi32(mul32(ks, src.v[ch]), mul32(x, xw)), _mm_set1_epi32(65534));
-            __m128i q = divide(sum, r);
+            __m128i q = divide_small(sum, r, n);
             out.v[ch + 1] = select(blended, q, select(_mm_and_si128(drawn, empty), src.v[ch], x));
         }
         store_cells(cell, out);

@@ -496,7 +496,55 @@ void dab_selection_subtract(dab_span_context& span)
     }
 }
 
+namespace {
+
+// Tags four consecutive cells (48 bytes, three 16-byte blocks) whose
+// coverage is not zero: covered holds the four cells' flags as 16-bit lanes
+// 0..3 (all ones where covered). The reference bytes lie at bytes 10, 22, 34
+// and 46, that is byte 10 of the first block, 6 of the second, 2 and 14 of
+// the third; every other byte is written back as it was.
+inline void tag_four_cells(paper_cell* cell, __m128i covered, __m128i tag)
+{
+    const __m128i at10 = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0);
+    const __m128i at6 = _mm_setr_epi8(0, 0, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i at2_14 = _mm_setr_epi8(0, 0, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0);
+    __m128i masks[3] = {
+        _mm_and_si128(_mm_slli_si128(covered, 10), at10),
+        _mm_and_si128(_mm_slli_si128(covered, 4), at6),
+        _mm_and_si128(_mm_or_si128(_mm_srli_si128(covered, 2), _mm_slli_si128(covered, 8)), at2_14),
+    };
+    auto* bytes = reinterpret_cast<__m128i*>(cell);
+    for (int j = 0; j < 3; ++j) {
+        __m128i v = _mm_loadu_si128(bytes + j);
+        _mm_storeu_si128(bytes + j, _mm_or_si128(_mm_and_si128(masks[j], tag), _mm_andnot_si128(masks[j], v)));
+    }
+}
+
+}  // namespace
+
 void dab_stroke_tag(dab_span_context& span)
+{
+    if (current_dab_path() == dab_path::scalar)
+        dab_stroke_tag_scalar(span);
+    else
+        dab_stroke_tag_sse2(span);
+}
+
+void dab_normal_tagged(dab_span_context& span)
+{
+    switch (current_dab_path()) {
+    case dab_path::avx2: dab_normal_tagged_avx2(span); return;
+    case dab_path::sse2:
+        dab_normal_sse2(span);
+        dab_stroke_tag_sse2(span);
+        return;
+    case dab_path::scalar: break;
+    }
+    dab_normal_scalar(span);
+    dab_stroke_tag_scalar(span);
+}
+
+void dab_stroke_tag_scalar(dab_span_context& span)
 {
     auto tag = static_cast<std::uint8_t>(stroke_tag);
     paper_cell* cell = span.cells;
@@ -516,6 +564,33 @@ void dab_stroke_tag(dab_span_context& span)
     for (; i < span.count; ++i)
         if (span.coverage[i] != 0)
             cell[i].reference = tag;
+}
+
+void dab_stroke_tag_sse2(dab_span_context& span)
+{
+    paper_cell* cell = span.cells;
+    int i = 0;
+    // Eight cells at a time: a group whose coverage is all zero is passed
+    // over, the others get their reference bytes blended in as whole
+    // 16-byte blocks instead of a byte store and a test per cell.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tag = _mm_set1_epi8(static_cast<char>(stroke_tag));
+    for (; i + 8 <= span.count; i += 8) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i));
+        const __m128i empty = _mm_cmpeq_epi16(c, zero);
+        if (_mm_movemask_epi8(empty) == 0xFFFF)
+            continue;
+        const __m128i covered = _mm_xor_si128(empty, _mm_set1_epi32(-1));
+        tag_four_cells(cell + i, covered, tag);
+        tag_four_cells(cell + i + 4, _mm_srli_si128(covered, 8), tag);
+    }
+    if (i < span.count) {
+        dab_span_context rest = span;
+        rest.cells += i;
+        rest.coverage += i;
+        rest.count -= i;
+        dab_stroke_tag_scalar(rest);
+    }
 }
 
 void dab_line_erase(dab_span_context& span)

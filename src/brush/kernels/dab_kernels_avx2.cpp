@@ -10,6 +10,7 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/stroke_tags.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -37,75 +38,207 @@ inline __m256i level8(__m256i v)
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(v, 8), v), _mm256_set1_epi32(127)), 16);
 }
 
-// floor(x / n) of four lanes, given r = 1 / n and bias = 2^31 r + nudge:
-// (x - 2^31) r + bias, for the reasons given at divide() in the lane code;
-// splitting off 2^31 r adds one more rounding far below the nudge.
-inline __m128i divide4(__m128i x, __m256d r, __m256d bias)
+// divide_small of the lane code, eight lanes at a time.
+inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_less_one)
 {
-    __m256d value = _mm256_cvtepi32_pd(_mm_xor_si128(x, _mm_set1_epi32(INT32_MIN)));
-    return _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(value, r), bias));
+    __m256 estimate = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(x, 1)), twice_r);
+    __m256i q = _mm256_cvttps_epi32(_mm256_sub_ps(estimate, _mm256_set1_ps(0.0625f)));
+    __m256i rest = _mm256_sub_epi32(x, _mm256_mullo_epi32(q, n));
+    return _mm256_sub_epi32(q, _mm256_cmpgt_epi32(rest, n_less_one));
 }
 
-// dab_normal eight cells at a time; the rest through the four-cell code.
+// The reference bytes of the eight cells whose coverage is not zero (bit j
+// of covered for cell j) take the tag.
+inline void tag_eight(paper_cell* cell, unsigned covered, std::uint8_t tag)
+{
+    if (covered == 0xFF) {
+        for (int j = 0; j < 8; ++j)
+            cell[j].reference = tag;
+        return;
+    }
+    for (; covered != 0; covered &= covered - 1)
+        cell[__builtin_ctz(covered)].reference = tag;
+}
+
+// The first eight bytes (alpha, blue, green, red) of eight cells as four
+// vectors of 32-bit lanes, cell j in lane j. Cells 0, 1, 4, 5 and 2, 3, 6, 7
+// are read as two pairs each and sorted by two rounds of 16-bit unpacking.
+struct cells8 {
+    __m256i a, b, g, r;
+};
+
+// Cells are 12 bytes, so every other one is off an 8-byte boundary: the
+// high halves go through the 64-bit forms that make no alignment claim.
+inline __m128i load_two_cells(const paper_cell* cell)
+{
+    __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[0].a)));
+    return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cell[1].a)));
+}
+
+inline cells8 load_cells8(const paper_cell* cell)
+{
+    __m256i p = join(load_two_cells(cell), load_two_cells(cell + 4));      // a0 b0 g0 r0 a1 b1 g1 r1 | cells 4, 5
+    __m256i q = join(load_two_cells(cell + 2), load_two_cells(cell + 6));  // cells 2, 3 | 6, 7
+    __m256i low = _mm256_unpacklo_epi16(p, q);                              // a0 a2 b0 b2 g0 g2 r0 r2
+    __m256i high = _mm256_unpackhi_epi16(p, q);                             // a1 a3 b1 b3 g1 g3 r1 r3
+    __m256i ab = _mm256_unpacklo_epi16(low, high);                          // a0 a1 a2 a3 b0 b1 b2 b3
+    __m256i gr = _mm256_unpackhi_epi16(low, high);                          // g0 .. g3 r0 .. r3
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(ab, zero), _mm256_unpackhi_epi16(ab, zero), _mm256_unpacklo_epi16(gr, zero),
+            _mm256_unpackhi_epi16(gr, zero)};
+}
+
+inline void store_two_cells(paper_cell* cell, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&cell[1].a), _mm_castsi128_ps(v));
+}
+
+// The low 16 bits of each lane back into the cells, the inverse of
+// load_cells8; the cells' other four bytes are not touched.
+inline void store_cells8(paper_cell* cell, const cells8& v)
+{
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    __m256i ab = _mm256_packus_epi32(_mm256_and_si256(v.a, low16), _mm256_and_si256(v.b, low16));
+    __m256i gr = _mm256_packus_epi32(_mm256_and_si256(v.g, low16), _mm256_and_si256(v.r, low16));
+    __m256i ag = _mm256_unpacklo_epi16(ab, gr);  // a0 g0 a1 g1 a2 g2 a3 g3
+    __m256i br = _mm256_unpackhi_epi16(ab, gr);  // b0 r0 b1 r1 b2 r2 b3 r3
+    __m256i p = _mm256_unpacklo_epi16(ag, br);   // cells 0, 1 | 4, 5
+    __m256i q = _mm256_unpackhi_epi16(ag, br);   // cells 2, 3 | 6, 7
+    store_two_cells(cell, low_half(p));
+    store_two_cells(cell + 2, low_half(q));
+    store_two_cells(cell + 4, high_half(p));
+    store_two_cells(cell + 6, high_half(q));
+}
+
+// The source colour (blue, green, red) of eight cells, cell j in lane j.
+struct colours8 {
+    __m256i v[3];
+};
+
+inline colours8 load_colours8(const std::uint16_t* s, int step)
+{
+    quad low = load_colours(s, step);
+    quad high = load_colours(s + 4 * step, step);
+    return {{join(low.v[0], high.v[0]), join(low.v[1], high.v[1]), join(low.v[2], high.v[2])}};
+}
+
+// dab_normal over eight cells with their coverage and source colours.
+// Tagged also runs dab_stroke_tag on them while they are at hand: as a
+// second pass over the row the tag took a sixth of a large dab's time.
+// Lanes outside live are taken as uncovered. The new cells go to px; false
+// when no lane is drawn and the cells need not be written.
+template <bool Tagged>
+inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const colours8& src, std::uint8_t tag,
+                         __m256i live, cells8& px)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage))), live);
+    __m256i k = level8(c);
+    if constexpr (Tagged) {
+        auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
+        if (empty_cells != 0xFF)
+            tag_eight(cell, empty_cells ^ 0xFF, tag);
+    } else {
+        (void)tag;
+    }
+    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(drawn, drawn))
+        return false;
+    px = load_cells8(cell);
+    __m256i a = px.a;
+    __m256i m = level8(a);
+    __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
+    __m256i alpha = _mm256_srli_epi32(t, 16);
+    __m256i empty = _mm256_cmpeq_epi32(m, zero);
+    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
+    // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
+    __m256i mk = _mm256_madd_epi16(m, k);
+    __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
+    __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
+    n = select8(blended, n, _mm256_set1_epi32(511));
+    __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(n));
+    __m256i n_less_one = _mm256_sub_epi32(n, _mm256_set1_epi32(1));
+    __m256i ks = _mm256_slli_epi32(k, 8);
+    __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
+    __m256i copied = _mm256_and_si256(drawn, empty);
+    __m256i* channel[3] = {&px.b, &px.g, &px.r};
+    for (int ch = 0; ch < 3; ++ch) {
+        __m256i x = *channel[ch];
+        __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src.v[ch]), _mm256_mullo_epi32(x, xw)),
+                                       _mm256_set1_epi32(65534));
+        __m256i q = divide_small8(sum, r, n, n_less_one);
+        *channel[ch] = select8(blended, q, select8(copied, src.v[ch], x));
+    }
+    px.a = select8(drawn, alpha, a);
+    return true;
+}
+
+// dab_normal eight cells at a time. The last one to seven cells of a row
+// of eight or more go through the group that ends with the row, its lanes
+// of the group before taken as uncovered: their scalar divisions cost more
+// than a group. Both groups are read before either is written and the
+// earlier one is written last, over the lanes they share (reading cells
+// just written would have the processor guess wrong about the stores
+// before it). Rows below eight cells take the four-cell code. OneColour
+// rows (colour step 0) read their colour once.
+template <bool Tagged, bool OneColour>
 void normal_eight(dab_span_context& span)
 {
-    const int whole = span.count & ~7;
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    if (span.count < 8) {
+        normal_lanes(span);
+        if constexpr (Tagged)
+            dab_stroke_tag_scalar(span);
+        return;
+    }
     const int step = span.color_step;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i ones = _mm256_set1_epi32(-1);
-    const __m256d two31 = _mm256_set1_pd(2147483648.0);
-    const __m256d nudge = _mm256_set1_pd(1.0 / (1 << 20));
+    const int whole = span.count & ~7;
+    const int last = span.count - 8;
     paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
-    for (int i = 0; i < whole; i += 8, cell += 8, s += 8 * step) {
-        __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i)));
-        __m256i k = level8(c);
-        __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), ones);
-        if (_mm256_testz_si256(drawn, drawn))
-            continue;
-        quad p0 = load_cells(cell);
-        quad p1 = load_cells(cell + 4);
-        quad s0 = load_colours(s, step);
-        quad s1 = load_colours(s + 4 * step, step);
-        __m256i a = join(p0.v[0], p1.v[0]);
-        __m256i m = level8(a);
-        __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
-        __m256i alpha = _mm256_srli_epi32(t, 16);
-        __m256i empty = _mm256_cmpeq_epi32(m, zero);
-        __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
-        __m256i mk = _mm256_mullo_epi32(m, k);
-        __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
-        __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
-        n = select8(blended, n, _mm256_set1_epi32(1));
-        __m256d r_lo = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(low_half(n)));
-        __m256d r_hi = _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_cvtepi32_pd(high_half(n)));
-        __m256d bias_lo = _mm256_add_pd(_mm256_mul_pd(two31, r_lo), nudge);
-        __m256d bias_hi = _mm256_add_pd(_mm256_mul_pd(two31, r_hi), nudge);
-        __m256i ks = _mm256_slli_epi32(k, 8);
-        __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
-        __m256i copied = _mm256_and_si256(drawn, empty);
-        __m256i out[4];
-        out[0] = select8(drawn, alpha, a);
-        for (int ch = 0; ch < 3; ++ch) {
-            __m256i x = join(p0.v[ch + 1], p1.v[ch + 1]);
-            __m256i src = join(s0.v[ch], s1.v[ch]);
-            __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src), _mm256_mullo_epi32(x, xw)),
-                                           _mm256_set1_epi32(65534));
-            __m256i q = join(divide4(low_half(sum), r_lo, bias_lo), divide4(high_half(sum), r_hi, bias_hi));
-            out[ch + 1] = select8(blended, q, select8(copied, src, x));
-        }
-        store_cells(cell, {{low_half(out[0]), low_half(out[1]), low_half(out[2]), low_half(out[3])}});
-        store_cells(cell + 4, {{high_half(out[0]), high_half(out[1]), high_half(out[2]), high_half(out[3])}});
-    }
-    if (whole < span.count) {
-        dab_span_context rest = rest_of(span, whole);
-        normal_lanes(rest);
-    }
+    [[maybe_unused]] colours8 one_colour{};
+    // Read up front only where there is a colour: the scalar form reads it
+    // for drawn cells alone.
+    if constexpr (OneColour)
+        if (s)
+            one_colour = load_colours8(s, 0);
+    auto colours_at = [&](int i) {
+        return OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int separate = whole == span.count ? whole : whole - 8;
+    cells8 px;
+    for (int i = 0; i < separate; i += 8)
+        if (normal_group<Tagged>(cell + i, span.coverage + i, colours_at(i), tag, all, px))
+            store_cells8(cell + i, px);
+    if (separate == span.count)
+        return;
+    // Lane j of the last group is live where last + j >= whole.
+    const __m256i live = _mm256_cmpgt_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+        _mm256_setzero_si256());
+    cells8 before;
+    bool before_drawn = normal_group<Tagged>(cell + separate, span.coverage + separate, colours_at(separate), tag, all, before);
+    if (normal_group<Tagged>(cell + last, span.coverage + last, colours_at(last), tag, live, px))
+        store_cells8(cell + last, px);
+    if (before_drawn)
+        store_cells8(cell + separate, before);
+}
+
+template <bool Tagged>
+void normal_eight_of(dab_span_context& span)
+{
+    if (span.color_step == 0)
+        normal_eight<Tagged, true>(span);
+    else
+        normal_eight<Tagged, false>(span);
 }
 
 }  // namespace
 
-void dab_normal_avx2(dab_span_context& span) { normal_eight(span); }
+void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
+void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }

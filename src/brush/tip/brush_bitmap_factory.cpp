@@ -80,6 +80,25 @@ inline void add_weighted(unsigned int* b, const unsigned int* a, std::uint32_t w
         b[j] += w * a[j];
 }
 
+// b[j] += w a[j] for 16-bit a and w <= 65535: eight values at a time (the
+// 32-bit products put together from their low and high halves), the rest
+// one by one.
+inline void add_weighted16(unsigned int* b, const std::uint16_t* a, std::uint32_t w, int count)
+{
+    int j = 0;
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(w));
+    for (; j + 8 <= count; j += 8) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        __m128i low = _mm_mullo_epi16(v, weight);
+        __m128i high = _mm_mulhi_epu16(v, weight);
+        __m128i* out = reinterpret_cast<__m128i*>(b + j);
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(low, high)));
+        _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(low, high)));
+    }
+    for (; j < count; ++j)
+        b[j] += w * a[j];
+}
+
 }  // namespace
 
 BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(paint::max_brush_size) {}
@@ -272,57 +291,61 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
             delete result;
     }
 
-    for (int m = 0; m <= n; ++m)
-        std::memset(horizontal.row(m), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
-    for (int k = 0; k <= len; ++k)
-        std::memset(vertical.row(k), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
-
+    BrushBitmap* result = output ? output : new BrushBitmap(len);
     if (h <= 256) {
         // Each input pixel falls into at most two output cells: weight
         // here(f) into the cell it starts in, next(f) into the one after.
-        std::uint32_t here[256];
-        std::uint32_t next[256];
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            if (i + h < 256) {
-                here[i] = h;
-                next[i] = 0;
-            } else {
-                here[i] = 256 - i;
-                next[i] = i + h - 256;
-            }
-        }
-        std::vector<int> column(static_cast<std::size_t>(n));
-        std::vector<std::uint32_t> fraction(static_cast<std::size_t>(n));
-        std::uint32_t t = t0;
-        for (int p = 0; p < n; ++p, t += h) {
-            column[static_cast<std::size_t>(p)] = static_cast<int>(t >> 8);
-            fraction[static_cast<std::size_t>(p)] = t & 255;
-        }
-        for (int m = 0; m < n; ++m) {
-            const std::uint16_t* in = r->row(m);
-            unsigned int* a = horizontal.row(m);
-            for (int p = 0; p < n; ++p) {
-                std::uint32_t value = in[p];
-                std::uint32_t f = fraction[static_cast<std::size_t>(p)];
-                int j = column[static_cast<std::size_t>(p)];
-                a[j] += value * here[f];
-                a[j + 1] += value * next[f];
-            }
-        }
-        // Row by row rather than column by column: the same sums, in the
-        // order the memory lies. Input row n of the scratch is all zero and
-        // adds nothing, so it is left out.
+        const auto here = [h](std::uint32_t f) { return f + h < 256 ? h : 256 - f; };
+        const auto next = [h](std::uint32_t f) { return f + h < 256 ? 0 : f + h - 256; };
+        // The sums are separable, and in wrapping 32-bit arithmetic every
+        // order of them gives the same values. Both passes therefore add
+        // whole rows at a time: first the input rows into output rows
+        // (vertical, n values a row), then, that result turned over, its
+        // rows (the input columns) into the output columns; the output is
+        // read back turned over once more. Scattering each input pixel into
+        // its columns one by one took most of a small tip's time. The
+        // scratches are taken as flat arrays here, rows packed at the widths
+        // in use, so that turning over stays within a few cache lines.
+        const int span = len + 1;
+        const auto rows_of = [](unsigned int* flat, int width) {
+            return [flat, width](int row) { return flat + static_cast<std::ptrdiff_t>(row) * width; };
+        };
+        const auto first = rows_of(vertical.row(0), n);        // output rows k, input columns p
+        const auto turned = rows_of(horizontal.row(0), span);  // input columns p, output rows k
+        const auto sums = rows_of(vertical.row(0), span);      // output columns j, output rows k
+        std::memset(first(0), 0, sizeof(unsigned int) * static_cast<std::size_t>(span) * static_cast<std::size_t>(n));
         std::uint32_t u = u0;
         for (int m = 0; m < n; ++m, u += h) {
-            int k = static_cast<int>(u >> 8);
+            auto k = static_cast<int>(u >> 8);
             std::uint32_t f = u & 255;
-            const unsigned int* a = horizontal.row(m);
-            unsigned int* b0 = vertical.row(k);
-            unsigned int* b1 = vertical.row(k + 1);
-            add_weighted(b0, a, here[f], len + 1);
-            add_weighted(b1, a, next[f], len + 1);
+            add_weighted16(first(k), r->row(m), here(f), n);
+            if (next(f) != 0)
+                add_weighted16(first(k + 1), r->row(m), next(f), n);
+        }
+        for (int k = 0; k < span; ++k) {
+            const unsigned int* row = first(k);
+            for (int p = 0; p < n; ++p)
+                turned(p)[k] = row[p];
+        }
+        std::memset(sums(0), 0, sizeof(unsigned int) * static_cast<std::size_t>(span) * static_cast<std::size_t>(span));
+        std::uint32_t t = t0;
+        for (int p = 0; p < n; ++p, t += h) {
+            auto j = static_cast<int>(t >> 8);
+            std::uint32_t f = t & 255;
+            add_weighted(sums(j), turned(p), here(f), span);
+            if (next(f) != 0)
+                add_weighted(sums(j + 1), turned(p), next(f), span);
+        }
+        for (int j = 0; j < len; ++j) {
+            const unsigned int* column = sums(j);
+            for (int k = 0; k < len; ++k)
+                result->row(k)[j] = static_cast<std::uint16_t>(column[k] >> 16);
         }
     } else {
+        for (int m = 0; m <= n; ++m)
+            std::memset(horizontal.row(m), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
+        for (int k = 0; k <= len; ++k)
+            std::memset(vertical.row(k), 0, sizeof(unsigned int) * static_cast<std::size_t>(len + 1));
         // Enlarging: every input pixel covers several output cells; each
         // cell gets the input value times the part of it that is covered, so
         // the result stays the area-true picture of the input.
@@ -346,16 +369,14 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
                 add_weighted(vertical.row(k), a, w, len + 1);
             }
         }
+        for (int k = 0; k < len; ++k) {
+            const unsigned int* b = vertical.row(k);
+            std::uint16_t* out = result->row(k);
+            for (int j = 0; j < len; ++j)
+                out[j] = static_cast<std::uint16_t>(b[j] >> 16);
+        }
     }
-
-    BrushBitmap* result = output ? output : new BrushBitmap(len);
     result->size = len;
-    for (int k = 0; k < len; ++k) {
-        const unsigned int* b = vertical.row(k);
-        std::uint16_t* out = result->row(k);
-        for (int j = 0; j < len; ++j)
-            out[j] = static_cast<std::uint16_t>(b[j] >> 16);
-    }
     if (memorable)
         finished.remember(key, *result);
     return result;

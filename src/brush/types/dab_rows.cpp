@@ -53,11 +53,16 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
         return;
     }
     int e = engine ? engine->pressure_value(table_erase, dab_pressure) : 0;
-    if (e < 2048)
+    // The tag touches only the reference bytes, which neither the normal
+    // kernel nor the pressure erase reads, so it can go with the kernel.
+    bool tag_with_kernel = stroke_tagging_flag && e < 2048 && kernel == dab_kernel_id::dab_normal;
+    if (tag_with_kernel)
+        dab_normal_tagged(span);
+    else if (e < 2048)
         run_dab_kernel(kernel, span);
     if (e != 0)
         dab_pressure_erase(span, e, stroke_brush->iparam(bp_erase));
-    if (stroke_tagging_flag)
+    if (stroke_tagging_flag && !tag_with_kernel)
         dab_stroke_tag(span);
     if (engine && engine->alpha_average.q > 0) {
         c_running_average row_average = engine->alpha_average;

@@ -10,6 +10,8 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/dab_reference.h"
+#include "brush/kernels/stroke_tags.h"
 #include "image/blend/composite_kernels.h"
 
 namespace paint {
@@ -32,6 +34,19 @@ template <int E, int S>
 void pressure_erase_sse2(dab_span_context& span) { dab_pressure_erase_sse2(span, E, S); }
 template <int E, int S>
 void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
+
+// The chain of a tagging stroke: the normal kernel, then the stroke tag
+// (the AVX2 path does both in one pass).
+void normal_tagged_scalar(dab_span_context& span)
+{
+    dab_normal_scalar(span);
+    dab_stroke_tag_scalar(span);
+}
+void normal_tagged_sse2(dab_span_context& span)
+{
+    dab_normal_sse2(span);
+    dab_stroke_tag_sse2(span);
+}
 
 // The three paths of a kernel that has them by identity.
 kernel_pair paths_of(const char* name, dab_kernel_id id, const c_brush* brush = nullptr)
@@ -78,6 +93,7 @@ const kernel_pair kernel_pairs[] = {
     paths_of("wet_screen_middle", k::dab_wet_screen, &wet_middle),
     paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
+    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
@@ -148,6 +164,12 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
 {
     const kernel_pair& pair = GetParam();
     ASSERT_NE(pair.sse2, pair.scalar) << pair.name << " has no vector path";
+    // A tag with its top bit set, put back however the test ends.
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0xA5; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
     std::mt19937 random(20261214);
     for (int step : {0, 3, 4})
         for (int length : lengths)
@@ -171,6 +193,74 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                     ASSERT_EQ(expected.color, actual.color) << pair.name;
                 }
             }
+}
+
+// The normal kernels divide by n = (m + k) 256 - w for cell level m and
+// coverage level k. One row holds every pair of levels; its three channels
+// carry sources and cell values that give the largest sums (65535 n + 65534),
+// the smallest, and quotients that land just below or on a whole number.
+struct level_pair_channels {
+    std::uint16_t source[3];
+    std::uint16_t cell[3];
+};
+
+const level_pair_channels level_pair_rows[] = {
+    {{65535, 65535, 0}, {65535, 0, 65535}},
+    {{65534, 1, 32768}, {65535, 65534, 32767}},
+    {{0, 256, 65280}, {0, 65280, 255}},
+    {{1, 65279, 127}, {1, 65281, 128}},
+};
+
+TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
+{
+    std::vector<paper_cell> start;
+    std::vector<std::uint16_t> coverage;
+    std::vector<std::uint16_t> colour;
+    for (const level_pair_channels& row : level_pair_rows)
+        for (std::uint32_t m = 1; m <= 255; ++m)
+            for (std::uint32_t k = 1; k <= 255; ++k) {
+                paper_cell cell{};
+                // Levels m and k exactly; alpha and coverage stay below
+                // 65536 together, so the new alpha is never 0.
+                cell.a = static_cast<std::uint16_t>(m * 256);
+                cell.b = row.cell[0];
+                cell.g = row.cell[1];
+                cell.r = row.cell[2];
+                start.push_back(cell);
+                coverage.push_back(static_cast<std::uint16_t>(k * 256));
+                colour.insert(colour.end(), {row.source[0], row.source[1], row.source[2], 65535});
+            }
+    auto run = [&](dab_kernel kernel) {
+        std::vector<paper_cell> cells = start;
+        std::vector<std::uint16_t> entries = colour;
+        dab_span_context span;
+        span.cells = cells.data();
+        span.coverage = coverage.data();
+        span.count = static_cast<int>(cells.size());
+        span.color = entries.data();
+        span.color_step = 4;
+        kernel(span);
+        return cells;
+    };
+    const std::vector<paper_cell> expected = run(dab_normal_scalar);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::size_t pair = i % (255 * 255);
+        const std::int64_t a = start[i].a, c = coverage[i];
+        ASSERT_EQ(dab_ref::normal_channel(colour[i * 4], start[i].b, c, a) & 0xffff, expected[i].b)
+            << "levels " << pair / 255 + 1 << ", " << pair % 255 + 1;
+        ASSERT_EQ(dab_ref::normal_channel(colour[i * 4 + 2], start[i].r, c, a) & 0xffff, expected[i].r);
+    }
+    for (dab_kernel vector : {dab_normal_sse2, dab_normal_avx2}) {
+        if (vector == dab_normal_avx2 && !avx2_available())
+            continue;
+        const std::vector<paper_cell> actual = run(vector);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const std::size_t pair = i % (255 * 255);
+            ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                << (vector == dab_normal_sse2 ? "sse2" : "avx2") << " levels " << pair / 255 + 1 << ", "
+                << pair % 255 + 1 << " row " << i / (255 * 255);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),

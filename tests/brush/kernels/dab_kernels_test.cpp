@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "brush/brush.h"
@@ -335,6 +336,34 @@ TEST(DabKernels, StrokeTag_WritesTheLowByteWhereCovered)
     for (int i = 0; i < 27; ++i) {
         EXPECT_EQ(long_row.cells[std::size_t(i)].reference, coverage[std::size_t(i)] ? 7 : 0) << i;
         EXPECT_EQ(long_row.cells[std::size_t(i)].a, 100) << i;
+    }
+
+    // Every pattern of covered cells in a group of eight, over cells of
+    // random bytes: only the covered cells' reference bytes change.
+    std::mt19937 random(7);
+    for (int pattern = 0; pattern < 256; ++pattern) {
+        const int count = 8 + pattern % 5;
+        std::vector<paper_cell> cells(static_cast<std::size_t>(count));
+        for (paper_cell& cell : cells) {
+            auto* bytes = reinterpret_cast<unsigned char*>(&cell);
+            for (std::size_t b = 0; b < sizeof(paper_cell); ++b)
+                bytes[b] = static_cast<unsigned char>(random());
+        }
+        std::vector<std::uint16_t> cover(static_cast<std::size_t>(count));
+        for (int j = 0; j < count; ++j)
+            cover[std::size_t(j)] = (j < 8 ? (pattern >> j & 1) : random() % 2) ? static_cast<std::uint16_t>(random() | 1) : 0;
+        std::vector<paper_cell> expected = cells;
+        for (int j = 0; j < count; ++j)
+            if (cover[std::size_t(j)])
+                expected[std::size_t(j)].reference = 0x5A;
+        for (dab_kernel path : {dab_stroke_tag_scalar, dab_stroke_tag_sse2}) {
+            row_fixture patterned(cells, cover);
+            stroke_tag = 0x5A;
+            path(patterned.span);
+            stroke_tag = saved;
+            ASSERT_EQ(0, std::memcmp(expected.data(), patterned.cells.data(), expected.size() * sizeof(paper_cell)))
+                << "pattern " << pattern << (path == dab_stroke_tag_sse2 ? " sse2" : " scalar");
+        }
     }
 }
 
