@@ -1,5 +1,7 @@
 #include "image/blend/alpha_tables.h"
 
+#include "image/blend/composite_kernels.h"
+
 #include <emmintrin.h>
 
 #include <array>
@@ -38,7 +40,10 @@ void scale_alpha_by_table(const unsigned char* table, unsigned char* out, const 
     // at a time instead of looked up one by one.
     const int opacity = table[255];
     if ((stride == 1 || stride == 4) && count >= 32 && is_opacity_table(table, opacity)) {
-        scale_alpha_by_opacity_sse2(opacity, out, alpha, stride, count);
+        if (avx2_available())
+            scale_alpha_by_opacity_avx2(opacity, out, alpha, stride, count);
+        else
+            scale_alpha_by_opacity_sse2(opacity, out, alpha, stride, count);
         return;
     }
     for (int k = 0; k < count; ++k)
@@ -81,19 +86,27 @@ void scale_alpha_by_opacity_sse2(int opacity, unsigned char* out, const unsigned
     const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity));
     int k = 0;
     if (stride == 4) {
-        // Sixteen alpha bytes from four loads of four pixels each; the last
-        // load ends 12 bytes past its group's last alpha, so the group must
-        // not be the run's last.
+        // Sixteen alpha bytes from four loads of four pixels each. The run's
+        // first group loads from its first alpha and so ends 3 bytes past its
+        // last alpha, inside the next pixel: it is taken only when the run
+        // has one more. Every later group loads from 3 bytes before its first
+        // alpha (a byte of the run) to its last alpha and shifts the alpha
+        // down.
         const __m128i low_byte = _mm_set1_epi32(0xFF);
-        for (; k + 17 <= count; k += 16) {
-            const unsigned char* a = alpha + 4 * k;
-            const __m128i a0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), low_byte);
-            const __m128i a1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16)), low_byte);
-            const __m128i a2 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 32)), low_byte);
-            const __m128i a3 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 48)), low_byte);
+        const auto sixteen = [&](const __m128i a0, const __m128i a1, const __m128i a2, const __m128i a3) {
             const __m128i lo = divide_by_255(_mm_mullo_epi16(_mm_packs_epi32(a0, a1), factor));
             const __m128i hi = divide_by_255(_mm_mullo_epi16(_mm_packs_epi32(a2, a3), factor));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+        };
+        const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        if (count >= 17) {
+            sixteen(_mm_and_si128(load(alpha), low_byte), _mm_and_si128(load(alpha + 16), low_byte),
+                _mm_and_si128(load(alpha + 32), low_byte), _mm_and_si128(load(alpha + 48), low_byte));
+            for (k = 16; k + 16 <= count; k += 16) {
+                const unsigned char* a = alpha + 4 * k - 3;
+                sixteen(_mm_srli_epi32(load(a), 24), _mm_srli_epi32(load(a + 16), 24),
+                    _mm_srli_epi32(load(a + 32), 24), _mm_srli_epi32(load(a + 48), 24));
+            }
         }
     } else if (stride == 1) {
         const __m128i zero = _mm_setzero_si128();

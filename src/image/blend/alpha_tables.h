@@ -12,7 +12,8 @@ const unsigned char* identity_alpha_table();
 
 // out[k] = table[alpha[k * stride]], out contiguous. With an opacity table
 // (as every layer has) and a stride of 1 or 4, the values are computed by
-// scale_alpha_by_opacity_sse2 instead, the same bytes.
+// scale_alpha_by_opacity_avx2 (on processors with AVX2) or _sse2 instead,
+// the same bytes.
 void scale_alpha_by_table(const unsigned char* table, unsigned char* out, const unsigned char* alpha, int stride,
     int count);
 // Whether the table is exactly make_opacity_table's for the opacity.
@@ -20,9 +21,12 @@ bool is_opacity_table(const unsigned char* table, int opacity);
 // out[k] = alpha[k * stride] * opacity / 255 (integer division), out
 // contiguous: the plain formula, and an SSE2 path sixteen values at a time
 // for strides 1 and 4 (other strides and the last values of a run take the
-// formula) with the same bytes. Reads no byte past alpha[(count - 1) * stride].
+// formula) with the same bytes, and an AVX2 path (only on processors with
+// it) thirty-two at a time that leaves the rest to the SSE2 path. They read
+// no byte outside alpha[0] to alpha[(count - 1) * stride].
 void scale_alpha_by_opacity_scalar(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
 void scale_alpha_by_opacity_sse2(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
+void scale_alpha_by_opacity_avx2(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
 // out[k * stride] = table[alpha[k * stride]].
 void scale_alpha_by_table_strided(const unsigned char* table, unsigned char* out, const unsigned char* alpha,
     int stride, int count);

@@ -238,7 +238,7 @@ TEST(AlphaTables, ComputedWeightsEqualTheFormula)
 {
     std::mt19937 random(0x5ca1e);
     for (int stride : {1, 4})
-        for (int count : {1, 16, 17, 31, 32, 33, 63, 100, 4096}) {
+        for (int count : {1, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100, 128, 129, 4096}) {
             const std::size_t bytes = std::size_t((count - 1) * stride + 1);
             std::vector<unsigned char> alpha(bytes);
             for (unsigned char& a : alpha)
@@ -253,6 +253,11 @@ TEST(AlphaTables, ComputedWeightsEqualTheFormula)
                 make_opacity_table(table, opacity);
                 scale_alpha_by_table(table, looked.data(), alpha.data(), stride, count);
                 ASSERT_EQ(fast, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
+                if (avx2_available()) {
+                    std::vector<unsigned char> wide(fast.size());
+                    scale_alpha_by_opacity_avx2(opacity, wide.data(), alpha.data(), stride, count);
+                    ASSERT_EQ(wide, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
+                }
                 ASSERT_EQ(looked, plain) << "stride " << stride << " count " << count << " opacity " << opacity;
                 ASSERT_EQ(int(plain[0]), opacity);
             }
