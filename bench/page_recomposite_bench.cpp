@@ -42,6 +42,40 @@
 // the rest the process. end_paint of the stroke: 0.4 to 0.5 ms, before and
 // after alike. BM_PageBytes and BM_PageStrokeBytes give the same hashes
 // before and after, on one processor and on six.
+//
+// Second round, each thread's own speed. The same build before and after,
+// one after the other, one processor pinned to one core of a shared
+// machine of 8, 2 and 6 processors (and their ceilings) pinned to six
+// cores; medians of three or five runs of three in several rounds over
+// half an hour, load 1.0-3.0:
+//   processors   1                    2                     6
+//   before       741-865 (56-60 %)    1390-1640 (55-62 %)   3030-4310 (58-77 %, middle 63 %)
+//   after        859-1049 (63-71 %)   1510-1790 (59-74 %)   3340-4480 (60-82 %, middle 70 %)
+// The figures swing with the other work on the machine (the six-processor
+// ceiling from 4840 to 7300 in the same half hour); one thread ran at
+// 69-71 % in four of five rounds. What changed: the next tile's
+// prefetches go out eight lines before each two-row band of every blend
+// and merge instead of a layer tile's 256 in one burst (prefetch_lines:
+// 17.5 % of one thread's samples before, 7-8 % after, and 875 to 995
+// layer-megapixels per second), the
+// weights through a layer's opacity table are taken band by band just
+// before the band's blend, so the blend reads them and the pixels from the
+// first level cache, and they are computed thirty-two at a time on AVX2
+// with no scalar tail inside a band (+3 %). Measured and dropped: the merge
+// quotients through the approximate reciprocal and two exact corrections
+// instead of the division (the same bytes over all 2^32 inputs, but 5-10 %
+// slower: the division is one instruction beside the others, the
+// corrections ten), the merge numerators gathered around the terms the
+// three channels share (the same bytes, no change: the multiply merge
+// waits on its layer's pixels, not on its arithmetic), prefetch hints to
+// the first or second level cache (no change) or past the caches (half the
+// speed). What is left of one thread's time is the kernels waiting on
+// memory; on six threads the recomposite also writes the folder's and the
+// clipping group's composites back, which the ceiling does not count.
+// end_paint of the stroke: 0.54 ms before and after. Peak memory as
+// before (1.49 GB, 4.98 bytes per layer pixel). BM_PageBytes and
+// BM_PageStrokeBytes give the same hashes before and after, on one
+// processor and on six.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
