@@ -271,13 +271,26 @@ bool manager_announced() { return run("xprop -root _NET_SUPPORTING_WM_CHECK | gr
 
 window_manager::window_manager(recorder* r) : r_(r)
 {
-    if (manager_announced())
-        return;
+    if (!manager_announced())
+        start();
+}
+
+void window_manager::start()
+{
     pid_ = fork();
     if (pid_ == 0) {
         execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
         _exit(127);
     }
+}
+
+bool window_manager::announced_or_restarted()
+{
+    if (manager_announced())
+        return true;
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == pid_)
+        start();
+    return false;
 }
 
 window_manager::~window_manager()
@@ -301,9 +314,9 @@ window_manager::~window_manager()
 bool window_manager::ready()
 {
     if (r_)
-        return pump_until(*r_, [] { return manager_announced(); }, 5000);
-    for (int waited = 0; waited < 5000; waited += 50) {
-        if (manager_announced())
+        return pump_until(*r_, [this] { return announced_or_restarted(); }, 10000);
+    for (int waited = 0; waited < 10000; waited += 50) {
+        if (announced_or_restarted())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -401,6 +414,15 @@ bool menu_log::open_menu(const client_area& area, const std::string& caption, co
 
 void click_menu_item(const menu_place& item)
 {
+    // A popup lists its rows as it opens, before it shows: the click waits
+    // for the popup's white at both ends of the row.
+    screen_shot shot;
+    const auto light = [&](int x) {
+        const std::uint32_t c = shot.at(x, item.y());
+        return ((c >> 16) & 0xff) >= 240 && ((c >> 8) & 0xff) >= 240 && (c & 0xff) >= 240;
+    };
+    EXPECT_TRUE(shot_until(shot, [&] { return light(item.left + 6) && light(item.right - 6); }))
+        << "the popup does not show";
     xdo("mousemove --sync " + std::to_string(item.x()) + " " + std::to_string(item.y()) + " sleep 0.2 click 1");
 }
 

@@ -113,10 +113,15 @@ public:
     ~window_manager();
     window_manager(const window_manager&) = delete;
     window_manager& operator=(const window_manager&) = delete;
-    // Whether a manager has announced itself within the time.
+    // Whether a manager has announced itself within the time. A manager of
+    // ours that ended before announcing itself (it could not reach the
+    // server at once) is started again.
     bool ready();
 
 private:
+    void start();
+    bool announced_or_restarted();
+
     recorder* r_;
     int pid_ = -1;
 };
