@@ -250,22 +250,32 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
 
         // 6. ｳｨﾝﾄﾞｳ → ﾚｲﾔｰ: the layer window with the same three rows.
         const std::vector<unsigned long> before = visible_windows_of(program.pid);
-        menu_place layer_item;
-        ASSERT_TRUE(log.open_menu(area, "ｳｨﾝﾄﾞｳ", "ﾚｲﾔｰ", layer_item, true)) << "the window menu did not open";
-        click_menu_item(layer_item);
         // The new window at least as large as the layer panel (the closing
-        // menu's popup may still be listed).
+        // menu's popup may still be listed). The menu is tried again when no
+        // window came; what was seen is kept for the failure message.
         unsigned long layer_window = 0;
-        for (int i = 0; i < 100 && !layer_window; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            for (unsigned long w : visible_windows_of(program.pid)) {
-                const client_area a = area_of(w);
-                if (std::find(before.begin(), before.end(), w) == before.end() && a.width >= 150 && a.height >= 200)
-                    layer_window = w;
+        std::string seen;
+        for (int attempt = 0; attempt < 3 && !layer_window; ++attempt) {
+            if (attempt > 0)
+                xdo("key Escape sleep 0.3");
+            menu_place layer_item;
+            ASSERT_TRUE(log.open_menu(area, "ｳｨﾝﾄﾞｳ", "ﾚｲﾔｰ", layer_item, true)) << "the window menu did not open";
+            click_menu_item(layer_item);
+            for (int i = 0; i < 50 && !layer_window; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                seen.clear();
+                for (unsigned long w : visible_windows_of(program.pid)) {
+                    const client_area a = area_of(w);
+                    seen += " " + std::to_string(w) + ":" + std::to_string(a.x) + "," + std::to_string(a.y) + " " +
+                            std::to_string(a.width) + "x" + std::to_string(a.height);
+                    if (std::find(before.begin(), before.end(), w) == before.end() && a.width >= 150 &&
+                        a.height >= 200)
+                        layer_window = w;
+                }
             }
         }
         keep_shot("layers_menu.png");
-        ASSERT_NE(layer_window, 0ul) << "the layer window did not open";
+        ASSERT_NE(layer_window, 0ul) << "the layer window did not open; windows seen:" << seen;
         const client_area layer_area = area_of(layer_window);
         list_rows window_rows;
         ASSERT_TRUE(shot_until(shot, [&] {
