@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -191,7 +192,10 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
     ASSERT_TRUE(manager.ready());
     const fs::path folder = fs::temp_directory_path() / ("fp_layer_panel_" + std::to_string(getpid()));
     fs::remove_all(folder);
-    fs::create_directories(folder / "program");
+    fs::create_directories(folder / "program/config");
+    // The layer window stays open where it opens: a tool window that the
+    // window manager first shows at the screen's top edge folds away.
+    std::ofstream(folder / "program/config/fp.cfg") << "layer_form.auto_fold=0\n";
     const fs::path file = folder / "layers.psd";
     write_layers_psd(file.string());
     {
