@@ -252,6 +252,7 @@ public:
     Pos2d hover_point;
     std::uint8_t vector_edit_mode = 1;
     std::uint8_t vector_drag = 0;
+    std::uint8_t drag_recorded = 0;  // the held drag has pushed the stroke's former shape
     c_pen_points* highlighted_object = nullptr;
     ptrvector<c_pen_points> selected_strokes;  // not owned
     std::uint8_t handles_hidden = 0;
