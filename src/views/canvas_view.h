@@ -188,6 +188,8 @@ public:
     void default_left_up(int x, int y, int keys);
 
     // ---- rulers ----
+    // Turned on again, the picture's ruler shows as it was placed.
+    void on_message(AnsiString text) override;
     // The hover preview of the ruler type; nothing while the ruler is off.
     void ruler_hover(int x, int y, int keys);
     // "定規 軸変更": a line turns a quarter about its first point, a grid

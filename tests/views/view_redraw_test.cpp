@@ -4,6 +4,7 @@
 // zoom 1 giving the same pixels as a fresh render.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "views/view_fixture.h"
@@ -131,6 +132,44 @@ TEST_F(ViewRedraw, SelectionEditToolLeavesTheStripesOut)
     EXPECT_EQ(view->ants_phase, 4);
     EXPECT_EQ(view->ants_row, 100);
     EXPECT_TRUE(window_equals_blit_buffer());
+}
+
+TEST_F(ViewRedraw, EveryOutlinePixelShowsInEveryPhase)
+{
+    // An eight-cornered selection on a mid-grey picture at zoom 1.
+    picture(300, 200, [](int, int) { return rgb{128, 128, 128}; });
+    show(300, 200);
+    const int cx = 150, cy = 100, r = 80, c = 33;  // c: the corners' cut
+    auto inside = [&](int x, int y) {
+        const int dx = std::abs(x - cx), dy = std::abs(y - cy);
+        return dx < r && dy < r && dx + dy < 2 * r - c;
+    };
+    c_bitmap<unsigned char> mask(pic->selection_bitmap()->width, pic->selection_bitmap()->height);
+    mask.fill(0);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (inside(x, y))
+                mask.fill_rect(x, y, 1, 1, 255);
+    pic->set_selection(mask);
+    view->set_tool(2);
+    view->set_view(150, 100, 1, 0);
+    view->redraw_all();
+    for (int phase = 0; phase < 8; ++phase) {
+        SCOPED_TRACE(phase);
+        // One sweep of the animation, as the idle work runs it.
+        view->ants_row = 0;
+        while (view->ants_row < view->height)
+            view->render_next_rows(phase);
+        int missing = 0;
+        for (int y = 1; y + 1 < 200; ++y)
+            for (int x = 1; x + 1 < 300; ++x) {
+                const bool edge = inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) &&
+                                                    inside(x, y + 1));
+                const rgb shown = window_at(window(), x, y);
+                missing += edge && shown != rgb{0, 0, 0} && shown != rgb{255, 255, 255};
+            }
+        EXPECT_EQ(missing, 0);
+    }
 }
 
 TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
