@@ -1,7 +1,8 @@
 // Vector-layer editing on the canvas: strokes drawn through the brush on a
 // vector layer of a white 256 x 256 picture at zoom 1 (view points equal
 // picture points), then selected, reshaped, re-pressured, joined, erased and
-// re-painted through the view's handlers.
+// re-painted through the view's handlers, each edit undone and redone; and
+// curves of the brush's curve mode finished on the layer.
 #include <algorithm>
 #include <cmath>
 #include <functional>

@@ -4,7 +4,6 @@
 // zoom 1 giving the same pixels as a fresh render.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 #include "views/view_fixture.h"
@@ -134,23 +133,14 @@ TEST_F(ViewRedraw, SelectionEditToolLeavesTheStripesOut)
     EXPECT_TRUE(window_equals_blit_buffer());
 }
 
-TEST_F(ViewRedraw, EveryOutlinePixelShowsInEveryPhase)
+TEST_F(ViewRedraw, EveryStretchOfTheOutlineShowsInEveryPhase)
 {
-    // An eight-cornered selection on a mid-grey picture at zoom 1.
-    picture(300, 200, [](int, int) { return rgb{128, 128, 128}; });
+    // Edges at 45 degrees on a white picture at zoom 1, where the white
+    // stripes do not show.
+    picture(300, 200, [](int, int) { return rgb{255, 255, 255}; });
     show(300, 200);
-    const int cx = 150, cy = 100, r = 80, c = 33;  // c: the corners' cut
-    auto inside = [&](int x, int y) {
-        const int dx = std::abs(x - cx), dy = std::abs(y - cy);
-        return dx < r && dy < r && dx + dy < 2 * r - c;
-    };
-    c_bitmap<unsigned char> mask(pic->selection_bitmap()->width, pic->selection_bitmap()->height);
-    mask.fill(0);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 300; ++x)
-            if (inside(x, y))
-                mask.fill_rect(x, y, 1, 1, 255);
-    pic->set_selection(mask);
+    const octagon selection{150, 100, 80, 33};
+    selection.select(*pic);
     view->set_tool(2);
     view->set_view(150, 100, 1, 0);
     view->redraw_all();
@@ -160,15 +150,7 @@ TEST_F(ViewRedraw, EveryOutlinePixelShowsInEveryPhase)
         view->ants_row = 0;
         while (view->ants_row < view->height)
             view->render_next_rows(phase);
-        int missing = 0;
-        for (int y = 1; y + 1 < 200; ++y)
-            for (int x = 1; x + 1 < 300; ++x) {
-                const bool edge = inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) &&
-                                                    inside(x, y + 1));
-                const rgb shown = window_at(window(), x, y);
-                missing += edge && shown != rgb{0, 0, 0} && shown != rgb{255, 255, 255};
-            }
-        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(selection.broken_pixels([&](int x, int y) { return window_at(window(), x, y); }, 0, 0), 0);
     }
 }
 
