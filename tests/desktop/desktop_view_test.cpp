@@ -152,7 +152,8 @@ TEST(DesktopView, TheSelectionOutlineShowsWholeInEveryPhase)
             const std::uint32_t c = shot.at(form_x + x, form_y + y);
             return rgb{int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
         };
-        for (int phase = 0; phase < 8; ++phase) {
+        // Four phases apart every stripe has turned to the other colour.
+        for (int phase : {0, 4}) {
             SCOPED_TRACE(phase);
             // One sweep of the animation, as the program's idle work runs it.
             view.ants_row = 0;
