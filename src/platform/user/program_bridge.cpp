@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/debug_output.h"
+#include "platform/core/file_functions.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window_impl.h"
@@ -425,7 +426,7 @@ std::vector<std::string> other_sockets()
         }
         ::closedir(d);
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), file_name_less);
     return found;
 }
 
