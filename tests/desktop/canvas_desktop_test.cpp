@@ -112,7 +112,7 @@ protected:
 
     // The window system's messages and the fake idle pass (the modifier
     // keys polled as the application does) until done() holds.
-    bool run_until(const std::function<bool()>& done, int timeout_ms = 5000)
+    bool run_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
@@ -137,7 +137,7 @@ protected:
         }
     }
     // Until a fresh shot of the screen passes the check.
-    bool screen_until(const std::function<bool()>& check, int timeout_ms = 5000)
+    bool screen_until(const std::function<bool()>& check, int timeout_ms = patient_ms)
     {
         return run_until([&] { return take_screen_shot(shot) && check(); }, timeout_ms);
     }
