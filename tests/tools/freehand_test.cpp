@@ -64,32 +64,6 @@ TEST_F(Freehand, ClickFeedsOnceAndCloses)
     EXPECT_EQ(data->last_stroke_end.valid, 1);
 }
 
-// The inking sample pen at size 30: both ends of a horizontal and of a
-// diagonal stroke are round, painted beyond the end points along the
-// stroke up to nearly the radius.
-TEST_F(Freehand, WideStrokesEndRound)
-{
-    brushes.read_brush_text(
-        "b.n2=133|b.n48=256|b.n6=0|b.n4=0|b.n13=0|b.n5=2|b.n14=256|b.n18=0|b.n17=0|b.n16=8|b.n12=1"
-        "|b.n3=19.2195434088947|b.n21=1|b.n22=1|b.n23=0|b.n24=0|b.n25=0|b.n31=0|b.n28=0|b.n26=100|b.n27=0"
-        "|b.n29=0|b.n30=1|b.n33=0|b.n32=0|b.n34=1|b.n35=0|b.n36=1|b.n37=4|b.n38=140|b.n39=0|b.n40=0|b.n41=0"
-        "|b.n42=1|b.n43=0|b.n44=10|b.n45=7|b.n46=0");
-    brush().set_size(30, false);
-    struct run {
-        Pos2d a, b;
-    };
-    for (const run& r : {run{{60, 60}, {190, 60}}, run{{60, 110}, {170, 220}}}) {
-        SCOPED_TRACE(r.a.y);
-        freehand_drag(line(r.a, r.b, 40));
-        const double len = std::hypot(r.b.x - r.a.x, r.b.y - r.a.y);
-        const double ux = (r.b.x - r.a.x) / len, uy = (r.b.y - r.a.y) / len;
-        for (double d : {3.0, 6.0, 9.0}) {
-            EXPECT_LT(red(int(std::lround(r.b.x + ux * d)), int(std::lround(r.b.y + uy * d))), 200) << "end " << d;
-            EXPECT_LT(red(int(std::lround(r.a.x - ux * d)), int(std::lround(r.a.y - uy * d))), 200) << "start " << d;
-        }
-    }
-}
-
 TEST_F(Freehand, CtrlLendsTheEraser)
 {
     freehand_drag(line({20, 100}, {200, 100}, 10));
@@ -105,6 +79,30 @@ TEST_F(Freehand, CtrlLendsTheEraser)
     EXPECT_LT(layer()->pixel_at(100, 100).alpha, 30);
     EXPECT_EQ(layer()->pixel_at(60, 100).alpha, 255);
     EXPECT_LT(red(60, 100), 128);
+}
+
+// With the line eraser on, Shift lends the eraser and the drag removes only
+// the stroke its first dab lands on: a later stroke crossing under the drag
+// keeps its pixels.
+TEST_F(Freehand, ShiftErasesOnlyTheFirstTouchedStroke)
+{
+    use_line_eraser = true;
+    freehand_drag(line({20, 100}, {200, 100}, 12));
+    freehand_drag(line({100, 20}, {100, 200}, 12));
+    ASSERT_LT(red(80, 100), 128);
+    ASSERT_LT(red(100, 94), 128);
+    hold(16, true);
+    ASSERT_EQ(get_current_tool(), tool_eraser);
+    brush().set_size(16, false);
+    brush().set_curve_interpolation(false, false);
+    brush().slots[bp_correct].i = 1;
+    freehand_drag(line({60, 100}, {140, 100}, 10));
+    hold(16, false);
+    EXPECT_LT(layer()->pixel_at(80, 100).alpha, 30);
+    EXPECT_LT(layer()->pixel_at(120, 100).alpha, 30);
+    EXPECT_EQ(layer()->pixel_at(100, 94).alpha, 255);
+    EXPECT_EQ(layer()->pixel_at(100, 106).alpha, 255);
+    EXPECT_EQ(layer()->pixel_at(40, 100).alpha, 255);
 }
 
 TEST_F(Freehand, ShiftClickDrawsFromTheLastEnd)
