@@ -142,10 +142,12 @@ TEST(PaintingDesktop, AWideInkingStrokeEndsRound)
         for (double sx : {-13.0, 13.0})
             for (double sy : {-13.0, 13.0}) {
                 const double along = sx * ux + sy * uy;
-                if (along > 1)
+                if (along > 1) {
                     EXPECT_TRUE(p.shows_white(s.x1 + sx, s.y1 + sy)) << "a corner past the end at " << sx << "," << sy;
-                if (along < -1)
+                }
+                if (along < -1) {
                     EXPECT_TRUE(p.shows_white(s.x0 + sx, s.y0 + sy)) << "a corner before the start at " << sx << "," << sy;
+                }
             }
     }
 }
