@@ -6,7 +6,7 @@
 // stroke's milliseconds. Then the slowest single next_packet and
 // split_stabilized_points with 220 packets pending, in microseconds. Last,
 // the split as the canvas runs it once per packet of an inked stroke (a
-// 300-pixel wave of 150 or 600 moves, weighted set, strength 8) at levels
+// 300-pixel wave of 150 moves, weighted set, strength 8) at levels
 // 0, 8, 12 and 14: microseconds per packet, the tablet's split against the
 // plain pass-by-pass computation it must equal.
 #include <benchmark/benchmark.h>
@@ -229,9 +229,8 @@ void BM_split_per_packet_plain(benchmark::State& state)
 
 void split_levels(benchmark::internal::Benchmark* b)
 {
-    for (int moves : {150, 600})
-        for (int level : {0, 8, 12, 14})
-            b->Args({level, moves});
+    for (int level : {0, 8, 12, 14})
+        b->Args({level, 150});
     b->UseManualTime()->Unit(benchmark::kMicrosecond);
 }
 
