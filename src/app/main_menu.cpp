@@ -13,6 +13,7 @@
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
+#include "app/window_commands.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
@@ -594,8 +595,8 @@ void TFuboMenu::refresh_view_menu(TObject* sender)
 
 void TFuboMenu::refresh_window_menu(TObject* sender)
 {
-    // The tool windows' marks come with the tool windows; until then the
-    // window group's items stay unmarked.
+    // Each tool window's item is marked while the window shows.
+    paint::refresh_window_menu(dynamic_cast<TMenuItem*>(sender));
     on_item_click(sender);
 }
 

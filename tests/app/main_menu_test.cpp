@@ -176,6 +176,17 @@ TEST_F(MainMenu, CheckMarksFollowTheState)
     }
 }
 
+TEST_F(MainMenu, TheWindowMenuMarksTheShownToolWindows)
+{
+    paint::exec_cmd(0x8D01);
+    TMenuItem* menu = open("ｳｨﾝﾄﾞｳ(W)");
+    EXPECT_TRUE(find_menu_item(menu, "ﾌﾞﾗｼ")->Checked);
+    EXPECT_FALSE(find_menu_item(menu, "ﾚｲﾔｰ")->Checked);
+    paint::exec_cmd(0x8D01);
+    open("ｳｨﾝﾄﾞｳ(W)");
+    EXPECT_FALSE(find_menu_item(menu, "ﾌﾞﾗｼ")->Checked);
+}
+
 TEST_F(MainMenu, SizeItemsSetTheNextNewImage)
 {
     TMainMenu bar_menu(nullptr);
