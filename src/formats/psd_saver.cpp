@@ -320,7 +320,7 @@ void PsdSaver::write_mask_data(Layer* layer)
     for (int v : {entry->top, entry->left, entry->bottom, entry->right})
         stream->write_int_be(v * 64);
     stream->write_uint8(written_mask_color(layer));
-    stream->write_uint8(0);
+    stream->write_uint8(std::uint8_t((layer->mask->disabled ? 2 : 0) | (layer->mask->inverted ? 4 : 0)));
     stream->write_uint8(0);
     stream->write_uint8(0);
 }
