@@ -25,6 +25,7 @@
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
 #include "image/vector/vec_path.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/clock.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/user/message_queue.h"
@@ -846,6 +847,8 @@ void CanvasView::join_strokes()
                     try {
                         engine->end_paint();
                     } catch (...) {
+                        // The first failure is the one passed on.
+                        debug_print_caught();
                     }
                 } else {
                     engine->end_paint();
