@@ -550,7 +550,7 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
                                std::filesystem::copy_options::overwrite_existing);
     // The resources the build puts next to the program.
     const std::filesystem::path built = std::filesystem::path(program_path()).parent_path();
-    for (const char* resource : {"sound", "cursor"})
+    for (const char* resource : {"sound", "cursor", "brush_bitmap"})
         if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
             std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
     // The tool box (which stays on top) stands at the screen's right edge,
