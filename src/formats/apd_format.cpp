@@ -316,7 +316,7 @@ void ApdLoader::store_band(Layer* layer, int tile_row, const std::vector<unsigne
     const std::size_t row_bytes = std::size_t(width) * 4;
     const int rows = int(band.size() / row_bytes);
     for (int c = 0; c < doc_->tile_columns; ++c) {
-        tile_record* tile = layer->base_tile(c, tile_row);
+        auto* tile = layer->base_tile(c, tile_row);
         require(tile != nullptr, "apd.layer_tile");
         tile_mgr->alloc(tile);
         {

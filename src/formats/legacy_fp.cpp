@@ -132,7 +132,7 @@ void c_fp_loader::read_native_tile(Layer* layer, int column, int row)
         stream->read(packed_tile_.data(), int(length));
     unsigned char planes[tile_bytes];
     decode_tile_packbits(packed_tile_.data(), length, planes);
-    tile_record* tile = layer->base_tile(column, row);
+    auto* tile = layer->base_tile(column, row);
     require(tile != nullptr, "fp.layer_tile");
     tile_mgr->alloc(tile);
     t_tile_w<64, 4> w(tile);

@@ -310,7 +310,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (layer_tile_covered(record, c, r)) {
-                tile_record* tile = layer->base_tile(c, r);
+                auto* tile = layer->base_tile(c, r);
                 require(tile != nullptr, "psd.layer_tile");
                 tile_mgr->alloc(tile);
                 covered[std::size_t(r) * columns + c] = 1;
@@ -350,7 +350,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
     });
     for (std::size_t i = 0; i < empty.size(); ++i)
         if (empty[i]) {
-            tile_record* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));
+            auto* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));
             const std::uint8_t type = tile->type;
             tile_mgr->release(tile);
             tile->type = type;
@@ -428,7 +428,7 @@ bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
     const std::int64_t b = std::min<std::int64_t>({record.bottom, y0 + 64, height});
     if (l >= r || t >= b)
         return tile_is_transparent(record.layer->base_tile(column, row)) != 0;
-    tile_record* tile = record.layer->base_tile(column, row);
+    auto* tile = record.layer->base_tile(column, row);
     {
         t_tile_w<64, 4> w(tile);
         // The common case: every channel's data covers the whole part.

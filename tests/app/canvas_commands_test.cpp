@@ -110,7 +110,7 @@ protected:
     }
     void put_pixel(paint::Layer* layer, int x, int y, paint::layer_pixel p)
     {
-        paint::tile_record* tile = layer->base_tile(x / 64, y / 64);
+        auto* tile = layer->base_tile(x / 64, y / 64);
         const bool fresh = !tile->data;
         if (fresh)
             paint::get_tile_mgr()->alloc(tile);

@@ -298,7 +298,7 @@ TEST_F(Commands, CopyThenPasteMakesALayerByTheCopyRule)
     paint::Pic* pic = new_picture(70, 40);
     paint::Layer* first = pic->current_layer();
     // An opaque red pixel beyond the first tile column.
-    paint::tile_record* tile = first->base_tile(1, 0);
+    auto* tile = first->base_tile(1, 0);
     app()->tile_mgr->alloc(tile);
     paint::t_tile_w<64, 4> w(tile);
     std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);

@@ -588,7 +588,7 @@ TEST_F(LayerList, ThumbnailPressesLoadTheLayersAlphaByModifier)
     paint::Pic* pic = open_picture(64, 64, {"a", "b"});
     for (const char* name : {"a", "b"}) {
         paint::Layer* layer = pic->find_layer_by_name(name);
-        paint::tile_record* tile = layer->base_tile(0, 0);
+        auto* tile = layer->base_tile(0, 0);
         paint::get_tile_mgr()->alloc(tile);
         paint::t_tile_w<64, 4> w(tile);
         std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);

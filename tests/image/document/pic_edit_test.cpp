@@ -315,7 +315,7 @@ TEST_F(PicEditTest, MaskMode_PaintsAndCommitsIntoTheLayerMask)
     EXPECT_EQ(pic->paint_record->saved_mask_flags->get(0, 0), 1);
     pic->paper_bitmap()->at(9, 9).a = 40 << 8;
     pic->commit_paper();
-    const tile_record* mask_tile = layer->mask->tiles->tile_at(0, 0);
+    const auto* mask_tile = layer->mask->tiles->tile_at(0, 0);
     ASSERT_NE(mask_tile->data, nullptr);
     EXPECT_EQ(mask_tile->data[9 * 64 + 9], 40);
     EXPECT_EQ(mask_tile->data[9 * 64 + 10], 255);
