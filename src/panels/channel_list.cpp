@@ -2,6 +2,7 @@
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/mask/alpha_channel.h"
 #include "app/option_dialog_hooks.h"
@@ -9,7 +10,6 @@
 namespace {
 
 // The channel-to-selection command the row buttons run under.
-constexpr int cmd_channel_to_selection = 0x8619;
 
 }  // namespace
 
@@ -87,9 +87,9 @@ void TChannelCtrl::load_channel_as_selection()
     if (!pic || !list->has_channel(channel))
         return;
     // TODO: hand the channel to the command layer's channel parameter and
-    // run 0x8619 through the dispatcher once that command takes one; until
+    // run cmd::listed_channel_to_selection through the dispatcher once that command takes one; until
     // then the row loads it itself under the same command.
-    paint::c_pic_set_cmd scope(cmd_channel_to_selection, pic);
+    paint::c_pic_set_cmd scope(cmd::listed_channel_to_selection, pic);
     pic->load_selection_from_channel(channel);
 }
 

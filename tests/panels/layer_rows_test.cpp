@@ -8,6 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
+#include "foundation/command_ids.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_key.h"
 #include "image/layer/layer_ops.h"
@@ -156,7 +157,7 @@ TEST_F(LayerRows, OpacityAndCheckBoxesFollowAndEditTheCurrentLayer)
 TEST_F(LayerRows, CommandButtonsRunOnAReleaseInside)
 {
     TCommandButton button(nullptr);
-    button.command_id = 0x8501;  // new layer
+    button.command_id = cmd::new_layer;  // new layer
     const int layers = picture->layer_count();
     button.on_left_down(3, 3, 0);
     button.on_left_drag(30, 3, 0);
@@ -167,10 +168,10 @@ TEST_F(LayerRows, CommandButtonsRunOnAReleaseInside)
     EXPECT_EQ(picture->layer_count(), layers + 1);
 
     button.on_idle();
-    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(0x8501));
+    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(cmd::new_layer));
     app()->set_active_view(nullptr);
     button.on_idle();
-    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(0x8501));
+    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(cmd::new_layer));
 }
 
 TEST_F(LayerRows, IconKeyColourBecomesTheFaceAndDisabledGreys)

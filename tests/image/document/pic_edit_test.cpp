@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/document/paper_fixture.h"
+#include "foundation/command_ids.h"
 #include "image/document/pending_command.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
@@ -336,10 +337,10 @@ TEST_F(PicEditTest, BeginCommand_TellsThePendingCommandOnce)
     pic->begin_command(0, nullptr);  // an end: the pending command stays
     EXPECT_EQ(pic->command_scope, nullptr);
     pic->begin_command(36003, &curve);
-    pic->begin_command(0x8301, nullptr);
-    pic->begin_command(0x8302, nullptr);
-    EXPECT_EQ(curve.ids, std::vector<int>{0x8301});
-    EXPECT_EQ(pic->command_id, 0x8302);
+    pic->begin_command(cmd::undo, nullptr);
+    pic->begin_command(cmd::redo, nullptr);
+    EXPECT_EQ(curve.ids, std::vector<int>{cmd::undo});
+    EXPECT_EQ(pic->command_id, cmd::redo);
 }
 
 }  // namespace
