@@ -73,7 +73,7 @@ TEST_F(CommandIdsInMenus, EveryMenuItemCarriesANamedCommand)
             TMenuItem* item = menu->Items(i);
             const int id = item->Tag;
             // Separators, submenu headers and the script menu's own entries
-            // (0x9100 + entry index) carry no command of their own.
+            // (cmd::first_script_entry + entry index) carry no command of their own.
             const bool command = id != 0 && id != 0x8000 && (id < cmd::first_script_entry || id > 0x91FE);
             if (command) {
                 ++items;
