@@ -182,7 +182,7 @@ TEST_F(NewForm, Ok_WithASizeOutOfRangeSaysWhy)
         if (c.message)
             screen().expect_message_box(c.message, 1);
         const int before = app()->open_pictures.size();
-        paint::exec_cmd(paint::cmd_new_image);
+        paint::exec_cmd(cmd::new_image);
         EXPECT_EQ(screen().expectations_left(), 0u);
         EXPECT_EQ(app()->open_pictures.size(), before + (c.message ? 0 : 1));
     }
