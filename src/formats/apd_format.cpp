@@ -284,10 +284,12 @@ void ApdLoader::read_apd_layers()
     form.set_max(layer_count);
     for (int i = 0; i < layer_count; ++i) {
         Layer* layer = doc_->layers->new_layer_at(i);
-        form.repaint_window();
+        if (form.bar_moved())
+            form.repaint_window();
         read_apd_layer(layer);
         form.set_position(form.position() + 1);
-        form.repaint_bar();
+        if (form.bar_moved())
+            form.repaint_bar();
     }
     doc_->rebuild_tree();
 }
