@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The libFuzzer targets (fuzz/NAME_fuzz.cpp -> fuzz_NAME_fuzz), built with
 # clang 16, AddressSanitizer and UndefinedBehaviorSanitizer into build-fuzz/
-# (or $FP_FUZZ_BUILD_DIR). Installs what is missing first.
+# (or $FP_FUZZ_BUILD_DIR; the replay into build-fuzz-replay/ or
+# $FP_FUZZ_REPLAY_DIR). Installs what is missing first.
 #   fuzz.sh build                  builds every target
 #   fuzz.sh replay                 builds, then runs every target once over
 #                                  its seeds (fuzz/seeds/NAME) and its
@@ -16,6 +17,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FP_FUZZ_BUILD_DIR:-$root/build-fuzz}
+replay_build=${FP_FUZZ_REPLAY_DIR:-$root/build-fuzz-replay}
 mode=${1:-}
 names=()
 for source in "$root"/fuzz/*_fuzz.cpp; do
@@ -23,45 +25,52 @@ for source in "$root"/fuzz/*_fuzz.cpp; do
   names+=("${stem%_fuzz.cpp}")
 done
 
+# configure_and_build FOLDER SANITIZE_LIBRARIES OPTIMISATION NAME...: the
+# targets' own code and the readers compiled into them always carry the
+# fuzzer's instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer;
+# the libraries they link carry the sanitizers when asked.
 configure_and_build() {
+  local folder=$1 sanitize=$2 flags=$3
+  shift 3
   bash "$root/scripts/setup.sh" --fuzz
   local targets=()
   for name in "$@"; do targets+=("fuzz_${name}_fuzz"); done
-  # -O1 with line tables, as the sanitizer build of the tests; only the
-  # libraries the targets link are built.
-  CC=clang-16 CXX=clang++-16 bash "$root/scripts/build.sh" "$build" -DFP_BUILD_FUZZ=ON -DFP_SANITIZE=ON \
+  CC=clang-16 CXX=clang++-16 bash "$root/scripts/build.sh" "$folder" -DFP_BUILD_FUZZ=ON -DFP_SANITIZE="$sanitize" \
     -DFP_BUILD_TESTS=OFF -DFP_BUILD_BENCH=OFF -DFP_BUILD_GTK=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1" -- "${targets[@]}"
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" -- "${targets[@]}"
 }
 
 # Each input once; the exit status says whether any of them failed.
 replay() {
-  local name=$1 program=$build/fuzz_${1}_fuzz inputs=()
+  local name=$1 program=$replay_build/fuzz_${1}_fuzz inputs=()
   for folder in "$root/fuzz/seeds/$name" "$root/fuzz/reproducers/$name"; do
     [[ -d $folder ]] || continue
     while IFS= read -r -d '' file; do inputs+=("$file"); done < <(find "$folder" -type f ! -name '*.py' -print0 | sort -z)
   done
   if ((${#inputs[@]} == 0)); then
     # No files: the empty input alone.
-    "$program" -runs=0 >/dev/null 2>"$build/replay-$name.log"
+    "$program" -runs=0 >/dev/null 2>"$replay_build/replay-$name.log"
   else
-    "$program" "${inputs[@]}" >/dev/null 2>"$build/replay-$name.log"
+    "$program" "${inputs[@]}" >/dev/null 2>"$replay_build/replay-$name.log"
   fi
 }
 
 case "$mode" in
   build)
-    configure_and_build "${names[@]}"
+    configure_and_build "$build" ON "-O1 -g1" "${names[@]}"
     ;;
   replay)
-    configure_and_build "${names[@]}"
+    # A check that every target builds and still passes its seeds and what
+    # it once found: the libraries are built without sanitizers or
+    # optimisation, for a quick build.
+    configure_and_build "$replay_build" OFF "-O0" "${names[@]}"
     status=0
     for name in "${names[@]}"; do
       if replay "$name"; then
         echo "fuzz: $name replayed"
       else
         echo "fuzz: $name fails on its seeds or reproducers:"
-        tail -n 40 "$build/replay-$name.log"
+        tail -n 40 "$replay_build/replay-$name.log"
         status=1
       fi
     done
@@ -71,7 +80,7 @@ case "$mode" in
     name=${2:?usage: fuzz.sh run NAME [SECONDS] [libFuzzer options...]}
     seconds=${3:-600}
     shift $(($# < 3 ? $# : 3))
-    configure_and_build "$name"
+    configure_and_build "$build" ON "-O1 -g1" "$name"
     mkdir -p "$build/corpus/$name" "$build/findings/$name"
     seeds=()
     [[ -d $root/fuzz/seeds/$name ]] && seeds+=("$root/fuzz/seeds/$name")
