@@ -1,5 +1,6 @@
 // Scripts call the API in tight loops: the cost of one handle-taking call
 // from a script beside an empty registered function, get_color per pixel,
+// a loop of plain statements,
 // and the host's construction and first menu run with large script files.
 #include <benchmark/benchmark.h>
 
@@ -132,6 +133,24 @@ void BM_GetColorPerPixel(benchmark::State& state)
     state.counters["us_per_pixel"] = us_per_pixel / double(state.iterations());
 }
 
+// A loop of plain arithmetic, no API call: the statements themselves, where
+// anything the engine does between statements shows most.
+void BM_PlainLoop(benchmark::State& state)
+{
+    program p;
+    paint::fas::f_angel_script host;
+    const int steps = fp_bench::smoke_run() ? 1000 : 20000000;
+    const std::string code = "void main() { int s = 0;\n"
+                             "  for (int n = 0; n < " + std::to_string(steps) + "; n++) { s = s * 3 + n; } }";
+    double ns = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        run_main(host, "plain", code);
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count() / steps;
+    }
+    state.counters["ns_per_step"] = ns / double(state.iterations());
+}
+
 // Host construction: engine, add-ons, types, functions, enumeration and the
 // start-up script (none, or fp.fas of 2000 lines).
 void BM_HostConstruction(benchmark::State& state)
@@ -166,5 +185,6 @@ void BM_FirstMenuRun(benchmark::State& state)
 
 BENCHMARK(BM_HandleCallFromScript)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(5));
 BENCHMARK(BM_GetColorPerPixel)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3));
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3));
 BENCHMARK(BM_HostConstruction)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(fp_bench::min_time(0.5));
 BENCHMARK(BM_FirstMenuRun)->Unit(benchmark::kMillisecond)->MinTime(fp_bench::min_time(0.5));

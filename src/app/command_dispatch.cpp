@@ -13,6 +13,7 @@
 #include "app/window_commands.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "platform/core/caught_exception.h"
 #include "platform/vcl/application.h"
 #include "tools/tool_data.h"
 #include "views/canvas_view.h"
@@ -238,7 +239,9 @@ void exec_cmd(int id)
         route_command(id);
     } catch (...) {
         // Whatever the command did before it failed stays; the bracket was
-        // closed by the unwinding.
+        // closed by the unwinding. The user sees the short box, the
+        // developer why.
+        debug_print_caught();
         show_message_box("Unknown Error", MB_OK);
     }
 }

@@ -11,6 +11,7 @@
 #include "foundation/streams/safe_save.h"
 #include "image/document/picture.h"
 #include "image/layer/layer.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/file_functions.h"
@@ -58,6 +59,7 @@ void load_key_presets()
         c_read_stream stream(new TFileStream(path, fmOpenRead));
         read_key_presets(stream, tables);
     } catch (...) {
+        debug_print_caught();
         show_message_box("confit\\key2.dat 読み込みエラー", MB_OK);
     }
 }
@@ -74,6 +76,7 @@ void save_key_presets()
             OutputDebugStringA("key2.dat: the new file could not replace the old one");
     } catch (...) {
         OutputDebugStringA("key2.dat: could not be written");
+        debug_print_caught();
     }
     live_app->key_preset = key_preset_state();
     for (key_preset_table& table : tables)

@@ -7,6 +7,8 @@
 #include <angelscript/scriptstdstring.h>
 
 #include "platform/core/exception.h"
+#include "platform/user/async_key_state.h"
+#include "platform/user/messages.h"
 
 using namespace AngelScript;
 
@@ -137,14 +139,51 @@ void c_angel_script::resume()
         execute();
 }
 
+void c_angel_script::suspend_script()
+{
+    script_waits_ = true;
+    context->Suspend();
+}
+
 void c_angel_script::execute()
 {
+    script_waits_ = false;
+    AnsiString stopped;
     // A script exception (an exception from a registered function among
     // them) ends the run without a report.
-    context->Execute();
+    for (;;) {
+        watchdog_.watch(context);
+        const int result = context->Execute();
+        watchdog_.release();
+        // A suspension the script did not ask for was only there to look at
+        // Escape (or came late, after the previous run): the script goes on.
+        if (result != asEXECUTION_SUSPENDED || script_waits_)
+            break;
+        stopped = stop_on_escape();
+        if (!stopped.IsEmpty())
+            break;
+    }
     if (context->GetState() != asEXECUTION_SUSPENDED)
         context->Unprepare();
+    // Whatever the script drew before it ended or was stopped stays, each
+    // part its own undo step.
     after_execute();
+    if (!stopped.IsEmpty())
+        print(stopped);
+}
+
+AnsiString c_angel_script::stop_on_escape()
+{
+    if (GetAsyncKeyState(VK_ESCAPE) >= 0)
+        return "";
+    const char* section = nullptr;
+    const int row = context->GetLineNumber(0, nullptr, &section);
+    const asIScriptFunction* function = context->GetFunction(0);
+    const AnsiString where = AnsiString("[中断] ") + (section ? section : "") + "(" + AnsiString(row) +
+                             "): Esc キーでスクリプトを止めました (" +
+                             (function ? function->GetDeclaration() : "") + ")";
+    context->Abort();
+    return where;
 }
 
 int c_angel_script::register_function(const char* declaration, const asSFuncPtr& function)

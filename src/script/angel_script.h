@@ -2,7 +2,8 @@
 // context and named modules. Compiler messages become console lines; a
 // module is built once until someone marks it for rebuilding; one function
 // runs at a time, and a script that suspended itself holds the context
-// until something executes it again.
+// until something executes it again. A script that runs on is stopped by a
+// held Escape.
 #pragma once
 
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
+#include "script/script_watchdog.h"
 
 namespace paint::fas {
 
@@ -79,6 +81,11 @@ public:
     // Executes the waiting script again; nothing unless one waits.
     void resume();
     bool is_suspended() const;
+    // A registered function makes the running script wait: it suspends
+    // after the call and holds the context until it is executed again. The
+    // context is also suspended now and then only to look at Escape; those
+    // suspensions end at once, so a wait must be asked for here.
+    void suspend_script();
 
     int register_function(const char* declaration, const AngelScript::asSFuncPtr& function);
     int register_function_stdcall(const char* declaration, const AngelScript::asSFuncPtr& function);
@@ -99,9 +106,21 @@ protected:
     virtual void after_execute() {}
 
 private:
-    // Executes the prepared or suspended context; afterwards a context that
-    // does not wait is unprepared, so its module can be rebuilt.
+    // Executes the prepared or suspended context until the script ends,
+    // fails, waits or is stopped with Escape; afterwards a context that does
+    // not wait is unprepared, so its module can be rebuilt.
     void execute();
+    // The context is suspended between two statements of a script that
+    // still runs: when Escape is held, aborts it and returns the line that
+    // says where it was; otherwise returns nothing.
+    AnsiString stop_on_escape();
+
+    // How often a running script gives Escape a look: often enough that a
+    // stop answers at once, and rare enough that the suspension and
+    // resumption (a few microseconds) does not show in the script benchmarks.
+    static constexpr std::chrono::milliseconds escape_look_interval{40};
+    script_watchdog watchdog_{escape_look_interval};
+    bool script_waits_ = false;
 };
 
 // Script strings and the program's text are both UTF-8 bytes.

@@ -11,6 +11,7 @@
 #include "foundation/settings/config_file.h"
 #include "image/document/pic.h"
 #include "image/path/sub_path.h"
+#include "platform/core/caught_exception.h"
 #include "script/angel_script.h"
 #include "script/script_host.h"
 #include "tools/fill_path_data.h"
@@ -68,6 +69,7 @@ std::unique_ptr<brush_paint_scope> open_paint(CanvasView* view, Pic* picture)
     try {
         return std::make_unique<brush_paint_scope>(engine, picture, view->edit_owner(), brush_tool);
     } catch (...) {
+        debug_print_caught();
         return nullptr;
     }
 }
@@ -200,7 +202,7 @@ void wait_for_click(fp_canvas canvas, const AnsiString* prompt)
     if (prompt)
         view->mouse_input_prompt = *prompt;
     host->waiting_canvas = canvas.handle;
-    context->Suspend();
+    host->suspend_script();
 }
 
 }  // namespace
@@ -333,6 +335,7 @@ void begin_draw_line_(fp_canvas canvas)
     try {
         engine->begin_paint(picture, view->edit_owner(), brush_tool);
     } catch (...) {
+        debug_print_caught();
         return;
     }
     stroke = open_stroke{canvas.handle, picture};

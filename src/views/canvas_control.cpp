@@ -1,5 +1,6 @@
 #include "views/canvas_control.h"
 
+#include "platform/core/caught_exception.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
@@ -19,6 +20,7 @@ void TCUI::WndProc(TMessage& m)
     try {
         handle(m);
     } catch (...) {
+        debug_print_caught();
     }
 }
 

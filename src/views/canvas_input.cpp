@@ -223,7 +223,12 @@ void CanvasView::tool_key_down(int key)
     if (!pic)
         return;
     if (press_on_vector_layer()) {
-        vector_key_down(key);
+        // The brush's curve mode draws on a vector layer too, and Enter
+        // finishes that curve here as it does anywhere else.
+        if (key == VK_RETURN && pic->work_subpath && pic->command_scope == static_cast<void*>(&tools->command))
+            tools->curve_key_down(key);
+        else
+            vector_key_down(key);
         return;
     }
     const short tool = get_current_tool();

@@ -136,6 +136,20 @@ void CanvasView::show_ruler()
     redraw_all();
 }
 
+void CanvasView::on_message(AnsiString text)
+{
+    PicView::on_message(text);
+    // The ruler stays in the picture while it is off, and keeps guiding the
+    // brush once it is on again: it shows again with it.
+    if (text != "ruler_on" || !pic || !pic->guide_path)
+        return;
+    clear_ruler_overlay();
+    for (const SubPath* sub : pic->guide_path->sub_paths)
+        if (sub)
+            add_ruler_overlay(sub->clone().release());
+    redraw_all();
+}
+
 void CanvasView::set_engine_ruler(int type, const Pos2d& p1, const Pos2d& p2)
 {
     BrushEngine* engine = get_brush_engine();

@@ -14,6 +14,7 @@
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/tool_kinds.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/clock.h"
 #include "platform/core/conversions.h"
 #include "platform/user/message_queue.h"
@@ -85,6 +86,9 @@ void CanvasView::on_mouse_down(int button, int x, int y)
             right_down(x, y, 0);
         }
     } catch (...) {
+        // The click is dropped and the view takes the next one; the reason
+        // goes to the developer.
+        debug_print_caught();
     }
 }
 
@@ -99,6 +103,7 @@ void CanvasView::on_mouse_move(int x, int y)
         else
             hover(x, y, 0);
     } catch (...) {
+        debug_print_caught();
     }
 }
 
@@ -118,6 +123,7 @@ void CanvasView::on_mouse_up(int button, int x, int y)
             right_up(x, y, 0);
         }
     } catch (...) {
+        debug_print_caught();
     }
 }
 
@@ -295,6 +301,8 @@ void CanvasView::seed_fill_click(int x, int y, int command, short tool)
                 try {
                     engine->end_paint();
                 } catch (...) {
+                    // The first failure is the one passed on.
+                    debug_print_caught();
                 }
             else
                 engine->end_paint();

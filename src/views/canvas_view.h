@@ -188,6 +188,8 @@ public:
     void default_left_up(int x, int y, int keys);
 
     // ---- rulers ----
+    // Turned on again, the picture's ruler shows as it was placed.
+    void on_message(AnsiString text) override;
     // The hover preview of the ruler type; nothing while the ruler is off.
     void ruler_hover(int x, int y, int keys);
     // "定規 軸変更": a line turns a quarter about its first point, a grid
@@ -252,6 +254,7 @@ public:
     Pos2d hover_point;
     std::uint8_t vector_edit_mode = 1;
     std::uint8_t vector_drag = 0;
+    std::uint8_t drag_recorded = 0;  // the held drag has pushed the stroke's former shape
     c_pen_points* highlighted_object = nullptr;
     ptrvector<c_pen_points> selected_strokes;  // not owned
     std::uint8_t handles_hidden = 0;

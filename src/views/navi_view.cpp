@@ -103,10 +103,19 @@ void NaviView::draw_view_frame()
         return;
     const double w = main_view->width, h = main_view->height;
     const Pos2d corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    Pos2d now[4];
+    bool moved = false;
     for (int i = 0; i < 4; ++i) {
         Pos2d p = main_view->view_to_pic(corners[i].x, corners[i].y);
-        frame[i] = pic_to_view(p.x, p.y);
+        now[i] = pic_to_view(p.x, p.y);
+        moved |= now[i].x != frame[i].x || now[i].y != frame[i].y;
     }
+    // The window keeps the frame drawn where the main view was until its
+    // tiles are shown again, which may be never: it goes before the frame
+    // moves, or every old frame would stay on the navigator.
+    if (moved)
+        erase_view_frame();
+    std::copy(now, now + 4, frame);
     // The pen keeps the last colour: restoring it would leave a pen handle
     // selected in the window's context that nothing deletes.
     TPen* pen = canvas->Pen();

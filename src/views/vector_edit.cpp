@@ -21,10 +21,12 @@
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "image/undo/undo_records.h"
 #include "image/undo/vector_records.h"
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
 #include "image/vector/vec_path.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/clock.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/user/message_queue.h"
@@ -167,6 +169,41 @@ void remove_stroke_in_command(Pic& pic, Layer* layer, c_pen_points* stroke)
     pic.push_undo(record);
 }
 
+// Before an edit reshapes a stroke's outline in place: pushes the record
+// that gives back the outline, brush and colour the stroke has now, so the
+// edit undoes to the former shape and redoes to the new one.
+void record_stroke_shape(Pic& pic, Layer* layer, const c_pen_points& stroke)
+{
+    if (!layer || !stroke.path)
+        return;
+    auto record = std::make_unique<c_undo_vec_transform3>();
+    record->layer = layer;
+    record->stroke = const_cast<c_pen_points*>(&stroke);
+    record->path.reset(vec::clone_vector_path(*stroke.path));
+    if (stroke.brush)
+        record->brush.reset(stroke.brush->clone_brush());
+    std::copy(stroke.color, stroke.color + 3, record->color);
+    push_stroke_edit(&pic, record.release());
+}
+
+// Makes the records pushed after mark (the history's newest record before
+// an edit, null when it had none) one step, so that one undo takes the whole
+// edit back. When the history has since trimmed mark away, the records stay
+// as they are.
+void gather_records_since(Pic& pic, const UndoData* mark)
+{
+    owned_ptrvector<UndoData>& list = pic.undo_list;
+    int first = list.size();
+    while (first > 0 && list[first - 1] != mark)
+        --first;
+    if ((first == 0 && mark) || list.size() - first < 2)
+        return;
+    auto set = std::make_unique<UndoSet>();
+    while (first < list.size())
+        set->members.push_back(list.take(first));
+    pic.push_undo(set.release());
+}
+
 }  // namespace
 
 // ---- keeping hold of strokes ----
@@ -267,6 +304,7 @@ void CanvasView::vector_down(int x, int y, int keys)
 {
     forget_gone_strokes();
     vector_drag = drag_none;
+    drag_recorded = 0;
     stroke_tool = std::uint16_t(get_current_tool());
     BrushEngine* engine = get_brush_engine();
     if (engine)
@@ -365,8 +403,13 @@ void CanvasView::vector_move(int x, int y, int keys)
             return;
         vec::c_path_item* node = grab.node;
         c_pen_points* stroke = grab.stroke;
-        if (!node || !stroke || !grab.path || !grab.path->items.contains(node))
+        // An undo during the drag gives the stroke another outline.
+        if (!node || !stroke || !grab.path || stroke->path.get() != grab.path || !grab.path->items.contains(node))
             return;
+        if (!drag_recorded) {
+            drag_recorded = 1;
+            record_stroke_shape(*pic, pic->current_layer(), *stroke);
+        }
         if (vector_drag == drag_pressure) {
             const double pressure =
                 std::clamp(grab_pressure + double(y - press_y) * pressure_per_pixel, 0.0, full_node_pressure);
@@ -516,6 +559,7 @@ void CanvasView::vector_key_down(int key)
             hit = hit_anchors(hx - r, hy - r, hx + r, hy + r);
         if (!hit.node || hit.path->items.size() < 3)
             return;
+        record_stroke_shape(*pic, layer, *hit.stroke);
         vec::remove_node(*hit.path, hit.node);
         if (grab.node == hit.node)
             grab = vector_grab{};
@@ -529,6 +573,8 @@ void CanvasView::vector_key_down(int key)
             delete object;
         }
         hit.stroke->object = dynamic_cast<c_vec_object*>(engine->draw_pen_path(pic, edit_owner(), hit.stroke));
+        // Hit tests follow the new outline.
+        hit.stroke->build_segments();
         int budget = edit_render_budget_ms;
         bool done = true;
         render_step(1, &budget, &done);
@@ -823,6 +869,7 @@ void CanvasView::join_strokes()
     c_pen_points* before = join_candidate && strokes.contains(join_candidate) && join_candidate != newest
                                ? join_candidate
                                : strokes[strokes.size() - 2];
+    const UndoData* mark = pic->undo_list.empty() ? nullptr : pic->undo_list.back();
     pic->begin_command(command_join_strokes, nullptr);
     struct close_command {
         Pic* doc;
@@ -846,6 +893,8 @@ void CanvasView::join_strokes()
                     try {
                         engine->end_paint();
                     } catch (...) {
+                        // The first failure is the one passed on.
+                        debug_print_caught();
                     }
                 } else {
                     engine->end_paint();
@@ -880,6 +929,8 @@ void CanvasView::join_strokes()
             join_candidate = nullptr;
         remove_stroke_in_command(*pic, layer, gone);
     }
+    // The joined stroke's record and both removals undo as one step.
+    gather_records_since(*pic, mark);
 }
 
 // ---- node insertion ----
@@ -896,6 +947,7 @@ void CanvasView::insert_stroke_node(Pos2d p)
     const int k = hit.node ? path.items.index_of(hit.node) : -1;
     if (k < 0 || k + 1 >= path.items.size())
         return;
+    record_stroke_shape(*pic, layer, *stroke);
     vec::c_path_item& a = *path.items[k];
     vec::c_path_item& b = *path.items[k + 1];
     const double t = vec::nearest_bezier_parameter(a.anchor, a.out, b.in, b.anchor, p);

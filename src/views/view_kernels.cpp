@@ -229,8 +229,7 @@ void outline_scalar(const view_outline_job& j)
         for (int c = 0; c < j.w; ++c, d += 3) {
             if (!m[c] || (m[c - 1] && m[c + 1] && m[c - mw] && m[c + mw]))
                 continue;
-            BYTE v = ((j.x + c + j.y + r + j.phase) & 4) ? 255 : 0;
-            d[0] = d[1] = d[2] = v;
+            d[0] = d[1] = d[2] = outline_stripe(m + c, mw, j.x + c, j.y + r, j.phase);
         }
     }
 }

@@ -98,6 +98,17 @@ struct view_outline_job {
     int phase = 0;
 };
 
+// The stripe value, 0 or 255, of the edge cell m of an outline map whose
+// rows are stride cells apart, at buffer pixel (x, y). Stripes run along x + y,
+// which stays the same along an edge that rises to the right: such an edge,
+// outside on its upper left or lower right and inside on both diagonal ends,
+// takes its stripes along x - y, so no part of an outline is one colour.
+inline BYTE outline_stripe(const BYTE* m, int stride, int x, int y, int phase)
+{
+    const bool rising = m[1 - stride] && m[stride - 1] && ((!m[-1] && !m[-stride]) || (!m[1] && !m[stride]));
+    return ((rising ? x - y : x + y) + phase) & 4 ? 255 : 0;
+}
+
 struct view_kernel_set {
     void (*copy)(const view_job& job, const view_image& source);
     void (*nearest)(const view_job& job, const view_image& source);

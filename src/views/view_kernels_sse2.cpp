@@ -406,16 +406,14 @@ void outline_sse2(const view_outline_job& j)
                 int k = __builtin_ctz(unsigned(bits));
                 bits &= bits - 1;
                 BYTE* p = d + (c + k) * 3;
-                BYTE v = ((j.x + c + k + j.y + r + j.phase) & 4) ? 255 : 0;
-                p[0] = p[1] = p[2] = v;
+                p[0] = p[1] = p[2] = outline_stripe(m + c + k, mw, j.x + c + k, j.y + r, j.phase);
             }
         }
         for (; c < j.w; ++c) {
             if (!m[c] || (m[c - 1] && m[c + 1] && m[c - mw] && m[c + mw]))
                 continue;
             BYTE* p = d + c * 3;
-            BYTE v = ((j.x + c + j.y + r + j.phase) & 4) ? 255 : 0;
-            p[0] = p[1] = p[2] = v;
+            p[0] = p[1] = p[2] = outline_stripe(m + c, mw, j.x + c, j.y + r, j.phase);
         }
     }
 }

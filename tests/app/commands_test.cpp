@@ -10,6 +10,7 @@
 #include "image/layer/layer.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_mgr.h"
+#include "support/debug_capture.h"
 
 namespace app_test {
 namespace {
@@ -135,7 +136,11 @@ TEST_F(Commands, AFailingCommandShowsOneUnknownErrorAndClosesTheBracket)
         throw std::runtime_error("tool failed");
     };
     screen().expect_message_box("Unknown Error", 1);
+    test::debug_capture debug;
     exec_cmd(0x8C02);
+    // The box says nothing more; the debug output says what and where.
+    EXPECT_TRUE(debug.contains("\"tool failed\"")) << debug.lines.size();
+    EXPECT_TRUE(debug.contains("command_dispatch.cpp"));
     EXPECT_EQ(bracket_during_call, 0x8C02);
     EXPECT_EQ(pic->command_id, 0);
     EXPECT_EQ(screen().expectations_left(), 0u);

@@ -1,6 +1,7 @@
 // A picture view on the real desktop: what the X screen shows of it is its
 // blit buffer, at zoom 1 and turned and zoomed after the idle refinement,
-// and a ruler overlay appears in its colour and goes again.
+// and a ruler overlay appears in its colour and goes again; the selection
+// outline shows whole in every phase of its animation.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,21 @@ bool screen_shows_blit_buffer(const paint::PicView& view, screen_shot& shot)
     return run_view_messages_until([&] { return take_screen_shot(shot) && differences(shot, view) == 0; });
 }
 
+// A borderless form at (form_x, form_y) filled by a view host, shown.
+view_host* show_view_form(TApplication& app)
+{
+    auto* form = new TForm(&app);
+    form->BorderStyle = bsNone;
+    form->SetBounds(form_x, form_y, view_w, view_h);
+    form->SetCaption("fp view");
+    auto* host = new view_host(form);
+    host->SetParent(form);
+    host->SetBounds(0, 0, view_w, view_h);
+    form->Show();
+    run_view_messages_until([] { return false; }, 200);
+    return host;
+}
+
 TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
 {
     ASSERT_TRUE(desktop());
@@ -69,15 +85,7 @@ TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
         auto pic = make_picture(services.mgr, 300, 200,
             [](int x, int y) { return rgb{(x * 3 + y) & 255, (x ^ y) & 255, (y * 5) & 255}; });
         TApplication app;
-        auto* form = new TForm(&app);
-        form->BorderStyle = bsNone;
-        form->SetBounds(form_x, form_y, view_w, view_h);
-        form->SetCaption("fp view");
-        auto* host = new view_host(form);
-        host->SetParent(form);
-        host->SetBounds(0, 0, view_w, view_h);
-        form->Show();
-        run_view_messages_until([] { return false; }, 200);
+        view_host* host = show_view_form(app);
         paint::PicView view(host, host->Canvas(), pic.get());
         host->view = &view;
 
@@ -117,6 +125,43 @@ TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
         for (int i = 0; i < 3; ++i)
             paint::view_background2[i] = 0;
 
+        host->view = nullptr;
+    }
+    paint::install_services(previous);
+}
+
+TEST(DesktopView, TheSelectionOutlineShowsWholeInEveryPhase)
+{
+    ASSERT_TRUE(desktop());
+    platform::reset_message_queue();
+    view_app services;
+    paint::app_services* previous = paint::install_services(&services);
+    {
+        auto pic = make_picture(services.mgr, 300, 200, [](int, int) { return rgb{255, 255, 255}; });
+        const octagon selection{150, 100, 80, 33};
+        selection.select(*pic);
+        TApplication app;
+        view_host* host = show_view_form(app);
+        paint::PicView view(host, host->Canvas(), pic.get());
+        host->view = &view;
+        view.set_tool(2);
+        view.set_view(150, 100, 1, 0);
+
+        screen_shot shot;
+        auto on_screen = [&](int x, int y) {
+            const std::uint32_t c = shot.at(form_x + x, form_y + y);
+            return rgb{int(c >> 16 & 255), int(c >> 8 & 255), int(c & 255)};
+        };
+        // Four phases apart every stripe has turned to the other colour.
+        for (int phase : {0, 4}) {
+            SCOPED_TRACE(phase);
+            // One sweep of the animation, as the program's idle work runs it.
+            view.ants_row = 0;
+            while (view.ants_row < view.height)
+                view.render_next_rows(phase);
+            EXPECT_TRUE(screen_shows_blit_buffer(view, shot)) << differences(shot, view) << " pixels differ";
+            EXPECT_EQ(selection.broken_pixels(on_screen, 0, 0), 0);
+        }
         host->view = nullptr;
     }
     paint::install_services(previous);

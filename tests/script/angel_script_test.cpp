@@ -15,7 +15,7 @@ using namespace AngelScript;
 
 int initialiser_calls = 0;
 int count_initialiser() { return ++initialiser_calls; }
-void suspend_script() { asGetActiveContext()->Suspend(); }
+void suspend_script() { paint::fas::script_host()->suspend_script(); }
 void throw_from_native() { throw std::runtime_error("native failure"); }
 void run_inner_script() { paint::fas::script_host()->run("inner", "void main()"); }
 

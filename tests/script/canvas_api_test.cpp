@@ -13,6 +13,7 @@
 #include "brush/engine/brush_engine.h"
 #include "canvas_fixture.h"
 #include "foundation/settings/setting_values.h"
+#include "platform/backend/headless/headless_backend.h"
 #include "script/canvas_api.h"
 #include "support/setting_guard.h"
 #include "tools/ctools.h"
@@ -22,6 +23,12 @@ namespace canvas_script_test {
 namespace {
 
 using namespace AngelScript;
+
+// Escape held down, as the user does while a script runs.
+void press_escape()
+{
+    static_cast<platform::headless_backend*>(platform::current_backend())->set_async_key(VK_ESCAPE, true);
+}
 
 // A script handle of the test's choosing.
 paint::fas::fp_canvas canvas_numbered(int number) { return paint::fas::fp_canvas{number}; }
@@ -255,6 +262,51 @@ TEST_F(CanvasApi, ASplitStrokeIsOneStepAndAnOpenOneEndsWithTheRun)
     idle();
     EXPECT_EQ(undo_depth(), fresh + 2);
     EXPECT_GT(alpha_at(layer(), 100, 220), 0);
+}
+
+// Scripts run on the user-interface thread: one that never ends is stopped
+// by a held Escape between two statements, says where it was, and leaves
+// what it drew as steps that undo; a long script without Escape runs to its
+// end with its state intact.
+TEST_F(CanvasApi, EscapeStopsAnEndlessScriptAndItsStrokesUndo)
+{
+    const std::size_t fresh = undo_depth();
+    run("int s = 0; for (int n = 0; n < 3000000; n++) { s = (s + n) % 1000003; } say('sum ' + s);");
+    EXPECT_EQ(said(), std::vector<std::string>{"sum 45"});
+
+    // The key goes down once the drawing is done.
+    host()->register_function("void press_escape()", asFUNCTION(press_escape));
+    host()->get_module("endless", true)->add_section("endless.fas",
+        "void spin() { int i = 0; while (true) { i = i + 1; } }\n"
+        "void forever() {\n"
+        "  fp_canvas c = get_active_canvas();\n"
+        "  draw_line(c, 10, 50, 200, 50);\n"
+        "  fp_point a; a.x = 10; a.y = 150; fp_point b; b.x = 200; b.y = 150;\n"
+        "  begin_draw_line_(c); draw_line_prs_(c, a, 1, b, 1);\n"
+        "  press_escape();\n"
+        "  spin();\n"
+        "}");
+    host()->run("endless", "void forever()");
+    harness.screen().set_async_key(VK_ESCAPE, false);
+    EXPECT_FALSE(host()->is_suspended());
+    EXPECT_EQ(host()->context->GetState(), asEXECUTION_UNINITIALIZED);
+    ASSERT_EQ(host()->printed.size(), 1u);
+    EXPECT_EQ(host()->printed.front(), "[中断] endless.fas(1): Esc キーでスクリプトを止めました (void spin())");
+    host()->printed.clear();
+
+    // The line and the split stroke it left open are a step each.
+    EXPECT_EQ(paint::fas::open_stroke_canvas(), -1);
+    EXPECT_EQ(undo_depth(), fresh + 2);
+    EXPECT_GT(alpha_at(layer(), 100, 50), 0);
+    EXPECT_GT(alpha_at(layer(), 100, 150), 0);
+    paint::exec_cmd(0x8301);
+    paint::exec_cmd(0x8301);
+    EXPECT_EQ(painted_count(layer(), 256, 256), 0);
+
+    // The next script runs as usual.
+    said().clear();
+    run("say('after');");
+    EXPECT_EQ(said(), std::vector<std::string>{"after"});
 }
 
 TEST_F(CanvasApi, FillsUseTheShapeOpacityAndSelectionsAddUp)

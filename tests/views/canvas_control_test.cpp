@@ -8,6 +8,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/vcl/canvas.h"
+#include "support/debug_capture.h"
 #include "views/canvas_fixture.h"
 
 namespace {
@@ -145,12 +146,15 @@ TEST_F(CanvasControl, PaintingRedrawsTheWholeViewAndAResizeWithoutWindowDoesNoth
     loose.canvas_view = nullptr;
 }
 
-TEST_F(CanvasControl, AnExceptionInAPressIsSwallowedAndTheNextPressWorks)
+TEST_F(CanvasControl, AFailedPressIsToldToTheDeveloperAndTheNextPressWorks)
 {
     open();
     tool(paint::tool_brush_size_drag);
     app.on_plugin_lookup = [] { throw std::runtime_error("plug-in host"); };
+    test::debug_capture debug;
     press(10, 10);
+    EXPECT_TRUE(debug.contains("\"plug-in host\""));
+    EXPECT_TRUE(debug.contains("canvas_view.cpp"));
     release(10, 10);
     app.on_plugin_lookup = nullptr;
     press(12, 12);

@@ -135,6 +135,28 @@ TEST_F(Rulers, ToggleTellsTheEngineAndTheListeners)
     pic->remove_listener(&log);
 }
 
+TEST_F(Rulers, TurnedOnAgainThePlacedRulerShows)
+{
+    ruler(1);
+    shift_drag({40, 40}, {200, 120});
+    // Ruler pixels (black by default) on the line's middle stretch.
+    auto shown_on_line = [&] {
+        view()->paint();
+        int n = 0;
+        for (int x = 100; x < 140; ++x)
+            n += view_fixture::buffer_at(view()->blit_buffer, x, 40 + (x - 40) / 2) == view_fixture::rgb{0, 0, 0};
+        return n;
+    };
+    EXPECT_GT(shown_on_line(), 30);
+    paint::toggle_ruler(pic.get());
+    EXPECT_EQ(shown_on_line(), 0);
+    paint::toggle_ruler(pic.get());
+    EXPECT_GT(shown_on_line(), 30);
+    // It still guides the brush as it shows.
+    EXPECT_POS(engine_p1(), 40, 40);
+    EXPECT_POS(engine_p2(), 200, 120);
+}
+
 TEST_F(Rulers, ShiftPressesPlaceTheRulerOthersReachTheTools)
 {
     for (int type = 1; type <= 9; ++type)

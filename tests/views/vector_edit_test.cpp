@@ -1,12 +1,17 @@
 // Vector-layer editing on the canvas: strokes drawn through the brush on a
 // vector layer of a white 256 x 256 picture at zoom 1 (view points equal
 // picture points), then selected, reshaped, re-pressured, joined, erased and
-// re-painted through the view's handlers.
+// re-painted through the view's handlers, each edit undone and redone; and
+// curves of the brush's curve mode finished on the layer.
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/engine/vector_transform.h"
+#include "image/path/path.h"
 #include "image/undo/vector_records.h"
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
@@ -15,6 +20,7 @@
 #include "platform/core/keyboard_state.h"
 #include "platform/user/messages.h"
 #include "support/setting_guard.h"
+#include "tools/tool_data.h"
 #include "tools/vector/vec_path_edit.h"
 #include "views/canvas_fixture.h"
 
@@ -64,6 +70,12 @@ protected:
         view()->vector_hover(v.x, v.y);
     }
     void key(int k) { view()->key_down(k); }
+    // Undo until the layer is empty again.
+    void undo_all()
+    {
+        while (!layer()->strokes.empty() && pic->undo() != 0) {
+        }
+    }
     // A drag event stamped lag milliseconds before the clock.
     void late_drag_at(double px, double py, unsigned lag)
     {
@@ -308,7 +320,7 @@ TEST_F(VectorEdit, PressureDragMovesTenPerPixelWithinRange)
         EXPECT_DOUBLE_EQ(items[1]->pressure[3], (c.expected + 3 * 2000) / 4);
         release_at(128, 128 + c.dy);
         key('B');
-        pic->undo();
+        undo_all();
     }
 }
 
@@ -471,6 +483,203 @@ TEST_F(VectorEdit, TRepaintsWithTheCurrentBrushAndUndoRestores)
     EXPECT_EQ(s->path.get(), shown);
     EXPECT_EQ(s->color[2], std::int16_t(255 << 8));
     vector_layer->strokes.push_back(s);
+}
+
+// What undo and redo must bring back: every stroke of the layer (its pen
+// point count, colour and outline) and the painted pixels.
+struct layer_shape {
+    std::vector<std::vector<double>> strokes;
+    std::vector<bool> dark;
+    bool operator==(const layer_shape&) const = default;
+};
+
+class VectorEditUndo : public VectorEdit {
+protected:
+    layer_shape shape()
+    {
+        layer_shape out;
+        for (const paint::c_pen_points* s : layer()->strokes) {
+            // An outlined stroke's pen points are sampled from its outline.
+            std::vector<double> v{s->path ? -1.0 : double(s->points.size()), double(s->color[0]),
+                                  double(s->color[1]), double(s->color[2])};
+            if (s->path)
+                for (const vec::c_path_item* n : s->path->items) {
+                    v.insert(v.end(), {n->anchor.x, n->anchor.y, n->in.x, n->in.y, n->out.x, n->out.y});
+                    v.insert(v.end(), n->pressure, n->pressure + 4);
+                }
+            out.strokes.push_back(std::move(v));
+        }
+        // A stroke drawn in again goes on top; the order is not the shape.
+        std::sort(out.strokes.begin(), out.strokes.end());
+        pic->recomposite_dirty(1);
+        for (int y = 0; y < 256; y += 2)
+            for (int x = 0; x < 256; x += 2) {
+                std::uint8_t c[3];
+                pic->composite_color_at(x, y, c);
+                out.dark.push_back(std::min({c[0], c[1], c[2]}) < 128);
+            }
+        return out;
+    }
+    static void expect_same(const layer_shape& got, const layer_shape& want)
+    {
+        EXPECT_EQ(got.strokes, want.strokes);
+        int differing = 0;
+        for (std::size_t i = 0; i < std::min(got.dark.size(), want.dark.size()); ++i)
+            differing += got.dark[i] != want.dark[i];
+        // Painting the same outline again may put a dab at the stroke's
+        // edge a pixel apart.
+        EXPECT_LE(differing, 2);
+    }
+    // The selected line painted from its outline, as every edit paints it.
+    paint::c_pen_points* outlined_line(bool hidden = false)
+    {
+        paint::c_pen_points* s = selected_line(hidden);
+        delete paint::transform_vector_stroke(pic.get(), layer(), s, vec::clone_vector_path(*s->path),
+                                              s->brush ? s->brush->clone_brush() : nullptr, s->color);
+        return s;
+    }
+};
+
+TEST_F(VectorEditUndo, EveryEditUndoesToTheFormerShapeAndRedoesToTheNew)
+{
+    struct edit_case {
+        const char* name;
+        std::function<void()> prepare;  // up to the state before the edit
+        std::function<void()> edit;
+    };
+    const edit_case cases[] = {
+        {"node move", [this] { outlined_line(); },
+         [this] {
+             press_at(128, 128);
+             drag_at(128, 100);
+             drag_at(128, 60);
+             release_at(128, 60);
+         }},
+        {"handle move", [this] { outlined_line(); },
+         [this] {
+             press_at(158, 128);
+             drag_at(170, 90);
+             release_at(170, 90);
+         }},
+        {"node pressure", [this] { outlined_line(true); },
+         [this] {
+             press_at(128, 128);
+             drag_at(128, 160);
+             release_at(128, 160);
+         }},
+        {"node add", [this] { outlined_line(); },
+         [this] {
+             hover(100, 129);
+             key('C');
+         }},
+        {"node remove", [this] { outlined_line(); },
+         [this] {
+             hover(129, 127);
+             key('R');
+         }},
+        {"restyle", [this] { outlined_line(); },
+         [this] {
+             colours.set_select_rgb(RGB(255, 0, 0));
+             brush()->set_size(20, false);
+             hover(128, 128);
+             key('T');
+         }},
+        {"delete", [this] { outlined_line(); },
+         [this] {
+             hover(128, 128);
+             key('E');
+         }},
+        // The two strokes drawn apart, the second taken back; then G on the
+        // first joins the second, drawn again, to it.
+        {"join",
+         [this] {
+             draw(line({20, 100}, {120, 100}, 25));
+             draw(line({170, 101}, {236, 102}, 20));
+         },
+         [this] {
+             pic->undo();
+             hover(70, 100);
+             key('G');
+             draw(line({170, 101}, {236, 102}, 20));
+             ASSERT_EQ(layer()->strokes.size(), 1);
+         }},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const layer_shape before = shape();
+        c.edit();
+        const layer_shape after = shape();
+        ASSERT_NE(after, before);
+        pic->undo();
+        expect_same(shape(), before);
+        pic->redo();
+        expect_same(shape(), after);
+        // Back to an empty layer for the next case.
+        key('B');
+        view()->selected_strokes.resize(0);
+        view()->join_countdown = 0;
+        view()->join_candidate = view()->join_previous = nullptr;
+        undo_all();
+        ASSERT_TRUE(layer()->strokes.empty());
+        colours.set_select_rgb(RGB(0, 0, 0));
+        brush()->set_size(6, false);
+    }
+}
+
+TEST_F(VectorEdit, ACurveIsFinishedByEnterCtrlClickOrAnotherCommandAndNeverDropped)
+{
+    struct finish_case {
+        const char* name;
+        std::function<void()> finish;
+    };
+    auto ctrl_click = [this] {
+        platform::set_key_state(VK_CONTROL, true);
+        key_state[key_state_ctrl] = 1;
+        press_at(128, 200);
+        release_at(128, 200);
+        platform::set_key_state(VK_CONTROL, false);
+        key_state[key_state_ctrl] = 0;
+    };
+    const finish_case cases[] = {
+        {"Enter", [this] { key(VK_RETURN); }},
+        {"Enter twice", [this] { key(VK_RETURN); key(VK_RETURN); }},
+        {"Enter, then Ctrl+click", [&] { key(VK_RETURN); ctrl_click(); }},
+        {"Ctrl+click", ctrl_click},
+        {"Ctrl+click, then Enter", [&] { ctrl_click(); key(VK_RETURN); }},
+        {"the vector keys, then Enter",
+         [this] {
+             hover(20, 20);
+             for (int k : {int('F'), int('B'), int(VK_ESCAPE), int('G'), int('R'), int('C'), int(VK_RETURN)})
+                 key(k);
+         }},
+        {"another command", [this] { pic->begin_command(35841, nullptr); }},
+    };
+    const std::uint8_t sub_mode = paint::tool_data->brush_sub_mode;
+    paint::tool_data->brush_sub_mode = 4;
+    for (const finish_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int records = pic->undo_list.size();
+        for (Pos2d p : {Pos2d{40, 60}, Pos2d{100, 120}, Pos2d{160, 60}, Pos2d{220, 120}}) {
+            press_at(p.x, p.y);
+            release_at(p.x, p.y);
+        }
+        ASSERT_NE(pic->work_subpath, nullptr);
+        ASSERT_EQ(pic->work_subpath->items.size(), 4);
+        ASSERT_TRUE(layer()->strokes.empty());
+        c.finish();
+        EXPECT_EQ(pic->work_subpath, nullptr);
+        EXPECT_EQ(layer()->strokes.size(), 1);
+        EXPECT_EQ(pic->undo_list.size(), records + 1);
+        EXPECT_LT(shown_red(100, 120), 128);
+        // One undo takes the curve back, and nothing older.
+        pic->undo();
+        EXPECT_TRUE(layer()->strokes.empty());
+        EXPECT_EQ(pic->undo_list.size(), records);
+        EXPECT_EQ(shown_red(100, 120), 255);
+        pic->begin_command(0, nullptr);
+    }
+    paint::tool_data->brush_sub_mode = sub_mode;
 }
 
 TEST_F(VectorEdit, ShortStrokesGetNoOutline)

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "foundation/dib.h"
 #include "foundation/services.h"
+#include "image/bitmap/bitmap.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_list.h"
@@ -118,6 +120,55 @@ inline bool same_pixels(const c_dib24_base* a, const c_dib24_base* b, int x0, in
                 return false;
     return true;
 }
+
+// An eight-cornered selection of half size r around (cx, cy) whose corners
+// are cut at 45 degrees by cut pixels, as a lasso of eight clicks makes it.
+struct octagon {
+    int cx, cy, r, cut;
+    bool inside(int x, int y) const
+    {
+        const int dx = std::abs(x - cx), dy = std::abs(y - cy);
+        return dx < r && dy < r && dx + dy < 2 * r - cut;
+    }
+    // Inside, with a side neighbour outside: a pixel of the outline.
+    bool edge(int x, int y) const
+    {
+        return inside(x, y) && !(inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1));
+    }
+    void select(paint::Pic& pic) const
+    {
+        const int w = pic.selection_bitmap()->width, h = pic.selection_bitmap()->height;
+        paint::c_bitmap<unsigned char> mask(w, h);
+        mask.fill(0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (inside(x, y))
+                    mask.at(x, y) = 255;
+        pic.set_selection(mask);
+    }
+    // Over a white picture shown at zoom 1 with view pixel (x, y) = picture
+    // pixel (x - dx, y - dy): the outline pixels shown neither black nor
+    // white, and the white ones with no black one within four pixels, where
+    // the outline would seem broken.
+    int broken_pixels(const std::function<rgb(int x, int y)>& shown, int dx, int dy) const
+    {
+        int broken = 0;
+        for (int y = cy - r - 1; y <= cy + r + 1; ++y)
+            for (int x = cx - r - 1; x <= cx + r + 1; ++x) {
+                if (!edge(x, y))
+                    continue;
+                const rgb c = shown(x + dx, y + dy);
+                if (c == rgb{0, 0, 0})
+                    continue;
+                bool black_near = false;
+                for (int v = y - 4; v <= y + 4 && !black_near && c == rgb{255, 255, 255}; ++v)
+                    for (int u = x - 4; u <= x + 4 && !black_near; ++u)
+                        black_near = edge(u, v) && shown(u + dx, v + dy) == rgb{0, 0, 0};
+                broken += !black_near;
+            }
+        return broken;
+    }
+};
 
 // The headless screen, a form with a plain control of the given client size
 // and the view it hosts.

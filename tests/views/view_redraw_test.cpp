@@ -133,6 +133,27 @@ TEST_F(ViewRedraw, SelectionEditToolLeavesTheStripesOut)
     EXPECT_TRUE(window_equals_blit_buffer());
 }
 
+TEST_F(ViewRedraw, EveryStretchOfTheOutlineShowsInEveryPhase)
+{
+    // Edges at 45 degrees on a white picture at zoom 1, where the white
+    // stripes do not show.
+    picture(300, 200, [](int, int) { return rgb{255, 255, 255}; });
+    show(300, 200);
+    const octagon selection{150, 100, 80, 33};
+    selection.select(*pic);
+    view->set_tool(2);
+    view->set_view(150, 100, 1, 0);
+    view->redraw_all();
+    for (int phase = 0; phase < 8; ++phase) {
+        SCOPED_TRACE(phase);
+        // One sweep of the animation, as the idle work runs it.
+        view->ants_row = 0;
+        while (view->ants_row < view->height)
+            view->render_next_rows(phase);
+        EXPECT_EQ(selection.broken_pixels([&](int x, int y) { return window_at(window(), x, y); }, 0, 0), 0);
+    }
+}
+
 TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
 {
     picture(400, 300, pattern);

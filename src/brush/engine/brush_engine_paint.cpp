@@ -23,6 +23,7 @@
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
 #include "image/vector/vec_path.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -350,6 +351,8 @@ void BrushEngine::draw_pen_points(Pic* picture_arg, void* owner, c_pen_points* s
         try {
             end_paint();
         } catch (...) {
+            // The first failure is the one passed on.
+            debug_print_caught();
         }
         stroke_brush = nullptr;
         throw;

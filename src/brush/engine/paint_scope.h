@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "brush/engine/brush_engine.h"
+#include "platform/core/caught_exception.h"
 
 namespace paint {
 
@@ -27,6 +28,8 @@ public:
             try {
                 engine->end_paint();
             } catch (...) {
+                // The first failure is the one passed on.
+                debug_print_caught();
             }
             return;
         }

@@ -75,13 +75,20 @@ c_undo_vec_transform3* transform_vector_stroke(Pic* pic, Layer* layer, c_pen_poi
 void transform_vector_stroke_with_undo(Pic* pic, Layer* layer, c_pen_points* stroke, vec::Path* path,
     i_stroke_brush* brush, const std::int16_t color[3])
 {
-    std::unique_ptr<UndoData> record(transform_vector_stroke(pic, layer, stroke, path, brush, color));
+    push_stroke_edit(pic, transform_vector_stroke(pic, layer, stroke, path, brush, color));
+}
+
+void push_stroke_edit(Pic* pic, UndoData* record)
+{
+    std::unique_ptr<UndoData> owned(record);
+    if (!pic || !owned)
+        return;
     pic->begin_command(command_transform_stroke, nullptr);
     struct close_command {
         Pic* doc;
         ~close_command() { doc->begin_command(0, nullptr); }
     } close{pic};
-    pic->push_undo(record.release());
+    pic->push_undo(owned.release());
 }
 
 void register_vector_transform_undo_kind() { register_undo_kind(undo_kind_vec_transform3, {check_transform3, apply_transform3}); }

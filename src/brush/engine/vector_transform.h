@@ -23,6 +23,9 @@ c_undo_vec_transform3* transform_vector_stroke(Pic* pic, Layer* layer, c_pen_poi
 void transform_vector_stroke_with_undo(Pic* pic, Layer* layer, c_pen_points* stroke, vec::Path* path,
     i_stroke_brush* brush, const std::int16_t color[3]);
 
+// Pushes a record of a stroke edit inside command 36900.
+void push_stroke_edit(Pic* pic, UndoData* record);
+
 // The history's handler of kind 35.
 void register_vector_transform_undo_kind();
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "foundation/streams/byte_text.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/exception.h"
 
 namespace {
@@ -184,7 +185,8 @@ c_write_stream::~c_write_stream()
     try {
         flush();
     } catch (...) {
-        // A destructor cannot report it; writers that care call flush first.
+        // A destructor cannot pass it on; writers that care call flush first.
+        debug_print_caught();
     }
     delete[] buffer_;
 }

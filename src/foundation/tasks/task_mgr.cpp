@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/services.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/exception.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/system_info.h"
@@ -229,7 +230,8 @@ void c_task_mgr::run_task(c_task* task)
             not_built_ = std::current_exception();
     } catch (...) {
         // Tasks have no channel of their own: the run drains and execute
-        // raises "error" afterwards.
+        // raises "error" afterwards, so the reason is told here.
+        debug_print_caught();
         failed_.store(true);
     }
 }

@@ -10,6 +10,7 @@
 #include "image/vector/brush_engine_base.h"
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -58,6 +59,8 @@ std::unique_ptr<UndoPaintData> Pic::replay_stroke(CBrushEngine* engine, void* ow
             try {
                 delete apply_undo_record(partial.get());
             } catch (...) {
+                // The first failure is the one passed on.
+                debug_print_caught();
             }
         }
         throw;

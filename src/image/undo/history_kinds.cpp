@@ -14,6 +14,7 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
+#include "platform/core/caught_exception.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 
@@ -121,6 +122,8 @@ UndoData* apply_set(Pic& doc, UndoData& record)
                     delete set.members[original];
                     set.members[original] = again;
                 } catch (...) {
+                    // The first failure is the one passed on.
+                    debug_print_caught();
                     keep_partly_applied(set, *inverse, j);
                     break;
                 }

@@ -10,6 +10,7 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/clock.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/gdi/raster.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 
