@@ -40,7 +40,8 @@ configure_and_build() {
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$flags" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$flags" -- "${targets[@]}"
 }
 
-# Each input once; the exit status says whether any of them failed.
+# Each input once; the exit status says whether any of them failed. An
+# input that runs for a minute counts as a hang.
 replay() {
   local name=$1 program=$replay_build/fuzz_${1}_fuzz inputs=()
   for folder in "$root/fuzz/seeds/$name" "$root/fuzz/reproducers/$name"; do
@@ -49,9 +50,9 @@ replay() {
   done
   if ((${#inputs[@]} == 0)); then
     # No files: the empty input alone.
-    "$program" -runs=0 >/dev/null 2>"$replay_build/replay-$name.log"
+    "$program" -runs=0 -timeout=60 >/dev/null 2>"$replay_build/replay-$name.log"
   else
-    "$program" "${inputs[@]}" >/dev/null 2>"$replay_build/replay-$name.log"
+    "$program" -timeout=60 "${inputs[@]}" >/dev/null 2>"$replay_build/replay-$name.log"
   fi
 }
 
