@@ -140,11 +140,10 @@ TFuboPaintForm::TFuboPaintForm(TComponent* owner, int index) : c_image_window(ow
     DragAcceptFiles(Handle(), TRUE);
 }
 
-TFuboPaintForm::~TFuboPaintForm()
-{
-    if (c_config_file* file = get_layout_config())
-        save_geometry(file);
-}
+// The layout was written by the close question, while the window still had
+// its tabs: closing takes them away first, so writing again here would say
+// the start page was gone and the next start would show none.
+TFuboPaintForm::~TFuboPaintForm() = default;
 
 void TFuboPaintForm::build_menu()
 {

@@ -1,5 +1,6 @@
 #include "app/main_menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "app/script_registry.h"
+#include "app/window_commands.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
@@ -393,15 +395,8 @@ void TFuboMenu::build_file_menu(TMenuItem* menu)
             add(row.id, row.ja, row.en);
 
     size_parent = menu;
-    const AnsiString size_caption = AnsiString(std::to_string(new_image_width).c_str()) + " x " +
-                                    AnsiString(std::to_string(new_image_height).c_str());
-    add(0x8205, size_caption.c_str(), nullptr);
-    std::ifstream sizes((get_app_dir() + "/config/preset_sizes.txt").c_str());
-    for (std::string line; std::getline(sizes, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        add(0x8205, line.c_str(), nullptr);
-    }
+    size_items.clear();
+    make_size_items();
 
     recent_items.clear();
     recent_separator = nullptr;
@@ -445,9 +440,9 @@ void TFuboMenu::build_alpha_menu(TMenuItem* menu)
         correct_s_items[i] = add(correct, 0x90D0 + i, strengths[i], nullptr);
     }
     TMenuItem* temp_tool = add(menu, 0, "ツール一時切り替え", "temp tool change");
-    add(temp_tool, 0x90CA, "なし", "none");
-    add(temp_tool, 0x90CB, "300", nullptr);
-    add(temp_tool, 0x90CC, "500", nullptr);
+    temp_tool_items[0] = add(temp_tool, 0x90CA, "なし", "none");
+    temp_tool_items[1] = add(temp_tool, 0x90CB, "300", nullptr);
+    temp_tool_items[2] = add(temp_tool, 0x90CC, "500", nullptr);
     for (TMenuItem* sub : {autosave, correct, temp_tool})
         sub->OnClick = [this](TObject* sender) { refresh_alpha_menu(sender); };
     add(menu, 0, "-", nullptr);
@@ -521,8 +516,35 @@ void TFuboMenu::on_item_click(TObject* sender)
         exec_cmd(tag);
 }
 
+void TFuboMenu::make_size_items()
+{
+    // A size made in the new-image dialog, or a line added to the file, shows
+    // at the next opening; a size is listed once.
+    int at = size_items.empty() ? size_parent->Count() : size_parent->IndexOf(size_items.front());
+    for (TMenuItem* item : size_items) {
+        size_parent->Remove(item);
+        delete item;
+    }
+    size_items.clear();
+    std::vector<std::string> captions{std::to_string(new_image_width) + " x " + std::to_string(new_image_height)};
+    std::ifstream sizes((get_app_dir() + "/config/preset_sizes.txt").c_str());
+    for (std::string line; std::getline(sizes, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (std::find(captions.begin(), captions.end(), line) == captions.end())
+            captions.push_back(line);
+    }
+    for (const std::string& caption : captions) {
+        TMenuItem* item = add_item(size_parent, 0x8205, caption.c_str(), nullptr);
+        size_parent->Remove(item);
+        size_parent->Insert(at++, item);
+        size_items.push_back(item);
+    }
+}
+
 void TFuboMenu::refresh_file_menu(TObject* sender)
 {
+    make_size_items();
     TStringList* files = get_app() ? get_app()->recent_files : nullptr;
     const int listed = files ? files->Count() : 0;
     if (main_form && main_form->recent_paths)
@@ -573,8 +595,8 @@ void TFuboMenu::refresh_view_menu(TObject* sender)
 
 void TFuboMenu::refresh_window_menu(TObject* sender)
 {
-    // The tool windows' marks come with the tool windows; until then the
-    // window group's items stay unmarked.
+    // Each tool window's item is marked while the window shows.
+    paint::refresh_window_menu(dynamic_cast<TMenuItem*>(sender));
     on_item_click(sender);
 }
 
@@ -595,6 +617,10 @@ void TFuboMenu::refresh_alpha_menu(TObject* sender)
         autosave_items[i]->Checked = autosave_minutes == steps[i];
         correct_s_items[i]->Checked = stroke_correction_strength == steps[i];
     }
+    // As its items set it: "none" is a time no key is held for.
+    static const int temp_tool_times[] = {1000000, 300, 500};
+    for (int i = 0; i < 3; ++i)
+        temp_tool_items[i]->Checked = temp_tool_switch_ms == temp_tool_times[i];
     on_item_click(sender);
 }
 

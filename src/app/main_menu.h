@@ -38,6 +38,9 @@ public:
     TMenuItem* script_menu = nullptr;
     TMenuItem* file_menu = nullptr;
     TMenuItem* size_parent = nullptr;
+    // The new-image size items: the size last used, then each other line of
+    // the preset file; made again each time the file menu opens.
+    std::vector<TMenuItem*> size_items;
     std::vector<TMenuItem*> recent_items;
     TMenuItem* recent_separator = nullptr;
     TMenuItem* exit_item = nullptr;
@@ -71,6 +74,8 @@ public:
     TMenuItem* link_v_item = nullptr;
     TMenuItem* autosave_items[5] = {};
     TMenuItem* correct_s_items[5] = {};
+    // None, 300 and 500 milliseconds.
+    TMenuItem* temp_tool_items[3] = {};
     std::vector<std::unique_ptr<c_script_menu>> script_submenus;
     TForm* form = nullptr;
 
@@ -78,6 +83,7 @@ private:
     // A captioned item (en null: a plain one); caption "-" makes a separator.
     TMenuItem* add_item(TMenuItem* parent, int id, const char* ja, const char* en);
     void refresh_file_menu(TObject* sender);
+    void make_size_items();
     void refresh_layer_menu(TObject* sender);
     void refresh_select_menu(TObject* sender);
     void refresh_view_menu(TObject* sender);

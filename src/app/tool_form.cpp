@@ -1,6 +1,7 @@
 #include "app/tool_form.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/app_registry.h"
 #include "foundation/app_globals.h"
@@ -237,6 +238,7 @@ void TToolForm::activate_tab_by_caption(const AnsiString& caption)
 
 void TToolForm::read_keys(c_config_file* file, bool from_start)
 {
+    has_place = has_place || config_get_int(file, name + ".form_left", INT_MIN) != INT_MIN;
     const int left = config_get_int(file, name + ".form_left", Left());
     const int top = config_get_int(file, name + ".form_top", Top());
     const int width = config_get_int(file, name + ".form_width", Width());
@@ -270,8 +272,10 @@ void TToolForm::init_layout(const AnsiString& window_name, int left, int top, in
     name = window_name;
     if (width != -1 || height != -1)
         SetBounds(Left(), Top(), width != -1 ? width : Width(), height != -1 ? height : Height());
-    if (left != INT_MAX || top != INT_MAX)
+    if (left != INT_MAX || top != INT_MAX) {
         SetBounds(left != INT_MAX ? left : Left(), top != INT_MAX ? top : Top(), Width(), Height());
+        has_place = true;
+    }
     read_keys(get_layout_config(), true);
     if (active_tab_ >= 0)
         SetCaption(name + " " + tabs_[std::size_t(active_tab_)].caption);

@@ -58,8 +58,9 @@ private:
 class TToolForm : public TForm {
 public:
     explicit TToolForm(TComponent* owner);
-    // Where a window without a saved place opens.
-    static constexpr int default_left = 64, default_top = 64;
+    // Where a window without a saved place opens: the first place of a
+    // cascade from here that no shown tool window takes.
+    static constexpr int default_left = 64, default_top = 64, cascade_step = 24;
     // Writes name + ".auto_fold" into fp.cfg and the layout into
     // layout.cfg, then deletes the hosted objects.
     ~TToolForm() override;
@@ -98,6 +99,9 @@ public:
     AnsiString panel_list;
     int custom_index = -1;
     bool closed = true;
+    // The window has a place of its own: one its builder gives, one read
+    // from a layout, or the one it took when first shown.
+    bool has_place = false;
     bool auto_fold = true;
     bool folded = false;
     int unfolded_left = 0, unfolded_top = 0, unfolded_width = 0, unfolded_height = 0;

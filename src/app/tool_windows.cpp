@@ -1,6 +1,7 @@
 #include "app/tool_windows.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "app/accessors.h"
 #include "app/key_form.h"
@@ -218,10 +219,38 @@ void c_tool_window_set::toggle_tool_window(TToolForm* window)
         window->Hide();
         window->closed = true;
     } else {
+        if (!window->has_place)
+            place_clear_of_others(window);
         window->Show();
         window->closed = false;
         window->SetFocus();
     }
+}
+
+void c_tool_window_set::place_clear_of_others(TToolForm* window)
+{
+    // Windows opened one after another from the window menu would all stand
+    // at the default place, each hiding the one before.
+    const auto taken = [&](int left, int top) {
+        const auto near = [&](const TForm* other) {
+            return other && other != window && other->Visible() &&
+                   std::abs(other->Left() - left) < TToolForm::cascade_step &&
+                   std::abs(other->Top() - top) < TToolForm::cascade_step;
+        };
+        if (near(tool_box))
+            return true;
+        for (const TToolForm* other : tool_windows)
+            if (near(other))
+                return true;
+        return false;
+    };
+    int left = TToolForm::default_left, top = TToolForm::default_top;
+    for (int step = 0; step < 32 && taken(left, top); ++step) {
+        left += TToolForm::cascade_step;
+        top += TToolForm::cascade_step;
+    }
+    window->SetBounds(left, top, window->Width(), window->Height());
+    window->has_place = true;
 }
 
 void c_tool_window_set::toggle_all_tool_windows()

@@ -50,6 +50,9 @@ public:
     // The window of a window command (0x8D01 ...), or null.
     TToolForm* get_tool_window(int command) const;
     void toggle_tool_window(TToolForm* window);
+    // Puts a window that has no place of its own where no shown tool window
+    // stands.
+    void place_clear_of_others(TToolForm* window);
     void toggle_all_tool_windows();
     // Hides or shows every floating window and the image windows'
     // interface; nothing without an active image window.

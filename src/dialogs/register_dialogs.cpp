@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/accessors.h"
+#include "app/app_registry.h"
 #include "app/dialog_operations.h"
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
@@ -22,8 +23,26 @@
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/filter/filter.h"
+#include "platform/vcl/application.h"
 
 namespace paint {
+
+namespace {
+
+// Why the program refuses a size typed into the new-image dialog, or
+// nothing when it can make it. A side of 0 has its own message from
+// new_image itself, which answers other sizes it refuses with nothing.
+const char* refused_size_reason(int width, int height)
+{
+    const auto outside = [](int side) { return side != 0 && (side < 1 || side > 30000); };
+    if (width != 0 && outside(width))
+        return "幅は1から30000までです";
+    if (width != 0 && outside(height))
+        return "高さは1から30000までです";
+    return nullptr;
+}
+
+}  // namespace
 
 void new_image_set::execute(int)
 {
@@ -32,9 +51,14 @@ void new_image_set::execute(int)
         c_modal_topmost scope;
         result = form.show();
     }
-    if (result == 1)
-        if (c_paint_app* app = get_app())
-            app->new_image(new_image_width, new_image_height, new_image_resolution, form.image_name);
+    if (result != 1)
+        return;
+    if (const char* reason = refused_size_reason(new_image_width, new_image_height)) {
+        show_message_box(reason, MB_OK);
+        return;
+    }
+    if (c_paint_app* app = get_app())
+        app->new_image(new_image_width, new_image_height, new_image_resolution, form.image_name);
 }
 
 AnsiString new_image_set::text(const AnsiString& key) const

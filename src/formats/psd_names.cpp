@@ -132,4 +132,34 @@ bool utf16be_to_utf8(const unsigned char* units, std::size_t count, std::string&
     return true;
 }
 
+std::string utf8_to_utf16be(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    auto unit = [&out](std::uint32_t u) {
+        out += char(u >> 8 & 0xFF);
+        out += char(u & 0xFF);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = char_length(static_cast<unsigned char>(utf8[i]));
+        if (i + n > utf8.size() || !platform::is_valid_utf8(std::string_view(utf8).substr(i, n))) {
+            unit(0xFFFD);
+            ++i;
+            continue;
+        }
+        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t c = n == 1 ? lead : lead & (0x7Fu >> n);
+        for (std::size_t k = 1; k < n; ++k)
+            c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+        i += n;
+        if (c >= 0x10000) {
+            unit(0xD800 + ((c - 0x10000) >> 10));
+            unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace paint

@@ -39,4 +39,8 @@ AnsiString psd_name_text(const std::string& bytes);
 // units are not well-formed.
 bool utf16be_to_utf8(const unsigned char* units, std::size_t count, std::string& out);
 
+// UTF-8 text as UTF-16 big-endian code units, two bytes each. A byte that
+// starts no well-formed character becomes U+FFFD.
+std::string utf8_to_utf16be(const std::string& utf8);
+
 }  // namespace paint

@@ -276,7 +276,23 @@ void PsdSaver::write_layer_record(Layer* layer)
     write_blending_ranges(layer);
     const std::string tags = psd_name_tag_text(layer->name, layer->color_type, layer->draw_color);
     write_pstring_4(psd_name_bytes(layer->name, tags));
+    write_unicode_name(layer->name.str() + tags);
     write_section_divider(layer);
+}
+
+void PsdSaver::write_unicode_name(const std::string& text)
+{
+    // Other programs take the name from here: the Pascal name above is in
+    // this program's byte form (CP932 or UTF-8) and may be cut at 255 bytes.
+    // The block is the character count and the UTF-16 units, no
+    // terminator; its length (4 + 2 per unit) is always even, as blocks of
+    // additional layer information must be, so it needs no padding.
+    const std::string units = utf8_to_utf16be(text);
+    write_signature("8BIM");
+    write_signature("luni");
+    stream->write_int_be(int(4 + units.size()));
+    stream->write_int_be(int(units.size() / 2));
+    stream->write(units.data(), int(units.size()));
 }
 
 std::uint8_t PsdSaver::written_mask_color(Layer* layer)
@@ -304,7 +320,7 @@ void PsdSaver::write_mask_data(Layer* layer)
     for (int v : {entry->top, entry->left, entry->bottom, entry->right})
         stream->write_int_be(v * 64);
     stream->write_uint8(written_mask_color(layer));
-    stream->write_uint8(0);
+    stream->write_uint8(std::uint8_t((layer->mask->disabled ? 2 : 0) | (layer->mask->inverted ? 4 : 0)));
     stream->write_uint8(0);
     stream->write_uint8(0);
 }

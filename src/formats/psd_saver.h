@@ -59,6 +59,8 @@ public:
     void write_mask_data(Layer* layer);
     void write_blending_ranges(Layer* layer);
     void write_section_divider(Layer* layer);
+    // The "luni" block: the whole name (tags included) as UTF-16.
+    void write_unicode_name(const std::string& text);
 
     void write_signature(const char* four);
     void write_pstring(const std::string& bytes);

@@ -230,6 +230,10 @@ void TLayerPopupButton::on_menu_popup()
     paint::Layer* layer = current_layer(pic);
     items[0]->Enabled = pic != nullptr;
     items[2]->Enabled = pic != nullptr;
+    // The folder items ask the rule the layer menu asks: on a plain layer
+    // they would duplicate a folder that is not there.
+    items[3]->Enabled = paint::is_cmd_enabled(cmd_duplicate_folder);
+    items[4]->Enabled = paint::is_cmd_enabled(cmd_duplicate_folder_visible);
     items[5]->Enabled = ops && ops->can_delete_layer(layer);
     items[6]->Enabled = ops && ops->can_merge_down(layer);
 }

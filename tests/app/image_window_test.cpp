@@ -121,6 +121,24 @@ TEST_F(ImageWindow, PlaceIsSavedAfterMovesOnCloseQueryAndNotOnceDetached)
     EXPECT_EQ(paint::ui_mgr->find_window(1), nullptr);
 }
 
+// Quitting asks the close question (which writes the layout), then closes
+// every tab: the start page window 0 showed opens again at the next start,
+// also after a run that opened a picture.
+TEST_F(ImageWindow, TheStartPageShownAtQuitOpensAtTheNextStart)
+{
+    const int start_page = paint::TFPPages::start_page_id;
+    ASSERT_GE(window->pages->find_page_tab(start_page), 0);
+    picture->confirm_save_changes = 0;
+    EXPECT_TRUE(window->CloseQuery());
+    paint::ui_mgr->close_all_windows();
+    EXPECT_EQ(window->pages->tabs.size(), 0);
+    stop();
+    start();
+    paint::c_image_window* again = paint::ui_mgr->find_window(0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_GE(again->pages->find_page_tab(start_page), 0);
+}
+
 TEST_F(ImageWindow, MessageTable)
 {
     EXPECT_EQ(window->Perform(WT_PACKET, 0, 0), 1);

@@ -164,6 +164,27 @@ TEST_F(MainMenu, CheckMarksFollowTheState)
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(autosave->Items(i)->Checked, i == 2);
     brush->slots[44].i = quality;
+
+    // The temporary tool switch marks its time, as its items set it.
+    test::setting_guard keep_switch{paint::temp_tool_switch_ms};
+    TMenuItem* temp_tool = find_menu_item(open("α"), "ツール一時切り替え");
+    for (const char* choice : {"500", "なし", "300"}) {
+        platform::click_menu_item(find_menu_item(temp_tool, choice));
+        platform::open_menu_item(temp_tool);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(temp_tool->Items(i)->Checked, temp_tool->Items(i)->Caption == choice) << choice;
+    }
+}
+
+TEST_F(MainMenu, TheWindowMenuMarksTheShownToolWindows)
+{
+    paint::exec_cmd(0x8D01);
+    TMenuItem* menu = open("ｳｨﾝﾄﾞｳ(W)");
+    EXPECT_TRUE(find_menu_item(menu, "ﾌﾞﾗｼ")->Checked);
+    EXPECT_FALSE(find_menu_item(menu, "ﾚｲﾔｰ")->Checked);
+    paint::exec_cmd(0x8D01);
+    open("ｳｨﾝﾄﾞｳ(W)");
+    EXPECT_FALSE(find_menu_item(menu, "ﾌﾞﾗｼ")->Checked);
 }
 
 TEST_F(MainMenu, SizeItemsSetTheNextNewImage)
@@ -193,6 +214,36 @@ TEST_F(MainMenu, SizeItemsSetTheNextNewImage)
         EXPECT_EQ(paint::preset_image_resolution, c.resolution) << c.caption;
         EXPECT_EQ(app()->open_pictures.size(), before + (c.opens ? 1 : 0)) << c.caption;
     }
+}
+
+// The size items follow the last size made and the preset file each time
+// the file menu opens, and list a size once.
+TEST_F(MainMenu, SizeItemsFollowTheLastSizeAndListEachSizeOnce)
+{
+    test::setting_guard keep{paint::new_image_width, paint::new_image_height};
+    test::write_file(folder.config("preset_sizes.txt"), "640 x 480\n800 x 600\n");
+    paint::new_image_width = 800;
+    paint::new_image_height = 600;
+    paint::TFuboMenu* menu = window(0)->menu.get();
+    ASSERT_NE(menu, nullptr);
+    const auto sizes = [&] {
+        std::vector<std::string> captions;
+        for (int i = 0; i < menu->size_parent->Count(); ++i)
+            if (menu->size_parent->Items(i)->Tag == 0x8205)
+                captions.push_back(menu->size_parent->Items(i)->Caption.c_str());
+        return captions;
+    };
+    open("ﾌｧｲﾙ(F)");
+    EXPECT_EQ(sizes(), (std::vector<std::string>{"800 x 600", "640 x 480"}));
+    paint::new_image_width = 320;
+    paint::new_image_height = 200;
+    TMenuItem* file = open("ﾌｧｲﾙ(F)");
+    EXPECT_EQ(sizes(), (std::vector<std::string>{"320 x 200", "640 x 480", "800 x 600"}));
+    // Still between the save items and the recent files.
+    const int first = file->IndexOf(find_menu_item(file, "320 x 200"));
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(file->Items(first - 1)->Caption, "-");
+    EXPECT_EQ(file->Items(first - 2)->Tag, 0x8206);
 }
 
 TEST_F(MainMenu, RecentFilesNewestFirstAndOpenOnClick)

@@ -159,6 +159,32 @@ TEST_F(ToolWindows, BrushCommandCreatesTogglesAndTheClosedStateSurvivesARestart)
     EXPECT_EQ(windows()->brush_window, nullptr);
 }
 
+// Windows without a place of their own open one after another from the
+// window menu each at a place no shown window takes; a window with a stored
+// place keeps it.
+TEST_F(ToolWindows, WindowsOpenedOneAfterAnotherDoNotStandOnEachOther)
+{
+    start();
+    std::vector<std::pair<int, int>> places;
+    for (int command : {0x8D01, 0x8D03, 0x8D04}) {
+        paint::exec_cmd(command);
+        TToolForm* window = windows()->get_tool_window(command);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(window->Visible());
+        places.emplace_back(window->Left(), window->Top());
+    }
+    EXPECT_NE(places[0], places[1]);
+    EXPECT_NE(places[1], places[2]);
+    EXPECT_NE(places[0], places[2]);
+    // Closed and opened again, a window stays where it was.
+    TToolForm* colour = windows()->get_tool_window(0x8D03);
+    colour->SetBounds(300, 200, colour->Width(), colour->Height());
+    paint::exec_cmd(0x8D03);
+    paint::exec_cmd(0x8D03);
+    EXPECT_EQ(colour->Left(), 300);
+    EXPECT_EQ(colour->Top(), 200);
+}
+
 TEST_F(ToolWindows, WindowMenuRefreshMarksTheShownWindowsAndTheColourPair)
 {
     start();

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +50,37 @@ TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
         ASSERT_TRUE(log.open_menu(area, "ﾌｧｲﾙ", "200 x 150", item));
         click_menu_item(item);
         EXPECT_TRUE(program.wait_for_title("w=200 h=150")) << program.title();
+        EXPECT_EQ(program.quit(), 0);
+    }
+    fs::remove_all(folder);
+}
+
+// A submenu opens beside its item, here when the pointer rests on the item
+// without a click.
+TEST(MenuBarDesktop, ASubmenuOpensBesideItsItemWhenThePointerRests)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    const fs::path folder = fs::temp_directory_path() / ("fp_submenu_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    const std::string log_path = (folder / "debug.log").string();
+    {
+        program_run program(folder.string(), {}, "", log_path);
+        ASSERT_NE(program.window, 0ul) << "no window of the program";
+        ASSERT_TRUE(program.wait_for_title("FuboPaint"));
+        const client_area area = area_of(program.window);
+        const menu_log log(log_path);
+        menu_place parent;
+        ASSERT_TRUE(log.open_menu(area, "α", "ツール一時切り替え", parent));
+        const std::size_t from = log.mark();
+        xdo("mousemove --sync " + std::to_string(parent.x()) + " " + std::to_string(parent.y()));
+        menu_place first;
+        ASSERT_TRUE(log.find("popup item", "なし", from, first, true)) << "resting on the item opened nothing";
+        EXPECT_LE(std::abs(first.left - parent.right), 4) << first.left << " beside " << parent.right;
+        EXPECT_LE(std::abs(first.top - parent.top), 4) << first.top << " beside " << parent.top;
+        xdo("key Escape sleep 0.2");
         EXPECT_EQ(program.quit(), 0);
     }
     fs::remove_all(folder);

@@ -8,7 +8,9 @@
 #include "foundation/settings/settings_registry.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
+#include "platform/gdi/text.h"
 #include "platform/vcl/application.h"
+#include "platform/vcl/edit.h"
 #include "platform/vcl/forms.h"
 #include "ui/check_box.h"
 #include "ui/scroll_box.h"
@@ -170,6 +172,52 @@ TEST(WidgetsDesktop, ScrollBoxOfCheckRowsAndACurveEditor)
     }
     delete settings_registry;
     settings_registry = previous_registry;
+}
+
+// The script console's editor is a memo: "get_color" in its font shows its
+// underscore on the screen.
+class text_memo : public TMemo {
+public:
+    using TMemo::TMemo;
+    using TMemo::text_area;
+};
+
+TEST(WidgetsDesktop, AMemoShowsTheUnderscoreOfItsText)
+{
+    ASSERT_TRUE(desktop());
+    platform::reset_message_queue();
+    TApplication app;
+    auto* form = new TForm(&app);
+    form->BorderStyle = bsNone;
+    const int fx = 220, fy = 170;
+    form->SetBounds(fx, fy, 300, 120);
+    form->SetCaption("fp memo text");
+    auto* memo = new text_memo(form);
+    memo->SetParent(form);
+    memo->SetBounds(10, 10, 280, 100);
+    memo->SetText("get_color");
+    form->Show();
+
+    TCanvas* canvas = memo->Canvas();
+    canvas->Font()->Assign(*memo->Font());
+    TEXTMETRICA tm{};
+    GetTextMetricsA(canvas->Handle(), &tm);
+    const TRect area = memo->text_area();
+    const int left = fx + 10 + area.Left + canvas->TextWidth("get"), right = fx + 10 + area.Left + canvas->TextWidth("get_");
+    const int baseline = fy + 10 + area.Top + tm.tmAscent, bottom = fy + 10 + area.Top + tm.tmHeight;
+    const auto underscore_pixels = [&](const screen_shot& shot) {
+        int dark = 0;
+        for (int y = baseline; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const std::uint32_t c = shot.at(x, y);
+                dark += ((c >> 16) & 0xff) < 200 && ((c >> 8) & 0xff) < 200 && (c & 0xff) < 200;
+            }
+        return dark;
+    };
+    screen_shot shot;
+    EXPECT_TRUE(run_messages_until([&] { return take_screen_shot(shot) && underscore_pixels(shot) > 0; }, 5000))
+        << "no underscore between x " << left << " and " << right << " below y " << baseline;
+    delete form;
 }
 
 }  // namespace

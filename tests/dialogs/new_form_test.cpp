@@ -151,6 +151,42 @@ TEST_F(NewForm, Ok_MakesThePictureAndTheValuesStay)
     EXPECT_EQ(again.height, "200");
 }
 
+// A size the program refuses says why, as a side of 0 does; one it can make
+// is made.
+TEST_F(NewForm, Ok_WithASizeOutOfRangeSaysWhy)
+{
+    struct size_case {
+        const char* width;
+        const char* height;
+        const char* message;
+    };
+    const size_case cases[] = {
+        {"-5", "100", "幅は1から30000までです"},
+        {"100000", "100", "幅は1から30000までです"},
+        {"100", "-5", "高さは1から30000までです"},
+        {"100", "30001", "高さは1から30000までです"},
+        {"-5", "0", "幅は1から30000までです"},
+        {"0", "-5", "幅が0です"},
+        {"100", "0", "高さが0です"},
+        {"1", "30000", nullptr},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        answer("NewForm", [&](TForm* f) {
+            auto* group = nth<TGroupBox>(f, 0);
+            nth<TComboBox>(group, 0)->SetText(c.width);
+            nth<TComboBox>(group, 1)->SetText(c.height);
+            key(VK_RETURN);
+        });
+        if (c.message)
+            screen().expect_message_box(c.message, 1);
+        const int before = app()->open_pictures.size();
+        paint::exec_cmd(paint::cmd_new_image);
+        EXPECT_EQ(screen().expectations_left(), 0u);
+        EXPECT_EQ(app()->open_pictures.size(), before + (c.message ? 0 : 1));
+    }
+}
+
 TEST_F(NewForm, EnglishLabelsMoveThePresetLabelStays)
 {
     ::english_ui_flag = 1;

@@ -138,7 +138,7 @@ inline std::string luni(const std::u16string& text)
 
 // A layer mask block body of 20 bytes.
 inline std::string mask20(std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right,
-    unsigned default_color)
+    unsigned default_color, unsigned flags = 0)
 {
     std::string s;
     u32(s, std::uint32_t(top));
@@ -146,7 +146,7 @@ inline std::string mask20(std::int32_t top, std::int32_t left, std::int32_t bott
     u32(s, std::uint32_t(bottom));
     u32(s, std::uint32_t(right));
     u8(s, default_color);
-    u8(s, 0);
+    u8(s, flags);
     u16(s, 0);
     return s;
 }

@@ -48,6 +48,7 @@ struct record {
     std::string name;       // name bytes
     std::size_t name_field; // bytes the name took with its length byte and padding
     std::string lsct;       // the section divider block's body
+    std::string blocks;     // every additional-information block after the name, as bytes
 };
 
 struct file {
@@ -113,6 +114,7 @@ inline file parse(const std::string& s)
         while ((c.at - name_start) % 4)
             c.u8();
         r.name_field = c.at - name_start;
+        const std::size_t blocks_start = c.at;
         while (c.at < end) {
             c.bytes(4);
             const std::string key = c.bytes(4);
@@ -120,6 +122,7 @@ inline file parse(const std::string& s)
             if (key == "lsct")
                 r.lsct = body;
         }
+        r.blocks = s.substr(blocks_start, c.at - blocks_start);
         f.records.push_back(r);
     }
     for (const record& r : f.records)

@@ -284,6 +284,36 @@ TEST_F(PsdReaderTest, EdgeCases)
     }
 }
 
+TEST_F(PsdReaderTest, DisabledMaskHidesNothingAndIsWrittenBack)
+{
+    // Two layers side by side, each with a mask of 0 over the whole canvas:
+    // the left one's mask is on (the layer is hidden), the right one's is
+    // switched off (flags bit 1) and the layer shows as it is.
+    file f;
+    layer on = solid_layer(0, 0, 48, 80, 200, 0, 0, 255), off = solid_layer(48, 0, 48, 80, 0, 200, 0, 255);
+    on.mask = mask20(0, 0, 80, 96, 0);
+    on.channels.push_back({-2, plane(96, 80, [](int, int) { return 0; })});
+    off.mask = mask20(0, 0, 80, 96, 0, 2);
+    off.channels.push_back({-2, plane(96, 80, [](int, int) { return 0; })});
+    f.layers = {on, off};
+    std::unique_ptr<Pic> pic = load_bytes(f.bytes());
+    ASSERT_TRUE(pic->layer_at(1)->has_mask());
+    EXPECT_EQ(pic->layer_at(0)->mask->disabled, 0);
+    EXPECT_EQ(pic->layer_at(1)->mask->disabled, 1);
+    pic->recomposite_all();
+    std::uint8_t rgb[3];
+    pic->composite_color_at(20, 40, rgb);
+    EXPECT_NE(rgb[0], 200) << "an enabled mask of 0 hides its layer";
+    pic->composite_color_at(70, 40, rgb);
+    EXPECT_EQ(std::vector<int>(rgb, rgb + 3), (std::vector<int>{0, 200, 0}));
+
+    const std::string written = save_bytes(pic.get());
+    std::unique_ptr<Pic> back = load_bytes(written);
+    EXPECT_EQ(back->layer_at(0)->mask->disabled, 0);
+    EXPECT_EQ(back->layer_at(1)->mask->disabled, 1);
+    EXPECT_EQ(formats_test::mask_at(back->layer_at(1), 70, 40), 0);
+}
+
 struct failure_case {
     const char* name;
     std::function<std::string()> bytes;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "formats/formats_fixture.h"
+#include "formats/psd_builder.h"
 #include "formats/psd_parse.h"
 #include "formats/psd_tasks.h"
 #include "image/blend/blend_func_data.h"
@@ -220,6 +221,52 @@ TEST_F(PsdWriterTest, EdgeCases)
     }
 }
 
+TEST_F(PsdWriterTest, UnicodeNameFollowsThePascalName)
+{
+    // The Pascal name stays in this program's byte form (CP932, or UTF-8
+    // when a character has no CP932 form); the "luni" block after it holds
+    // the whole name, tags included, and is what our reader takes back.
+    std::string limit_name, limit_bytes;
+    for (int i = 0; i < 127; ++i) {
+        limit_name += "あ";
+        limit_bytes += "\x82\xA0";
+    }
+    std::u16string limit_units(127, u'あ');
+    const struct {
+        const char* name;
+        int color_type;
+        std::string pascal;
+        std::u16string units;
+    } cases[] = {
+        {"レイヤー1", 0, "\x83\x8C\x83\x43\x83\x84\x81\x5B" "1", u"レイヤー1"},
+        {"線画 ペン", 0, "\x90\xFC\x89\xE6 \x83\x79\x83\x93", u"線画 ペン"},
+        {"Layer 1", 0, "Layer 1", u"Layer 1"},
+        {"", 0, "", u""},
+        {nullptr, 0, limit_bytes + "z", limit_units + u"z"},
+        {"ペン\xF0\x9F\x98\x80", 0, "ペン\xF0\x9F\x98\x80", u"ペン\U0001F600"},
+        {"線画", layer_color_1bit, "\x90\xFC\x89\xE6[1bit][#0,0,0]", u"線画[1bit][#0,0,0]"},
+    };
+    auto pic = std::make_unique<Pic>(&app.mgr, 64, 64);
+    for (const auto& c : cases) {
+        Layer* layer = add_layer(pic.get());
+        layer->name = AnsiString(c.name ? std::string(c.name) : limit_name + "z");
+        layer->color_type = std::uint8_t(c.color_type);
+    }
+    pic->rebuild_tree();
+    const std::string bytes = save_bytes(pic.get());
+    const psd_parse::file f = psd_parse::parse(bytes);
+    std::unique_ptr<Pic> back = load_bytes(bytes);
+    ASSERT_EQ(back->layer_count(), int(std::size(cases)));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.records.at(i).name, cases[i].pascal);
+        EXPECT_EQ(f.records.at(i).blocks, psd_build::luni(cases[i].units));
+        EXPECT_EQ(back->layer_at(int(i))->name, pic->layer_at(int(i))->name);
+        EXPECT_EQ(back->layer_at(int(i))->color_type, cases[i].color_type);
+    }
+    EXPECT_EQ(f.records.at(4).name.size(), 255u);
+}
+
 TEST_F(PsdWriterTest, NullPictureWritesNothing)
 {
     c_write_stream stream(new TFileStream(dir.file("x.psd").c_str(), fmCreate));
@@ -284,15 +331,14 @@ TEST_F(PsdWriterTest, RoundTripKeepsEverything)
     p->set_current_layer(p->layer_at(2));
 
     const std::string bytes = save_bytes(p);
+    const std::size_t f_ink_pascal_size = psd_parse::parse(bytes).records.at(5).name.size();
     std::unique_ptr<Pic> back = load_bytes(bytes);
     ASSERT_EQ(back->layer_count(), p->layer_count());
     for (int i = 0; i < p->layer_count(); ++i) {
         Layer* a = p->layer_at(i);
         Layer* b = back->layer_at(i);
         SCOPED_TRACE(i);
-        if (a != ink) {
-            EXPECT_EQ(b->name, a->name);
-        }
+        EXPECT_EQ(b->name, a->name);
         EXPECT_EQ(b->kind, a->kind);
         EXPECT_EQ(b->visible, a->visible);
         EXPECT_EQ(b->protect, a->protect);
@@ -309,8 +355,10 @@ TEST_F(PsdWriterTest, RoundTripKeepsEverything)
     }
     Layer* ink_back = back->layer_at(5);
     EXPECT_EQ(ink_back->color_type, layer_color_1bit);
-    EXPECT_LT(ink_back->name.str().size(), 255u);
-    EXPECT_EQ(ink_back->name.str(), std::string(ink_back->name.str().size(), 'k'));
+    // The Pascal name is cut short of 255 bytes; the Unicode name brings
+    // the whole name back.
+    EXPECT_EQ(f_ink_pascal_size, 255u);
+    EXPECT_EQ(ink_back->name.str(), std::string(300, 'k'));
     Layer* masked_back = back->layer_at(7);
     for (int y = 0; y < 80; y += 7)
         for (int x = 0; x < 96; x += 7)

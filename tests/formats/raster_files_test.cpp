@@ -96,6 +96,13 @@ TEST_F(RasterFilesTest, WrittenFilesSay96DpiAndJpegQuality90)
     EXPECT_EQ(png.substr(phys + 4, 9), std::string("\0\0\x0E\xC4\0\0\x0E\xC4\x01", 9));
     const std::string bmp = read(dir.file("a.bmp"));
     EXPECT_EQ(bmp.substr(38, 8), std::string("\xC4\x0E\0\0\xC4\x0E\0\0", 8));
+    // Opened again, each has the resolution of every new picture, 600 dpi:
+    // the file's own density is not read.
+    for (const char* name : {"a.jpg", "a.png", "a.bmp"}) {
+        std::unique_ptr<Pic> pic(open_raster_image(dir.file(name).c_str()));
+        ASSERT_TRUE(pic) << name;
+        EXPECT_EQ(pic->resolution(), 600) << name;
+    }
 }
 
 TEST_F(RasterFilesTest, EmptyLayerSavesFullyTransparentPng)

@@ -151,6 +151,10 @@ TEST_F(LayerRows, OpacityAndCheckBoxesFollowAndEditTheCurrentLayer)
     EXPECT_TRUE(options.popup_button->items[0]->Enabled);
     EXPECT_EQ(options.popup_button->items[5]->Enabled, ops->can_delete_layer(layer));
     EXPECT_EQ(options.popup_button->items[6]->Enabled, ops->can_merge_down(layer));
+    // The folder items follow the layer menu's rule: grey on a plain layer.
+    ASSERT_FALSE(paint::is_cmd_enabled(0x8517));
+    EXPECT_FALSE(options.popup_button->items[3]->Enabled);
+    EXPECT_FALSE(options.popup_button->items[4]->Enabled);
 }
 
 TEST_F(LayerRows, CommandButtonsRunOnAReleaseInside)

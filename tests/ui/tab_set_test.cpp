@@ -15,6 +15,8 @@
 #include "image/undo/undo_data.h"
 #include "platform/core/system_info.h"
 #include "platform/core/ui_colors.h"
+#include "platform/gdi/text.h"
+#include "platform/user/window.h"
 #include "support/program_folder_scope.h"
 #include "support/ui_harness.h"
 #include "ui/start_page.h"
@@ -121,6 +123,36 @@ TEST_F(TabSet, CaptionsNameThePictureAndMarkChanges)
     EXPECT_EQ(paint::get_picture_title(pic.get(), true).str(), "/home/u/cat.png w=800 h=800 72dpi");
     pic->file_name = "";
     EXPECT_EQ(paint::get_picture_title(pic.get(), false).str(), "(untitled 1) w=800 h=800 72dpi");
+}
+
+// A file name's underscore and the descenders around it are drawn in the
+// strip's height: ink below the baseline under each of "g_y".
+TEST_F(TabSet, CaptionsKeepUnderscoresAndDescenders)
+{
+    auto pic = picture(64, 64);
+    pic->file_name = "g_y";
+    open_view(pic.get());
+    idle();
+    paint::TFPTab* tab = pages->tabs[0];
+    ASSERT_EQ(tab->caption.str().substr(0, 3), "g_y");
+    TEXTMETRICA tm{};
+    TCanvas* canvas = tab->Canvas();
+    GetTextMetricsA(canvas->Handle(), &tm);
+    const int baseline = 1 + tm.tmAscent;
+    ASSERT_LT(baseline, tab->Height());
+    const char* const prefixes[] = {"", "g", "g_", "g_y"};
+    for (int letter = 0; letter < 3; ++letter) {
+        const int from = tab->Left() + 4 + canvas->TextWidth(prefixes[letter]);
+        const int to = tab->Left() + 4 + canvas->TextWidth(prefixes[letter + 1]);
+        // Darker than the shading of the row, taken at the tab's left edge.
+        int dark = 0;
+        for (int y = baseline; y < tab->Height(); ++y) {
+            const COLORREF shade = platform::read_window_pixel(form->Handle(), tab->Left() + 1, y);
+            for (int x = from; x < to; ++x)
+                dark += GetRValue(platform::read_window_pixel(form->Handle(), x, y)) + 48 < GetRValue(shade);
+        }
+        EXPECT_GT(dark, 0) << "nothing below the baseline under " << "g_y"[letter];
+    }
 }
 
 TEST_F(TabSet, TheActiveTabIsShadedRowByRow)

@@ -82,8 +82,8 @@ public:
     std::uint8_t default_color = 0;  // the PSD mask record's, written back
     std::unique_ptr<ScTiles> tiles;
     Layer* layer;
-    std::uint8_t disabled = 0;  // bit 1 of the PSD mask flags as read
-    std::uint8_t inverted = 0;  // bit 2 of the PSD mask flags as read
+    std::uint8_t disabled = 0;  // bit 1 of the PSD mask flags: switched off, applied nowhere
+    std::uint8_t inverted = 0;  // bit 2 of the PSD mask flags, kept and written back
 };
 
 // Colour types: every tile of a layer has the layer's type.

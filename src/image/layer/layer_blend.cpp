@@ -24,7 +24,9 @@ void merge_tile(unsigned char* lower, const unsigned char* upper, const Layer* l
 
 t_tile<64, 4>* apply_layer_mask(const Layer* layer, t_tile<64, 4>* tile, int column, int row, t_tile<64, 4>* scratch)
 {
-    if (!layer->mask || !tile_has_data(tile))
+    // A mask switched off stays with the layer (and is saved with it) but
+    // hides nothing.
+    if (!layer->mask || layer->mask->disabled || !tile_has_data(tile))
         return tile;
     const t_tile<64, 1>* mask_tile = layer->mask->tiles->tile_at(column, row);
     if (!mask_tile || !mask_tile->data)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/little_endian.h"
+#include "platform/gdi/bmp_rle.h"
 
 namespace platform {
 
@@ -46,7 +47,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         return fail(error, "damaged BMP header");
     long long width, height;
     int bpp;
-    std::uint32_t compression = 0, colors_used = 0;
+    std::uint32_t compression = 0, colors_used = 0, image_size = 0;
     int palette_entry = 4;
     if (header_size == 12) {
         width = le16(d + 18);
@@ -60,6 +61,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         height = std::int32_t(le32(d + 22));
         bpp = le16(d + 28);
         compression = le32(d + 30);
+        image_size = le32(d + 34);
         colors_used = le32(d + 46);
     }
     bool top_down = height < 0;
@@ -79,6 +81,10 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         masks[0] = le32(d + at);
         masks[1] = le32(d + at + 4);
         masks[2] = le32(d + at + 8);
+    } else if ((compression == 1 && bpp == 8) || (compression == 2 && bpp == 4)) {
+        // Run-length coded rows are stored bottom-up only.
+        if (top_down)
+            return fail(error, "top-down BMP cannot be run-length coded");
     } else if (compression != 0) {
         return fail(error, "unsupported BMP compression");
     } else if (bpp == 16) {
@@ -100,8 +106,36 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         }
     }
     std::size_t stride = ((std::size_t(width) * bpp + 31) / 32) * 4;
-    if (pixel_offset > size || stride * std::size_t(height) > size - pixel_offset)
+    if (pixel_offset > size)
         return fail(error, "truncated BMP pixels");
+    // Run-length data is unpacked first into one index a pixel, then read
+    // as an 8-bit picture.
+    std::vector<BYTE> unpacked;
+    const BYTE* pixels = d + pixel_offset;
+    if (compression == 1 || compression == 2) {
+        std::size_t coded = size - pixel_offset;
+        if (image_size && image_size < coded)
+            coded = image_size;
+        // Writers code every row in runs of at most 255 pixels, 2 bytes
+        // each (about 126 pixels a byte); deltas and an early end mark can
+        // skip more, but a picture over 2048 x 2048 claiming more than 4096
+        // pixels per byte of data is a hostile size, refused before anything
+        // is allocated.
+        constexpr std::size_t any_size = 2048 * 2048, pixels_per_byte = 4096;
+        if (std::size_t(width) * std::size_t(height) > any_size + coded * pixels_per_byte)
+            return fail(error, "BMP run-length data too short for its size");
+        try {
+            if (const char* why = unpack_bmp_rle(pixels, coded, bpp, int(width), int(height), unpacked))
+                return fail(error, why);
+        } catch (const std::bad_alloc&) {
+            return fail(error, "out of memory");
+        }
+        pixels = unpacked.data();
+        bpp = 8;
+        stride = std::size_t(width);
+    } else if (stride * std::size_t(height) > size - pixel_offset) {
+        return fail(error, "truncated BMP pixels");
+    }
     int out_bpp = bpp == 32 ? 32 : 24;
     std::unique_ptr<gdi_bitmap> out;
     try {
@@ -110,7 +144,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         return fail(error, "out of memory");
     }
     for (long long y = 0; y < height; ++y) {
-        const BYTE* src = d + pixel_offset + stride * std::size_t(top_down ? y : height - 1 - y);
+        const BYTE* src = pixels + stride * std::size_t(top_down ? y : height - 1 - y);
         BYTE* dst = out->row(int(y));
         for (long long x = 0; x < width; ++x) {
             BYTE b, g, r, a = 0;

@@ -1,6 +1,7 @@
 // Reading BMP files (1, 4, 8, 16, 24 and 32 bits, uncompressed or with bit
-// fields) into DIB sections: 32-bit files stay 32-bit, the rest become
-// 24-bit. Every size and offset is checked against the data.
+// fields, 8 and 4 bits also run-length coded) into DIB sections: 32-bit
+// files stay 32-bit, the rest become 24-bit. Every size and offset is
+// checked against the data.
 #pragma once
 
 #include <string>

@@ -15,6 +15,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
 #include "platform/gdi/pixel_access.h"
@@ -274,7 +275,36 @@ public:
         }
         if (FT_Render_Glyph(slot, s.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return nullptr;
+        // A font's own hinting can collapse a thin stroke to nothing at user
+        // interface sizes (the Gothic face's underscore vanishes at 10 to 12
+        // and 16 pixels): such a glyph is drawn again with light hinting,
+        // which keeps every other glyph as it was.
+        if (!s.mono && (slot->bitmap.rows == 0 || slot->bitmap.width == 0) && has_ink(f, ch)) {
+            if (FT_Load_Char(f, ch, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) != 0)
+                return nullptr;
+            slot = f->glyph;
+            if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+                if (s.italic && !face->is_italic)
+                    FT_GlyphSlot_Oblique(slot);
+                if (s.bold && !face->is_bold)
+                    FT_GlyphSlot_Embolden(slot);
+            }
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+                return nullptr;
+        }
         return slot;
+    }
+
+    // Whether the character's outline covers any area at all (a space has
+    // none), read without hinting.
+    static bool has_ink(FT_Face f, char32_t ch)
+    {
+        if (FT_Load_Char(f, ch, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            f->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return false;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&f->glyph->outline, &box);
+        return box.xMax > box.xMin && box.yMax > box.yMin;
     }
 
     int advance(sized_font& s, char32_t ch)

@@ -1,7 +1,8 @@
-// JPEG through libjpeg-turbo. Files are read as 8-bit colour (greyscale and
-// CMYK are converted by the library) and written as baseline YCbCr with
-// quality 90 and a JFIF density of 96 dots per inch. The library reports
-// errors through a long jump back into the function that called it.
+// JPEG through libjpeg-turbo. Files are read as 8-bit colour (the library
+// converts greyscale and YCbCr; CMYK and YCCK files are read as CMYK and
+// converted here) and written as baseline YCbCr with quality 90 and a JFIF
+// density of 96 dots per inch. The library reports errors through a long
+// jump back into the function that called it.
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -33,6 +34,19 @@ void on_warning(j_common_ptr info, int level)
 {
     if (level < 0)
         std::longjmp(reinterpret_cast<jpeg_error_jump*>(info->err)->jump, 1);
+}
+
+// One row of CMYK samples as blue, green, red, without a colour profile:
+// each channel is (1 - ink) x (1 - black). Adobe's writers store the samples
+// inverted (255 = no ink); files without their marker hold ink amounts.
+void cmyk_row_to_bgr(const JSAMPLE* cmyk, BYTE* bgr, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
+        const unsigned flip = inverted ? 0 : 255;
+        const unsigned k = cmyk[3] ^ flip;
+        for (int i = 0; i < 3; ++i)
+            bgr[2 - i] = BYTE(((cmyk[i] ^ flip) * k + 127) / 255);
+    }
 }
 
 // The quality and resolution of every JPEG file the kit writes.
@@ -88,14 +102,26 @@ bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t siz
         jpeg_destroy_decompress(&info);
         return image.fail("damaged JPEG file");
     }
-    info.out_color_space = JCS_EXT_BGR;
+    // The library turns YCCK into CMYK but CMYK into nothing else.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
     const int w = int(info.output_width), h = int(info.output_height);
+    // The CMYK row lives in the library's own pool, which the long jump's
+    // jpeg_destroy_decompress frees.
+    JSAMPARRAY cmyk_row = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                     JDIMENSION(w) * 4, 1)
+                               : nullptr;
     // The first row is decoded before the image is made: a file whose data
     // stops at once costs no image of the size its header claims.
     first_row.resize(std::size_t(w) * 3);
     JSAMPROW first = first_row.data();
-    jpeg_read_scanlines(&info, &first, 1);
+    if (cmyk) {
+        jpeg_read_scanlines(&info, cmyk_row, 1);
+        cmyk_row_to_bgr(cmyk_row[0], first, w, info.saw_Adobe_marker);
+    } else {
+        jpeg_read_scanlines(&info, &first, 1);
+    }
     if (!image.Create(DWORD(w), DWORD(h), 24)) {
         jpeg_destroy_decompress(&info);
         return image.fail("out of memory");
@@ -103,7 +129,12 @@ bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t siz
     std::memcpy(image.GetBits(DWORD(h - 1)), first_row.data(), first_row.size());
     while (info.output_scanline < info.output_height) {
         JSAMPROW dst = image.GetBits(DWORD(h - 1 - int(info.output_scanline)));
-        jpeg_read_scanlines(&info, &dst, 1);
+        if (!cmyk) {
+            jpeg_read_scanlines(&info, &dst, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&info, cmyk_row, 1);
+        cmyk_row_to_bgr(cmyk_row[0], dst, w, info.saw_Adobe_marker);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

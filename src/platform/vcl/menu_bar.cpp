@@ -152,7 +152,7 @@ int TMenuBar::run_menu(int index)
     bar.count = item_count();
     bar.open_index = index;
     // Each chosen item with children opens as the next popup, beside the
-    // previous one's place.
+    // chosen item's row.
     for (;;) {
         platform::open_menu_item(menu);
         TMenuItem* chosen = platform::track_popup_menu(menu, at.x, at.y, &bar);
@@ -163,6 +163,6 @@ int TMenuBar::run_menu(int index)
             return -1;
         }
         menu = chosen;
-        at = TPoint(at.x + 40, at.y + 4);
+        at = TPoint(bar.chosen_right - 2, bar.chosen_top - 2);
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/backend/backend.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/screen_size.h"
+#include "platform/user/message_queue.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
 
@@ -33,6 +34,10 @@ std::string popup_caption_text(const std::string& caption, char* hot_key)
 namespace {
 
 constexpr int item_height = 22, text_indent = 20, side_margin = 24, separator_height = 8;
+// How long the pointer rests on an item with children before it opens, as
+// desktop menus do.
+constexpr UINT submenu_delay_ms = 350;
+constexpr std::uintptr_t submenu_timer = 1;
 
 struct popup_entry {
     TMenuItem* item;
@@ -134,11 +139,23 @@ protected:
             if (index != hot_) {
                 hot_ = index;
                 Invalidate();
+                KillTimer(Handle(), submenu_timer);
+                if (index >= 0 && entries_[std::size_t(index)].submenu)
+                    SetTimer(Handle(), submenu_timer, submenu_delay_ms, nullptr);
             }
             if (m.Msg != WM_MOUSEMOVE && index >= 0)
                 choose(index);
             return;
         }
+        case WM_TIMER:
+            if (m.WParam != submenu_timer) {
+                TForm::Dispatch(m);
+                return;
+            }
+            KillTimer(Handle(), submenu_timer);
+            if (hot_ >= 0 && entries_[std::size_t(hot_)].submenu && ModalResult == mrNone)
+                choose(hot_);
+            return;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             int x = short(LOWORD(m.LParam)), y = short(HIWORD(m.LParam));
@@ -197,6 +214,17 @@ private:
         ModalResult = mrCancel;
         return true;
     }
+public:
+    // The top of an entry's row in the window's client pixels.
+    int entry_top(int index) const
+    {
+        int top = 2;
+        for (int i = 0; i < index && i < int(entries_.size()); ++i)
+            top += entries_[std::size_t(i)].separator ? separator_height : item_height;
+        return top;
+    }
+
+private:
     int entry_at(int x, int y) const
     {
         if (x < 0 || x >= Width())
@@ -314,6 +342,12 @@ TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar)
     {
         holding hold(window, b);
         result = window.ShowModal();
+    }
+    if (window.HandleAllocated())
+        KillTimer(window.Handle(), submenu_timer);
+    if (bar && result == mrOk && window.chosen >= 0) {
+        bar->chosen_right = window.Left() + window.Width();
+        bar->chosen_top = window.Top() + window.entry_top(window.chosen);
     }
 
     return result == mrOk && window.chosen >= 0 ? entries[std::size_t(window.chosen)].item : nullptr;

@@ -41,10 +41,15 @@ struct menu_bar_link {
     int count = 0;
     int open_index = -1;
     int switch_to = -1;
+    // Where the chosen item's row ended on the screen, its right edge and
+    // top: the submenu of a chosen item opens there, beside it.
+    int chosen_right = 0;
+    int chosen_top = 0;
 };
 
 // Shows the visible items of menu at the screen point and returns the one
-// chosen, or null when dismissed. Runs no click.
+// chosen, or null when dismissed. Runs no click. An item with children is
+// chosen by a click or by the pointer resting on it.
 TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar = nullptr);
 // The caption as shown (hot-key marks removed) and its hot key (upper case),
 // 0 when it has none.

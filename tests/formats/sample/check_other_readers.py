@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads a PSD of the program's writer with psd-tools and ImageMagick's
-identify and compares what they find with what the program wrote down.
+identify and compares what they find (layer names in Japanese among it)
+with what the program wrote down. Skips when psd-tools is not installed.
 
     check_other_readers.py WRITER OUTPUT_FOLDER
 """
@@ -9,7 +10,13 @@ import os
 import subprocess
 import sys
 
-from psd_tools import PSDImage
+try:
+    from psd_tools import PSDImage
+except ImportError:
+    PSDImage = None
+
+# CTest counts this exit status as a skipped test.
+SKIPPED = 77
 
 
 def fail(message):
@@ -18,6 +25,10 @@ def fail(message):
 
 
 def main():
+    if PSDImage is None:
+        print("SKIP: psd-tools is not installed (Debian's python3-psd-tools; "
+              "bash scripts/setup.sh --tests installs it)")
+        sys.exit(SKIPPED)
     writer, out = sys.argv[1], sys.argv[2]
     os.makedirs(out, exist_ok=True)
     subprocess.run([writer, out], check=True)
@@ -27,7 +38,10 @@ def main():
     psd = PSDImage.open(path)
     if (psd.width, psd.height) != (expected["width"], expected["height"]):
         fail("size %r" % ((psd.width, psd.height),))
-    found = {layer.name: layer for layer in psd.descendants()}
+    # psd-tools gives a character beyond U+FFFF as its two UTF-16 halves.
+    def joined(name):
+        return name.encode("utf-16-be", "surrogatepass").decode("utf-16-be")
+    found = {joined(layer.name): layer for layer in psd.descendants()}
     checked = 0
     for want in expected["layers"]:
         if want["kind"] == "end":

@@ -1,4 +1,5 @@
-// Writes a PSD of every feature other programs should read, and beside it
+// Writes a PSD of every feature other programs should read (Japanese layer
+// names among them, one with a character CP932 lacks), and beside it
 // sample.json: what each layer holds (and the composite as sample.jpg and
 // sample.png), at a grid of points, and the
 // composite there. tests/formats/sample/check_other_readers.py reads the
@@ -103,7 +104,7 @@ int main(int argc, char** argv)
     paint::install_services(&app);
     auto pic = std::make_unique<paint::Pic>(&app.mgr, 96, 80);
     paint::Pic* p = pic.get();
-    paint::Layer* back = add(p, "back");
+    paint::Layer* back = add(p, "背景");
     fill_layer(p, back, [](int x, int y, unsigned char* px) {
         px[0] = std::uint8_t(x * 2);
         px[1] = std::uint8_t(y * 3);
@@ -134,14 +135,14 @@ int main(int argc, char** argv)
             px[3] = 255;
         }
     });
-    paint::Layer* folder = add(p, "folder");
+    paint::Layer* folder = add(p, "フォルダ\xF0\x9F\x98\x80");
     folder->kind = paint::layer_kind_open_folder;
     folder->pass_through = 1;
     folder->blend_key = paint::blend_pass;
-    paint::Layer* hidden = add(p, "hidden");
+    paint::Layer* hidden = add(p, "レイヤー1");
     hidden->visible = 0;
     fill_layer(p, hidden, [](int, int, unsigned char* px) { std::memset(px, 77, 4); });
-    paint::Layer* masked = add(p, "masked");
+    paint::Layer* masked = add(p, "線画 ペン");
     masked->blend_key = paint::blend_overlay;
     fill_layer(p, masked, [](int x, int y, unsigned char* px) {
         if ((x / 8 + y / 8) % 2) {

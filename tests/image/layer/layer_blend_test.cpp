@@ -119,6 +119,8 @@ TEST_F(LayerBlendTest, ApplyLayerMask)
     EXPECT_EQ(p[3], 0);
     tile_pixel(&scratch, 40, 0, p);
     EXPECT_EQ(p[3], (100 * 128) >> 8);
+    l->mask->disabled = 1;
+    EXPECT_EQ(apply_layer_mask(l, tile, 0, 0, &scratch), tile);  // a disabled mask hides nothing
     app.mgr.release(&scratch);
 }
 

@@ -1,4 +1,4 @@
-// The imaging kit: BMP and PNG in every depth the program meets, written
+// The imaging kit: BMP and PNG in every depth the program meets, CMYK JPEG, written
 // back unchanged, resampled, and damaged files refused with the check that
 // fired.
 #include "platform/imaging/cx_image.h"
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/file_functions.h"
+#include "support/file_text.h"
 #include "support/image_files.h"
 #include "support/peak_memory.h"
 #include "support/temp_dir.h"
@@ -145,6 +146,41 @@ TEST(CxImage, SaveAndLoad_GiveTheSamePixels)
     }
 }
 
+TEST(CxImage, CmykAndYcckJpeg_AreReadAsRgb)
+{
+    // 32 x 8: blocks of red, green, blue and (200, 150, 50), stored as CMYK
+    // with Adobe's marker (inverted samples), once as YCCK. The same CMYK
+    // samples without the marker are ink amounts: all but the last block
+    // turn black.
+    const std::string cmyk = test::read_file(FP_PLATFORM_FIXTURES "/cmyk_adobe.jpg");
+    const std::string ycck = test::read_file(FP_PLATFORM_FIXTURES "/ycck_adobe.jpg");
+    const std::size_t app14 = cmyk.find("\xFF\xEE");
+    ASSERT_NE(app14, std::string::npos);
+    std::string unmarked = cmyk;
+    unmarked.erase(app14, 2 + std::size_t(std::uint8_t(cmyk[app14 + 2]) << 8 | std::uint8_t(cmyk[app14 + 3])));
+    const bgr adobe[4] = {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {50, 150, 200}};
+    const bgr inks[4] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {41, 14, 0}};
+    const struct {
+        const char* name;
+        const std::string& bytes;
+        const bgr* blocks;
+    } cases[] = {{"cmyk", cmyk, adobe}, {"ycck", ycck, adobe}, {"cmyk without the marker", unmarked, inks}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CxImage image;
+        ASSERT_TRUE(decode(image, c.bytes, CXIMAGE_FORMAT_JPG)) << image.GetLastError();
+        ASSERT_EQ(image.GetWidth(), 32u);
+        ASSERT_EQ(image.GetHeight(), 8u);
+        for (int i = 0; i < 4; ++i) {
+            // Within the error of a quality-90 JPEG.
+            const bgr p = pixel_at(image, 8 * i + 4, 4);
+            EXPECT_NEAR(p.b, c.blocks[i].b, 8) << "block " << i;
+            EXPECT_NEAR(p.g, c.blocks[i].g, 8) << "block " << i;
+            EXPECT_NEAR(p.r, c.blocks[i].r, 8) << "block " << i;
+        }
+    }
+}
+
 TEST(CxImage, DamagedFiles_AreRefusedByTheCheckThatFired)
 {
     std::string png = test::solid_png(4, 4);
@@ -216,7 +252,7 @@ TEST(CxImage, HostileHeaders_AreRefusedWithoutAnImageOfTheirSize)
 {
     // 30000 x 30000 claimed by a 57-byte PNG (RGBA, no data) and a baseline
     // JPEG of a few hundred bytes: 3.6 and 0.9 GB if believed.
-    const std::string fixtures = FP_IMAGING_FIXTURES;
+    const std::string fixtures = FP_PLATFORM_FIXTURES;
     const struct {
         const char* file;
         DWORD type;
