@@ -4,7 +4,11 @@
 // 4000 x 3000 five-layer document of the stroke benchmark), at level 14 of
 // the weighted set against level 0 (strength 8): packets per second and the
 // stroke's milliseconds. Then the slowest single next_packet and
-// split_stabilized_points with 220 packets pending, in microseconds.
+// split_stabilized_points with 220 packets pending, in microseconds. Last,
+// the split as the canvas runs it once per packet of an inked stroke (a
+// 300-pixel wave of 150 moves, weighted set, strength 8) at levels
+// 0, 8, 12 and 14: microseconds per packet, the tablet's split against the
+// plain pass-by-pass computation it must equal.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include "support/bench_services.h"
 #include "support/paint_scene.h"
 #include "tests/support/pen_desk.h"
+#include "tests/support/stabiliser_reference.h"
 
 namespace {
 
@@ -173,6 +178,64 @@ void BM_split_220_pending(benchmark::State& state)
 
 BENCHMARK(BM_next_packet_220_pending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_split_220_pending)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// One inked stroke packet by packet, a split after each: the time per
+// packet (the iteration time) and the slowest split.
+template <class Split>
+void split_per_packet(benchmark::State& state, Split split)
+{
+    const int level = int(state.range(0));
+    const int moves = int(state.range(1));
+    double slowest = 0;
+    for (auto _ : state) {
+        paint::c_tablet t(nullptr);
+        t.begin();
+        t.level = level;
+        t.strength = 8;
+        t.current_set = &t.weighted_set;
+        t.wait = 1;
+        std::chrono::duration<double, std::micro> total{};
+        for (int i = 0; i <= moves; ++i) {
+            paint::c_packet* p = t.get_free_packet();
+            p->x = p->input_x = 100 + 300.0 * i / moves;
+            p->y = p->input_y = 200 + 40 * std::sin(i * 6.2832 * 2 / moves);
+            p->pressure = p->input_pressure = 4096 * (0.2 + 0.6 * std::sin(i * 3.1416 / moves));
+            t.packets.add(p);
+            if (i == 0) {
+                t.next_packet();
+                continue;
+            }
+            auto start = std::chrono::steady_clock::now();
+            split(t);
+            std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+            total += took;
+            slowest = std::max(slowest, took.count());
+        }
+        state.SetIterationTime(total.count() * 1e-6 / moves);
+    }
+    state.counters["slowest_us"] = slowest;
+    state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(moves) + " moves");
+}
+
+void BM_split_per_packet(benchmark::State& state)
+{
+    split_per_packet(state, [](paint::c_tablet& t) { t.split_stabilized_points(); });
+}
+
+void BM_split_per_packet_plain(benchmark::State& state)
+{
+    split_per_packet(state, [](paint::c_tablet& t) { test::stabiliser_reference::split(t, true); });
+}
+
+void split_levels(benchmark::internal::Benchmark* b)
+{
+    for (int level : {0, 8, 12, 14})
+        b->Args({level, 150});
+    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_split_per_packet)->Apply(split_levels);
+BENCHMARK(BM_split_per_packet_plain)->Apply(split_levels);
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // The picture view's redraw: a full 1920 x 1080 view of an A4 page at 600
-// dpi (direct pass, then the smoothing pass), each kernel's scalar and
-// vector path, the latency from a changed picture tile to its pixels in the
-// window, and one hand-drag scroll step. Throughput is megapixels of
-// destination per second.
+// dpi (direct pass, then the smoothing pass), with and without the workers;
+// a 1600 x 1000 view of the page with the view's own worker setting at the
+// zooms a user works at; each kernel's scalar and vector path, the latency
+// from a changed picture tile to its pixels in the window, and one hand-drag
+// scroll step. Throughput is megapixels of destination per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -80,6 +81,45 @@ void redraw_args(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_FullRedraw_Direct)->Apply(redraw_args);
 BENCHMARK(BM_FullRedraw_Smoothing)->Apply(redraw_args);
+
+// A 1600 x 1000 view of the page as a window shows it: the direct pass
+// after a change, or the smoothing pass once the view has settled.
+// range(0): zoom x 100; range(1): degrees; range(2): 1 for the smoothing
+// pass; range(3): 1 the view's own worker setting, 0 one thread.
+void BM_PageView(benchmark::State& state)
+{
+    static view_host h(page(), 1600, 1000);
+    static const bool own_setting = h.view->use_workers;
+    h.view->use_workers = state.range(3) != 0 && own_setting;
+    set_transform(*h.view, state.range(0) / 100.0, double(state.range(1)));
+    const bool smoothing = state.range(2) != 0;
+    h.screen.advance(1000);
+    for (auto _ : state) {
+        if (smoothing) {
+            for (screen_tile& t : h.view->tiles)
+                t.unrefined = 1;
+            h.view->draw_rect(0, 0, 1600, 1000, 1 << 30);
+        } else {
+            h.view->mark_all_tiles_dirty();
+            h.view->draw_rect(0, 0, 1600, 1000, 0);
+        }
+    }
+    state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * 1600 * 1000 / 1e6,
+        benchmark::Counter::kIsRate);
+    state.SetLabel(h.view->use_workers ? "workers" : "one thread");
+}
+void page_view_args(benchmark::internal::Benchmark* b)
+{
+    for (auto [zoom, angle] : {std::pair{33, 0}, std::pair{200, 0}, std::pair{100, 30}})
+        for (int smoothing : {0, 1})
+            for (int workers : {0, 1})
+                b->Args({zoom, angle, smoothing, workers});
+}
+BENCHMARK(BM_PageView)
+    ->Apply(page_view_args)
+    ->ArgNames({"zoom%", "deg", "smoothing", "workers"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // ---- kernels ----
 

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <numbers>
 
+#include <sys/resource.h>
+
 #include "bench/support/canvas_host.h"
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
@@ -225,7 +227,10 @@ void BM_JoinTwo2000PointStrokes(benchmark::State& state)
 BENCHMARK(BM_JoinTwo2000PointStrokes)->Unit(benchmark::kMillisecond);
 
 // The saved trace steps after a Shift drag of 2000 moves along a stroke of
-// 2000 points: every step keeps a copy of the outline so far.
+// 2000 points: every step keeps the outline so far (what it holds, and the
+// process's peak resident memory from getrusage). range(0) 1 keeps a plain
+// copy of the outline at every step beside them, as the steps once did, for
+// the figure to compare with (run it alone: the peak is the process's).
 void BM_TraceStepMemory(benchmark::State& state)
 {
     scene& s = the_scene();
@@ -236,7 +241,9 @@ void BM_TraceStepMemory(benchmark::State& state)
     c_pen_points* raw = stroke.get();
     s.pic->current_layer()->strokes.push_back(std::move(stroke));
     double bytes = 0;
+    const bool copies = state.range(0) != 0;
     for (auto _ : state) {
+        std::vector<std::unique_ptr<SubPath>> plain;
         c_ctools& t = s.tools();
         s.host->view->highlighted_stroke_ref() = raw;
         key_state[key_state_shift] = 1;
@@ -244,25 +251,29 @@ void BM_TraceStepMemory(benchmark::State& state)
         t.trace_down(int(p0.x), int(p0.y), 0);
         t.trace_press_time = 0;
         for (int m = 1; m <= n; ++m) {
-            // The drag walks the pointer along the stroke in picture units.
+            // The drag walks the pointer along the stroke in picture units:
+            // a step is saved, then the run to the next point appended, as a
+            // Shift drag's move does.
             t.trace_state.stroke = raw;
             const int i = std::min(n - 1, m);
+            t.save_trace_step();
+            if (copies)
+                plain.push_back(s.pic->work_subpath->clone());
             t.append_stroke_run(s.pic->work_subpath, raw, raw->points[i - 1], raw->points[i]);
-            auto step = std::make_unique<c_ctools::vec_trace_data>();
-            step->sub_path = s.pic->work_subpath->clone().release();
-            t.saved_trace_states.push_back(std::move(step));
         }
         key_state[key_state_shift] = 0;
-        bytes = 0;
-        for (const c_ctools::vec_trace_data* d : t.saved_trace_states)
-            bytes += double(sizeof(*d)) + double(sizeof(SubPath)) +
-                     double(d->sub_path ? d->sub_path->items.size() : 0) * double(sizeof(c_path_item) + sizeof(void*));
+        bytes = double(t.saved_trace_bytes());
+        for (const auto& copy : plain)
+            bytes += double(sizeof(SubPath)) + double(copy->items.size()) * double(sizeof(c_path_item) + sizeof(void*));
         t.command.finish();
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
     state.counters["saved_MiB"] = bytes / (1024.0 * 1024.0);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
     s.pic->current_layer()->strokes.remove(raw);
     delete raw;
 }
-BENCHMARK(BM_TraceStepMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TraceStepMemory)->Arg(0)->Arg(1)->ArgName("plain_copies")->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

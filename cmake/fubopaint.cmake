@@ -59,3 +59,22 @@ function(fp_tests folder)
     PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${test_environment}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# fp_embed_files(TARGET OUTPUT TABLE COUNT name=path...): adds to TARGET a
+# source made at build time from the files (cmake/embed_files.cmake), which
+# holds them as the table TABLE of platform::embedded_resource records in
+# namespace paint, COUNT its length. A changed file is built in again.
+function(fp_embed_files target output table count)
+  set(paths "")
+  foreach(entry IN LISTS ARGN)
+    string(REGEX REPLACE "^[^=]*=" "" path "${entry}")
+    list(APPEND paths "${path}")
+  endforeach()
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DTABLE=${table} -DCOUNT=${count} "-DFILES=${ARGN}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+    DEPENDS ${paths} ${PROJECT_SOURCE_DIR}/cmake/embed_files.cmake
+    COMMENT "Building ${table} into the executable"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

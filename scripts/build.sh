@@ -4,6 +4,10 @@
 # processor this process may run on).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# ccache keys objects by paths relative to the clone and not by the build
+# folder, so the program's build (run.sh), the tests' build (test.sh) and
+# other clones share every object whose flags agree.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=true
 build=$1
 shift
 options=()

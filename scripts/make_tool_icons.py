@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the tool box's fourteen button icons at both sizes,
-resources/icon/small (18 x 18) and resources/icon/normal (25 x 25), and
-writes the 25 x 25 ones into src/app/tool_button_icons.cpp, the buttons'
+resources/icon/small (18 x 18) and resources/icon/normal (25 x 25); the
+build carries the 25 x 25 ones inside the executable as the buttons'
 default glyphs. Run from anywhere; the files it writes are committed.
 
 Every icon is drawn here from a few shapes on a 25-unit grid, scaled to the
@@ -172,43 +172,12 @@ NAMES = ['lasso', 'rect_sel', 'erase', 'brush', 'sel_erase', 'sel_brush', 'bucke
          'spuit', 'rotate', 'move', 'hand', 'zoom']
 
 
-def bmp_bytes(rows):
-    path = os.path.join(ROOT, 'build', '_icon.tmp')
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    write_bmp(path, rows)
-    with open(path, 'rb') as f:
-        data = f.read()
-    os.remove(path)
-    return data
-
-
 def main():
     for folder, size in (('small', 18), ('normal', 25)):
         out = os.path.join(ROOT, 'resources', 'icon', folder)
         os.makedirs(out, exist_ok=True)
         for name in NAMES:
             write_bmp(os.path.join(out, name + '.bmp'), draw(name, size))
-    lines = ['// Made by scripts/make_tool_icons.py; do not edit. The tool box buttons\'',
-             '// default glyphs: the 25 x 25 icons of resources/icon/normal as BMP files.',
-             '#include "app/tool_button_icons.h"', '', '#include <cstring>', '', 'namespace paint {', '',
-             'namespace {', '']
-    for i, name in enumerate(NAMES):
-        data = bmp_bytes(draw(name, 25))
-        lines.append('const unsigned char icon_%d[] = {' % i)
-        for j in range(0, len(data), 20):
-            lines.append('    ' + ', '.join(str(b) for b in data[j:j + 20]) + ',')
-        lines.append('};')
-    lines += ['', 'struct named_icon {', '    const char* name;', '    const unsigned char* bytes;',
-              '    std::size_t size;', '};', '', 'const named_icon icons[] = {']
-    for i, name in enumerate(NAMES):
-        lines.append('    {"%s", icon_%d, sizeof icon_%d},' % (name, i, i))
-    lines += ['};', '', '}  // namespace', '',
-              'bool default_tool_icon(const char* name, const unsigned char*& bytes, std::size_t& size)', '{',
-              '    for (const named_icon& icon : icons)', '        if (std::strcmp(icon.name, name) == 0) {',
-              '            bytes = icon.bytes;', '            size = icon.size;', '            return true;',
-              '        }', '    return false;', '}', '', '}  // namespace paint', '']
-    with open(os.path.join(ROOT, 'src', 'app', 'tool_button_icons.cpp'), 'w') as f:
-        f.write('\n'.join(lines))
 
 
 if __name__ == '__main__':

@@ -45,11 +45,23 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -q
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+((${#missing[@]})) || exit 0
+
+# Says what to install by hand and stops: without root rights or a working
+# sudo the packages cannot be installed from here.
+ask_for_packages() {
+  echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+  echo "setup: install them as root (for example after 'su -'), then run this command again:" >&2
+  echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
+}
+
+sudo=()
+if [ "$(id -u)" != 0 ]; then
+  command -v sudo >/dev/null 2>&1 || ask_for_packages
+  sudo=(sudo)
 fi
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q || ask_for_packages
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" || ask_for_packages

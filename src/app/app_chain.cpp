@@ -11,6 +11,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/sources/tip_sources.h"
 #include "foundation/app_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/config2.h"
@@ -171,6 +172,12 @@ void c_app0::create_core_objects()
     sc_tile_mgr = new ScTileMgr();
     temp_files = new c_temp_files(tile_mgr, sc_tile_mgr);
     new BrushEngine();  // registers itself as the program's brush engine
+    // The current brush is selected from the start: its tip is read now and
+    // every dab is made from it. Without this the engine, which takes only
+    // a tip already read, would paint with its plain square source until
+    // another brush or tip is chosen.
+    if (c_brush* brush = get_current_brush())
+        hand_tip_to_engine(brush->tip);
     load_key_presets();
 }
 

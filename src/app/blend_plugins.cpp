@@ -10,6 +10,7 @@
 #include "foundation/app_globals.h"
 #include "image/blend/blend_func_data.h"
 #include "platform/core/debug_output.h"
+#include "platform/core/file_functions.h"
 
 namespace paint {
 
@@ -23,7 +24,7 @@ Fn find_export(HMODULE module, const char* name)
     return reinterpret_cast<Fn>(GetProcAddress(module, name));
 }
 
-// The file names of the folder's shared objects, sorted. Hidden files count
+// The file names of the folder's shared objects, in name order. Hidden files count
 // too; sub-folders and other files do not.
 std::vector<std::string> plugin_files(const std::filesystem::path& folder)
 {
@@ -34,7 +35,7 @@ std::vector<std::string> plugin_files(const std::filesystem::path& folder)
         if (name.size() > 3 && name.compare(name.size() - 3, 3, ".so") == 0 && !it->is_directory(error))
             names.push_back(name);
     }
-    std::sort(names.begin(), names.end());
+    std::sort(names.begin(), names.end(), file_name_less);
     return names;
 }
 

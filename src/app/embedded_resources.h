@@ -1,7 +1,8 @@
-// The resources built into the executable (scripts/make_resources.py makes
-// embedded_resources.cpp): the lasso cursors "lasso_plus_cursor",
-// "lasso_minus_cursor", "lasso_fill_plus_cursor", "lasso_fill_minus_cursor"
-// and the 20 × 20 bitmaps "folder_open" and "folder_close".
+// The resources built into the executable, made at build time from the files
+// under resources/ (src/CMakeLists.txt): the lasso cursors
+// "lasso_plus_cursor", "lasso_minus_cursor", "lasso_fill_plus_cursor",
+// "lasso_fill_minus_cursor" and the 20 × 20 bitmaps "folder_open" and
+// "folder_close".
 #pragma once
 
 #include <cstddef>

@@ -20,6 +20,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_functions.h"
 #include "platform/vcl/application.h"
+#include "tools/tool_data.h"
 #include "ui/control_bases.h"
 #include "ui/tab_set.h"
 #include "ui/window_manager.h"
@@ -148,7 +149,11 @@ void c_paint_app::idle(bool& done)
     Pic* picture = get_active_pic();
     if (picture && picture->edit_owner)
         return;
-    // TODO: the tool data polls the modifier keys here once it does so.
+    // A key released while a dialog or another program had the keyboard
+    // never reached the image window's key routing; the poll lends or
+    // takes back the temporary tool from what the keyboard says now.
+    if (tool_data)
+        tool_data->poll_keys();
     for (i_document_view* view : closed_views)
         delete view;
     closed_views.resize(0);

@@ -116,8 +116,10 @@ c_kisekae_group* get_kisekae_group(c_kisekae_data& data, const AnsiString& name,
 AnsiString kisekae_combination_name(const c_kisekae_data& data, const std::vector<c_kisekae_layer*>& combination)
 {
     std::string name = data.base_name.str();
-    for (const c_kisekae_layer* item : combination)
-        name += "_" + std::to_string(item->index);
+    for (const c_kisekae_layer* item : combination) {
+        name += '_';
+        name += std::to_string(item->index);
+    }
     return AnsiString(name);
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
+#include "app/command_dispatch.h"
+#include "app/group_executors.h"
 #include "image/document/pic.h"
 #include "image/mask/alpha_channel.h"
 #include "app/option_dialog_hooks.h"
@@ -86,11 +88,10 @@ void TChannelCtrl::load_channel_as_selection()
     paint::Pic* pic = list->picture;
     if (!pic || !list->has_channel(channel))
         return;
-    // TODO: hand the channel to the command layer's channel parameter and
-    // run 0x8619 through the dispatcher once that command takes one; until
-    // then the row loads it itself under the same command.
-    paint::c_pic_set_cmd scope(cmd_channel_to_selection, pic);
-    pic->load_selection_from_channel(channel);
+    // The command loads the handed channel, so the load is undone, enabled
+    // and told to the plug-ins as every other command is.
+    paint::hand_over_channel(pic, channel);
+    paint::exec_cmd(cmd_channel_to_selection);
 }
 
 // ---- list ----

@@ -12,7 +12,7 @@ namespace paint {
 
 bool is_path_command(int id) { return id == command_polyline || id == command_curve || id == command_bezier; }
 
-c_ctools::vec_trace_data::~vec_trace_data() { delete sub_path; }
+c_ctools::vec_trace_data::~vec_trace_data() = default;
 
 c_ctools::c_ctools(CCanvasUI* view_arg)
     : pic(view_arg->get_picture()),

@@ -9,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
 #include "image/document/pending_command.h"
+#include "image/path/sub_path.h"
 
 class TCanvas;
 
@@ -172,7 +174,13 @@ public:
         int run_first = 0;
         int run_last = 0;
         Pos2d last_pos;
-        SubPath* sub_path = nullptr;  // owned by saved states only
+        // The outline as the step found it, held as what differs from the
+        // step saved before it (a drag saves a step at every move, and the
+        // outline only grows at its end): the first shared_items nodes are
+        // that step's, the rest are own_items. Saved states only.
+        int sub_path_flag = 1;
+        int shared_items = 0;
+        std::vector<c_path_item> own_items;
     };
 
     // Makes a sub-tool active and gives it the press.
@@ -385,6 +393,14 @@ public:
     owned_ptrvector<Pos2d> trace_bezier_clicks;
     vec_trace_data trace_state;
     owned_ptrvector<vec_trace_data> saved_trace_states;
+    // Saves the trace state and the picture's outline, when there is one,
+    // as a step that Esc takes back.
+    void save_trace_step();
+    // The outline a saved trace step holds, rebuilt from it and the steps
+    // before it; null for an index out of range.
+    std::unique_ptr<SubPath> saved_trace_sub_path(int index) const;
+    // The bytes the saved trace steps hold.
+    std::size_t saved_trace_bytes() const;
     std::unique_ptr<c_airbrush_timer> airbrush_timer;
     std::unique_ptr<c_koma_guide_data> koma_guide;
     // Navigation drag state.

@@ -2,8 +2,11 @@
 // drags that, while Shift is held, follows the pen strokes of the picture;
 // every step can be taken back with Esc or Delete. And node insertion into
 // a curve-filled vector object of the current layer.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "brush/color_mgr.h"
 #include "foundation/key_state.h"
@@ -66,16 +69,33 @@ void copy_state(c_ctools::vec_trace_data& to, const c_ctools::vec_trace_data& fr
     to.last_pos = from.last_pos;
 }
 
-// Saves the current trace state and a copy of the outline, when there is
-// one, as a step that Esc takes back.
-void save_trace_step(c_ctools& t)
+// Whether two nodes hold the same bytes in every field (a -0.0 is kept
+// apart from 0.0, so a rebuilt outline is the saved one bit for bit).
+bool same_node(const c_path_item& a, const c_path_item& b)
 {
-    if (!t.pic || !t.pic->work_subpath)
-        return;
-    auto step = std::make_unique<c_ctools::vec_trace_data>();
-    copy_state(*step, t.trace_state);
-    step->sub_path = t.pic->work_subpath->clone().release();
-    t.saved_trace_states.push_back(std::move(step));
+    auto same = [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); };
+    auto same_pos = [&](const Pos2d& p, const Pos2d& q) { return same(p.x, q.x) && same(p.y, q.y); };
+    return same_pos(a.in, b.in) && same_pos(a.out, b.out) && same_pos(a.anchor, b.anchor) && same(a.pressure, b.pressure)
+        && a.smooth == b.smooth && a.placed == b.placed && same(a.width, b.width);
+}
+
+// The nodes of saved step `index`'s outline, pointing into the steps' own
+// nodes: each step fills from its shared count up to where the later steps
+// already filled.
+std::vector<const c_path_item*> saved_nodes(const owned_ptrvector<c_ctools::vec_trace_data>& steps, int index)
+{
+    std::vector<const c_path_item*> nodes;
+    const c_ctools::vec_trace_data& top = *steps[index];
+    std::size_t limit = std::size_t(top.shared_items) + top.own_items.size();
+    nodes.resize(limit);
+    for (int k = index; k >= 0 && limit > 0; --k) {
+        const c_ctools::vec_trace_data& step = *steps[k];
+        const std::size_t from = std::size_t(step.shared_items);
+        for (std::size_t i = from; i < limit; ++i)
+            nodes[i] = &step.own_items[i - from];
+        limit = std::min(limit, from);
+    }
+    return nodes;
 }
 
 // Drops a followed stroke that is no longer in the picture (deleted, or
@@ -143,6 +163,49 @@ void c_ctools::append_stroke_run(SubPath* sub_path, c_pen_points* stroke, c_pen_
     view->mark_all_tiles_dirty();
 }
 
+// Only the nodes that differ from the previous step's outline are stored.
+void c_ctools::save_trace_step()
+{
+    c_ctools& t = *this;
+    if (!t.pic || !t.pic->work_subpath)
+        return;
+    auto step = std::make_unique<c_ctools::vec_trace_data>();
+    copy_state(*step, t.trace_state);
+    const SubPath& sub = *t.pic->work_subpath;
+    std::vector<const c_path_item*> before;
+    if (!t.saved_trace_states.empty())
+        before = saved_nodes(t.saved_trace_states, t.saved_trace_states.size() - 1);
+    std::size_t shared = 0;
+    const std::size_t count = std::size_t(sub.items.size());
+    while (shared < count && shared < before.size() && same_node(*sub.items[int(shared)], *before[shared]))
+        ++shared;
+    step->sub_path_flag = sub.flag;
+    step->shared_items = int(shared);
+    step->own_items.reserve(count - shared);
+    for (std::size_t i = shared; i < count; ++i)
+        step->own_items.push_back(*sub.items[int(i)]);
+    t.saved_trace_states.push_back(std::move(step));
+}
+
+std::unique_ptr<SubPath> c_ctools::saved_trace_sub_path(int index) const
+{
+    if (index < 0 || index >= saved_trace_states.size())
+        return nullptr;
+    auto sub = std::make_unique<SubPath>();
+    sub->flag = saved_trace_states[index]->sub_path_flag;
+    for (const c_path_item* node : saved_nodes(saved_trace_states, index))
+        sub->items.push_back(std::make_unique<c_path_item>(*node));
+    return sub;
+}
+
+std::size_t c_ctools::saved_trace_bytes() const
+{
+    std::size_t bytes = 0;
+    for (const vec_trace_data* step : saved_trace_states)
+        bytes += sizeof(*step) + step->own_items.capacity() * sizeof(c_path_item);
+    return bytes;
+}
+
 void c_ctools::trace_down(int x, int y, int)
 {
     if (!pic)
@@ -155,7 +218,7 @@ void c_ctools::trace_down(int x, int y, int)
     } else {
         trace_press_time = now;
         check_followed_stroke(*this);
-        save_trace_step(*this);
+        save_trace_step();
         SubPath* sub = open_stroke_sub_path(command_curve);
         if (key_state[key_state_shift]) {
             if (c_pen_points* h = highlighted_stroke(*this))
@@ -176,7 +239,7 @@ void c_ctools::trace_move(int x, int y, int)
         return;
     const Pos2d p = view->view_to_pic(x, y);
     check_followed_stroke(*this);
-    save_trace_step(*this);
+    save_trace_step();
     if (!pic->work_subpath)
         pic->new_work_subpath2();
     SubPath* sub = pic->work_subpath;
@@ -206,11 +269,10 @@ void c_ctools::trace_key_down(int key)
     case vk_escape:
     case vk_delete:
         if (!saved_trace_states.empty()) {
+            std::unique_ptr<SubPath> restored = saved_trace_sub_path(saved_trace_states.size() - 1);
             std::unique_ptr<vec_trace_data> step = saved_trace_states.take(saved_trace_states.size() - 1);
             copy_state(trace_state, *step);
             check_followed_stroke(*this);
-            std::unique_ptr<SubPath> restored(step->sub_path);
-            step->sub_path = nullptr;
             if (SubPath* old = pic->work_subpath) {
                 pic->notify_subpath(old, -2, 0);
                 pic->work_path->sub_paths.remove(old);

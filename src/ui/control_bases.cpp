@@ -150,7 +150,10 @@ void TWinControl2::WndProc(TMessage& m)
             left_down = true;
             on_left_double_click(x, y, keys);
             break;
+        // A quick second right click comes as a double click; it is one
+        // more right click (the second pick of a colour, say).
         case WM_RBUTTONDOWN:
+        case WM_RBUTTONDBLCLK:
             right_down = true;
             on_right_down(x, y, keys);
             break;
@@ -248,6 +251,7 @@ void TGraphicControl2::WndProc(TMessage& m)
         left_down = false;
         break;
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
         right_down = true;
         on_right_down(x, y, keys);
         break;

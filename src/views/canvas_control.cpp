@@ -56,6 +56,7 @@ void TCUI::handle(TMessage& m)
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         last_x_ = GET_X_LPARAM(m.LParam);

@@ -209,6 +209,8 @@ public:
     c_tablet* get_tablet() override;
     // Feeds a running freehand stroke the tablet's points.
     void feed_pen_points() override;
+    // The vector trace follows the stroke the pointer highlights.
+    c_pen_points*& highlighted_stroke_ref() override { return highlighted_object; }
 
     // ---- marks around the painting ----
     // The brush outline around the pointer when the brush's circle option

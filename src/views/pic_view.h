@@ -216,12 +216,12 @@ public:
     std::vector<view_accumulator> accumulator;
     // Counts render_rect calls (tests and benchmarks watch the pipeline).
     std::atomic<std::uint64_t> render_rect_calls{0};
-    // Whether the smoothing pass hands the tiles of a row to the task
-    // manager's workers (each with its own accumulator; the pixels are the
-    // same). Off: on the shared build machine bench/view_render_bench found
-    // no steady gain (a full 1920 x 1080 pass at zoom 0.33 took 280-560 ms
-    // either way, run to run), so rendering stays on the interface thread.
-    bool use_workers = false;
+    // Whether the tiles of a row go to the task manager's workers (each
+    // tile to one thread, with its own accumulator; the pixels are the
+    // same): the smoothing pass's rows, and the direct pass's full rows
+    // after a view change. On: a full redraw is a few hundred milliseconds
+    // of sampling on one core, and the cores share it.
+    bool use_workers = true;
     // The thread that made the view: it uses the view's own accumulator.
     std::thread::id owner_thread = std::this_thread::get_id();
 

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "foundation/tasks/task_mgr.h"
 #include "image/bitmap/bitmap.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -213,11 +215,47 @@ void c_transform_src::render_tile(unsigned char* pixels, Pos2d s, double step, d
     }
 }
 
+namespace {
+
+// Whether a tile's buffer is as a fresh one is: every pixel whole, of the
+// full size, as ensure_tile makes it.
+bool plain_buffer(const t_tile<64, 4>& tile)
+{
+    const t_tile<64, 4> fresh;
+    return tile.kind == fresh.kind && tile.type == fresh.type
+        && tile.data_size == tile_sizes<64, 4>::of_type(fresh.type);
+}
+
+struct tile_job {
+    unsigned char* pixels;
+    Pos2d start;
+};
+
+// One row of floating tiles rendered on a worker.
+class render_tiles_task : public c_task {
+public:
+    render_tiles_task(const c_transform_src& source, const std::vector<tile_job>& jobs, std::size_t first,
+        std::size_t count, double step)
+        : source_(source), jobs_(jobs), first_(first), count_(count), step_(step) {}
+    void run() override
+    {
+        for (std::size_t k = first_; k < first_ + count_; ++k)
+            source_.render_tile(jobs_[k].pixels, jobs_[k].start, step_, source_.angle);
+    }
+
+private:
+    const c_transform_src& source_;
+    const std::vector<tile_job>& jobs_;
+    std::size_t first_, count_;
+    double step_;
+};
+
+}  // namespace
+
 FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double new_scale, double new_angle,
     FloatObject* existing)
 {
     FloatObject* object = existing ? existing : new FloatObject(pic);
-    object->clear_tiles();
     object->x = object->y = 0;
     tx = new_tx;
     ty = new_ty;
@@ -226,18 +264,49 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
     ++builds;
     tiles_rendered = 0;
     const double step = 1.0 / scale;
-    for (int i = 0; i < tiles_down; ++i)
+    // The tiles are found and made here; their pixels are rendered by the
+    // workers, a row of tiles a task, each tile wholly by one thread, so
+    // the pixels are those of one thread. A tile whose pixels are only
+    // reachable through a scratch copy (never a fresh one) renders here.
+    // The previous build's buffers are rendered over where a tile is
+    // rendered again (every byte of it is written), instead of a new grid
+    // whose buffers are zeroed first; the others go back to the manager.
+    Tiles& grid = *object->tiles;
+    for (int i = 0; i < grid.rows; ++i)
+        for (int j = 0; j < grid.columns; ++j) {
+            t_tile<64, 4>* tile = grid.tile_at(j, i);
+            const bool again = i < tiles_down && j < tiles_across && overlaps_content(j, i);
+            if (again && tile->data && plain_buffer(*tile)) {
+                std::fill(tile->color, tile->color + 3, 0);
+                continue;
+            }
+            grid.mgr->release(tile);
+            *tile = t_tile<64, 4>();
+        }
+    c_task_mgr* pool = get_task_mgr("blend");
+    std::vector<tile_job> jobs;
+    for (int i = 0; i < tiles_down; ++i) {
+        const std::size_t row_start = jobs.size();
         for (int j = 0; j < tiles_across; ++j) {
             if (!overlaps_content(j, i))
                 continue;
             const Pos2d s = src_of(Pos2d(j * edge, i * edge));
-            ensure_tile(*object->tiles, j, i);
-            t_tile_w<64, 4> px(object->tiles->tile_at(j, i));
+            ensure_tile(grid, j, i);
+            t_tile<64, 4>* tile = grid.tile_at(j, i);
+            t_tile_w<64, 4> px(tile);
             if (!px.pixels)
                 continue;
-            render_tile(px.pixels, s, step, angle);
             ++tiles_rendered;
+            if (pool && px.pixels == tile->data)
+                jobs.push_back({px.pixels, s});
+            else
+                render_tile(px.pixels, s, step, angle);
         }
+        if (pool && jobs.size() > row_start)
+            pool->add_task(new render_tiles_task(*this, jobs, row_start, jobs.size() - row_start, step));
+    }
+    if (pool && !jobs.empty())
+        pool->execute();
     return object;
 }
 

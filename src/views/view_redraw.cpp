@@ -27,6 +27,10 @@ constexpr int tile_side = 64;
 // The smoothing pass waits this long after the last zoom or view change, so
 // a zoom sequence is not refined at every step.
 constexpr std::uint32_t refine_delay_ms = 500;
+// A row of the direct pass with this many tiles to render goes to the
+// workers: a view change renders whole rows (25 tiles across 1600 pixels),
+// where the workers pay for waking; a stroke's few tiles per row stay here.
+constexpr int direct_pass_worker_tiles = 8;
 
 int floor_div(int v, int d) { return v / d; }
 
@@ -148,14 +152,17 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
             const screen_tile* t = tile_at(c, r);
             pending += t->dirty || (t->unrefined && smooth_now);
         }
-        // With use_workers the smoothing pass hands a row's tiles to the
-        // workers, each tile wholly to one of them. The direct pass stays
-        // here: waking the workers costs more than its cheaper tiles (one
-        // dab's tiles: 45 us alone, over 1 ms with them).
+        // With use_workers a row's tiles go to the workers, each tile wholly
+        // to one of them, so the pixels are those of one thread. The
+        // smoothing pass's tiles are dear; a direct pass goes to them only
+        // when it has a full view's worth of tiles (a view change), as
+        // waking the workers costs more than a few cheap tiles (one dab's
+        // tiles: 45 us alone, over 1 ms with them).
         // Exact zooms at angle 0 copy pixels even in the smoothing pass.
         const bool copies = angle == 0.0 && (zoom == 1.0 || zoom == 0.5 || zoom == 0.25 || zoom == 0.125);
+        const bool dear = smooth_now || (!copies && pending >= direct_pass_worker_tiles);
         c_task_mgr* pool =
-            use_workers && smooth_now && !copies && !fast_draw && pending > 1 ? get_task_mgr("blend") : nullptr;
+            use_workers && dear && !copies && !fast_draw && pending > 1 ? get_task_mgr("blend") : nullptr;
         for (int c = c0; c <= c1; ++c) {
             if (pool)
                 pool->add_task(new c_blt_rot_aa(c, r, smooth_now, this));

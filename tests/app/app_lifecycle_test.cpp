@@ -7,10 +7,14 @@
 
 #include <filesystem>
 
+#include "brush/brush_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/sources/tip_sources.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/tasks/task_mgr.h"
 #include "platform/core/string_list.h"
+#include "support/image_files.h"
 #include "ui/window_manager.h"
 
 namespace app_test {
@@ -62,6 +66,23 @@ TEST_F(AppLifecycle, StartsInAnEmptyFolderWithTheDefaults)
     EXPECT_EQ(paint::get_tile_mgr(), nullptr);
     EXPECT_EQ(settings_registry, nullptr);
     EXPECT_EQ(thread_count(), threads_before);
+}
+
+// The brush that is current from the start paints with its tip from the
+// first dab on: the engine has that tip, not its plain square source.
+TEST_F(AppLifecycle, TheFirstStrokesUseTheCurrentBrushsTip)
+{
+    std::filesystem::create_directories(folder.path() + "/brush_bitmap");
+    test::write_file(folder.path() + "/brush_bitmap/round.bmp",
+                     test::bmp_bytes(16, 16, 24, [](int x, int y) {
+                         return (x - 8) * (x - 8) + (y - 8) * (y - 8) <= 49 ? 0u : 0xffffffu;
+                     }));
+    start();
+    paint::c_brush* brush = paint::get_current_brush();
+    ASSERT_NE(brush, nullptr);
+    ASSERT_NE(brush->tip, nullptr);
+    ASSERT_NE(brush->tip->tip, nullptr);
+    EXPECT_EQ(paint::get_brush_engine()->tip_factory.current_factory()->source_tip(), brush->tip->tip.get());
 }
 
 TEST_F(AppLifecycle, ExitWritesToolFoldersAndRecentListAndTheNextStartReadsThem)

@@ -15,6 +15,9 @@
 #include "image/layer/clayer.h"
 #include "platform/core/exception.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/keyboard_state.h"
+#include "platform/user/messages.h"
+#include "tools/tool_data.h"
 #include "support/file_text.h"
 #include "support/setting_guard.h"
 
@@ -108,6 +111,31 @@ TEST_F(IdlePass, HandlersGetTheBudgetOfTheCurrentTool)
         paint::unregister_idle_handler(&handler);
         EXPECT_EQ(handler.budgets, std::vector<int>{c.budget}) << c.tool;
     }
+}
+
+// Ctrl went down in the image window and came up in a dialog: the key
+// routing never saw the release, the idle poll does, though not while a
+// stroke holds the picture.
+TEST_F(IdlePass, PollTakesBackTheToolOfAKeyReleasedElsewhere)
+{
+    get_app()->select_tool(paint::tool_brush);
+    platform::set_key_state(VK_CONTROL, true);
+    paint::tool_data->key_down(VK_CONTROL, 4);
+    ASSERT_EQ(paint::get_current_tool(), paint::tool_eraser);
+    platform::set_key_state(VK_CONTROL, false);
+    int owner = 0;
+    picture->edit_owner = &owner;
+    idle_pass();
+    EXPECT_EQ(paint::get_current_tool(), paint::tool_eraser);
+    picture->edit_owner = nullptr;
+    idle_pass();
+    EXPECT_EQ(key_state[key_state_ctrl], 0);
+    EXPECT_EQ(paint::get_current_tool(), paint::tool_brush);
+    // Held again while another window had the keyboard: lent again.
+    platform::set_key_state(VK_CONTROL, true);
+    idle_pass();
+    EXPECT_EQ(paint::get_current_tool(), paint::tool_eraser);
+    platform::set_key_state(VK_CONTROL, false);
 }
 
 TEST_F(IdlePass, AHandlerPastTenMillisecondsEndsTheHandlerPhase)

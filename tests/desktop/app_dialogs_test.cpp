@@ -27,23 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's shown window of that title, waited for up to 10 seconds
-// (compared by name: xdotool's pattern search misses Japanese titles).
+// The program's shown window of that title, once it shows (0 when it never
+// does).
 unsigned long visible_window_named(pid_t program, const std::string& name)
 {
-    for (int i = 0; i < 100; ++i) {
-        std::istringstream ids(
-            output_of("xdotool search --onlyvisible --pid " + std::to_string(program) + " 2>/dev/null"));
-        for (std::string id; std::getline(ids, id);) {
-            std::string title = output_of("xdotool getwindowname " + id + " 2>/dev/null");
-            while (!title.empty() && title.back() == '\n')
-                title.pop_back();
-            if (title == name)
-                return std::strtoul(id.c_str(), nullptr, 10);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    unsigned long found = 0;
+    wait_for("", [&] { return (found = visible_window_titled(program, name)) != 0; });
+    return found;
 }
 
 void click_at(int x, int y) { run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
@@ -69,15 +59,15 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const pid_t child = program.pid;
     const unsigned long window0 = program.window;
     ASSERT_NE(window0, 0ul);
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    ASSERT_TRUE(program.wait_for_title("FuboPaint"));
+    const screen_extent screen = screen_of_display();
 
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+n");
     const unsigned long dialog = visible_window_named(child, "NewForm");
     ASSERT_NE(dialog, 0ul) << "the new-image dialog did not open";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const client_area a = area_of(dialog);
-    EXPECT_EQ(a.x, (1280 - 436) / 2);
-    EXPECT_EQ(a.y, (1024 - 356) / 2);
+    const client_area a = settled_area_of(dialog);
+    EXPECT_EQ(a.x, (screen.width - 436) / 2);
+    EXPECT_EQ(a.y, (screen.height - 356) / 2);
     if (const char* keep = std::getenv("FP_SCREENSHOT_DIR"))
         run("import -window root '" + (fs::path(keep) / "new_dialog.png").string() + "' 2>/dev/null");
 
@@ -94,31 +84,30 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     click_at(a.x + 344 + 30, a.y + 8 + 12);  // OK
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(wait_for("the new-image dialog to close", [&] { return !visible_window_titled(child, "NewForm"); }));
     EXPECT_EQ(output_of("xdotool search --onlyvisible --name '^NewForm$' 2>/dev/null"), "");
 
     // "右に追加": replace its "0" by 30, then OK.
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+F9");
     const unsigned long canvas = visible_window_named(child, "キャンバスサイズ");
     ASSERT_NE(canvas, 0ul) << "the canvas-size dialog did not open";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const client_area c = area_of(canvas);
+    const client_area c = settled_area_of(canvas);
     click_at(c.x + 96 + 20, c.y + 76 + 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     run("xdotool key End BackSpace; xdotool type --delay 60 30");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     click_at(c.x + 376 + 30, c.y + 8 + 12);  // OK
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    EXPECT_TRUE(wait_for("the canvas-size dialog to close",
+                         [&] { return !visible_window_titled(child, "キャンバスサイズ"); }));
 
     // Ctrl+S asks for a file: the full path, then Enter.
     const std::string memo = (folder / "memo").string();
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_NE(wait_for_window("名前を付けて保存"), 0ul) << "no save dialog";
     run("xdotool key ctrl+a; xdotool type --delay 40 '" + memo + "'; sleep 0.4; xdotool key Return");
     const fs::path psd = folder / "memo.psd";
-    for (int i = 0; i < 60 && !fs::exists(psd); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A save renames a whole new file into place.
+    ASSERT_TRUE(wait_for("memo.psd", [&] { return fs::exists(psd); }));
     const std::string bytes = file_text(psd);
     ASSERT_GE(bytes.size(), 26u) << "memo.psd was not written";
     auto be32 = [&bytes](std::size_t at) {
@@ -132,7 +121,8 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     // A close request quits; layout.cfg then holds the dialog's place.
     ASSERT_EQ(program.quit(), 0) << "the program did not quit";
     const std::string layout = file_text(folder / "config/layout.cfg");
-    EXPECT_NE(layout.find("new_dialog.form_left=" + std::to_string((1280 - 436) / 2)), std::string::npos) << layout;
+    EXPECT_NE(layout.find("new_dialog.form_left=" + std::to_string((screen.width - 436) / 2)), std::string::npos)
+        << layout;
     EXPECT_NE(layout.find("new_dialog.form_top="), std::string::npos);
     EXPECT_NE(layout.find("canvas_size_dialog.form_left="), std::string::npos) << layout;
     fs::remove_all(folder);

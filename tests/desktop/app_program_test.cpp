@@ -64,11 +64,11 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
     // Its first idle pass gives it the program's title and shows the start
     // page in the centre.
     std::string title;
-    for (int i = 0; i < 60 && title != "FuboPaint"; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wait_for("the program's title", [&] {
         title = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
         while (!title.empty() && title.back() == '\n') title.pop_back();
-    }
+        return title == "FuboPaint";
+    });
     EXPECT_EQ(title, "FuboPaint");
     // Window 0 and the tool box are the program's only visible windows.
     EXPECT_EQ(visible_windows_of(child).size(), 2u);
@@ -78,10 +78,9 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
     screen_shot screen;
     std::string seen;
     bool start_page = false;
-    for (int i = 0; i < 40 && !start_page; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        start_page = take_screen_shot(screen) && shows_start_page(screen, area, seen);
-    }
+    wait_for("the start page", [&] {
+        return start_page = take_screen_shot(screen) && shows_start_page(screen, area, seen);
+    });
     EXPECT_TRUE(start_page) << seen;
     const std::string shot = (folder / "window0.png").string();
     run("import -window root '" + shot + "' 2>/dev/null");
@@ -90,8 +89,7 @@ TEST(AppProgram, StartsShowsWindowZeroAndQuitsSavingItsSettings)
 
     ASSERT_TRUE(send_delete_request(window));
     int status = -1;
-    for (int i = 0; i < 100 && waitpid(child, &status, WNOHANG) == 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wait_for("the program's exit", [&] { return waitpid(child, &status, WNOHANG) != 0; });
     if (!WIFEXITED(status)) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);

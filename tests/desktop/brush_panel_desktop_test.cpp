@@ -28,19 +28,6 @@ constexpr int picture_width = 200, picture_height = 150;
 
 bool marked(std::uint32_t c) { return ((c >> 16) & 0xff) <= 200 || ((c >> 8) & 0xff) <= 200 || (c & 0xff) <= 200; }
 
-// The X window whose title is exactly text, within timeout_ms.
-unsigned long wait_for_titled(const std::string& text, int timeout_ms = 10000)
-{
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
-        for (std::string line; std::getline(tree, line);)
-            if (line.find("\"" + text + "\"") != std::string::npos)
-                return std::strtoul(line.c_str(), nullptr, 16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
-
 // The size slider as the program's hook reports it: its place in the brush
 // window's client area, the knob's x in the slider and the size shown.
 struct slider_hook {
@@ -60,17 +47,17 @@ bool read_hook(const fs::path& file, slider_hook& hook)
 bool wait_for_size_change(const fs::path& file, double before, int direction, slider_hook& hook)
 {
     double last = before;
-    int same = 0;
-    for (int i = 0; i < 200; ++i) {
-        const bool read = read_hook(file, hook);
-        same = read && hook.size == last ? same + 1 : 0;
-        if (read && (hook.size - before) * direction > 1 && same >= 10)
-            return true;
-        if (read)
+    auto steady_since = std::chrono::steady_clock::now();
+    return static_cast<bool>(wait_for("a brush size that stays", [&] {
+        if (!read_hook(file, hook))
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (hook.size != last) {
             last = hook.size;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+            steady_since = now;
+        }
+        return (hook.size - before) * direction > 1 && now - steady_since >= std::chrono::seconds(1);
+    }));
 }
 
 // Whether the circle of that radius around (cx, cy) shows: a marked pixel
@@ -107,15 +94,12 @@ std::string stroke_spans(const fs::path& file)
     return output_of("/usr/bin/python3 '" + py.string() + "' '" + file.string() + "' 2>&1");
 }
 
-bool wait_for_newer(const fs::path& path, fs::file_time_type than, int timeout_ms = 10000)
+bool wait_for_newer(const fs::path& path, fs::file_time_type than, int timeout_ms = patient_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
+    return static_cast<bool>(wait_for(path.string() + " written", [&] {
         std::error_code error;
-        if (fs::exists(path, error) && fs::last_write_time(path, error) > than)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
+        return fs::exists(path, error) && fs::last_write_time(path, error) > than;
+    }, timeout_ms));
 }
 
 // A horizontal stroke along picture row y from x 40 to 160 in the image
@@ -190,7 +174,7 @@ public:
             return false;
         }
         click_menu_item(brush_item);
-        brush_window = wait_for_titled("ブラシ");
+        brush_window = wait_for_window("ブラシ");
         if (!brush_window) {
             ADD_FAILURE() << "no brush window";
             return false;
@@ -273,7 +257,7 @@ TEST(BrushPanelDesktop, StrokesFollowTheSizeTheSliderShows)
 
     // Saved as a PSD, the strokes' spans at their middle column.
     xdo("mousemove --sync " + std::to_string(run.cx) + " " + std::to_string(run.place.screen_y(140)) + " key ctrl+s");
-    const unsigned long dialog = wait_for_titled("名前を付けて保存");
+    const unsigned long dialog = wait_for_window("名前を付けて保存");
     ASSERT_NE(dialog, 0ul) << "no save dialog";
     xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 strokes");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -30,11 +30,7 @@ constexpr int box_left = 900, box_top = 100;
 constexpr int brush_button_x = 25, eraser_button_x = 0, button_row_y = 27;
 constexpr int set_left = 900, set_top = 420;
 
-void wait_until(const std::function<bool()>& done, int tries = 100)
-{
-    for (int i = 0; i < tries && !done(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-}
+void wait_until(const std::function<bool()>& done) { wait_for("", done); }
 
 // The colour of a PNG's pixel as "r,g,b" (ImageMagick).
 std::string png_pixel(const fs::path& file, int x, int y)
@@ -144,8 +140,8 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
 
     const auto before = fs::last_write_time(png);
     xdo("key ctrl+s");
-    wait_until([&] { return fs::last_write_time(png) != before; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A save renames a whole new file over the picture.
+    ASSERT_TRUE(wait_for("a save of the picture", [&] { return fs::last_write_time(png) != before; }));
     EXPECT_TRUE(near_red(png_pixel(png, 200, y))) << png_pixel(png, 200, y);
     EXPECT_EQ(png_pixel(png, 200, y + 30), "255,255,255");
 

@@ -2,7 +2,8 @@
 // fake application services, driven by xdotool and read back from the X
 // screen: the white picture inside the grey of the canvas at zoom 1, the
 // brush outline around the pointer, the size circle of the size drag, a
-// dragged stroke under the drag path and, with Space held, a drag that pans.
+// dragged stroke under the drag path and, with Space held, a drag that pans;
+// a Shift drag of the trace selection along a pen stroke.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,9 @@
 
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "image/layer/clayer.h"
+#include "image/path/sub_path.h"
+#include "image/vector/pen_points.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/user/message_queue.h"
 #include "platform/vcl/application.h"
@@ -112,7 +116,7 @@ protected:
 
     // The window system's messages and the fake idle pass (the modifier
     // keys polled as the application does) until done() holds.
-    bool run_until(const std::function<bool()>& done, int timeout_ms = 5000)
+    bool run_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
@@ -137,7 +141,7 @@ protected:
         }
     }
     // Until a fresh shot of the screen passes the check.
-    bool screen_until(const std::function<bool()>& check, int timeout_ms = 5000)
+    bool screen_until(const std::function<bool()>& check, int timeout_ms = patient_ms)
     {
         return run_until([&] { return take_screen_shot(shot) && check(); }, timeout_ms);
     }
@@ -300,6 +304,46 @@ TEST_F(DesktopCanvas, ADragPaintsUnderItsPathAndWithSpaceHeldPans)
         return dark_along(50, 165, 40) == 116 && dark_along(55, 105, 80) == 0 &&
                shot.at(screen_of(2, 2).x, screen_of(2, 2).y) == paper_white;
     })) << dark_along(50, 165, 40) << " under the stroke, " << dark_along(55, 105, 80) << " under the pan";
+}
+
+// The trace selection follows the pen stroke under the pointer while Shift
+// is held: the outline's nodes are the stroke's points, not the pointer's
+// path four pixels below it.
+TEST_F(DesktopCanvas, AShiftDragInTheTraceModeFollowsThePenStroke)
+{
+    ASSERT_TRUE(desktop_ready.ok);
+    open(200, 120);
+    auto stroke = std::make_unique<paint::c_pen_points>();
+    for (int x = 30; x <= 170; x += 10)
+        stroke->add_point(x, 60, 3000, 0);
+    paint::c_pen_points* traced = stroke.get();
+    pic->current_layer()->strokes.push_back(std::move(stroke));
+    const int mode = paint::shape_mode;
+    paint::shape_mode = 9;
+    paint::tool_data->current_tool = paint::tool_shape;
+
+    const unsigned long window = window_by_title("fp canvas");
+    ASSERT_NE(window, 0u);
+    xdo("mousemove --sync " + at(screen_of(52, 64)) + " windowfocus --sync " + std::to_string(window));
+    ASSERT_TRUE(run_until([&] { return view()->highlighted_object == traced; })) << "the stroke is not highlighted";
+    xdo("keydown shift");
+    ASSERT_TRUE(run_until([] { return key_state[key_state_shift] == 1; }));
+    std::string drag = "mousedown 1";
+    for (int x = 60; x <= 140; x += 10)
+        drag += " mousemove --sync " + at(screen_of(x + 2, 64));
+    xdo(drag + " mouseup 1 keyup shift");
+    ASSERT_TRUE(run_until([] { return key_state[key_state_shift] == 0; }));
+    paint::SubPath* outline = pic->work_subpath;
+    ASSERT_NE(outline, nullptr);
+    std::string nodes;
+    bool on_stroke = true;
+    for (const paint::c_path_item* node : outline->items) {
+        nodes += " " + std::to_string(int(node->anchor.x)) + "," + std::to_string(int(node->anchor.y));
+        on_stroke = on_stroke && node->anchor.y == 60;
+    }
+    EXPECT_GE(outline->items.size(), 9) << nodes;
+    EXPECT_TRUE(on_stroke) << nodes;
+    paint::shape_mode = mode;
 }
 
 }  // namespace

@@ -58,38 +58,18 @@ bool near_colour(std::uint32_t shot, const Rgb& c, int tolerance)
            std::abs(int(shot & 0xff) - c.b) <= tolerance;
 }
 
-unsigned long wait_for_titled_window(const std::string& title, int timeout_ms = 10000)
-{
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
-        for (std::string line; std::getline(tree, line);)
-            if (line.find("\"" + title + "\"") != std::string::npos)
-                return std::strtoul(line.c_str(), nullptr, 16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
-
 // A shown top-level window of exactly that title (the tool windows exist,
 // hidden, from the start).
-unsigned long wait_for_shown_window(const std::string& title, int timeout_ms)
+unsigned long wait_for_shown_window(const std::string& title, int timeout_ms = patient_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        if (const unsigned long id = shown_window_by_title(title))
-            return id;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    unsigned long found = 0;
+    wait_for("a shown window " + title, [&] { return (found = shown_window_by_title(title)) != 0; }, timeout_ms);
+    return found;
 }
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 10000)
+bool wait_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
+    return static_cast<bool>(wait_for("", done, timeout_ms));
 }
 
 // psd-tools on the saved file: the number of layer pixels of alpha 64 or
@@ -201,7 +181,7 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
             xdo("mousemove --sync " + std::to_string(place.screen_x(100)) + " " +
                 std::to_string(place.screen_y(140)) + " sleep 0.3 key ctrl+s");
-            dialog = wait_for_titled_window("名前を付けて保存", 5000);
+            dialog = wait_for_window("名前を付けて保存", 10000);
         }
         ASSERT_NE(dialog, 0ul) << "no save dialog";
         xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 coloured");
@@ -211,10 +191,9 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         ASSERT_TRUE(program.wait_for_title("coloured.psd")) << program.title();
         EXPECT_EQ(check_psd_colour(saved, expected), "painted 0\n");
 
-        const unsigned long colour_window = wait_for_shown_window("色", 5000);
+        const unsigned long colour_window = wait_for_shown_window("色");
         ASSERT_NE(colour_window, 0ul) << "no colour window";
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        const client_area colours = area_of(colour_window);
+        const client_area colours = settled_area_of(colour_window);
         // The first swatch cell: the swatches at (4, 247), their body under
         // the 22-pixel tab row.
         xdo("mousemove --sync " + std::to_string(colours.x + 4 + 5) + " " + std::to_string(colours.y + 247 + 22 + 5) +

@@ -122,9 +122,12 @@ TEST(DesktopDialogs, ModalFormTakesTypedTextAndEnterPressesItsDefaultButton)
     ok->SetCaption("OK");
     ok->ModalResult = mrOk;
     ok->SetDefault(true);
-    // A click in the edit (the form is centred on the 1280 x 1024 screen),
-    // End, erase the "0", type, then Enter.
-    in_background(keys_to("fp edit test", "mousemove 510 472 click 1; sleep 0.3; xdotool key End BackSpace; "
+    // A click in the edit (the form is centred on the screen), End, erase
+    // the "0", type, then Enter.
+    const screen_extent screen = screen_of_display();
+    const std::string edit_point =
+        std::to_string((screen.width - 300) / 2 + 20) + " " + std::to_string((screen.height - 120) / 2 + 20);
+    in_background(keys_to("fp edit test", "mousemove " + edit_point + " click 1; sleep 0.3; xdotool key End BackSpace; "
                                           "xdotool type --delay 80 320; sleep 0.3; xdotool key Return"));
     EXPECT_EQ(form->ShowModal(), mrOk);
     EXPECT_EQ(edit->Text(), "320");

@@ -59,7 +59,7 @@ public:
 
 // Runs the window system's messages (which pump the desktop) until done()
 // holds or the time passes.
-bool run_messages_until(const std::function<bool()>& done, int timeout_ms = 3000)
+bool run_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {

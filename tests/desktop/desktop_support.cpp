@@ -50,15 +50,57 @@ std::vector<input_event> recorder::of(surface_id id, std::vector<input_kind> kin
     return out;
 }
 
-bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms)
+namespace {
+
+::testing::AssertionResult wait_with(const std::string& what, const std::function<bool()>& done, int timeout_ms,
+                                     const std::function<void()>& between)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
-            return false;
-        desktop()->pump(r, 20);
+            return ::testing::AssertionFailure() << what << " never came (waited " << timeout_ms << " ms)";
+        between();
     }
-    return true;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+::testing::AssertionResult wait_for(const std::string& what, const std::function<bool()>& done, int timeout_ms)
+{
+    return wait_with(what, done, timeout_ms, [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); });
+}
+
+::testing::AssertionResult wait_for(recorder& r, const std::string& what, const std::function<bool()>& done,
+                                    int timeout_ms)
+{
+    return wait_with(what, done, timeout_ms, [&r] { desktop()->pump(r, 20); });
+}
+
+bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
+
+bool has_focus(unsigned long window)
+{
+    return std::strtoul(output_of("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10) == window;
+}
+
+bool shows(const std::string& title) { return shown_window_by_title(title) != 0; }
+
+screen_extent screen_of_display()
+{
+    screen_extent e;
+    if (Display* display = XOpenDisplay(nullptr)) {
+        e.width = DisplayWidth(display, DefaultScreen(display));
+        e.height = DisplayHeight(display, DefaultScreen(display));
+        XCloseDisplay(display);
+    }
+    return e;
+}
+
+bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms)
+{
+    return static_cast<bool>(wait_for(r, "", done, timeout_ms));
 }
 
 void pump_for(recorder& r, int ms)
@@ -139,6 +181,19 @@ unsigned long shown_window_by_title(const std::string& title)
                 return id;
         }
     return 0;
+}
+
+unsigned long wait_for_window(const std::string& title, int timeout_ms)
+{
+    unsigned long found = 0;
+    wait_for("", [&] {
+        std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
+        for (std::string line; std::getline(tree, line) && !found;)
+            if (line.find("\"" + title + "\"") != std::string::npos)
+                found = std::strtoul(line.c_str(), nullptr, 16);
+        return found != 0;
+    }, timeout_ms);
+    return found;
 }
 
 bool put_delete_event(unsigned long xid)
@@ -313,14 +368,8 @@ window_manager::~window_manager()
 
 bool window_manager::ready()
 {
-    if (r_)
-        return pump_until(*r_, [this] { return announced_or_restarted(); }, 10000);
-    for (int waited = 0; waited < 10000; waited += 50) {
-        if (announced_or_restarted())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    const auto done = [this] { return announced_or_restarted(); };
+    return static_cast<bool>(r_ ? wait_for(*r_, "", done) : wait_for("", done));
 }
 
 // ---- the whole program ----
@@ -364,9 +413,9 @@ std::string read_text(const std::string& path)
 std::size_t menu_log::mark() const { return read_text(path_).size(); }
 
 bool menu_log::find(const std::string& kind, const std::string& text, std::size_t from, menu_place& place,
-                    bool whole) const
+                    bool whole, int timeout_ms) const
 {
-    for (int i = 0; i < 100; ++i) {
+    return static_cast<bool>(wait_for("", [&] {
         const std::string log = read_text(path_);
         std::istringstream lines(from < log.size() ? log.substr(from) : std::string());
         bool found = false;
@@ -388,11 +437,8 @@ bool menu_log::find(const std::string& kind, const std::string& text, std::size_
             place = p;
             found = true;
         }
-        if (found)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+        return found;
+    }, timeout_ms));
 }
 
 bool menu_log::open_menu(const client_area& area, const std::string& caption, const std::string& item,
@@ -405,24 +451,30 @@ bool menu_log::open_menu(const client_area& area, const std::string& caption, co
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::size_t from = mark();
         xdo("mousemove --sync " + point + " click 1");
-        if (find("popup item", item, from, place, whole))
+        // A popup comes within seconds even on a busy machine; one that has
+        // not come by then, or that listed its rows and closed again, never
+        // will, and the caption is clicked again.
+        if (find("popup item", item, from, place, whole, 10000) && popup_shows(place, 10000))
             return true;
-        xdo("sleep 0.3");
     }
     return false;
 }
 
-void click_menu_item(const menu_place& item)
+bool popup_shows(const menu_place& item, int timeout_ms)
 {
-    // A popup lists its rows as it opens, before it shows: the click waits
-    // for the popup's white at both ends of the row.
+    // A popup lists its rows as it opens, before it shows: it shows once its
+    // white is at both ends of the row.
     screen_shot shot;
     const auto light = [&](int x) {
         const std::uint32_t c = shot.at(x, item.y());
         return ((c >> 16) & 0xff) >= 240 && ((c >> 8) & 0xff) >= 240 && (c & 0xff) >= 240;
     };
-    EXPECT_TRUE(shot_until(shot, [&] { return light(item.left + 6) && light(item.right - 6); }))
-        << "the popup does not show";
+    return shot_until(shot, [&] { return light(item.left + 6) && light(item.right - 6); }, timeout_ms);
+}
+
+void click_menu_item(const menu_place& item)
+{
+    EXPECT_TRUE(popup_shows(item)) << "the popup does not show";
     xdo("mousemove --sync " + std::to_string(item.x()) + " " + std::to_string(item.y()) + " sleep 0.2 click 1");
 }
 
@@ -440,6 +492,18 @@ client_area area_of(unsigned long window)
     return a;
 }
 
+client_area settled_area_of(unsigned long window)
+{
+    client_area last, now;
+    EXPECT_TRUE(wait_for("window " + std::to_string(window) + " at a settled place", [&] {
+        last = now;
+        now = area_of(window);
+        return now.width > 0 && now.x == last.x && now.y == last.y && now.width == last.width &&
+               now.height == last.height;
+    }));
+    return now;
+}
+
 std::vector<unsigned long> visible_windows_of(int pid)
 {
     std::istringstream found(output_of("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
@@ -450,18 +514,31 @@ std::vector<unsigned long> visible_windows_of(int pid)
     return windows;
 }
 
+unsigned long visible_window_titled(int pid, const std::string& title)
+{
+    for (unsigned long window : visible_windows_of(pid)) {
+        std::string name = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        if (name == title)
+            return window;
+    }
+    return 0;
+}
+
 unsigned long image_window_of(int pid, int timeout_ms)
 {
     // The small tool box shows first; image window 0 is the large one.
-    for (int waited = 0; waited <= timeout_ms; waited += 50) {
+    unsigned long found = 0;
+    wait_for("", [&] {
         for (unsigned long window : visible_windows_of(pid)) {
             const client_area a = area_of(window);
             if (a.width > 200 && a.height > 200)
-                return window;
+                found = window;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return 0;
+        return found != 0;
+    }, timeout_ms);
+    return found;
 }
 
 program_run::program_run(const std::string& folder, const std::vector<std::string>& args, const std::string& program,
@@ -473,7 +550,7 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
                                std::filesystem::copy_options::overwrite_existing);
     // The resources the build puts next to the program.
     const std::filesystem::path built = std::filesystem::path(program_path()).parent_path();
-    for (const char* resource : {"sound", "cursor"})
+    for (const char* resource : {"sound", "cursor", "brush_bitmap"})
         if (std::filesystem::exists(built / resource) && !std::filesystem::exists(folder + "/" + resource))
             std::filesystem::copy(built / resource, folder + "/" + resource, std::filesystem::copy_options::recursive);
     // The tool box (which stays on top) stands at the screen's right edge,
@@ -482,7 +559,8 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     const std::string layout = folder + "/config/layout.cfg";
     if (!std::filesystem::exists(layout)) {
         std::filesystem::create_directories(folder + "/config");
-        std::ofstream(layout) << "tool_box_form.form_left=1220\ntool_box_form.form_top=100\n";
+        std::ofstream(layout) << "tool_box_form.form_left=" << screen_of_display().width - 60
+                              << "\ntool_box_form.form_top=100\n";
     }
     pid = fork();
     if (pid == 0) {
@@ -525,12 +603,7 @@ std::string program_run::title() const
 
 bool program_run::wait_for_title(const std::string& text, int timeout_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 50) {
-        if (title().find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return static_cast<bool>(wait_for("", [&] { return title().find(text) != std::string::npos; }, timeout_ms));
 }
 
 int program_run::quit()
@@ -539,14 +612,10 @@ int program_run::quit()
         return -1;
     send_delete_request(window);
     int status = -1;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid) {
-            pid = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
+    if (!wait_for("", [&] { return waitpid(pid, &status, WNOHANG) == pid; }))
+        return -1;
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // ---- the start page and the canvas on a screen shot ----

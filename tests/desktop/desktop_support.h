@@ -5,6 +5,8 @@
 
 #include "platform/backend/backend.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,9 +30,38 @@ public:
     void clear() { events.clear(); }
 };
 
+// How long a wait gives its condition. Long, because a machine with every
+// core busy draws many times slower than an idle one; a wait returns as soon
+// as its condition holds, so only a failing test pays the whole time.
+constexpr int patient_ms = 30000;
+
+// Checks done() every 20 ms until it holds or timeout_ms pass. On failure the
+// result says what never came:
+//   ASSERT_TRUE(wait_for("the layer window", [&] { return ...; }));
+::testing::AssertionResult wait_for(const std::string& what, const std::function<bool()>& done,
+                                    int timeout_ms = patient_ms);
+// The same, pumping the desktop's events into r between the checks.
+::testing::AssertionResult wait_for(recorder& r, const std::string& what, const std::function<bool()>& done,
+                                    int timeout_ms = patient_ms);
+
+// Conditions the waits above commonly need.
+// Whether the file exists (the program saves through a temporary name, so a
+// file that exists is complete).
+bool file_exists(const std::string& path);
+// Whether the X window has the keyboard focus (keys typed now reach it).
+bool has_focus(unsigned long window);
+// Whether a window of this title is mapped.
+bool shows(const std::string& title);
+
+// The X screen's size in pixels (0 x 0 when there is no display).
+struct screen_extent {
+    int width = 0, height = 0;
+};
+screen_extent screen_of_display();
+
 // Pumps into the recorder until done() holds or timeout_ms pass; returns
 // done()'s last answer.
-bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms = 3000);
+bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms = patient_ms);
 
 // Pumps for a while, keeping what arrives.
 void pump_for(recorder& r, int ms);
@@ -67,6 +98,10 @@ unsigned long window_by_title(const std::string& title);
 // The viewable (mapped) X window with exactly this title, 0 when none;
 // Japanese titles are found too.
 unsigned long shown_window_by_title(const std::string& title);
+
+// The X window with exactly this title (Japanese titles too), shown or not,
+// once one exists; 0 when none came within timeout_ms.
+unsigned long wait_for_window(const std::string& title, int timeout_ms = patient_ms);
 
 // Queues GDK's close request for an X window of ours, as a window manager's
 // WM_DELETE_WINDOW message makes it; false when the window is not ours.
@@ -138,11 +173,18 @@ struct client_area {
     int x = 0, y = 0, width = 0, height = 0;
 };
 client_area area_of(unsigned long window);
+// The window's client area once it has settled: shown with a size and at the
+// same place on two readings in a row (a window manager may still be placing
+// a window that has just been mapped). Fails the test when it never settles.
+client_area settled_area_of(unsigned long window);
 
 // The program's visible top-level windows, and its image window (the
 // first visible one larger than 200 x 200; 0 when none shows in the time).
 std::vector<unsigned long> visible_windows_of(int pid);
-unsigned long image_window_of(int pid, int timeout_ms = 10000);
+// The program's visible window with exactly this title (compared by name:
+// xdotool's pattern search misses Japanese titles), 0 when none shows now.
+unsigned long visible_window_titled(int pid, const std::string& title);
+unsigned long image_window_of(int pid, int timeout_ms = patient_ms);
 
 // A copy of the program started in its own program folder with the given
 // arguments; window is its image window (0 when none showed). Without a
@@ -157,7 +199,7 @@ struct program_run {
     program_run(const program_run&) = delete;
     program_run& operator=(const program_run&) = delete;
     // Waits until the window's title contains text.
-    bool wait_for_title(const std::string& text, int timeout_ms = 10000);
+    bool wait_for_title(const std::string& text, int timeout_ms = patient_ms);
     std::string title() const;
     // Closes the window as a window manager does and waits for the exit;
     // the exit status, or -1 when the program had to be killed.
@@ -189,9 +231,9 @@ public:
     std::size_t mark() const;
     // The latest place of a caption of the kind written after from, holding
     // text (whole: the caption is text, up to a shortcut after a tab); waits
-    // up to five seconds.
+    // up to timeout_ms for it.
     bool find(const std::string& kind, const std::string& text, std::size_t from, menu_place& place,
-              bool whole = false) const;
+              bool whole = false, int timeout_ms = patient_ms) const;
     // Opens a bar menu of the window with this client area by a click and
     // finds one of its items. A click on the bar right after a menu closed
     // can come while the window is taking the activation back: the caption
@@ -203,7 +245,11 @@ private:
     std::string path_;
 };
 
-// A click in the middle of a popup's item, once the pointer has rested there.
+// Whether the popup of this item shows on the screen within timeout_ms.
+bool popup_shows(const menu_place& item, int timeout_ms = patient_ms);
+
+// A click in the middle of a popup's item, once the popup shows and the
+// pointer has rested there.
 void click_menu_item(const menu_place& item);
 
 // The top left corner of the start page's grey area in a window's client
@@ -221,17 +267,12 @@ struct picture_place {
 // The picture of this width on the canvas; false when none shows.
 bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place);
 
-// Takes screen shots until done() holds, for ten seconds at most (a loaded
+// Takes screen shots until done() holds, for timeout_ms at most (a loaded
 // machine draws late).
 template <typename F>
-bool shot_until(screen_shot& shot, F&& done)
+bool shot_until(screen_shot& shot, F&& done, int timeout_ms = patient_ms)
 {
-    for (int i = 0; i < 200; ++i) {
-        if (take_screen_shot(shot) && done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return static_cast<bool>(wait_for("", [&] { return take_screen_shot(shot) && done(); }, timeout_ms));
 }
 
 }  // namespace desktop_test

@@ -23,7 +23,7 @@ using namespace view_fixture;
 
 constexpr int form_x = 220, form_y = 160, view_w = 300, view_h = 200;
 
-bool run_view_messages_until(const std::function<bool()>& done, int timeout_ms = 5000)
+bool run_view_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {

@@ -162,11 +162,10 @@ box wait_for_outline()
 {
     screen_shot shot;
     box b;
-    for (int i = 0; i < 100 && !(b.found() && b.right - b.left > 100); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (take_screen_shot(shot))
-            b = black_box(shot);
-    }
+    shot_until(shot, [&] {
+        b = black_box(shot);
+        return b.found() && b.right - b.left > 100;
+    });
     return b;
 }
 
@@ -177,15 +176,22 @@ struct mapping {
     int y(double py) const { return int(b.top + (py - 40) * (b.bottom - b.top) / 175.0); }
 };
 
-bool wait_for_change(const fs::path& file, fs::file_time_type before)
+// Whether the file was saved again since before (a save renames a whole new
+// file over it, so a changed file is complete).
+::testing::AssertionResult wait_for_save(const fs::path& file, fs::file_time_type before)
 {
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return wait_for("a save of " + file.string(), [&] {
         std::error_code ec;
-        if (fs::last_write_time(file, ec) != before && !ec)
-            return true;
-    }
-    return false;
+        return fs::last_write_time(file, ec) != before && !ec;
+    });
+}
+
+// Waits until the screen point shows black: the fill has reached the view.
+::testing::AssertionResult wait_for_black(int x, int y)
+{
+    screen_shot shot;
+    return wait_for("black at " + std::to_string(x) + ", " + std::to_string(y),
+                    [&] { return take_screen_shot(shot) && shot.at(x, y) == 0x000000; });
 }
 
 // The composite's red at the points, read by psd-tools, one number a line.
@@ -213,10 +219,9 @@ TEST(FillProgram, BucketShiftClickAndLassoSaveThroughPsd)
         const auto before = fs::last_write_time(file);
         xdo("mousemove " + std::to_string(at.x(128)) + " " + std::to_string(at.y(128)));
         xdo("keydown shift click 1 keyup shift");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(wait_for_black(at.x(128), at.y(128)));
         xdo("key ctrl+s");
-        ASSERT_TRUE(wait_for_change(file, before)) << "no save";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(wait_for_save(file, before));
     }
     // Inside black, outside and the line's gap white.
     EXPECT_EQ(reds_at(file, "[(128, 128), (45, 45), (210, 210), (20, 20), (250, 128), (213, 40)]"),
@@ -240,10 +245,9 @@ TEST(FillProgram, BucketShiftClickAndLassoSaveThroughPsd)
                 xdo("mousemove " + std::to_string(at.x(px)) + " " + std::to_string(at.y(py)));
             }
         xdo("mouseup 1");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(wait_for_black(at.x(128), at.y(128)));
         xdo("key ctrl+s");
-        ASSERT_TRUE(wait_for_change(file, before)) << "no save";
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(wait_for_save(file, before));
     }
     EXPECT_EQ(reds_at(file, "[(128, 128), (100, 150), (60, 60), (200, 128), (20, 20)]"), "0\n0\n255\n255\n255\n")
         << reds_at(file, "[(x, y) for y in range(0, 256, 16) for x in range(0, 256, 16)]");

@@ -145,15 +145,12 @@ std::uint32_t at_picture(const screen_shot& shot, const picture_place& place, in
     return shot.at(place.screen_x(x + 0.5), place.screen_y(y + 0.5));
 }
 
-bool wait_for_change(const fs::path& file, fs::file_time_type before)
+::testing::AssertionResult wait_for_change(const fs::path& file, fs::file_time_type before)
 {
-    for (int i = 0; i < 100; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return wait_for("a save of " + file.string(), [&] {
         std::error_code ec;
-        if (fs::last_write_time(file, ec) != before && !ec)
-            return true;
-    }
-    return false;
+        return fs::last_write_time(file, ec) != before && !ec;
+    });
 }
 
 // psd-tools' view of the file: the layers from the bottom as "name:shown"
@@ -175,7 +172,7 @@ void save_in_place(const fs::path& file)
 {
     const auto before = fs::last_write_time(file);
     xdo("key ctrl+s");
-    ASSERT_TRUE(wait_for_change(file, before)) << "no save";
+    ASSERT_TRUE(wait_for_change(file, before));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
@@ -265,8 +262,7 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
             menu_place layer_item;
             ASSERT_TRUE(log.open_menu(area, "ｳｨﾝﾄﾞｳ", "ﾚｲﾔｰ", layer_item, true)) << "the window menu did not open";
             click_menu_item(layer_item);
-            for (int i = 0; i < 50 && !layer_window; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            wait_for("", [&] {
                 seen.clear();
                 for (unsigned long w : visible_windows_of(program.pid)) {
                     const client_area a = area_of(w);
@@ -276,7 +272,8 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
                         a.height >= 200)
                         layer_window = w;
                 }
-            }
+                return layer_window != 0;
+            }, 10000);
         }
         keep_shot("layers_menu.png");
         ASSERT_NE(layer_window, 0ul) << "the layer window did not open; windows seen:" << seen;

@@ -132,11 +132,8 @@ public:
                                             " 2>/dev/null | head -1");
         if (std::strtoul(found.c_str(), nullptr, 10) == 0)
             return false;
-        for (int attempt = 0; attempt < 80; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            screen_shot shot;
-            if (!take_screen_shot(shot))
-                continue;
+        screen_shot shot;
+        return shot_until(shot, [&] {
             int x0 = INT_MAX, y0 = INT_MAX, x1 = -1, y1 = -1;
             // Below the tab strip, the white columns as tall as the picture
             // that start under the canvas's grey: white controls of the side
@@ -151,13 +148,12 @@ public:
                     }
                     start = y + 1;
                 }
-            if (x1 - x0 + 1 >= psd_side - 2 && y1 - y0 + 1 >= psd_side - 2) {
-                left = x0, top = y0;
-                scale = double(x1 - x0 + 1) / psd_side;
-                return true;
-            }
-        }
-        return false;
+            if (x1 - x0 + 1 < psd_side - 2 || y1 - y0 + 1 < psd_side - 2)
+                return false;
+            left = x0, top = y0;
+            scale = double(x1 - x0 + 1) / psd_side;
+            return true;
+        });
     }
     // The screen position of a picture point.
     std::string at(int px, int py) const
@@ -173,13 +169,10 @@ public:
     bool save()
     {
         xdotool("key ctrl+s");
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return static_cast<bool>(wait_for("a save of the picture", [&] {
             std::error_code e;
-            if (fs::last_write_time(psd, e) != written && !e)
-                return true;
-        }
-        return false;
+            return fs::last_write_time(psd, e) != written && !e;
+        }));
     }
     // The composite colours at picture points, as psd-tools reads them.
     std::vector<std::uint32_t> colours(const std::vector<std::pair<int, int>>& points) const

@@ -28,30 +28,6 @@ constexpr int picture_width = 200, picture_height = 150;
 bool marked(std::uint32_t c) { return ((c >> 16) & 0xff) <= 247 || ((c >> 8) & 0xff) <= 247 || (c & 0xff) <= 247; }
 bool white(std::uint32_t c) { return ((c >> 16) & 0xff) >= 250 && ((c >> 8) & 0xff) >= 250 && (c & 0xff) >= 250; }
 
-// The top-level window whose title holds text, within timeout_ms (from the
-// root's children: xdotool's name search misses titles outside ASCII).
-unsigned long wait_for_window(const std::string& text, int timeout_ms = 10000)
-{
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        std::istringstream tree(output_of("xwininfo -root -tree 2>/dev/null"));
-        for (std::string line; std::getline(tree, line);)
-            if (line.find("\"" + text) != std::string::npos)
-                return std::strtoul(line.c_str(), nullptr, 16);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
-}
-
-bool wait_for_file(const fs::path& path, int timeout_ms = 10000)
-{
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        if (fs::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 // What psd-tools reads in a PSD: "W H LAYERS" then the failures of the
 // stroke checks, one per line.
 std::string read_with_psd_tools(const fs::path& file)
@@ -132,7 +108,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
         xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 stroke");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         xdo("key Return");
-        ASSERT_TRUE(wait_for_file(saved));
+        ASSERT_TRUE(wait_for("the saved picture", [&] { return fs::exists(saved); }));
         EXPECT_TRUE(program.wait_for_title("stroke.psd")) << program.title();
 
         const std::string read = read_with_psd_tools(saved);

@@ -38,8 +38,7 @@ TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("FuboPaint"));
         xdo("windowsize --sync " + std::to_string(program.window) + " 1200 900");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const client_area area = area_of(program.window);
+        const client_area area = settled_area_of(program.window);
         const menu_log log(log_path);
         // Escape on the open edit menu runs nothing: the title stays.
         menu_place item;
@@ -105,8 +104,7 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("FuboPaint"));
         xdo("windowsize --sync " + std::to_string(program.window) + " 1200 1000");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const client_area area = area_of(program.window);
+        const client_area area = settled_area_of(program.window);
         const menu_log log(log_path);
         auto bar_point = [&](const std::string& caption) {
             menu_place p;

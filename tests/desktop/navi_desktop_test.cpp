@@ -50,7 +50,7 @@ struct navi_desktop_app : view_app {
     }
 };
 
-bool run_navi_messages_until(const std::function<bool()>& done, int timeout_ms = 5000)
+bool run_navi_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {

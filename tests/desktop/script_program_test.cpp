@@ -51,10 +51,10 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
                                       psd.string() +
                                       "'); print(len(p), *[l.name + ':' + str(l.opacity) for l in p])\" 2>/dev/null";
         std::string layers;
-        for (int i = 0; i < 60 && layers.rfind("2 ", 0) != 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_TRUE(wait_for("the saved script layer", [&] {
             layers = output_of(read_back);
-        }
+            return layers.rfind("2 ", 0) == 0;
+        }));
         EXPECT_EQ(layers, "2 L1:255 script:128\n");
         EXPECT_EQ(program.quit(), 0);
     }

@@ -38,7 +38,7 @@ struct shell_app : test::shell_services {
 };
 
 // Runs the window system's messages and idle passes until done() holds.
-bool run_until(shell_app& app, const std::function<bool()>& done, int timeout_ms = 5000)
+bool run_until(shell_app& app, const std::function<bool()>& done, int timeout_ms = patient_ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {

@@ -68,11 +68,7 @@ protected:
         else
             xdo(at + " keydown " + modifier + " click 1 keyup " + modifier);
     }
-    static void wait_for(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 60 && !done(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    static void wait_for(const std::function<bool()>& done) { desktop_test::wait_for("", done); }
 
     fs::path folder;
     std::unique_ptr<program_run> program;

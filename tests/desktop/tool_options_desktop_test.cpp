@@ -114,27 +114,20 @@ protected:
     // Waits until the hook names every control asked for; their places.
     bool wait_for(const std::vector<std::string>& names, std::map<std::string, placed>& got)
     {
-        for (int i = 0; i < 200; ++i) {
+        return static_cast<bool>(desktop_test::wait_for("the places of the controls", [&] {
             got = read_positions(folder / "test_positions.txt");
             bool all = true;
             for (const std::string& n : names)
                 all = all && got.count(n) && got[n].w > 0;
-            if (all)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return all;
+        }));
     }
     bool wait_for_state(const std::string& name, const std::string& state)
     {
-        std::map<std::string, placed> got;
-        for (int i = 0; i < 200; ++i) {
-            got = read_positions(folder / "test_positions.txt");
-            if (got.count(name) && got[name].state == state)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        return static_cast<bool>(desktop_test::wait_for(name + " in state " + state, [&] {
+            std::map<std::string, placed> got = read_positions(folder / "test_positions.txt");
+            return got.count(name) && got[name].state == state;
+        }));
     }
     // The image window's client area left of its side panel (the panel's
     // navigator shows the picture too).
@@ -170,13 +163,11 @@ protected:
     {
         const auto before = fs::last_write_time(picture);
         xdo("key ctrl+s");
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // A save renames a whole new file over the picture.
+        return static_cast<bool>(desktop_test::wait_for("a save of the picture", [&] {
             std::error_code ec;
-            if (fs::last_write_time(picture, ec) != before && !ec)
-                return true;
-        }
-        return false;
+            return fs::last_write_time(picture, ec) != before && !ec;
+        }));
     }
 
     fs::path folder, picture;
@@ -260,12 +251,12 @@ TEST_F(ToolOptionsProgram, NavigatorZoomInButtonZoomsTheCanvasOneStep)
     // The slider shows the view's new zoom, and the canvas shows it too.
     std::map<std::string, placed> now;
     double slider_after = slider_before;
-    for (int i = 0; i < 100 && slider_after == slider_before; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    desktop_test::wait_for("the slider at the new zoom", [&] {
         now = read_positions(folder / "test_positions.txt");
         if (now.count("navi_scale.slider"))
             slider_after = std::stod(now["navi_scale.slider"].state);
-    }
+        return slider_after != slider_before;
+    });
     EXPECT_GT(slider_after, slider_before);
     // The canvas shows the ring larger: twice the zoom draws it twice as
     // long and twice as thick.

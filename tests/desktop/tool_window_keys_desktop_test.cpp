@@ -23,14 +23,9 @@ using namespace desktop_test;
 
 bool titled_window_shown(const std::string& title) { return shown_window_by_title(title) != 0; }
 
-bool wait_for_shown(const std::string& title, bool shown, int timeout_ms = 8000)
+bool wait_for_shown(const std::string& title, bool shown, int timeout_ms = patient_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 100) {
-        if (titled_window_shown(title) == shown)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return titled_window_shown(title) == shown;
+    return static_cast<bool>(wait_for("", [&] { return titled_window_shown(title) == shown; }, timeout_ms));
 }
 
 TEST(ToolWindowKeysDesktop, F5AndF6ShowAndHideTheBrushAndColourWindows)
@@ -95,11 +90,7 @@ TEST(ToolWindowKeysDesktop, AKeyRightAfterASaveThroughTheFileDialogReachesThePro
 
         xdo("windowactivate --sync " + std::to_string(program.window) + " key ctrl+s");
         unsigned long dialog = 0;
-        for (int waited = 0; waited < 10000 && !dialog; waited += 100) {
-            dialog = shown_window_by_title("名前を付けて保存");
-            if (!dialog)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
+        wait_for("", [&] { return (dialog = shown_window_by_title("名前を付けて保存")) != 0; });
         ASSERT_NE(dialog, 0ul) << "no save dialog";
         xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 keys");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -23,23 +23,12 @@ namespace fs = std::filesystem;
 
 const std::string transform_title = "変形 ctrl+ドラッグ 拡大縮小 alt+ドラッグ 回転";
 
-// The program's shown window of that title (compared by name: xdotool's
-// pattern search misses Japanese titles); 0 when none within the time.
+// The program's shown window of that title; 0 when none within the time.
 unsigned long shown_window_titled(int program, const std::string& name, int timeout_ms)
 {
-    for (int waited = 0; waited <= timeout_ms; waited += 100) {
-        std::istringstream ids(
-            output_of("xdotool search --onlyvisible --pid " + std::to_string(program) + " 2>/dev/null"));
-        for (std::string id; std::getline(ids, id);) {
-            std::string title = output_of("xdotool getwindowname " + id + " 2>/dev/null");
-            while (!title.empty() && title.back() == '\n')
-                title.pop_back();
-            if (title == name)
-                return std::strtoul(id.c_str(), nullptr, 10);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return 0;
+    unsigned long found = 0;
+    wait_for("", [&] { return (found = visible_window_titled(program, name)) != 0; }, timeout_ms);
+    return found;
 }
 
 bool dark_pixel(std::uint32_t c) { return ((c >> 16) & 255) < 64 && ((c >> 8) & 255) < 64 && (c & 255) < 64; }
@@ -91,7 +80,7 @@ TEST(TransformDesktop, ACtrlDragOfSeventyPixelsDoublesTheSquare)
 
     program_run program((folder / "program").string(), {picture}, FP_TRANSFORM_PROGRAM);
     ASSERT_GT(program.pid, 0);
-    const unsigned long dialog = shown_window_titled(program.pid, transform_title, 20000);
+    const unsigned long dialog = shown_window_titled(program.pid, transform_title, patient_ms);
     ASSERT_NE(dialog, 0u) << "the free-transform dialog did not show";
     const client_area a = area_of(dialog);
     ASSERT_GT(a.width, 200);
@@ -116,8 +105,7 @@ TEST(TransformDesktop, ACtrlDragOfSeventyPixelsDoublesTheSquare)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     xdo("mousemove --sync " + std::to_string(a.x + preview_w + 8 + 37) + " " + std::to_string(a.y + 20 + 12) +
         " click 1");
-    for (int i = 0; i < 100 && shown_window_titled(program.pid, transform_title, 0); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    wait_for("", [&] { return visible_window_titled(program.pid, transform_title) == 0; });
     ASSERT_EQ(shown_window_titled(program.pid, transform_title, 0), 0u) << "OK did not close the dialog";
 
     // The image window shows the square scaled about the press point.

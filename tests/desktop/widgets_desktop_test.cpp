@@ -53,7 +53,7 @@ public:
     sgui::TFPCheckBox* box;
 };
 
-bool run_messages_until(const std::function<bool()>& done, int timeout_ms = 3000)
+bool run_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
 {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {

@@ -129,6 +129,28 @@ TEST_F(LayerHosting, ACustomWindowHostsNamedLayerAndChannelPanels)
     EXPECT_EQ(shown_rows(form->tab(0).sheet), 3);
 }
 
+// A row's button loads its channel through the channel-to-selection
+// command: refused like the command while the left button is held on the
+// canvas, one undo step otherwise.
+TEST_F(LayerHosting, AChannelRowLoadsTheSelectionThroughItsCommand)
+{
+    windows()->replace_custom_window(1, "layer channel");
+    TChannelCtrl1Object* channels = paint::hosted_channel_object(windows()->custom_windows[1]->tab(1).hosted);
+    ASSERT_NE(channels, nullptr);
+    TChannelCtrl* row = nullptr;
+    for (TChannelCtrl* r : channels->channel_list->rows)
+        if (r->Visible() && !row)
+            row = r;
+    ASSERT_NE(row, nullptr);
+    const auto records = pic->undo_list.size();
+    view->left_held_ = true;
+    row->button->Click();
+    EXPECT_EQ(pic->undo_list.size(), records);
+    view->left_held_ = false;
+    row->button->Click();
+    EXPECT_EQ(pic->undo_list.size(), records + 1);
+}
+
 TEST_F(LayerHosting, WindowLayoutsCarryEachPanelsThumbnailKey)
 {
     windows()->open_layer_form();

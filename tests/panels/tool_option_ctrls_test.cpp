@@ -16,6 +16,7 @@
 #include "panels/tool_button.h"
 #include "panels/tool_option_ctrls.h"
 #include "panels/tool_option_panel.h"
+#include "platform/core/keyboard_state.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -254,11 +255,13 @@ TEST_F(ToolOptionCtrls, PanelMakesControlsLazilyAndFollowsTheCurrentTool)
     EXPECT_TRUE(brush->Visible());
 
     // Alt held with the brush lends the eyedropper; its release gives the
-    // brush back.
+    // brush back. The keyboard holds it too, as the idle pass polls it.
+    platform::set_key_state(18, true);
     paint::tool_data->key_down(18, 2);
     ASSERT_EQ(paint::get_current_tool(), 11);
     idle_pass();
     EXPECT_NE(dynamic_cast<TSpuitOptionCtrl*>(panel.current->control), nullptr);
+    platform::set_key_state(18, false);
     paint::tool_data->key_up(18);
     idle_pass();
     EXPECT_EQ(panel.current->control, brush);

@@ -81,6 +81,30 @@ TEST_F(Freehand, CtrlLendsTheEraser)
     EXPECT_LT(red(60, 100), 128);
 }
 
+// With the line eraser on, Shift lends the eraser and the drag removes only
+// the stroke its first dab lands on: a later stroke crossing under the drag
+// keeps its pixels.
+TEST_F(Freehand, ShiftErasesOnlyTheFirstTouchedStroke)
+{
+    use_line_eraser = true;
+    freehand_drag(line({20, 100}, {200, 100}, 12));
+    freehand_drag(line({100, 20}, {100, 200}, 12));
+    ASSERT_LT(red(80, 100), 128);
+    ASSERT_LT(red(100, 94), 128);
+    hold(16, true);
+    ASSERT_EQ(get_current_tool(), tool_eraser);
+    brush().set_size(16, false);
+    brush().set_curve_interpolation(false, false);
+    brush().slots[bp_correct].i = 1;
+    freehand_drag(line({60, 100}, {140, 100}, 10));
+    hold(16, false);
+    EXPECT_LT(layer()->pixel_at(80, 100).alpha, 30);
+    EXPECT_LT(layer()->pixel_at(120, 100).alpha, 30);
+    EXPECT_EQ(layer()->pixel_at(100, 94).alpha, 255);
+    EXPECT_EQ(layer()->pixel_at(100, 106).alpha, 255);
+    EXPECT_EQ(layer()->pixel_at(40, 100).alpha, 255);
+}
+
 TEST_F(Freehand, ShiftClickDrawsFromTheLastEnd)
 {
     use_line_eraser = false;

@@ -2,7 +2,10 @@
 // objects, on a 256 x 256 view at zoom 1.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "image/layer/layer.h"
 #include "image/path/path.h"
@@ -157,6 +160,59 @@ TEST_F(VecTrace, EscTakesBackOneStepAtATime)
     EXPECT_EQ(shape(), 1);
     tools->trace_key_down(27);  // the first press saved nothing
     EXPECT_EQ(shape(), 1);
+}
+
+// The saved steps keep only what changed since the step before; each must
+// give back the outline its save saw, node for node and byte for byte, as a
+// plain copy taken at the save does. Drags along strokes, nodes changed in
+// the middle (a -0.0 among them), the flag, and Esc between saves.
+TEST_F(VecTrace, SavedStepsGiveBackTheOutlineAsCopied)
+{
+    auto same_bytes = [](const SubPath& a, const SubPath& b) {
+        if (a.flag != b.flag || a.items.size() != b.items.size())
+            return false;
+        for (int i = 0; i < a.items.size(); ++i) {
+            const c_path_item &p = *a.items[i], &q = *b.items[i];
+            const double pv[] = {p.in.x, p.in.y, p.out.x, p.out.y, p.anchor.x, p.anchor.y, p.pressure, p.width};
+            const double qv[] = {q.in.x, q.in.y, q.out.x, q.out.y, q.anchor.x, q.anchor.y, q.pressure, q.width};
+            if (std::memcmp(pv, qv, sizeof pv) != 0 || p.smooth != q.smooth || p.placed != q.placed)
+                return false;
+        }
+        return true;
+    };
+    c_pen_points* stroke = add_stroke();
+    std::mt19937 rng(62);
+    std::vector<std::unique_ptr<SubPath>> copies;  // the plain copy of every save
+    click(40, 40);
+    for (int round = 0; round < 300; ++round) {
+        SubPath* sub = pic->work_subpath;
+        ASSERT_TRUE(sub);
+        const unsigned what = rng() % 8;
+        if (what == 0 && sub->items.size() > 1) {
+            c_path_item& node = *sub->items[int(rng() % unsigned(sub->items.size()))];
+            node.anchor.x = (rng() % 2) ? -0.0 : node.anchor.x + 1;
+            node.placed ^= 1;
+        } else if (what == 1) {
+            sub->flag ^= 1;
+        } else if (what == 2 && !copies.empty()) {
+            tools->trace_key_down(27);
+            ASSERT_TRUE(same_bytes(*pic->work_subpath, *copies.back())) << round;
+            copies.pop_back();
+            continue;
+        }
+        copies.push_back(pic->work_subpath->clone());
+        tools->save_trace_step();
+        const int a = int(rng() % 11), b = int(rng() % 11);
+        tools->append_stroke_run(pic->work_subpath, stroke, stroke->points[a], stroke->points[b]);
+    }
+    ASSERT_EQ(tools->saved_trace_states.size(), int(copies.size()));
+    for (int k = 0; k < int(copies.size()); ++k)
+        EXPECT_TRUE(same_bytes(*tools->saved_trace_sub_path(k), *copies[std::size_t(k)])) << k;
+    // Esc gives the saved outlines back from the last.
+    for (int k = int(copies.size()) - 1; k >= 0; --k) {
+        tools->trace_key_down(27);
+        ASSERT_TRUE(same_bytes(*pic->work_subpath, *copies[std::size_t(k)])) << k;
+    }
 }
 
 class VecNodeInsert : public VecTrace {

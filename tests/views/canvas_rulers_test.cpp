@@ -396,7 +396,7 @@ TEST_F(Rulers, ARulerRebuiltMidDragIsLeftAlone)
         release(100, 150, right);
         hold("");
         EXPECT_POS(node(ruler_path(), 1), 200, 100);
-        ruler_path()->items.remove(ruler_path()->items[2]);
+        ruler_path()->items.take(2);
     }
 }
 

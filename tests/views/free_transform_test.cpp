@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "image/document/pic.h"
@@ -253,6 +254,49 @@ TEST_F(FreeTransform, PreviewRebuildsOnlyAfterAChangeAndRendersOnlyNearContent)
     ctrl().view->invalidate();
     const Pos2d v = ctrl().view->pic_to_view(115, 120);
     EXPECT_EQ(buffer_at(ctrl().view->render_buffer, int(v.x), int(v.y)), (rgb{253, 253, 253}));
+}
+
+// The rebuild hands rows of tiles to the workers; every floating tile must
+// hold the bytes the tile-by-tile render on one thread gives, for random
+// pixels at plain, scaled and turned parameters.
+TEST_F(FreeTransform, RebuildGivesTheBytesOfTheOneThreadRender)
+{
+    std::mt19937 rng(62);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            t_tile_w<64, 4> px(layer->base_tile(c, r));
+            for (int i = 0; i < 64 * 64 * 4; ++i)
+                px.pixels[i] = static_cast<unsigned char>(rng());
+        }
+    c_transform_src source(pic.get(), layer);
+    delete source.undo;
+    source.undo = nullptr;
+    struct params {
+        double tx, ty, scale, degrees;
+    };
+    FloatObject* object = nullptr;
+    for (params p : {params{128, 128, 1, 0}, params{100.25, 140.5, 0.7, 30}, params{128, 128, 1.9, -75},
+             params{300, 20, 1, 180}}) {
+        object = source.build_float(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, object);
+        int rendered = 0;
+        std::vector<unsigned char> expected(64 * 64 * 4);
+        for (int i = 0; i < pic->tile_rows; ++i)
+            for (int j = 0; j < pic->tile_columns; ++j) {
+                const t_tile<64, 4>* tile = object->tiles->tile_at(j, i);
+                ASSERT_EQ(tile->data != nullptr, source.overlaps_content(j, i)) << j << "," << i;
+                if (!tile->data)
+                    continue;
+                ++rendered;
+                source.render_tile(expected.data(), source.src_of(Pos2d(j * 64, i * 64)), 1.0 / source.scale,
+                    source.angle);
+                t_tile_r<64, 4> px(tile);
+                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), px.pixels))
+                    << j << "," << i << " at " << p.degrees;
+            }
+        EXPECT_EQ(rendered, source.tiles_rendered);
+        EXPECT_GT(rendered, 0);
+    }
+    delete object;
 }
 
 TEST_F(FreeTransform, ApplyWithoutADragSamplesHalfwayAndUndoRestores)

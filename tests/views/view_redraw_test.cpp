@@ -154,25 +154,42 @@ TEST_F(ViewRedraw, EveryStretchOfTheOutlineShowsInEveryPhase)
     }
 }
 
+// Each tile is rendered wholly by one thread, so the workers give the
+// bytes of one thread: in the smoothing pass, and in a direct pass with
+// whole rows to render (10 tiles across), plain and with the selection
+// tinted.
 TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
 {
-    picture(400, 300, pattern);
-    show(320, 192);
-    std::vector<BYTE> pixels[2];
-    for (bool workers : {false, true}) {
-        view->use_workers = workers;
-        view->set_view(0, 0, 1, 0);
-        view->set_view(190.5, 140.25, 0.7, 0.5);
-        const std::uint64_t renders = view->render_rect_calls.load();
-        wait_ms(600);  // the smoothing pass too
-        int budget = 100000;
-        bool done = true;
-        view->render_step(1, &budget, &done);
-        EXPECT_EQ(view->render_rect_calls.load(), renders + 15);  // 5 x 3 tiles, refined
-        const c_dib24* b = view->render_buffer;
-        pixels[workers].assign(b->bits, b->bits + std::size_t(b->stride) * b->height);
+    picture(700, 300, pattern);
+    show(640, 192);
+    struct pass_case {
+        const char* name;
+        bool smoothing;
+        int tool;
+    };
+    for (pass_case c : {pass_case{"smoothing", true, 2}, pass_case{"direct", false, 2},
+             pass_case{"direct tinted", false, 5}}) {
+        if (c.tool == 5)
+            pic->select_all();
+        view->set_tool(c.tool);
+        std::vector<BYTE> pixels[2];
+        for (bool workers : {false, true}) {
+            view->use_workers = workers;
+            view->set_view(0, 0, 1, 0);
+            view->set_view(330.5, 140.25, 0.7, 0.5);
+            const std::uint64_t renders = view->render_rect_calls.load();
+            if (c.smoothing)
+                wait_ms(600);
+            view->mark_all_tiles_dirty();
+            int budget = c.smoothing ? 100000 : 0;
+            bool done = true;
+            view->render_step(1, &budget, &done);
+            EXPECT_EQ(view->render_rect_calls.load(), renders + 30) << c.name;  // 10 x 3 tiles
+            const c_dib24* b = view->render_buffer;
+            pixels[workers].assign(b->bits, b->bits + std::size_t(b->stride) * b->height);
+        }
+        EXPECT_EQ(pixels[0], pixels[1]) << c.name;
     }
-    EXPECT_EQ(pixels[0], pixels[1]);
 }
 
 TEST_F(ViewRedraw, ScrollingMatchesAFreshRender)

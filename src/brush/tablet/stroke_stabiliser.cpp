@@ -108,12 +108,58 @@ void smooth_pressure(const c_packet& prev, c_packet& mid, const c_packet& next, 
 
 }  // namespace
 
-void correct_curve(const c_packet& a, c_packet& b, c_packet& c, const c_packet& d, double w)
+namespace {
+
+// Whether |angle_between (p, q, c)| > limit, without its two arc cosines:
+// the cosine of the turn against the limit's, the halves of the plane the
+// two directions lie in and the sign of their cross product decide as the
+// angles would. Where the answer is close to flipping, or a direction lies
+// so near the x axis that its arc cosine carries more rounding than the
+// margin below, the angles themselves are taken, so the answer is always
+// the one the angles give.
+bool turn_exceeds(const Pos2d& p, const Pos2d& q, const Pos2d& c, double limit, double cos_limit)
 {
-    Pos2d pa(a.x, a.y), pb(b.x, b.y), pc(c.x, c.y), pd(d.x, d.y);
-    double alpha = angle_between(pb, pd, pc);
-    double beta = angle_between(pa, pc, pb);
-    if (std::fabs(alpha) > corner_limit / 8 && std::fabs(beta) > corner_limit) {
+    const double px = p.x - c.x, py = p.y - c.y;
+    const double qx = q.x - c.x, qy = q.y - c.y;
+    if ((px == 0 && py == 0) || (qx == 0 && qy == 0))
+        return false;  // the turn is taken as 0
+    // A margin of 1e-9 in the cosine is some 3e-9 radians at either limit;
+    // away from the axis (sine above 1e-4) the arc cosines are good to
+    // about 1e-11.
+    constexpr double margin = 1e-9, axis = 1e-8;
+    const double lp = px * px + py * py, lq = qx * qx + qy * qy;
+    const double norm = std::sqrt(lp * lq);
+    const bool near_axis = (py != 0 && py * py < axis * lp) || (qy != 0 && qy * qy < axis * lq);
+    if (near_axis || !std::isfinite(norm))
+        return std::fabs(angle_between(p, q, c)) > limit;
+    const double dot = px * qx + py * qy, cross = px * qy - py * qx;
+    if ((py < 0) != (qy < 0)) {
+        // One direction in [0, pi], the other in (pi, 2pi): the turn from
+        // the smaller to the larger runs counter-clockwise and exceeds pi
+        // exactly when it bends the other way.
+        if (std::fabs(cross) <= margin * norm)
+            return std::fabs(angle_between(p, q, c)) > limit;
+        if (qy < 0 ? cross < 0 : cross > 0)
+            return true;
+    }
+    // Otherwise the turn lies in [0, pi], where its cosine decides.
+    const double m = dot - cos_limit * norm;
+    if (std::fabs(m) <= margin * norm)
+        return std::fabs(angle_between(p, q, c)) > limit;
+    return m < 0;
+}
+
+const double cos_corner_limit = std::cos(corner_limit);
+const double cos_bend_limit = std::cos(corner_limit / 8);
+
+// correct_curve on bare values: a, c and d's working positions, b's working
+// and input position; c and b move.
+void correct_curve_values(double ax, double ay, double& bx, double& by, double bix, double biy, double& cx,
+                          double& cy, double dx, double dy, double w, double e)
+{
+    Pos2d pa(ax, ay), pb(bx, by), pc(cx, cy), pd(dx, dy);
+    if (turn_exceeds(pb, pd, pc, corner_limit / 8, cos_bend_limit) &&
+        turn_exceeds(pa, pc, pb, corner_limit, cos_corner_limit)) {
         ck_line ab = line_through_points(pa.x, pa.y, pb.x, pb.y);
         ck_line bd = line_through_points(pb.x, pb.y, pd.x, pd.y);
         Pos2d o = line_intersection(perpendicular_line_through(ab, Pos2d((pa.x + pb.x) / 2, (pa.y + pb.y) / 2)),
@@ -123,13 +169,19 @@ void correct_curve(const c_packet& a, c_packet& b, c_packet& c, const c_packet& 
         if (dist > 0 && radius > 0 && radius / dist > 2.0 / 3.0 && radius / dist < 1.5) {
             double sx = o.x + (pc.x - o.x) * radius / dist;
             double sy = o.y + (pc.y - o.y) * radius / dist;
-            c.x = (1 - w) * c.x + w * sx;
-            c.y = (1 - w) * c.y + w * sy;
+            cx = (1 - w) * cx + w * sx;
+            cy = (1 - w) * cy + w * sy;
         }
     }
-    double e = weighted_pull();
-    b.x = (1 - e) * b.x + e * b.input_x;
-    b.y = (1 - e) * b.y + e * b.input_y;
+    bx = (1 - e) * bx + e * bix;
+    by = (1 - e) * by + e * biy;
+}
+
+}  // namespace
+
+void correct_curve(const c_packet& a, c_packet& b, c_packet& c, const c_packet& d, double w)
+{
+    correct_curve_values(a.x, a.y, b.x, b.y, b.input_x, b.input_y, c.x, c.y, d.x, d.y, w, weighted_pull());
 }
 
 namespace {
@@ -260,27 +312,124 @@ bool c_tablet::next_corrected()
     return true;
 }
 
+bool c_tablet::window_waits(const window_values& v, int base, int n) const
+{
+    if (n == 0)
+        return true;
+    if (!wait)
+        return false;
+    // Summed in the order wait_for_more sums, so that it compares the same
+    // value against the thresholds.
+    double path = 0;
+    for (int i = read_index - base; i + 1 < n - base; ++i)
+        path += point_distance(v.x[i], v.y[i], v.x[i + 1], v.y[i + 1]);
+    int pending = n - read_index - 3;
+    for (const c_hosei_data& t : (*current_set)[static_cast<std::size_t>(level_index())].thresholds)
+        if (path < t.length && t.count > pending)
+            return true;
+    return false;
+}
+
+bool c_tablet::next_corrected_in(window_values& v, int base, int n)
+{
+    if (read_index > 0 && in_stroke) {
+        if (window_waits(v, base, n) || read_index >= n)
+            return false;
+        strength_row f = strength_factors(strength);
+        double a = (*current_set)[static_cast<std::size_t>(level_index())].weight;
+        double w = a * a * a * a * f.s;
+        // The passes of next_corrected with the same factors in the same
+        // order, on indexes relative to base.
+        const int start = std::max(0, read_index - 1) - base;
+        const int top3 = n - 3 - base, top4 = n - 4 - base;
+        double* x = v.x.data();
+        double* y = v.y.data();
+        const double* ix = v.input_x.data();
+        const double* iy = v.input_y.data();
+        const double e = weighted_pull();
+        const double smooth = a * f.u * 0.0002;
+        const double keep = 1 - 2 * smooth;
+        auto smooth_at = [&](int j) {
+            x[j + 1] = keep * x[j + 1] + smooth * x[j] + smooth * x[j + 2];
+            y[j + 1] = keep * y[j + 1] + smooth * y[j] + smooth * y[j + 2];
+            x[j + 1] = (1 - e) * x[j + 1] + e * ix[j + 1];
+            y[j + 1] = (1 - e) * y[j + 1] + e * iy[j + 1];
+        };
+        for (int it = 0; it < f.iterations; ++it) {
+            for (int j = top4; j >= start; --j)
+                correct_curve_values(x[j], y[j], x[j + 1], y[j + 1], ix[j + 1], iy[j + 1], x[j + 2], y[j + 2],
+                                     x[j + 3], y[j + 3], w, e);
+            for (int j = start; j <= top4; ++j)
+                correct_curve_values(x[j + 3], y[j + 3], x[j + 2], y[j + 2], ix[j + 2], iy[j + 2], x[j + 1],
+                                     y[j + 1], x[j], y[j], w, e);
+            for (int k = 0; k < weighted_smoothing_passes; ++k) {
+                for (int j = top3; j >= start; --j)
+                    smooth_at(j);
+                for (int j = start; j <= top3; ++j)
+                    smooth_at(j);
+            }
+        }
+        double* p = v.pressure.data();
+        const double pa = a * 0.05;
+        const int pressure_start = std::max({0, n - 4, read_index - 1}) - base;
+        for (int k = 0; k < pressure_passes; ++k)
+            both_passes(pressure_start, top3,
+                        [&](int j) { p[j + 1] = (1 - 2 * pa) * p[j + 1] + pa * p[j] + pa * p[j + 2]; });
+    } else if (read_index >= n) {
+        return false;
+    }
+    ++read_index;
+    return true;
+}
+
 void c_tablet::run_split(bool collect)
 {
     if (collect) {
         settled.clear();
         tentative.clear();
     }
+    // The walk reads nothing before the packet ahead of the read index.
+    const int n = packets.size();
+    const int base = std::min(std::max(0, read_index - 1), n);
+    window_values& v = window_;
+    for (std::vector<double>* values : {&v.x, &v.y, &v.pressure, &v.input_x, &v.input_y})
+        values->resize(static_cast<std::size_t>(n - base));
+    for (int i = base; i < n; ++i) {
+        const c_packet& p = *packets[i];
+        const auto k = static_cast<std::size_t>(i - base);
+        v.x[k] = p.x;
+        v.y[k] = p.y;
+        v.pressure[k] = p.pressure;
+        v.input_x[k] = p.input_x;
+        v.input_y[k] = p.input_y;
+    }
     std::int32_t before = read_index;
-    while (next_corrected())
+    while (next_corrected_in(v, base, n))
         if (collect)
             settled.add(packets[read_index - 1]);
     std::int32_t r0 = read_index;
     std::int32_t l0 = level;
     for (int l = level_index() - 1; l >= 1; --l) {
         level = l;
-        while (next_corrected())
+        while (next_corrected_in(v, base, n))
             if (collect)
                 tentative.add(packets[read_index - 1]);
     }
     if (collect)
-        for (int i = read_index; i < packets.size(); ++i)
+        for (int i = read_index; i < n; ++i)
             tentative.add(packets[i]);
+    for (int i = base; i < n; ++i) {
+        c_packet& p = *packets[i];
+        const auto k = static_cast<std::size_t>(i - base);
+        p.x = v.x[k];
+        p.y = v.y[k];
+        p.pressure = v.pressure[k];
+    }
+    // The last packet handed out is the tablet's current point, as when
+    // next_corrected hands them out one by one: nothing moves a packet once
+    // it is behind the read index.
+    if (read_index > before)
+        hand_out(*packets[read_index - 1]);
     level = l0;
     read_index = collect ? r0 : before;
 }

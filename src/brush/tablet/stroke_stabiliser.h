@@ -76,9 +76,23 @@ public:
     c_packets tentative;
 
 private:
-    // The stabiliser's walk over the pending packets; collect gives the
-    // lists to fill (null: only correct).
+    // The working values of the packets from the first one a split reads
+    // to the newest, side by side so that the passes walk neighbouring
+    // memory; kept between splits so that a stroke allocates only while
+    // its window grows.
+    struct window_values {
+        std::vector<double> x, y, pressure, input_x, input_y;
+    };
+
+    // The stabiliser's walk over the pending packets; collect fills the
+    // settled and tentative lists, else it only corrects.
     void run_split(bool collect);
+    // next_corrected on the window's values; base is the packet index of
+    // the window's first value.
+    bool next_corrected_in(window_values& v, int base, int n);
+    bool window_waits(const window_values& v, int base, int n) const;
+
+    window_values window_;
 };
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 
 #include "foundation/string_list.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <dirent.h>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "foundation/streams/byte_text.h"
+#include "platform/core/file_functions.h"
 
 namespace fs = std::filesystem;
 
@@ -118,6 +120,10 @@ void find_files(const AnsiString& pattern, c_string_list* folders, c_string_list
     DIR* dir = opendir(folder.c_str());
     if (!dir)
         return;
+    // The file system keeps entries in an order of its own (creation, hash);
+    // every machine shows the same folder the same way, so names go out in
+    // name order.
+    std::vector<std::string> found_folders, found_files;
     while (dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
@@ -130,9 +136,13 @@ void find_files(const AnsiString& pattern, c_string_list* folders, c_string_list
             std::string full = folder + "/" + name;
             is_folder = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
-        c_string_list* list = is_folder ? folders : files;
-        if (list)
-            list->add(AnsiString(name));
+        if (is_folder ? folders : files)
+            (is_folder ? found_folders : found_files).emplace_back(name);
     }
     closedir(dir);
+    for (auto [names, list] : {std::pair{&found_folders, folders}, std::pair{&found_files, files}}) {
+        std::sort(names->begin(), names->end(), file_name_less);
+        for (const std::string& name : *names)
+            list->add(AnsiString(name));
+    }
 }

@@ -23,7 +23,8 @@ AnsiString get_long_path(const AnsiString& path);
 // sub-folder's name goes to folders, every other entry's name to files;
 // either list may be null. "." and ".." are never listed. The name part of
 // the pattern takes "*" and "?" and matches letters in either case, so
-// "A.BMP" is found by "*.bmp".
+// "A.BMP" is found by "*.bmp". Each list receives its names in name order
+// (file_name_less), whatever order the file system keeps them in.
 void find_files(const AnsiString& pattern, c_string_list* folders, c_string_list* files);
 
 // Whether name matches the wildcard mask ("*", "?"), letters in either case.

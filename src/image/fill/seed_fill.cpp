@@ -28,11 +28,12 @@ namespace paint {
 c_src_dib24::c_src_dib24(const c_dib24_base* image, int width, int height)
     : image(image), width(width), height(height)
 {
-}
-
-const unsigned char* c_src_dib24::pixel(int x, int y) const
-{
-    return dib_row(image, y + y_offset) + 3 * (x + x_offset);
+    if (!image)
+        return;
+    // Bottom-up and top-down images alike: the step between two rows.
+    const unsigned char* first = dib_row(image, y_offset);
+    origin = first + 3 * x_offset;
+    row_step = dib_row(image, y_offset + 1) - first;
 }
 
 c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& source, std::uint32_t seed,
@@ -142,28 +143,16 @@ seed_fill_stack::~seed_fill_stack()
     peak_spans = std::max(peak_spans, peak);
 }
 
-bool seed_fill_stack::push(int x0, int x1, int y)
+bool seed_fill_stack::grow()
 {
-    if (count == capacity) {
-        const std::int64_t grown = capacity ? std::int64_t(capacity) * 2 : initial_spans;
-        void* more = grown <= INT_MAX ? std::realloc(spans, sizeof(span) * std::size_t(grown)) : nullptr;
-        if (!more) {
-            debug_print("memory alloc error");
-            return false;
-        }
-        spans = static_cast<span*>(more);
-        capacity = std::int32_t(grown);
-    }
-    spans[count++] = {x0, x1, y};
-    peak = std::max(peak, count);
-    return true;
-}
-
-bool seed_fill_stack::pop(span& out)
-{
-    if (count == 0)
+    const std::int64_t grown = capacity ? std::int64_t(capacity) * 2 : initial_spans;
+    void* more = grown <= INT_MAX ? std::realloc(spans, sizeof(span) * std::size_t(grown)) : nullptr;
+    if (!more) {
+        debug_print("memory alloc error");
         return false;
-    out = spans[--count];
+    }
+    spans = static_cast<span*>(more);
+    capacity = std::int32_t(grown);
     return true;
 }
 

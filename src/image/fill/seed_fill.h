@@ -10,6 +10,7 @@
 // region. Every object here lives for one fill on the user-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -50,11 +51,14 @@ struct c_fill_settings {
 class c_src_dib24 {
 public:
     c_src_dib24(const c_dib24_base* image, int width, int height);
-    const unsigned char* pixel(int x, int y) const;
+    // Called for every pixel a fill looks at, so the row walk is kept here.
+    const unsigned char* pixel(int x, int y) const { return origin + std::ptrdiff_t(y) * row_step + 3 * x; }
 
     const c_dib24_base* image;
     int width, height;
-    int x_offset = 1, y_offset = 1;
+    static constexpr int x_offset = 1, y_offset = 1;
+    const unsigned char* origin = nullptr;  // picture pixel (0, 0)
+    std::ptrdiff_t row_step = 0;            // bytes from one picture row to the next
 
     // Walls: any of blue, green, red outside [c - t, c + t] of the seed.
     class bound_check_col_range {
@@ -141,13 +145,30 @@ public:
 
     // Doubles a full array; when that fails the span is dropped with
     // "memory alloc error" on the debug output and false comes back.
-    bool push(int x0, int x1, int y);
-    bool pop(span& out);
+    bool push(int x0, int x1, int y)
+    {
+        if (count == capacity && !grow())
+            return false;
+        spans[count++] = {x0, x1, y};
+        if (count > peak)
+            peak = count;
+        return true;
+    }
+    bool pop(span& out)
+    {
+        if (count == 0)
+            return false;
+        out = spans[--count];
+        return true;
+    }
 
     span* spans = nullptr;
     std::int32_t capacity = 0;
     std::int32_t count = 0;
     std::int32_t peak = 0;  // the largest count this stack reached
+
+private:
+    bool grow();
 };
 
 // The largest span stack any fill reached since the last reset (for the

@@ -3,11 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
 namespace {
+
+unsigned char folded(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
 
 bool stat_path(const AnsiString& path, struct stat& st) { return !path.IsEmpty() && ::stat(path.c_str(), &st) == 0; }
 
@@ -199,3 +206,14 @@ bool write_whole_file(const AnsiString& path, const std::string& bytes)
 }
 
 }  // namespace platform
+
+bool file_name_less(const std::string& a, const std::string& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+        if (folded(a[i]) != folded(b[i]))
+            return folded(a[i]) < folded(b[i]);
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}

@@ -40,6 +40,12 @@ AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path);
 // The absolute, normalised form of a path (relative to the current folder).
 AnsiString ExpandFileName(const AnsiString& path);
 
+// The order in which folder listings hand out names, the same on every file
+// system: ASCII letters compared without regard to case (as upper case, so
+// "_" comes after "Z"), everything else by its bytes (UTF-8 names thus by
+// code point); names equal but for case by their bytes, "A" before "a".
+bool file_name_less(const std::string& a, const std::string& b);
+
 namespace platform {
 
 // The largest file the whole-file reader takes (text files, settings).

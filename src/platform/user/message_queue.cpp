@@ -414,6 +414,29 @@ void release_held_keys(HWND target)
     }
 }
 
+// The modifier keys as the keyboard holds them now, when a window of ours
+// gets the keyboard: a key pressed or released while another window had it
+// (a file dialog of the desktop, another program) sent its event there.
+void refresh_modifier_keys()
+{
+    platform::backend* b = platform::current_backend();
+    if (!b)
+        return;
+    for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
+        const bool down = b->async_key_down(vk);
+        if (down == (GetKeyState(int(vk)) < 0))
+            continue;
+        platform::set_key_state(int(vk), down);
+        if (down)
+            continue;
+        // The sided keys go up with their generic key.
+        const UINT left = vk == VK_SHIFT ? VK_LSHIFT : vk == VK_CONTROL ? VK_LCONTROL : VK_LMENU;
+        for (UINT sided : {left, left + 1})
+            if (GetKeyState(int(sided)) < 0)
+                platform::set_key_state(int(sided), false);
+    }
+}
+
 void deactivate_app()
 {
     queue_state& s = q();
@@ -504,6 +527,7 @@ public:
             if (!top)
                 return;
             if (e.focus) {
+                refresh_modifier_keys();
                 s.activation_from_system = true;
                 SetActiveWindow(top);
             } else if (s.active == top) {

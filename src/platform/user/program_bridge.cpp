@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/core/debug_output.h"
+#include "platform/core/file_functions.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window_impl.h"
@@ -72,18 +73,16 @@ void debug(const std::string& text) { OutputDebugStringA(("program bridge: " + t
 
 // --- frames ---------------------------------------------------------------
 
-void put32(bytes& b, std::uint32_t v)
+// Grows the buffer, then copies into the new room: g++ 12 at -O3 takes an
+// insert of a few bytes after reserve() for an overflow of the old block.
+void put(bytes& b, const void* value, std::size_t n)
 {
-    unsigned char raw[4];
-    std::memcpy(raw, &v, 4);
-    b.insert(b.end(), raw, raw + 4);
+    const std::size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, value, n);
 }
-void put64(bytes& b, std::uint64_t v)
-{
-    unsigned char raw[8];
-    std::memcpy(raw, &v, 8);
-    b.insert(b.end(), raw, raw + 8);
-}
+void put32(bytes& b, std::uint32_t v) { put(b, &v, 4); }
+void put64(bytes& b, std::uint64_t v) { put(b, &v, 8); }
 
 bytes frame(std::uint32_t kind, const bytes& body)
 {
@@ -425,7 +424,7 @@ std::vector<std::string> other_sockets()
         }
         ::closedir(d);
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(), file_name_less);
     return found;
 }
 

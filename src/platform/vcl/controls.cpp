@@ -440,6 +440,12 @@ void TWinControl::DestroyHandle()
     if (!handle_)
         return;
     HWND h = handle_;
+    // The window's contexts go with it, and its children's with them. The
+    // control canvases first put back what they selected there, which also
+    // deletes the pens, brushes and fonts their owners dropped while they
+    // were selected; a canvas takes a new context when it next draws, as
+    // after idle.
+    TControlCanvas::free_all();
     DestroyWindow(h);
     handle_ = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "platform/vcl/message_box.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,7 +172,9 @@ int run_message_box(const char* text, const char* caption, UINT flags)
         if (c.id == IDCANCEL)
             cancel = IDCANCEL;
 
-    TForm* form = new TForm(Application);
+    // Deleted on every way out, also when the modal loop throws.
+    std::unique_ptr<TForm> owned_form(new TForm(Application));
+    TForm* form = owned_form.get();
     form->BorderStyle = bsDialog;
     form->SetCaption(caption);
     TCanvas* canvas = form->Canvas();
@@ -222,7 +225,6 @@ int run_message_box(const char* text, const char* caption, UINT flags)
     int result = form->ShowModal();
     if (result == mrCancel && cancel != IDCANCEL)
         result = cancel;
-    delete form;
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "tools/vector/vec_stroke.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -38,46 +39,70 @@ Pos2d cubic_at(const Pos2d* p, double t)
     return lerp(lerp(a, b, t), lerp(b, c, t), t);
 }
 
-// The fixed positions of one run, side by side, and per-depth lists of
-// point indices: the children of a box at depth d collect into the list of
-// depth d - 1 while the parent's list stays.
+// The fixed positions of one run, side by side, and per-depth copies of the
+// positions inside a box: the children of a box at depth d collect into the
+// lists of depth d - 1 while the parent's lists stay. The buffers only grow,
+// so one context serves the windows of a whole segment search.
 struct score_context {
-    explicit score_context(std::span<c_stroke_point* const> run) : x(run.size()), y(run.size()), all(run.size())
+    score_context() = default;
+    explicit score_context(std::span<c_stroke_point* const> run) { load(run); }
+
+    void load(std::span<c_stroke_point* const> run)
     {
-        for (std::size_t k = 0; k < run.size(); ++k) {
+        n = run.size();
+        if (x.size() < n) {
+            x.resize(n);
+            y.resize(n);
+            for (std::size_t d = 0; d < lx.size(); ++d) {
+                lx[d].resize(n);
+                ly[d].resize(n);
+            }
+        }
+        for (std::size_t k = 0; k < n; ++k) {
             x[k] = run[k]->fixed_x;
             y[k] = run[k]->fixed_y;
-            all[k] = static_cast<std::int32_t>(k);
         }
-        levels.resize(static_cast<std::size_t>(fit_score_depth) + 1);
-        for (auto& level : levels)
-            level.resize(run.size());
     }
-    std::vector<std::int32_t> x, y, all;
-    std::vector<std::vector<std::int32_t>> levels;
+
+    std::size_t n = 0;
+    std::vector<std::int32_t> x, y;
+    std::array<std::vector<std::int32_t>, fit_score_depth + 1> lx, ly;
+    // With need above 0 the scoring stops once the leaves counted so far
+    // reach it: a leaf once counted stays in the score (pruning only skips
+    // second halves not yet begun), so the score is at least that much.
+    std::int64_t need = 0;
+    std::int64_t counted = 0;
 };
 
-int score_box(const std::int32_t* bx, const std::int32_t* by, const std::int32_t* ids, std::size_t n, int depth,
-    int expected, score_context& ctx)
+int score_box(const std::int32_t* bx, const std::int32_t* by, const std::int32_t* xs, const std::int32_t* ys,
+    std::size_t n, int depth, int expected, score_context& ctx)
 {
     const std::int32_t x0 = std::min(std::min(bx[0], bx[1]), std::min(bx[2], bx[3]));
     const std::int32_t x1 = std::max(std::max(bx[0], bx[1]), std::max(bx[2], bx[3]));
     const std::int32_t y0 = std::min(std::min(by[0], by[1]), std::min(by[2], by[3]));
     const std::int32_t y1 = std::max(std::max(by[0], by[1]), std::max(by[2], by[3]));
-    std::int32_t* inside = ctx.levels[static_cast<std::size_t>(depth)].data();
-    const std::int32_t* xs = ctx.x.data();
-    const std::int32_t* ys = ctx.y.data();
+    auto holds = [&](std::int32_t px, std::int32_t py) {
+        return static_cast<std::size_t>((px >= x0) & (px <= x1) & (py >= y0) & (py <= y1));
+    };
     std::size_t count = 0;
-    // Branch-free compaction: the list is written whether or not the point
-    // is kept.
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t id = ids[k];
-        const std::int32_t px = xs[id], py = ys[id];
-        inside[count] = id;
-        count += static_cast<std::size_t>((px >= x0) & (px <= x1) & (py >= y0) & (py <= y1));
-    }
-    if (depth == 0 || count == 0)
+    if (depth == 0) {
+        for (std::size_t k = 0; k < n; ++k)
+            count += holds(xs[k], ys[k]);
+        ctx.counted += static_cast<std::int64_t>(count);
         return static_cast<int>(count);
+    }
+    std::int32_t* in_x = ctx.lx[static_cast<std::size_t>(depth)].data();
+    std::int32_t* in_y = ctx.ly[static_cast<std::size_t>(depth)].data();
+    // Branch-free compaction: the lists are written whether or not the
+    // point is kept.
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::int32_t px = xs[k], py = ys[k];
+        in_x[count] = px;
+        in_y[count] = py;
+        count += holds(px, py);
+    }
+    if (count == 0)
+        return 0;
     auto mid = [](std::int32_t a, std::int32_t b) {
         return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b) / 2);
     };
@@ -92,17 +117,32 @@ int score_box(const std::int32_t* bx, const std::int32_t* by, const std::int32_t
         std::copy(out, out + 7, h[k]);
     }
     const int half = expected / 2;
-    const int first = score_box(hx, hy, inside, count, depth - 1, half, ctx);
+    const int first = score_box(hx, hy, in_x, in_y, count, depth - 1, half, ctx);
+    if (ctx.need > 0 && ctx.counted >= ctx.need)
+        return first;
     if (pruning_on && half > 20 && first < 0.2 * half)
         return first;
-    return first + score_box(hx + 3, hy + 3, inside, count, depth - 1, half, ctx);
+    return first + score_box(hx + 3, hy + 3, in_x, in_y, count, depth - 1, half, ctx);
 }
 
 int score_fixed(m_bezier_i& fixed, score_context& ctx)
 {
-    const std::size_t n = ctx.all.size();
-    fixed.result = score_box(fixed.x, fixed.y, ctx.all.data(), n, fit_score_depth, static_cast<int>(n), ctx);
+    const std::size_t n = ctx.n;
+    ctx.need = 0;
+    fixed.result = score_box(fixed.x, fixed.y, ctx.x.data(), ctx.y.data(), n, fit_score_depth, static_cast<int>(n), ctx);
     return fixed.result;
+}
+
+// Whether the score of the bezier reaches need (above 0), stopping as soon
+// as it is known.
+bool score_reaches(const m_bezier_i& fixed, score_context& ctx, std::int64_t need)
+{
+    const std::size_t n = ctx.n;
+    ctx.need = need;
+    ctx.counted = 0;
+    score_box(fixed.x, fixed.y, ctx.x.data(), ctx.y.data(), n, fit_score_depth, static_cast<int>(n), ctx);
+    ctx.need = 0;
+    return ctx.counted >= need;
 }
 
 }  // namespace
@@ -169,15 +209,92 @@ void compute_tangents(std::span<c_stroke_point* const> points)
     }
 }
 
+namespace {
+
+// The controls of the search's candidate (i, j) for a run from P to Q with
+// the handle unit u; fit_bezier and the window test build them alike.
+struct candidate_controls {
+    Pos2d c1, c2;
+};
+
+candidate_controls controls_for(const c_stroke_point& first, const c_stroke_point& last, double u, int i, int j)
+{
+    const Pos2d P{first.x, first.y}, Q{last.x, last.y};
+    return {Pos2d{P.x + i * u * first.tangent_x, P.y + i * u * first.tangent_y},
+        Pos2d{Q.x - j * u * last.tangent_x, Q.y - j * u * last.tangent_y}};
+}
+
+bool all_finite(std::span<c_stroke_point* const> run)
+{
+    for (const c_stroke_point* q : run)
+        if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->tangent_x)
+            || !std::isfinite(q->tangent_y))
+            return false;
+    return true;
+}
+
+// Whether some candidate of fit_bezier's first grid scores at least f per
+// point of the run, so that the best fit of the run does too (the best
+// scores at least as much as any grid candidate). Tries the hint first and
+// leaves the candidate that reached in it. Not for runs of fewer than three
+// points or with a point that is not a finite number: fit_bezier treats
+// those apart.
+bool grid_reaches(std::span<c_stroke_point* const> run, double f, int& hint_i, int& hint_j, score_context& ctx)
+{
+    const std::size_t m = run.size();
+    const c_stroke_point& first = *run.front();
+    const c_stroke_point& last = *run.back();
+    const double u = paint::point_distance(first.x, first.y, last.x, last.y) / 480.0;
+    ctx.load(run);
+    // The least score s with s > 0 whose s / m the window loop does not
+    // find below f.
+    const double md = static_cast<double>(m);
+    std::int64_t need = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(f * md)));
+    while (need > 1 && !(static_cast<double>(need - 1) / md < f))
+        --need;
+    while (static_cast<double>(need) / md < f)
+        ++need;
+    auto reaches = [&](int i, int j) {
+        const candidate_controls c = controls_for(first, last, u, i, j);
+        m_bezier_i fixed;
+        const Pos2d pts[4] = {{first.x, first.y}, c.c1, c.c2, {last.x, last.y}};
+        for (int k = 0; k < 4; ++k) {
+            fixed.x[k] = to_fixed(pts[k].x);
+            fixed.y[k] = to_fixed(pts[k].y);
+        }
+        return score_reaches(fixed, ctx, need);
+    };
+    if (hint_i > 0 && reaches(hint_i, hint_j))
+        return true;
+    for (int i = 20; i <= 220; i += 20)
+        for (int j = 20; j <= 220; j += 20)
+            if ((i != hint_i || j != hint_j) && reaches(i, j)) {
+                hint_i = i;
+                hint_j = j;
+                return true;
+            }
+    return false;
+}
+
+m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx);
+
+}  // namespace
+
 m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
+{
+    score_context ctx;
+    return fit_bezier_in(run, threshold, ctx);
+}
+
+namespace {
+
+m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx)
 {
     const std::size_t m = run.size();
     if (m == 0)
         return nullptr;
-    for (const c_stroke_point* q : run)
-        if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->tangent_x)
-            || !std::isfinite(q->tangent_y))
-            return nullptr;
+    if (!all_finite(run))
+        return nullptr;
     const c_stroke_point& first = *run.front();
     const c_stroke_point& last = *run.back();
     const Pos2d P{first.x, first.y}, Q{last.x, last.y};
@@ -189,10 +306,10 @@ m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
     const double u = paint::point_distance(P.x, P.y, Q.x, Q.y) / 480.0;
     const double floor_score = static_cast<double>(m) * threshold;
     std::unique_ptr<m_bezier> best;
-    score_context ctx(run);
+    ctx.load(run);
     auto consider = [&](int i, int j) {
-        auto c = std::make_unique<m_bezier>(P, Pos2d{P.x + i * u * first.tangent_x, P.y + i * u * first.tangent_y},
-            Pos2d{Q.x - j * u * last.tangent_x, Q.y - j * u * last.tangent_y}, Q, first.pressure, last.pressure);
+        const candidate_controls controls = controls_for(first, last, u, i, j);
+        auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
         c->i = i;
         c->j = j;
         c->score = score_fixed(*c->fixed, ctx);
@@ -212,6 +329,8 @@ m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
             consider(i, j);
     return best.release();
 }
+
+}  // namespace
 
 c_stroke::c_stroke() = default;
 c_stroke::~c_stroke() = default;
@@ -361,8 +480,25 @@ m_bezier* c_stroke::grow_bezier_segment(std::span<c_stroke_point* const> prepare
         return nullptr;
     double f = 0.01;
     std::unique_ptr<m_bezier> fitted;
+    // Only the last window's fit is returned; an earlier window only asks
+    // whether its best fit falls below f. One grid candidate that reaches f
+    // answers that, so those windows skip the full search (it is what made
+    // a long straight stroke's pen-up take seconds).
+    int hint_i = 0, hint_j = 0;
+    score_context ctx;
+    const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start)));
     while (e < n) {
-        fitted.reset(fit_bezier(prepared.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(e - start)), 0));
+        const std::span<c_stroke_point* const> run =
+            prepared.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(e - start));
+        const bool last_window = e - start >= fit_max_window || e + 5 >= n;
+        if (!last_window && finite_points && run.size() >= 3 && grid_reaches(run, f, hint_i, hint_j, ctx)) {
+            e += 5;
+            f += 2.0 / n;
+            if (n - start < 40)
+                f += 2.0 / n;
+            continue;
+        }
+        fitted.reset(fit_bezier_in(run, 0, ctx));
         if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
             break;
         // The window stops growing at its bound.

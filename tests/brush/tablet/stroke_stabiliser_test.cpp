@@ -3,15 +3,19 @@
 // and the settled and tentative split.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "brush/brush.h"
 #include "brush/params/brush_param_table.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "brush/tablet/tablet_fixture.h"
+#include "foundation/settings/setting_values.h"
+#include "support/stabiliser_reference.h"
 
 namespace paint {
 namespace {
@@ -311,6 +315,88 @@ TEST_F(Stabiliser, BrushParameters_SetLevelStrengthAndSet)
         for (std::size_t i = 0; i < points.size(); ++i)
             EXPECT_EQ(odd_points[i].y, same_points[i].y);
     }
+}
+
+// The split as the tablet computes it against the plain pass-by-pass
+// computation: packet by packet through a whole stroke, a split or an
+// advance after each, every working value and both lists equal to the bit.
+TEST_F(Stabiliser, Split_EqualsThePlainComputationBitForBit)
+{
+    std::mt19937 random(57);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // A handwriting-like track: speeding up and slowing down, a loop, a
+    // hook, pressure rising and falling; a level horizontal run (directions
+    // exactly on the x axis); a jittery random walk; sharp zigzags.
+    std::vector<std::vector<pt>> strokes(4);
+    for (int i = 0; i < 60; ++i) {
+        const double t = i * 0.07;
+        strokes[0].push_back({100 + 40 * t + 25 * std::cos(2.2 * t), 80 + 30 * std::sin(2.2 * t) - 4 * t * t,
+                              300 + 3000 * std::sin(i * std::numbers::pi / 60)});
+        strokes[1].push_back({10 + 0.5 * i, 50, 2048});
+    }
+    pt walk{200, 200, 2000};
+    for (int i = 0; i < 60; ++i) {
+        walk = {walk.x + unit(random) * 3 - 0.5, walk.y + unit(random) * 4 - 2, 4096 * unit(random)};
+        strokes[2].push_back(walk);
+        strokes[3].push_back({i * 2.0, i % 4 < 2 ? 0.0 : 9.0, 1500});
+    }
+    struct setup {
+        int level;
+        bool weighted;
+        int strength;
+        int correction;  // the global "補正S"
+    };
+    const setup setups[] = {{0, true, 8, 15}, {1, false, 3, 15}, {3, true, 8, 15},  {8, true, 8, 20},
+                            {12, true, 8, 0}, {12, false, 5, 15}, {14, true, 8, 15}, {14, true, 0, 15},
+                            {14, true, 9, 15}};
+    const int saved_correction = stroke_correction_strength;
+    for (std::size_t s = 0; s < strokes.size(); ++s)
+        for (const setup& c : setups) {
+            SCOPED_TRACE(testing::Message() << "stroke " << s << " level " << c.level << " strength " << c.strength);
+            stroke_correction_strength = c.correction;
+            auto fast = stroke({}, c.level, c.weighted);
+            auto plain = stroke({}, c.level, c.weighted);
+            for (c_tablet* t : {fast.get(), plain.get()})
+                t->strength = c.strength;
+            bool same = true;
+            for (std::size_t i = 0; i < strokes[s].size() && same; ++i) {
+                for (c_tablet* t : {fast.get(), plain.get()}) {
+                    c_packet* k = t->get_free_packet();
+                    k->x = k->input_x = strokes[s][i].x;
+                    k->y = k->input_y = strokes[s][i].y;
+                    k->pressure = k->input_pressure = strokes[s][i].pressure;
+                    t->packets.add(k);
+                }
+                const bool collect = i % 3 != 1;
+                if (i == 0) {
+                    fast->next_packet();
+                    plain->next_packet();
+                } else if (collect) {
+                    fast->split_stabilized_points();
+                    test::stabiliser_reference::split(*plain, true);
+                } else {
+                    fast->advance_stabilizer();
+                    test::stabiliser_reference::split(*plain, false);
+                }
+                const std::vector<pt> a = working(*fast), b = working(*plain);
+                for (std::size_t k = 0; k < a.size(); ++k)
+                    same = same && a[k].x == b[k].x && a[k].y == b[k].y && a[k].pressure == b[k].pressure;
+                same = same && fast->read_index == plain->read_index && fast->level == plain->level &&
+                       fast->current.x == plain->current.x && fast->current.y == plain->current.y &&
+                       fast->current.pressure == plain->current.pressure;
+                same = same && fast->settled.size() == plain->settled.size() &&
+                       fast->tentative.size() == plain->tentative.size();
+                auto index_of = [](const c_tablet& t, const c_packet* p) {
+                    return std::find(t.packets.items.begin(), t.packets.items.end(), p) - t.packets.items.begin();
+                };
+                for (int k = 0; same && k < fast->settled.size(); ++k)
+                    same = index_of(*fast, fast->settled[k]) == index_of(*plain, plain->settled[k]);
+                for (int k = 0; same && k < fast->tentative.size(); ++k)
+                    same = index_of(*fast, fast->tentative[k]) == index_of(*plain, plain->tentative[k]);
+                EXPECT_TRUE(same) << "differs after packet " << i;
+            }
+        }
+    stroke_correction_strength = saved_correction;
 }
 
 }  // namespace

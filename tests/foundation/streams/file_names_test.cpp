@@ -73,6 +73,32 @@ TEST(FileNames, FindFilesListsOneLevelCaseInsensitively)
     EXPECT_EQ(files.count(), 0);
 }
 
+TEST(FileNames, FindFilesListsInNameOrderWhateverTheCreationOrder)
+{
+    // Created in an order that is neither the name order nor its reverse, so
+    // a listing in creation order or in reverse creation order both fail.
+    const std::vector<std::string> created = {"m.png",       "B.png", "\xE3\x81\x82.png", "a.png", "z.png",
+                                              "\xC3\xA9.png", "_.png", "c.PNG"};
+    const std::vector<std::string> in_order = {"a.png", "B.png", "c.PNG", "m.png", "z.png", "_.png",
+                                               "\xC3\xA9.png", "\xE3\x81\x82.png"};
+    test::temp_dir dir;
+    for (const std::string& name : created) {
+        std::ofstream(dir.file(name)) << "x";
+        std::filesystem::create_directories(dir.file("d" + name));
+    }
+    c_string_list folders, files;
+    find_files(AnsiString((dir.path() + "/*").c_str()), &folders, &files);
+    std::vector<std::string> listed_files, listed_folders, expected_folders;
+    for (int i = 0; i < files.count(); ++i)
+        listed_files.push_back(files.get_line(i).str());
+    for (int i = 0; i < folders.count(); ++i)
+        listed_folders.push_back(folders.get_line(i).str());
+    for (const std::string& name : in_order)
+        expected_folders.push_back("d" + name);
+    EXPECT_EQ(listed_files, in_order);
+    EXPECT_EQ(listed_folders, expected_folders);
+}
+
 TEST(FileNames, WildcardMatch)
 {
     struct {

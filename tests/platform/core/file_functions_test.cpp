@@ -1,11 +1,31 @@
 #include "platform/core/file_functions.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+TEST(FileFunctions, FileNamesOrderByLettersInEitherCaseThenByBytes)
+{
+    // Each row is in order; every earlier name must come before every later
+    // one and never the other way round.
+    const std::vector<std::vector<std::string>> rows = {
+        {"a", "B", "c"},
+        {"A", "a", "ab", "AC"},
+        {"10", "2", "9"},
+        {"Z", "zz~", "_x"},
+        {"brush", "brush.png", "Brush2", "brush_a"},
+        {"zeta", "\xC3\xA9t\xC3\xA9", "\xE3\x81\x82", "\xE3\x83\x96\xE3\x83\xA9\xE3\x82\xB7"},
+    };
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i)
+            for (std::size_t j = 0; j < row.size(); ++j)
+                EXPECT_EQ(file_name_less(row[i], row[j]), i < j) << row[i] << " / " << row[j];
+}
 
 TEST(FileFunctions, PathPieces)
 {

@@ -580,6 +580,29 @@ TEST_F(QueueTest, KeysHeldWhenTheProgramLosesTheKeyboardAreReleased)
     EXPECT_EQ(released, (std::vector<WPARAM>{VK_CONTROL, 'S'}));
 }
 
+// A modifier pressed or released while another window had the keyboard is
+// read from the keyboard when a window of ours gets it back.
+TEST_F(QueueTest, KeyboardComingBackReadsTheModifiersHeldNow)
+{
+    HWND image = make_window(nullptr, RECT{0, 0, 50, 50});
+    SetActiveWindow(image);
+    screen.key_down(VK_CONTROL, platform::mod_ctrl);
+    drain();
+    ASSERT_LT(GetKeyState(VK_CONTROL), 0);
+    // Ctrl released and Shift pressed where our windows never hear of it.
+    screen.set_async_key(VK_CONTROL, false);
+    screen.set_async_key(VK_SHIFT, true);
+    platform::input_event report;
+    report.kind = platform::input_kind::activated;
+    report.focus = true;
+    report.surface = platform::window_surface_id(image);
+    screen.inject(report);
+    drain();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 // The windows active before form a chain that closes over a window that
 // went; a hidden or disabled earlier window is not woken, and a window that
 // was not active changes nothing when it goes.

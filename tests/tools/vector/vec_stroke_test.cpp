@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "support/debug_capture.h"
@@ -174,3 +176,114 @@ TEST(VecStrokeFit, DamagedRunGivesNoSegment)
 }
 
 }  // namespace vec_stroke_test
+
+namespace vec_stroke_reference {
+
+using paint::Pos2d;
+using vec_stroke_test::pen;
+
+// The segmenting as it reads, window by window with the full search at
+// every window, on the points make_path left smoothed.
+std::vector<std::unique_ptr<vec::m_bezier>> literal_segments(vec::c_stroke& s)
+{
+    std::vector<std::unique_ptr<vec::m_bezier>> out;
+    const int count = s.points.size();
+    if (count < 3)
+        return out;
+    std::vector<vec::c_stroke_point*> all(s.points.begin(), s.points.end());
+    vec::compute_tangents(all);
+    int lo = -1, hi = -1;
+    for (int k = 0; k < count; ++k)
+        if (all[k]->pressure > vec::fit_pressed_threshold) {
+            if (lo < 0)
+                lo = k;
+            hi = k;
+        }
+    const int first = lo < 0 ? 0 : lo, last = lo < 0 ? count - 1 : hi;
+    if (last - first < 1)
+        return out;
+    const std::span<vec::c_stroke_point* const> prepared(all.data() + first, all.data() + last);
+    const int n = static_cast<int>(prepared.size());
+    int start = 0;
+    int e = std::min(100, n / 10);
+    while (start < n - 1) {
+        std::unique_ptr<vec::m_bezier> fitted;
+        if (start != e) {
+            double f = 0.01;
+            while (e < n) {
+                fitted.reset(vec::fit_bezier(prepared.subspan(start, e - start), 0));
+                if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
+                    break;
+                if (e - start >= vec::fit_max_window)
+                    break;
+                e += 5;
+                f += 2.0 / n;
+                if (n - start < 40)
+                    f += 2.0 / n;
+            }
+        }
+        if (fitted) {
+            out.push_back(std::move(fitted));
+            start = e;
+        }
+        e = std::min(n - 1, start + 10);
+    }
+    return out;
+}
+
+std::vector<pen> random_walk(unsigned seed, int n, double step, double turn)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::vector<pen> out;
+    double x = 500, y = 500, a = unit(rng) * 3;
+    for (int k = 0; k < n; ++k) {
+        a += unit(rng) * turn;
+        x += step * std::cos(a) * (1 + 0.5 * unit(rng));
+        y += step * std::sin(a) * (1 + 0.5 * unit(rng));
+        // Unpressed ends now and then, as a pen lands and lifts.
+        const bool end = k < 3 || k + 4 > n;
+        out.push_back({x, y, end && seed % 2 ? 50.0 : 1000 + 1000 * unit(rng)});
+    }
+    return out;
+}
+
+TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
+{
+    vec::set_fit_pruning(true);
+    struct stroke_case {
+        const char* name;
+        std::vector<pen> pts;
+    };
+    std::vector<stroke_case> cases = {
+        {"straight", vec_stroke_test::sampled(100, [](double t) { return Pos2d{100 + 0.5 * 99 * t, 200 + 0.25 * 99 * t}; })},
+        {"circle", vec_stroke_test::sampled(120, [](double t) {
+             return Pos2d{600 + 300 * std::cos(2 * std::numbers::pi * t), 600 + 300 * std::sin(2 * std::numbers::pi * t)};
+         })},
+        {"zigzag", {}},
+        {"few points", vec_stroke_test::sampled(5, [](double t) { return Pos2d{10 + 3 * t, 10 + 2 * t * t}; })},
+    };
+    for (int i = 0; i < 120; ++i)
+        cases[2].pts.push_back({100 + 1.0 * i, 300 + ((i / 10) % 2 ? 10.0 * (i % 10) : 100 - 10.0 * (i % 10)), 3000});
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        cases.push_back({"random", random_walk(seed, 30 + 15 * static_cast<int>(seed), seed * 1.5, 0.05 * seed)});
+    for (const stroke_case& c : cases) {
+        vec::c_stroke s;
+        vec_stroke_test::fit(c.pts, &s);
+        const auto expected = literal_segments(s);
+        ASSERT_EQ(s.segments.size(), static_cast<int>(expected.size())) << c.name;
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const vec::m_bezier& a = *s.segments[static_cast<int>(k)];
+            const vec::m_bezier& b = *expected[k];
+            for (int q = 0; q < 4; ++q) {
+                EXPECT_EQ(a.p[q].x, b.p[q].x) << c.name << " segment " << k;
+                EXPECT_EQ(a.p[q].y, b.p[q].y) << c.name << " segment " << k;
+            }
+            EXPECT_EQ(a.score, b.score) << c.name << " segment " << k;
+            EXPECT_EQ(a.start_pressure, b.start_pressure) << c.name;
+            EXPECT_EQ(a.end_pressure, b.end_pressure) << c.name;
+        }
+    }
+}
+
+}  // namespace vec_stroke_reference

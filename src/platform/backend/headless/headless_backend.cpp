@@ -110,6 +110,7 @@ void headless_backend::key_down(unsigned vk, unsigned modifiers, bool repeat)
     e.vk = vk;
     e.modifiers = modifiers;
     e.repeat = repeat;
+    hold_key(vk, true);
     inject(e);
 }
 
@@ -120,7 +121,16 @@ void headless_backend::key_up(unsigned vk, unsigned modifiers)
     e.surface = focused_;
     e.vk = vk;
     e.modifiers = modifiers;
+    hold_key(vk, false);
     inject(e);
+}
+
+void headless_backend::hold_key(unsigned vk, bool down)
+{
+    async_keys_[vk] = down;
+    // A left or right modifier holds its generic key too.
+    if (vk >= 0xA0 && vk <= 0xA5)
+        async_keys_[0x10 + (vk - 0xA0) / 2] = down;
 }
 
 void headless_backend::text(const std::string& utf8)

@@ -148,7 +148,8 @@ public:
     // The local date and time the program reads until the backend goes.
     void set_local_time(int year, int month, int day, int hour, int minute, int second);
     // A key held at this moment as GetAsyncKeyState sees it (virtual-key
-    // code), apart from the recorded key state.
+    // code), apart from the recorded key state. Injected key presses and
+    // releases hold and release their keys here too.
     void set_async_key(unsigned vk, bool down) { async_keys_[vk] = down; }
     bool async_key_down(unsigned vk) override { return async_keys_.count(vk) && async_keys_[vk]; }
     bool pump(event_sink& sink, int wait_ms) override;
@@ -223,6 +224,7 @@ private:
     surface_id grab_ = 0;
     int pointer_x_ = 0, pointer_y_ = 0, pointer_queries_ = 0;
     bool pointer_known_ = false;
+    void hold_key(unsigned vk, bool down);
     std::map<unsigned, bool> async_keys_;
 };
 
