@@ -49,7 +49,7 @@ struct program {
         layer = pic->new_layer(0, "L");
         for (int row = 0; row < pic->tile_rows; ++row)
             for (int column = 0; column < pic->tile_columns; ++column) {
-                paint::tile_record* tile = layer->base_tile(column, row);
+                auto* tile = layer->base_tile(column, row);
                 pic->tile_mgr->alloc(tile);
                 paint::t_tile_w<64, 4> w(tile);
                 for (int i = 0; i < 64 * 64; ++i) {

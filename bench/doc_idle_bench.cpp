@@ -40,7 +40,7 @@ struct spill_services : bench::tile_services {
 
 spill_services& app() { return bench::installed_services<spill_services>(); }
 
-void fill_tile(tile_record* tile, unsigned seed, bool noise)
+void fill_tile(t_tile<64, 4>* tile, unsigned seed, bool noise)
 {
     app().mgr.alloc(tile);
     for (int i = 0; i < tile_pixel_count; ++i) {

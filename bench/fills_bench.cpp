@@ -79,7 +79,7 @@ std::unique_ptr<Pic> make_picture(TileMgr& mgr, int kind, int n)
         for (int c = 0; c < pic->tile_columns; ++c) {
             if (kind == 3 && (c * 64 > 2200 || r * 64 > 2200))
                 continue;
-            tile_record* tile = layer->base_tile(c, r);
+            auto* tile = layer->base_tile(c, r);
             mgr.alloc(tile);
             t_tile_w<64, 4> w(tile);
             for (int y = 0; y < 64; ++y)

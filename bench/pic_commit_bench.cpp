@@ -33,7 +33,7 @@ bench_app& app() { return paint::bench::installed_services<bench_app>(); }
 
 void fill(Layer* layer, int c, int r, unsigned seed)
 {
-    tile_record* tile = layer->base_tile(c, r);
+    auto* tile = layer->base_tile(c, r);
     app().mgr.alloc(tile);
     for (int i = 0; i < tile_pixel_count; ++i) {
         const unsigned v = unsigned(i) * 2654435761u + seed * 40503u;

@@ -21,6 +21,7 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/program_folder.h"
@@ -62,7 +63,7 @@ public:
         paint::preset_image_width = width;
         paint::preset_image_height = height;
         paint::preset_image_resolution = 72;
-        paint::exec_cmd(0x8205);
+        paint::exec_cmd(cmd::new_image_from_preset);
         view = paint::active_canvas_view();
     }
     ~program()
@@ -158,7 +159,7 @@ void BM_CommandNotice(benchmark::State& state)
     for (auto _ : state) {
         const auto begin = clock_type::now();
         for (int i = 0; i < notices; ++i)
-            benchmark::DoNotOptimize(paint::notify_plugin_of_command(0x8B11));
+            benchmark::DoNotOptimize(paint::notify_plugin_of_command(cmd::reset_view));
         us += elapsed_us(begin) / notices;
     }
     state.counters["us_per_command"] = us / double(state.iterations());

@@ -45,7 +45,7 @@ void pack(benchmark::State& state)
     TileMgr mgr;
     int packed_size = 16384;
     for (auto _ : state) {
-        tile_record t;
+        t_tile<64, 4> t;
         mgr.alloc(&t);
         std::memcpy(t.data, pixels.data(), 16384);
         pack_tile(&t);
@@ -63,7 +63,7 @@ void unpack(benchmark::State& state)
 {
     const std::vector<unsigned char> pixels = sample(static_cast<int>(state.range(0)));
     TileMgr mgr;
-    tile_record t;
+    t_tile<64, 4> t;
     mgr.alloc(&t);
     std::memcpy(t.data, pixels.data(), 16384);
     pack_tile(&t);

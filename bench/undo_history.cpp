@@ -42,7 +42,7 @@ struct painted_doc {
         record->layer = layer;
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
-                tile_record* live = layer->base_tile(c, r);
+                auto* live = layer->base_tile(c, r);
                 app().mgr.alloc(live);
                 std::memset(live->data, 40, live->data_size);
                 std::swap(*live, *record->saved->tile_at(c, r));

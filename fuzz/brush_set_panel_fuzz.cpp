@@ -2,6 +2,7 @@
 // brush-set panel object shows it over a three-layer picture, every row is
 // applied, the popup is built and every item chosen, then the set is saved
 // and read again. Nothing of it may crash, whatever the file holds.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -23,13 +24,24 @@
 
 namespace {
 
+// The program's temporary folder, removed when the process ends.
+struct program_folder {
+    std::string path = "/tmp/fp_fuzz_brush_set_" + std::to_string(getpid());
+    ~program_folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 // The program, started once for the whole run in a temporary folder.
 struct fuzz_program {
     fuzz_program()
     {
         install_fuzz_services();
         screen.install();
-        folder = "/tmp/fp_fuzz_brush_set_" + std::to_string(getpid());
+        static program_folder removed;
+        folder = removed.path;
         std::filesystem::create_directories(folder + "/config");
         platform::set_program_folder(folder.c_str());
         application = new TApplication();
@@ -85,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     manager->user_sets[0]->save(AnsiString(saved));
     paint::c_brush_set again;
     again.load(AnsiString(saved), true);
+    std::remove(saved.c_str());
     std::swap(manager->user_sets[0], loaded);
     return 0;
 }

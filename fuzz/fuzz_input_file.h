@@ -7,13 +7,19 @@
 #include <string>
 #include <unistd.h>
 
+// The input file, removed when the process ends.
+struct fuzz_file {
+    std::string path;
+    ~fuzz_file() { std::remove(path.c_str()); }
+};
+
 inline std::string fuzz_input_file(const char* extension, const std::uint8_t* data, std::size_t size)
 {
-    static const std::string path = "/tmp/fp_fuzz_" + std::to_string(getpid()) + extension;
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+    static const fuzz_file file{"/tmp/fp_fuzz_" + std::to_string(getpid()) + extension};
+    if (std::FILE* f = std::fopen(file.path.c_str(), "wb")) {
         if (size)
             std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    return path;
+    return file.path;
 }

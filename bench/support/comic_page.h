@@ -53,7 +53,7 @@ inline void paint_layer(TileMgr& mgr, Pic* pic, Layer* layer, style kind, int se
 {
     for (int r = 0; r < pic->tile_rows; ++r)
         for (int c = 0; c < pic->tile_columns; ++c) {
-            tile_record* tile = layer->base_tile(c, r);
+            auto* tile = layer->base_tile(c, r);
             mgr.alloc(tile);
             unsigned char* p = tile->data;
             for (int y = 0; y < 64; ++y)

@@ -63,7 +63,7 @@ inline void fill_band(TileMgr& mgr, Layer* layer, int index, int centre_y)
     const int last_row = (centre_y + 320) / tile_edge;
     for (int row = first_row; row <= last_row; ++row)
         for (int column = 0; column < layer->image->base->columns; ++column) {
-            tile_record* tile = layer->image->base->tile_at(column, row);
+            auto* tile = layer->image->base->tile_at(column, row);
             mgr.alloc(tile);
             t_tile_w<64, 4> w(tile);
             for (int i = 0; i < tile_pixel_count; ++i) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/accessors.h"
+#include "foundation/command_ids.h"
 #include "ui/tab_set.h"
 #include "app/app_registry.h"
 #include "app/sounds.h"
@@ -333,7 +334,7 @@ void c_app0::key_down(int key, unsigned /*shift*/)
                                                                  key_state[key_state_alt] != 0);
     if (command == 0x8000)
         return;
-    if (command >= 0x8C01 && command <= 0x8C9F) {
+    if (command >= cmd::brush_tool && command <= 0x8C9F) {
         pending_tool = std::uint16_t(get_current_tool());
         pending_tool_time = timeGetTime();
     } else {

@@ -1,6 +1,7 @@
 #include "app/app_registry.h"
 
 #include "app/accessors.h"
+#include "foundation/command_ids.h"
 #include "ui/tab_set.h"
 #include "app/paint_app.h"
 #include "brush/engine/brush_engine.h"

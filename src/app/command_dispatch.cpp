@@ -11,6 +11,7 @@
 #include "app/sounds.h"
 #include "app/notebook.h"
 #include "app/window_commands.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/core/caught_exception.h"
@@ -33,15 +34,15 @@ bool in_group(int id, int group) { return id >= group * 256 && id < group * 256 
 bool admitted_on_vector_layer(int id)
 {
     switch (id) {
-    case 0x8301: case 0x8302: case 0x8C01: return true;
-    case 0x8B21: return false;
-    case 0x9011: case 0x9012: return true;
+    case cmd::undo: case cmd::redo: case cmd::brush_tool: return true;
+    case cmd::mirror_view_vertically: return false;
+    case cmd::brush_size_up: case cmd::brush_size_down: return true;
     default: break;
     }
     for (int group : {0x82, 0x85, 0x8D, 0x8B, 0x8E})
         if (in_group(id, group))
             return true;
-    return id == 0x905A || id == 0x8CA1 || id == 0x8CA4;
+    return id == cmd::vector_auto_deselect || id == cmd::brush_freehand || id == cmd::brush_curve;
 }
 
 bool current_layer_is_vector()
@@ -56,15 +57,15 @@ struct tool_command {
 };
 
 const tool_command tool_commands[] = {
-    {0x8C01, 2},  {0x8C02, 3},  {0x8C03, 5},  {0x8C04, 6},  {0x8C10, 11}, {0x8C20, 8},
-    {0x8C21, 7},  {0x8C22, 13}, {0x8C23, 15}, {0x8C24, 17}, {0x8C30, 1},  {0x8C31, 9},
-    {0x8C32, 10}, {0x8C40, 4},  {0x8C50, 12}, {0x8C51, 16}, {0x8C60, 29},
+    {cmd::brush_tool, 2},  {cmd::eraser_tool, 3},  {cmd::selection_brush_tool, 5},  {cmd::selection_eraser_tool, 6},  {cmd::eyedropper_tool, 11}, {cmd::bucket_tool, 8},
+    {cmd::magic_wand_tool, 7},  {cmd::lasso_tool, 13}, {cmd::shape_tool, 15}, {cmd::gradation_tool, 17}, {cmd::hand_tool, 1},  {cmd::zoom_tool, 9},
+    {cmd::rotate_tool, 10}, {cmd::move_tool, 4},  {cmd::path_tool, 12}, {cmd::vector_tool, 16}, {cmd::panel_guide_tool, 29},
 };
 
 // Brush sub-modes 1 to 6: freehand, line, polyline, curve, ellipse,
 // rectangle.
-constexpr int first_brush_mode_command = 0x8CA1;
-constexpr int last_brush_mode_command = 0x8CA6;
+constexpr int first_brush_mode_command = cmd::brush_freehand;
+constexpr int last_brush_mode_command = cmd::brush_rectangle;
 
 struct command_sound {
     int id;
@@ -72,25 +73,25 @@ struct command_sound {
 };
 
 const command_sound command_sounds[] = {
-    {0x8301, "undo"},         {0x8302, "redo"},          {0x8201, "new_image"},
-    {0x8205, "new_image2"},   {0x8202, "open_image"},    {0x8203, "save_image"},
-    {0x8208, "close"},        {0x8204, "save_image_as"}, {0x8311, "copy"},
-    {0x8312, "cut"},          {0x8313, "paste"},         {0x8326, "copy"},
-    {0x8325, "paste"},        {0x8314, "erase"},         {0x830A, "fill"},
-    {0x8401, "canvas_size"},  {0x8402, "tone_curve"},    {0x8403, "tone_curve_hsv"},
-    {0x8501, "new_layer"},    {0x8513, "new_1bit_layer"}, {0x8514, "new_8bit_layer"},
-    {0x8503, "delete_layer"}, {0x8502, "duplicate_layer"}, {0x8517, "duplicate_folder"},
-    {0x8518, "duplicate_folder"}, {0x8539, "new_folder"}, {0x8504, "merge_down_layer"},
-    {0x8552, "dry_layer"},    {0x8510, "extract_line"},  {0x8538, "display_current_layer"},
-    {0x8B12, "zoomin"},       {0x8B13, "zoomout"},       {0x8B20, "hreverse"},
-    {0x8B21, "vreverse"},     {0x8B28, "hreverse"},      {0x8B29, "vreverse"},
-    {0x8601, "select_all"},   {0x8602, "deselect"},      {0x8610, "select_modify_expand"},
-    {0x8611, "select_modify_contract"}, {0x8B01, "new_view"}, {0x8B03, "new_tab"},
-    {0x8E10, "version"},      {0x9022, "spuit_screen"},  {0x8C01, "brush_tool"},
-    {0x8C02, "erase_tool"},   {0x8C03, "sel_brush_tool"}, {0x8C04, "sel_erase_tool"},
-    {0x8C30, "hand_tool"},    {0x8C31, "zoom_tool"},     {0x8C32, "rotate_tool"},
-    {0x8C22, "lasso_tool"},   {0x8C20, "bucket_tool"},   {0x8C10, "spuit_tool"},
-    {0x8C24, "gradation_tool"}, {0x8C40, "move_tool"},
+    {cmd::undo, "undo"},         {cmd::redo, "redo"},          {cmd::new_image, "new_image"},
+    {cmd::new_image_from_preset, "new_image2"},   {cmd::open, "open_image"},    {cmd::save, "save_image"},
+    {cmd::close, "close"},        {cmd::save_as, "save_image_as"}, {cmd::copy, "copy"},
+    {cmd::cut, "cut"},          {cmd::paste, "paste"},         {cmd::copy_with_alpha, "copy"},
+    {cmd::paste_with_alpha, "paste"},        {cmd::erase, "erase"},         {cmd::fill, "fill"},
+    {cmd::canvas_size, "canvas_size"},  {cmd::tone_curve, "tone_curve"},    {cmd::tone_curve_hsv, "tone_curve_hsv"},
+    {cmd::new_layer, "new_layer"},    {cmd::new_layer_1bit, "new_1bit_layer"}, {cmd::new_layer_8bit, "new_8bit_layer"},
+    {cmd::delete_layer, "delete_layer"}, {cmd::duplicate_layer, "duplicate_layer"}, {cmd::duplicate_folder, "duplicate_folder"},
+    {cmd::duplicate_folder_visible_only, "duplicate_folder"}, {cmd::new_folder, "new_folder"}, {cmd::merge_down, "merge_down_layer"},
+    {cmd::dry_layer, "dry_layer"},    {cmd::extract_line, "extract_line"},  {cmd::show_current_layer_only, "display_current_layer"},
+    {cmd::zoom_in, "zoomin"},       {cmd::zoom_out, "zoomout"},       {cmd::mirror_view, "hreverse"},
+    {cmd::mirror_view_vertically, "vreverse"},     {cmd::mirror_view_at_cursor, "hreverse"},      {cmd::mirror_view_vertically_at_cursor, "vreverse"},
+    {cmd::select_all, "select_all"},   {cmd::deselect, "deselect"},      {cmd::expand_selection, "select_modify_expand"},
+    {cmd::contract_selection, "select_modify_contract"}, {cmd::new_view, "new_view"}, {cmd::new_tab, "new_tab"},
+    {cmd::version_info, "version"},      {cmd::eyedropper_screen, "spuit_screen"},  {cmd::brush_tool, "brush_tool"},
+    {cmd::eraser_tool, "erase_tool"},   {cmd::selection_brush_tool, "sel_brush_tool"}, {cmd::selection_eraser_tool, "sel_erase_tool"},
+    {cmd::hand_tool, "hand_tool"},    {cmd::zoom_tool, "zoom_tool"},     {cmd::rotate_tool, "rotate_tool"},
+    {cmd::lasso_tool, "lasso_tool"},   {cmd::bucket_tool, "bucket_tool"},   {cmd::eyedropper_tool, "spuit_tool"},
+    {cmd::gradation_tool, "gradation_tool"}, {cmd::move_tool, "move_tool"},
 };
 
 // The range commands that show a dialog; without a registered one they
@@ -98,7 +99,7 @@ const command_sound command_sounds[] = {
 bool is_dialog_range_command(int id)
 {
     switch (id) {
-    case cmd_preferences: case cmd_canvas_size: case cmd_tone_curve: case cmd_hsv_curve: return true;
+    case cmd::preferences: case cmd::canvas_size: case cmd::tone_curve: case cmd::tone_curve_hsv: return true;
     default: return has_dialog_command(id);
     }
 }
@@ -112,10 +113,10 @@ bool dialog_command_enabled(int id)
         return false;
     Pic* picture = get_active_pic();
     switch (id) {
-    case cmd_canvas_size:
+    case cmd::canvas_size:
         return picture != nullptr;
-    case cmd_tone_curve:
-    case cmd_hsv_curve: {
+    case cmd::tone_curve:
+    case cmd::tone_curve_hsv: {
         // A visible plain pixel layer: the preview must show what it does.
         Layer* layer = picture ? picture->current_layer() : nullptr;
         return layer && layer->visible && !layer->vector_flag && !layer->vector_mark && !layer->is_folder() &&
@@ -174,7 +175,7 @@ void play_command_sound(int id)
 
 bool is_recorded_cmd(int id)
 {
-    if (id == 0x9060)
+    if (id == cmd::crop_to_division)
         return true;
     return !in_group(id, 0x8B) && !in_group(id, 0x8D) && !in_group(id, 0x90);
 }
@@ -231,7 +232,7 @@ void exec_cmd(int id)
         if (!is_cmd_enabled(id))
             return;
         CPicture* picture = get_active_picture();
-        if (Pic* p = get_active_pic(); p && id == 0x8324 && p->float_object)
+        if (Pic* p = get_active_pic(); p && id == cmd::transform && p->float_object)
             p->commit_float();
         plugin_on_command(id);
         play_command_sound(id);

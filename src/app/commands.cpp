@@ -8,6 +8,7 @@
 #include "app/dialog_registry.h"
 #include "app/group_executors.h"
 #include "app/paint_app.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -119,13 +120,13 @@ private:
 
 // In registration order.
 const command_row command_rows[] = {
-    {0x8201, "new", [] { return !busy(); }, [] { app().new_image_with_dialog(); }},
-    {0x8205, "new2", [] { return !busy(); }, [] { app().new_image_from_preset(); }},
-    {0x8202, "open", [] { return !busy(); }, [] { app().open_with_dialog(); }},
-    {0x8203, "save", save_rule, [] { app().save(get_active_picture()); }},
-    {0x8204, "save as", save_rule, [] { app().save_as(get_active_picture()); }},
-    {cmd_save_web, "save web as", save_rule, [] { run_dialog_command(cmd_save_web); }},
-    {0x8301, "undo", [] { return idle_with_picture() && pic()->can_undo(); },
+    {cmd::new_image, "new", [] { return !busy(); }, [] { app().new_image_with_dialog(); }},
+    {cmd::new_image_from_preset, "new2", [] { return !busy(); }, [] { app().new_image_from_preset(); }},
+    {cmd::open, "open", [] { return !busy(); }, [] { app().open_with_dialog(); }},
+    {cmd::save, "save", save_rule, [] { app().save(get_active_picture()); }},
+    {cmd::save_as, "save as", save_rule, [] { app().save_as(get_active_picture()); }},
+    {cmd::save_web_as, "save web as", save_rule, [] { run_dialog_command(cmd::save_web_as); }},
+    {cmd::undo, "undo", [] { return idle_with_picture() && pic()->can_undo(); },
      [] {
          // The counter is a statistic kept in the settings; it stops at its
          // range's end.
@@ -133,62 +134,62 @@ const command_row command_rows[] = {
              ++undo_command_count;
          pic()->undo();
      }},
-    {0x8302, "redo", [] { return idle_with_picture() && pic()->can_redo(); }, [] { pic()->redo(); }},
-    {0x8311, "copy clipboard", has_selection, [] { copy_to_clipboard(app(), get_active_picture()); }},
-    {0x8326, "copy clipboard with alpha", has_selection,
+    {cmd::redo, "redo", [] { return idle_with_picture() && pic()->can_redo(); }, [] { pic()->redo(); }},
+    {cmd::copy, "copy clipboard", has_selection, [] { copy_to_clipboard(app(), get_active_picture()); }},
+    {cmd::copy_with_alpha, "copy clipboard with alpha", has_selection,
      [] { copy_to_clipboard_with_alpha(app(), get_active_picture()); }},
-    {0x8312, "cut", cut_rule, [] { cut_to_clipboard(app(), get_active_picture()); }},
-    {0x8314, "erase", cut_rule,
+    {cmd::cut, "cut", cut_rule, [] { cut_to_clipboard(app(), get_active_picture()); }},
+    {cmd::erase, "erase", cut_rule,
      [] {
          current_layer_or_throw(pic());
          pic()->clear_selection_area();
      }},
-    {0x8313, "paste clipboard", paste_rule, [] { paste_clipboard(app(), get_active_picture(), false); }},
-    {0x8325, "paste clipboard with alpha", paste_rule, [] { paste_clipboard(app(), get_active_picture(), true); }},
-    {0x830A, "fill", [] { return idle_with_picture() && current_layer_visible(pic()); },
+    {cmd::paste, "paste clipboard", paste_rule, [] { paste_clipboard(app(), get_active_picture(), false); }},
+    {cmd::paste_with_alpha, "paste clipboard with alpha", paste_rule, [] { paste_clipboard(app(), get_active_picture(), true); }},
+    {cmd::fill, "fill", [] { return idle_with_picture() && current_layer_visible(pic()); },
      [] { app().fill_selection(get_active_picture()); }},
-    {0x8501, "new layer", idle_with_picture,
+    {cmd::new_layer, "new layer", idle_with_picture,
      [] {
          Pic* p = pic();
          Layer* layer = p->new_layer(new_layer_insert_index(p), "");
          p->set_current_layer(layer);
      }},
-    {0x8539, "new group", idle_with_picture,
+    {cmd::new_folder, "new group", idle_with_picture,
      [] {
          Pic* p = pic();
          Layer* folder = p->new_folder(new_layer_insert_index(p));
          p->set_current_layer(folder);
      }},
-    {0x850A, "clear layer", [] { return idle_with_picture() && current_layer_visible(pic()); },
+    {cmd::clear_layer, "clear layer", [] { return idle_with_picture() && current_layer_visible(pic()); },
      [] { pic()->clear_layer(current_layer_or_throw(pic())); }},
-    {0x8502, "duplicate layer", idle_with_picture,
+    {cmd::duplicate_layer, "duplicate layer", idle_with_picture,
      [] { get_layer_ops(pic())->duplicate_layer(current_layer_or_throw(pic())); }},
-    {0x8517, "duplicate folder", folder_rule,
+    {cmd::duplicate_folder, "duplicate folder", folder_rule,
      [] { get_layer_ops(pic())->duplicate_folder(current_layer_or_throw(pic()), false); }},
-    {0x8518, "duplicate folder visible", folder_rule,
+    {cmd::duplicate_folder_visible_only, "duplicate folder visible", folder_rule,
      [] { get_layer_ops(pic())->duplicate_folder(current_layer_or_throw(pic()), true); }},
-    {0x8503, "delete layer",
+    {cmd::delete_layer, "delete layer",
      [] {
          Pic* p = busy() ? nullptr : pic();
          return p && get_layer_ops(p)->can_delete_layer(p->current_layer());
      },
      [] { get_layer_ops(pic())->delete_layer(current_layer_or_throw(pic())); }},
-    {0x8504, "merge down layer", merge_down_rule, [] { get_layer_ops(pic())->merge_down(current_layer_or_throw(pic())); }},
-    {0x8552, "dry layer", merge_down_rule, [] {
+    {cmd::merge_down, "merge down layer", merge_down_rule, [] { get_layer_ops(pic())->merge_down(current_layer_or_throw(pic())); }},
+    {cmd::dry_layer, "dry layer", merge_down_rule, [] {
          if (Pic* p = pic())
              dry_layer(p);
      }},
-    {0x8510, "extract line", idle_with_picture, [] { pic()->extract_line(current_layer_or_throw(pic())); }},
-    {0x8512, "v reverse layer", mirror_rule, [] { flip_layer_vertical(pic(), current_layer_or_throw(pic())); }},
-    {0x8511, "h reverse layer", mirror_rule, [] { flip_layer_horizontal(pic(), current_layer_or_throw(pic())); }},
-    {0x8601, "select all", idle_with_picture, [] { pic()->select_all(); }},
-    {0x8602, "deselect", has_selection, [] { pic()->deselect(); }},
-    {0x8603, "select inverse", has_selection, [] { pic()->select_inverse(); }},
-    {cmd_select_expand, "select expand", has_selection, [] { run_dialog_command(cmd_select_expand); }},
-    {cmd_select_shrink, "select contract", has_selection, [] { run_dialog_command(cmd_select_shrink); }},
-    {0x8630, "select expand 1px", has_selection, [] { pic()->expand_selection(1); }},
-    {0x8631, "select contract 1px", has_selection, [] { pic()->contract_selection(1); }},
-    {0x8613, "show select", [] { return !busy(); },
+    {cmd::extract_line, "extract line", idle_with_picture, [] { pic()->extract_line(current_layer_or_throw(pic())); }},
+    {cmd::mirror_layer_vertically, "v reverse layer", mirror_rule, [] { flip_layer_vertical(pic(), current_layer_or_throw(pic())); }},
+    {cmd::mirror_layer_horizontally, "h reverse layer", mirror_rule, [] { flip_layer_horizontal(pic(), current_layer_or_throw(pic())); }},
+    {cmd::select_all, "select all", idle_with_picture, [] { pic()->select_all(); }},
+    {cmd::deselect, "deselect", has_selection, [] { pic()->deselect(); }},
+    {cmd::invert_selection, "select inverse", has_selection, [] { pic()->select_inverse(); }},
+    {cmd::expand_selection, "select expand", has_selection, [] { run_dialog_command(cmd::expand_selection); }},
+    {cmd::contract_selection, "select contract", has_selection, [] { run_dialog_command(cmd::contract_selection); }},
+    {cmd::expand_selection_1px, "select expand 1px", has_selection, [] { pic()->expand_selection(1); }},
+    {cmd::contract_selection_1px, "select contract 1px", has_selection, [] { pic()->contract_selection(1); }},
+    {cmd::show_selection, "show select", [] { return !busy(); },
      [] {
          app().set_show_selection_outline(!selection_outline_shown);
      }},

@@ -4,6 +4,7 @@
 
 #include "app/accessors.h"
 #include "app/paint_app.h"
+#include "foundation/command_ids.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -57,6 +58,6 @@ AnsiString dialog_set_text(int command, const AnsiString& key)
     return set ? set->text(key) : AnsiString();
 }
 
-AnsiString last_new_image_name() { return dialog_set_text(cmd_new_image, "image name"); }
+AnsiString last_new_image_name() { return dialog_set_text(cmd::new_image, "image name"); }
 
 }  // namespace paint

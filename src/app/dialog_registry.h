@@ -46,17 +46,6 @@ void run_dialog_command(int command);
 // without an application).
 AnsiString dialog_set_text(int command, const AnsiString& key);
 
-// The commands of the dialog sets.
-constexpr int cmd_new_image = 0x8201;
-constexpr int cmd_save_web = 0x8206;
-constexpr int cmd_preferences = 0x8211;
-constexpr int cmd_canvas_size = 0x8401;
-constexpr int cmd_tone_curve = 0x8402;
-constexpr int cmd_hsv_curve = 0x8403;
-constexpr int cmd_select_expand = 0x8610;
-constexpr int cmd_select_shrink = 0x8611;
-constexpr int cmd_custom_window = 0x8D20;
-
 // The name the new-image dialog keeps for the next image (the notebook
 // names its pages with it).
 AnsiString last_new_image_name();

@@ -12,6 +12,7 @@
 #include "app/app_registry.h"
 #include "app/dialog_registry.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/streams/binary_stream.h"
 #include "foundation/streams/file_names.h"
@@ -191,14 +192,14 @@ CPicture* c_app0::new_image(int width, int height, double resolution, const Ansi
     return made;
 }
 
-void c_app0::new_image_with_dialog() { run_dialog_command(cmd_new_image); }
+void c_app0::new_image_with_dialog() { run_dialog_command(cmd::new_image); }
 
 bool c_app0::write_picture(CPicture* picture, const AnsiString& path)
 {
     if (!picture)
         return false;
     const auto* pic = dynamic_cast<const Pic*>(picture);
-    c_pic_set_cmd scope(pic && pic->command_id ? 0 : 0x8203, picture);
+    c_pic_set_cmd scope(pic && pic->command_id ? 0 : cmd::save, picture);
     picture->end_pending_edit();
     const AnsiString ext = lower_extension(path);
     if (ext == ".psd" || ext == ".fpi" || ext == ".apd") {

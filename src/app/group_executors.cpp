@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "image/blend/blend_key.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -133,11 +134,11 @@ struct group_command {
 
 const group_command group_commands[] = {
     // File group. The recent-file and exit items do their work in the menu.
-    {0x8207, [](Pic* p) { return p != nullptr; },
+    {cmd::duplicate_picture, [](Pic* p) { return p != nullptr; },
      [](Pic* p) {
          get_app()->duplicate_picture(p, p->width, p->height);
      }},
-    {0x8208, [](Pic*) { return !busy() && active_view != nullptr; },
+    {cmd::close, [](Pic*) { return !busy() && active_view != nullptr; },
      [](Pic*) {
          i_document_view* view = active_view;
          if (!view)
@@ -153,34 +154,34 @@ const group_command group_commands[] = {
                  get_app()->set_active_view(nullptr);
          }
      }},
-    {0x8210, [](Pic*) { return !busy(); }, [](Pic*) {}},
-    {0x8214, [](Pic* p) { return p && active_view != nullptr; }, [](Pic* p) { get_app()->save(p); }},
-    {0x8220, [](Pic*) { return !busy(); }, [](Pic*) {}},
+    {cmd::recent_file, [](Pic*) { return !busy(); }, [](Pic*) {}},
+    {cmd::save_from_help_menu, [](Pic* p) { return p && active_view != nullptr; }, [](Pic* p) { get_app()->save(p); }},
+    {cmd::exit, [](Pic*) { return !busy(); }, [](Pic*) {}},
     // Edit group.
-    {0x8303, [](Pic* p) { return !busy() && p && (p->undo_list.size() > 1 || p->redo_list.size() > 0); },
+    {cmd::clear_undo, [](Pic* p) { return !busy() && p && (p->undo_list.size() > 1 || p->redo_list.size() > 0); },
      [](Pic* p) { p->clear_undo_history(); }},
     // The free-transform dialog over the active image window; the dispatcher
     // has committed a pending floating object.
-    {0x8324, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->visible; },
+    {cmd::transform, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->visible; },
      [](Pic*) { get_app()->free_transform(get_active_picture()); }},
-    {0x8316, nudge_rule, [](Pic*) { nudge(0, -1); }},
-    {0x8317, nudge_rule, [](Pic*) { nudge(0, 1); }},
-    {0x8318, nudge_rule, [](Pic*) { nudge(-1, 0); }},
-    {0x8319, nudge_rule, [](Pic*) { nudge(1, 0); }},
+    {cmd::move_layer_up, nudge_rule, [](Pic*) { nudge(0, -1); }},
+    {cmd::move_layer_down, nudge_rule, [](Pic*) { nudge(0, 1); }},
+    {cmd::move_layer_left, nudge_rule, [](Pic*) { nudge(-1, 0); }},
+    {cmd::move_layer_right, nudge_rule, [](Pic*) { nudge(1, 0); }},
     // Image group.
-    {0x8404, [](Pic* p) { return !busy() && p && p->selection_exists; },
+    {cmd::crop_to_selection, [](Pic* p) { return !busy() && p && p->selection_exists; },
      [](Pic* p) { get_app()->crop_to_selection(p); }},
     // Layer group.
-    {0x8505, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_layer_here(p)->vector_mark = 1; }},
-    {0x8507, [](Pic* p) { return !busy() && p; },
+    {cmd::new_stroke_layer, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_layer_here(p)->vector_mark = 1; }},
+    {cmd::new_vector_layer, [](Pic* p) { return !busy() && p; },
      [](Pic* p) {
          Layer* layer = new_layer_here(p);
          layer->vector_mark = 1;
          layer->vector_flag = 1;
      }},
-    {0x8513, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_1bit); }},
-    {0x8514, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_8bit); }},
-    {0x8516, [](Pic* p) { return !busy() && is_color_layer(current_layer(p)); },
+    {cmd::new_layer_1bit, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_1bit); }},
+    {cmd::new_layer_8bit, [](Pic* p) { return !busy() && p; }, [](Pic* p) { new_color_layer(p, layer_color_8bit); }},
+    {cmd::change_layer_color, [](Pic* p) { return !busy() && is_color_layer(current_layer(p)); },
      [](Pic* p) {
          std::uint8_t rgb[3];
          foreground_bytes(rgb);
@@ -188,51 +189,51 @@ const group_command group_commands[] = {
          give_layer_color(layer, layer->color_type, rgb);
          p->invalidate_layer(layer);
      }},
-    {0x8520, [](Pic* p) { return !busy() && current_layer(p) && !current_layer(p)->clipping; },
+    {cmd::clip_to_layer_below, [](Pic* p) { return !busy() && current_layer(p) && !current_layer(p)->clipping; },
      [](Pic* p) { p->layer_ops->set_layer_clipping(current_layer(p), 1); }},
-    {0x8521, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->clipping; },
+    {cmd::release_clipping, [](Pic* p) { return !busy() && current_layer(p) && current_layer(p)->clipping; },
      [](Pic* p) { p->layer_ops->set_layer_clipping(current_layer(p), 0); }},
-    {0x8537, [](Pic* p) { return p != nullptr; },
+    {cmd::save_layer, [](Pic* p) { return p != nullptr; },
      [](Pic* p) {
          if (Layer* layer = current_layer(p))
              get_app()->export_layer_png(p, layer);
      }},
-    {0x8538, [](Pic* p) { return !busy() && current_layer(p); },
+    {cmd::show_current_layer_only, [](Pic* p) { return !busy() && current_layer(p); },
      [](Pic* p) { p->set_current_layer_only(!p->show_current_only); }},
-    {0x8540, [](Pic* p) { return p != nullptr; }, [](Pic* p) { get_app()->import_vector_layer(p); }},
-    {0x8541, [](Pic* p) { return p && current_layer(p) && current_layer(p)->vector_flag; },
+    {cmd::load_vector_layer, [](Pic* p) { return p != nullptr; }, [](Pic* p) { get_app()->import_vector_layer(p); }},
+    {cmd::save_vector_layer, [](Pic* p) { return p && current_layer(p) && current_layer(p)->vector_flag; },
      [](Pic* p) { get_app()->export_vector_layer(p, current_layer(p)); }},
-    {0x8550, [](Pic* p) { return !busy() && find_listed_layer_below(p); },
+    {cmd::layer_below, [](Pic* p) { return !busy() && find_listed_layer_below(p); },
      [](Pic* p) { p->set_current_layer(find_listed_layer_below(p)); }},
-    {0x8551, [](Pic* p) { return !busy() && find_listed_layer_above(p); },
+    {cmd::layer_above, [](Pic* p) { return !busy() && find_listed_layer_above(p); },
      [](Pic* p) { p->set_current_layer(find_listed_layer_above(p)); }},
-    {0x8570, [](Pic*) { return !busy(); },
+    {cmd::paint_layer_mask, [](Pic*) { return !busy(); },
      [](Pic*) {
          layer_mask_painting = !layer_mask_painting;
          if (c_paint_app* app = get_app())
              app->update_tool_cursor();
      }},
     // Selection group: the alpha channels.
-    {0x8614, channel_rule, [](Pic* p) { p->load_selection_from_channel(p->current_alpha); }},
-    {0x8615, channel_and_selection_rule, [](Pic* p) { p->save_selection_to_channel(p->current_alpha); }},
-    {0x8616, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->new_alpha_channel(); }},
-    {0x8617, channel_rule, [](Pic* p) { p->delete_alpha_channel(p->current_alpha); }},
-    {0x8619, [](Pic* p) { return !busy() && live_handed_channel(p); },
+    {cmd::channel_to_selection, channel_rule, [](Pic* p) { p->load_selection_from_channel(p->current_alpha); }},
+    {cmd::selection_to_channel, channel_and_selection_rule, [](Pic* p) { p->save_selection_to_channel(p->current_alpha); }},
+    {cmd::new_channel, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->new_alpha_channel(); }},
+    {cmd::delete_channel, channel_rule, [](Pic* p) { p->delete_alpha_channel(p->current_alpha); }},
+    {cmd::listed_channel_to_selection, [](Pic* p) { return !busy() && live_handed_channel(p); },
      [](Pic* p) {
          if (AlphaChannel* channel = live_handed_channel(p))
              p->load_selection_from_channel(channel);
      }},
-    {0x8620, channel_rule, [](Pic* p) { p->add_channel_to_selection(p->current_alpha); }},
-    {0x8621, channel_and_selection_rule, [](Pic* p) { p->add_selection_to_channel(p->current_alpha); }},
+    {cmd::add_channel_to_selection, channel_rule, [](Pic* p) { p->add_channel_to_selection(p->current_alpha); }},
+    {cmd::add_selection_to_channel, channel_and_selection_rule, [](Pic* p) { p->add_selection_to_channel(p->current_alpha); }},
     // Path group.
-    {0x8701, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->add_path(""); }},
-    {0x8702, path_rule, [](Pic* p) { p->delete_path(p->current_path); }},
-    {0x8703, path_rule,
+    {cmd::new_path, [](Pic* p) { return !busy() && p; }, [](Pic* p) { p->add_path(""); }},
+    {cmd::delete_path, path_rule, [](Pic* p) { p->delete_path(p->current_path); }},
+    {cmd::stroke_path, path_rule,
      [](Pic*) {
          if (CanvasView* view = active_canvas_view())
              view->stroke_path();
      }},
-    {0x8704, path_rule,
+    {cmd::fill_path, path_rule,
      [](Pic*) {
          if (CanvasView* view = active_canvas_view())
              view->fill_path();
@@ -302,7 +303,7 @@ void execute_group_command(int id)
 {
     const group_command* command = find_group_command(id);
     Pic* picture = get_active_pic();
-    if (command && (picture || id == 0x8208 || id == 0x8210 || id == 0x8220 || id == 0x8570))
+    if (command && (picture || id == cmd::close || id == cmd::recent_file || id == cmd::exit || id == cmd::paint_layer_mask))
         command->run(picture);
 }
 

@@ -7,6 +7,7 @@
 #include "app/menu_form.h"
 #include "app/recorder.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/dib.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
@@ -64,9 +65,9 @@ std::int32_t read_le32(const unsigned char* p)
 AnsiString brush_mode_caption(int command)
 {
     switch (command) {
-    case 0x8CA3:
+    case cmd::brush_polyline:
         return "連続直線";
-    case 0x8CA4:
+    case cmd::brush_curve:
         return "曲線";
     default:
         return AnsiString();
@@ -75,7 +76,7 @@ AnsiString brush_mode_caption(int command)
 
 AnsiString brush_mode_hint(int command)
 {
-    return command == 0x8CA3 || command == 0x8CA4 ? AnsiString("Ctrl+クリック 描画") : AnsiString();
+    return command == cmd::brush_polyline || command == cmd::brush_curve ? AnsiString("Ctrl+クリック 描画") : AnsiString();
 }
 
 s_image s_image::of(const COPYDATASTRUCT* data)

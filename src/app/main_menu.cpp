@@ -18,6 +18,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -48,162 +49,162 @@ struct menu_row {
 };
 
 const menu_row edit_rows[] = {
-    {0x8301, "取り消し", "undo"},
-    {0x8302, "やり直し", "redo"},
+    {cmd::undo, "取り消し", "undo"},
+    {cmd::redo, "やり直し", "redo"},
     {0, "-", nullptr},
-    {0x8312, "カット(&T)", "cut(&T)"},
-    {0x8311, "コピー(&C)", "copy(&C)"},
-    {0x8326, "コピー(透明度付き)", "copy with alpha"},
-    {0x8313, "ペースト(&P)", "paste(&P)"},
-    {0x8325, "ペースト(透明度付き)", "paste with alpha"},
-    {0x8314, "消去(&E)", "erase(&E)"},
+    {cmd::cut, "カット(&T)", "cut(&T)"},
+    {cmd::copy, "コピー(&C)", "copy(&C)"},
+    {cmd::copy_with_alpha, "コピー(透明度付き)", "copy with alpha"},
+    {cmd::paste, "ペースト(&P)", "paste(&P)"},
+    {cmd::paste_with_alpha, "ペースト(透明度付き)", "paste with alpha"},
+    {cmd::erase, "消去(&E)", "erase(&E)"},
     {0, "-", nullptr},
-    {0x830A, "塗りつぶし(&L)", "fill(&f)"},
+    {cmd::fill, "塗りつぶし(&L)", "fill(&f)"},
     {0, "-", nullptr},
-    {0x8324, "変形 拡大縮小回転", "transform"},
+    {cmd::transform, "変形 拡大縮小回転", "transform"},
     {0, "-", nullptr},
-    {0x8303, "メモリ開放 Undo", "clear undo"},
+    {cmd::clear_undo, "メモリ開放 Undo", "clear undo"},
 };
 
 const menu_row image_rows[] = {
-    {0x8401, "キャンバスサイズ(&C)...", "canvas size(&C)..."},
-    {0x8404, "選択範囲でキャンバスをトリミング", "canvas size select"},
+    {cmd::canvas_size, "キャンバスサイズ(&C)...", "canvas size(&C)..."},
+    {cmd::crop_to_selection, "選択範囲でキャンバスをトリミング", "canvas size select"},
     {0, "-", nullptr},
-    {0x8402, "トーンカーブ(&V)...", "tone curve(&V)"},
-    {0x8403, "トーンカーブ HSV...", "tone curve HSV"},
+    {cmd::tone_curve, "トーンカーブ(&V)...", "tone curve(&V)"},
+    {cmd::tone_curve_hsv, "トーンカーブ HSV...", "tone curve HSV"},
 };
 
 const menu_row layer_rows[] = {
-    {0x8501, "新規ﾚｲﾔｰ(&N)", "new layer(&N)"},
-    {0x8507, "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", "new vector layer"},
-    {0x8516, "レイヤー色変更", "change layer color"},
-    {0x8513, "新規ﾚｲﾔｰ 1bit(test)", "new layer 1bit"},
-    {0x8514, "新規ﾚｲﾔｰ 8bit(test)", "new layer 8bit"},
-    {0x8539, "新規ｸﾞﾙｰﾌﾟ", "new "},
-    {0x8502, "ﾚｲﾔｰを複製(&D)", "duplicate layer(&D)"},
-    {0x8517, "フォルダを複製", "duplicate folder"},
-    {0x8518, "フォルダを複製(表示レイヤーのみ)", "duplicate folder (visible layer only)"},
-    {0x8503, "ﾚｲﾔｰを削除(&L)", "delete layer(&L)"},
+    {cmd::new_layer, "新規ﾚｲﾔｰ(&N)", "new layer(&N)"},
+    {cmd::new_vector_layer, "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", "new vector layer"},
+    {cmd::change_layer_color, "レイヤー色変更", "change layer color"},
+    {cmd::new_layer_1bit, "新規ﾚｲﾔｰ 1bit(test)", "new layer 1bit"},
+    {cmd::new_layer_8bit, "新規ﾚｲﾔｰ 8bit(test)", "new layer 8bit"},
+    {cmd::new_folder, "新規ｸﾞﾙｰﾌﾟ", "new "},
+    {cmd::duplicate_layer, "ﾚｲﾔｰを複製(&D)", "duplicate layer(&D)"},
+    {cmd::duplicate_folder, "フォルダを複製", "duplicate folder"},
+    {cmd::duplicate_folder_visible_only, "フォルダを複製(表示レイヤーのみ)", "duplicate folder (visible layer only)"},
+    {cmd::delete_layer, "ﾚｲﾔｰを削除(&L)", "delete layer(&L)"},
     {0, "-", nullptr},
-    {0x8504, "下のﾚｲﾔｰと結合(&E)", "merge down(&E)"},
-    {0x8552, "乾燥", nullptr},
+    {cmd::merge_down, "下のﾚｲﾔｰと結合(&E)", "merge down(&E)"},
+    {cmd::dry_layer, "乾燥", nullptr},
     {0, "-", nullptr},
-    {0x8570, "編集 レイヤーマスク", "paint layer mask"},
+    {cmd::paint_layer_mask, "編集 レイヤーマスク", "paint layer mask"},
     {0, "-", nullptr},
-    {0x8537, "ﾚｲﾔｰを保存...", "save layer..."},
-    {0x8540, "ﾍﾞｸﾀｰﾚｲﾔ読み込み...", "load vector layer..."},
-    {0x8541, "ﾍﾞｸﾀｰﾚｲﾔ保存...", "save vector layer..."},
+    {cmd::save_layer, "ﾚｲﾔｰを保存...", "save layer..."},
+    {cmd::load_vector_layer, "ﾍﾞｸﾀｰﾚｲﾔ読み込み...", "load vector layer..."},
+    {cmd::save_vector_layer, "ﾍﾞｸﾀｰﾚｲﾔ保存...", "save vector layer..."},
     {0, "-", nullptr},
-    {0x8510, "線画抽出", "extract line"},
-    {0x8511, "左右反転", nullptr},
-    {0x8512, "上下反転", nullptr},
-    {0x8538, "アクティブレイヤーのみ表示", "show active layer"},
+    {cmd::extract_line, "線画抽出", "extract line"},
+    {cmd::mirror_layer_horizontally, "左右反転", nullptr},
+    {cmd::mirror_layer_vertically, "上下反転", nullptr},
+    {cmd::show_current_layer_only, "アクティブレイヤーのみ表示", "show active layer"},
 };
 
 const menu_row select_rows[] = {
-    {0x8601, "すべて選択(&A)", "select all(&A)"},
-    {0x8602, "選択解除(&D)", "deselect(&D)"},
-    {0x8603, "選択範囲を反転(&I)", "invert select(&I)"},
-    {0x8610, "選択範囲を拡張...", "modify expand..."},
-    {0x8611, "選択範囲を縮小...", "modify contract..."},
-    {0x8630, "選択範囲を拡張 1pixel", "modify expand 1pixel"},
-    {0x8631, "選択範囲を縮小 1pixel", "modify contract 1pixel"},
+    {cmd::select_all, "すべて選択(&A)", "select all(&A)"},
+    {cmd::deselect, "選択解除(&D)", "deselect(&D)"},
+    {cmd::invert_selection, "選択範囲を反転(&I)", "invert select(&I)"},
+    {cmd::expand_selection, "選択範囲を拡張...", "modify expand..."},
+    {cmd::contract_selection, "選択範囲を縮小...", "modify contract..."},
+    {cmd::expand_selection_1px, "選択範囲を拡張 1pixel", "modify expand 1pixel"},
+    {cmd::contract_selection_1px, "選択範囲を縮小 1pixel", "modify contract 1pixel"},
     {0, "-", nullptr},
-    {0x8613, "選択範囲表示", "show select"},
+    {cmd::show_selection, "選択範囲表示", "show select"},
 };
 
 const menu_row view_rows[] = {
-    {0x8B01, "新規ﾋﾞｭｰ(&V)", "new view(&V)", no_notebook},
-    {0x8B03, "新規ﾀﾌﾞ", "new tab", no_notebook},
-    {0x8B02, "左右反転ﾋﾞｭｰ", nullptr, no_notebook},
+    {cmd::new_view, "新規ﾋﾞｭｰ(&V)", "new view(&V)", no_notebook},
+    {cmd::new_tab, "新規ﾀﾌﾞ", "new tab", no_notebook},
+    {cmd::new_mirrored_view, "左右反転ﾋﾞｭｰ", nullptr, no_notebook},
     {0, "-", nullptr, no_notebook},
-    {0x8B12, "ズームイン(&I)", "zoom in(&I)"},
-    {0x8B13, "ズームアウト(&O)", "zoom out(&O)"},
-    {0x8B14, "等倍(&A)", "100%(&A)"},
-    {0x8B16, "全体表示 0°", nullptr},
-    {0x8B15, "全体表示", nullptr},
-    {0x8B17, "回転リセット", nullptr},
+    {cmd::zoom_in, "ズームイン(&I)", "zoom in(&I)"},
+    {cmd::zoom_out, "ズームアウト(&O)", "zoom out(&O)"},
+    {cmd::actual_size, "等倍(&A)", "100%(&A)"},
+    {cmd::fit_to_window_unrotated, "全体表示 0°", nullptr},
+    {cmd::fit_to_window, "全体表示", nullptr},
+    {cmd::reset_rotation, "回転リセット", nullptr},
     {0, "-", nullptr},
-    {0x8B20, "左右反転", "mirror"},
-    {0x8B21, "上下反転", "mirror vert"},
+    {cmd::mirror_view, "左右反転", "mirror"},
+    {cmd::mirror_view_vertically, "上下反転", "mirror vert"},
     {0, "-", nullptr},
-    {0x8B22, "アンチエイリアス", "antialias"},
-    {0x8B26, "高画質A(高速なPC向け)", "HQ A"},
-    {0x8B27, "高画質B", "HQ B"},
+    {cmd::view_antialias, "アンチエイリアス", "antialias"},
+    {cmd::high_quality_a, "高画質A(高速なPC向け)", "HQ A"},
+    {cmd::high_quality_b, "高画質B", "HQ B"},
     {0, "-", nullptr},
-    {0x8B24, "定規", "ruler"},
-    {0x8B25, "定規 軸変更", "ruler change axis"},
-    {0x8B71, "保存 消失点1", nullptr},
-    {0x8B72, "保存 消失点2", nullptr},
-    {0x8B73, "保存 消失点3", nullptr},
-    {0x8B74, "保存 消失点4", nullptr},
-    {0x8B61, "読み込み 消失点1", nullptr},
-    {0x8B62, "読み込み 消失点2", nullptr},
-    {0x8B63, "読み込み 消失点3", nullptr},
-    {0x8B64, "読み込み 消失点4", nullptr},
+    {cmd::ruler, "定規", "ruler"},
+    {cmd::ruler_change_axis, "定規 軸変更", "ruler change axis"},
+    {cmd::save_vanishing_point1, "保存 消失点1", nullptr},
+    {cmd::save_vanishing_point2, "保存 消失点2", nullptr},
+    {cmd::save_vanishing_point3, "保存 消失点3", nullptr},
+    {cmd::save_vanishing_point4, "保存 消失点4", nullptr},
+    {cmd::load_vanishing_point1, "読み込み 消失点1", nullptr},
+    {cmd::load_vanishing_point2, "読み込み 消失点2", nullptr},
+    {cmd::load_vanishing_point3, "読み込み 消失点3", nullptr},
+    {cmd::load_vanishing_point4, "読み込み 消失点4", nullptr},
     {0, "-", nullptr},
-    {0x8B51, "左右対称 軸", nullptr},
-    {0x8B50, "回転対称 中心", nullptr},
+    {cmd::mirror_symmetry, "左右対称 軸", nullptr},
+    {cmd::rotational_symmetry, "回転対称 中心", nullptr},
     {0, "-", nullptr},
-    {0x8B23, "次のﾋﾞｭｰ", nullptr},
+    {cmd::next_view, "次のﾋﾞｭｰ", nullptr},
 };
 
 const menu_row window_rows[] = {
-    {0x8D07, "ﾌﾞﾗｼｾｯﾄ", "brushset"},
-    {0x8D01, "ﾌﾞﾗｼ", "brush"},
-    {0x8D03, "色", "color"},
-    {0x8D02, "ﾚｲﾔｰ", "layer"},
-    {0x8D04, "ﾅﾋﾞｹﾞｰﾀ", "navigator"},
-    {0x8D28, "ﾚｲﾔｰﾋﾞｭｰ", "layer view"},
-    {0x8D08, "ﾂｰﾙｵﾌﾟｼｮﾝ", "tool option"},
+    {cmd::brush_set_window, "ﾌﾞﾗｼｾｯﾄ", "brushset"},
+    {cmd::brush_window, "ﾌﾞﾗｼ", "brush"},
+    {cmd::color_window, "色", "color"},
+    {cmd::layer_window, "ﾚｲﾔｰ", "layer"},
+    {cmd::navigator_window, "ﾅﾋﾞｹﾞｰﾀ", "navigator"},
+    {cmd::layer_view_window, "ﾚｲﾔｰﾋﾞｭｰ", "layer view"},
+    {cmd::tool_option_window, "ﾂｰﾙｵﾌﾟｼｮﾝ", "tool option"},
     {0, "-", nullptr},
-    {0x8D1B, "パネル1", "panel 1"},
-    {0x8D1C, "パネル2", "panel 2"},
-    {0x8D21, "キー設定2", "key"},
+    {cmd::panel_window1, "パネル1", "panel 1"},
+    {cmd::panel_window2, "パネル2", "panel 2"},
+    {cmd::key_window, "キー設定2", "key"},
     {0, "-", nullptr},
-    {0x8D29, "ﾚｲﾔビュー 左右反転", "layer view reverse"},
+    {cmd::mirror_layer_view, "ﾚｲﾔビュー 左右反転", "layer view reverse"},
     {0, "-", nullptr},
-    {0x8D20, "ｶｽﾀﾑ作成...", "create custom window..."},
-    {0x8D11, "custom1", nullptr},
-    {0x8D12, "custom2", nullptr},
-    {0x8D13, "custom3", nullptr},
-    {0x8D14, "custom4", nullptr},
+    {cmd::create_custom_window, "ｶｽﾀﾑ作成...", "create custom window..."},
+    {cmd::custom_window1, "custom1", nullptr},
+    {cmd::custom_window2, "custom2", nullptr},
+    {cmd::custom_window3, "custom3", nullptr},
+    {cmd::custom_window4, "custom4", nullptr},
     {0, "-", nullptr},
 };
 
 const menu_row window_tail_rows[] = {
     {0, "-", nullptr},
-    {0x8D1A, "ﾍﾞｸﾀｰ 筆圧", "vector prs"},
+    {cmd::vector_pressure_window, "ﾍﾞｸﾀｰ 筆圧", "vector prs"},
     {0, "-", nullptr},
 };
 
 const menu_row brush_rows[] = {
-    {0x9070, "フボ補正 品質を有効", nullptr},
-    {0x9071, "フボ補正 品質 低", nullptr},
-    {0x9075, "フボ補正 品質 中", nullptr},
-    {0x907A, "フボ補正 品質 高", nullptr},
+    {cmd::correction_quality, "フボ補正 品質を有効", nullptr},
+    {cmd::correction_quality_low, "フボ補正 品質 低", nullptr},
+    {cmd::correction_quality_medium, "フボ補正 品質 中", nullptr},
+    {cmd::correction_quality_high, "フボ補正 品質 高", nullptr},
     {0, "-", nullptr},
-    {0x90A3, "ブラシ 筆圧 間隔", nullptr},
-    {0x90A2, "ブラシ 筆圧 補充", nullptr},
-    {0x90A0, "ブラシ 筆圧 ジッター", nullptr},
-    {0x90A1, "ブラシ 筆圧 格子", nullptr},
+    {cmd::pressure_spacing, "ブラシ 筆圧 間隔", nullptr},
+    {cmd::pressure_supplement, "ブラシ 筆圧 補充", nullptr},
+    {cmd::pressure_jitter, "ブラシ 筆圧 ジッター", nullptr},
+    {cmd::pressure_grid, "ブラシ 筆圧 格子", nullptr},
     {0, "-", nullptr},
-    {0x90B0, "ブラシ レイヤー透明度 ジッター", nullptr},
+    {cmd::layer_opacity_jitter, "ブラシ レイヤー透明度 ジッター", nullptr},
     {0, "-", nullptr},
-    {0x9091, "ブラシ設定 読み込み...", nullptr},
-    {0x9090, "ブラシ設定 保存...", nullptr},
+    {cmd::load_brush, "ブラシ設定 読み込み...", nullptr},
+    {cmd::save_brush, "ブラシ設定 保存...", nullptr},
     {0, "-", nullptr},
-    {0x9093, "ブラシ設定をコピー", nullptr},
-    {0x9092, "ブラシ設定を貼り付け", nullptr},
+    {cmd::copy_brush, "ブラシ設定をコピー", nullptr},
+    {cmd::paste_brush, "ブラシ設定を貼り付け", nullptr},
     {0, "-", nullptr},
-    {0x8901, "サンプル フボペン4 補正弱", nullptr},
-    {0x8902, "サンプル フボペン4", nullptr},
+    {cmd::sample_brush_weak_correction, "サンプル フボペン4 補正弱", nullptr},
+    {cmd::sample_brush, "サンプル フボペン4", nullptr},
 };
 
 const menu_row help_rows[] = {
-    {0x8E10, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", "version info(&A)..."},
-    {0x8214, "保存", "save"},
-    {0x8505, "新規ﾍﾞｸﾀﾚｲﾔｰ(仮置き)", ""},
+    {cmd::version_info, "ﾊﾞｰｼﾞｮﾝ情報(&A)...", "version info(&A)..."},
+    {cmd::save_from_help_menu, "保存", "save"},
+    {cmd::new_stroke_layer, "新規ﾍﾞｸﾀﾚｲﾔｰ(仮置き)", ""},
 };
 
 bool row_applies(row_mode mode)
@@ -226,15 +227,15 @@ void apply_brush_check(TMenuItem* item)
     c_brush* brush = get_current_brush();
     auto param = [brush](int id) { return brush ? brush->iparam(id) : 0; };
     switch (item->Tag) {
-    case 0x9071: item->Checked = param(44) == 1; break;
-    case 0x9075: item->Checked = param(44) == 5; break;
-    case 0x907A: item->Checked = param(44) == 10; break;
-    case 0x9070: item->Checked = correction_quality_enabled; break;
-    case 0x90A0: item->Checked = param(39) != 0; break;
-    case 0x90A1: item->Checked = param(40) != 0; break;
-    case 0x90A2: item->Checked = param(41) != 0; break;
-    case 0x90A3: item->Checked = param(42) != 0; break;
-    case 0x90B0: item->Checked = param(46) != 0; break;
+    case cmd::correction_quality_low: item->Checked = param(44) == 1; break;
+    case cmd::correction_quality_medium: item->Checked = param(44) == 5; break;
+    case cmd::correction_quality_high: item->Checked = param(44) == 10; break;
+    case cmd::correction_quality: item->Checked = correction_quality_enabled; break;
+    case cmd::pressure_jitter: item->Checked = param(39) != 0; break;
+    case cmd::pressure_grid: item->Checked = param(40) != 0; break;
+    case cmd::pressure_supplement: item->Checked = param(41) != 0; break;
+    case cmd::pressure_spacing: item->Checked = param(42) != 0; break;
+    case cmd::layer_opacity_jitter: item->Checked = param(46) != 0; break;
     default: break;
     }
 }
@@ -315,44 +316,44 @@ void TFuboMenu::build(TForm* owner, TMainMenu* menu, int index)
 
     layer_menu = top("ﾚｲﾔｰ(&L)", "layer(&L)");
     add_rows(layer_menu, layer_rows);
-    layer_mask_item = child_with_tag(layer_menu, 0x8570);
-    show_active_layer_item = child_with_tag(layer_menu, 0x8538);
+    layer_mask_item = child_with_tag(layer_menu, cmd::paint_layer_mask);
+    show_active_layer_item = child_with_tag(layer_menu, cmd::show_current_layer_only);
     layer_menu->OnClick = [this](TObject* sender) { refresh_layer_menu(sender); };
 
     select_menu = top("選択範囲(&S)", "select(&S)");
     add_rows(select_menu, select_rows);
-    show_select_item = child_with_tag(select_menu, 0x8613);
+    show_select_item = child_with_tag(select_menu, cmd::show_selection);
     select_menu->OnClick = [this](TObject* sender) { refresh_select_menu(sender); };
 
     view_menu = top("ﾋﾞｭｰ(&V)", "view(&V)");
     add_rows(view_menu, view_rows);
-    mirror_item = child_with_tag(view_menu, 0x8B20);
-    mirror_vert_item = child_with_tag(view_menu, 0x8B21);
-    antialias_item = child_with_tag(view_menu, 0x8B22);
-    hq_a_item = child_with_tag(view_menu, 0x8B26);
-    hq_b_item = child_with_tag(view_menu, 0x8B27);
-    ruler_item = child_with_tag(view_menu, 0x8B24);
+    mirror_item = child_with_tag(view_menu, cmd::mirror_view);
+    mirror_vert_item = child_with_tag(view_menu, cmd::mirror_view_vertically);
+    antialias_item = child_with_tag(view_menu, cmd::view_antialias);
+    hq_a_item = child_with_tag(view_menu, cmd::high_quality_a);
+    hq_b_item = child_with_tag(view_menu, cmd::high_quality_b);
+    ruler_item = child_with_tag(view_menu, cmd::ruler);
     view_menu->OnClick = [this](TObject* sender) { refresh_view_menu(sender); };
 
     if (index == 0) {
         window_menu = top("ｳｨﾝﾄﾞｳ(&W)", "window(&W)");
         add_rows(window_menu, window_rows);
-        TMenuItem* save_layout = add(window_menu, 0x8D30, "ﾚｲｱｳﾄ保存", "save layout");
-        load_layout_menu = add(window_menu, 0x8D40, "ﾚｲｱｳﾄ読み込み", "load layout");
+        TMenuItem* save_layout = add(window_menu, cmd::save_layout_submenu, "ﾚｲｱｳﾄ保存", "save layout");
+        load_layout_menu = add(window_menu, cmd::load_layout_submenu, "ﾚｲｱｳﾄ読み込み", "load layout");
         static const char* const numbers[] = {"1", "2", "3", "4"};
         for (int i = 0; i < 4; ++i) {
-            add(save_layout, 0x8D31 + i, numbers[i], nullptr);
-            add(load_layout_menu, 0x8D41 + i, numbers[i], nullptr);
+            add(save_layout, cmd::save_layout1 + i, numbers[i], nullptr);
+            add(load_layout_menu, cmd::load_layout1 + i, numbers[i], nullptr);
         }
         add_rows(window_menu, window_tail_rows);
-        TMenuItem* tool_box = add(window_menu, 0x8D00, "ツールボックス", nullptr);
-        add(tool_box, 0x8D60, "サイズ", "size");
-        add(tool_box, 0x8D61, "色", "color");
-        add(tool_box, 0x8D62, "方向", "direction");
-        TMenuItem* panel = add(window_menu, 0x8D00, "パネル1", nullptr);
-        add(panel, 0x8D70, "色", "color");
-        add(panel, 0x8D71, "ブラシ1", "brush1");
-        add(panel, 0x8D72, "ブラシ2", "brush2");
+        TMenuItem* tool_box = add(window_menu, cmd::tool_window_submenu, "ツールボックス", nullptr);
+        add(tool_box, cmd::tool_box_size, "サイズ", "size");
+        add(tool_box, cmd::tool_box_color, "色", "color");
+        add(tool_box, cmd::tool_box_direction, "方向", "direction");
+        TMenuItem* panel = add(window_menu, cmd::tool_window_submenu, "パネル1", nullptr);
+        add(panel, cmd::panel_color_section, "色", "color");
+        add(panel, cmd::panel_brush1_section, "ブラシ1", "brush1");
+        add(panel, cmd::panel_brush2_section, "ブラシ2", "brush2");
         for (TMenuItem* item : {window_menu, tool_box, panel})
             item->OnClick = [this](TObject* sender) { refresh_window_menu(sender); };
 
@@ -379,15 +380,15 @@ void TFuboMenu::build_file_menu(TMenuItem* menu)
     auto add = [this, menu](int id, const char* ja, const char* en) { return add_item(menu, id, ja, en); };
     const bool notebook = notebook_mode_flag;
     const menu_row head_rows[] = {
-        {0x8201, "新規(&N)...", "new(&N)...", no_notebook},
-        {0x8202, "開く(&O)...", "open(&O)...", no_notebook},
+        {cmd::new_image, "新規(&N)...", "new(&N)...", no_notebook},
+        {cmd::open, "開く(&O)...", "open(&O)...", no_notebook},
         {0, "-", nullptr},
-        {0x8208, "閉じる(&C)", "close(&C)", no_notebook},
-        {0x8203, "保存(&S)", "save(&S)", no_notebook},
-        {0x8204, "別名で保存(&A)...", "save as(&A)...", no_notebook},
-        {0x8213, "前のページ", "prev page", notebook_only},
-        {0x8212, "次のページ", "next page", notebook_only},
-        {0x8206, "web用に保存...", "save web as..."},
+        {cmd::close, "閉じる(&C)", "close(&C)", no_notebook},
+        {cmd::save, "保存(&S)", "save(&S)", no_notebook},
+        {cmd::save_as, "別名で保存(&A)...", "save as(&A)...", no_notebook},
+        {cmd::prev_page, "前のページ", "prev page", notebook_only},
+        {cmd::next_page, "次のページ", "next page", notebook_only},
+        {cmd::save_web_as, "web用に保存...", "save web as..."},
         {0, "-", nullptr},
     };
     for (const menu_row& row : head_rows)
@@ -405,30 +406,30 @@ void TFuboMenu::build_file_menu(TMenuItem* menu)
         if (count != 0)
             add(0, "-", nullptr);
         for (int i = 0; i < count; ++i)
-            recent_items.push_back(add(0x8210, "", nullptr));
+            recent_items.push_back(add(cmd::recent_file, "", nullptr));
         recent_separator = add(0, "-", nullptr);
     }
-    add(0x8D80, "スタート", "start");
-    add(0x8D81, "レイアウト", "layout");
-    add(0x8D7A, "タブ", "tab");
+    add(cmd::start_page, "スタート", "start");
+    add(cmd::layout_page, "レイアウト", "layout");
+    add(cmd::tab_strip, "タブ", "tab");
     add(0, "-", nullptr);
-    add(0x8211, "環境設定(&F)", "preference(&F)");
+    add(cmd::preferences, "環境設定(&F)", "preference(&F)");
     add(0, "-", nullptr);
-    exit_item = add(0x8220, "終了(&X)", "exit(&X)");
+    exit_item = add(cmd::exit, "終了(&X)", "exit(&X)");
 }
 
 void TFuboMenu::build_alpha_menu(TMenuItem* menu)
 {
     auto add = [this](TMenuItem* parent, int id, const char* ja, const char* en) { return add_item(parent, id, ja, en); };
-    line_eraser_item = add(menu, 0x9082, "線消しゴムを使用する", nullptr);
-    stamp_item = add(menu, 0x9083, "ブラシをスタンプ風に利用する", nullptr);
-    link_item = add(menu, 0x9051, "前景色、背景色 連動", nullptr);
-    link_h_item = add(menu, 0x9052, "連動 H", nullptr);
-    link_s_item = add(menu, 0x9053, "連動 S", nullptr);
-    link_v_item = add(menu, 0x9054, "連動 V", nullptr);
+    line_eraser_item = add(menu, cmd::line_eraser, "線消しゴムを使用する", nullptr);
+    stamp_item = add(menu, cmd::stamp_brush, "ブラシをスタンプ風に利用する", nullptr);
+    link_item = add(menu, cmd::link_colors, "前景色、背景色 連動", nullptr);
+    link_h_item = add(menu, cmd::link_hue, "連動 H", nullptr);
+    link_s_item = add(menu, cmd::link_saturation, "連動 S", nullptr);
+    link_v_item = add(menu, cmd::link_value, "連動 V", nullptr);
     add(menu, 0, "-", nullptr);
-    add(menu, 0x8C60, "コマ割りガイドツール", nullptr);
-    add(menu, 0x9085, "コマ割りガイド 削除", nullptr);
+    add(menu, cmd::panel_guide_tool, "コマ割りガイドツール", nullptr);
+    add(menu, cmd::delete_panel_guides, "コマ割りガイド 削除", nullptr);
     add(menu, 0, "-", nullptr);
     TMenuItem* autosave = add(menu, 0, "自動保存", "auto save");
     const char* const autosave_ja[] = {"なし", "5分", "10分", "15分", "20分"};
@@ -436,37 +437,37 @@ void TFuboMenu::build_alpha_menu(TMenuItem* menu)
     TMenuItem* correct = add(menu, 0, "補正S", "Correct S");
     const char* const strengths[] = {"0", "5", "10", "15", "20"};
     for (int i = 0; i < 5; ++i) {
-        autosave_items[i] = add(autosave, 0x90C0 + i, autosave_ja[i], autosave_en[i]);
-        correct_s_items[i] = add(correct, 0x90D0 + i, strengths[i], nullptr);
+        autosave_items[i] = add(autosave, cmd::autosave_off + i, autosave_ja[i], autosave_en[i]);
+        correct_s_items[i] = add(correct, cmd::stabiliser_0 + i, strengths[i], nullptr);
     }
     TMenuItem* temp_tool = add(menu, 0, "ツール一時切り替え", "temp tool change");
-    temp_tool_items[0] = add(temp_tool, 0x90CA, "なし", "none");
-    temp_tool_items[1] = add(temp_tool, 0x90CB, "300", nullptr);
-    temp_tool_items[2] = add(temp_tool, 0x90CC, "500", nullptr);
+    temp_tool_items[0] = add(temp_tool, cmd::tool_switch_time_off, "なし", "none");
+    temp_tool_items[1] = add(temp_tool, cmd::tool_switch_time_300, "300", nullptr);
+    temp_tool_items[2] = add(temp_tool, cmd::tool_switch_time_500, "500", nullptr);
     for (TMenuItem* sub : {autosave, correct, temp_tool})
         sub->OnClick = [this](TObject* sender) { refresh_alpha_menu(sender); };
     add(menu, 0, "-", nullptr);
-    add(menu, 0x9061, "分割 なし", "div none");
-    add(menu, 0x9062, "分割 2x2", "div 2x2");
-    add(menu, 0x9063, "分割 4x4", "div 4x4");
-    add(menu, 0x9064, "分割 4x4 B", "div 4x4B");
-    add(menu, 0x9060, "分割 切り抜き", "div 切り抜き");
-    add(menu, 0x9068, "着せ替え書きだし", nullptr);
+    add(menu, cmd::division_none, "分割 なし", "div none");
+    add(menu, cmd::division_2x2, "分割 2x2", "div 2x2");
+    add(menu, cmd::division_4x4, "分割 4x4", "div 4x4");
+    add(menu, cmd::division_4x4_b, "分割 4x4 B", "div 4x4B");
+    add(menu, cmd::crop_to_division, "分割 切り抜き", "div 切り抜き");
+    add(menu, cmd::dress_up_export, "着せ替え書きだし", nullptr);
     add(menu, 0, "-", nullptr);
-    add(menu, 0x9081, "temp dir(要再起動)", "temp dir");
+    add(menu, cmd::choose_temp_dir, "temp dir(要再起動)", "temp dir");
     add(menu, 0, "-", nullptr);
-    add(menu, 0x9026, "ツールボックス 幅 +1", "tool box width +1");
-    add(menu, 0x9027, "ツールボックス 幅 -1", "tool box width -1");
+    add(menu, cmd::tool_box_wider, "ツールボックス 幅 +1", "tool box width +1");
+    add(menu, cmd::tool_box_narrower, "ツールボックス 幅 -1", "tool box width -1");
     add(menu, 0, "-", nullptr);
-    add(menu, 0x9028, "hsvコントロール 反転", nullptr);
-    add(menu, 0x9013, "hsvコントロール 切り替え", nullptr);
-    add(menu, 0x8551, "上のレイヤー", nullptr);
-    add(menu, 0x8550, "下のレイヤー", nullptr);
+    add(menu, cmd::hsv_picker_invert, "hsvコントロール 反転", nullptr);
+    add(menu, cmd::hsv_picker_style, "hsvコントロール 切り替え", nullptr);
+    add(menu, cmd::layer_above, "上のレイヤー", nullptr);
+    add(menu, cmd::layer_below, "下のレイヤー", nullptr);
     add(menu, 0, "-", nullptr);
-    simd_none_item = add(menu, 0x90E0, "SIMDを使用しない", nullptr);
-    sse2_item = add(menu, 0x90E4, "SSE2を使用する", nullptr);
+    simd_none_item = add(menu, cmd::simd_none, "SIMDを使用しない", nullptr);
+    sse2_item = add(menu, cmd::simd_sse2, "SSE2を使用する", nullptr);
     add(menu, 0, "-", nullptr);
-    multitouch_item = add(menu, 0x9055, "マルチタッチ風手のひらツール", nullptr);
+    multitouch_item = add(menu, cmd::multitouch_hand, "マルチタッチ風手のひらツール", nullptr);
 }
 
 void TFuboMenu::on_item_click(TObject* sender)
@@ -492,7 +493,7 @@ void TFuboMenu::on_item_click(TObject* sender)
         child->ShortCut = menu_shortcut_of(int(child->Tag));
     }
     const int tag = int(clicked->Tag);
-    if (tag == 0x8210) {
+    if (tag == cmd::recent_file) {
         for (std::size_t i = 0; i < recent_items.size(); ++i)
             if (recent_items[i] == clicked) {
                 if (main_form && main_form->recent_paths && int(i) < main_form->recent_paths->Count())
@@ -501,7 +502,7 @@ void TFuboMenu::on_item_click(TObject* sender)
             }
         return;
     }
-    if (tag == 0x8205) {
+    if (tag == cmd::new_image_from_preset) {
         int width = preset_image_width, height = preset_image_height;
         int resolution = int(alternate_mode_flag ? spare_resolution : new_image_resolution);
         if (!parse_preset_size(clicked->Caption, width, height, resolution))
@@ -509,7 +510,7 @@ void TFuboMenu::on_item_click(TObject* sender)
         preset_image_width = width;
         preset_image_height = height;
         preset_image_resolution = resolution;
-        exec_cmd(0x8205);
+        exec_cmd(cmd::new_image_from_preset);
         return;
     }
     if (tag != 0 && tag != separator_tag && clicked->Count() == 0)
@@ -535,7 +536,7 @@ void TFuboMenu::make_size_items()
             captions.push_back(line);
     }
     for (const std::string& caption : captions) {
-        TMenuItem* item = add_item(size_parent, 0x8205, caption.c_str(), nullptr);
+        TMenuItem* item = add_item(size_parent, cmd::new_image_from_preset, caption.c_str(), nullptr);
         size_parent->Remove(item);
         size_parent->Insert(at++, item);
         size_items.push_back(item);
@@ -633,7 +634,7 @@ void TFuboMenu::on_script_menu_click(TObject*)
         return;
     script_menu_filled = 1;
     for (int i = 0; i < count; ++i)
-        add_script_menu_item(menu_script_path(i), 0x9100 + i);
+        add_script_menu_item(menu_script_path(i), cmd::first_script_entry + i);
 }
 
 void TFuboMenu::add_script_menu_item(const AnsiString& path, int id)

@@ -6,6 +6,7 @@
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "formats/raster_files.h"
@@ -214,7 +215,7 @@ void c_paint_app::next_page()
 
 // ---- commands ----
 
-bool is_note_command(int id) { return id == 0x8212 || id == 0x8213; }
+bool is_note_command(int id) { return id == cmd::next_page || id == cmd::prev_page; }
 
 bool note_command_enabled(int)
 {
@@ -227,7 +228,7 @@ void execute_note_command(int id)
     c_paint_app* app = get_app();
     if (!app)
         return;
-    if (id == 0x8212)
+    if (id == cmd::next_page)
         app->next_page();
     else
         app->prev_page();

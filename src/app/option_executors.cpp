@@ -12,6 +12,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tasks/task_mgr.h"
 #include "formats/kisekae_export.h"
@@ -198,110 +199,110 @@ struct option_command {
 };
 
 const option_command option_commands[] = {
-    {0x8E10, [] { return !is_left_button_held_on_current_view(); },
+    {cmd::version_info, [] { return !is_left_button_held_on_current_view(); },
      [] { show_message_box(version_text(), 0); }},
-    {0x8E11, always, [] {}},
-    {0x8E15, always, [] { sound_folder = ""; }},
-    {0x8E16, always, [] { sound_folder = "wav"; }},
-    {0x8901, always, [] { apply_sample_pen(3, 2); }},
-    {0x8902, always, [] { apply_sample_pen(8, 7); }},
-    {0x9011, always, [] { step_brush_size(true); }},
-    {0x9012, always, [] { step_brush_size(false); }},
+    {cmd::help_nothing, always, [] {}},
+    {cmd::sounds_off, always, [] { sound_folder = ""; }},
+    {cmd::sounds_on, always, [] { sound_folder = "wav"; }},
+    {cmd::sample_brush_weak_correction, always, [] { apply_sample_pen(3, 2); }},
+    {cmd::sample_brush, always, [] { apply_sample_pen(8, 7); }},
+    {cmd::brush_size_up, always, [] { step_brush_size(true); }},
+    {cmd::brush_size_down, always, [] { step_brush_size(false); }},
     // The colour panels register their own switch of the picker style for
     // this identifier; without them there is nothing to switch.
-    {0x9013, always, [] {}},
-    {0x9018, always, [] {
+    {cmd::hsv_picker_style, always, [] {}},
+    {cmd::eyedropper_back_screen, always, [] {
          const TPoint p = cursor_on_screen();
          pick_screen_color_bg(p.x, p.y);
      }},
-    {0x9019, has_picture, [] { pick_from_layer_under_cursor(true); }},
-    {0x9021, always, [] { toggle_select_color(); }},
-    {0x9022, always, [] {
+    {cmd::eyedropper_back_layer, has_picture, [] { pick_from_layer_under_cursor(true); }},
+    {cmd::swap_colors, always, [] { toggle_select_color(); }},
+    {cmd::eyedropper_screen, always, [] {
          const TPoint p = cursor_on_screen();
          pick_screen_color_fg(p.x, p.y);
      }},
-    {0x9023, always, [] { reset_colors(); }},
-    {0x9028, always, [] { hsv_control_inverted = !hsv_control_inverted; }},
-    {0x9029, has_picture, [] { pick_from_layer_under_cursor(false); }},
+    {cmd::default_colors, always, [] { reset_colors(); }},
+    {cmd::hsv_picker_invert, always, [] { hsv_control_inverted = !hsv_control_inverted; }},
+    {cmd::eyedropper_layer, has_picture, [] { pick_from_layer_under_cursor(false); }},
     // Brush opacity in tenths of 255, truncated; 100% is the parameter's
     // own top, 256.
-    {0x9031, always, [] { set_brush_param(2, 1 * 255 / 10); }},
-    {0x9032, always, [] { set_brush_param(2, 2 * 255 / 10); }},
-    {0x9033, always, [] { set_brush_param(2, 3 * 255 / 10); }},
-    {0x9034, always, [] { set_brush_param(2, 4 * 255 / 10); }},
-    {0x9035, always, [] { set_brush_param(2, 5 * 255 / 10); }},
-    {0x9036, always, [] { set_brush_param(2, 6 * 255 / 10); }},
-    {0x9037, always, [] { set_brush_param(2, 7 * 255 / 10); }},
-    {0x9038, always, [] { set_brush_param(2, 8 * 255 / 10); }},
-    {0x9039, always, [] { set_brush_param(2, 9 * 255 / 10); }},
-    {0x9040, always, [] { set_brush_param(2, 256); }},
-    {0x9050, always, [] {
+    {cmd::brush_opacity_10, always, [] { set_brush_param(2, 1 * 255 / 10); }},
+    {cmd::brush_opacity_20, always, [] { set_brush_param(2, 2 * 255 / 10); }},
+    {cmd::brush_opacity_30, always, [] { set_brush_param(2, 3 * 255 / 10); }},
+    {cmd::brush_opacity_40, always, [] { set_brush_param(2, 4 * 255 / 10); }},
+    {cmd::brush_opacity_50, always, [] { set_brush_param(2, 5 * 255 / 10); }},
+    {cmd::brush_opacity_60, always, [] { set_brush_param(2, 6 * 255 / 10); }},
+    {cmd::brush_opacity_70, always, [] { set_brush_param(2, 7 * 255 / 10); }},
+    {cmd::brush_opacity_80, always, [] { set_brush_param(2, 8 * 255 / 10); }},
+    {cmd::brush_opacity_90, always, [] { set_brush_param(2, 9 * 255 / 10); }},
+    {cmd::brush_opacity_100, always, [] { set_brush_param(2, 256); }},
+    {cmd::transparent_color, always, [] {
          if (ColorMgr* colors = get_color_mgr())
              colors->set_transparent(!colors->transparent);
      }},
-    {0x9051, always, [] {
+    {cmd::link_colors, always, [] {
          if (ColorMgr* colors = get_color_mgr())
              colors->set_hsv_link(!colors->hsv_link);
      }},
-    {0x9052, hsv_link_on, [] { toggle_link(&ColorMgr::link_hue); }},
-    {0x9053, hsv_link_on, [] { toggle_link(&ColorMgr::link_saturation); }},
-    {0x9054, hsv_link_on, [] { toggle_link(&ColorMgr::link_value); }},
-    {0x9055, always, [] { multitouch_hand_tool = !multitouch_hand_tool; }},
-    {0x905A, always, [] { vector_auto_deselect = !vector_auto_deselect; }},
-    {0x9060, [] { return get_active_pic() && canvas_division_mode != 0; },
+    {cmd::link_hue, hsv_link_on, [] { toggle_link(&ColorMgr::link_hue); }},
+    {cmd::link_saturation, hsv_link_on, [] { toggle_link(&ColorMgr::link_saturation); }},
+    {cmd::link_value, hsv_link_on, [] { toggle_link(&ColorMgr::link_value); }},
+    {cmd::multitouch_hand, always, [] { multitouch_hand_tool = !multitouch_hand_tool; }},
+    {cmd::vector_auto_deselect, always, [] { vector_auto_deselect = !vector_auto_deselect; }},
+    {cmd::crop_to_division, [] { return get_active_pic() && canvas_division_mode != 0; },
      [] {
          if (Pic* p = get_active_pic())
              crop_division(p);
      }},
-    {0x9061, always, [] { canvas_division_mode = 0; }},
-    {0x9062, always, [] { canvas_division_mode = 1; }},
-    {0x9063, always, [] { canvas_division_mode = 2; }},
-    {0x9064, always, [] { canvas_division_mode = 3; }},
-    {0x9068, has_picture, [] { export_kisekae(get_active_pic()); }},
-    {0x9070, always, [] { correction_quality_enabled = !correction_quality_enabled; }},
-    {0x9071, correction_on, [] { set_brush_param(44, 1.0); }},
-    {0x9075, correction_on, [] { set_brush_param(44, 5.0); }},
-    {0x907A, correction_on, [] { set_brush_param(44, 10.0); }},
-    {0x9085, has_picture, [] {
+    {cmd::division_none, always, [] { canvas_division_mode = 0; }},
+    {cmd::division_2x2, always, [] { canvas_division_mode = 1; }},
+    {cmd::division_4x4, always, [] { canvas_division_mode = 2; }},
+    {cmd::division_4x4_b, always, [] { canvas_division_mode = 3; }},
+    {cmd::dress_up_export, has_picture, [] { export_kisekae(get_active_pic()); }},
+    {cmd::correction_quality, always, [] { correction_quality_enabled = !correction_quality_enabled; }},
+    {cmd::correction_quality_low, correction_on, [] { set_brush_param(44, 1.0); }},
+    {cmd::correction_quality_medium, correction_on, [] { set_brush_param(44, 5.0); }},
+    {cmd::correction_quality_high, correction_on, [] { set_brush_param(44, 10.0); }},
+    {cmd::delete_panel_guides, has_picture, [] {
          if (CanvasView* view = active_canvas_view())
              view->tools->clear_koma_guide();
      }},
-    {0x9082, always, [] { use_line_eraser = !use_line_eraser; }},
-    {0x9083, always, [] { stamp_style_brush = !stamp_style_brush; }},
-    {0x9081, always, [] { choose_temp_dir(); }},
-    {0x9090, always, save_brush_to_file},
-    {0x9091, always, load_brush_from_file},
-    {0x9092, [] { return bool(IsClipboardFormatAvailable(CF_TEXT)); },
+    {cmd::line_eraser, always, [] { use_line_eraser = !use_line_eraser; }},
+    {cmd::stamp_brush, always, [] { stamp_style_brush = !stamp_style_brush; }},
+    {cmd::choose_temp_dir, always, [] { choose_temp_dir(); }},
+    {cmd::save_brush, always, save_brush_to_file},
+    {cmd::load_brush, always, load_brush_from_file},
+    {cmd::paste_brush, [] { return bool(IsClipboardFormatAvailable(CF_TEXT)); },
      [] {
          if (c_brush_mgr* mgr = get_brush_mgr())
              mgr->read_brush_text(clipboard_text());
      }},
-    {0x9093, always,
+    {cmd::copy_brush, always,
      [] {
          if (c_brush_mgr* mgr = get_brush_mgr())
              set_clipboard_text(mgr->write_brush_text());
      }},
-    {0x90A0, always, [] { toggle_brush_param(39); }},
-    {0x90A1, always, [] { toggle_brush_param(40); }},
-    {0x90A2, always, [] { toggle_brush_param(41); }},
-    {0x90A3, always, [] { toggle_brush_param(42); }},
-    {0x90B0, always, [] { toggle_brush_param(46); }},
-    {0x90C0, always, [] { autosave_minutes = 0; }},
-    {0x90C1, always, [] { autosave_minutes = 5; }},
-    {0x90C2, always, [] { autosave_minutes = 10; }},
-    {0x90C3, always, [] { autosave_minutes = 15; }},
-    {0x90C4, always, [] { autosave_minutes = 20; }},
-    {0x90CA, always, [] { temp_tool_switch_ms = 1000000; }},
-    {0x90CB, always, [] { temp_tool_switch_ms = 300; }},
-    {0x90CC, always, [] { temp_tool_switch_ms = 500; }},
-    {0x90D0, always, [] { stroke_correction_strength = 0; }},
-    {0x90D1, always, [] { stroke_correction_strength = 5; }},
-    {0x90D2, always, [] { stroke_correction_strength = 10; }},
-    {0x90D3, always, [] { stroke_correction_strength = 15; }},
-    {0x90D4, always, [] { stroke_correction_strength = 20; }},
-    {0x90E0, always, [] { simd_level = 0; }},
-    {0x90E4, always, [] { simd_level = 4; }},
-    {0x90EC, [] { return get_active_pic() && get_active_pic()->recorder; },
+    {cmd::pressure_jitter, always, [] { toggle_brush_param(39); }},
+    {cmd::pressure_grid, always, [] { toggle_brush_param(40); }},
+    {cmd::pressure_supplement, always, [] { toggle_brush_param(41); }},
+    {cmd::pressure_spacing, always, [] { toggle_brush_param(42); }},
+    {cmd::layer_opacity_jitter, always, [] { toggle_brush_param(46); }},
+    {cmd::autosave_off, always, [] { autosave_minutes = 0; }},
+    {cmd::autosave_5min, always, [] { autosave_minutes = 5; }},
+    {cmd::autosave_10min, always, [] { autosave_minutes = 10; }},
+    {cmd::autosave_15min, always, [] { autosave_minutes = 15; }},
+    {cmd::autosave_20min, always, [] { autosave_minutes = 20; }},
+    {cmd::tool_switch_time_off, always, [] { temp_tool_switch_ms = 1000000; }},
+    {cmd::tool_switch_time_300, always, [] { temp_tool_switch_ms = 300; }},
+    {cmd::tool_switch_time_500, always, [] { temp_tool_switch_ms = 500; }},
+    {cmd::stabiliser_0, always, [] { stroke_correction_strength = 0; }},
+    {cmd::stabiliser_5, always, [] { stroke_correction_strength = 5; }},
+    {cmd::stabiliser_10, always, [] { stroke_correction_strength = 10; }},
+    {cmd::stabiliser_15, always, [] { stroke_correction_strength = 15; }},
+    {cmd::stabiliser_20, always, [] { stroke_correction_strength = 20; }},
+    {cmd::simd_none, always, [] { simd_level = 0; }},
+    {cmd::simd_sse2, always, [] { simd_level = 4; }},
+    {cmd::replay_recorder, [] { return get_active_pic() && get_active_pic()->recorder; },
      [] {
          if (Pic* p = get_active_pic(); p && p->recorder)
              p->replay_recording(get_brush_engine());

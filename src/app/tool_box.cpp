@@ -5,6 +5,7 @@
 #include "app/tool_button_icons.h"
 #include "app/commands.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
 #include "platform/core/file_functions.h"
@@ -25,11 +26,11 @@ struct tool_button_row {
 };
 
 const tool_button_row tool_button_rows[] = {
-    {"lasso", 0x8C22, 13},     {"shape", 0x8C23, 15},      {"hand", 0x8C30, 1},
-    {"zoom", 0x8C31, 9},       {"rotate", 0x8C32, 10},     {"move", 0x8C40, 4},
-    {"magic_wand", 0x8C21, 7}, {"bucket", 0x8C20, 8},      {"sel_brush", 0x8C03, 5},
-    {"sel_erase", 0x8C04, 6},  {"brush", 0x8C01, 2},       {"erase", 0x8C02, 3},
-    {"spuit", 0x8C10, 11},     {"gradation", 0x8C24, 17},  {"path", 0, 12},
+    {"lasso", cmd::lasso_tool, 13},     {"shape", cmd::shape_tool, 15},      {"hand", cmd::hand_tool, 1},
+    {"zoom", cmd::zoom_tool, 9},       {"rotate", cmd::rotate_tool, 10},     {"move", cmd::move_tool, 4},
+    {"magic_wand", cmd::magic_wand_tool, 7}, {"bucket", cmd::bucket_tool, 8},      {"sel_brush", cmd::selection_brush_tool, 5},
+    {"sel_erase", cmd::selection_eraser_tool, 6},  {"brush", cmd::brush_tool, 2},       {"erase", cmd::eraser_tool, 3},
+    {"spuit", cmd::eyedropper_tool, 11},     {"gradation", cmd::gradation_tool, 17},  {"path", 0, 12},
     {"vector", 0, 16},
 };
 

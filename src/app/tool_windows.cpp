@@ -10,6 +10,7 @@
 #include "app/tool_form.h"
 #include "app/tool_window_access.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
 #include "platform/backend/backend.h"
@@ -199,14 +200,14 @@ void c_tool_window_set::destroy_tool_windows()
 TToolForm* c_tool_window_set::get_tool_window(int command) const
 {
     switch (command) {
-    case 0x8D01: return brush_window;
-    case 0x8D02: return layer_window;
-    case 0x8D03: return color_window;
-    case 0x8D04: return navi_window;
-    case 0x8D07: return brush_set_window;
-    case 0x8D08: return tool_option_window;
-    case 0x8D11: case 0x8D12: case 0x8D13: case 0x8D14: return custom_windows[command - 0x8D10];
-    case 0x8D28: return layer_view_window;
+    case cmd::brush_window: return brush_window;
+    case cmd::layer_window: return layer_window;
+    case cmd::color_window: return color_window;
+    case cmd::navigator_window: return navi_window;
+    case cmd::brush_set_window: return brush_set_window;
+    case cmd::tool_option_window: return tool_option_window;
+    case cmd::custom_window1: case cmd::custom_window2: case cmd::custom_window3: case cmd::custom_window4: return custom_windows[command - 0x8D10];
+    case cmd::layer_view_window: return layer_view_window;
     default: return nullptr;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/tool_form.h"
 #include "app/tool_windows.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "ui/hosted_panels.h"
@@ -15,8 +16,6 @@ namespace paint {
 
 namespace {
 
-constexpr int start_page_command = 0x8D80;
-constexpr int layout_page_command = 0x8D81;
 
 c_tool_window_set* windows() { return get_tool_window_set(); }
 
@@ -35,36 +34,36 @@ i_hosted_panel* simple_panel(c_tool_window_set* set)
 void open_on_first_use(c_tool_window_set* set, int id)
 {
     switch (id) {
-    case 0x8D01: set->open_brush_form(); break;
-    case 0x8D02: set->open_layer_form(); break;
-    case 0x8D03: set->open_color_form(); break;
-    case 0x8D04: set->open_navi_form(); break;
-    case 0x8D1B: set->open_panel_form1(); break;
-    case 0x8D1C: set->open_panel_form2(); break;
-    case 0x8D28: set->open_layer_view_form(); break;
+    case cmd::brush_window: set->open_brush_form(); break;
+    case cmd::layer_window: set->open_layer_form(); break;
+    case cmd::color_window: set->open_color_form(); break;
+    case cmd::navigator_window: set->open_navi_form(); break;
+    case cmd::panel_window1: set->open_panel_form1(); break;
+    case cmd::panel_window2: set->open_panel_form2(); break;
+    case cmd::layer_view_window: set->open_layer_view_form(); break;
     default: break;
     }
 }
 
 }  // namespace
 
-bool is_window_command(int id) { return id >= 0x8D00 && id < 0x8DFF; }
+bool is_window_command(int id) { return id >= cmd::tool_window_submenu && id < 0x8DFF; }
 
 bool window_command_enabled(int id)
 {
     c_tool_window_set* set = windows();
     switch (id) {
-    case 0x8D11: case 0x8D12: case 0x8D13: case 0x8D14:
+    case cmd::custom_window1: case cmd::custom_window2: case cmd::custom_window3: case cmd::custom_window4:
         return set && set->custom_windows[id - 0x8D10];
-    case 0x8D29:
+    case cmd::mirror_layer_view:
         return set && set->layer_view_window;
-    case 0x8D41: case 0x8D42: case 0x8D43: case 0x8D44:
-        return c_tool_window_set::layout_file_exists(id - 0x8D40);
-    case 0x8D70: case 0x8D71: case 0x8D72:
+    case cmd::load_layout1: case cmd::load_layout2: case cmd::load_layout3: case cmd::load_layout4:
+        return c_tool_window_set::layout_file_exists(id - cmd::load_layout_submenu);
+    case cmd::panel_color_section: case cmd::panel_brush1_section: case cmd::panel_brush2_section:
         return set && set->panel_window1;
-    case 0x8D7A:
+    case cmd::tab_strip:
         return has_active_image_window();
-    case start_page_command: case layout_page_command:
+    case cmd::start_page: case cmd::layout_page:
         return has_active_image_window() && !active_window_has_page(id);
     default:
         return true;
@@ -75,69 +74,69 @@ void execute_window_command(int id)
 {
     c_tool_window_set* set = windows();
     switch (id) {
-    case 0x8D01: case 0x8D02: case 0x8D03: case 0x8D04: case 0x8D07: case 0x8D08: case 0x8D28:
-    case 0x8D11: case 0x8D12: case 0x8D13: case 0x8D14:
+    case cmd::brush_window: case cmd::layer_window: case cmd::color_window: case cmd::navigator_window: case cmd::brush_set_window: case cmd::tool_option_window: case cmd::layer_view_window:
+    case cmd::custom_window1: case cmd::custom_window2: case cmd::custom_window3: case cmd::custom_window4:
         if (set) {
             open_on_first_use(set, id);
             set->toggle_tool_window(set->get_tool_window(id));
         }
         break;
-    case 0x8D1B:
+    case cmd::panel_window1:
         if (set) {
             open_on_first_use(set, id);
             set->toggle_tool_window(set->panel_window1);
         }
         break;
-    case 0x8D1C:
+    case cmd::panel_window2:
         if (set) {
             open_on_first_use(set, id);
             set->toggle_tool_window(set->panel_window2);
         }
         break;
-    case 0x8D06:
+    case cmd::toggle_ui:
         if (set)
             set->toggle_ui();
         break;
-    case 0x8D09:
+    case cmd::toggle_all_tool_windows:
         if (set)
             set->toggle_all_tool_windows();
         break;
-    case 0x8D1A: services().show_vector_stroke_pressure(nullptr); break;
-    case 0x8D20:
+    case cmd::vector_pressure_window: services().show_vector_stroke_pressure(nullptr); break;
+    case cmd::create_custom_window:
         if (set)
             set->create_custom_window();
         break;
-    case 0x8D21:
+    case cmd::key_window:
         if (key_form)
             key_form->Show();
         break;
-    case 0x8D29: layer_view_mirrored = !layer_view_mirrored; break;
-    case 0x8D31: case 0x8D32: case 0x8D33: case 0x8D34:
+    case cmd::mirror_layer_view: layer_view_mirrored = !layer_view_mirrored; break;
+    case cmd::save_layout1: case cmd::save_layout2: case cmd::save_layout3: case cmd::save_layout4:
         if (set)
-            set->save_layout(id - 0x8D30);
+            set->save_layout(id - cmd::save_layout_submenu);
         break;
-    case 0x8D41: case 0x8D42: case 0x8D43: case 0x8D44:
+    case cmd::load_layout1: case cmd::load_layout2: case cmd::load_layout3: case cmd::load_layout4:
         if (set)
-            set->load_layout(id - 0x8D40);
+            set->load_layout(id - cmd::load_layout_submenu);
         break;
-    case 0x8D60:
+    case cmd::tool_box_size:
         if (set && set->tool_box)
             set->tool_box->toggle_size();
         break;
-    case 0x8D61:
+    case cmd::tool_box_color:
         if (set && set->tool_box)
             set->tool_box->toggle_color_control();
         break;
-    case 0x8D62:
+    case cmd::tool_box_direction:
         if (set && set->tool_box)
             set->tool_box->toggle_direction();
         break;
-    case 0x8D70: case 0x8D71: case 0x8D72:
+    case cmd::panel_color_section: case cmd::panel_brush1_section: case cmd::panel_brush2_section:
         if (i_hosted_panel* panel = simple_panel(set))
-            panel->set_section_visible(id - 0x8D70, !panel->section_visible(id - 0x8D70));
+            panel->set_section_visible(id - cmd::panel_color_section, !panel->section_visible(id - cmd::panel_color_section));
         break;
-    case 0x8D7A: toggle_tab_strip(); break;
-    case start_page_command: case layout_page_command: open_page_in_active_window(id); break;
+    case cmd::tab_strip: toggle_tab_strip(); break;
+    case cmd::start_page: case cmd::layout_page: open_page_in_active_window(id); break;
     default: break;
     }
 }
@@ -148,10 +147,10 @@ bool window_command_checked(int id)
     if (!set)
         return false;
     switch (id) {
-    case 0x8D61: return set->tool_box && set->tool_box->color_control_visible();
-    case 0x8D70: case 0x8D71: case 0x8D72: {
+    case cmd::tool_box_color: return set->tool_box && set->tool_box->color_control_visible();
+    case cmd::panel_color_section: case cmd::panel_brush1_section: case cmd::panel_brush2_section: {
         i_hosted_panel* panel = simple_panel(set);
-        return panel && panel->section_visible(id - 0x8D70);
+        return panel && panel->section_visible(id - cmd::panel_color_section);
     }
     default: {
         const TToolForm* window = set->get_tool_window(id);
@@ -172,24 +171,24 @@ void refresh_window_menu(TMenuItem* menu)
             continue;
         }
         const int id = item->Tag;
-        const bool section = id >= 0x8D70 && id <= 0x8D72;
+        const bool section = id >= cmd::panel_color_section && id <= cmd::panel_brush2_section;
         if (section && !(set && set->panel_window1))
             continue;
         item->Checked = window_command_checked(id);
     }
 }
 
-bool is_tool_box_option_command(int id) { return id == 0x9026 || id == 0x9027 || id == 0x9050; }
+bool is_tool_box_option_command(int id) { return id == cmd::tool_box_wider || id == cmd::tool_box_narrower || id == cmd::transparent_color; }
 
 void execute_tool_box_option_command(int id)
 {
-    if (id == 0x9050) {
+    if (id == cmd::transparent_color) {
         if (ColorMgr* colors = get_color_mgr())
             colors->set_transparent(!colors->transparent);
         return;
     }
     if (c_tool_window_set* set = windows())
-        set->change_tool_box_width(id == 0x9026 ? 1 : -1);
+        set->change_tool_box_width(id == cmd::tool_box_wider ? 1 : -1);
 }
 
 }  // namespace paint

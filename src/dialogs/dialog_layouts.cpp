@@ -206,49 +206,35 @@ const layout_table custom_grid_table{526, 272, "CustomGridForm", custom_grid_con
 // The tool names of the brush-set boxes.
 constexpr const char* brush_tool_items = "なし\nブラシ\n消しゴム\n選択ブラシ\n選択消しゴム";
 
-// Builds a form layout; returns the form and fills made.
-TForm* build(const layout_table& table, std::vector<TControl*>& made)
-{
-    TForm* form = sgui::build_layout_form(table, designed_left, designed_top);
-    made = sgui::build_layout_controls(form, table);
-    return form;
-}
-
-template <class T>
-T* at(const std::vector<TControl*>& made, int row)
-{
-    return static_cast<T*>(made.at(std::size_t(row)));
-}
-
 }  // namespace
 
 TOptionFormObjectBase::TOptionFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(option_table, c);
-    UndoSlider = at<sgui::TFPSlider>(c, 0);
-    RecentSlider = at<sgui::TFPSlider>(c, 1);
-    BrushSizeSlider = at<sgui::TFPSlider>(c, 2);
-    BrushSetSlider = at<sgui::TFPSlider>(c, 3);
-    OkButton = at<TButton>(c, 4);
-    CancelButton = at<TButton>(c, 5);
-    TabletBox = at<sgui::TFPCheckBox>(c, 6);
-    CacheBox = at<sgui::TFPCheckBox>(c, 7);
-    CompressOthersBox = at<sgui::TFPCheckBox>(c, 8);
-    CompressActiveBox = at<sgui::TFPCheckBox>(c, 9);
-    CompressUndoBox = at<sgui::TFPCheckBox>(c, 10);
-    FoldGroup = at<TGroupBox>(c, 11);
-    FoldBrushBox = at<sgui::TFPCheckBox>(c, 12);
-    FoldBrushSetBox = at<sgui::TFPCheckBox>(c, 13);
-    FoldColorBox = at<sgui::TFPCheckBox>(c, 14);
-    FoldLayerBox = at<sgui::TFPCheckBox>(c, 15);
-    FoldNaviBox = at<sgui::TFPCheckBox>(c, 16);
-    FoldToolOptionBox = at<sgui::TFPCheckBox>(c, 17);
+    Form = sgui::build_layout_form(option_table, designed_left, designed_top);
+    const sgui::layout_binding c("TOptionFormObjectBase", Form, option_table);
+    UndoSlider = c.at<sgui::TFPSlider>(0);
+    RecentSlider = c.at<sgui::TFPSlider>(1);
+    BrushSizeSlider = c.at<sgui::TFPSlider>(2);
+    BrushSetSlider = c.at<sgui::TFPSlider>(3);
+    OkButton = c.at<TButton>(4);
+    CancelButton = c.at<TButton>(5);
+    TabletBox = c.at<sgui::TFPCheckBox>(6);
+    CacheBox = c.at<sgui::TFPCheckBox>(7);
+    CompressOthersBox = c.at<sgui::TFPCheckBox>(8);
+    CompressActiveBox = c.at<sgui::TFPCheckBox>(9);
+    CompressUndoBox = c.at<sgui::TFPCheckBox>(10);
+    FoldGroup = c.at<TGroupBox>(11);
+    FoldBrushBox = c.at<sgui::TFPCheckBox>(12);
+    FoldBrushSetBox = c.at<sgui::TFPCheckBox>(13);
+    FoldColorBox = c.at<sgui::TFPCheckBox>(14);
+    FoldLayerBox = c.at<sgui::TFPCheckBox>(15);
+    FoldNaviBox = c.at<sgui::TFPCheckBox>(16);
+    FoldToolOptionBox = c.at<sgui::TFPCheckBox>(17);
     for (int i = 0; i < 4; ++i)
-        FoldCustomBoxes[i] = at<sgui::TFPCheckBox>(c, 18 + i);
-    CanvasInMainBox = at<sgui::TFPCheckBox>(c, 22);
-    NaviRotateBox = at<sgui::TFPCheckBox>(c, 23);
-    NaviZoomBox = at<sgui::TFPCheckBox>(c, 24);
+        FoldCustomBoxes[i] = c.at<sgui::TFPCheckBox>(18 + i);
+    CanvasInMainBox = c.at<sgui::TFPCheckBox>(22);
+    NaviRotateBox = c.at<sgui::TFPCheckBox>(23);
+    NaviZoomBox = c.at<sgui::TFPCheckBox>(24);
 }
 
 TOptionFormObjectBase::~TOptionFormObjectBase()
@@ -259,13 +245,13 @@ TOptionFormObjectBase::~TOptionFormObjectBase()
 
 TCreateCustomFormObjectBase::TCreateCustomFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(create_custom_table, c);
-    WindowList = at<sgui::TMenuList>(c, 0);
-    OkButton = at<TButton>(c, 1);
-    CancelButton = at<TButton>(c, 2);
+    Form = sgui::build_layout_form(create_custom_table, designed_left, designed_top);
+    const sgui::layout_binding c("TCreateCustomFormObjectBase", Form, create_custom_table);
+    WindowList = c.at<sgui::TMenuList>(0);
+    OkButton = c.at<TButton>(1);
+    CancelButton = c.at<TButton>(2);
     for (int i = 0; i < 13; ++i)
-        PanelBoxes[i] = at<sgui::TFPCheckBox>(c, 3 + i);
+        PanelBoxes[i] = c.at<sgui::TFPCheckBox>(3 + i);
 }
 
 TCreateCustomFormObjectBase::~TCreateCustomFormObjectBase()
@@ -276,16 +262,16 @@ TCreateCustomFormObjectBase::~TCreateCustomFormObjectBase()
 
 TColorConfigObjectBase::TColorConfigObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(color_config_table, c);
-    HsvSizeSlider = at<sgui::TFPSlider>(c, 0);
-    OkButton = at<TButton>(c, 1);
-    CancelButton = at<TButton>(c, 2);
-    SwatchGroup = at<TGroupBox>(c, 3);
-    XCountSlider = at<sgui::TFPSlider>(c, 4);
-    YCountSlider = at<sgui::TFPSlider>(c, 5);
-    CellWidthSlider = at<sgui::TFPSlider>(c, 6);
-    CellHeightSlider = at<sgui::TFPSlider>(c, 7);
+    Form = sgui::build_layout_form(color_config_table, designed_left, designed_top);
+    const sgui::layout_binding c("TColorConfigObjectBase", Form, color_config_table);
+    HsvSizeSlider = c.at<sgui::TFPSlider>(0);
+    OkButton = c.at<TButton>(1);
+    CancelButton = c.at<TButton>(2);
+    SwatchGroup = c.at<TGroupBox>(3);
+    XCountSlider = c.at<sgui::TFPSlider>(4);
+    YCountSlider = c.at<sgui::TFPSlider>(5);
+    CellWidthSlider = c.at<sgui::TFPSlider>(6);
+    CellHeightSlider = c.at<sgui::TFPSlider>(7);
 }
 
 TColorConfigObjectBase::~TColorConfigObjectBase()
@@ -296,21 +282,21 @@ TColorConfigObjectBase::~TColorConfigObjectBase()
 
 TNewFormObjectBase::TNewFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(new_form_table, c);
-    NameLabel = at<TLabel>(c, 0);
-    NameEdit = at<TEdit>(c, 1);
-    OkButton = at<TButton>(c, 2);
-    CancelButton = at<TButton>(c, 3);
-    SizeGroup = at<TGroupBox>(c, 4);
-    WidthLabel = at<TLabel>(c, 5);
-    HeightLabel = at<TLabel>(c, 6);
-    PresetLabel = at<TLabel>(c, 7);
-    ResolutionLabel = at<TLabel>(c, 8);
-    WidthBox = at<TComboBox>(c, 9);
-    HeightBox = at<TComboBox>(c, 10);
-    PresetBox = at<TComboBox>(c, 11);
-    ResolutionBox = at<TComboBox>(c, 12);
+    Form = sgui::build_layout_form(new_form_table, designed_left, designed_top);
+    const sgui::layout_binding c("TNewFormObjectBase", Form, new_form_table);
+    NameLabel = c.at<TLabel>(0);
+    NameEdit = c.at<TEdit>(1);
+    OkButton = c.at<TButton>(2);
+    CancelButton = c.at<TButton>(3);
+    SizeGroup = c.at<TGroupBox>(4);
+    WidthLabel = c.at<TLabel>(5);
+    HeightLabel = c.at<TLabel>(6);
+    PresetLabel = c.at<TLabel>(7);
+    ResolutionLabel = c.at<TLabel>(8);
+    WidthBox = c.at<TComboBox>(9);
+    HeightBox = c.at<TComboBox>(10);
+    PresetBox = c.at<TComboBox>(11);
+    ResolutionBox = c.at<TComboBox>(12);
 }
 
 TNewFormObjectBase::~TNewFormObjectBase()
@@ -321,19 +307,19 @@ TNewFormObjectBase::~TNewFormObjectBase()
 
 TSaveWebFormObjectBase::TSaveWebFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(save_web_table, c);
-    ScaleSlider = at<sgui::TFPSlider2>(c, 0);
-    WidthSlider = at<sgui::TFPSlider>(c, 1);
-    HeightSlider = at<sgui::TFPSlider>(c, 2);
-    ScaleLabel = at<TLabel>(c, 3);
-    WidthLabel = at<TLabel>(c, 4);
-    HeightLabel = at<TLabel>(c, 5);
-    OkButton = at<TButton>(c, 6);
-    CancelButton = at<TButton>(c, 7);
-    ScaleBox = at<TComboBox>(c, 8);
-    WidthBox = at<TComboBox>(c, 9);
-    HeightBox = at<TComboBox>(c, 10);
+    Form = sgui::build_layout_form(save_web_table, designed_left, designed_top);
+    const sgui::layout_binding c("TSaveWebFormObjectBase", Form, save_web_table);
+    ScaleSlider = c.at<sgui::TFPSlider2>(0);
+    WidthSlider = c.at<sgui::TFPSlider>(1);
+    HeightSlider = c.at<sgui::TFPSlider>(2);
+    ScaleLabel = c.at<TLabel>(3);
+    WidthLabel = c.at<TLabel>(4);
+    HeightLabel = c.at<TLabel>(5);
+    OkButton = c.at<TButton>(6);
+    CancelButton = c.at<TButton>(7);
+    ScaleBox = c.at<TComboBox>(8);
+    WidthBox = c.at<TComboBox>(9);
+    HeightBox = c.at<TComboBox>(10);
 }
 
 TSaveWebFormObjectBase::~TSaveWebFormObjectBase()
@@ -344,13 +330,13 @@ TSaveWebFormObjectBase::~TSaveWebFormObjectBase()
 
 TToneCurveFormObjectBase::TToneCurveFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(tone_curve_table, c);
-    Spline = at<sgui::TSplineCtrl>(c, 0);
-    ChannelLabel = at<TLabel>(c, 1);
-    OkButton = at<TButton>(c, 2);
-    CancelButton = at<TButton>(c, 3);
-    ChannelBox = at<TComboBox>(c, 4);
+    Form = sgui::build_layout_form(tone_curve_table, designed_left, designed_top);
+    const sgui::layout_binding c("TToneCurveFormObjectBase", Form, tone_curve_table);
+    Spline = c.at<sgui::TSplineCtrl>(0);
+    ChannelLabel = c.at<TLabel>(1);
+    OkButton = c.at<TButton>(2);
+    CancelButton = c.at<TButton>(3);
+    ChannelBox = c.at<TComboBox>(4);
 }
 
 TToneCurveFormObjectBase::~TToneCurveFormObjectBase()
@@ -361,18 +347,18 @@ TToneCurveFormObjectBase::~TToneCurveFormObjectBase()
 
 TCanvasSizeFormObjectBase::TCanvasSizeFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(canvas_size_table, c);
-    TopLabel = at<TLabel>(c, 0);
-    LeftLabel = at<TLabel>(c, 1);
-    RightLabel = at<TLabel>(c, 2);
-    BottomLabel = at<TLabel>(c, 3);
-    TopEdit = at<TEdit>(c, 4);
-    LeftEdit = at<TEdit>(c, 5);
-    RightEdit = at<TEdit>(c, 6);
-    BottomEdit = at<TEdit>(c, 7);
-    OkButton = at<TButton>(c, 8);
-    CancelButton = at<TButton>(c, 9);
+    Form = sgui::build_layout_form(canvas_size_table, designed_left, designed_top);
+    const sgui::layout_binding c("TCanvasSizeFormObjectBase", Form, canvas_size_table);
+    TopLabel = c.at<TLabel>(0);
+    LeftLabel = c.at<TLabel>(1);
+    RightLabel = c.at<TLabel>(2);
+    BottomLabel = c.at<TLabel>(3);
+    TopEdit = c.at<TEdit>(4);
+    LeftEdit = c.at<TEdit>(5);
+    RightEdit = c.at<TEdit>(6);
+    BottomEdit = c.at<TEdit>(7);
+    OkButton = c.at<TButton>(8);
+    CancelButton = c.at<TButton>(9);
 }
 
 TCanvasSizeFormObjectBase::~TCanvasSizeFormObjectBase()
@@ -383,12 +369,12 @@ TCanvasSizeFormObjectBase::~TCanvasSizeFormObjectBase()
 
 TSelectExpandFormObjectBase::TSelectExpandFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(select_expand_table, c);
-    AmountLabel = at<TLabel>(c, 0);
-    AmountEdit = at<TEdit>(c, 1);
-    OkButton = at<TButton>(c, 2);
-    CancelButton = at<TButton>(c, 3);
+    Form = sgui::build_layout_form(select_expand_table, designed_left, designed_top);
+    const sgui::layout_binding c("TSelectExpandFormObjectBase", Form, select_expand_table);
+    AmountLabel = c.at<TLabel>(0);
+    AmountEdit = c.at<TEdit>(1);
+    OkButton = c.at<TButton>(2);
+    CancelButton = c.at<TButton>(3);
 }
 
 TSelectExpandFormObjectBase::~TSelectExpandFormObjectBase()
@@ -399,12 +385,12 @@ TSelectExpandFormObjectBase::~TSelectExpandFormObjectBase()
 
 TLayerOptionFormObjectBase::TLayerOptionFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(layer_option_table, c);
-    NameLabel = at<TLabel>(c, 0);
-    NameEdit = at<TEdit>(c, 1);
-    OkButton = at<TButton>(c, 2);
-    CancelButton = at<TButton>(c, 3);
+    Form = sgui::build_layout_form(layer_option_table, designed_left, designed_top);
+    const sgui::layout_binding c("TLayerOptionFormObjectBase", Form, layer_option_table);
+    NameLabel = c.at<TLabel>(0);
+    NameEdit = c.at<TEdit>(1);
+    OkButton = c.at<TButton>(2);
+    CancelButton = c.at<TButton>(3);
 }
 
 TLayerOptionFormObjectBase::~TLayerOptionFormObjectBase()
@@ -415,12 +401,12 @@ TLayerOptionFormObjectBase::~TLayerOptionFormObjectBase()
 
 TChannelOptionFormObjectBase::TChannelOptionFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(channel_option_table, c);
-    NameLabel = at<TLabel>(c, 0);
-    OkButton = at<TButton>(c, 1);
-    CancelButton = at<TButton>(c, 2);
-    NameEdit = at<TEdit>(c, 3);
+    Form = sgui::build_layout_form(channel_option_table, designed_left, designed_top);
+    const sgui::layout_binding c("TChannelOptionFormObjectBase", Form, channel_option_table);
+    NameLabel = c.at<TLabel>(0);
+    OkButton = c.at<TButton>(1);
+    CancelButton = c.at<TButton>(2);
+    NameEdit = c.at<TEdit>(3);
 }
 
 TChannelOptionFormObjectBase::~TChannelOptionFormObjectBase()
@@ -431,13 +417,13 @@ TChannelOptionFormObjectBase::~TChannelOptionFormObjectBase()
 
 TBrushSetFormObjectBase::TBrushSetFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(brush_set_table, c);
-    NameLabel = at<TLabel>(c, 0);
-    OkButton = at<TButton>(c, 1);
-    CancelButton = at<TButton>(c, 2);
-    NameEdit = at<TEdit>(c, 3);
-    ToolBox = at<TComboBox>(c, 5);
+    Form = sgui::build_layout_form(brush_set_table, designed_left, designed_top);
+    const sgui::layout_binding c("TBrushSetFormObjectBase", Form, brush_set_table);
+    NameLabel = c.at<TLabel>(0);
+    OkButton = c.at<TButton>(1);
+    CancelButton = c.at<TButton>(2);
+    NameEdit = c.at<TEdit>(3);
+    ToolBox = c.at<TComboBox>(5);
     ToolBox->SetItemsText(brush_tool_items);
 }
 
@@ -449,16 +435,16 @@ TBrushSetFormObjectBase::~TBrushSetFormObjectBase()
 
 TCustomBrushFormObjectBase::TCustomBrushFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(custom_brush_table, c);
-    NameLabel = at<TLabel>(c, 0);
-    OkButton = at<TButton>(c, 1);
-    CancelButton = at<TButton>(c, 2);
-    NameEdit = at<TEdit>(c, 3);
-    ToolBox = at<TComboBox>(c, 5);
+    Form = sgui::build_layout_form(custom_brush_table, designed_left, designed_top);
+    const sgui::layout_binding c("TCustomBrushFormObjectBase", Form, custom_brush_table);
+    NameLabel = c.at<TLabel>(0);
+    OkButton = c.at<TButton>(1);
+    CancelButton = c.at<TButton>(2);
+    NameEdit = c.at<TEdit>(3);
+    ToolBox = c.at<TComboBox>(5);
     ToolBox->SetItemsText(brush_tool_items);
-    LayerBox = at<TComboBox>(c, 7);
-    ColorBox = at<TComboBox>(c, 9);
+    LayerBox = c.at<TComboBox>(7);
+    ColorBox = c.at<TComboBox>(9);
 }
 
 TCustomBrushFormObjectBase::~TCustomBrushFormObjectBase()
@@ -469,11 +455,11 @@ TCustomBrushFormObjectBase::~TCustomBrushFormObjectBase()
 
 TLayerPalOptionFormObjectBase::TLayerPalOptionFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(layer_pal_option_table, c);
-    SizeSlider = at<sgui::TFPSlider>(c, 0);
-    OkButton = at<TButton>(c, 1);
-    CancelButton = at<TButton>(c, 2);
+    Form = sgui::build_layout_form(layer_pal_option_table, designed_left, designed_top);
+    const sgui::layout_binding c("TLayerPalOptionFormObjectBase", Form, layer_pal_option_table);
+    SizeSlider = c.at<sgui::TFPSlider>(0);
+    OkButton = c.at<TButton>(1);
+    CancelButton = c.at<TButton>(2);
 }
 
 TLayerPalOptionFormObjectBase::~TLayerPalOptionFormObjectBase()
@@ -484,14 +470,14 @@ TLayerPalOptionFormObjectBase::~TLayerPalOptionFormObjectBase()
 
 TCustomGridFormObjectBase::TCustomGridFormObjectBase()
 {
-    std::vector<TControl*> c;
-    Form = build(custom_grid_table, c);
-    Division1Label = at<TLabel>(c, 0);
-    Division2Label = at<TLabel>(c, 1);
-    Division1Memo = at<TMemo>(c, 2);
-    Division2Memo = at<TMemo>(c, 3);
-    OkButton = at<TButton>(c, 4);
-    CancelButton = at<TButton>(c, 5);
+    Form = sgui::build_layout_form(custom_grid_table, designed_left, designed_top);
+    const sgui::layout_binding c("TCustomGridFormObjectBase", Form, custom_grid_table);
+    Division1Label = c.at<TLabel>(0);
+    Division2Label = c.at<TLabel>(1);
+    Division1Memo = c.at<TMemo>(2);
+    Division2Memo = c.at<TMemo>(3);
+    OkButton = c.at<TButton>(4);
+    CancelButton = c.at<TButton>(5);
 }
 
 TCustomGridFormObjectBase::~TCustomGridFormObjectBase()

@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "dialogs/panel_dialogs.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -12,8 +13,6 @@ namespace paint {
 
 namespace {
 
-constexpr int cmd_layer_rename = 0x8536;
-constexpr int cmd_channel_rename = 0x8618;
 
 // Fills the name edit, makes Enter press OK and Escape Cancel, and keeps
 // the text entered on OK.
@@ -64,7 +63,7 @@ int run_layer_option_dialog(Layer* layer)
     if (result != 1 || !pic)
         return result;
     // The bracket closes however the rename ends.
-    c_pic_set_cmd bracket(cmd_layer_rename, pic);
+    c_pic_set_cmd bracket(cmd::layer_rename, pic);
     if (c_layer_ops* ops = get_layer_ops(pic))
         ops->set_layer_name(layer, form.name_entered);
     return result;
@@ -89,7 +88,7 @@ int run_channel_option_dialog(Pic* pic, AlphaChannel* channel)
     }
     if (result != 1)
         return result;
-    c_pic_set_cmd bracket(cmd_channel_rename, pic);
+    c_pic_set_cmd bracket(cmd::channel_rename, pic);
     pic->rename_channel(channel, form.name_entered);
     return result;
 }

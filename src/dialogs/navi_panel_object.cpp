@@ -4,6 +4,7 @@
 #include "app/app_registry.h"
 #include "app/command_dispatch.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "panels/navi_controls.h"
 #include "ui/gdi_utils.h"
 #include "ui/hosted_panels.h"
@@ -56,9 +57,9 @@ void TNaviPanelObject::idle_update(int*, bool*)
                               static_cast<TControl*>(SpeedButton1), static_cast<TControl*>(SpeedButton2)})
         set_enabled(control, view != nullptr);
     set_enabled(SpeedButton5, view && view->get_angle_tenths() != 0);
-    set_enabled(SpeedButton3, paint::is_cmd_enabled(0x8B13));
-    set_enabled(SpeedButton4, paint::is_cmd_enabled(0x8B12));
-    set_enabled(SpeedButton6, paint::is_cmd_enabled(0x8B14));
+    set_enabled(SpeedButton3, paint::is_cmd_enabled(cmd::zoom_out));
+    set_enabled(SpeedButton4, paint::is_cmd_enabled(cmd::zoom_in));
+    set_enabled(SpeedButton6, paint::is_cmd_enabled(cmd::actual_size));
 }
 
 void TNaviPanelObject::sync_from_view()

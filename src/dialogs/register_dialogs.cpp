@@ -19,6 +19,7 @@
 #include "dialogs/save_web_form.h"
 #include "dialogs/small_panel_objects.h"
 #include "dialogs/tool_option_objects.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -74,21 +75,21 @@ void amount_set::execute(int command)
     int result;
     {
         c_modal_topmost scope;
-        result = command == cmd_canvas_size     ? canvas.show()
-                 : command == cmd_select_expand ? selection.show_expand()
+        result = command == cmd::canvas_size     ? canvas.show()
+                 : command == cmd::expand_selection ? selection.show_expand()
                                                 : selection.show_shrink();
     }
     if (result != 1)
         return;
-    if (command == cmd_canvas_size)
+    if (command == cmd::canvas_size)
         apply_canvas_size(picture, canvas);
     else
-        apply_selection_amount(picture, selection.amount, command == cmd_select_expand);
+        apply_selection_amount(picture, selection.amount, command == cmd::expand_selection);
 }
 
 void tone_curve_set::execute(int command)
 {
-    const bool hsv = command == cmd_hsv_curve;
+    const bool hsv = command == cmd::tone_curve_hsv;
     run_filter_dialog(get_active_pic(), hsv, [&](Filter* filter) {
         c_modal_topmost scope;
         return hsv ? form.show_hsv(filter) : form.show_rgb(filter);
@@ -113,12 +114,12 @@ std::unique_ptr<dialog_set> make_set()
 
 void register_dialogs()
 {
-    register_dialog_set({cmd_new_image}, make_set<new_image_set>);
-    register_dialog_set({cmd_canvas_size, cmd_select_expand, cmd_select_shrink}, make_set<amount_set>);
-    register_dialog_set({cmd_tone_curve, cmd_hsv_curve}, make_set<tone_curve_set>);
-    register_dialog_set({cmd_save_web}, make_set<save_web_set>);
-    register_dialog_set({cmd_preferences}, make_set<preferences_set>);
-    register_dialog_set({cmd_custom_window}, make_set<custom_window_set>);
+    register_dialog_set({cmd::new_image}, make_set<new_image_set>);
+    register_dialog_set({cmd::canvas_size, cmd::expand_selection, cmd::contract_selection}, make_set<amount_set>);
+    register_dialog_set({cmd::tone_curve, cmd::tone_curve_hsv}, make_set<tone_curve_set>);
+    register_dialog_set({cmd::save_web_as}, make_set<save_web_set>);
+    register_dialog_set({cmd::preferences}, make_set<preferences_set>);
+    register_dialog_set({cmd::create_custom_window}, make_set<custom_window_set>);
     // The rename dialogs of the layer and channel lists.
     layer_option_dialog = run_layer_option_dialog;
     channel_option_dialog = run_channel_option_dialog;

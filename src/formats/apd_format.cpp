@@ -236,8 +236,33 @@ void ApdLoader::read_apd_header()
     require(layer_count >= 1 &&
             std::int64_t(layer_count) * (apd_layer_header_size + 4 + image / deflate_best_ratio) <= remaining(),
         "apd.too_short_for_layers");
+    require_layer_streams(image / deflate_best_ratio);
     doc_ = std::make_unique<Pic>(tile_mgr, width, height);
     doc_->apd_header_word = word;
+}
+
+void ApdLoader::require_layer_streams(std::int64_t least)
+{
+    // Padding in the header or the thumbnail can make the file long enough
+    // for the count alone: each layer's declared stream length is checked
+    // before the document is made, and the reader comes back here.
+    const int back = stream->get_position();
+    stream->read_short();
+    stream->read_short();
+    const std::uint32_t thumbnail = stream->read_dword();
+    require(thumbnail <= remaining(), "apd.thumbnail_size");
+    seek_to(stream->get_position() + std::int64_t(thumbnail));
+    const std::uint32_t header = stream->read_dword();
+    require(header >= apd_layer_header_size && header - apd_layer_header_size <= remaining(), "apd.layer_header_size");
+    for (int i = 0; i < layer_count; ++i) {
+        require(std::int64_t(header) + 4 <= remaining(), "apd.too_short_for_layers");
+        seek_to(stream->get_position() + std::int64_t(header));
+        const std::uint32_t length = stream->read_dword();
+        require(length <= remaining(), "apd.image_length");
+        require(length >= least, "apd.image_short");
+        seek_to(stream->get_position() + std::int64_t(length));
+    }
+    seek_to(back);
 }
 
 void ApdLoader::skip_apd_thumbnail()
@@ -259,10 +284,12 @@ void ApdLoader::read_apd_layers()
     form.set_max(layer_count);
     for (int i = 0; i < layer_count; ++i) {
         Layer* layer = doc_->layers->new_layer_at(i);
-        form.repaint_window();
+        if (form.bar_moved())
+            form.repaint_window();
         read_apd_layer(layer);
         form.set_position(form.position() + 1);
-        form.repaint_bar();
+        if (form.bar_moved())
+            form.repaint_bar();
     }
     doc_->rebuild_tree();
 }
@@ -316,7 +343,7 @@ void ApdLoader::store_band(Layer* layer, int tile_row, const std::vector<unsigne
     const std::size_t row_bytes = std::size_t(width) * 4;
     const int rows = int(band.size() / row_bytes);
     for (int c = 0; c < doc_->tile_columns; ++c) {
-        tile_record* tile = layer->base_tile(c, tile_row);
+        auto* tile = layer->base_tile(c, tile_row);
         require(tile != nullptr, "apd.layer_tile");
         tile_mgr->alloc(tile);
         {

@@ -47,6 +47,9 @@ public:
     int layer_header_size = 35;
 
 private:
+    // Walks the thumbnail and every layer's header from the current
+    // position and back: each layer's stream must hold at least least bytes.
+    void require_layer_streams(std::int64_t least);
     // Inflates the layer's stream of length bytes straight into its tiles,
     // one tile row at a time from the bottom; the stream must give exactly
     // width x height x 4 bytes.

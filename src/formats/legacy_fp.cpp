@@ -78,7 +78,8 @@ void c_fp_loader::read_layer_info()
         read_native_layer_block(record.layer);
     for (psd_layer_record& record : records) {
         form.set_label(record.layer->name);
-        form.repaint_window();
+        if (form.bar_moved())
+            form.repaint_window();
         for (psd_channel& channel : record.channels) {
             const int compression = read_u16();
             if (compression != 0 && compression != 1)
@@ -96,7 +97,8 @@ void c_fp_loader::read_layer_info()
         }
         build_layer(record);
         form.set_position(form.position() + 1);
-        form.repaint_bar();
+        if (form.bar_moved())
+            form.repaint_bar();
     }
 }
 
@@ -132,7 +134,7 @@ void c_fp_loader::read_native_tile(Layer* layer, int column, int row)
         stream->read(packed_tile_.data(), int(length));
     unsigned char planes[tile_bytes];
     decode_tile_packbits(packed_tile_.data(), length, planes);
-    tile_record* tile = layer->base_tile(column, row);
+    auto* tile = layer->base_tile(column, row);
     require(tile != nullptr, "fp.layer_tile");
     tile_mgr->alloc(tile);
     t_tile_w<64, 4> w(tile);

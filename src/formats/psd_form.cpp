@@ -1,5 +1,7 @@
 #include "formats/psd_form.h"
 
+#include <cstdint>
+
 #include "platform/user/window.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/label.h"
@@ -13,6 +15,8 @@ namespace {
 // messages; a reader never waits, so each repaint hands the window's new
 // pixels over itself. Input is left alone for the message loop.
 void show_painted() { platform::present_windows(); }
+
+constexpr int bar_width = 300;
 
 }  // namespace
 
@@ -32,7 +36,7 @@ PsdForm::PsdForm()
     label_->SetBounds(10, 10, 300, 20);
     bar_ = new TProgressBar(window_);
     bar_->SetParent(window_);
-    bar_->SetBounds(10, 40, 300, 20);
+    bar_->SetBounds(10, 40, bar_width, 20);
     // Shown without taking the activation: the image window keeps its keys.
     window_->SetVisible(true);
 }
@@ -50,8 +54,17 @@ AnsiString PsdForm::caption() const { return window_->Caption(); }
 void PsdForm::set_label(const AnsiString& text) { label_->SetCaption(text); }
 AnsiString PsdForm::label_text() const { return label_->Caption(); }
 
+int PsdForm::bar_pixels() const
+{
+    const std::int64_t range = std::int64_t(max()) - min();
+    return range > 0 ? int((std::int64_t(position()) - min()) * bar_width / range) : 0;
+}
+
+bool PsdForm::bar_moved() const { return bar_pixels() != painted_pixels_; }
+
 void PsdForm::repaint_bar()
 {
+    painted_pixels_ = bar_pixels();
     bar_->Repaint();
     show_painted();
 }
@@ -66,6 +79,7 @@ void PsdForm::repaint_window()
 {
     // The label and the bar are windows of their own: a first repaint before
     // any message has run must paint them too.
+    painted_pixels_ = bar_pixels();
     window_->Repaint();
     label_->Repaint();
     bar_->Repaint();

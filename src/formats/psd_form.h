@@ -35,15 +35,23 @@ public:
     void repaint_bar();
     void repaint_label();
     void repaint_window();
+    // Whether the bar has moved by a pixel since the bar or the window was
+    // last repainted. A reader of thousands of small layers repaints only
+    // then: a repaint costs more than an empty layer.
+    bool bar_moved() const;
 
     TForm* window() const { return window_; }
     TLabel* label() const { return label_; }
     TProgressBar* bar() const { return bar_; }
 
 private:
+    // The bar's filled width in pixels at the position.
+    int bar_pixels() const;
+
     TForm* window_;
     TLabel* label_;
     TProgressBar* bar_;
+    int painted_pixels_ = -1;
 };
 
 }  // namespace paint

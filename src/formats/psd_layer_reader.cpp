@@ -19,6 +19,7 @@
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
+#include "image/tiles/tile_pack.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 
@@ -62,6 +63,22 @@ void merge_bgra_row(const unsigned char* blue, const unsigned char* green, const
     }
 }
 
+// The plane runs of a tile of opaque black, as the tile packing holds it.
+std::vector<unsigned char> packed_opaque_black()
+{
+    std::vector<unsigned char> raw(std::size_t(tile_pixel_count) * 4, 0);
+    for (std::size_t i = 3; i < raw.size(); i += 4)
+        raw[i] = 255;
+    int total = 0;
+    for (int c = 0; c < 4; ++c)
+        total += rle_plane_size(raw.data() + c, tile_pixel_count, 4);
+    std::vector<unsigned char> packed(std::size_t(total), 0);
+    int at = 0;
+    for (int c = 0; c < 4; ++c)
+        at += rle_encode_plane(raw.data() + c, tile_pixel_count, 4, packed.data() + at);
+    return packed;
+}
+
 }  // namespace
 
 void PsdLoader::read_layer_info()
@@ -85,12 +102,14 @@ void PsdLoader::read_layer_info()
     form.set_max(layer_count);
     for (psd_layer_record& record : records) {
         form.set_label(record.layer->name);
-        form.repaint_window();
+        if (form.bar_moved())
+            form.repaint_window();
         for (psd_channel& channel : record.channels)
             read_channel_data(record, channel);
         build_layer(record);
         form.set_position(form.position() + 1);
-        form.repaint_bar();
+        if (form.bar_moved())
+            form.repaint_bar();
     }
 }
 
@@ -306,12 +325,41 @@ void PsdLoader::build_layer(psd_layer_record& record)
     // Buffers are taken here, pixels filled on the workers, and tiles left
     // fully transparent given back here.
     const int columns = doc_->tile_columns, rows = doc_->tile_rows;
+    // A tile inside the canvas and the layer's rectangle that no channel's
+    // data reaches is one colour throughout: black, opaque when there is no
+    // transparency channel and clear when there is one. Such a tile is held
+    // packed from the start (or left empty when clear), so that a record of
+    // a few bytes costs a few hundred bytes a tile, not a full tile.
+    const psd_channel* slot[4] = {};  // transparency, red, green, blue
+    for (const psd_channel& channel : record.channels)
+        if (channel.id >= -1 && channel.id <= 2)
+            slot[channel.id + 1] = &channel;
+    auto solid = [&](int c, int r) {
+        const int x0 = c * 64, y0 = r * 64;
+        if (x0 + 64 > width || y0 + 64 > height || record.left > x0 || record.right < x0 + 64 || record.top > y0 ||
+            record.bottom < y0 + 64)
+            return false;
+        for (const psd_channel* ch : slot)
+            if (ch && ch->left < x0 + 64 && ch->right > x0 && ch->top < y0 + 64 && ch->bottom > y0)
+                return false;
+        return true;
+    };
     std::vector<unsigned char> covered(std::size_t(columns) * rows, 0), empty(covered.size(), 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (layer_tile_covered(record, c, r)) {
-                tile_record* tile = layer->base_tile(c, r);
+                auto* tile = layer->base_tile(c, r);
                 require(tile != nullptr, "psd.layer_tile");
+                if (tile->type == tile_type_full && !tile->data && solid(c, r)) {
+                    if (!slot[0]) {
+                        static const std::vector<unsigned char> opaque_black = packed_opaque_black();
+                        tile->data = new unsigned char[opaque_black.size()];
+                        std::memcpy(tile->data, opaque_black.data(), opaque_black.size());
+                        tile->data_size = std::int32_t(opaque_black.size());
+                        tile->kind = tile_kind_plane_runs;
+                    }
+                    continue;
+                }
                 tile_mgr->alloc(tile);
                 covered[std::size_t(r) * columns + c] = 1;
             }
@@ -350,7 +398,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
     });
     for (std::size_t i = 0; i < empty.size(); ++i)
         if (empty[i]) {
-            tile_record* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));
+            auto* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));
             const std::uint8_t type = tile->type;
             tile_mgr->release(tile);
             tile->type = type;
@@ -428,7 +476,7 @@ bool PsdLoader::convert_layer_tile(psd_layer_record& record, int column, int row
     const std::int64_t b = std::min<std::int64_t>({record.bottom, y0 + 64, height});
     if (l >= r || t >= b)
         return tile_is_transparent(record.layer->base_tile(column, row)) != 0;
-    tile_record* tile = record.layer->base_tile(column, row);
+    auto* tile = record.layer->base_tile(column, row);
     {
         t_tile_w<64, 4> w(tile);
         // The common case: every channel's data covers the whole part.

@@ -191,8 +191,11 @@ void PsdLoader::read_image_resources()
         }
         const int id = read_u16();
         read_pstring_even();
+        // A name running past the section leaves no room for the size: the
+        // block would end before it starts and the loop would read it again.
+        require(std::int64_t(stream->get_position()) + 4 <= end, "psd.resource_name_past_section");
         const std::uint32_t size = std::uint32_t(read_u32());
-        require(size <= std::uint32_t(end - stream->get_position()), "psd.resource_past_section");
+        require(std::int64_t(size) <= std::int64_t(end) - stream->get_position(), "psd.resource_past_section");
         const int start = stream->get_position();
         const int data_end = start + int(size);
         if (id == 1005 && size >= 16) {

@@ -434,7 +434,7 @@ void PsdSaver::code_channels(std::size_t first, coded_planes& out)
     // Planes of transparency, red, green and blue from the tiles' BGRA.
     code_planes(w, rows * 64, 4, out, [&](int band, int, unsigned char* const* plane) {
         for (int c = 0; c < columns; ++c) {
-            const tile_record* record = static_cast<const tile_record*>(tiles[std::size_t(band) * columns + c]);
+            const auto* record = static_cast<const t_tile<64, 4>*>(tiles[std::size_t(band) * columns + c]);
             const std::size_t at = std::size_t(c) * 64;
             if (!record->data) {
                 for (int k = 0; k < 4; ++k)

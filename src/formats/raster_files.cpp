@@ -146,7 +146,7 @@ void copy_image_to_tiles(TileMgr* mgr, Tiles* tiles, int x, int y, int w, int h,
         return;
     for_area_tiles(tiles, x, y, w, h, [&](int c, int r, int x0, int x1, int y0, int y1) {
         check_inside(image, x0 - x + sx, x1 - x + sx, y0 - y + sy, y1 - y + sy);
-        tile_record* tile = tiles->tile_at(c, r);
+        auto* tile = tiles->tile_at(c, r);
         if (!tile->data) {
             mgr->alloc(tile);
             std::memset(tile->data, 0, std::size_t(tile->data_size));
@@ -172,7 +172,7 @@ void copy_rgba_image_to_tiles(TileMgr* mgr, cx_image& image, int x, int y, int w
     // Every tile of the grid gets a buffer, so the whole layer is replaced.
     for (int r = 0; r < tiles->rows; ++r)
         for (int c = 0; c < tiles->columns; ++c) {
-            tile_record* tile = tiles->tile_at(c, r);
+            auto* tile = tiles->tile_at(c, r);
             if (!tile->data) {
                 mgr->alloc(tile);
                 std::memset(tile->data, 0, std::size_t(tile->data_size));

@@ -24,9 +24,3 @@ void debug_print(const AnsiString& text)
 }
 
 void debug_print_int(int value) { debug_print(int_to_str(value)); }
-
-void dump_object_counts() {}
-
-void debug_trace(const char*) {}
-
-void window_flag_stub(void*, int) {}

@@ -23,10 +23,3 @@ c_dprinter& dprinter();
 // pending text.
 void debug_print(const AnsiString& text);
 void debug_print_int(int value);
-// The exit report of live objects per class: one line "NAME count: N" for
-// each counter above 0. No class keeps a counter, so it writes nothing.
-void dump_object_counts();
-// Trace points of the task manager; they do nothing.
-void debug_trace(const char* text);
-// Called for the tool windows; does nothing.
-void window_flag_stub(void* window, int flag);

@@ -17,12 +17,6 @@ constexpr auto C_ = make_layout_control<sgui::TFPCheckBox>;
 constexpr auto L_ = make_layout_control<TLabel>;
 constexpr auto SEP_ = make_layout_control<sgui::TFPSeparator>;
 
-template <class T>
-T* at(const std::vector<TControl*>& made, int row)
-{
-    return static_cast<T*>(made.at(std::size_t(row)));
-}
-
 }  // namespace
 
 TBrushCtrl1ObjectBase::TBrushCtrl1ObjectBase()
@@ -81,9 +75,9 @@ TBrushCtrl1ObjectBase::TBrushCtrl1ObjectBase()
     };
     const sgui::layout_table table{259, 814, "", controls};
     Panel = sgui::build_layout_panel(table);
-    const std::vector<TControl*> made = sgui::build_layout_controls(Panel, table);
+    const sgui::layout_binding made("TBrushCtrl1ObjectBase", Panel, table);
     int row = 0;
-    const auto next = [&]<class T>(T*& field) { field = at<T>(made, row++); };
+    const auto next = [&]<class T>(T*& field) { field = made.at<T>(row++); };
     next(SizeSlider), next(OpacitySlider), next(SpacingSlider), next(BlendList), next(TypeList);
     next(TextureSlider), next(BitmapFolderList), next(BitmapList), next(MixSlider), next(SupplementSlider);
     next(ImageLabel), next(PressureLabel), next(PressureList), next(MinSizeSlider), next(MinOpacitySlider);

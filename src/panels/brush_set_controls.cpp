@@ -9,6 +9,7 @@
 #include "app/paint_app.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
@@ -46,7 +47,7 @@ int tool_command_of_text(const AnsiString& text)
         int command;
     };
     static const tool_text tools[] = {
-        {"ブラシ", 0x8C01}, {"消しゴム", 0x8C02}, {"選択ブラシ", 0x8C03}, {"選択消しゴム", 0x8C04}};
+        {"ブラシ", cmd::brush_tool}, {"消しゴム", cmd::eraser_tool}, {"選択ブラシ", cmd::selection_brush_tool}, {"選択消しゴム", cmd::selection_eraser_tool}};
     for (const tool_text& t : tools)
         if (text == t.text)
             return t.command;

@@ -4,6 +4,7 @@
 #include "app/app_registry.h"
 #include "app/command_dispatch.h"
 #include "app/group_executors.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/mask/alpha_channel.h"
 #include "app/option_dialog_hooks.h"
@@ -11,7 +12,6 @@
 namespace {
 
 // The channel-to-selection command the row buttons run under.
-constexpr int cmd_channel_to_selection = 0x8619;
 
 }  // namespace
 
@@ -91,7 +91,7 @@ void TChannelCtrl::load_channel_as_selection()
     // The command loads the handed channel, so the load is undone, enabled
     // and told to the plug-ins as every other command is.
     paint::hand_over_channel(pic, channel);
-    paint::exec_cmd(cmd_channel_to_selection);
+    paint::exec_cmd(cmd::listed_channel_to_selection);
 }
 
 // ---- list ----

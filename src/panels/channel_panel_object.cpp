@@ -3,6 +3,7 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "app/command_dispatch.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "panels/channel_list.h"
 #include "panels/layer_glyphs.h"
@@ -13,7 +14,7 @@ namespace {
 // The buttons' commands in field order: load selection, save selection,
 // new channel, delete channel, add channel to selection, add selection to
 // channel.
-constexpr int channel_commands[6] = {0x8614, 0x8615, 0x8616, 0x8617, 0x8620, 0x8621};
+constexpr int channel_commands[6] = {cmd::channel_to_selection, cmd::selection_to_channel, cmd::new_channel, cmd::delete_channel, cmd::add_channel_to_selection, cmd::add_selection_to_channel};
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "app/dialog_registry.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "panels/color_lists.h"
 #include "panels/color_sliders.h"
 #include "panels/hsv_picker.h"
@@ -14,7 +15,7 @@ namespace paint {
 
 namespace {
 
-// Command 0x9013 switches every HSV picker between its two styles.
+// Command cmd::hsv_picker_style switches every HSV picker between its two styles.
 class hsv_style_switch : public dialog_set {
 public:
     void execute(int) override { toggle_hsv_picker_style(); }
@@ -24,7 +25,7 @@ public:
 
 void register_color_panels()
 {
-    register_dialog_set({0x9013}, [] { return std::unique_ptr<dialog_set>(new hsv_style_switch); });
+    register_dialog_set({cmd::hsv_picker_style}, [] { return std::unique_ptr<dialog_set>(new hsv_style_switch); });
     register_control_creator(3841, [] { return new THSVControl(nullptr); });
     register_control_creator(3842, [] {
         auto* list = new TNamedColorList(nullptr);

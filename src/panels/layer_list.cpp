@@ -8,6 +8,7 @@
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/dib.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/config_file.h"
@@ -23,9 +24,6 @@
 namespace {
 
 // Command identifiers of the list's edits.
-constexpr int cmd_layer_visible = 0x8530;
-constexpr int cmd_layer_move = 0x8531;
-constexpr int cmd_layer_alpha_selection = 0x8612;
 
 const TColor current_row_color = TColor(RGB(130, 130, 190));
 const TColor strip_grey = TColor(RGB(128, 128, 128));
@@ -98,7 +96,7 @@ void TLayerTitle::drag_drop(TObject* source, int y)
     paint::Pic* pic = picture_of(moved);
     if (!pic)
         return;
-    pic->begin_command(cmd_layer_move, nullptr);
+    pic->begin_command(cmd::layer_move, nullptr);
     if (y < Height() / 2)
         paint::move_layer_above(moved, row->layer);
     else
@@ -158,7 +156,7 @@ void TVisibleButton::on_left_down(int, int, int)
     paint::Pic* pic = picture_of(layer);
     if (!pic)
         return;
-    pic->begin_command(cmd_layer_visible, nullptr);
+    pic->begin_command(cmd::layer_visible, nullptr);
     if (paint::c_layer_ops* ops = paint::get_layer_ops(pic))
         ops->set_layer_visible(layer, layer->visible ? 0 : 1);
     pic->begin_command(0, nullptr);
@@ -196,7 +194,7 @@ void TLayerThumbnail::on_left_down(int, int, int)
     paint::Pic* pic = picture_of(layer);
     if (!pic || (!key_state[key_state_alt] && !key_state[key_state_ctrl]))
         return;
-    paint::c_pic_set_cmd scope(cmd_layer_alpha_selection, pic);
+    paint::c_pic_set_cmd scope(cmd::layer_alpha_to_selection, pic);
     pic->select_from_layer_alpha(layer, key_state[key_state_shift] != 0);
 }
 

@@ -9,6 +9,7 @@
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/settings_registry.h"
@@ -89,9 +90,9 @@ TLayerCtrl1Object::TLayerCtrl1Object(const AnsiString& owner_name) : owner_name(
     set_layer_glyph(SpeedButton1, "new_layer");
     set_layer_glyph(SpeedButton2, "del_layer");
     set_layer_glyph(SpeedButton3, "new_folder");
-    SpeedButton1->OnClick = [](TObject*) { paint::exec_cmd(cmd_new_layer); };
-    SpeedButton2->OnClick = [](TObject*) { paint::exec_cmd(cmd_delete_layer); };
-    SpeedButton3->OnClick = [](TObject*) { paint::exec_cmd(cmd_new_folder); };
+    SpeedButton1->OnClick = [](TObject*) { paint::exec_cmd(cmd::new_layer); };
+    SpeedButton2->OnClick = [](TObject*) { paint::exec_cmd(cmd::delete_layer); };
+    SpeedButton3->OnClick = [](TObject*) { paint::exec_cmd(cmd::new_folder); };
     Panel->OnResize = [this](TObject*) { layout_controls(); };
     if (english_ui_flag) {
         CheckBox1->set_caption("lock alpha");
@@ -199,8 +200,8 @@ void TLayerCtrl1Object::on_popup_menu_popup()
     const bool has_picture = picture != nullptr;
     new_layer_item->Enabled = has_picture;
     duplicate_layer_item->Enabled = has_picture;
-    duplicate_folder_item->Enabled = paint::is_cmd_enabled(cmd_duplicate_folder);
-    duplicate_folder_visible_item->Enabled = paint::is_cmd_enabled(cmd_duplicate_folder_visible);
+    duplicate_folder_item->Enabled = paint::is_cmd_enabled(cmd::duplicate_folder);
+    duplicate_folder_visible_item->Enabled = paint::is_cmd_enabled(cmd::duplicate_folder_visible_only);
     paint::c_layer_ops* ops = has_picture ? paint::get_layer_ops(picture) : nullptr;
     delete_layer_item->Enabled = ops && ops->can_delete_layer(current_layer());
     merge_down_item->Enabled = ops && ops->can_merge_down(current_layer());
@@ -213,7 +214,7 @@ void TLayerCtrl1Object::on_opacity_changed()
     paint::Layer* layer = current_layer();
     if (!layer)
         return;
-    picture->begin_command(cmd_layer_opacity, nullptr);
+    picture->begin_command(cmd::layer_opacity, nullptr);
     if (paint::c_layer_ops* ops = paint::get_layer_ops(picture))
         ops->set_layer_opacity(layer, int(Slider1->value));
     picture->begin_command(0, nullptr);
@@ -224,7 +225,7 @@ void TLayerCtrl1Object::on_group_changed()
     paint::Layer* layer = current_layer();
     if (!layer)
         return;
-    picture->begin_command(cmd_layer_clipping, nullptr);
+    picture->begin_command(cmd::layer_clipping, nullptr);
     if (paint::c_layer_ops* ops = paint::get_layer_ops(picture))
         ops->set_layer_clipping(layer, CheckBox2->is_checked() ? 1 : 0);
     picture->begin_command(0, nullptr);
@@ -235,7 +236,7 @@ void TLayerCtrl1Object::on_protect_changed()
     paint::Layer* layer = current_layer();
     if (!layer)
         return;
-    picture->begin_command(cmd_layer_protect, nullptr);
+    picture->begin_command(cmd::layer_protect, nullptr);
     if (paint::c_layer_ops* ops = paint::get_layer_ops(picture))
         ops->set_layer_protect(layer, CheckBox1->is_checked() ? 1 : 0);
     picture->begin_command(0, nullptr);
@@ -256,8 +257,8 @@ void TLayerCtrl1Object::idle_update(int*, bool*)
     for (TControl* control : std::initializer_list<TControl*>{PopupButton1, MenuList1, Slider1, CheckBox1,
              CheckBox2, SpeedButton1})
         set_enabled_if_changed(control, has_picture);
-    set_enabled_if_changed(SpeedButton2, paint::is_cmd_enabled(cmd_delete_layer));
-    set_enabled_if_changed(SpeedButton3, paint::is_cmd_enabled(cmd_new_folder));
+    set_enabled_if_changed(SpeedButton2, paint::is_cmd_enabled(cmd::delete_layer));
+    set_enabled_if_changed(SpeedButton3, paint::is_cmd_enabled(cmd::new_folder));
 }
 
 void TLayerCtrl1Object::save_layout(paint::c_config_file* file)

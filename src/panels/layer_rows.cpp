@@ -5,6 +5,7 @@
 #include "app/command_dispatch.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "image/blend/blend_func_data.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -42,13 +43,13 @@ void edit_current_layer(int command, Op op)
 }  // namespace
 
 const layer_menu_entry layer_menu_entries[8] = {
-    {"new layer", "新規ﾚｲﾔｰ", cmd_new_layer},
-    {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", cmd_new_vector_layer},
-    {"duplicate layer", "ﾚｲﾔｰを複製", cmd_duplicate_layer},
-    {"duplicate folder", "フォルダを複製", cmd_duplicate_folder},
-    {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", cmd_duplicate_folder_visible},
-    {"delete layer", "ﾚｲﾔｰを削除", cmd_delete_layer},
-    {"merge down", "下のﾚｲﾔｰと結合", cmd_merge_down},
+    {"new layer", "新規ﾚｲﾔｰ", cmd::new_layer},
+    {"new vector layer", "新規ﾍﾞｸﾀﾚｲﾔｰ(test)", cmd::new_vector_layer},
+    {"duplicate layer", "ﾚｲﾔｰを複製", cmd::duplicate_layer},
+    {"duplicate folder", "フォルダを複製", cmd::duplicate_folder},
+    {"duplicate folder(visible layer only)", "フォルダを複製(表示ﾚｲﾔｰのみ)", cmd::duplicate_folder_visible_only},
+    {"delete layer", "ﾚｲﾔｰを削除", cmd::delete_layer},
+    {"merge down", "下のﾚｲﾔｰと結合", cmd::merge_down},
     {"-", "-", 0},
 };
 
@@ -84,7 +85,7 @@ AnsiString layer_blend_text(paint::Layer* layer)
 void set_layer_blend_by_caption(paint::Pic* pic, paint::Layer* layer, const AnsiString& caption)
 {
     paint::c_paint_app* app = paint::get_app();
-    pic->begin_command(cmd_layer_blend, nullptr);
+    pic->begin_command(cmd::layer_blend, nullptr);
     if (paint::c_layer_ops* ops = paint::get_layer_ops(pic))
         ops->set_layer_blend_mode(
             layer, paint::blend_name_key(caption), app ? app->find_blend_func_by_name(caption) : nullptr);
@@ -149,7 +150,7 @@ TLayerOpacitySlider::~TLayerOpacitySlider() { paint::unregister_graphic_control(
 void TLayerOpacitySlider::on_changed()
 {
     const int opacity = int(value);
-    edit_current_layer(cmd_layer_opacity, [opacity](paint::c_layer_ops* ops, paint::Layer* layer) {
+    edit_current_layer(cmd::layer_opacity, [opacity](paint::c_layer_ops* ops, paint::Layer* layer) {
         ops->set_layer_opacity(layer, opacity);
     });
 }
@@ -170,7 +171,7 @@ void TPreserveTransparencyCheckBox::on_changed()
 {
     // Protection needs a layer: without a current one nothing changes.
     const bool checked = is_checked();
-    edit_current_layer(cmd_layer_protect, [checked](paint::c_layer_ops* ops, paint::Layer* layer) {
+    edit_current_layer(cmd::layer_protect, [checked](paint::c_layer_ops* ops, paint::Layer* layer) {
         ops->set_layer_protect(layer, checked ? 1 : 0);
     });
 }
@@ -186,7 +187,7 @@ void TPreserveTransparencyCheckBox::on_idle()
 void TGroupPrevCheckBox::on_changed()
 {
     const bool checked = is_checked();
-    edit_current_layer(cmd_layer_clipping, [checked](paint::c_layer_ops* ops, paint::Layer* layer) {
+    edit_current_layer(cmd::layer_clipping, [checked](paint::c_layer_ops* ops, paint::Layer* layer) {
         ops->set_layer_clipping(layer, checked ? 1 : 0);
     });
 }
@@ -232,8 +233,8 @@ void TLayerPopupButton::on_menu_popup()
     items[2]->Enabled = pic != nullptr;
     // The folder items ask the rule the layer menu asks: on a plain layer
     // they would duplicate a folder that is not there.
-    items[3]->Enabled = paint::is_cmd_enabled(cmd_duplicate_folder);
-    items[4]->Enabled = paint::is_cmd_enabled(cmd_duplicate_folder_visible);
+    items[3]->Enabled = paint::is_cmd_enabled(cmd::duplicate_folder);
+    items[4]->Enabled = paint::is_cmd_enabled(cmd::duplicate_folder_visible_only);
     items[5]->Enabled = ops && ops->can_delete_layer(layer);
     items[6]->Enabled = ops && ops->can_merge_down(layer);
 }
@@ -281,9 +282,9 @@ TLayerPanel2::TLayerPanel2(TComponent* owner) : TWinControl2(owner)
         TFPSpeedButton::load_icon(button, icon);
         return button;
     };
-    new_folder_button = make(cmd_new_folder, "new_folder.bmp");
-    new_layer_button = make(cmd_new_layer, "new_layer.bmp");
-    delete_button = make(cmd_delete_layer, "del_layer.bmp");
+    new_folder_button = make(cmd::new_folder, "new_folder.bmp");
+    new_layer_button = make(cmd::new_layer, "new_layer.bmp");
+    delete_button = make(cmd::delete_layer, "del_layer.bmp");
     SetHeight(22);
 }
 

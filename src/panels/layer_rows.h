@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/command_ids.h"
 #include "panels/layer_list.h"
 #include "panels/speed_buttons.h"
 #include "ui/menu_list.h"
@@ -17,22 +18,6 @@ namespace paint {
 class Layer;
 class Pic;
 }  // namespace paint
-
-// The commands the layer panels run and the brackets of their edits.
-enum layer_panel_command : int {
-    cmd_new_layer = 0x8501,
-    cmd_duplicate_layer = 0x8502,
-    cmd_delete_layer = 0x8503,
-    cmd_merge_down = 0x8504,
-    cmd_new_vector_layer = 0x8507,
-    cmd_duplicate_folder = 0x8517,
-    cmd_duplicate_folder_visible = 0x8518,
-    cmd_layer_clipping = 0x8532,
-    cmd_layer_protect = 0x8533,
-    cmd_layer_opacity = 0x8534,
-    cmd_layer_blend = 0x8535,
-    cmd_new_folder = 0x8539,
-};
 
 // The text in the interface language.
 AnsiString layer_ui_text(const char* english, const char* japanese);
@@ -45,7 +30,7 @@ AnsiString pass_through_caption();
 bool is_pass_through_caption(const AnsiString& caption);
 // What a blend list shows for a layer.
 AnsiString layer_blend_text(paint::Layer* layer);
-// Sets the layer's blend mode from a caption inside command 0x8535.
+// Sets the layer's blend mode from a caption inside command cmd::layer_blend.
 void set_layer_blend_by_caption(paint::Pic* pic, paint::Layer* layer, const AnsiString& caption);
 
 // The layer commands of the popup menus, in order (the separator last).

@@ -3,6 +3,7 @@
 #include "app/accessors.h"
 #include "app/app_registry.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "ui/gdi_utils.h"
 #include "views/navi_view.h"
 #include "views/pic_view.h"
@@ -252,9 +253,9 @@ TNaviScaleCtrl::TNaviScaleCtrl()
 {
     slider = new TNaviScaleSlider();
     slider->SetParent(this);
-    zoom_in_button = add_button(0x8B12, "zoomin_s.bmp");
-    zoom_out_button = add_button(0x8B13, "zoomout_s.bmp");
-    actual_size_button = add_button(0x8B14, "scale1.bmp");
+    zoom_in_button = add_button(cmd::zoom_in, "zoomin_s.bmp");
+    zoom_out_button = add_button(cmd::zoom_out, "zoomout_s.bmp");
+    actual_size_button = add_button(cmd::actual_size, "scale1.bmp");
     row_slider = slider;
     row_buttons[0] = zoom_out_button;
     row_buttons[1] = zoom_in_button;
@@ -265,9 +266,9 @@ TNaviRotCtrl::TNaviRotCtrl()
 {
     slider = new TNaviRotSlider();
     slider->SetParent(this);
-    ccw_button = add_button(0x8B41, "rotate_ccw.bmp");
-    cw_button = add_button(0x8B40, "rotate_cw.bmp");
-    reset_button = add_button(0x8B17, "rotate_reset.bmp");
+    ccw_button = add_button(cmd::rotate_ccw, "rotate_ccw.bmp");
+    cw_button = add_button(cmd::rotate_cw, "rotate_cw.bmp");
+    reset_button = add_button(cmd::reset_rotation, "rotate_reset.bmp");
     row_slider = slider;
     row_buttons[0] = ccw_button;
     row_buttons[1] = cw_button;

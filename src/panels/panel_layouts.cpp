@@ -23,20 +23,6 @@ constexpr auto MM_ = make_layout_control<TMemo>;
 constexpr auto SP_ = make_layout_control<sgui::TSplineCtrl>;
 constexpr auto P_ = make_layout_control<TPanel>;
 
-template <class T>
-T* at(const std::vector<TControl*>& made, int row)
-{
-    return static_cast<T*>(made.at(std::size_t(row)));
-}
-
-// A panel layout: the root panel and its controls.
-TPanel* build(const layout_table& table, std::vector<TControl*>& made)
-{
-    TPanel* panel = sgui::build_layout_panel(table);
-    made = sgui::build_layout_controls(panel, table);
-    return panel;
-}
-
 const layout_control navipanel_controls[] = {
     {S_, "", 4, 4, 200, 20},
     {SB_, "", 208, 4, 19, 19},
@@ -217,16 +203,16 @@ const layout_table vectortool_table{143, 173, "", vectortool_controls};
 
 TNaviPanelObjectBase::TNaviPanelObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(navipanel_table, c);
-    Slider1 = at<sgui::TFPSlider>(c, 0);
-    SpeedButton1 = at<TSpeedButton>(c, 1);
-    SpeedButton2 = at<TSpeedButton>(c, 2);
-    SpeedButton3 = at<TSpeedButton>(c, 3);
-    SpeedButton4 = at<TSpeedButton>(c, 4);
-    ExpSlider1 = at<sgui::TFPSlider2>(c, 5);
-    SpeedButton5 = at<TSpeedButton>(c, 6);
-    SpeedButton6 = at<TSpeedButton>(c, 7);
+    Panel = sgui::build_layout_panel(navipanel_table);
+    const sgui::layout_binding c("TNaviPanelObjectBase", Panel, navipanel_table);
+    Slider1 = c.at<sgui::TFPSlider>(0);
+    SpeedButton1 = c.at<TSpeedButton>(1);
+    SpeedButton2 = c.at<TSpeedButton>(2);
+    SpeedButton3 = c.at<TSpeedButton>(3);
+    SpeedButton4 = c.at<TSpeedButton>(4);
+    ExpSlider1 = c.at<sgui::TFPSlider2>(5);
+    SpeedButton5 = c.at<TSpeedButton>(6);
+    SpeedButton6 = c.at<TSpeedButton>(7);
 }
 
 TNaviPanelObjectBase::~TNaviPanelObjectBase()
@@ -237,15 +223,15 @@ TNaviPanelObjectBase::~TNaviPanelObjectBase()
 
 TChannelCtrl1ObjectBase::TChannelCtrl1ObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(channelctrl1_table, c);
-    SubPanel1 = at<TPanel>(c, 0);
-    SpeedButton1 = at<TSpeedButton>(c, 1);
-    SpeedButton2 = at<TSpeedButton>(c, 2);
-    SpeedButton3 = at<TSpeedButton>(c, 3);
-    SpeedButton4 = at<TSpeedButton>(c, 4);
-    SpeedButton5 = at<TSpeedButton>(c, 5);
-    SpeedButton6 = at<TSpeedButton>(c, 6);
+    Panel = sgui::build_layout_panel(channelctrl1_table);
+    const sgui::layout_binding c("TChannelCtrl1ObjectBase", Panel, channelctrl1_table);
+    SubPanel1 = c.at<TPanel>(0);
+    SpeedButton1 = c.at<TSpeedButton>(1);
+    SpeedButton2 = c.at<TSpeedButton>(2);
+    SpeedButton3 = c.at<TSpeedButton>(3);
+    SpeedButton4 = c.at<TSpeedButton>(4);
+    SpeedButton5 = c.at<TSpeedButton>(5);
+    SpeedButton6 = c.at<TSpeedButton>(6);
 }
 
 TChannelCtrl1ObjectBase::~TChannelCtrl1ObjectBase()
@@ -256,7 +242,6 @@ TChannelCtrl1ObjectBase::~TChannelCtrl1ObjectBase()
 
 TLayerCtrl1ObjectBase::TLayerCtrl1ObjectBase()
 {
-    std::vector<TControl*> c;
     // The bottom row's height and square buttons follow ui.cfg.
     const int button_size = get_ui_int("button_size", 21);
     const layout_control controls[] = {
@@ -271,17 +256,19 @@ TLayerCtrl1ObjectBase::TLayerCtrl1ObjectBase()
         {SB_, "", button_size+8, 0, button_size, button_size, 6},
         {SB_, "", button_size*2+12, 0, button_size, button_size, 6},
     };
-    Panel = build(layout_table{178, 457, "", controls}, c);
-    SubPanel1 = at<TPanel>(c, 0);
-    MenuList1 = at<sgui::TMenuList>(c, 1);
-    Slider1 = at<sgui::TFPSlider>(c, 2);
-    PopupButton1 = at<sgui::TPopupButton>(c, 3);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 4);
-    CheckBox2 = at<sgui::TFPCheckBox>(c, 5);
-    SubPanel2 = at<TPanel>(c, 6);
-    SpeedButton1 = at<TSpeedButton>(c, 7);
-    SpeedButton2 = at<TSpeedButton>(c, 8);
-    SpeedButton3 = at<TSpeedButton>(c, 9);
+    const sgui::layout_table table{178, 457, "", controls};
+    Panel = sgui::build_layout_panel(table);
+    const sgui::layout_binding c("TLayerCtrl1ObjectBase", Panel, table);
+    SubPanel1 = c.at<TPanel>(0);
+    MenuList1 = c.at<sgui::TMenuList>(1);
+    Slider1 = c.at<sgui::TFPSlider>(2);
+    PopupButton1 = c.at<sgui::TPopupButton>(3);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(4);
+    CheckBox2 = c.at<sgui::TFPCheckBox>(5);
+    SubPanel2 = c.at<TPanel>(6);
+    SpeedButton1 = c.at<TSpeedButton>(7);
+    SpeedButton2 = c.at<TSpeedButton>(8);
+    SpeedButton3 = c.at<TSpeedButton>(9);
 }
 
 TLayerCtrl1ObjectBase::~TLayerCtrl1ObjectBase()
@@ -292,15 +279,15 @@ TLayerCtrl1ObjectBase::~TLayerCtrl1ObjectBase()
 
 TRulerCtrlObjectBase::TRulerCtrlObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(rulerctrl_table, c);
-    MenuList1 = at<sgui::TMenuList>(c, 0);
-    Label1 = at<TLabel>(c, 1);
-    Spline1 = at<sgui::TSplineCtrl>(c, 2);
-    Slider1 = at<sgui::TFPSlider>(c, 3);
-    Slider2 = at<sgui::TFPSlider>(c, 4);
-    SpeedButton1 = at<TSpeedButton>(c, 5);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 6);
+    Panel = sgui::build_layout_panel(rulerctrl_table);
+    const sgui::layout_binding c("TRulerCtrlObjectBase", Panel, rulerctrl_table);
+    MenuList1 = c.at<sgui::TMenuList>(0);
+    Label1 = c.at<TLabel>(1);
+    Spline1 = c.at<sgui::TSplineCtrl>(2);
+    Slider1 = c.at<sgui::TFPSlider>(3);
+    Slider2 = c.at<sgui::TFPSlider>(4);
+    SpeedButton1 = c.at<TSpeedButton>(5);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(6);
 }
 
 TRulerCtrlObjectBase::~TRulerCtrlObjectBase()
@@ -311,14 +298,14 @@ TRulerCtrlObjectBase::~TRulerCtrlObjectBase()
 
 TTextCtrlObjectBase::TTextCtrlObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(textctrl_table, c);
-    Label1 = at<TLabel>(c, 0);
-    ComboBox1 = at<TComboBox>(c, 1);
-    Memo1 = at<TMemo>(c, 2);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 3);
-    CheckBox2 = at<sgui::TFPCheckBox>(c, 4);
-    CheckBox3 = at<sgui::TFPCheckBox>(c, 5);
+    Panel = sgui::build_layout_panel(textctrl_table);
+    const sgui::layout_binding c("TTextCtrlObjectBase", Panel, textctrl_table);
+    Label1 = c.at<TLabel>(0);
+    ComboBox1 = c.at<TComboBox>(1);
+    Memo1 = c.at<TMemo>(2);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(3);
+    CheckBox2 = c.at<sgui::TFPCheckBox>(4);
+    CheckBox3 = c.at<sgui::TFPCheckBox>(5);
 }
 
 TTextCtrlObjectBase::~TTextCtrlObjectBase()
@@ -329,18 +316,18 @@ TTextCtrlObjectBase::~TTextCtrlObjectBase()
 
 TKeyCtrlObjectBase::TKeyCtrlObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(keyctrl_table, c);
-    Label1 = at<TLabel>(c, 0);
-    MenuList1 = at<sgui::TMenuList>(c, 1);
-    Label2 = at<TLabel>(c, 2);
-    MenuList2 = at<sgui::TMenuList>(c, 3);
-    Label3 = at<TLabel>(c, 4);
-    MenuList3 = at<sgui::TMenuList>(c, 5);
-    MenuList4 = at<sgui::TMenuList>(c, 6);
-    Label4 = at<TLabel>(c, 7);
-    MenuList5 = at<sgui::TMenuList>(c, 8);
-    Label5 = at<TLabel>(c, 9);
+    Panel = sgui::build_layout_panel(keyctrl_table);
+    const sgui::layout_binding c("TKeyCtrlObjectBase", Panel, keyctrl_table);
+    Label1 = c.at<TLabel>(0);
+    MenuList1 = c.at<sgui::TMenuList>(1);
+    Label2 = c.at<TLabel>(2);
+    MenuList2 = c.at<sgui::TMenuList>(3);
+    Label3 = c.at<TLabel>(4);
+    MenuList3 = c.at<sgui::TMenuList>(5);
+    MenuList4 = c.at<sgui::TMenuList>(6);
+    Label4 = c.at<TLabel>(7);
+    MenuList5 = c.at<sgui::TMenuList>(8);
+    Label5 = c.at<TLabel>(9);
 }
 
 TKeyCtrlObjectBase::~TKeyCtrlObjectBase()
@@ -351,15 +338,15 @@ TKeyCtrlObjectBase::~TKeyCtrlObjectBase()
 
 TPageCtrlObjectBase::TPageCtrlObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(pagectrl_table, c);
-    Slider1 = at<sgui::TFPSlider>(c, 0);
-    SpeedButton1 = at<TSpeedButton>(c, 1);
-    SpeedButton2 = at<TSpeedButton>(c, 2);
-    Slider2 = at<sgui::TFPSlider>(c, 3);
-    Slider3 = at<sgui::TFPSlider>(c, 4);
-    Slider4 = at<sgui::TFPSlider>(c, 5);
-    MenuList1 = at<sgui::TMenuList>(c, 6);
+    Panel = sgui::build_layout_panel(pagectrl_table);
+    const sgui::layout_binding c("TPageCtrlObjectBase", Panel, pagectrl_table);
+    Slider1 = c.at<sgui::TFPSlider>(0);
+    SpeedButton1 = c.at<TSpeedButton>(1);
+    SpeedButton2 = c.at<TSpeedButton>(2);
+    Slider2 = c.at<sgui::TFPSlider>(3);
+    Slider3 = c.at<sgui::TFPSlider>(4);
+    Slider4 = c.at<sgui::TFPSlider>(5);
+    MenuList1 = c.at<sgui::TMenuList>(6);
 }
 
 TPageCtrlObjectBase::~TPageCtrlObjectBase()
@@ -370,19 +357,19 @@ TPageCtrlObjectBase::~TPageCtrlObjectBase()
 
 TCBrushTool1ObjectBase::TCBrushTool1ObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(cbrushtool1_table, c);
-    SpeedButton1 = at<TSpeedButton>(c, 0);
-    SpeedButton2 = at<TSpeedButton>(c, 1);
-    SpeedButton3 = at<TSpeedButton>(c, 2);
-    SpeedButton4 = at<TSpeedButton>(c, 3);
-    Slider1 = at<sgui::TFPSlider>(c, 4);
-    SpeedButton5 = at<TSpeedButton>(c, 5);
-    SpeedButton6 = at<TSpeedButton>(c, 6);
-    SpeedButton7 = at<TSpeedButton>(c, 7);
-    Slider2 = at<sgui::TFPSlider>(c, 8);
-    SpeedButton8 = at<TSpeedButton>(c, 9);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 10);
+    Panel = sgui::build_layout_panel(cbrushtool1_table);
+    const sgui::layout_binding c("TCBrushTool1ObjectBase", Panel, cbrushtool1_table);
+    SpeedButton1 = c.at<TSpeedButton>(0);
+    SpeedButton2 = c.at<TSpeedButton>(1);
+    SpeedButton3 = c.at<TSpeedButton>(2);
+    SpeedButton4 = c.at<TSpeedButton>(3);
+    Slider1 = c.at<sgui::TFPSlider>(4);
+    SpeedButton5 = c.at<TSpeedButton>(5);
+    SpeedButton6 = c.at<TSpeedButton>(6);
+    SpeedButton7 = c.at<TSpeedButton>(7);
+    Slider2 = c.at<sgui::TFPSlider>(8);
+    SpeedButton8 = c.at<TSpeedButton>(9);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(10);
 }
 
 TCBrushTool1ObjectBase::~TCBrushTool1ObjectBase()
@@ -393,22 +380,22 @@ TCBrushTool1ObjectBase::~TCBrushTool1ObjectBase()
 
 TCMagicWandToolObjectBase::TCMagicWandToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(cmagicwandtool_table, c);
-    Slider1 = at<sgui::TFPSlider>(c, 0);
-    Slider2 = at<sgui::TFPSlider>(c, 1);
-    Slider3 = at<sgui::TFPSlider>(c, 2);
-    ExpSlider1 = at<sgui::TFPSlider2>(c, 3);
-    Label1 = at<TLabel>(c, 4);
-    MenuList1 = at<sgui::TMenuList>(c, 5);
-    Slider4 = at<sgui::TFPSlider>(c, 6);
-    MenuList2 = at<sgui::TMenuList>(c, 7);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 8);
-    CheckBox2 = at<sgui::TFPCheckBox>(c, 9);
-    CheckBox3 = at<sgui::TFPCheckBox>(c, 10);
-    CheckBox4 = at<sgui::TFPCheckBox>(c, 11);
-    CheckBox5 = at<sgui::TFPCheckBox>(c, 12);
-    CheckBox6 = at<sgui::TFPCheckBox>(c, 13);
+    Panel = sgui::build_layout_panel(cmagicwandtool_table);
+    const sgui::layout_binding c("TCMagicWandToolObjectBase", Panel, cmagicwandtool_table);
+    Slider1 = c.at<sgui::TFPSlider>(0);
+    Slider2 = c.at<sgui::TFPSlider>(1);
+    Slider3 = c.at<sgui::TFPSlider>(2);
+    ExpSlider1 = c.at<sgui::TFPSlider2>(3);
+    Label1 = c.at<TLabel>(4);
+    MenuList1 = c.at<sgui::TMenuList>(5);
+    Slider4 = c.at<sgui::TFPSlider>(6);
+    MenuList2 = c.at<sgui::TMenuList>(7);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(8);
+    CheckBox2 = c.at<sgui::TFPCheckBox>(9);
+    CheckBox3 = c.at<sgui::TFPCheckBox>(10);
+    CheckBox4 = c.at<sgui::TFPCheckBox>(11);
+    CheckBox5 = c.at<sgui::TFPCheckBox>(12);
+    CheckBox6 = c.at<sgui::TFPCheckBox>(13);
     second_pass(get_ui_int("check_box_height", 17), get_ui_int("menu_list_height", 20),
                 get_ui_int("slider_height", 20));
 }
@@ -421,19 +408,19 @@ TCMagicWandToolObjectBase::~TCMagicWandToolObjectBase()
 
 TBucketToolObjectBase::TBucketToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(buckettool_table, c);
-    Slider1 = at<sgui::TFPSlider>(c, 0);
-    Slider2 = at<sgui::TFPSlider>(c, 1);
-    Slider3 = at<sgui::TFPSlider>(c, 2);
-    ExpSlider1 = at<sgui::TFPSlider2>(c, 3);
-    Label1 = at<TLabel>(c, 4);
-    MenuList1 = at<sgui::TMenuList>(c, 5);
-    MenuList2 = at<sgui::TMenuList>(c, 6);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 7);
-    CheckBox2 = at<sgui::TFPCheckBox>(c, 8);
-    CheckBox3 = at<sgui::TFPCheckBox>(c, 9);
-    CheckBox4 = at<sgui::TFPCheckBox>(c, 10);
+    Panel = sgui::build_layout_panel(buckettool_table);
+    const sgui::layout_binding c("TBucketToolObjectBase", Panel, buckettool_table);
+    Slider1 = c.at<sgui::TFPSlider>(0);
+    Slider2 = c.at<sgui::TFPSlider>(1);
+    Slider3 = c.at<sgui::TFPSlider>(2);
+    ExpSlider1 = c.at<sgui::TFPSlider2>(3);
+    Label1 = c.at<TLabel>(4);
+    MenuList1 = c.at<sgui::TMenuList>(5);
+    MenuList2 = c.at<sgui::TMenuList>(6);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(7);
+    CheckBox2 = c.at<sgui::TFPCheckBox>(8);
+    CheckBox3 = c.at<sgui::TFPCheckBox>(9);
+    CheckBox4 = c.at<sgui::TFPCheckBox>(10);
 }
 
 TBucketToolObjectBase::~TBucketToolObjectBase()
@@ -444,16 +431,16 @@ TBucketToolObjectBase::~TBucketToolObjectBase()
 
 TLassoToolObjectBase::TLassoToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(lassotool_table, c);
-    SpeedButton1 = at<TSpeedButton>(c, 0);
-    SpeedButton2 = at<TSpeedButton>(c, 1);
-    Slider1 = at<sgui::TFPSlider>(c, 2);
-    Slider2 = at<sgui::TFPSlider>(c, 3);
-    Label1 = at<TLabel>(c, 4);
-    MenuList1 = at<sgui::TMenuList>(c, 5);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 6);
-    CheckBox2 = at<sgui::TFPCheckBox>(c, 7);
+    Panel = sgui::build_layout_panel(lassotool_table);
+    const sgui::layout_binding c("TLassoToolObjectBase", Panel, lassotool_table);
+    SpeedButton1 = c.at<TSpeedButton>(0);
+    SpeedButton2 = c.at<TSpeedButton>(1);
+    Slider1 = c.at<sgui::TFPSlider>(2);
+    Slider2 = c.at<sgui::TFPSlider>(3);
+    Label1 = c.at<TLabel>(4);
+    MenuList1 = c.at<sgui::TMenuList>(5);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(6);
+    CheckBox2 = c.at<sgui::TFPCheckBox>(7);
 }
 
 TLassoToolObjectBase::~TLassoToolObjectBase()
@@ -464,14 +451,14 @@ TLassoToolObjectBase::~TLassoToolObjectBase()
 
 TGradationToolObjectBase::TGradationToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(gradationtool_table, c);
-    SpeedButton1 = at<TSpeedButton>(c, 0);
-    SpeedButton2 = at<TSpeedButton>(c, 1);
-    Slider1 = at<sgui::TFPSlider>(c, 2);
-    Slider2 = at<sgui::TFPSlider>(c, 3);
-    MenuList1 = at<sgui::TMenuList>(c, 4);
-    MenuList2 = at<sgui::TMenuList>(c, 5);
+    Panel = sgui::build_layout_panel(gradationtool_table);
+    const sgui::layout_binding c("TGradationToolObjectBase", Panel, gradationtool_table);
+    SpeedButton1 = c.at<TSpeedButton>(0);
+    SpeedButton2 = c.at<TSpeedButton>(1);
+    Slider1 = c.at<sgui::TFPSlider>(2);
+    Slider2 = c.at<sgui::TFPSlider>(3);
+    MenuList1 = c.at<sgui::TMenuList>(4);
+    MenuList2 = c.at<sgui::TMenuList>(5);
 }
 
 TGradationToolObjectBase::~TGradationToolObjectBase()
@@ -482,23 +469,23 @@ TGradationToolObjectBase::~TGradationToolObjectBase()
 
 TShapeToolObjectBase::TShapeToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(shapetool_table, c);
-    SpeedButton1 = at<TSpeedButton>(c, 0);
-    SpeedButton2 = at<TSpeedButton>(c, 1);
-    SpeedButton3 = at<TSpeedButton>(c, 2);
-    SpeedButton4 = at<TSpeedButton>(c, 3);
-    SpeedButton5 = at<TSpeedButton>(c, 4);
-    SpeedButton6 = at<TSpeedButton>(c, 5);
-    Slider1 = at<sgui::TFPSlider>(c, 6);
-    Slider2 = at<sgui::TFPSlider>(c, 7);
-    MenuList1 = at<sgui::TMenuList>(c, 8);
-    Label1 = at<TLabel>(c, 9);
-    SpeedButton7 = at<TSpeedButton>(c, 10);
-    SpeedButton8 = at<TSpeedButton>(c, 11);
-    SpeedButton9 = at<TSpeedButton>(c, 12);
-    SpeedButton10 = at<TSpeedButton>(c, 13);
-    CheckBox1 = at<sgui::TFPCheckBox>(c, 14);
+    Panel = sgui::build_layout_panel(shapetool_table);
+    const sgui::layout_binding c("TShapeToolObjectBase", Panel, shapetool_table);
+    SpeedButton1 = c.at<TSpeedButton>(0);
+    SpeedButton2 = c.at<TSpeedButton>(1);
+    SpeedButton3 = c.at<TSpeedButton>(2);
+    SpeedButton4 = c.at<TSpeedButton>(3);
+    SpeedButton5 = c.at<TSpeedButton>(4);
+    SpeedButton6 = c.at<TSpeedButton>(5);
+    Slider1 = c.at<sgui::TFPSlider>(6);
+    Slider2 = c.at<sgui::TFPSlider>(7);
+    MenuList1 = c.at<sgui::TMenuList>(8);
+    Label1 = c.at<TLabel>(9);
+    SpeedButton7 = c.at<TSpeedButton>(10);
+    SpeedButton8 = c.at<TSpeedButton>(11);
+    SpeedButton9 = c.at<TSpeedButton>(12);
+    SpeedButton10 = c.at<TSpeedButton>(13);
+    CheckBox1 = c.at<sgui::TFPCheckBox>(14);
 }
 
 TShapeToolObjectBase::~TShapeToolObjectBase()
@@ -509,9 +496,9 @@ TShapeToolObjectBase::~TShapeToolObjectBase()
 
 TSpuitToolObjectBase::TSpuitToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(spuittool_table, c);
-    MenuList1 = at<sgui::TMenuList>(c, 0);
+    Panel = sgui::build_layout_panel(spuittool_table);
+    const sgui::layout_binding c("TSpuitToolObjectBase", Panel, spuittool_table);
+    MenuList1 = c.at<sgui::TMenuList>(0);
 }
 
 TSpuitToolObjectBase::~TSpuitToolObjectBase()
@@ -522,17 +509,17 @@ TSpuitToolObjectBase::~TSpuitToolObjectBase()
 
 TVectorToolObjectBase::TVectorToolObjectBase()
 {
-    std::vector<TControl*> c;
-    Panel = build(vectortool_table, c);
-    SpeedButton1 = at<TSpeedButton>(c, 0);
-    SpeedButton2 = at<TSpeedButton>(c, 1);
-    SpeedButton3 = at<TSpeedButton>(c, 2);
-    SpeedButton4 = at<TSpeedButton>(c, 3);
-    SpeedButton5 = at<TSpeedButton>(c, 4);
-    SpeedButton6 = at<TSpeedButton>(c, 5);
-    SpeedButton7 = at<TSpeedButton>(c, 6);
-    SpeedButton8 = at<TSpeedButton>(c, 7);
-    SpeedButton9 = at<TSpeedButton>(c, 8);
+    Panel = sgui::build_layout_panel(vectortool_table);
+    const sgui::layout_binding c("TVectorToolObjectBase", Panel, vectortool_table);
+    SpeedButton1 = c.at<TSpeedButton>(0);
+    SpeedButton2 = c.at<TSpeedButton>(1);
+    SpeedButton3 = c.at<TSpeedButton>(2);
+    SpeedButton4 = c.at<TSpeedButton>(3);
+    SpeedButton5 = c.at<TSpeedButton>(4);
+    SpeedButton6 = c.at<TSpeedButton>(5);
+    SpeedButton7 = c.at<TSpeedButton>(6);
+    SpeedButton8 = c.at<TSpeedButton>(7);
+    SpeedButton9 = c.at<TSpeedButton>(8);
 }
 
 TVectorToolObjectBase::~TVectorToolObjectBase()

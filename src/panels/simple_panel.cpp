@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "brush/brush_mgr.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "panels/brush_check_box.h"
 #include "panels/brush_option_lists.h"
@@ -253,13 +254,13 @@ TSimplePanel1* application_simple_panel() { return app_simple_panel; }
 
 bool is_simple_panel_section_visible(int command)
 {
-    const int index = command - 0x8D70;
+    const int index = command - cmd::panel_color_section;
     return app_simple_panel && index >= 0 && index <= 2 && app_simple_panel->section_visible(index);
 }
 
 void toggle_simple_panel_section(int command, bool visible)
 {
-    const int index = command - 0x8D70;
+    const int index = command - cmd::panel_color_section;
     if (app_simple_panel && index >= 0 && index <= 2)
         app_simple_panel->set_section_visible(index, visible);
 }
@@ -283,10 +284,10 @@ public:
     TControl* root_control() override { return panel; }
     void load_layout(c_config_file* file, const AnsiString&) override { TSimplePanel1::load_visibility(panel, file); }
     void save_layout(c_config_file* file, const AnsiString&) override { TSimplePanel1::save_visibility(panel, file); }
-    bool section_visible(int section) override { return is_simple_panel_section_visible(0x8D70 + section); }
+    bool section_visible(int section) override { return is_simple_panel_section_visible(cmd::panel_color_section + section); }
     void set_section_visible(int section, bool visible) override
     {
-        toggle_simple_panel_section(0x8D70 + section, visible);
+        toggle_simple_panel_section(cmd::panel_color_section + section, visible);
     }
     TSimplePanel1* panel;
 };

@@ -1,6 +1,7 @@
 #include "panels/tool_option_panel.h"
 
 #include "app/app_registry.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/tool_kinds.h"
 #include "panels/tool_button.h"
@@ -108,20 +109,20 @@ const char* tool_icon(short tool)
 TToolPanel::TToolPanel() : TWinControl2(nullptr)
 {
     focus_on_click = false;
-    lasso = add_tool_button(paint::tool_lasso, 0x8C22);
-    shape = add_tool_button(paint::tool_shape, 0x8C23);
-    hand = add_tool_button(paint::tool_hand, 0x8C30);
-    zoom = add_tool_button(paint::tool_zoom, 0x8C31);
-    rotate = add_tool_button(paint::tool_rotate, 0x8C32);
-    move = add_tool_button(paint::tool_move, 0x8C40);
-    magic_wand = add_tool_button(paint::tool_magic_wand, 0x8C21);
-    bucket = add_tool_button(paint::tool_bucket, 0x8C20);
-    selection_brush = add_tool_button(paint::tool_selection_brush, 0x8C03);
-    selection_eraser = add_tool_button(paint::tool_selection_eraser, 0x8C04);
-    brush = add_tool_button(paint::tool_brush, 0x8C01);
-    eraser = add_tool_button(paint::tool_eraser, 0x8C02);
-    eyedropper = add_tool_button(paint::tool_eyedropper, 0x8C10);
-    gradation = add_tool_button(paint::tool_gradation, 0x8C24);
+    lasso = add_tool_button(paint::tool_lasso, cmd::lasso_tool);
+    shape = add_tool_button(paint::tool_shape, cmd::shape_tool);
+    hand = add_tool_button(paint::tool_hand, cmd::hand_tool);
+    zoom = add_tool_button(paint::tool_zoom, cmd::zoom_tool);
+    rotate = add_tool_button(paint::tool_rotate, cmd::rotate_tool);
+    move = add_tool_button(paint::tool_move, cmd::move_tool);
+    magic_wand = add_tool_button(paint::tool_magic_wand, cmd::magic_wand_tool);
+    bucket = add_tool_button(paint::tool_bucket, cmd::bucket_tool);
+    selection_brush = add_tool_button(paint::tool_selection_brush, cmd::selection_brush_tool);
+    selection_eraser = add_tool_button(paint::tool_selection_eraser, cmd::selection_eraser_tool);
+    brush = add_tool_button(paint::tool_brush, cmd::brush_tool);
+    eraser = add_tool_button(paint::tool_eraser, cmd::eraser_tool);
+    eyedropper = add_tool_button(paint::tool_eyedropper, cmd::eyedropper_tool);
+    gradation = add_tool_button(paint::tool_gradation, cmd::gradation_tool);
 }
 
 TFPToolButton* TToolPanel::add_tool_button(short tool, int command)

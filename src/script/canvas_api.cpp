@@ -7,6 +7,7 @@
 #include "app/app_registry.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/paint_scope.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic.h"
@@ -28,7 +29,6 @@ constexpr double full_pressure = 4096.0;
 // The engine's tool number of a brush stroke.
 constexpr std::int16_t brush_tool = 2;
 // The command the picture sees while a script draws a line.
-constexpr int script_line_command = 0x90F0;
 
 // The split stroke that is open: its canvas's handle and picture.
 struct open_stroke {
@@ -87,7 +87,7 @@ void line_stroke(fp_canvas canvas, fp_point p0, double a, fp_point p1, double b)
     Pic* picture = drawable_picture(view);
     if (!picture || !usable_coordinates({p0.x, p0.y, p1.x, p1.y}) || !usable_pressures(a, b))
         return;
-    c_pic_set_cmd command(script_line_command, picture);
+    c_pic_set_cmd command(cmd::script_line, picture);
     if (auto paint = open_paint(view, picture))
         stroke_segment(paint->engine, p0, a, p1, b);
 }
@@ -349,7 +349,7 @@ void draw_line_prs_(fp_canvas canvas, fp_point p0, double a, fp_point p1, double
         return;
     if (!usable_coordinates({p0.x, p0.y, p1.x, p1.y}) || !usable_pressures(a, b))
         return;
-    c_pic_set_cmd command(script_line_command, stroke.picture);
+    c_pic_set_cmd command(cmd::script_line, stroke.picture);
     stroke_segment(engine, p0, a, p1, b);
 }
 

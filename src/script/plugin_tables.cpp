@@ -7,6 +7,7 @@
 #include "app/command_dispatch.h"
 #include "app/paint_app.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/vcl/application.h"
@@ -81,7 +82,7 @@ void app_run_command(std::int32_t value)
         exec_cmd(int(id));
 }
 
-void app_open() { exec_cmd(0x8202); }
+void app_open() { exec_cmd(cmd::open); }
 
 void app_new_image(std::int32_t width, std::int32_t height, double dpi, const char* name)
 {

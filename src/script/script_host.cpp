@@ -1,6 +1,7 @@
 #include "script/script_host.h"
 
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/debug_print.h"
 #include "foundation/string_list.h"
 #include "app/script_registry.h"
@@ -199,7 +200,7 @@ void install_script_registry()
     registry.delete_host = [] { delete host; };
     registry.run_menu_script_command = [](int id) {
         if (host)
-            host->run_menu_script(id - 0x9100);
+            host->run_menu_script(id - cmd::first_script_entry);
     };
     registry.resume_script = [] {
         if (host)

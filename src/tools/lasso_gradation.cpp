@@ -7,6 +7,7 @@
 
 #include "brush/engine/brush_engine.h"
 #include "brush/tablet/stroke_stabiliser.h"
+#include "foundation/command_ids.h"
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
@@ -23,8 +24,6 @@ namespace paint {
 
 namespace {
 
-constexpr int command_lasso = 35874;
-constexpr int command_deselect = 34306;
 // Travel up to this many view pixels from the press is a click.
 constexpr double lasso_click_travel = 5.0;
 
@@ -56,7 +55,7 @@ void c_ctools::lasso_down(int x, int y, int)
 {
     if (!pic)
         return;
-    pic->begin_command(command_lasso, nullptr);
+    pic->begin_command(cmd::lasso_tool, nullptr);
     if (!pic->work_subpath)
         pic->new_work_subpath2();
     lasso_x = x;
@@ -123,7 +122,7 @@ void c_ctools::lasso_up(int x, int y, int keys)
     if (!lasso_moved) {
         // A click clears the selection.
         discard_outline();
-        services().exec_cmd(command_deselect);
+        services().exec_cmd(cmd::deselect);
         return;
     }
     SubPath* outline = pic->work_subpath;

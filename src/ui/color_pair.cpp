@@ -1,5 +1,6 @@
 #include "ui/color_pair.h"
 
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/settings_registry.h"
 #include "platform/vcl/canvas.h"
@@ -9,7 +10,6 @@ namespace paint {
 namespace {
 
 // Switches the transparent mode through the command dispatcher.
-constexpr int transparent_mode_command = 0x9050;
 
 TColor color_of(const Rgb& c) { return TColor(c.r | c.g << 8 | c.b << 16); }
 
@@ -29,7 +29,7 @@ void TFBColorControl::TColorControl::on_left_down(int, int, int)
         return;
     colors->set_select_index(color_index);
     if (colors->transparent)
-        services().exec_cmd(transparent_mode_command);
+        services().exec_cmd(cmd::transparent_color);
 }
 
 void TFBColorControl::TColorControl::on_paint()
@@ -43,7 +43,7 @@ void TFBColorControl::TColorControl::on_paint()
 
 TFBColorControl::TTpColorControl::TTpColorControl(TFBColorControl* pair) : sgui::TGraphicControl2(pair) {}
 
-void TFBColorControl::TTpColorControl::on_left_down(int, int, int) { services().exec_cmd(transparent_mode_command); }
+void TFBColorControl::TTpColorControl::on_left_down(int, int, int) { services().exec_cmd(cmd::transparent_color); }
 
 void TFBColorControl::TTpColorControl::on_paint()
 {

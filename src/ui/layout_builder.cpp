@@ -1,8 +1,14 @@
 #include "ui/layout_builder.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+
 #include "platform/vcl/forms.h"
 #include "platform/vcl/panel.h"
 #include "platform/vcl/std_controls.h"
+#include "platform/core/exception.h"
 
 namespace sgui {
 
@@ -47,6 +53,39 @@ std::vector<TControl*> build_layout_controls(TWinControl* root, const layout_tab
         if (table.controls[i].align != alNone)
             made[i]->SetAlign(table.controls[i].align);
     return made;
+}
+
+namespace {
+
+// A type's name as written in the source (the mangled name when the
+// run time cannot spell it out).
+std::string type_name(const std::type_info& type)
+{
+    int status = 0;
+    char* spelled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && spelled ? spelled : type.name();
+    std::free(spelled);
+    return name;
+}
+
+}  // namespace
+
+layout_binding::layout_binding(const char* name, TWinControl* root, const layout_table& table)
+    : name_(name), made_(build_layout_controls(root, table))
+{
+}
+
+TControl* layout_binding::checked_row(int row, const std::type_info& wanted) const
+{
+    const std::string where = std::string("layout ") + name_ + " row " + std::to_string(row);
+    if (row < 0 || std::size_t(row) >= made_.size())
+        throw Exception((where + ": the table has " + std::to_string(made_.size()) + " rows").c_str(),
+                        "layout_binding.row_missing");
+    TControl* control = made_[std::size_t(row)];
+    if (typeid(*control) != wanted)
+        throw Exception((where + ": " + type_name(wanted) + " wanted, " + type_name(typeid(*control)) + " built").c_str(),
+                        "layout_binding.wrong_kind");
+    return control;
 }
 
 }  // namespace sgui

@@ -1,12 +1,15 @@
 // The generic builder behind the generated layout classes (fp_object.h
 // describes the pattern). A layout is one table: the root's size and
 // caption, then one row per control in creation order with its kind, its
-// designed text and bounds, and where it stands. build_layout creates the
+// designed text and bounds, and where it stands. layout_binding creates the
 // controls from the table; the layout class then copies them into its typed
-// fields.
+// fields through it, and each copy checks that the row holds a control of
+// exactly the field's type, so a row inserted into a table fails at once
+// instead of miscasting every later control.
 #pragma once
 
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/vcl/controls.h"
@@ -65,5 +68,30 @@ TPanel* build_layout_panel(const layout_table& table);
 // Creates the table's controls in order under root and returns them in
 // table order.
 std::vector<TControl*> build_layout_controls(TWinControl* root, const layout_table& table);
+
+// The controls of one built layout, handed out by row to the layout class's
+// typed fields.
+class layout_binding {
+public:
+    // Builds the table's controls under root; name (the layout class) is
+    // what a failed binding reports.
+    layout_binding(const char* name, TWinControl* root, const layout_table& table);
+
+    // The control of the row, which must be exactly a T; anything else
+    // raises "error" with a message naming the layout, the row, the type
+    // wanted and the type built.
+    template <class T>
+    T* at(int row) const
+    {
+        TControl* control = checked_row(row, typeid(T));
+        return static_cast<T*>(control);
+    }
+
+private:
+    TControl* checked_row(int row, const std::type_info& wanted) const;
+
+    const char* name_;
+    std::vector<TControl*> made_;
+};
 
 }  // namespace sgui

@@ -10,6 +10,7 @@
 #include "brush/params/brush_param_table.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/tool_kinds.h"
@@ -31,7 +32,6 @@ namespace paint {
 namespace {
 
 // The command "ブラシツール": holding its key shows the size slider.
-constexpr int brush_tool_command = 35841;
 // The right-drag modes of the ruler (rotate, move, scale).
 constexpr int first_ruler_drag = 23, last_ruler_drag = 25;
 // The tablet's status bit of the pen's eraser end.
@@ -247,7 +247,7 @@ void CanvasView::tool_key_down(int key)
         t.path_key_down(key);
     if (settings_registry &&
         settings_registry->find_command_for_key(key, key_state[key_state_ctrl] != 0, key_state[key_state_shift] != 0,
-            key_state[key_state_alt] != 0) == brush_tool_command) {
+            key_state[key_state_alt] != 0) == cmd::brush_tool) {
         key_ctrl = &key_ctrls;
         key_ctrls.show();
     }

@@ -10,6 +10,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
@@ -397,12 +398,12 @@ void CanvasView::other_tool_down(int x, int y, int keys)
     }
     case tool_path: t.path_down(x, y, keys); break;
     case tool_lasso: t.lasso_down(x, y, keys); break;
-    case tool_magic_wand: seed_fill_click(x, y, 35873, tool_magic_wand); break;
+    case tool_magic_wand: seed_fill_click(x, y, cmd::magic_wand_tool, tool_magic_wand); break;
     case tool_bucket:
         if (!(layer && layer->visible))
             stroke_tool = 0;
         else
-            seed_fill_click(x, y, 35872, tool_bucket);
+            seed_fill_click(x, y, cmd::bucket_tool, tool_bucket);
         break;
     case tool_gradation: t.gradation_down(x, y, keys); break;
     case tool_hand: t.hand_down(x, y, keys); break;
@@ -575,7 +576,7 @@ void CanvasView::move_tile_props(int dx, int dy)
 {
     if (!pic)
         return;
-    pic->begin_command(35904, nullptr);
+    pic->begin_command(cmd::move_tool, nullptr);
     if (!pic->float_object)
         pic->float_selection();
     if (pic->float_object)

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "foundation/services.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "platform/core/clock.h"
 #include "platform/user/message_queue.h"
@@ -25,8 +26,8 @@ constexpr std::uint32_t stale_scroll_ms = 100;
 
 constexpr double small_turn = std::numbers::pi / 16, large_turn = std::numbers::pi / 4;
 
-// The ruler presets 1 to 6: load from 0x8B61, save from 0x8B71.
-constexpr int first_load_preset = 35681, first_save_preset = 35697, preset_count = 6;
+// The ruler presets 1 to 6: load from cmd::load_vanishing_point1, save from cmd::save_vanishing_point1.
+constexpr int first_load_preset = cmd::load_vanishing_point1, first_save_preset = cmd::save_vanishing_point1, preset_count = 6;
 
 enum class needs : std::uint8_t {
     view,            // any view
@@ -59,49 +60,49 @@ struct view_command_row {
 };
 
 const view_command_row view_commands[] = {
-    {35585, act::new_window_view, needs::view},
-    {35586, act::new_mirrored_view, needs::view},
-    {35587, act::new_tab, needs::tab_strip},
-    {35588, act::holder_only, needs::view},
-    {35589, act::new_tab_holder, needs::tab_strip},
-    {35601, act::home, needs::not_home},
-    {35602, act::zoom_in, needs::below_max_zoom},
-    {35603, act::zoom_out, needs::above_min_zoom},
-    {35604, act::zoom_one, needs::zoom_not_one},
-    {35605, act::fit_rotated, needs::not_fit_rotated},
-    {35606, act::fit, needs::not_fit},
-    {35607, act::angle_zero, needs::angle_not_zero},
-    {35608, act::zoom_in_cursor, needs::below_max_zoom},
-    {35609, act::zoom_out_cursor, needs::above_min_zoom},
-    {35616, act::mirror_h, needs::view},
-    {35617, act::mirror_v, needs::view},
-    {35618, act::smooth, needs::view},
-    {35619, act::next_view, needs::second_view},
-    {35620, act::ruler, needs::picture},
-    {35621, act::ruler_turn, needs::ruler_on},
-    {35622, act::supersample, needs::view},
-    {35623, act::refine, needs::view},
-    {35624, act::mirror_h_cursor, needs::view},
-    {35625, act::mirror_v_cursor, needs::view},
-    {35632, act::scroll, needs::view, scroll_step, 0},
-    {35633, act::scroll, needs::view, -scroll_step, 0},
-    {35634, act::scroll, needs::view, 0, scroll_step},
-    {35635, act::scroll, needs::view, 0, -scroll_step},
-    {35640, act::step_forward, needs::view},
-    {35641, act::step_back, needs::view},
-    {35648, act::rotate, needs::view, small_turn},
-    {35649, act::rotate, needs::view, -small_turn},
-    {35650, act::rotate, needs::view, large_turn},
-    {35651, act::rotate, needs::view, -large_turn},
-    {35652, act::rotate_cursor, needs::view, small_turn},
-    {35653, act::rotate_cursor, needs::view, -small_turn},
-    {35654, act::rotate_cursor, needs::view, large_turn},
-    {35655, act::rotate_cursor, needs::view, -large_turn},
-    {35656, act::rotate_cursor, needs::view, std::numbers::pi},
-    {35664, act::rot_center_mode, needs::picture},
-    {35665, act::mirror_mode, needs::picture},
-    {35666, act::rot_center_cursor, needs::picture},
-    {35667, act::mirror_cursor, needs::picture},
+    {cmd::new_view, act::new_window_view, needs::view},
+    {cmd::new_mirrored_view, act::new_mirrored_view, needs::view},
+    {cmd::new_tab, act::new_tab, needs::tab_strip},
+    {cmd::new_view_without_window, act::holder_only, needs::view},
+    {cmd::new_tab2, act::new_tab_holder, needs::tab_strip},
+    {cmd::reset_view, act::home, needs::not_home},
+    {cmd::zoom_in, act::zoom_in, needs::below_max_zoom},
+    {cmd::zoom_out, act::zoom_out, needs::above_min_zoom},
+    {cmd::actual_size, act::zoom_one, needs::zoom_not_one},
+    {cmd::fit_to_window, act::fit_rotated, needs::not_fit_rotated},
+    {cmd::fit_to_window_unrotated, act::fit, needs::not_fit},
+    {cmd::reset_rotation, act::angle_zero, needs::angle_not_zero},
+    {cmd::zoom_in_at_cursor, act::zoom_in_cursor, needs::below_max_zoom},
+    {cmd::zoom_out_at_cursor, act::zoom_out_cursor, needs::above_min_zoom},
+    {cmd::mirror_view, act::mirror_h, needs::view},
+    {cmd::mirror_view_vertically, act::mirror_v, needs::view},
+    {cmd::view_antialias, act::smooth, needs::view},
+    {cmd::next_view, act::next_view, needs::second_view},
+    {cmd::ruler, act::ruler, needs::picture},
+    {cmd::ruler_change_axis, act::ruler_turn, needs::ruler_on},
+    {cmd::high_quality_a, act::supersample, needs::view},
+    {cmd::high_quality_b, act::refine, needs::view},
+    {cmd::mirror_view_at_cursor, act::mirror_h_cursor, needs::view},
+    {cmd::mirror_view_vertically_at_cursor, act::mirror_v_cursor, needs::view},
+    {cmd::scroll_left, act::scroll, needs::view, scroll_step, 0},
+    {cmd::scroll_right, act::scroll, needs::view, -scroll_step, 0},
+    {cmd::scroll_up, act::scroll, needs::view, 0, scroll_step},
+    {cmd::scroll_down, act::scroll, needs::view, 0, -scroll_step},
+    {cmd::rotate_step_forward, act::step_forward, needs::view},
+    {cmd::rotate_step_back, act::step_back, needs::view},
+    {cmd::rotate_cw, act::rotate, needs::view, small_turn},
+    {cmd::rotate_ccw, act::rotate, needs::view, -small_turn},
+    {cmd::rotate_large_cw, act::rotate, needs::view, large_turn},
+    {cmd::rotate_large_ccw, act::rotate, needs::view, -large_turn},
+    {cmd::rotate_cw_at_cursor, act::rotate_cursor, needs::view, small_turn},
+    {cmd::rotate_ccw_at_cursor, act::rotate_cursor, needs::view, -small_turn},
+    {cmd::rotate_large_cw_at_cursor, act::rotate_cursor, needs::view, large_turn},
+    {cmd::rotate_large_ccw_at_cursor, act::rotate_cursor, needs::view, -large_turn},
+    {cmd::rotate_180_at_cursor, act::rotate_cursor, needs::view, std::numbers::pi},
+    {cmd::rotational_symmetry, act::rot_center_mode, needs::picture},
+    {cmd::mirror_symmetry, act::mirror_mode, needs::picture},
+    {cmd::rotational_symmetry_centre_at_cursor, act::rot_center_cursor, needs::picture},
+    {cmd::mirror_symmetry_axis_at_cursor, act::mirror_cursor, needs::picture},
 };
 
 const view_command_row* find_view_command(int id)

@@ -11,6 +11,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/sources/tip_sources.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/tasks/task_mgr.h"
 #include "platform/core/string_list.h"
@@ -203,7 +204,7 @@ TEST_P(AppFailedStart, IsShownFailsAndLeavesTheSettingsAsTheyWere)
     const std::vector<std::pair<std::string, std::string>> files = {
         {"fp.cfg", "n10001=5\nbitmap_folder=/mine\n"},
         {"layout.cfg", "window0.start=0\n"},
-        {"key.txt", "0x8C01=B\n"},
+        {"key.txt", "cmd::brush_tool=B\n"},
         {"recent_files.txt", "/a.psd\n/b.psd\n"},
     };
     for (const auto& [name, text] : files)

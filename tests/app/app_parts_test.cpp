@@ -116,16 +116,6 @@ TEST_F(AppDialogs, StartUpSetsTheJapaneseFiltersAndDefaultExtensions)
     EXPECT_EQ(app->brush_save_dialog.request.default_ext, "fpb");
 }
 
-TEST_F(AppDialogs, ModalScopeTellsTheApplication)
-{
-    start();
-    // The state call has no effect; the scope only must not fail with or
-    // without an application.
-    { paint::c_modal_topmost scope; }
-    stop();
-    { paint::c_modal_topmost scope; }
-}
-
 using AppRootForm = app_fixture;
 
 TEST_F(AppRootForm, AltAloneReachesTheKeyRoutingAndOpensNoMenu)

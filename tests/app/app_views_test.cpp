@@ -5,6 +5,7 @@
 
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
@@ -230,10 +231,10 @@ TEST_F(AppViews, CommandScopeBracketsAndIgnoresCommandZero)
 {
     auto owned = std::make_unique<command_log_pic>(paint::get_tile_mgr());
     command_log_pic& pic = *owned;
-    { paint::c_pic_set_cmd scope(0x8301, &pic); }
+    { paint::c_pic_set_cmd scope(cmd::undo, &pic); }
     { paint::c_pic_set_cmd scope(0, &pic); }
-    { paint::c_pic_set_cmd scope(0x8301, nullptr); }
-    EXPECT_EQ(pic.ids, (std::vector<int>{0x8301, 0}));
+    { paint::c_pic_set_cmd scope(cmd::undo, nullptr); }
+    EXPECT_EQ(pic.ids, (std::vector<int>{cmd::undo, 0}));
 }
 
 class key_sink : public paint::i_key_entry {

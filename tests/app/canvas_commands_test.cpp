@@ -15,6 +15,7 @@
 #include "app/command_dispatch.h"
 #include "app/documents.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
@@ -47,7 +48,7 @@ protected:
         paint::preset_image_width = 256;
         paint::preset_image_height = 256;
         paint::preset_image_resolution = 72;
-        paint::exec_cmd(0x8205);
+        paint::exec_cmd(cmd::new_image_from_preset);
         pic = dynamic_cast<paint::Pic*>(paint::get_active_picture());
         ASSERT_NE(pic, nullptr);
         view = paint::active_canvas_view();
@@ -110,7 +111,7 @@ protected:
     }
     void put_pixel(paint::Layer* layer, int x, int y, paint::layer_pixel p)
     {
-        paint::tile_record* tile = layer->base_tile(x / 64, y / 64);
+        auto* tile = layer->base_tile(x / 64, y / 64);
         const bool fresh = !tile->data;
         if (fresh)
             paint::get_tile_mgr()->alloc(tile);
@@ -155,22 +156,22 @@ TEST_F(CanvasCommands, EnabledStatesFollowTheView)
         bool enabled;
     };
     const Case cases[] = {
-        {"1:1 at zoom 1", 35604, [] {}, false},
-        {"1:1 at zoom 2", 35604, [&] { view->set_zoom(2); }, true},
-        {"fit rotated, already fitted", 35605, [&] { view->fit_picture_rotated(); }, false},
-        {"zoom in at the maximum", 35602, [&] { view->set_zoom(paint::get_max_zoom()); }, false},
-        {"zoom in below it", 35602, [] {}, true},
-        {"zoom out at the minimum", 35603, [&] { view->set_zoom(paint::get_min_zoom()); }, false},
-        {"ruler turn, ruler off", 35621, [] {}, false},
-        {"ruler turn, ruler on", 35621, [&] { paint::toggle_ruler(pic); }, true},
-        {"new tab, tab strip shown", 35587, [] {}, true},
-        {"new tab, tab strip hidden", 35587, [] { paint::toggle_tab_strip(); }, false},
-        {"next view, one view", 35619, [] {}, false},
-        {"home, at home with a mirror flag", 35601, [&] { view->set_mirror_h(true); }, false},
-        {"home, turned", 35601, [&] { view->rotate_by(0.5); }, true},
+        {"1:1 at zoom 1", cmd::actual_size, [] {}, false},
+        {"1:1 at zoom 2", cmd::actual_size, [&] { view->set_zoom(2); }, true},
+        {"fit rotated, already fitted", cmd::fit_to_window, [&] { view->fit_picture_rotated(); }, false},
+        {"zoom in at the maximum", cmd::zoom_in, [&] { view->set_zoom(paint::get_max_zoom()); }, false},
+        {"zoom in below it", cmd::zoom_in, [] {}, true},
+        {"zoom out at the minimum", cmd::zoom_out, [&] { view->set_zoom(paint::get_min_zoom()); }, false},
+        {"ruler turn, ruler off", cmd::ruler_change_axis, [] {}, false},
+        {"ruler turn, ruler on", cmd::ruler_change_axis, [&] { paint::toggle_ruler(pic); }, true},
+        {"new tab, tab strip shown", cmd::new_tab, [] {}, true},
+        {"new tab, tab strip hidden", cmd::new_tab, [] { paint::toggle_tab_strip(); }, false},
+        {"next view, one view", cmd::next_view, [] {}, false},
+        {"home, at home with a mirror flag", cmd::reset_view, [&] { view->set_mirror_h(true); }, false},
+        {"home, turned", cmd::reset_view, [&] { view->rotate_by(0.5); }, true},
         {"an id the group does not have", 0x8B60, [] {}, false},
-        {"presets, always", 0x8B61, [] {}, true},
-        {"ruler, with a picture", 35620, [] {}, true},
+        {"presets, always", cmd::load_vanishing_point1, [] {}, true},
+        {"ruler, with a picture", cmd::ruler, [] {}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +185,7 @@ TEST_F(CanvasCommands, EnabledStatesFollowTheView)
     view->set_mirror_h(true);
     view->set_mirror_v(true);
     view->set_view(40, 50, 2, 1);
-    paint::exec_cmd(35601);
+    paint::exec_cmd(cmd::reset_view);
     EXPECT_EQ(view->mirror_h, 0);
     EXPECT_EQ(view->mirror_v, 0);
     EXPECT_EQ(view->zoom, 1);
@@ -207,7 +208,7 @@ TEST_F(CanvasCommands, AScrollDropsAStaleKeyMessage)
         MSG m;
         ASSERT_TRUE(PeekMessageA(&m, window_handle(), WM_NULL, WM_NULL, PM_REMOVE));
         const double before = view->center_x;
-        view->view_command(35632);
+        view->view_command(cmd::scroll_left);
         if (age < 100)
             EXPECT_EQ(view->center_x, before - 100);
         else
@@ -218,15 +219,15 @@ TEST_F(CanvasCommands, AScrollDropsAStaleKeyMessage)
 TEST_F(CanvasCommands, NewViewsOfThePicture)
 {
     const int windows = paint::ui_mgr->windows.size();
-    paint::exec_cmd(35585);
+    paint::exec_cmd(cmd::new_view);
     idle();
     EXPECT_EQ(paint::ui_mgr->windows.size(), windows + 1);
     ASSERT_EQ(app()->open_views.size(), 2);
     EXPECT_EQ(app()->open_views[1]->picture(), pic);
-    EXPECT_TRUE(paint::is_cmd_enabled(35619));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::next_view));
 
     // mirrored: a zoom of the first view reaches the second
-    view->view_command(35586);
+    view->view_command(cmd::new_mirrored_view);
     idle();
     ASSERT_EQ(app()->open_views.size(), 3);
     paint::CanvasView* second = paint::c_view::get_canvas_view(dynamic_cast<paint::c_view*>(app()->open_views[2]));
@@ -241,7 +242,7 @@ TEST_F(CanvasCommands, NewViewsOfThePicture)
     EXPECT_NEAR(second->zoom, 2 * linked_zoom, 1e-9);
 
     // a holder without a control
-    view->view_command(35588);
+    view->view_command(cmd::new_view_without_window);
     idle();
     ASSERT_EQ(app()->open_views.size(), 4);
     auto* holder = dynamic_cast<paint::c_view*>(app()->open_views[3]);
@@ -253,8 +254,8 @@ TEST_F(CanvasCommands, NewViewsOfThePicture)
 TEST_F(CanvasCommands, VectorLayersRefuseOnlyTheVerticalMirror)
 {
     pic->current_layer()->vector_flag = 1;
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8B21));
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8B20));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::mirror_view_vertically));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::mirror_view));
     pic->current_layer()->vector_flag = 0;
 }
 
@@ -351,7 +352,7 @@ TEST_F(CanvasCommands, RightButtonByKeysAndRuler)
     }
     // An active ui mode takes the button first.
     key_state[key_state_ctrl] = 0;
-    view->view_command(35664);
+    view->view_command(cmd::rotational_symmetry);
     view->rot_center_x = 5;
     right_click(30, 30);
     EXPECT_EQ(view->rot_center_x, 128);
@@ -435,7 +436,7 @@ TEST_F(CanvasCommands, SymmetryFollowsTheActiveView)
     view->rot_center_x = 10, view->rot_center_y = 20;
     view->mirror_mode.axis_point = paint::Pos2d(30, 40);
     view->mirror_mode.axis_angle = 0.25;
-    paint::exec_cmd(35585);
+    paint::exec_cmd(cmd::new_view);
     idle();
     paint::CanvasView* second = paint::active_canvas_view();
     ASSERT_NE(second, view);
@@ -457,7 +458,7 @@ TEST_F(CanvasCommands, SymmetryFollowsTheActiveView)
 TEST_F(CanvasCommands, MirrorPaintingUsesTheActiveViewsAxis)
 {
     view->mirror_mode.axis_point = paint::Pos2d(60, 0);
-    paint::exec_cmd(35585);
+    paint::exec_cmd(cmd::new_view);
     idle();
     paint::CanvasView* second = paint::active_canvas_view();
     ASSERT_NE(second, view);

@@ -33,7 +33,7 @@ const char* const painted[] = {
 
 void put_pixel(paint::TileMgr* mgr, paint::Layer* layer, int x, int y, layer_pixel p)
 {
-    paint::tile_record* tile = layer->base_tile(x / 64, y / 64);
+    auto* tile = layer->base_tile(x / 64, y / 64);
     const bool fresh = !tile->data;
     if (fresh)
         mgr->alloc(tile);

@@ -10,6 +10,7 @@
 #include "app/command_table.h"
 #include "app_fixture.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
@@ -72,11 +73,11 @@ TEST_F(CommandTable, DefaultRowsKeepTheirOrderAndAreWrittenWhenNamed)
         const char* name;
         const char* shortcut;
     } rows[] = {
-        {0, 0x8201, "新規作成...", "Ctrl + N"},   {6, 0x8D80, "スタート", ""},
-        {10, 0x8301, "取り消し", "Ctrl + Z"},     {28, 0x9012, "ブラシサイズ 縮小", "["},
-        {30, 0x9022, "スポイト スクリーン", "@"}, {41, 0x8D06, "", "Tab"},
-        {61, 0x8318, "", "Ctrl + ←"},             {74, 0x8B40, "回転 CW", "＼"},
-        {72, 0x8B14, "等倍", "num1"},             {159, 0x905A, "ベクター 自動選択解除ON/OFF", "Ctrl + Shift + V"},
+        {0, cmd::new_image, "新規作成...", "Ctrl + N"},   {6, cmd::start_page, "スタート", ""},
+        {10, cmd::undo, "取り消し", "Ctrl + Z"},     {28, cmd::brush_size_down, "ブラシサイズ 縮小", "["},
+        {30, cmd::eyedropper_screen, "スポイト スクリーン", "@"}, {41, cmd::toggle_ui, "", "Tab"},
+        {61, cmd::move_layer_left, "", "Ctrl + ←"},             {74, cmd::rotate_cw, "回転 CW", "＼"},
+        {72, cmd::actual_size, "等倍", "num1"},             {159, cmd::vector_auto_deselect, "ベクター 自動選択解除ON/OFF", "Ctrl + Shift + V"},
     };
     for (const auto& row : rows) {
         const paint::c_cmd_info* info = table.entries[unsigned(row.index)];
@@ -101,16 +102,16 @@ TEST_F(CommandTable, FindsCommandsByExactShortcut)
         c_shortcut shortcut;
         int id;  // 0: no entry
     } cases[] = {
-        {{0, 0, 1, 'Z'}, 0x8301},
-        {{0, 1, 1, 'Z'}, 0x8302},
-        {{0, 0, 1, 'M'}, 0x8402},
-        {{0, 0, 0, 9}, 0x8D06},
-        {{0, 0, 1, 38}, 0x8316},
-        {{0, 0, 0, 219}, 0x9012},
-        {{0, 0, 0, 192}, 0x9022},
-        {{0, 1, 0, 226}, 0x8B42},
-        {{0, 0, 0, 97}, 0x8B14},
-        {{0, 1, 1, 'S'}, 0x8204},
+        {{0, 0, 1, 'Z'}, cmd::undo},
+        {{0, 1, 1, 'Z'}, cmd::redo},
+        {{0, 0, 1, 'M'}, cmd::tone_curve},
+        {{0, 0, 0, 9}, cmd::toggle_ui},
+        {{0, 0, 1, 38}, cmd::move_layer_up},
+        {{0, 0, 0, 219}, cmd::brush_size_down},
+        {{0, 0, 0, 192}, cmd::eyedropper_screen},
+        {{0, 1, 0, 226}, cmd::rotate_large_cw},
+        {{0, 0, 0, 97}, cmd::actual_size},
+        {{0, 1, 1, 'S'}, cmd::save_as},
         {{1, 0, 1, 'S'}, 0},
         {{0, 1, 1, 'K'}, 0},
         // Rows without a default hold the empty shortcut; key 0 matches none.
@@ -128,15 +129,15 @@ TEST_F(CommandTable, EarlierEntryWinsAndReRegisteringKeepsThePlace)
     c_cmd_info_list table(key_path().c_str());
     const c_shortcut ctrl_z{0, 0, 1, 'Z'};
     table.set_command(0x9999, "後から", ctrl_z, {}, {});
-    EXPECT_EQ(table.find_by_shortcut(ctrl_z)->id, 0x8301);
+    EXPECT_EQ(table.find_by_shortcut(ctrl_z)->id, cmd::undo);
     EXPECT_EQ(table.entries.back()->id, 0x9999);
     // Replacing undo's row moves nothing and merges nothing.
-    table.set_command(0x8301, "元に戻す", {}, {0, 0, 0, 'U'}, {});
-    EXPECT_EQ(table.entries[10]->id, 0x8301);
+    table.set_command(cmd::undo, "元に戻す", {}, {0, 0, 0, 'U'}, {});
+    EXPECT_EQ(table.entries[10]->id, cmd::undo);
     EXPECT_EQ(table.entries[10]->name, "元に戻す");
     EXPECT_FALSE(table.entries[10]->shortcut1.present());
     EXPECT_EQ(table.find_by_shortcut(ctrl_z)->id, 0x9999);
-    EXPECT_EQ(table.find_by_shortcut({0, 0, 0, 'U'})->id, 0x8301);
+    EXPECT_EQ(table.find_by_shortcut({0, 0, 0, 'U'})->id, cmd::undo);
     EXPECT_EQ(table.entries.size(), 161);
 }
 
@@ -183,20 +184,20 @@ TEST_F(CommandTable, ReadsShortcutsTheFileGives)
                "4130 \x83\x7B {Ctrl + M}\r\n"
                "529\r\n",
                &table);
-    EXPECT_EQ(table->find_by_shortcut({0, 0, 1, 'Y'})->id, 0x8302);
-    EXPECT_EQ(table->find_by_shortcut({0, 1, 1, 'Z'})->id, 0x8302);
-    EXPECT_EQ(table->find_by_shortcut({0, 1, 0, 97})->id, 0x8B14);
-    const paint::c_cmd_info* dry = table->find_by_id(0x8552);
+    EXPECT_EQ(table->find_by_shortcut({0, 0, 1, 'Y'})->id, cmd::redo);
+    EXPECT_EQ(table->find_by_shortcut({0, 1, 1, 'Z'})->id, cmd::redo);
+    EXPECT_EQ(table->find_by_shortcut({0, 1, 0, 97})->id, cmd::actual_size);
+    const paint::c_cmd_info* dry = table->find_by_id(cmd::dry_layer);
     EXPECT_EQ(dry->shortcut1.packed_modifiers(), 0x10000u);
     EXPECT_EQ(dry->shortcut1.key, 0);
     // The later line wins; the entry stays where it was first registered.
-    EXPECT_EQ(table->find_by_id(0x8402)->name, "二回目");
-    EXPECT_EQ(table->entries[34]->id, 0x8402);
-    EXPECT_EQ(table->find_by_shortcut({0, 0, 1, '2'})->id, 0x8402);
+    EXPECT_EQ(table->find_by_id(cmd::tone_curve)->name, "二回目");
+    EXPECT_EQ(table->entries[34]->id, cmd::tone_curve);
+    EXPECT_EQ(table->find_by_shortcut({0, 0, 1, '2'})->id, cmd::tone_curve);
     EXPECT_EQ(table->find_by_shortcut({0, 0, 1, '1'}), nullptr);
-    EXPECT_EQ(table->find_by_id(0x9022)->name, "ボ");
+    EXPECT_EQ(table->find_by_id(cmd::eyedropper_screen)->name, "ボ");
     // An emptied name keeps no shortcut and no line.
-    EXPECT_EQ(table->find_by_id(0x8211)->name, "");
+    EXPECT_EQ(table->find_by_id(cmd::preferences)->name, "");
     EXPECT_EQ(table->find_by_shortcut({0, 0, 1, 'K'}), nullptr);
     delete table;
     const std::vector<std::string> lines = lines_of(test::read_file(key_path()));
@@ -229,15 +230,15 @@ TEST_F(CommandTableInApp, RegistryHoldsTheTableAndWritesKeyTxtAtExit)
 {
     start();
     ASSERT_NE(settings_registry, nullptr);
-    EXPECT_EQ(settings_registry->find_command_for_key('Z', true, false, false), 0x8301);
-    EXPECT_EQ(settings_registry->find_command_for_key('Z', true, true, false), 0x8302);
+    EXPECT_EQ(settings_registry->find_command_for_key('Z', true, false, false), cmd::undo);
+    EXPECT_EQ(settings_registry->find_command_for_key('Z', true, true, false), cmd::redo);
     EXPECT_EQ(settings_registry->find_command_for_key(0, false, false, false), 0x8000);
     EXPECT_EQ(paint::get_cmd_name(0), "");
-    EXPECT_EQ(paint::get_cmd_name(0x8301), "取り消し");
+    EXPECT_EQ(paint::get_cmd_name(cmd::undo), "取り消し");
     EXPECT_EQ(paint::get_cmd_name(0x8123), "33059");
-    EXPECT_EQ(paint::get_cmd_name(0x8D06), "");
+    EXPECT_EQ(paint::get_cmd_name(cmd::toggle_ui), "");
     stop();
-    EXPECT_EQ(paint::get_cmd_name(0x8301), "33537");
+    EXPECT_EQ(paint::get_cmd_name(cmd::undo), "33537");
     const std::vector<std::string> lines = lines_of(config_text("key.txt"));
     ASSERT_EQ(lines.size(), 155u);
     EXPECT_EQ(lines[0], "513 新規作成... {Ctrl + N} ");
@@ -248,7 +249,7 @@ TEST_F(CommandTableInApp, AFolderInPlaceOfKeyTxtStillSavesTheSettings)
 {
     std::filesystem::create_directories(folder.config("key.txt"));
     start();
-    EXPECT_EQ(settings_registry->find_command_for_key('N', true, false, false), 0x8201);
+    EXPECT_EQ(settings_registry->find_command_for_key('N', true, false, false), cmd::new_image);
     stop();
     EXPECT_TRUE(std::filesystem::is_directory(folder.config("key.txt")));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.config("fp.cfg")));

@@ -6,6 +6,7 @@
 #include "app/app_registry.h"
 #include "app/commands.h"
 #include "document_fixture.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/layer/layer.h"
 #include "image/tiles/tile_access.h"
@@ -22,27 +23,27 @@ using paint::is_cmd_enabled;
 TEST(CommandSet, RegistersEveryObjectUnderItsName)
 {
     const std::vector<std::pair<int, const char*>> objects = {
-        {0x8201, "new"}, {0x8205, "new2"}, {0x8202, "open"}, {0x8203, "save"}, {0x8204, "save as"},
-        {0x8206, "save web as"}, {0x8301, "undo"}, {0x8302, "redo"}, {0x8311, "copy clipboard"},
-        {0x8326, "copy clipboard with alpha"}, {0x8312, "cut"}, {0x8314, "erase"}, {0x8313, "paste clipboard"},
-        {0x8325, "paste clipboard with alpha"}, {0x830A, "fill"}, {0x8501, "new layer"}, {0x8539, "new group"},
-        {0x850A, "clear layer"}, {0x8502, "duplicate layer"}, {0x8517, "duplicate folder"},
-        {0x8518, "duplicate folder visible"}, {0x8503, "delete layer"}, {0x8504, "merge down layer"},
-        {0x8552, "dry layer"}, {0x8510, "extract line"}, {0x8512, "v reverse layer"}, {0x8511, "h reverse layer"},
-        {0x8601, "select all"}, {0x8602, "deselect"}, {0x8603, "select inverse"}, {0x8610, "select expand"},
-        {0x8611, "select contract"}, {0x8630, "select expand 1px"}, {0x8631, "select contract 1px"},
-        {0x8613, "show select"}};
+        {cmd::new_image, "new"}, {cmd::new_image_from_preset, "new2"}, {cmd::open, "open"}, {cmd::save, "save"}, {cmd::save_as, "save as"},
+        {cmd::save_web_as, "save web as"}, {cmd::undo, "undo"}, {cmd::redo, "redo"}, {cmd::copy, "copy clipboard"},
+        {cmd::copy_with_alpha, "copy clipboard with alpha"}, {cmd::cut, "cut"}, {cmd::erase, "erase"}, {cmd::paste, "paste clipboard"},
+        {cmd::paste_with_alpha, "paste clipboard with alpha"}, {cmd::fill, "fill"}, {cmd::new_layer, "new layer"}, {cmd::new_folder, "new group"},
+        {cmd::clear_layer, "clear layer"}, {cmd::duplicate_layer, "duplicate layer"}, {cmd::duplicate_folder, "duplicate folder"},
+        {cmd::duplicate_folder_visible_only, "duplicate folder visible"}, {cmd::delete_layer, "delete layer"}, {cmd::merge_down, "merge down layer"},
+        {cmd::dry_layer, "dry layer"}, {cmd::extract_line, "extract line"}, {cmd::mirror_layer_vertically, "v reverse layer"}, {cmd::mirror_layer_horizontally, "h reverse layer"},
+        {cmd::select_all, "select all"}, {cmd::deselect, "deselect"}, {cmd::invert_selection, "select inverse"}, {cmd::expand_selection, "select expand"},
+        {cmd::contract_selection, "select contract"}, {cmd::expand_selection_1px, "select expand 1px"}, {cmd::contract_selection_1px, "select contract 1px"},
+        {cmd::show_selection, "show select"}};
     for (const auto& [id, name] : objects) {
         const paint::Command* command = AppCommandSet::find(id);
         ASSERT_NE(command, nullptr) << std::hex << id;
         EXPECT_EQ(command->name(), name);
     }
     // Range commands have no object.
-    for (int id : {0x8401, 0x8C01, 0x8000, 0, 0x82FF})
+    for (int id : {cmd::canvas_size, cmd::brush_tool, 0x8000, 0, 0x82FF})
         EXPECT_EQ(AppCommandSet::find(id), nullptr) << std::hex << id;
     // Found without any picture, and then disabled.
-    ASSERT_NE(AppCommandSet::find(0x8504), nullptr);
-    EXPECT_FALSE(AppCommandSet::find(0x8504)->enabled());
+    ASSERT_NE(AppCommandSet::find(cmd::merge_down), nullptr);
+    EXPECT_FALSE(AppCommandSet::find(cmd::merge_down)->enabled());
 }
 
 using Commands = document_fixture;
@@ -51,18 +52,18 @@ TEST_F(Commands, UndoWaitsWhileTheButtonIsHeldOnTheActiveView)
 {
     start();
     new_picture();
-    exec_cmd(0x8501);
-    EXPECT_TRUE(is_cmd_enabled(0x8301));
+    exec_cmd(cmd::new_layer);
+    EXPECT_TRUE(is_cmd_enabled(cmd::undo));
     active()->left_held_ = true;
-    for (int id : {0x8301, 0x8501, 0x8C01, 0x8203})
+    for (int id : {cmd::undo, cmd::new_layer, cmd::brush_tool, cmd::save})
         EXPECT_FALSE(is_cmd_enabled(id)) << std::hex << id;
     active()->left_held_ = false;
-    EXPECT_TRUE(is_cmd_enabled(0x8301));
+    EXPECT_TRUE(is_cmd_enabled(cmd::undo));
     const int before = paint::undo_command_count;
-    exec_cmd(0x8301);
+    exec_cmd(cmd::undo);
     EXPECT_EQ(paint::undo_command_count, before + 1);
-    EXPECT_FALSE(is_cmd_enabled(0x8301));
-    EXPECT_TRUE(is_cmd_enabled(0x8302));
+    EXPECT_FALSE(is_cmd_enabled(cmd::undo));
+    EXPECT_TRUE(is_cmd_enabled(cmd::redo));
 }
 
 TEST_F(Commands, LayerRulesFollowTheCurrentLayersKind)
@@ -84,29 +85,29 @@ TEST_F(Commands, LayerRulesFollowTheCurrentLayersKind)
     };
     for (const kind_case& c : cases) {
         c.make();
-        EXPECT_EQ(is_cmd_enabled(0x8512), c.mirror) << c.kind;
-        EXPECT_EQ(is_cmd_enabled(0x8511), c.mirror) << c.kind;
+        EXPECT_EQ(is_cmd_enabled(cmd::mirror_layer_vertically), c.mirror) << c.kind;
+        EXPECT_EQ(is_cmd_enabled(cmd::mirror_layer_horizontally), c.mirror) << c.kind;
     }
     layer->vector_flag = 0;
     active()->left_held_ = false;
     // Folder duplicates need a folder; a folder cannot be mirrored.
-    EXPECT_FALSE(is_cmd_enabled(0x8517));
-    EXPECT_FALSE(is_cmd_enabled(0x8518));
-    exec_cmd(0x8539);
+    EXPECT_FALSE(is_cmd_enabled(cmd::duplicate_folder));
+    EXPECT_FALSE(is_cmd_enabled(cmd::duplicate_folder_visible_only));
+    exec_cmd(cmd::new_folder);
     paint::Layer* folder = pic->current_layer();
     ASSERT_TRUE(folder->is_open_folder());
-    EXPECT_TRUE(is_cmd_enabled(0x8517));
-    EXPECT_FALSE(is_cmd_enabled(0x8512));
+    EXPECT_TRUE(is_cmd_enabled(cmd::duplicate_folder));
+    EXPECT_FALSE(is_cmd_enabled(cmd::mirror_layer_vertically));
     // A new layer in an open folder becomes its top member, at the folder's
     // own index.
     const int folder_index = pic->layer_index(folder);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     paint::Layer* added = pic->current_layer();
     EXPECT_NE(added, folder);
     EXPECT_EQ(pic->layer_index(added), folder_index);
     EXPECT_EQ(pic->layer_index(folder), folder_index + 1);
     // Above an ordinary layer it goes directly over it.
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     EXPECT_EQ(pic->layer_index(pic->current_layer()), folder_index + 1);
 }
 
@@ -137,16 +138,16 @@ TEST_F(Commands, AFailingCommandShowsOneUnknownErrorAndClosesTheBracket)
     };
     screen().expect_message_box("Unknown Error", 1);
     test::debug_capture debug;
-    exec_cmd(0x8C02);
+    exec_cmd(cmd::eraser_tool);
     // The box says nothing more; the debug output says what and where.
     EXPECT_TRUE(debug.contains("\"tool failed\"")) << debug.lines.size();
     EXPECT_TRUE(debug.contains("command_dispatch.cpp"));
-    EXPECT_EQ(bracket_during_call, 0x8C02);
+    EXPECT_EQ(bracket_during_call, cmd::eraser_tool);
     EXPECT_EQ(pic->command_id, 0);
     EXPECT_EQ(screen().expectations_left(), 0u);
     // A command object whose work is not there yet fails the same way.
     screen().expect_message_box("Unknown Error", 1);
-    exec_cmd(0x8206);
+    exec_cmd(cmd::save_web_as);
     EXPECT_EQ(screen().modal_log().size(), 2u);
 }
 
@@ -160,17 +161,17 @@ TEST_F(Commands, EventSoundsComeFromTheSoundFolder)
     };
     // A disabled command object plays nothing: save without a view.
     paint::sound_folder = "wav";
-    exec_cmd(0x8203);
+    exec_cmd(cmd::save);
     EXPECT_TRUE(played.empty());
     new_picture();
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     paint::sound_folder = "";
-    exec_cmd(0x8301);
+    exec_cmd(cmd::undo);
     EXPECT_EQ(played, std::vector<std::string>{folder.path() + "/wav/new_layer.wav"});
     paint::sound_folder = "wav";
-    exec_cmd(0x8302);
-    exec_cmd(0x8301);
-    exec_cmd(0x8C31);
+    exec_cmd(cmd::redo);
+    exec_cmd(cmd::undo);
+    exec_cmd(cmd::zoom_tool);
     paint::sound_folder = "";
     EXPECT_EQ(played, (std::vector<std::string>{folder.path() + "/wav/new_layer.wav", folder.path() + "/wav/redo.wav",
                                                 folder.path() + "/wav/undo.wav", folder.path() + "/wav/zoom_tool.wav"}));
@@ -179,9 +180,9 @@ TEST_F(Commands, EventSoundsComeFromTheSoundFolder)
 TEST(CommandDispatch, RecordedCommands)
 {
     const std::vector<std::pair<int, bool>> cases = {
-        {0x8203, true}, {0x8C01, true}, {0x8E10, true}, {0x8901, true}, {0x9060, true}, {0x9100, true},
-        {0x8B00, false}, {0x8BFE, false}, {0x8BFF, true}, {0x8D01, false}, {0x9000, false}, {0x90FE, false},
-        {0x9011, false}, {0xA000, true}, {0, true}};
+        {cmd::save, true}, {cmd::brush_tool, true}, {cmd::version_info, true}, {cmd::sample_brush_weak_correction, true}, {cmd::crop_to_division, true}, {cmd::first_script_entry, true},
+        {0x8B00, false}, {0x8BFE, false}, {0x8BFF, true}, {cmd::brush_window, false}, {0x9000, false}, {0x90FE, false},
+        {cmd::brush_size_up, false}, {0xA000, true}, {0, true}};
     for (const auto& [id, recorded] : cases)
         EXPECT_EQ(paint::is_recorded_cmd(id), recorded) << std::hex << id;
 }
@@ -196,9 +197,9 @@ TEST_F(Commands, VectorLayerLocksWhatItDoesNotAdmit)
         bool ordinary, vector;
     };
     const std::vector<lock_case> cases = {
-        {0x8C01, true, true}, {0x8C02, true, false}, {0xA000, true, false}, {0x8CA1, true, true},
-        {0x8CA2, true, false}, {0x9B00, true, false}, {0x8C00, true, false}, {0x8CFF, false, false},
-        {0x830A, true, true}, {0x8901, true, false}, {0x9F10, true, false}, {0x9000, false, false}};
+        {cmd::brush_tool, true, true}, {cmd::eraser_tool, true, false}, {0xA000, true, false}, {cmd::brush_freehand, true, true},
+        {cmd::brush_line, true, false}, {0x9B00, true, false}, {0x8C00, true, false}, {0x8CFF, false, false},
+        {cmd::fill, true, true}, {cmd::sample_brush_weak_correction, true, false}, {0x9F10, true, false}, {0x9000, false, false}};
     for (const lock_case& c : cases) {
         layer->vector_flag = 0;
         EXPECT_EQ(is_cmd_enabled(c.id), c.ordinary) << std::hex << c.id;
@@ -208,7 +209,7 @@ TEST_F(Commands, VectorLayerLocksWhatItDoesNotAdmit)
     // Fill is decided by its own rule: a hidden current layer disables it
     // whatever the layer's kind.
     layer->visible = 0;
-    EXPECT_FALSE(is_cmd_enabled(0x830A));
+    EXPECT_FALSE(is_cmd_enabled(cmd::fill));
 }
 
 TEST_F(Commands, ToolGroupSelectsToolsAndBrushModes)
@@ -216,9 +217,9 @@ TEST_F(Commands, ToolGroupSelectsToolsAndBrushModes)
     start();
     new_picture();
     const std::vector<std::pair<int, short>> tools = {
-        {0x8C01, 2}, {0x8C02, 3}, {0x8C03, 5}, {0x8C04, 6}, {0x8C10, 11}, {0x8C20, 8}, {0x8C21, 7}, {0x8C22, 13},
-        {0x8C23, 15}, {0x8C24, 17}, {0x8C30, 1}, {0x8C31, 9}, {0x8C32, 10}, {0x8C40, 4}, {0x8C50, 12},
-        {0x8C51, 16}, {0x8C60, 29}};
+        {cmd::brush_tool, 2}, {cmd::eraser_tool, 3}, {cmd::selection_brush_tool, 5}, {cmd::selection_eraser_tool, 6}, {cmd::eyedropper_tool, 11}, {cmd::bucket_tool, 8}, {cmd::magic_wand_tool, 7}, {cmd::lasso_tool, 13},
+        {cmd::shape_tool, 15}, {cmd::gradation_tool, 17}, {cmd::hand_tool, 1}, {cmd::zoom_tool, 9}, {cmd::rotate_tool, 10}, {cmd::move_tool, 4}, {cmd::path_tool, 12},
+        {cmd::vector_tool, 16}, {cmd::panel_guide_tool, 29}};
     for (const auto& [id, tool] : tools) {
         exec_cmd(id);
         EXPECT_EQ(paint::get_current_tool(), tool) << std::hex << id;
@@ -233,7 +234,7 @@ TEST_F(Commands, ToolGroupSelectsToolsAndBrushModes)
     EXPECT_EQ(paint::get_current_tool(), 29);
     EXPECT_EQ(paint::get_brush_sub_mode(), 6);
     active()->left_held_ = true;
-    exec_cmd(0x8C01);
+    exec_cmd(cmd::brush_tool);
     EXPECT_EQ(paint::get_current_tool(), 29);
 }
 
@@ -241,18 +242,18 @@ TEST_F(Commands, SelectionCommandsAndTheOutlineSwitch)
 {
     start();
     paint::Pic* pic = new_picture();
-    for (int id : {0x8602, 0x8603, 0x8311, 0x8312, 0x8314, 0x8630})
+    for (int id : {cmd::deselect, cmd::invert_selection, cmd::copy, cmd::cut, cmd::erase, cmd::expand_selection_1px})
         EXPECT_FALSE(is_cmd_enabled(id)) << std::hex << id;
-    exec_cmd(0x8601);
+    exec_cmd(cmd::select_all);
     EXPECT_TRUE(pic->selection_exists);
-    for (int id : {0x8602, 0x8603, 0x8311, 0x8312, 0x8314, 0x8630})
+    for (int id : {cmd::deselect, cmd::invert_selection, cmd::copy, cmd::cut, cmd::erase, cmd::expand_selection_1px})
         EXPECT_TRUE(is_cmd_enabled(id)) << std::hex << id;
-    exec_cmd(0x8602);
+    exec_cmd(cmd::deselect);
     EXPECT_FALSE(pic->selection_exists);
     const bool shown = paint::selection_outline_shown;
-    exec_cmd(0x8613);
+    exec_cmd(cmd::show_selection);
     EXPECT_EQ(paint::selection_outline_shown, !shown);
-    exec_cmd(0x8613);
+    exec_cmd(cmd::show_selection);
     EXPECT_EQ(paint::selection_outline_shown, shown);
 }
 
@@ -303,17 +304,17 @@ TEST_F(Commands, CopyThenPasteMakesALayerByTheCopyRule)
     paint::Pic* pic = new_picture(70, 40);
     paint::Layer* first = pic->current_layer();
     // An opaque red pixel beyond the first tile column.
-    paint::tile_record* tile = first->base_tile(1, 0);
+    auto* tile = first->base_tile(1, 0);
     app()->tile_mgr->alloc(tile);
     paint::t_tile_w<64, 4> w(tile);
     std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);
     unsigned char* red = w.pixels + (5 * 64 + 2) * 4;
     red[2] = 255, red[3] = 255;
-    EXPECT_FALSE(is_cmd_enabled(0x8311));
-    exec_cmd(0x8601);
-    exec_cmd(0x8311);
-    ASSERT_TRUE(is_cmd_enabled(0x8313));
-    exec_cmd(0x8313);
+    EXPECT_FALSE(is_cmd_enabled(cmd::copy));
+    exec_cmd(cmd::select_all);
+    exec_cmd(cmd::copy);
+    ASSERT_TRUE(is_cmd_enabled(cmd::paste));
+    exec_cmd(cmd::paste);
     ASSERT_EQ(pic->layer_count(), 2);
     paint::Layer* pasted = pic->layer_at(1);
     EXPECT_EQ(pic->current_layer(), pasted);

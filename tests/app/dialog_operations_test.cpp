@@ -12,6 +12,7 @@
 #include "app/dialog_registry.h"
 #include "app_fixture.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/bitmap/bitmap.h"
 #include "image/document/doc_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(DialogOperations, CropToTheSelectionBounds)
         paint::Pic* page = active_picture_of(100, 100);
         dialog_ops_select_box(page, c.left, c.top, c.right, c.bottom);
         const std::size_t records = page->undo_list.size();
-        paint::exec_cmd(0x8404);
+        paint::exec_cmd(cmd::crop_to_selection);
         EXPECT_EQ(page->width, c.width_after) << c.left;
         EXPECT_EQ(page->height, c.height_after) << c.left;
         EXPECT_EQ(page->undo_list.size(), records + (c.width_after == 100 ? 0u : 1u)) << c.left;
@@ -98,7 +99,7 @@ TEST_F(DialogOperations, CropToTheSelectionBounds)
     // Without a selection the command is off and the slot does nothing.
     paint::Pic* page = active_picture_of(100, 100);
     page->deselect();
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8404));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::crop_to_selection));
     app()->crop_to_selection(page);
     EXPECT_EQ(page->width, 100);
 }
@@ -158,7 +159,7 @@ class throwing_curve_set : public paint::dialog_set {
 public:
     void execute(int command) override
     {
-        paint::run_filter_dialog(paint::get_active_pic(), command == paint::cmd_hsv_curve,
+        paint::run_filter_dialog(paint::get_active_pic(), command == cmd::tone_curve_hsv,
                                  [](paint::Filter* f) { return preview_and_throw(f); });
     }
     static int preview_and_throw(paint::Filter* filter)
@@ -175,25 +176,25 @@ TEST_F(DialogOperations, DialogCommandsReportAFailureOnce)
     paint_grey();
     const doc_hash::state before = doc_hash::snapshot(*picture);
     // Nothing registered: the command is there but its dialog is not.
-    for (int id : {paint::cmd_canvas_size, paint::cmd_tone_curve, paint::cmd_hsv_curve}) {
+    for (int id : {cmd::canvas_size, cmd::tone_curve, cmd::tone_curve_hsv}) {
         EXPECT_TRUE(paint::is_cmd_enabled(id)) << std::hex << id;
         harness.screen().expect_message_box("Unknown Error", 1);
         paint::exec_cmd(id);
         EXPECT_EQ(harness.screen().expectations_left(), 0u) << std::hex << id;
     }
-    paint::register_dialog_set({paint::cmd_tone_curve, paint::cmd_hsv_curve},
+    paint::register_dialog_set({cmd::tone_curve, cmd::tone_curve_hsv},
                                [] { return std::unique_ptr<paint::dialog_set>(new throwing_curve_set); });
     harness.screen().expect_message_box("Unknown Error", 1);
-    paint::exec_cmd(paint::cmd_hsv_curve);
+    paint::exec_cmd(cmd::tone_curve_hsv);
     EXPECT_EQ(harness.screen().expectations_left(), 0u);
     EXPECT_EQ(doc_hash::snapshot(*picture), before);
     EXPECT_EQ(picture->width, 128);
     EXPECT_EQ(picture->command_id, 0);
     // The filters need a visible layer.
     layer->visible = 0;
-    EXPECT_FALSE(paint::is_cmd_enabled(paint::cmd_tone_curve));
-    EXPECT_FALSE(paint::is_cmd_enabled(paint::cmd_hsv_curve));
-    EXPECT_TRUE(paint::is_cmd_enabled(paint::cmd_canvas_size));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::tone_curve));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::tone_curve_hsv));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::canvas_size));
     layer->visible = 1;
 }
 
@@ -207,7 +208,7 @@ protected:
         paint::preset_image_width = 128;
         paint::preset_image_height = 128;
         paint::preset_image_resolution = 72;
-        paint::exec_cmd(0x8205);
+        paint::exec_cmd(cmd::new_image_from_preset);
         pic = paint::get_active_pic();
         ASSERT_NE(pic, nullptr);
         ASSERT_NE(paint::active_canvas_view(), nullptr);
@@ -227,8 +228,8 @@ TEST_F(SelectionFill, FillsTheSelectionInOneUndoStep)
     dialog_ops_select_box(pic, 10, 10, 30, 20);
     const std::uint64_t before = doc_hash::pixel_hash(*pic);
     const std::size_t records = pic->undo_list.size();
-    ASSERT_TRUE(paint::is_cmd_enabled(0x830A));
-    paint::exec_cmd(0x830A);
+    ASSERT_TRUE(paint::is_cmd_enabled(cmd::fill));
+    paint::exec_cmd(cmd::fill);
     EXPECT_EQ(pic->undo_list.size(), records + 1);
     EXPECT_EQ(pixel(15, 15), (std::vector<unsigned char>{20, 10, 200, 255}));
     EXPECT_EQ(pixel(40, 15)[3], 0);

@@ -6,6 +6,7 @@
 
 #include "document_fixture.h"
 #include "formats/raster_files.h"
+#include "foundation/command_ids.h"
 #include "image/layer/layer.h"
 #include "platform/core/string_list.h"
 #include "platform/user/window.h"
@@ -54,13 +55,13 @@ TEST_F(Documents, ADamagedFileFromTheOpenDialogOpensNothing)
     start();
     answer_dialogs({damaged_psd()});
     screen().expect_message_box("Unknown Error", 1);
-    exec_cmd(0x8202);
+    exec_cmd(cmd::open);
     EXPECT_EQ(screen().expectations_left(), 0u);
     EXPECT_EQ(app()->open_pictures.size(), 0);
     EXPECT_EQ(app()->open_views.size(), 0);
     // Cancel opens nothing and says nothing.
     answer_dialogs({""});
-    exec_cmd(0x8202);
+    exec_cmd(cmd::open);
     EXPECT_EQ(app()->open_pictures.size(), 0);
     EXPECT_EQ(screen().modal_log().size(), 1u);
 }
@@ -93,11 +94,11 @@ TEST_F(Documents, NewImageSizesAndMessages)
     EXPECT_TRUE(first->file_folder.IsEmpty());
     // The preset command before a preset was chosen.
     screen().expect_message_box("幅が0です", 1);
-    exec_cmd(0x8205);
+    exec_cmd(cmd::new_image_from_preset);
     EXPECT_EQ(screen().expectations_left(), 0u);
     // The start page's request sets the next preset picture.
     paint::services().set_new_image_request(64, 48, 350);
-    exec_cmd(0x8205);
+    exec_cmd(cmd::new_image_from_preset);
     auto* preset = dynamic_cast<paint::Pic*>(paint::get_active_picture());
     ASSERT_NE(preset, nullptr);
     EXPECT_EQ(preset->width, 64);
@@ -130,25 +131,25 @@ TEST_F(Documents, SavingANewPictureAsksForAName)
 {
     start();
     paint::Pic* pic = new_picture();
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     // Cancel: nothing shown, nothing changed.
     answer_dialogs({""});
-    exec_cmd(0x8203);
+    exec_cmd(cmd::save);
     EXPECT_TRUE(pic->file_folder.IsEmpty());
     EXPECT_FALSE(pic->is_unmodified());
     // The dialog adds the default extension.
     const std::string sub = folder.path() + "/pics";
     std::filesystem::create_directories(sub);
     answer_dialogs({sub + "/t"});
-    exec_cmd(0x8203);
+    exec_cmd(cmd::save);
     EXPECT_EQ(pic->file_folder, (sub + "/").c_str());
     EXPECT_EQ(pic->file_name, "t.psd");
     EXPECT_TRUE(std::filesystem::exists(sub + "/t.psd"));
     EXPECT_TRUE(pic->is_unmodified());
     EXPECT_EQ(recent(), std::vector<std::string>{sub + "/t.psd"});
     // Saved again under its name: no dialog.
-    exec_cmd(0x8501);
-    exec_cmd(0x8203);
+    exec_cmd(cmd::new_layer);
+    exec_cmd(cmd::save);
     EXPECT_TRUE(pic->is_unmodified());
     EXPECT_TRUE(dialog_answers.empty());
     EXPECT_TRUE(screen().modal_log().empty());
@@ -158,12 +159,12 @@ TEST_F(Documents, SaveAsByExtension)
 {
     start();
     paint::Pic* pic = new_picture(20, 10);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     // A JPEG is written flattened; the picture stays modified and the
     // path stays out of the recent list.
     const std::string jpg = folder.path() + "/flat.jpg";
     answer_dialogs({jpg});
-    exec_cmd(0x8204);
+    exec_cmd(cmd::save_as);
     std::unique_ptr<paint::Pic> reread(paint::open_raster_image(jpg.c_str()));
     ASSERT_NE(reread, nullptr);
     EXPECT_EQ(reread->width, 20);
@@ -174,7 +175,7 @@ TEST_F(Documents, SaveAsByExtension)
     for (const char* name : {"/x.jpeg", "/x.fp", "/x.txt"}) {
         answer_dialogs({folder.path() + name});
         screen().expect_message_box("ファイルの保存に失敗しました", 1);
-        exec_cmd(0x8204);
+        exec_cmd(cmd::save_as);
         EXPECT_EQ(screen().expectations_left(), 0u) << name;
         EXPECT_FALSE(std::filesystem::exists(folder.path() + name)) << name;
         EXPECT_EQ(pic->file_name, "flat.jpg") << name;
@@ -185,18 +186,18 @@ TEST_F(Documents, OwnFormatsSaveOpenAndKeepTheSavedState)
 {
     start();
     paint::Pic* pic = new_picture(30, 20);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     // The single-image format keeps only the composite: the picture stays
     // modified, while its path joins the recent list.
     const std::string fpi = folder.path() + "/one.fpi";
     answer_dialogs({fpi});
-    exec_cmd(0x8204);
+    exec_cmd(cmd::save_as);
     EXPECT_FALSE(pic->is_unmodified());
     EXPECT_EQ(recent(), std::vector<std::string>{fpi});
     // APD keeps plain layers whole: saved.
     const std::string apd = folder.path() + "/two.apd";
     answer_dialogs({apd});
-    exec_cmd(0x8204);
+    exec_cmd(cmd::save_as);
     EXPECT_TRUE(pic->is_unmodified());
     for (const std::string& path : {fpi, apd}) {
         paint::CPicture* opened = app()->open_file(path.c_str());
@@ -248,11 +249,11 @@ TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
 {
     start();
     paint::Pic* pic = new_picture();
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     pic->file_folder = (folder.path() + "/gone/").c_str();
     pic->file_name = "p.psd";
     screen().expect_message_box("ファイルの保存に失敗しました", 1);
-    exec_cmd(0x8203);
+    exec_cmd(cmd::save);
     EXPECT_EQ(screen().expectations_left(), 0u);
     EXPECT_EQ(pic->file_folder, (folder.path() + "/gone/").c_str());
     EXPECT_EQ(pic->file_name, "p.psd");
@@ -264,10 +265,10 @@ TEST_F(Documents, DuplicateTakesTheSourcesPlaceAndName)
 {
     start();
     paint::Pic* source = new_picture(30, 20);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     const std::string cat = folder.path() + "/cat.psd";
     answer_dialogs({cat});
-    exec_cmd(0x8204);
+    exec_cmd(cmd::save_as);
     const std::vector<std::string> recent_before = recent();
     auto* copy = dynamic_cast<paint::Pic*>(app()->duplicate_picture(source, source->width, source->height));
     ASSERT_NE(copy, nullptr);
@@ -279,7 +280,7 @@ TEST_F(Documents, DuplicateTakesTheSourcesPlaceAndName)
     EXPECT_EQ(paint::get_active_picture(), copy);
     EXPECT_EQ(recent(), recent_before);
     // Its first save goes to that place without a dialog.
-    exec_cmd(0x8203);
+    exec_cmd(cmd::save);
     EXPECT_TRUE(std::filesystem::exists(folder.path() + "/catのコピー.psd"));
     EXPECT_TRUE(screen().modal_log().empty());
 }

@@ -6,6 +6,7 @@
 #include "app/app_registry.h"
 #include "app/command_dispatch.h"
 #include "app_fixture.h"
+#include "foundation/command_ids.h"
 #include "image/tiles/tile_access.h"
 #include "image/undo/undo_records.h"
 #include "ui/window_manager.h"
@@ -92,15 +93,15 @@ TEST_F(FreeTransformCommand, WhileItRunsIdleServesOnlyTheDialogAndClosingApplies
 // and is disabled on a hidden one.
 TEST_F(FreeTransformCommand, TheMenuCommandOpensTheDialogOnAVisibleLayer)
 {
-    ASSERT_TRUE(paint::is_cmd_enabled(0x8324));
+    ASSERT_TRUE(paint::is_cmd_enabled(cmd::transform));
     harness.screen().expect_modal(transform_caption, 1);
     const int records = picture->undo_list.size();
-    paint::exec_cmd(0x8324);
+    paint::exec_cmd(cmd::transform);
     EXPECT_EQ(picture->undo_list.size(), records + 1);
     EXPECT_EQ(alpha(40, 30), 253);
 
     layer->visible = 0;
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8324));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::transform));
 }
 
 }  // namespace

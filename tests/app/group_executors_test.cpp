@@ -8,6 +8,7 @@
 #include "app/documents.h"
 #include "app/group_executors.h"
 #include "app_fixture.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
 #include "image/bitmap/bitmap.h"
@@ -76,24 +77,24 @@ TEST_F(GroupExecutors, DryLayer)
 TEST_F(GroupExecutors, NewLayersOfColourAndVectorKinds)
 {
     paint::get_color_mgr()->set_select_rgb(RGB(10, 20, 30));
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8516));
-    paint::exec_cmd(0x8513);
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::change_layer_color));
+    paint::exec_cmd(cmd::new_layer_1bit);
     paint::Layer* colour = picture->current_layer();
     ASSERT_NE(colour, layer);
     EXPECT_EQ(colour->color_type, paint::layer_color_1bit);
     EXPECT_EQ(colour->draw_color[0], 10);
     EXPECT_EQ(colour->draw_color[2], 30);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8516));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::change_layer_color));
     paint::get_color_mgr()->set_select_rgb(RGB(1, 2, 3));
-    paint::exec_cmd(0x8516);
+    paint::exec_cmd(cmd::change_layer_color);
     EXPECT_EQ(colour->draw_color[1], 2);
 
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8541));
-    paint::exec_cmd(0x8507);
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::save_vector_layer));
+    paint::exec_cmd(cmd::new_vector_layer);
     paint::Layer* vector = picture->current_layer();
     EXPECT_EQ(vector->vector_flag, 1);
     EXPECT_EQ(vector->vector_mark, 1);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8541));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::save_vector_layer));
 }
 
 TEST_F(GroupExecutors, EnablingFollowsTheCurrentLayer)
@@ -106,26 +107,26 @@ TEST_F(GroupExecutors, EnablingFollowsTheCurrentLayer)
     } cases[] = {{0, true, false}, {1, false, true}};
     for (const auto& c : cases) {
         top->clipping = c.clipping;
-        EXPECT_EQ(paint::is_cmd_enabled(0x8520), c.clip_enabled);
-        EXPECT_EQ(paint::is_cmd_enabled(0x8521), c.release_enabled);
+        EXPECT_EQ(paint::is_cmd_enabled(cmd::clip_to_layer_below), c.clip_enabled);
+        EXPECT_EQ(paint::is_cmd_enabled(cmd::release_clipping), c.release_enabled);
     }
     // The steps stop at the ends of the list.
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8551));
-    paint::exec_cmd(0x8550);
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::layer_above));
+    paint::exec_cmd(cmd::layer_below);
     EXPECT_EQ(picture->current_layer(), layer);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8550));
-    paint::exec_cmd(0x8551);
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::layer_below));
+    paint::exec_cmd(cmd::layer_above);
     EXPECT_EQ(picture->current_layer(), top);
 }
 
 TEST_F(GroupExecutors, ClearUndoNeedsMoreThanOneRecordOrARedo)
 {
     picture->clear_undo_history();
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8303));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::clear_undo));
     picture->layer_ops->set_layer_opacity(layer, 10);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8303));
-    paint::exec_cmd(0x8303);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8303));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::clear_undo));
+    paint::exec_cmd(cmd::clear_undo);
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::clear_undo));
     EXPECT_FALSE(picture->can_undo());
 }
 
@@ -134,17 +135,17 @@ TEST_F(GroupExecutors, HandedChannelCountsOnlyWhileItIsTheActivePicturesChannel)
     paint::Pic other(paint::get_tile_mgr(), 8, 8);
     paint::AlphaChannel* foreign = other.new_alpha_channel();
     paint::hand_over_channel(&other, foreign);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8619));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::listed_channel_to_selection));
     paint::hand_over_channel(picture, foreign);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8619));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::listed_channel_to_selection));
 
     paint::AlphaChannel* own = picture->new_alpha_channel();
     paint::hand_over_channel(picture, own);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8619));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::listed_channel_to_selection));
     picture->delete_alpha_channel(own);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8619));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::listed_channel_to_selection));
     const std::size_t records = picture->undo_list.size();
-    paint::exec_cmd(0x8619);
+    paint::exec_cmd(cmd::listed_channel_to_selection);
     EXPECT_EQ(picture->undo_list.size(), records);
     paint::hand_over_channel(nullptr, nullptr);
 }
@@ -164,8 +165,8 @@ TEST_F(GroupExecutors, ListedStepsSkipEndMarkersAndClosedFolderMembers)
         paint::Layer* from;
         paint::Layer* to;  // null: the step is disabled
     } cases[] = {
-        {0x8550, top, folder}, {0x8550, folder, layer}, {0x8550, layer, nullptr},
-        {0x8551, layer, folder}, {0x8551, folder, top}, {0x8551, top, nullptr},
+        {cmd::layer_below, top, folder}, {cmd::layer_below, folder, layer}, {cmd::layer_below, layer, nullptr},
+        {cmd::layer_above, layer, folder}, {cmd::layer_above, folder, top}, {cmd::layer_above, top, nullptr},
     };
     for (const auto& c : cases) {
         picture->set_current_layer(c.from);
@@ -191,36 +192,36 @@ TEST_F(GroupExecutors, ChannelAndSelectionTakeTheLargerValue)
         return std::vector<int>{sel.at(0, 0), sel.at(1, 0), sel.at(0, 1), sel.at(1, 1)};
     };
     const std::vector<int> larger{255, 200, 100, 0};
-    paint::exec_cmd(0x8616);
+    paint::exec_cmd(cmd::new_channel);
     ASSERT_NE(small->current_alpha, nullptr);
     select(255, 0, 100, 0);
-    paint::exec_cmd(0x8615);  // the channel holds the first values
+    paint::exec_cmd(cmd::selection_to_channel);  // the channel holds the first values
     select(0, 200, 50, 0);
-    paint::exec_cmd(0x8620);
+    paint::exec_cmd(cmd::add_channel_to_selection);
     EXPECT_EQ(selected(), larger);
 
     select(255, 0, 100, 0);
-    paint::exec_cmd(0x8615);
+    paint::exec_cmd(cmd::selection_to_channel);
     select(0, 200, 50, 0);
-    paint::exec_cmd(0x8621);
+    paint::exec_cmd(cmd::add_selection_to_channel);
     EXPECT_EQ(selected(), (std::vector<int>{0, 200, 50, 0}));
-    paint::exec_cmd(0x8614);  // the channel back as the selection
+    paint::exec_cmd(cmd::channel_to_selection);  // the channel back as the selection
     EXPECT_EQ(selected(), larger);
     view->picture_ = picture;
 }
 
 TEST_F(GroupExecutors, LayerMaskSwitchAndPathCommands)
 {
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8570));
-    paint::exec_cmd(0x8570);
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::paint_layer_mask));
+    paint::exec_cmd(cmd::paint_layer_mask);
     EXPECT_EQ(paint::services().layer_mask_edit_flag(), 1);
-    paint::exec_cmd(0x8570);
+    paint::exec_cmd(cmd::paint_layer_mask);
     EXPECT_EQ(paint::services().layer_mask_edit_flag(), 0);
-    for (int id : {0x8702, 0x8703, 0x8704})
+    for (int id : {cmd::delete_path, cmd::stroke_path, cmd::fill_path})
         EXPECT_FALSE(paint::is_cmd_enabled(id)) << std::hex << id;
-    paint::exec_cmd(0x8701);
+    paint::exec_cmd(cmd::new_path);
     picture->set_current_path(picture->paths.back());
-    for (int id : {0x8702, 0x8703, 0x8704})
+    for (int id : {cmd::delete_path, cmd::stroke_path, cmd::fill_path})
         EXPECT_TRUE(paint::is_cmd_enabled(id)) << std::hex << id;
 }
 
@@ -233,7 +234,7 @@ protected:
         paint::preset_image_width = 128;
         paint::preset_image_height = 128;
         paint::preset_image_resolution = 72;
-        paint::exec_cmd(0x8205);
+        paint::exec_cmd(cmd::new_image_from_preset);
         pic = paint::get_active_pic();
         ASSERT_NE(pic, nullptr);
         canvas_view = paint::active_canvas_view();
@@ -252,16 +253,16 @@ TEST_F(GroupExecutorsOnCanvas, NudgeStepIsOneScreenPixel)
     pic->select_all();
     for (const auto& c : cases) {
         canvas_view->set_zoom(c.zoom);
-        ASSERT_TRUE(paint::is_cmd_enabled(0x8319));
-        paint::exec_cmd(0x8319);
+        ASSERT_TRUE(paint::is_cmd_enabled(cmd::move_layer_right));
+        paint::exec_cmd(cmd::move_layer_right);
         ASSERT_NE(pic->float_object, nullptr);
         const int x = pic->float_object->x, y = pic->float_object->y;
-        paint::exec_cmd(0x8319);
-        paint::exec_cmd(0x8317);
+        paint::exec_cmd(cmd::move_layer_right);
+        paint::exec_cmd(cmd::move_layer_down);
         EXPECT_EQ(pic->float_object->x, x + c.step) << c.zoom;
         EXPECT_EQ(pic->float_object->y, y + c.step) << c.zoom;
-        paint::exec_cmd(0x8318);
-        paint::exec_cmd(0x8316);
+        paint::exec_cmd(cmd::move_layer_left);
+        paint::exec_cmd(cmd::move_layer_up);
         EXPECT_EQ(pic->float_object->x, x) << c.zoom;
         EXPECT_EQ(pic->float_object->y, y) << c.zoom;
     }
@@ -270,7 +271,7 @@ TEST_F(GroupExecutorsOnCanvas, NudgeStepIsOneScreenPixel)
 TEST_F(GroupExecutorsOnCanvas, PathFillAndStrokeThroughTheMenuCommands)
 {
     paint::get_color_mgr()->set_select_rgb(RGB(0, 0, 0));
-    paint::exec_cmd(0x8701);
+    paint::exec_cmd(cmd::new_path);
     paint::Path* path = pic->paths.back();
     pic->set_current_path(path);
     auto square = std::make_unique<paint::SubPath>();
@@ -285,7 +286,7 @@ TEST_F(GroupExecutorsOnCanvas, PathFillAndStrokeThroughTheMenuCommands)
     const struct {
         int id;
         int inside_alpha;  // at (40, 40): filled, or left alone by a stroke
-    } cases[] = {{0x8703, 0}, {0x8704, 255}};
+    } cases[] = {{cmd::stroke_path, 0}, {cmd::fill_path, 255}};
     for (const auto& c : cases) {
         const std::size_t records = pic->undo_list.size();
         paint::exec_cmd(c.id);

@@ -7,6 +7,7 @@
 #include "app/recorder.h"
 #include "app_fixture.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "image/layer/clayer.h"
@@ -55,11 +56,11 @@ TEST_F(ImageWindow, TitleFollowsTheShownPictureAndItsModes)
         AnsiString title;
     } cases[] = {
         {0, "", "", base},
-        {0x8CA3, "", "", base + "  連続直線 Ctrl+クリック 描画"},
-        {0x8CA4, "", "", base + "  曲線 Ctrl+クリック 描画"},
-        {0x8CA2, "", "", base},
+        {cmd::brush_polyline, "", "", base + "  連続直線 Ctrl+クリック 描画"},
+        {cmd::brush_curve, "", "", base + "  曲線 Ctrl+クリック 描画"},
+        {cmd::brush_line, "", "", base},
         {0, "拡大 200%", "", base + " 拡大 200%"},
-        {0x8CA3, "", "ドラッグで回転", "ドラッグで回転"},
+        {cmd::brush_polyline, "", "ドラッグで回転", "ドラッグで回転"},
     };
     int scope = 0;
     for (const auto& c : cases) {

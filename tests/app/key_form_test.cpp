@@ -7,6 +7,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "ui/check_box.h"
 
@@ -155,7 +156,7 @@ TEST_F(KeyFormWithoutPicture, ThePlaceIsKeptInLayoutCfgAndTheWindowCommandShowsI
 {
     start();
     EXPECT_FALSE(key_form->Visible());
-    paint::exec_cmd(0x8D21);
+    paint::exec_cmd(cmd::key_window);
     EXPECT_TRUE(key_form->Visible());
     key_form->SetBounds(40, 50, 280, 130);
     stop();

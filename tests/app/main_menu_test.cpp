@@ -18,6 +18,7 @@
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/user/message_queue.h"
@@ -118,12 +119,12 @@ TEST_F(MainMenu, NotebookModeHasPagesInsteadOfDocumentItems)
     TMainMenu bar_menu(nullptr);
     paint::TFuboMenu menu;
     menu.build(window(0), &bar_menu, 0);
-    for (int id : {0x8201, 0x8202, 0x8208, 0x8203, 0x8204, 0x8210})
+    for (int id : {cmd::new_image, cmd::open, cmd::close, cmd::save, cmd::save_as, cmd::recent_file})
         EXPECT_FALSE(has_tag(menu.file_menu, id)) << std::hex << id;
-    EXPECT_TRUE(has_tag(menu.file_menu, 0x8212));
-    EXPECT_TRUE(has_tag(menu.file_menu, 0x8213));
+    EXPECT_TRUE(has_tag(menu.file_menu, cmd::next_page));
+    EXPECT_TRUE(has_tag(menu.file_menu, cmd::prev_page));
     EXPECT_TRUE(menu.recent_items.empty());
-    EXPECT_FALSE(has_tag(menu.view_menu, 0x8B01));
+    EXPECT_FALSE(has_tag(menu.view_menu, cmd::new_view));
 }
 
 TEST_F(MainMenu, OpeningAMenuRefreshesEnablingAndShortcuts)
@@ -178,11 +179,11 @@ TEST_F(MainMenu, CheckMarksFollowTheState)
 
 TEST_F(MainMenu, TheWindowMenuMarksTheShownToolWindows)
 {
-    paint::exec_cmd(0x8D01);
+    paint::exec_cmd(cmd::brush_window);
     TMenuItem* menu = open("ｳｨﾝﾄﾞｳ(W)");
     EXPECT_TRUE(find_menu_item(menu, "ﾌﾞﾗｼ")->Checked);
     EXPECT_FALSE(find_menu_item(menu, "ﾚｲﾔｰ")->Checked);
-    paint::exec_cmd(0x8D01);
+    paint::exec_cmd(cmd::brush_window);
     open("ｳｨﾝﾄﾞｳ(W)");
     EXPECT_FALSE(find_menu_item(menu, "ﾌﾞﾗｼ")->Checked);
 }
@@ -207,7 +208,7 @@ TEST_F(MainMenu, SizeItemsSetTheNextNewImage)
         const std::size_t before = app()->open_pictures.size();
         TMenuItem* item = find_menu_item(menu.size_parent, c.caption);
         ASSERT_NE(item, nullptr) << c.caption;
-        EXPECT_EQ(item->Tag, 0x8205);
+        EXPECT_EQ(item->Tag, cmd::new_image_from_preset);
         platform::click_menu_item(item);
         EXPECT_EQ(paint::preset_image_width, c.width) << c.caption;
         EXPECT_EQ(paint::preset_image_height, c.height) << c.caption;
@@ -229,7 +230,7 @@ TEST_F(MainMenu, SizeItemsFollowTheLastSizeAndListEachSizeOnce)
     const auto sizes = [&] {
         std::vector<std::string> captions;
         for (int i = 0; i < menu->size_parent->Count(); ++i)
-            if (menu->size_parent->Items(i)->Tag == 0x8205)
+            if (menu->size_parent->Items(i)->Tag == cmd::new_image_from_preset)
                 captions.push_back(menu->size_parent->Items(i)->Caption.c_str());
         return captions;
     };
@@ -243,7 +244,7 @@ TEST_F(MainMenu, SizeItemsFollowTheLastSizeAndListEachSizeOnce)
     const int first = file->IndexOf(find_menu_item(file, "320 x 200"));
     ASSERT_GT(first, 0);
     EXPECT_EQ(file->Items(first - 1)->Caption, "-");
-    EXPECT_EQ(file->Items(first - 2)->Tag, 0x8206);
+    EXPECT_EQ(file->Items(first - 2)->Tag, cmd::save_web_as);
 }
 
 TEST_F(MainMenu, RecentFilesNewestFirstAndOpenOnClick)
@@ -292,7 +293,7 @@ TEST_P(MainMenuRecentCount, BuildsTheHeldCount)
         // No separator before the missing items: the size item is followed
         // directly by the hidden one after them.
         const int at = menu.file_menu->IndexOf(menu.recent_separator);
-        EXPECT_EQ(menu.file_menu->Items(at - 1)->Tag, 0x8205);
+        EXPECT_EQ(menu.file_menu->Items(at - 1)->Tag, cmd::new_image_from_preset);
     }
 }
 
@@ -320,7 +321,7 @@ TEST_F(MainMenu, ScriptPathsShareTheirSubmenus)
     TMenuItem* a = find_menu_item(menu, "a");
     EXPECT_EQ(shown_captions(a), (std::vector<std::string>{"b", "d"}));
     EXPECT_EQ(find_menu_item(a, "d")->Tag, 0x9101);
-    EXPECT_EQ(find_menu_item(find_menu_item(a, "b"), "c")->Tag, 0x9100);
+    EXPECT_EQ(find_menu_item(find_menu_item(a, "b"), "c")->Tag, cmd::first_script_entry);
     EXPECT_EQ(find_menu_item(menu, "top")->Tag, 0x9102);
 }
 
@@ -408,7 +409,7 @@ TEST_F(MainMenuOnCanvas, MirrorMarksFollowTheView)
     start();
     paint::preset_image_width = paint::preset_image_height = 64;
     paint::preset_image_resolution = 72;
-    paint::exec_cmd(0x8205);
+    paint::exec_cmd(cmd::new_image_from_preset);
     paint::CanvasView* view = paint::active_canvas_view();
     ASSERT_NE(view, nullptr);
     auto* window = dynamic_cast<paint::TFuboPaintForm*>(paint::ui_mgr->find_window(0));

@@ -12,6 +12,7 @@
 #include "app/documents.h"
 #include "app/file_dialogs.h"
 #include "app/root_form.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/user/window.h"
@@ -91,7 +92,7 @@ TEST_F(MainRoad, PresetPictureStrokeCopyLayerSaveAndReopen)
     paint::preset_image_width = 64;
     paint::preset_image_height = 64;
     paint::preset_image_resolution = 72;
-    paint::exec_cmd(0x8205);
+    paint::exec_cmd(cmd::new_image_from_preset);
     auto* pic = dynamic_cast<paint::Pic*>(paint::get_active_picture());
     ASSERT_NE(pic, nullptr);
     EXPECT_EQ(pic->width, 64);
@@ -119,9 +120,9 @@ TEST_F(MainRoad, PresetPictureStrokeCopyLayerSaveAndReopen)
 
     // Select all, copy, paste: a second layer that holds the first as a copy
     // holds it (every alpha times 255 / 256: opaque pixels at 254).
-    paint::exec_cmd(0x8601);
-    paint::exec_cmd(0x8311);
-    paint::exec_cmd(0x8313);
+    paint::exec_cmd(cmd::select_all);
+    paint::exec_cmd(cmd::copy);
+    paint::exec_cmd(cmd::paste);
     idle();
     ASSERT_EQ(pic->layer_count(), 2);
     paint::Layer* second = pic->current_layer();

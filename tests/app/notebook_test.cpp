@@ -10,6 +10,7 @@
 #include "app/notebook.h"
 #include "app_fixture.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "platform/imaging/cx_image.h"
 
@@ -54,15 +55,15 @@ TEST_F(Notebook, StartOpensTheSavedNoteAndCreatesItsFirstPage)
     ASSERT_NE(page_picture(), nullptr);
     EXPECT_EQ(page_picture()->width, 800);
     EXPECT_EQ(page_picture()->height, 600);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8212));
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8213));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::next_page));
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::prev_page));
 }
 
 TEST_F(Notebook, TurningFromAChangedPageWritesItsFilesAndCreatesTheNext)
 {
-    paint::exec_cmd(0x8501);
+    paint::exec_cmd(cmd::new_layer);
     ASSERT_FALSE(page_picture()->is_unmodified());
-    paint::exec_cmd(0x8212);
+    paint::exec_cmd(cmd::next_page);
     EXPECT_EQ(note()->current, 1);
     EXPECT_EQ(jpeg_size(book("html/book01_000.jpg")), std::make_pair(400, 300));
     EXPECT_EQ(jpeg_size(book("thumbnail/book01_000s.jpg")), std::make_pair(100, 75));
@@ -76,7 +77,7 @@ TEST_F(Notebook, TurningFromAChangedPageWritesItsFilesAndCreatesTheNext)
     EXPECT_EQ(index.find("book01_001s.jpg"), std::string::npos) << index;
     EXPECT_TRUE(fs::exists(book("book01_001.psd")));
     // The saved page holds the new layer.
-    paint::exec_cmd(0x8213);
+    paint::exec_cmd(cmd::prev_page);
     ASSERT_NE(page_picture(), nullptr);
     EXPECT_EQ(page_picture()->layer_count(), 2);
 }
@@ -84,20 +85,20 @@ TEST_F(Notebook, TurningFromAChangedPageWritesItsFilesAndCreatesTheNext)
 TEST_F(Notebook, AnUnchangedPageKeepsItsFilesAndTheEndsDoNothing)
 {
     const auto psd = stamp(book("book01_000.psd"));
-    paint::exec_cmd(0x8213);
+    paint::exec_cmd(cmd::prev_page);
     EXPECT_EQ(note()->current, 0);
-    paint::exec_cmd(0x8212);
+    paint::exec_cmd(cmd::next_page);
     EXPECT_EQ(stamp(book("book01_000.psd")), psd);
     EXPECT_FALSE(fs::exists(book("html/book01_000.html")));
     app()->go_to_page(999);
-    paint::exec_cmd(0x8212);
+    paint::exec_cmd(cmd::next_page);
     EXPECT_EQ(note()->current, 999);
 }
 
 TEST_F(Notebook, TurningToTheCurrentPageSavesItAndClosesItsViews)
 {
     paint::Pic* picture = page_picture();
-    paint::exec_cmd(0x8501);
+    paint::exec_cmd(cmd::new_layer);
     app()->go_to_page(0);
     EXPECT_EQ(note()->pages[0].picture, nullptr);
     for (paint::i_document_view* view : app()->open_views)
@@ -125,8 +126,8 @@ TEST_F(Notebook, ExitKeepsTheNoteAndItsPages)
     ::notebook_mode_flag = false;
     start();
     EXPECT_EQ(app()->note, nullptr);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8212));
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8213));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::next_page));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::prev_page));
 }
 
 }  // namespace notebook_test

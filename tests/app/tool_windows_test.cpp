@@ -12,6 +12,7 @@
 #include "app/tool_windows.h"
 #include "app/window_commands.h"
 #include "app_fixture.h"
+#include "foundation/command_ids.h"
 #include "tools/tool_data.h"
 #include "brush/color_mgr.h"
 #include "foundation/app_globals.h"
@@ -139,19 +140,19 @@ TEST_F(ToolWindows, AClickOnTheTabStripTurnsToThatTab)
 TEST_F(ToolWindows, BrushCommandCreatesTogglesAndTheClosedStateSurvivesARestart)
 {
     start();
-    EXPECT_FALSE(paint::window_command_checked(0x8D01));
-    paint::exec_cmd(0x8D01);
+    EXPECT_FALSE(paint::window_command_checked(cmd::brush_window));
+    paint::exec_cmd(cmd::brush_window);
     TToolForm* brush = windows()->brush_window;
     ASSERT_NE(brush, nullptr);
     EXPECT_TRUE(brush->Visible());
     EXPECT_FALSE(brush->closed);
-    EXPECT_TRUE(paint::window_command_checked(0x8D01));
+    EXPECT_TRUE(paint::window_command_checked(cmd::brush_window));
     EXPECT_EQ(paint::services().tool_window_count(), 1);
 
-    paint::exec_cmd(0x8D01);
+    paint::exec_cmd(cmd::brush_window);
     EXPECT_FALSE(brush->Visible());
     EXPECT_TRUE(brush->closed);
-    EXPECT_FALSE(paint::window_command_checked(0x8D01));
+    EXPECT_FALSE(paint::window_command_checked(cmd::brush_window));
     EXPECT_EQ(paint::services().tool_window_count(), 0);
 
     restart();
@@ -166,7 +167,7 @@ TEST_F(ToolWindows, WindowsOpenedOneAfterAnotherDoNotStandOnEachOther)
 {
     start();
     std::vector<std::pair<int, int>> places;
-    for (int command : {0x8D01, 0x8D03, 0x8D04}) {
+    for (int command : {cmd::brush_window, cmd::color_window, cmd::navigator_window}) {
         paint::exec_cmd(command);
         TToolForm* window = windows()->get_tool_window(command);
         ASSERT_NE(window, nullptr);
@@ -177,10 +178,10 @@ TEST_F(ToolWindows, WindowsOpenedOneAfterAnotherDoNotStandOnEachOther)
     EXPECT_NE(places[1], places[2]);
     EXPECT_NE(places[0], places[2]);
     // Closed and opened again, a window stays where it was.
-    TToolForm* colour = windows()->get_tool_window(0x8D03);
+    TToolForm* colour = windows()->get_tool_window(cmd::color_window);
     colour->SetBounds(300, 200, colour->Width(), colour->Height());
-    paint::exec_cmd(0x8D03);
-    paint::exec_cmd(0x8D03);
+    paint::exec_cmd(cmd::color_window);
+    paint::exec_cmd(cmd::color_window);
     EXPECT_EQ(colour->Left(), 300);
     EXPECT_EQ(colour->Top(), 200);
 }
@@ -195,14 +196,14 @@ TEST_F(ToolWindows, WindowMenuRefreshMarksTheShownWindowsAndTheColourPair)
         parent->Add(item);
         return item;
     };
-    TMenuItem* brush = add(&menu, 0x8D01);
-    TMenuItem* layer = add(&menu, 0x8D02);
-    TMenuItem* box_menu = add(&menu, 0x8D00);
-    TMenuItem* colour_pair = add(box_menu, 0x8D61);
-    TMenuItem* panel_menu = add(&menu, 0x8D00);
-    TMenuItem* section = add(panel_menu, 0x8D70);
+    TMenuItem* brush = add(&menu, cmd::brush_window);
+    TMenuItem* layer = add(&menu, cmd::layer_window);
+    TMenuItem* box_menu = add(&menu, cmd::tool_window_submenu);
+    TMenuItem* colour_pair = add(box_menu, cmd::tool_box_color);
+    TMenuItem* panel_menu = add(&menu, cmd::tool_window_submenu);
+    TMenuItem* section = add(panel_menu, cmd::panel_color_section);
     section->Checked = true;
-    paint::exec_cmd(0x8D01);
+    paint::exec_cmd(cmd::brush_window);
     paint::refresh_window_menu(&menu);
     EXPECT_TRUE(brush->Checked);
     EXPECT_FALSE(layer->Checked);
@@ -210,7 +211,7 @@ TEST_F(ToolWindows, WindowMenuRefreshMarksTheShownWindowsAndTheColourPair)
     // Without panel window 1 its sections keep their marks.
     EXPECT_TRUE(section->Checked);
     box()->toggle_color_control();
-    paint::exec_cmd(0x8D01);
+    paint::exec_cmd(cmd::brush_window);
     paint::refresh_window_menu(&menu);
     EXPECT_FALSE(brush->Checked);
     EXPECT_FALSE(colour_pair->Checked);
@@ -231,7 +232,7 @@ TEST_F(ToolWindows, CustomCommandsReachSlotsOneToFourAndOnlyToggleAllReachesSlot
     TToolForm* custom0 = windows()->custom_windows[0];
     ASSERT_NE(custom0, nullptr);
     EXPECT_FALSE(custom0->Visible());
-    paint::exec_cmd(0x8D09);
+    paint::exec_cmd(cmd::toggle_all_tool_windows);
     EXPECT_TRUE(custom0->Visible());
     EXPECT_FALSE(windows()->custom_windows[1]->Visible());
 }
@@ -246,9 +247,9 @@ TEST_F(ToolWindows, EmptyListFromTheCustomDialogClearsTheSlotAndExitWritesAnEmpt
         panels = "";
         return 1;
     });
-    paint::exec_cmd(0x8D20);
+    paint::exec_cmd(cmd::create_custom_window);
     EXPECT_EQ(windows()->custom_windows[1], nullptr);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8D11));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::custom_window1));
     stop();
     const std::string layout = config_text("layout.cfg");
     const std::size_t at = layout.find("custom1.panels=");
@@ -277,7 +278,7 @@ TEST_F(ToolWindows, NumberedLayoutBringsBackWindowsAndToolBox)
 {
     write_layout("custom2.panels=color brush1\n");
     start();
-    paint::exec_cmd(0x8D02);
+    paint::exec_cmd(cmd::layer_window);
     TToolForm* layer = windows()->layer_window;
     TToolForm* custom = windows()->custom_windows[2];
     ASSERT_NE(layer, nullptr);
@@ -286,16 +287,16 @@ TEST_F(ToolWindows, NumberedLayoutBringsBackWindowsAndToolBox)
     custom->set_active_tab(1);
     custom->folded = true;
     box()->toggle_direction();
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8D41));
-    paint::exec_cmd(0x8D31);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8D41));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::load_layout1));
+    paint::exec_cmd(cmd::save_layout1);
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::load_layout1));
 
-    paint::exec_cmd(0x8D02);
+    paint::exec_cmd(cmd::layer_window);
     layer->SetBounds(10, 10, 100, 100);
     custom->set_active_tab(0);
     custom->folded = false;
     box()->toggle_direction();
-    paint::exec_cmd(0x8D41);
+    paint::exec_cmd(cmd::load_layout1);
 
     EXPECT_TRUE(layer->Visible());
     EXPECT_FALSE(layer->closed);
@@ -309,7 +310,7 @@ TEST_F(ToolWindows, NumberedLayoutBringsBackWindowsAndToolBox)
 
     // A number without a file changes nothing and cannot be chosen.
     layer->SetBounds(10, 10, 100, 100);
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8D42));
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::load_layout2));
     windows()->load_layout(2);
     EXPECT_EQ(layer->Left(), 10);
 }
@@ -342,7 +343,7 @@ TEST_F(ToolWindows, BrushSetNotificationReachesEveryHost)
 TEST_F(ToolWindows, LayoutPageDrawsPanelWindowTwoUntilItCloses)
 {
     start();
-    paint::exec_cmd(0x8D1C);
+    paint::exec_cmd(cmd::panel_window2);
     TToolForm* panel_window = windows()->panel_window2;
     ASSERT_NE(panel_window, nullptr);
     ASSERT_TRUE(panel_window->Visible());
@@ -357,7 +358,7 @@ TEST_F(ToolWindows, LayoutPageDrawsPanelWindowTwoUntilItCloses)
     EXPECT_EQ(drawn->Left(), 100);
     EXPECT_EQ(drawn->Width(), 30);
     EXPECT_TRUE(drawn->target.alive());
-    paint::exec_cmd(0x8D1C);
+    paint::exec_cmd(cmd::panel_window2);
     EXPECT_FALSE(drawn->target.alive());
     delete page;
 }
@@ -379,15 +380,15 @@ TEST_F(ToolWindows, PanelWindowOneSectionCommandsReachItsSimplePanel)
         return made = new sections_panel(parent, &heard);
     });
     start();
-    EXPECT_FALSE(paint::is_cmd_enabled(0x8D71));
-    paint::exec_cmd(0x8D1B);
+    EXPECT_FALSE(paint::is_cmd_enabled(cmd::panel_brush1_section));
+    paint::exec_cmd(cmd::panel_window1);
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(paint::is_cmd_enabled(0x8D71));
-    EXPECT_TRUE(paint::window_command_checked(0x8D71));
-    paint::exec_cmd(0x8D71);
+    EXPECT_TRUE(paint::is_cmd_enabled(cmd::panel_brush1_section));
+    EXPECT_TRUE(paint::window_command_checked(cmd::panel_brush1_section));
+    paint::exec_cmd(cmd::panel_brush1_section);
     EXPECT_FALSE(made->shown[1]);
     EXPECT_TRUE(made->shown[0]);
-    EXPECT_FALSE(paint::window_command_checked(0x8D71));
+    EXPECT_FALSE(paint::window_command_checked(cmd::panel_brush1_section));
     paint::register_hosted_panel("simple_panel", {});
 }
 
@@ -437,7 +438,7 @@ TEST_F(ToolWindowFold, FoldsWhenThePointerLeavesWithTheButtonUp)
 // the screen's top edge: it stays open when the pointer is elsewhere.
 TEST_F(ToolWindowFold, AWindowWithoutASavedPlaceOpensBelowTheEdgeAndStays)
 {
-    paint::exec_cmd(0x8D03);
+    paint::exec_cmd(cmd::color_window);
     TToolForm* color = windows()->color_window;
     ASSERT_NE(color, nullptr);
     ASSERT_TRUE(color->Visible());
@@ -490,7 +491,7 @@ TEST_F(ToolWindowFold, AnActiveWindowThatFoldsGivesTheFocusToTheActiveViewsWindo
 
 TEST_F(ToolWindowFold, OnePointerQueryPerPass)
 {
-    paint::exec_cmd(0x8D08);
+    paint::exec_cmd(cmd::tool_option_window);
     const int before = harness.screen().pointer_queries();
     pointer(150, 100);
     EXPECT_EQ(harness.screen().pointer_queries(), before + 1);
@@ -504,19 +505,19 @@ TEST_F(ToolWindows, HideInterfaceNeedsAnImageWindowAndShowsOnlyOpenWindowsAgain)
     start();
     TToolForm* brush = windows()->brush_window;
     TToolForm* layer = windows()->layer_window;
-    paint::exec_cmd(0x8D02);
+    paint::exec_cmd(cmd::layer_window);
     ASSERT_TRUE(layer->closed);
     if (!paint::has_active_image_window()) {
-        paint::exec_cmd(0x8D06);
+        paint::exec_cmd(cmd::toggle_ui);
         EXPECT_TRUE(box()->Visible());
         paint::open_image_window();
     }
     ASSERT_TRUE(paint::has_active_image_window());
-    paint::exec_cmd(0x8D06);
+    paint::exec_cmd(cmd::toggle_ui);
     EXPECT_FALSE(brush->Visible());
     EXPECT_FALSE(box()->Visible());
     EXPECT_TRUE(paint::services().hide_ui_flag());
-    paint::exec_cmd(0x8D06);
+    paint::exec_cmd(cmd::toggle_ui);
     EXPECT_TRUE(brush->Visible());
     EXPECT_FALSE(layer->Visible());
     EXPECT_TRUE(box()->Visible());
@@ -556,10 +557,10 @@ TEST_F(ToolWindows, ToolBoxGeometryFollowsSizeDirectionAndColourPair)
         }
     }
     const int width = box()->Width();
-    paint::exec_cmd(0x9026);
+    paint::exec_cmd(cmd::tool_box_wider);
     EXPECT_EQ(box()->Width(), width + 1);
-    paint::exec_cmd(0x9027);
-    paint::exec_cmd(0x9027);
+    paint::exec_cmd(cmd::tool_box_narrower);
+    paint::exec_cmd(cmd::tool_box_narrower);
     EXPECT_EQ(box()->Width(), width - 1);
 }
 

@@ -68,7 +68,7 @@ void write_layers_psd(const std::string& path)
             pic->layers->insert(pic->layer_count(), layer);
             for (int r = 0; r < pic->tile_rows; ++r)
                 for (int c = 0; c < pic->tile_columns; ++c) {
-                    paint::tile_record* tile = layer->base_tile(c, r);
+                    auto* tile = layer->base_tile(c, r);
                     app.mgr.alloc(tile);
                     paint::t_tile_w<64, 4> w(tile);
                     for (int y = 0; y < 64; ++y)

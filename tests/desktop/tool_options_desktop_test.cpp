@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/command_ids.h"
 #include "support/image_files.h"
 
 namespace desktop_test {
@@ -239,7 +240,7 @@ TEST_F(ToolOptionsProgram, BucketClosesTheRingsGapWhenTheWandBoxIsTicked)
 
 TEST_F(ToolOptionsProgram, NavigatorZoomInButtonZoomsTheCanvasOneStep)
 {
-    const std::string zoom_in = "navi_scale." + std::to_string(0x8B12);
+    const std::string zoom_in = "navi_scale." + std::to_string(cmd::zoom_in);
     std::map<std::string, placed> at;
     ASSERT_TRUE(wait_for({zoom_in, "navi_scale.slider"}, at));
     picture_place before;

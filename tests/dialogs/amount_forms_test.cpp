@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "dialog_fixture.h"
+#include "foundation/command_ids.h"
 #include "image/document/doc_hash.h"
 #include "image/document/pic.h"
 
@@ -34,7 +35,7 @@ protected:
         });
         if (message)
             screen().expect_message_box(message, IDOK);
-        paint::exec_cmd(paint::cmd_canvas_size);
+        paint::exec_cmd(cmd::canvas_size);
     }
     // Some selection in the middle of the picture.
     void select_middle()
@@ -56,7 +57,7 @@ TEST_F(AmountForms, Base_FirstShowingIsCentredAndTheNextOpensWhereItWasLeft)
         f->SetBounds(100, 80, f->Width(), f->Height());
         nth<TButton>(f, 1)->Click();
     });
-    paint::exec_cmd(paint::cmd_canvas_size);
+    paint::exec_cmd(cmd::canvas_size);
     EXPECT_EQ(left, centred_left);
     EXPECT_EQ(top, centred_top);
     EXPECT_EQ(layout()->get_int("canvas_size_dialog.form_left", 0), 100);
@@ -67,7 +68,7 @@ TEST_F(AmountForms, Base_FirstShowingIsCentredAndTheNextOpensWhereItWasLeft)
         top = f->Top();
         key(VK_ESCAPE);
     });
-    paint::exec_cmd(paint::cmd_canvas_size);
+    paint::exec_cmd(cmd::canvas_size);
     EXPECT_EQ(left, 100);
     EXPECT_EQ(top, 80);
     EXPECT_EQ(screen().expectations_left(), 0u);
@@ -101,7 +102,7 @@ TEST_F(AmountForms, Base_PlacesThatCannotBeUsedOpenCentred)
             top = f->Top();
             key(VK_ESCAPE);
         });
-        paint::exec_cmd(paint::cmd_canvas_size);
+        paint::exec_cmd(cmd::canvas_size);
         EXPECT_EQ(left, centred_left);
         EXPECT_EQ(top, centred_top);
         EXPECT_EQ(layout()->get_int("canvas_size_dialog.form_left", 0), centred_left);
@@ -161,7 +162,7 @@ TEST_F(AmountForms, CanvasSize_EditsStartAtZeroWithEnglishLabels)
         }
         key(VK_ESCAPE);
     });
-    paint::exec_cmd(paint::cmd_canvas_size);
+    paint::exec_cmd(cmd::canvas_size);
     ::english_ui_flag = 0;
     EXPECT_EQ(labels, (std::vector<std::string>{"up", "left", "right", "down"}));
     EXPECT_EQ(edits, (std::vector<std::string>{"0", "0", "0", "0"}));
@@ -181,7 +182,7 @@ TEST_F(AmountForms, Keys_EnterOkEscapeCancelCloseBox)
             else
                 screen().close_request(platform::window_surface_id(f->Handle()));
         });
-        paint::exec_cmd(paint::cmd_canvas_size);
+        paint::exec_cmd(cmd::canvas_size);
         EXPECT_EQ(picture->width, c.width) << c.vk;
     }
 }
@@ -203,7 +204,7 @@ TEST_F(AmountForms, SelectionAmount_EnterAndEscapeStayOnlyAClickOnOkCloses)
             click(nth<TButton>(f, 0));
         });
     });
-    paint::exec_cmd(paint::cmd_select_expand);
+    paint::exec_cmd(cmd::expand_selection);
     EXPECT_TRUE(open_after_keys);
     EXPECT_EQ(caption, "選択範囲を拡張");
     EXPECT_EQ(label, "拡張量");
@@ -220,13 +221,13 @@ TEST_F(AmountForms, SelectionAmount_DirectionsAndLimitAsATable)
         int radius;  // grown (> 0) or shrunk (< 0) by; 0 nothing
     };
     const amount_case cases[] = {
-        {paint::cmd_select_expand, "80", 50},
-        {paint::cmd_select_expand, "-3", -3},
-        {paint::cmd_select_expand, "-80", -50},
-        {paint::cmd_select_shrink, "-80", 50},
-        {paint::cmd_select_shrink, "4", -4},
-        {paint::cmd_select_shrink, "0", 0},
-        {paint::cmd_select_expand, "-2147483648", -50},
+        {cmd::expand_selection, "80", 50},
+        {cmd::expand_selection, "-3", -3},
+        {cmd::expand_selection, "-80", -50},
+        {cmd::contract_selection, "-80", 50},
+        {cmd::contract_selection, "4", -4},
+        {cmd::contract_selection, "0", 0},
+        {cmd::expand_selection, "-2147483648", -50},
     };
     for (const amount_case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -235,7 +236,7 @@ TEST_F(AmountForms, SelectionAmount_DirectionsAndLimitAsATable)
         std::unique_ptr<paint::c_bitmap<unsigned char>> want(
             c.radius ? picture->grown_selection(c.radius > 0 ? c.radius : -c.radius, c.radius > 0) : nullptr);
         std::string shown;
-        answer(c.command == paint::cmd_select_expand ? "選択範囲を拡張" : "選択範囲を縮小", [&](TForm* f) {
+        answer(c.command == cmd::expand_selection ? "選択範囲を拡張" : "選択範囲を縮小", [&](TForm* f) {
             shown = nth<TEdit>(f, 0)->Text().c_str();
             nth<TEdit>(f, 0)->SetText(c.typed);
             click(nth<TButton>(f, 0));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog_fixture.h"
+#include "foundation/command_ids.h"
 #include "panels/channel_panel_object.h"
 #include "image/document/pic.h"
 #include "image/mask/alpha_channel.h"
@@ -99,8 +100,8 @@ TEST_F(ChannelPanel, ButtonsRunTheirCommandsAndFollowTheirEnabledState)
     const struct {
         TSpeedButton* button;
         int command;
-    } cases[] = {{object->SpeedButton1, 0x8614}, {object->SpeedButton2, 0x8615}, {object->SpeedButton3, 0x8616},
-        {object->SpeedButton4, 0x8617}, {object->SpeedButton5, 0x8620}, {object->SpeedButton6, 0x8621}};
+    } cases[] = {{object->SpeedButton1, cmd::channel_to_selection}, {object->SpeedButton2, cmd::selection_to_channel}, {object->SpeedButton3, cmd::new_channel},
+        {object->SpeedButton4, cmd::delete_channel}, {object->SpeedButton5, cmd::add_channel_to_selection}, {object->SpeedButton6, cmd::add_selection_to_channel}};
     for (const auto& c : cases) {
         EXPECT_EQ(object->command_of(c.button), c.command);
         EXPECT_EQ(c.button->Enabled(), paint::is_cmd_enabled(c.command)) << c.command;

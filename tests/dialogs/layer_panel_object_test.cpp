@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
+#include "foundation/command_ids.h"
 #include "panels/layer_panel_object.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
@@ -188,7 +189,7 @@ TEST_F(LayerPanelObject, PopupItemsAndIdleEnabling)
     EXPECT_EQ(object->merge_down_item->Enabled, ops->can_merge_down(layer));
     object->idle_update(nullptr, nullptr);
     EXPECT_TRUE(object->Slider1->Enabled());
-    EXPECT_EQ(object->SpeedButton2->Enabled(), paint::is_cmd_enabled(0x8503));
+    EXPECT_EQ(object->SpeedButton2->Enabled(), paint::is_cmd_enabled(cmd::delete_layer));
 }
 
 TEST_F(LayerPanelObject, LayoutFilesCarryTheThumbnailSizeKey)

@@ -5,6 +5,7 @@
 #include "app/option_dialog_hooks.h"
 #include "dialog_fixture.h"
 #include "dialogs/name_option_forms.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/document/pic_listener.h"
 #include "image/layer/layer.h"
@@ -47,7 +48,7 @@ TEST_F(NameOptionForms, EnterRenamesTheLayerInOneUndoStepAndEscapeCancels)
     });
     EXPECT_EQ(paint::layer_option_dialog(layer), 1);
     EXPECT_EQ(layer->name, "x");
-    EXPECT_EQ(probe.commands, std::vector<int>{0x8536});
+    EXPECT_EQ(probe.commands, std::vector<int>{cmd::layer_rename});
     pic->undo();
     EXPECT_EQ(layer->name, before);
 
@@ -62,7 +63,7 @@ TEST_F(NameOptionForms, EnterRenamesTheLayerInOneUndoStepAndEscapeCancels)
     probe.commands.clear();
     answer("レイヤーオプション", [&](TForm*) { key(VK_RETURN); });
     EXPECT_EQ(paint::layer_option_dialog(layer), 1);
-    EXPECT_EQ(probe.commands, std::vector<int>{0x8536});
+    EXPECT_EQ(probe.commands, std::vector<int>{cmd::layer_rename});
 }
 
 TEST_F(NameOptionForms, ChannelRenameRunsInsideItsCommand)
@@ -77,7 +78,7 @@ TEST_F(NameOptionForms, ChannelRenameRunsInsideItsCommand)
     });
     EXPECT_EQ(paint::channel_option_dialog(pic, channel), 1);
     EXPECT_EQ(channel->name, "c9");
-    EXPECT_EQ(probe.commands, std::vector<int>{0x8618});
+    EXPECT_EQ(probe.commands, std::vector<int>{cmd::channel_rename});
     pic->undo();
     EXPECT_EQ(channel->name, before);
 
@@ -112,7 +113,7 @@ TEST_F(LayerTitleRename, ADoubleClickRenamesTheLayerInOneUndoStep)
     });
     list->row_of_layer(layer)->title->on_left_double_click(5, 5, 0);
     EXPECT_EQ(layer->name, "x");
-    EXPECT_EQ(probe.commands, std::vector<int>{0x8536});
+    EXPECT_EQ(probe.commands, std::vector<int>{cmd::layer_rename});
     pic->undo();
     EXPECT_EQ(layer->name, before);
     delete host;

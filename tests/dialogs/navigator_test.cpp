@@ -10,6 +10,7 @@
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
 #include "dialogs/navi_panel_object.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/navi_controls.h"
 #include "platform/vcl/forms.h"
@@ -28,7 +29,7 @@ protected:
         paint::preset_image_width = 800;
         paint::preset_image_height = 600;
         paint::preset_image_resolution = 72;
-        paint::exec_cmd(0x8205);
+        paint::exec_cmd(cmd::new_image_from_preset);
         first = paint::active_view;
         ASSERT_NE(paint::picture_view_of(first), nullptr);
         host = std::make_unique<TForm>(nullptr);
@@ -77,7 +78,7 @@ TEST_F(Navigator, SetViewByCase)
     EXPECT_TRUE(view->is_fully_drawn());
 
     // A second view of the same picture: the frame moves, nothing renders.
-    paint::exec_cmd(0x8B03);
+    paint::exec_cmd(cmd::new_tab);
     paint::i_document_view* second = paint::active_view;
     ASSERT_NE(second, first);
     EXPECT_EQ(view->main_view, paint::picture_view_of(second));
@@ -92,7 +93,7 @@ TEST_F(Navigator, SetViewByCase)
     // Another picture: shown and fitted.
     paint::preset_image_width = 100;
     paint::preset_image_height = 400;
-    paint::exec_cmd(0x8205);
+    paint::exec_cmd(cmd::new_image_from_preset);
     EXPECT_EQ(view->pic, paint::get_active_pic());
     EXPECT_DOUBLE_EQ(view->get_zoom(), std::min(200.0 / 100, 150.0 / 400));
 }
@@ -125,7 +126,7 @@ TEST_F(Navigator, DragInsideTheFrameScrollsTheMainViewAndClosingIsClean)
         idle();
     }
 
-    paint::exec_cmd(0x8208);  // closes the only view
+    paint::exec_cmd(cmd::close);  // closes the only view
     idle();
     EXPECT_EQ(view->pic, nullptr);
     navigator.reset();
@@ -138,7 +139,7 @@ TEST_F(Navigator, LayerViewFollowsTheActiveViewFromConstruction)
     EXPECT_EQ(layer_view->view->main_view, main());
     EXPECT_EQ(layer_view->view->pic, paint::get_active_pic());
     EXPECT_EQ(app()->sub_view_ctrls.size(), 1u);
-    paint::exec_cmd(0x8B03);
+    paint::exec_cmd(cmd::new_tab);
     EXPECT_EQ(layer_view->view->main_view, main());
     layer_view.reset();
     EXPECT_EQ(app()->sub_view_ctrls.size(), 0u);
@@ -166,8 +167,8 @@ TEST_F(Navigator, ZoomAndRotationRows)
     EXPECT_EQ(navi_box_of(scale.actual_size_button), (navi_box{178, 4, 16, 16}));
     EXPECT_EQ(navi_box_of(rot.ccw_button), (navi_box{142, 4, 16, 16}));
     EXPECT_EQ(navi_box_of(rot.reset_button), (navi_box{178, 4, 16, 16}));
-    EXPECT_EQ(scale.zoom_in_button->command_id, 0x8B12);
-    EXPECT_EQ(rot.cw_button->command_id, 0x8B40);
+    EXPECT_EQ(scale.zoom_in_button->command_id, cmd::zoom_in);
+    EXPECT_EQ(rot.cw_button->command_id, cmd::rotate_cw);
 
     rot.slider->set_value(900);
     rot.slider->on_changed();
@@ -179,11 +180,11 @@ TEST_F(Navigator, ZoomAndRotationRows)
     EXPECT_DOUBLE_EQ(main()->get_zoom(), 0.0625);
     EXPECT_EQ(std::string(scale.slider->value_text(scale.slider->value).c_str()), "6.25");
 
-    paint::exec_cmd(0x8B12);
+    paint::exec_cmd(cmd::zoom_in);
     EXPECT_GT(scale.slider->value, 0.0625);
     EXPECT_DOUBLE_EQ(scale.slider->value, main()->get_zoom());
 
-    paint::exec_cmd(0x8208);
+    paint::exec_cmd(cmd::close);
     idle();
     EXPECT_FALSE(scale.slider->Enabled());
     EXPECT_FALSE(rot.slider->Enabled());
@@ -223,8 +224,8 @@ TEST_F(Navigator, RowObjectLayoutValuesAndEnabledStates)
         TSpeedButton* button;
         int command;
     };
-    for (const follow& f : {follow{row.SpeedButton4, 0x8B12}, follow{row.SpeedButton3, 0x8B13},
-                            follow{row.SpeedButton6, 0x8B14}})
+    for (const follow& f : {follow{row.SpeedButton4, cmd::zoom_in}, follow{row.SpeedButton3, cmd::zoom_out},
+                            follow{row.SpeedButton6, cmd::actual_size}})
         EXPECT_EQ(f.button->Enabled(), paint::is_cmd_enabled(f.command)) << f.command;
 
     row.SpeedButton6->Click();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "dialog_fixture.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "support/debug_capture.h"
@@ -64,7 +65,7 @@ TEST_F(NewForm, PresetLinesAsATable)
         });
         if (c.error)
             screen().expect_message_box(c.error, IDOK);
-        paint::exec_cmd(paint::cmd_new_image);
+        paint::exec_cmd(cmd::new_image);
         EXPECT_EQ(screen().expectations_left(), 0u);
         EXPECT_TRUE(still_open);
         EXPECT_EQ(seen.width, c.width);
@@ -83,13 +84,13 @@ TEST_F(NewForm, PresetFile_MadeWhenMissingNeverRewrittenAndAnUnwritableOneDoesNo
         key(VK_ESCAPE);
     };
     answer("NewForm", list_items);
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(items, (std::vector<std::string>{"640 x 480", "800 x 600"}));
     EXPECT_EQ(test::read_file(path), "640 x 480\r\n800 x 600\r\n");
 
     write_presets("1024 x 768");
     answer("NewForm", list_items);
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(items, (std::vector<std::string>{"1024 x 768"}));
     EXPECT_EQ(test::read_file(path), "1024 x 768");
 
@@ -98,7 +99,7 @@ TEST_F(NewForm, PresetFile_MadeWhenMissingNeverRewrittenAndAnUnwritableOneDoesNo
     std::filesystem::create_directory(path);
     test::debug_capture debug;
     answer("NewForm", list_items);
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(items, (std::vector<std::string>{"640 x 480", "800 x 600"}));
     EXPECT_TRUE(debug.contains(path));
 }
@@ -116,7 +117,7 @@ TEST_F(NewForm, Ok_MakesThePictureAndTheValuesStay)
         key(VK_RETURN);
     });
     const int before = app()->open_pictures.size();
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(first.resolution, "72");
     ASSERT_EQ(app()->open_pictures.size(), before + 1);
     auto* made = dynamic_cast<paint::Pic*>(app()->open_pictures[unsigned(before)]);
@@ -132,7 +133,7 @@ TEST_F(NewForm, Ok_MakesThePictureAndTheValuesStay)
         again = read(f);
         key(VK_ESCAPE);
     });
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(again.name, "memo");
     EXPECT_EQ(again.width, "320");
     EXPECT_EQ(again.height, "200");
@@ -145,7 +146,7 @@ TEST_F(NewForm, Ok_MakesThePictureAndTheValuesStay)
         again = read(f);
         key(VK_ESCAPE);
     });
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(again.name, "");
     EXPECT_EQ(again.width, "320");
     EXPECT_EQ(again.height, "200");
@@ -181,7 +182,7 @@ TEST_F(NewForm, Ok_WithASizeOutOfRangeSaysWhy)
         if (c.message)
             screen().expect_message_box(c.message, 1);
         const int before = app()->open_pictures.size();
-        paint::exec_cmd(paint::cmd_new_image);
+        paint::exec_cmd(cmd::new_image);
         EXPECT_EQ(screen().expectations_left(), 0u);
         EXPECT_EQ(app()->open_pictures.size(), before + (c.message ? 0 : 1));
     }
@@ -200,7 +201,7 @@ TEST_F(NewForm, EnglishLabelsMoveThePresetLabelStays)
         preset = nth<TLabel>(group, 2)->Caption().c_str();
         key(VK_ESCAPE);
     });
-    paint::exec_cmd(paint::cmd_new_image);
+    paint::exec_cmd(cmd::new_image);
     ::english_ui_flag = 0;
     EXPECT_EQ(name, "name:");
     EXPECT_EQ(width, "width:");

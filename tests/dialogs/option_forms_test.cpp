@@ -12,6 +12,7 @@
 #include "dialog_fixture.h"
 #include "dialogs/custom_form.h"
 #include "dialogs/panel_dialogs.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/undo/undo_data.h"
 #include "ui/setting_binders.h"
@@ -78,7 +79,7 @@ TEST_F(OptionForms, Preferences_CancelKeepsOnlyTheMovedBrushSize)
         sgui::set_checked(nth<sgui::TFPCheckBox>(f, 0), !tablet);
         click(nth<TButton>(f, 1));
     });
-    paint::exec_cmd(paint::cmd_preferences);
+    paint::exec_cmd(cmd::preferences);
     EXPECT_EQ(paint::max_brush_size, 650);
     EXPECT_EQ(paint::undo_count, undo);
     EXPECT_EQ(paint::use_tablet_coordinates, tablet);
@@ -92,7 +93,7 @@ TEST_F(OptionForms, Preferences_OkStoresUndoRecentFilesAndBrushSetsPastTheirRegi
         nth<sgui::TFPSlider>(f, 3)->set_value(25);
         click(nth<TButton>(f, 0));
     });
-    paint::exec_cmd(paint::cmd_preferences);
+    paint::exec_cmd(cmd::preferences);
     EXPECT_EQ(paint::undo_count, 80);
     EXPECT_EQ(paint::recent_file_count(), 0);
     EXPECT_EQ(::get_main_config()->get_int("r010253", -1), 0);
@@ -133,7 +134,7 @@ TEST_F(OptionForms, Preferences_FoldBoxesFollowTheWindows)
         custom_enabled = nth<sgui::TFPCheckBox>(group, 6)->Enabled();
         click(nth<TButton>(f, 0));
     });
-    paint::exec_cmd(paint::cmd_preferences);
+    paint::exec_cmd(cmd::preferences);
     EXPECT_TRUE(layer_ticked);
     EXPECT_FALSE(navi_ticked);
     EXPECT_FALSE(custom_ticked);
@@ -178,7 +179,7 @@ TEST_F(OptionForms, CustomWindow_KeywordsAndSlotsAsATable)
                 sgui::set_checked(nth<sgui::TFPCheckBox>(f, i), c.tick.count(i) != 0);
             click(nth<TButton>(f, 0));
         });
-        paint::exec_cmd(paint::cmd_custom_window);
+        paint::exec_cmd(cmd::create_custom_window);
         EXPECT_EQ(before, c.ticked_before);
         EXPECT_EQ(fake.window_exists(c.window), c.result != nullptr);
         if (c.result) {
@@ -197,7 +198,7 @@ TEST_F(OptionForms, CustomWindow_AHiddenPageBoxStillCarriesItsKeyword)
         page_ticked = sgui::is_checked(nth<sgui::TFPCheckBox>(f, 11));
         click(nth<TButton>(f, 0));
     });
-    paint::exec_cmd(paint::cmd_custom_window);
+    paint::exec_cmd(cmd::create_custom_window);
     EXPECT_FALSE(page_visible);
     EXPECT_TRUE(page_ticked);
     EXPECT_EQ(fake.panels["custom1"], "color page ");

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "dialog_fixture.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "support/file_text.h"
 
@@ -81,7 +82,7 @@ TEST_F(SaveWeb, ProportionsAsATable)
                 click(nth<TButton>(f, 1));
             });
         });
-        paint::exec_cmd(paint::cmd_save_web);
+        paint::exec_cmd(cmd::save_web_as);
         EXPECT_EQ(scale, c.scale);
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
@@ -112,7 +113,7 @@ TEST_F(SaveWeb, OkWritesTheResampledPictureAndLeavesItAsItWas)
             screen().after(1, [&, f] { click(nth<TButton>(f, 0)); });
         });
         answer_dialogs({output()});
-        paint::exec_cmd(paint::cmd_save_web);
+        paint::exec_cmd(cmd::save_web_as);
         EXPECT_EQ(png_size(output()), std::make_pair(c.want_width, c.want_height));
         EXPECT_EQ(picture->file_name, "original.psd");
         EXPECT_EQ(picture->is_unmodified(), unmodified);
@@ -132,7 +133,7 @@ TEST_F(SaveWeb, TinyPictureNeverGoesToZero)
             click(nth<TButton>(f, 1));
         });
     });
-    paint::exec_cmd(paint::cmd_save_web);
+    paint::exec_cmd(cmd::save_web_as);
     EXPECT_EQ(width, "1");
     EXPECT_EQ(height, "1");
 }
@@ -146,7 +147,7 @@ TEST_F(SaveWeb, CancelAfterAnEmptiedBoxReportsOnlyTheTypingError)
     });
     // Emptying the box is the conversion error, shown by its handler once.
     screen().expect_message_box("is not a valid", IDOK);
-    paint::exec_cmd(paint::cmd_save_web);
+    paint::exec_cmd(cmd::save_web_as);
     EXPECT_EQ(screen().expectations_left(), 0u);
     EXPECT_FALSE(std::filesystem::exists(output()));
 }
@@ -159,7 +160,7 @@ TEST_F(SaveWeb, ANegativeWidthIsRefusedOnOk)
         click(nth<TButton>(f, 0));
     });
     screen().expect_message_box("Unknown Error", IDOK);
-    paint::exec_cmd(paint::cmd_save_web);
+    paint::exec_cmd(cmd::save_web_as);
     EXPECT_EQ(screen().expectations_left(), 0u);
     EXPECT_FALSE(std::filesystem::exists(output()));
 }

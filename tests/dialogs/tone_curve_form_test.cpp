@@ -7,6 +7,7 @@
 #include "app/paint_app.h"
 #include "dialog_fixture.h"
 #include "dialogs/tone_curve_form.h"
+#include "foundation/command_ids.h"
 #include "image/document/doc_fixture.h"
 #include "image/document/doc_hash.h"
 #include "image/filter/filter.h"
@@ -64,7 +65,7 @@ TEST_F(ToneCurves, Untouched_OkCommitsAnUnchangedLayerWithIdentityTables)
         tables_identity = filter && identity(filter->master) && identity(filter->red) && identity(filter->alpha);
         click(nth<TButton>(f, 0));
     });
-    paint::exec_cmd(paint::cmd_tone_curve);
+    paint::exec_cmd(cmd::tone_curve);
     EXPECT_EQ(caption, "トーンカーブ");
     EXPECT_TRUE(tables_identity);
     EXPECT_EQ(picture->undo_list.size(), records + 1);
@@ -85,7 +86,7 @@ TEST_F(ToneCurves, LiftedMaster_TablesAndOkOrCancel)
             std::copy(filter->alpha, filter->alpha + 256, alpha);
             click(nth<TButton>(f, applied ? 0 : 1));
         });
-        paint::exec_cmd(paint::cmd_tone_curve);
+        paint::exec_cmd(cmd::tone_curve);
         EXPECT_EQ(master[0], 0);
         EXPECT_EQ(master[255], 255);
         EXPECT_GT(master[128], 128);
@@ -114,7 +115,7 @@ TEST_F(ToneCurves, ChannelChoiceSelectsACurveWithoutChangingATable)
             click(nth<TButton>(f, 1));
         });
     });
-    paint::exec_cmd(paint::cmd_tone_curve);
+    paint::exec_cmd(cmd::tone_curve);
     EXPECT_TRUE(other_curve);
     EXPECT_TRUE(master_identity);
     EXPECT_TRUE(green_identity);
@@ -167,7 +168,7 @@ TEST_F(ToneCurves, Hsv_HueTableStaysIdentityUntilTheHueCurveChanges)
         value_identity = identity(filter->sv + 256);
         click(nth<TButton>(f, 1));
     });
-    paint::exec_cmd(paint::cmd_hsv_curve);
+    paint::exec_cmd(cmd::tone_curve_hsv);
     EXPECT_TRUE(hue_identity_at_start);
     EXPECT_TRUE(hue_identity_after);
     EXPECT_GT(saturation_mid, 128);
@@ -214,7 +215,7 @@ TEST_F(ToneCurves, Hsv_HueBarsBesideTheCurveEditor)
         shown_green = screen().presented_pixel(platform::window_surface_id(f->Handle()), x, across.Top + 5);
         click(nth<TButton>(f, 1));
     });
-    paint::exec_cmd(paint::cmd_hsv_curve);
+    paint::exec_cmd(cmd::tone_curve_hsv);
     const int m = 10;  // the curve editor's margins
     EXPECT_EQ(across.Left, spline.Left + m);
     EXPECT_EQ(across.Top, spline.Bottom);

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/tool_option_objects.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/tool_option_ctrls.h"
 #include "tools/tool_data.h"
@@ -178,7 +179,7 @@ TEST_F(ToolOptionObjects, LassoFillButtonSetsTheModeAndTheSidePanelFollows)
     // button.
     side.select_button->on_click();
     EXPECT_TRUE(lasso->SpeedButton2->Down());
-    paint::exec_cmd(0x8CA6);
+    paint::exec_cmd(cmd::brush_rectangle);
     EXPECT_TRUE(object<TCBrushTool1Object>(paint::tool_option_kind::brush)->SpeedButton4->Down());
 
     // Without tool data a click does nothing.

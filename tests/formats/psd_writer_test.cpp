@@ -28,7 +28,7 @@ public:
     {
         for (int ty = y0 / 64; ty <= (y1 - 1) / 64; ++ty)
             for (int tx = x0 / 64; tx <= (x1 - 1) / 64; ++tx) {
-                tile_record* tile = layer->base_tile(tx, ty);
+                auto* tile = layer->base_tile(tx, ty);
                 const bool fresh = !tile->data;
                 doc_fixture::fill_tile_with(&app.mgr, tile, [&](int x, int y, unsigned char* p) {
                     const int px = tx * 64 + x, py = ty * 64 + y;

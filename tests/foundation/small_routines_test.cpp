@@ -71,9 +71,6 @@ TEST(SmallRoutines, MemoryStatusFillsTheSevenValues)
     EXPECT_EQ(m.avail_page_file, 5u);
     EXPECT_EQ(m.total_virtual, 6u);
     EXPECT_EQ(m.avail_virtual, 7u);
-    EXPECT_EQ(m.total_phys + m.avail_phys + m.total_page_file + m.avail_page_file + m.total_virtual +
-                  m.avail_virtual,
-              27u);
 }
 
 }  // namespace

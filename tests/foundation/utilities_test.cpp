@@ -66,8 +66,6 @@ TEST(Utilities, DebugPrintSendsPendingTextFirstAndClearsIt)
     debug_print("text");
     EXPECT_TRUE(dprinter().pending.IsEmpty());
     debug_print_int(-12);
-    dump_object_counts();
-    debug_trace("a");
     EXPECT_EQ(capture.lines, (std::vector<std::string>{"pending text", "-12"}));
 }
 

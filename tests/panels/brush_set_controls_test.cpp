@@ -13,6 +13,7 @@
 #include "app/option_dialog_hooks.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "image/layer/layer.h"
 #include "panels/brush_set_controls.h"
 #include "panels/brush_set_panel.h"
@@ -199,7 +200,7 @@ TEST_F(BrushSetControls, SelectItemAppliesToolColourLayerAndBrush)
     };
     for (const apply_case& c : cases) {
         SCOPED_TRACE(std::string(c.set_tool) + "/" + c.entry_tool + "/" + c.colour + "/" + c.layer);
-        paint::exec_cmd(0x8C01);
+        paint::exec_cmd(cmd::brush_tool);
         paint::set_select_color(RGB(1, 2, 3));
         picture->set_current_layer(layer);
         app()->set_active_view(c.picture ? view : nullptr);

@@ -9,6 +9,7 @@
 
 #include "app/command_dispatch.h"
 #include "app/documents.h"
+#include "foundation/command_ids.h"
 #include "platform/vcl/menus.h"
 #include "ui/menu_list.h"
 #include "views/canvas_view.h"
@@ -41,7 +42,7 @@ inline paint::CanvasView* new_canvas_picture(int width, int height)
     paint::preset_image_width = width;
     paint::preset_image_height = height;
     paint::preset_image_resolution = 72;
-    paint::exec_cmd(0x8205);
+    paint::exec_cmd(cmd::new_image_from_preset);
     return paint::active_canvas_view();
 }
 

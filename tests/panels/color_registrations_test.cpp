@@ -1,12 +1,13 @@
 // What the colour panels register: the colour controls by control id (the
 // side panel's colour page builds from them, the lists load their files)
-// and command 0x9013, the picker's style switch.
+// and command cmd::hsv_picker_style, the picker's style switch.
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
 #include "app/dialog_registry.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/color_lists.h"
 #include "panels/color_sliders.h"
@@ -68,10 +69,10 @@ TEST_F(ColorRegistrations, CommandSwitchesThePickerStyle)
     host->Show();
     auto* picker = new THSVControl(host);
     picker->SetParent(host);
-    paint::exec_cmd(0x9013);
+    paint::exec_cmd(cmd::hsv_picker_style);
     EXPECT_EQ(paint::hsv_picker_style, 1 - style);
     EXPECT_EQ(dynamic_cast<v_hsv_ctrl2*>(picker->inner) != nullptr, paint::hsv_picker_style == 1);
-    paint::exec_cmd(0x9013);
+    paint::exec_cmd(cmd::hsv_picker_style);
     EXPECT_EQ(paint::hsv_picker_style, style);
     delete host;
 }

@@ -9,6 +9,7 @@
 
 #include "app/app_fixture.h"
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic_listener.h"
 #include "image/blend/blend_key.h"
@@ -292,7 +293,7 @@ TEST_F(LayerList, MousePressesOnTheParts)
         row->eye->on_left_down(3, 3, 0);
         EXPECT_EQ(a->visible, 0);
         EXPECT_EQ(pic->undo_list.size(), records + 1);
-        EXPECT_EQ(probe.commands, std::vector<int>{0x8530});
+        EXPECT_EQ(probe.commands, std::vector<int>{cmd::layer_visible});
         pic->undo();
         EXPECT_EQ(a->visible, 1);
     }
@@ -353,7 +354,7 @@ TEST_F(LayerList, DraggingATitleMovesItsLayerInOneUndoStep)
             EXPECT_EQ(pic->undo_list.size(), records);
         } else {
             EXPECT_EQ(pic->undo_list.size(), records + 1);
-            EXPECT_EQ(probe.commands, std::vector<int>{0x8531});
+            EXPECT_EQ(probe.commands, std::vector<int>{cmd::layer_move});
             pic->undo();
             EXPECT_EQ(layer_order(pic), "A B C ");
         }
@@ -482,10 +483,10 @@ TEST_F(LayerList, AnEyeClickAndAMoveAreSeparateUndoSteps)
     harness.run_pending();
     EXPECT_EQ(layer_order(pic), "A C B ");
     // The program's undo command takes back the move alone, then the eye.
-    paint::exec_cmd(0x8301);
+    paint::exec_cmd(cmd::undo);
     EXPECT_EQ(layer_order(pic), "A B C ");
     EXPECT_FALSE(c->layer->visible);
-    paint::exec_cmd(0x8301);
+    paint::exec_cmd(cmd::undo);
     EXPECT_TRUE(c->layer->visible);
     delete list;
 }
@@ -588,7 +589,7 @@ TEST_F(LayerList, ThumbnailPressesLoadTheLayersAlphaByModifier)
     paint::Pic* pic = open_picture(64, 64, {"a", "b"});
     for (const char* name : {"a", "b"}) {
         paint::Layer* layer = pic->find_layer_by_name(name);
-        paint::tile_record* tile = layer->base_tile(0, 0);
+        auto* tile = layer->base_tile(0, 0);
         paint::get_tile_mgr()->alloc(tile);
         paint::t_tile_w<64, 4> w(tile);
         std::fill(w.pixels, w.pixels + 64 * 64 * 4, 0);
@@ -612,7 +613,7 @@ TEST_F(LayerList, ThumbnailPressesLoadTheLayersAlphaByModifier)
         EXPECT_EQ(pic->selection->at(1, 1), c.at_a);
         EXPECT_EQ(pic->selection->at(5, 5), c.at_b);
         EXPECT_EQ(pic->undo_list.size(), records + (c.recorded ? 1 : 0));
-        EXPECT_EQ(probe.pushed, c.recorded ? std::vector<int>{0x8612} : std::vector<int>{});
+        EXPECT_EQ(probe.pushed, c.recorded ? std::vector<int>{cmd::layer_alpha_to_selection} : std::vector<int>{});
     }
     delete list;
 }

@@ -8,6 +8,7 @@
 
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
+#include "foundation/command_ids.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_key.h"
 #include "image/layer/layer_ops.h"
@@ -152,7 +153,7 @@ TEST_F(LayerRows, OpacityAndCheckBoxesFollowAndEditTheCurrentLayer)
     EXPECT_EQ(options.popup_button->items[5]->Enabled, ops->can_delete_layer(layer));
     EXPECT_EQ(options.popup_button->items[6]->Enabled, ops->can_merge_down(layer));
     // The folder items follow the layer menu's rule: grey on a plain layer.
-    ASSERT_FALSE(paint::is_cmd_enabled(0x8517));
+    ASSERT_FALSE(paint::is_cmd_enabled(cmd::duplicate_folder));
     EXPECT_FALSE(options.popup_button->items[3]->Enabled);
     EXPECT_FALSE(options.popup_button->items[4]->Enabled);
 }
@@ -160,7 +161,7 @@ TEST_F(LayerRows, OpacityAndCheckBoxesFollowAndEditTheCurrentLayer)
 TEST_F(LayerRows, CommandButtonsRunOnAReleaseInside)
 {
     TCommandButton button(nullptr);
-    button.command_id = 0x8501;  // new layer
+    button.command_id = cmd::new_layer;  // new layer
     const int layers = picture->layer_count();
     button.on_left_down(3, 3, 0);
     button.on_left_drag(30, 3, 0);
@@ -171,10 +172,10 @@ TEST_F(LayerRows, CommandButtonsRunOnAReleaseInside)
     EXPECT_EQ(picture->layer_count(), layers + 1);
 
     button.on_idle();
-    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(0x8501));
+    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(cmd::new_layer));
     app()->set_active_view(nullptr);
     button.on_idle();
-    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(0x8501));
+    EXPECT_EQ(button.Enabled(), paint::is_cmd_enabled(cmd::new_layer));
 }
 
 TEST_F(LayerRows, IconKeyColourBecomesTheFaceAndDisabledGreys)

@@ -9,6 +9,7 @@
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
 #include "brush/brush_mgr.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "panels/brush_check_box.h"
 #include "panels/brush_option_lists.h"
@@ -179,16 +180,16 @@ TEST_F(SimplePanel, VisibilityKeysAndTheColourPages)
 
 TEST_F(SimplePanel, SectionCommandsReachPanelWindowOnesMainPage)
 {
-    EXPECT_FALSE(paint::is_simple_panel_section_visible(0x8D71));
-    paint::toggle_simple_panel_section(0x8D71, false);
+    EXPECT_FALSE(paint::is_simple_panel_section_visible(cmd::panel_brush1_section));
+    paint::toggle_simple_panel_section(cmd::panel_brush1_section, false);
     paint::register_simple_panels();
     stop();
     start();
-    paint::exec_cmd(0x8D1B);
+    paint::exec_cmd(cmd::panel_window1);
     TSimplePanel1* panel = paint::application_simple_panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(paint::is_simple_panel_section_visible(0x8D71));
-    paint::exec_cmd(0x8D71);
+    EXPECT_TRUE(paint::is_simple_panel_section_visible(cmd::panel_brush1_section));
+    paint::exec_cmd(cmd::panel_brush1_section);
     EXPECT_FALSE(panel->section_visible(1));
     EXPECT_EQ(panel->brush_section2->Top(), 173);
     EXPECT_FALSE(paint::is_simple_panel_section_visible(0x8D99));

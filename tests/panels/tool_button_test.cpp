@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.h"
+#include "foundation/command_ids.h"
 #include "panels/tool_button.h"
 #include "tools/tool_data.h"
 
@@ -13,7 +14,7 @@ class ToolButton : public app_test::picture_app_fixture {};
 TEST_F(ToolButton, PressRunsCommandAtOnceAndIdleLatchesDown)
 {
     TFPToolButton button(nullptr);
-    button.command_id = 0x8C30;  // hand tool
+    button.command_id = cmd::hand_tool;  // hand tool
     button.tool = 1;
     app()->select_tool(2);
     button.on_idle();
@@ -34,7 +35,7 @@ TEST_F(ToolButton, PressRunsCommandAtOnceAndIdleLatchesDown)
 TEST_F(ToolButton, IdleLeavesEnabledStateAlone)
 {
     TFPToolButton button(nullptr);
-    button.command_id = 0x8C30;
+    button.command_id = cmd::hand_tool;
     button.tool = 1;
     button.SetEnabled(false);
     button.on_idle();

@@ -12,6 +12,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "canvas_fixture.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "script/canvas_api.h"
@@ -210,7 +211,7 @@ TEST_F(CanvasApi, ALineIsOneStepOfCommand90F0OnItsOwnCanvas)
     EXPECT_EQ(recorded_segments()[2].from, 2048);
     EXPECT_EQ(recorded_segments()[2].to, 3072);
     EXPECT_EQ(recorded_segments()[3].to, 4096);
-    EXPECT_EQ(recorded_segments()[3].command, 0x90F0);
+    EXPECT_EQ(recorded_segments()[3].command, cmd::script_line);
     EXPECT_GT(alpha_at(layer(), 100, 20), 0);
 
     // Another picture is active now; the line goes to the named canvas.
@@ -235,7 +236,7 @@ TEST_F(CanvasApi, ASplitStrokeIsOneStepAndAnOpenOneEndsWithTheRun)
     EXPECT_GT(alpha_at(layer(), 100, 50), 0);
 
     // A segment without a begin, and an end without one, do nothing.
-    paint::exec_cmd(0x8301);
+    paint::exec_cmd(cmd::undo);
     run("fp_point a; a.x = 10; a.y = 10; fp_point b; b.x = 100; b.y = 10;"
         "draw_line_prs_(c, a, 1, b, 1); end_draw_line_(c);");
     EXPECT_EQ(undo_depth(), fresh);
@@ -299,8 +300,8 @@ TEST_F(CanvasApi, EscapeStopsAnEndlessScriptAndItsStrokesUndo)
     EXPECT_EQ(undo_depth(), fresh + 2);
     EXPECT_GT(alpha_at(layer(), 100, 50), 0);
     EXPECT_GT(alpha_at(layer(), 100, 150), 0);
-    paint::exec_cmd(0x8301);
-    paint::exec_cmd(0x8301);
+    paint::exec_cmd(cmd::undo);
+    paint::exec_cmd(cmd::undo);
     EXPECT_EQ(painted_count(layer(), 256, 256), 0);
 
     // The next script runs as usual.

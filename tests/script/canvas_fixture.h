@@ -14,6 +14,7 @@
 #include "app/command_dispatch.h"
 #include "app/documents.h"
 #include "app/script_registry.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/tiles/tile_access.h"
@@ -57,7 +58,7 @@ protected:
         paint::preset_image_width = 256;
         paint::preset_image_height = 256;
         paint::preset_image_resolution = 72;
-        paint::exec_cmd(0x8205);
+        paint::exec_cmd(cmd::new_image_from_preset);
         paint::CanvasView* opened = paint::active_canvas_view();
         if (!opened)
             return nullptr;

@@ -2,11 +2,12 @@
 // mouse and key events: the point and status they read, Escape, a later run
 // that resumes them instead, and a canvas closed while one waits.
 #include "canvas_fixture.h"
+#include "foundation/command_ids.h"
 
 namespace canvas_script_test {
 namespace {
 
-constexpr int rect_entry = 0x9100;
+constexpr int rect_entry = cmd::first_script_entry;
 constexpr int wait_entry = 0x9101;
 constexpr int stroke_entry = 0x9102;
 

@@ -10,6 +10,7 @@
 
 #include "brush/color_mgr.h"
 #include "canvas_fixture.h"
+#include "foundation/command_ids.h"
 #include "foundation/tool_kinds.h"
 #include "script/plugin_host.h"
 #include "support/debug_capture.h"
@@ -168,9 +169,9 @@ TEST_F(PluginHost, TheSampleGetsTheToolsAndEveryCommand)
     // new layer does not stop it.
     seen = calls().size();
     const int layers = pic->layer_count();
-    paint::exec_cmd(0x8501);
+    paint::exec_cmd(cmd::new_layer);
     EXPECT_EQ(pic->layer_count(), layers + 1);
-    paint::exec_cmd(0x8301);
+    paint::exec_cmd(cmd::undo);
     EXPECT_EQ(calls_after(seen), (std::vector<std::string>{"on_cmd_exec 1281 layers " + std::to_string(layers),
                                                            "on_cmd_exec 769"}));
 }
@@ -236,7 +237,7 @@ TEST_F(PluginHost, TeardownUnloadsTheLibraryBeforeTheScriptHost)
     EXPECT_EQ(heard_at_host_deletion[before_stop + 1], "cleanup_dll");
     EXPECT_EQ(after, heard_at_host_deletion);
     EXPECT_EQ(paint::plugin_mgr(), nullptr);
-    EXPECT_FALSE(paint::notify_plugin_of_command(0x8501));
+    EXPECT_FALSE(paint::notify_plugin_of_command(cmd::new_layer));
 }
 
 }  // namespace

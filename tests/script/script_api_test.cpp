@@ -5,6 +5,7 @@
 
 #include "app/command_dispatch.h"
 #include "brush/color_mgr.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
@@ -72,7 +73,7 @@ TEST_F(Api, FpCmdRunsACommandAsTheMenuDoes)
 {
     paint::Pic* twin = new_picture(32, 32);
     const std::size_t fresh = undo_depth(twin);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     paint::Pic* picture = new_picture(32, 32);
     run_on_active("fp_cmd(FP_NEW_LAYER);");
     EXPECT_EQ(layer_names(picture), layer_names(twin));
@@ -140,7 +141,7 @@ TEST_F(Api, BlendKeysAndTheirNames)
 TEST_F(Api, ADeletedLayerIsReadButNotChanged)
 {
     paint::Pic* picture = new_picture(16, 16);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     paint::Layer* deleted = picture->current_layer();
     deleted->name = "deleted";
     const std::size_t before = undo_depth(picture);
@@ -209,7 +210,7 @@ TEST_F(Api, OpenImageOfAnOpenFileOnlyGivesItsHandle)
 TEST_F(Api, PasteAddsTheClipboardAboveTheCurrentLayer)
 {
     paint::Pic* picture = new_picture(8, 8);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     paint::Layer* below = picture->layer_at(0);
     picture->set_current_layer(below);
     run_on_active("say('' + number_of(paste(i, true)));");
@@ -238,7 +239,7 @@ TEST_F(Api, AddSizeMovesTheFourSides)
 TEST_F(Api, ClosingWithoutConfirmationAsksNothing)
 {
     paint::Pic* picture = new_picture(8, 8);
-    exec_cmd(0x8501);
+    exec_cmd(cmd::new_layer);
     ASSERT_TRUE(paint::picture_has_changes(picture));
     screen().expect_message_box("", IDNO);
     bool ok = true;

@@ -1,6 +1,7 @@
 // The script host: menu lists and their lines, the menu entries' files and
 // modules, the menu's length and the start-up script.
 #include "app/command_dispatch.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "script_fixture.h"
@@ -85,9 +86,9 @@ TEST_F(Host, AnEntryReadsItsFileOnce)
     write_script_file("menu/list.txt", "a.fas go\n");
     write_script_file("menu/a.fas", "int runs = 0; void go() { runs++; say('go ' + runs); }");
     start_with_host();
-    exec_cmd(0x9100);
+    exec_cmd(cmd::first_script_entry);
     std::filesystem::remove(script_path("menu/a.fas"));
-    exec_cmd(0x9100);
+    exec_cmd(cmd::first_script_entry);
     EXPECT_EQ(said(), (std::vector<std::string>{"go 1", "go 2"}));
     EXPECT_TRUE(printed().empty());
 }
@@ -99,13 +100,13 @@ TEST_F(Host, AMissingFileGivesOneUnknownError)
     paint::Pic* picture = new_picture();
     const int layers = picture->layer_count();
     screen().expect_message_box("Unknown Error", 1);
-    exec_cmd(0x9100);
+    exec_cmd(cmd::first_script_entry);
     EXPECT_EQ(screen().expectations_left(), 0u);
     EXPECT_EQ(picture->layer_count(), layers);
     EXPECT_FALSE(picture->can_undo());
     // The file appearing later is read then.
     write_script_file("menu/gone.fas", "void go() { say('here'); }");
-    exec_cmd(0x9100);
+    exec_cmd(cmd::first_script_entry);
     EXPECT_EQ(said(), std::vector<std::string>{"here"});
 }
 
@@ -127,7 +128,7 @@ TEST_F(Host, EntriesOfTwoFilesEachFindTheirFunction)
     for (const order_case& c : cases) {
         start_with_host();
         for (int index : c.entries)
-            exec_cmd(0x9100 + index);
+            exec_cmd(cmd::first_script_entry + index);
         EXPECT_EQ(said(), c.said);
         said().clear();
         stop();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "support/test_services.h"
 #include "foundation/settings/setting_values.h"
@@ -231,7 +232,7 @@ TEST_F(ShellControls, ReleaseOnATileRequestsThatImage)
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
         fake.calls.clear();
         tile->on_left_up(c.x, c.y, 0);
-        const std::vector<std::string> created = {"request 800 800 72", "cmd " + std::to_string(0x8205)};
+        const std::vector<std::string> created = {"request 800 800 72", "cmd " + std::to_string(cmd::new_image_from_preset)};
         EXPECT_EQ(fake.calls, c.creates ? created : std::vector<std::string>{});
     }
 }

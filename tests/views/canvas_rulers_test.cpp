@@ -12,6 +12,7 @@
 
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config_file.h"
 #include "image/path/path.h"
 #include "image/vector/pen_points.h"
@@ -203,12 +204,12 @@ TEST_F(Rulers, LineRulerPlacesPaintsAlongAndTurns)
                 ASSERT_LE(d, reach) << x << "," << y;
             }
 
-    view()->view_command(35621);
+    view()->view_command(cmd::ruler_change_axis);
     EXPECT_POS(view()->ruler_points[1], 120, -120);
     EXPECT_POS(node(ruler_path(), 1), 120, -120);
     EXPECT_POS(engine_p1(), 40, 40);
     EXPECT_POS(engine_p2(), 120, -120);
-    view()->view_command(35621);
+    view()->view_command(cmd::ruler_change_axis);
     EXPECT_POS(view()->ruler_points[1], -120, -40);
     EXPECT_POS(engine_p2(), -120, -40);
 }
@@ -326,7 +327,7 @@ TEST_F(Rulers, PerspectiveGridsTakeFourClicks)
         EXPECT_EQ(chosen, best);
 
         const int family = grid->selected_family;
-        view()->view_command(35621);
+        view()->view_command(cmd::ruler_change_axis);
         EXPECT_EQ(grid->selected_family, (family + 1) % int(grid->families.size()));
     }
 }
@@ -426,15 +427,15 @@ TEST_F(Rulers, PresetsAreStoredUnderFourKeys)
     ASSERT_NE(file, nullptr);
     view()->ruler_points[0] = Pos2d(12.5, -3);
     view()->ruler_points[1] = Pos2d(300, 4.25);
-    view()->view_command(35699);  // save 3
+    view()->view_command(cmd::save_vanishing_point3);  // save 3
     EXPECT_EQ(file->get_double("vp3_p1.x", 0), 12.5);
     EXPECT_EQ(file->get_double("vp3_p1.y", 0), -3);
     EXPECT_EQ(file->get_double("vp3_p2.x", 0), 300);
     EXPECT_EQ(file->get_double("vp3_p2.y", 0), 4.25);
 
-    view()->view_command(35683);  // load 3
+    view()->view_command(cmd::load_vanishing_point3);  // load 3
     EXPECT_POS(engine_p2(), 300, 4.25);
-    view()->view_command(35685);  // load 5: never saved
+    view()->view_command(cmd::load_vanishing_point5);  // load 5: never saved
     EXPECT_POS(view()->ruler_points[0], 0, 0);
     EXPECT_POS(view()->ruler_points[1], 0, 0);
     EXPECT_POS(engine_p1(), 0, 0);
@@ -445,7 +446,7 @@ TEST_F(Rulers, PresetsAreStoredUnderFourKeys)
         for (const char* key : {"vp4_p1.x", "vp4_p1.y", "vp4_p2.x", "vp4_p2.y"})
             file->set_string(key, bad);
         view()->ruler_points[0] = Pos2d(7, 7);
-        view()->view_command(35684);
+        view()->view_command(cmd::load_vanishing_point4);
         EXPECT_POS(view()->ruler_points[0], 0, 0);
         EXPECT_POS(engine_p2(), 0, 0);
     }
@@ -455,7 +456,7 @@ TEST_F(Rulers, PresetsAreStoredUnderFourKeys)
 
 TEST_F(Rulers, RotationCentreMode)
 {
-    view()->view_command(35664);
+    view()->view_command(cmd::rotational_symmetry);
     EXPECT_EQ(view()->ui_mode, &view()->rot_center_mode);
     EXPECT_NE(holder->mode_hint(), "");
     press(30, 40);
@@ -467,7 +468,7 @@ TEST_F(Rulers, RotationCentreMode)
     EXPECT_NEAR(view()->rot_center_x, 50, tolerance);
     EXPECT_NEAR(view()->rot_center_y, 60, tolerance);
 
-    view()->view_command(35664);
+    view()->view_command(cmd::rotational_symmetry);
     press(10, 10, right);
     release(10, 10, right);
     EXPECT_EQ(view()->ui_mode, nullptr);
@@ -485,7 +486,7 @@ TEST_F(Rulers, MirrorAxisMode)
     for (const Case& c : {Case{100, 150, 0}, Case{150, 100, pi / 2}, Case{50, 100, -pi / 2}, Case{100, 50, pi},
                           Case{150, 150, pi / 4}}) {
         SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
-        view()->view_command(35665);
+        view()->view_command(cmd::mirror_symmetry);
         press(100, 100);
         drag(c.x, c.y);
         release(c.x, c.y);
@@ -494,12 +495,12 @@ TEST_F(Rulers, MirrorAxisMode)
         EXPECT_NEAR(view()->mirror_mode.axis_angle, c.angle, tolerance);
     }
     // a click moves the point and keeps the angle
-    view()->view_command(35665);
+    view()->view_command(cmd::mirror_symmetry);
     click(20, 30);
     EXPECT_POS(view()->mirror_mode.axis_point, 20, 30);
     EXPECT_NEAR(view()->mirror_mode.axis_angle, pi / 4, tolerance);
 
-    view()->view_command(35665);
+    view()->view_command(cmd::mirror_symmetry);
     press(5, 5, right);
     release(5, 5, right);
     EXPECT_POS(view()->mirror_mode.axis_point, 128, 0);
@@ -510,14 +511,14 @@ TEST_F(Rulers, MirrorAxisMode)
 TEST_F(Rulers, CursorCommandsTakeThePointerPoint)
 {
     hover(70, 90);
-    view()->view_command(35666);
+    view()->view_command(cmd::rotational_symmetry_centre_at_cursor);
     EXPECT_NEAR(view()->rot_center_x, 70, tolerance);
     EXPECT_NEAR(view()->rot_center_y, 90, tolerance);
-    view()->view_command(35667);
+    view()->view_command(cmd::mirror_symmetry_axis_at_cursor);
     EXPECT_POS(view()->mirror_mode.axis_point, 70, 90);
     EXPECT_EQ(view()->mirror_mode.axis_angle, 0);
     view()->set_angle(0.3, false);
-    view()->view_command(35667);
+    view()->view_command(cmd::mirror_symmetry_axis_at_cursor);
     EXPECT_NEAR(view()->mirror_mode.axis_angle, -0.3, tolerance);
 }
 
@@ -529,7 +530,7 @@ TEST_F(Rulers, RulerToggledDuringItsDragLetsTheNextStrokeRun)
     hold("shift");
     press(40, 40);
     drag(100, 100);
-    view()->view_command(35620);  // Ctrl+R: the ruler goes off
+    view()->view_command(cmd::ruler);  // Ctrl+R: the ruler goes off
     release(100, 100);
     hold("");
     EXPECT_EQ(view()->ruler_dragging, 0);
@@ -551,7 +552,7 @@ TEST_F(Rulers, AModeSetDuringAStrokeTakesTheNextPress)
     const int undo = pic->undo_list.size();
     press(20, 200);
     drag(60, 200);
-    view()->view_command(35664);
+    view()->view_command(cmd::rotational_symmetry);
     drag(100, 200);
     release(100, 200);
     EXPECT_EQ(view()->freehand_active, 0);

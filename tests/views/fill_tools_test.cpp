@@ -5,6 +5,7 @@
 
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pending_command.h"
 #include "image/path/sub_path.h"
@@ -131,7 +132,7 @@ TEST_F(FillTools, LassoFillsErasesAndSelectsItsInside)
         // Shift counts at the release.
         if (c.shift)
             key_state[key_state_shift] = 1;
-        EXPECT_EQ(lasso_loop(), 35874);
+        EXPECT_EQ(lasso_loop(), cmd::lasso_tool);
         hold(18, false);
         key_state[key_state_shift] = 0;
         EXPECT_EQ(pic->command_id, 0);
@@ -160,7 +161,7 @@ TEST_F(FillTools, LassoClickDeselects)
     press_at(30, 30);
     drag_at(32, 31);
     release_at(33, 33);
-    EXPECT_EQ(app.executed_commands, std::vector<int>{34306});
+    EXPECT_EQ(app.executed_commands, std::vector<int>{cmd::deselect});
     EXPECT_EQ(pic->work_subpath, nullptr);
     EXPECT_EQ(pic->command_id, 0);
 }
@@ -177,7 +178,7 @@ TEST_F(FillTools, GradationLaysOneRecordAlongTheDrag)
     drag_at(60, 50);
     drag_at(110, 50);
     release_at(110, 50);
-    EXPECT_EQ(log.ids, std::vector<int>{36002});
+    EXPECT_EQ(log.ids, std::vector<int>{cmd::brush_line});
     EXPECT_EQ(pic->undo_list.size(), records + 1);
     EXPECT_EQ(pic->command_id, 0);
     int previous = -1;
@@ -241,7 +242,7 @@ TEST_F(FillTools, AWandClickIsOneCommandAndOneRecord)
     const std::size_t records = pic->undo_list.size();
     press_at(30, 30);
     release_at(30, 30);
-    EXPECT_EQ(log.ids, std::vector<int>{35873});
+    EXPECT_EQ(log.ids, std::vector<int>{cmd::magic_wand_tool});
     EXPECT_EQ(pic->command_id, 0);
     EXPECT_EQ(pic->undo_list.size(), records + 1);
     EXPECT_EQ(selection(30, 30), 255);

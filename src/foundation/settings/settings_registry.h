@@ -103,10 +103,6 @@ public:
     // is 0 or when there is no command table.
     int find_command_for_key(int key, bool ctrl, bool shift, bool alt) const;
 
-    // Called by the image windows and the menu window for their private
-    // message 0x9001; does nothing.
-    void notify_stub() {}
-
     c_cmd_info_list* command_table = nullptr;
     c_config_file* main_config = nullptr;    // config/fp.cfg
     c_config_file* layout_config = nullptr;  // config/layout.cfg

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <string>
-#include <thread>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/services.h"
@@ -23,6 +23,15 @@ std::atomic<int> processor_count_cache{0};
 void debug_line(const std::string& text) { OutputDebugStringA((text + "\n").c_str()); }
 
 }  // namespace
+
+// c_task
+
+c_task::~c_task()
+{
+    destroyed = destroyed_value;
+    if (queued_on_)
+        queued_on_->forget(this);
+}
 
 // c_thread
 
@@ -80,10 +89,18 @@ c_task_mgr::~c_task_mgr()
     for (c_thread* t : threads)
         delete t;
     threads.resize(0);
-    // Tasks queued but never run still belong to the manager.
+    // Tasks queued but never run still belong to the manager; kept ones
+    // outlive it and must not find it again when they are destroyed.
+    c_critical_section::lock hold(list_lock);
     for (c_task* task : all_tasks)
-        if (!task->keep)
-            delete task;
+        release(task);
+}
+
+void c_task_mgr::release(c_task* task)
+{
+    task->queued_on_ = nullptr;
+    if (!task->keep)
+        delete task;
 }
 
 void c_task_mgr::add_task(c_task* task)
@@ -91,14 +108,40 @@ void c_task_mgr::add_task(c_task* task)
     // A kept task may be queued again for a later run.
     task->done.store(0);
     c_critical_section::lock hold(list_lock);
+    task->queued_on_ = this;
     all_tasks.push_back(task);
     todo_tasks.push_back(task);
+    unfinished_.fetch_add(1);
+}
+
+void c_task_mgr::forget(c_task* task)
+{
+    c_critical_section::lock hold(list_lock);
+    all_tasks.remove(task);
+    done_tasks.remove(task);
+    if (todo_tasks.remove(task)) {
+        lost_task_.store(true);
+        one_less_unfinished();
+    }
+}
+
+void c_task_mgr::one_less_unfinished()
+{
+    if (unfinished_.fetch_sub(1) != 1)
+        return;
+    // Taking the mutex orders this wake after the caller's last look at the
+    // count, so the wake cannot fall between that look and its sleep.
+    std::lock_guard<std::mutex> wake(done_mutex_);
+    all_done_.notify_all();
 }
 
 void c_task_mgr::execute()
 {
-    if (all_tasks.empty())
+    if (all_tasks.empty()) {
+        if (lost_task_.exchange(false))
+            throw Exception("error", "task_mgr.task_destroyed");
         return;
+    }
     if (!done_tasks.empty()) {
         dump_tasks();
         throw Exception("error", "task_mgr.done_tasks_left");
@@ -118,6 +161,8 @@ void c_task_mgr::execute()
         std::rethrow_exception(missing);
     if (failed_.exchange(false))
         throw Exception("error", "task_mgr.task_failed");
+    if (lost_task_.exchange(false))
+        throw Exception("error", "task_mgr.task_destroyed");
 }
 
 void c_task_mgr::wake_workers()
@@ -151,43 +196,36 @@ void c_task_mgr::run_all()
 
 void c_task_mgr::wait_all_done()
 {
-    for (int i = 0; i < all_tasks.size(); ++i) {
-        c_task* task = all_tasks[i];
-        // A busy wait: the tasks still on workers finish within the run.
-        while (!task->done.load(std::memory_order_acquire))
-            std::this_thread::yield();
-    }
+    // The tasks still on workers finish within the run; the last one to
+    // finish wakes this thread.
+    std::unique_lock<std::mutex> hold(done_mutex_);
+    all_done_.wait(hold, [this] { return unfinished_.load() == 0; });
 }
 
 void c_task_mgr::reset()
 {
-    {
-        c_critical_section::lock hold(list_lock);
-        bool undone = false;
+    c_critical_section::lock hold(list_lock);
+    if (unfinished_.load() != 0) {
+        // Tasks that never ran stay queued for the next run; the finished
+        // ones are released.
+        std::unordered_set<c_task*> finished(done_tasks.begin(), done_tasks.end());
+        ptrvector<c_task> waiting;
         for (c_task* task : all_tasks) {
-            if (!task->done.load()) {
-                undone = true;
-                continue;
-            }
-            if (!task->keep)
-                delete task;
+            if (finished.count(task))
+                release(task);
+            else
+                waiting.push_back(task);
         }
-        if (undone) {
-            // Tasks that never ran stay queued for the next run; those
-            // deleted above must not be seen again.
-            ptrvector<c_task> waiting;
-            for (c_task* task : all_tasks)
-                if (!task->done.load())
-                    waiting.push_back(task);
-            all_tasks.swap(waiting);
-            done_tasks.resize(0);
-            todo_tasks = all_tasks;
-            throw Exception("error", "task_mgr.reset_tasks_not_done");
-        }
-        all_tasks.resize(0);
+        all_tasks.swap(waiting);
         done_tasks.resize(0);
-        todo_tasks.resize(0);
+        todo_tasks = all_tasks;
+        throw Exception("error", "task_mgr.reset_tasks_not_done");
     }
+    for (c_task* task : all_tasks)
+        release(task);
+    all_tasks.resize(0);
+    done_tasks.resize(0);
+    todo_tasks.resize(0);
 }
 
 c_task* c_task_mgr::take_task_locked()
@@ -211,16 +249,12 @@ c_task* c_task_mgr::finish_and_take(c_task* finished)
     c_task* next = take_task_locked();
     done_tasks.push_back(finished);
     finished->done.store(1, std::memory_order_release);
+    one_less_unfinished();
     return next;
 }
 
 void c_task_mgr::run_task(c_task* task)
 {
-    if (task->destroyed != 0) {
-        // A destroyed task is never run; the caller hears of it as "error".
-        failed_.store(true);
-        return;
-    }
     try {
         task->run();
     } catch (const ENotBuilt&) {
@@ -279,38 +313,11 @@ void delete_task_mgr()
     processor_count_cache.store(0);
 }
 
-void* task_safe_alloc(std::size_t bytes)
-{
-    const std::size_t n = bytes ? bytes : 1;
-    c_task_mgr* mgr = the_manager.load();
-    if (mgr && mgr->running.load()) {
-        c_critical_section::lock hold(mgr->memory_lock);
-        return std::malloc(n);
-    }
-    return std::malloc(n);
-}
+void* task_safe_alloc(std::size_t bytes) { return std::malloc(bytes ? bytes : 1); }
 
-void* task_safe_calloc(std::size_t bytes)
-{
-    const std::size_t n = bytes ? bytes : 1;
-    c_task_mgr* mgr = the_manager.load();
-    if (mgr && mgr->running.load()) {
-        c_critical_section::lock hold(mgr->memory_lock);
-        return std::calloc(n, 1);
-    }
-    return std::calloc(n, 1);
-}
+void* task_safe_calloc(std::size_t bytes) { return std::calloc(bytes ? bytes : 1, 1); }
 
-void task_safe_free(void* p)
-{
-    c_task_mgr* mgr = the_manager.load();
-    if (mgr && mgr->running.load()) {
-        c_critical_section::lock hold(mgr->memory_lock);
-        std::free(p);
-        return;
-    }
-    std::free(p);
-}
+void task_safe_free(void* p) { std::free(p); }
 
 void c_pic_update::run() { services().recomposite_tile(pic, x, y, flag); }
 

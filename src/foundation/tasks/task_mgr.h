@@ -10,6 +10,11 @@
 // only while the counter still equals the last run it joined, so a worker
 // that was not yet asleep when a run began still joins it. Workers are
 // stopped and joined when the manager is deleted.
+//
+// The manager keeps its own count of queued tasks that have not finished,
+// so it never asks a task's memory whether the task is done or alive: the
+// caller sleeps until the count reaches zero, and a task destroyed while
+// still queued takes itself off the lists in its destructor.
 #pragma once
 
 #include <atomic>
@@ -30,12 +35,15 @@ class c_task_mgr;
 
 // One work item. A task without the keep flag belongs to the manager once
 // queued and is deleted after the run; a kept task is its owner's.
+// A task must outlive the run it is queued for; one destroyed before it ran
+// is never run, and the run then raises "error".
 class c_task {
 public:
     static constexpr std::int32_t destroyed_value = 15263;
 
     c_task() = default;
-    virtual ~c_task() { destroyed = destroyed_value; }
+    // Takes a still-queued task off its manager's lists.
+    virtual ~c_task();
     c_task(const c_task&) = delete;
     c_task& operator=(const c_task&) = delete;
 
@@ -44,6 +52,10 @@ public:
     unsigned char keep = 0;
     std::int32_t destroyed = 0;       // non-zero once the destructor ran
     std::atomic<unsigned char> done{0};  // set when run has returned
+
+private:
+    friend class c_task_mgr;
+    c_task_mgr* queued_on_ = nullptr;  // the manager whose lists hold the task
 };
 
 // One worker thread of the manager.
@@ -84,8 +96,9 @@ public:
     void add_task(c_task* task);
     // Runs every queued task to completion, then resets. Raises "error"
     // when a run is already in progress, when the previous run did not end
-    // cleanly, or after the run when a task threw (the pool still drains,
-    // and the manager is ready for the next run).
+    // cleanly, or after the run when a task threw or a queued task was
+    // destroyed before it ran (the pool still drains, and the manager is
+    // ready for the next run).
     void execute();
     // The steps of execute.
     void run_all();
@@ -100,10 +113,18 @@ public:
     ptrvector<c_task> todo_tasks;  // queued, not yet taken
     ptrvector<c_task> done_tasks;  // finished
     c_critical_section list_lock;
-    c_critical_section memory_lock;
 
 private:
     friend void task_thread_proc(c_thread* thread);
+    friend class c_task;
+    // Called by a queued task's destructor: the task leaves every list.
+    void forget(c_task* task);
+    // Under the list lock: drops the manager's hold on a task leaving the
+    // lists, deleting it unless its owner keeps it.
+    static void release(c_task* task);
+    // Under the list lock: one queued task finished or left; the last one
+    // wakes the caller in wait_all_done.
+    void one_less_unfinished();
     // Under the list lock: the most recently queued task, or null.
     c_task* take_task_locked();
     c_task* take_task();
@@ -119,6 +140,12 @@ private:
     std::uint64_t wait_for_run(const c_thread* thread, std::uint64_t last_run);
 
     std::atomic<bool> failed_{false};
+    std::atomic<bool> lost_task_{false};  // a queued task was destroyed before it ran
+    // Queued tasks not yet finished, written under the list lock; the caller
+    // sleeps on all_done_ until it is zero.
+    std::atomic<int> unfinished_{0};
+    std::mutex done_mutex_;
+    std::condition_variable all_done_;
     std::exception_ptr not_built_;  // the first task that reached code not written yet
     std::mutex wake_mutex_;
     std::condition_variable wake_;
@@ -135,8 +162,9 @@ c_task_mgr* get_task_mgr(const AnsiString& pool_name);
 // the system for the processor count again.
 void delete_task_mgr();
 
-// Bitmap memory: under the memory lock while a run is in progress. Memory
-// from task_safe_alloc goes back through task_safe_free.
+// Bitmap memory, taken and given back inside tasks as well as outside them
+// (the system allocator is safe on every thread). Memory from
+// task_safe_alloc goes back through task_safe_free.
 void* task_safe_alloc(std::size_t bytes);
 void task_safe_free(void* p);
 // As task_safe_alloc, every byte 0. Large blocks come straight from the

@@ -277,15 +277,15 @@ public:
     int recomposite_all();
     // The composite of tile (column, row) over the background into work,
     // which has a four-channel buffer.
-    void composite_tile_into(tile_record* work, int column, int row);
+    void composite_tile_into(t_tile<64, 4>* work, int column, int row);
     // A composited tile into the composite image, clipped to the canvas.
-    void copy_to_composite(const tile_record* work, int column, int row);
+    void copy_to_composite(const t_tile<64, 4>* work, int column, int row);
     // Composites every tile for which wanted(column, row) holds over the
     // background through the tree, in batches spread over the "blend" pool,
     // and calls finish(work tile, column, row) for each inside the task that
     // composited it (finish touches only what belongs to its tile).
     void composite_in_batches(const std::function<bool(int, int)>& wanted,
-        const std::function<void(const tile_record*, int, int)>& finish);
+        const std::function<void(const t_tile<64, 4>*, int, int)>& finish);
     // The tile range a pixel rectangle covers once clipped to the canvas.
     void paper_tile_range(int x, int y, int w, int h, int& c0, int& r0, int& c1, int& r1) const;
     // Loads the secondary layer's alpha of tile (column, row) into the paper
@@ -503,11 +503,11 @@ private:
     void commit_paper_to_mask();
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
-    void merge_stroke_tile(int column, int row, tile_record* live);
+    void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);
     // The layer's tile (column, row) as it was before the open edit: the
     // paint record's saved tile when the record holds one, else the live
     // tile, which was never moved.
-    tile_record* former_tile(int column, int row, tile_record* live);
+    t_tile<64, 4>* former_tile(int column, int row, t_tile<64, 4>* live);
     void build_tree_level(LayerNode* node, int& cursor, int opacity, bool visible, bool clip,
         const std::vector<bool>& unmatched);
     // Marks one tile for invalidate_layer: record, paper, render flag and

@@ -25,8 +25,8 @@ void Pic::clear_layer(Layer* layer)
     try {
         for (int row = 0; row < tile_rows; ++row)
             for (int column = 0; column < tile_columns; ++column) {
-                tile_record* tile = layer->base_tile(column, row);
-                tile_record* cell = record->saved->tile_at(column, row);
+                auto* tile = layer->base_tile(column, row);
+                auto* cell = record->saved->tile_at(column, row);
                 if (!tile)
                     continue;
                 if (cell->data)

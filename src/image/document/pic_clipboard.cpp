@@ -27,7 +27,7 @@ Layer* required_current(const Pic& doc)
 }
 
 // The tile holds pixels and the selection touches its block.
-bool selected_pixels_in(const Pic& doc, const tile_record* tile, int column, int row)
+bool selected_pixels_in(const Pic& doc, const t_tile<64, 4>* tile, int column, int row)
 {
     return tile_has_data(tile) && mask_tile_has_data(*doc.selection_bitmap(), column, row);
 }
@@ -35,9 +35,9 @@ bool selected_pixels_in(const Pic& doc, const tile_record* tile, int column, int
 // Copies the layer's tile into the clip with every alpha scaled by the
 // selection. The scale divides by 256, so even a fully selected opaque
 // pixel comes out at 254: copies are never quite opaque.
-void copy_tile_selection(const Pic& doc, ClipObject& clip, const tile_record* source, int column, int row)
+void copy_tile_selection(const Pic& doc, ClipObject& clip, const t_tile<64, 4>* source, int column, int row)
 {
-    tile_record* cell = clip.tiles->tile_at(column, row);
+    auto* cell = clip.tiles->tile_at(column, row);
     cell->type = tile_type_full;
     cell->kind = tile_kind_raw;
     doc.tile_mgr->alloc(cell);
@@ -67,7 +67,7 @@ ClipObject* Pic::copy_selection()
     auto clip = std::make_unique<ClipObject>(this, layer);
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
-            const tile_record* source = layer->base_tile(column, row);
+            const auto* source = layer->base_tile(column, row);
             if (selected_pixels_in(*this, source, column, row))
                 copy_tile_selection(*this, *clip, source, column, row);
         }
@@ -82,11 +82,11 @@ void Pic::clear_selection_area()
     const c_bitmap_shift<unsigned char>& mask = *selection_bitmap();
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
-            tile_record* live = layer->base_tile(column, row);
+            auto* live = layer->base_tile(column, row);
             if (!selected_pixels_in(*this, live, column, row))
                 continue;
             // The record keeps a copy of the tile as it was.
-            tile_record* saved = record->saved->tile_at(column, row);
+            auto* saved = record->saved->tile_at(column, row);
             saved->type = live->type;
             std::copy(live->color, live->color + 3, saved->color);
             tile_mgr->alloc(saved);
@@ -124,10 +124,10 @@ Layer* Pic::paste_as_layer(ClipObject* clip)
     const Tiles* source = clip->tiles.get();
     for (int row = 0; row < std::min(source->rows, tile_rows); ++row)
         for (int column = 0; column < std::min(source->columns, tile_columns); ++column) {
-            const tile_record* from = source->tile_at(column, row);
+            const auto* from = source->tile_at(column, row);
             if (!tile_has_data(from))
                 continue;
-            tile_record* to = layer->base_tile(column, row);
+            auto* to = layer->base_tile(column, row);
             tile_mgr->alloc(to);
             copy_tile_data(to, from);
             mark_tile_dirty(layer, column, row);

@@ -47,8 +47,8 @@ private:
 };
 
 // Gives a record without a buffer one from mgr, every byte 0.
-template <class Mgr>
-void ensure_cleared_buffer(Mgr* mgr, tile_record* tile)
+template <class Mgr, class Tile>
+void ensure_cleared_buffer(Mgr* mgr, Tile* tile)
 {
     if (tile->data)
         return;
@@ -60,11 +60,11 @@ void ensure_cleared_buffer(Mgr* mgr, tile_record* tile)
 
 // ---- the commit ----
 
-tile_record* Pic::former_tile(int column, int row, tile_record* live)
+t_tile<64, 4>* Pic::former_tile(int column, int row, t_tile<64, 4>* live)
 {
     if (!paint_record || !paint_record->saved_flags->get(column, row))
         return live;
-    tile_record* former = paint_record->saved->tile_at(column, row);
+    auto* former = paint_record->saved->tile_at(column, row);
     former->type = live->type;
     std::memcpy(former->color, live->color, sizeof former->color);
     return former;
@@ -83,7 +83,7 @@ void Pic::commit_paper()
             c_paper_tile_info* state = paper_object->state_at(c, r);
             if (state->state != paper_state_dirty)
                 continue;
-            tile_record* tile = current->base_tile(c, r);
+            auto* tile = current->base_tile(c, r);
             ensure_cleared_buffer(tile_mgr, tile);
             if (stroke_opacity_paper || !current->protect) {
                 paper_object->store_tile(tile, c, r);
@@ -112,7 +112,7 @@ void Pic::commit_paper_to_mask()
             if (!current->mask)
                 current->mask = std::make_unique<LayerMask>(current);
             ScTiles* grid = current->mask->tiles.get();
-            tile_record* tile = grid->tile_at(c, r);
+            auto* tile = grid->tile_at(c, r);
             ensure_cleared_buffer(grid->mgr, tile);
             paper_object->store_mask_tile(tile, c, r);
             state->state = paper_state_stored;
@@ -121,12 +121,12 @@ void Pic::commit_paper_to_mask()
         }
 }
 
-void Pic::merge_stroke_tile(int column, int row, tile_record* live)
+void Pic::merge_stroke_tile(int column, int row, t_tile<64, 4>* live)
 {
     stroke_opacity = std::clamp(services().current_brush_stroke_opacity(), 0, 256);
     if (!paint_record)
         return;
-    tile_record* former = former_tile(column, row, live);
+    auto* former = former_tile(column, row, live);
     if (former == live || !live->data)
         return;
     const stroke_merge_mode mode = to_stroke_merge_mode(services().current_brush_merge_mode());
@@ -158,7 +158,7 @@ void Pic::commit_and_recomposite()
 
 // ---- recompositing ----
 
-void Pic::composite_tile_into(tile_record* work, int column, int row)
+void Pic::composite_tile_into(t_tile<64, 4>* work, int column, int row)
 {
     std::memcpy(work->data, background.data, tile_sizes<64, 4>::full);
     if (!show_current_only) {
@@ -167,7 +167,7 @@ void Pic::composite_tile_into(tile_record* work, int column, int row)
     }
     if (!current)
         return;
-    tile_record* source = current->display_tile(column, row);
+    auto* source = current->display_tile(column, row);
     if (!tile_has_data(source))
         source = current->base_tile(column, row);
     t_tile_r<64, 4> pixels(source);
@@ -175,7 +175,7 @@ void Pic::composite_tile_into(tile_record* work, int column, int row)
         blend_row_normal(work->data, pixels.pixels, pixels.pixels + 3, 4, tile_pixel_count);
 }
 
-void Pic::copy_to_composite(const tile_record* work, int column, int row)
+void Pic::copy_to_composite(const t_tile<64, 4>* work, int column, int row)
 {
     const int x0 = 64 * column;
     const int count = std::min(64, width - x0);
@@ -191,7 +191,7 @@ namespace {
 // What follows the compositing of a tile into the work tile: the copy into
 // the composite image, the tile's record, the reduced copies. Touches only
 // what belongs to the tile, so tiles may be finished on several threads.
-void finish_tile(Pic* pic, const tile_record* work, int column, int row)
+void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
 {
     pic->copy_to_composite(work, column, row);
     c_pic_tile_info* info = pic->tile_info(column, row);
@@ -227,11 +227,11 @@ void Pic::recomposite_dirty(int mask)
         return;
     }
     composite_in_batches([&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; },
-        [this](const tile_record* work, int c, int r) { finish_tile(this, work, c, r); });
+        [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
 }
 
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
-    const std::function<void(const tile_record*, int, int)>& finish)
+    const std::function<void(const t_tile<64, 4>*, int, int)>& finish)
 {
     // The same as compositing tile by tile. Where tiles may be composited
     // apart, every wanted tile goes into one pool run in runs of neighbouring
@@ -261,7 +261,7 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
     }
     const int batch = pool ? std::max(32, 8 * (pool->worker_count() + 1)) : 32;
     std::vector<std::unique_ptr<work_tile>> work;
-    std::vector<tile_record*> tiles;
+    std::vector<t_tile<64, 4>*> tiles;
     std::vector<int> columns, rows;
     const std::function<void(int)> finish_one = [&](int i) {
         finish(tiles[std::size_t(i)], columns[std::size_t(i)], rows[std::size_t(i)]);
@@ -306,7 +306,7 @@ int Pic::recomposite_all()
             }
     } else {
         composite_in_batches([](int, int) { return true; },
-            [this](const tile_record* work, int c, int r) { copy_to_composite(work, c, r); });
+            [this](const t_tile<64, 4>* work, int c, int r) { copy_to_composite(work, c, r); });
     }
     const int elapsed = int(timeGetTime() - start);
     debug_print(AnsiString("blend time:") + AnsiString(elapsed));
@@ -353,7 +353,7 @@ void Pic::reset_paper_states(int value) { paper_object->set_all_states(value); }
 void Pic::drop_composite_tile(Layer* layer, int column, int row)
 {
     c_pic_tile_info* info = tile_info(column, row);
-    tile_record* cached = cached_composite->tile_at(column, row);
+    auto* cached = cached_composite->tile_at(column, row);
     if (!info || !cached)
         return;
     const int level = info->cached_layer ? layer_index(info->cached_layer) : -1;
@@ -369,7 +369,7 @@ void Pic::drop_all_composite_tiles()
     for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {
             tile_info(c, r)->cached_layer = nullptr;
-            tile_record* cached = cached_composite->tile_at(c, r);
+            auto* cached = cached_composite->tile_at(c, r);
             if (cached->data)
                 tile_mgr->release(cached);
         }

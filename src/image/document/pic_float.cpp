@@ -23,7 +23,7 @@ namespace paint {
 namespace {
 
 // Gives an empty record a copy of a tile in the same form (type and colour).
-void copy_into_empty(TileMgr* mgr, tile_record* dest, const tile_record* source)
+void copy_into_empty(TileMgr* mgr, t_tile<64, 4>* dest, const t_tile<64, 4>* source)
 {
     dest->type = source->type;
     std::memcpy(dest->color, source->color, sizeof dest->color);
@@ -44,7 +44,7 @@ void reset_record(tile_record* tile)
 // Splits a layer tile under the selection: the float tile (a buffer of its
 // own) gets the colour with alpha s * alpha / 255, the layer keeps
 // alpha * (255 - s) / 255.
-void split_tile(const c_bitmap_shift<unsigned char>& selection, tile_record* layer_tile, tile_record* float_tile,
+void split_tile(const c_bitmap_shift<unsigned char>& selection, t_tile<64, 4>* layer_tile, t_tile<64, 4>* float_tile,
     int column, int row)
 {
     t_tile_w<64, 4> from(layer_tile);
@@ -84,7 +84,7 @@ void lift_pixels(Pic& doc, Layer* layer, UndoPaintData* record, FloatObject* obj
     const int rows = std::min(base->rows, object->tiles->rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            tile_record* tile = base->tile_at(c, r);
+            auto* tile = base->tile_at(c, r);
             if (!tile->data)
                 continue;
             if (doc.selection_exists && !doc.tile_has_selection(c, r))
@@ -93,7 +93,7 @@ void lift_pixels(Pic& doc, Layer* layer, UndoPaintData* record, FloatObject* obj
                 copy_into_empty(mgr, record->saved->tile_at(c, r), tile);
                 record->saved_flags->set(c, r, 1);
             }
-            tile_record* lifted = object->tiles->tile_at(c, r);
+            auto* lifted = object->tiles->tile_at(c, r);
             if (doc.selection_exists) {
                 mgr->alloc(lifted);
                 split_tile(*doc.selection, tile, lifted, c, r);
@@ -113,7 +113,7 @@ void put_back(Pic& doc, Layer* layer, const ImageObject* object, UndoPaintData* 
     standalone_tile scratch;
     for (int r = 0; r < base->rows; ++r)
         for (int c = 0; c < base->columns; ++c) {
-            tile_record* tile = base->tile_at(c, r);
+            auto* tile = base->tile_at(c, r);
             scratch.type = tile->type;
             std::memcpy(scratch.color, tile->color, sizeof scratch.color);
             if (draw_object_on_tile(mgr, &scratch, tile, c, r, object) != &scratch) {
@@ -121,13 +121,13 @@ void put_back(Pic& doc, Layer* layer, const ImageObject* object, UndoPaintData* 
                 continue;
             }
             if (record && !record->saved_flags->get(c, r)) {
-                tile_record* saved = record->saved->tile_at(c, r);
+                auto* saved = record->saved->tile_at(c, r);
                 if (saved->data)
                     mgr->release(saved);
                 std::swap(*saved, *tile);
                 record->saved_flags->set(c, r, 1);
             }
-            tile_record& composed = scratch;
+            t_tile<64, 4>& composed = scratch;
             std::swap(composed, *tile);
             if (scratch.data)
                 mgr->release(&scratch);

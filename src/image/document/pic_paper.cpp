@@ -42,7 +42,7 @@ void Pic::paper_tile(int column, int row)
     if (!info || !current)
         return;
     const int state = info->state;
-    tile_record* tile = current->base_tile(column, row);
+    auto* tile = current->base_tile(column, row);
     if (state == paper_state_clean) {
         // In stroke-opacity paper mode the stroke is painted on an empty
         // paper and laid over the layer at the commit.
@@ -70,7 +70,7 @@ void Pic::mask_paper_tile(int column, int row)
     const int state = info->state;
     if (!current->mask)
         current->mask = std::make_unique<LayerMask>(current);
-    tile_record* tile = current->mask->tiles->tile_at(column, row);
+    auto* tile = current->mask->tiles->tile_at(column, row);
     if (state == paper_state_clean) {
         paper_object->load_mask_tile(tile, column, row, 255);
         if (column == 0)
@@ -105,7 +105,7 @@ void Pic::backup_selection_tile(int column, int row)
         return;
     auto* record = open_edit && open_edit->kind == undo_kind_select ? static_cast<UndoSelectData*>(open_edit) : nullptr;
     if (record && !record->saved_flags->get(column, row)) {
-        tile_record* slot = record->saved->tile_at(column, row);
+        auto* slot = record->saved->tile_at(column, row);
         record->saved->mgr->alloc(slot);
         for (int y = 0; y < 64; ++y)
             std::memcpy(slot->data + 64 * y, selection->row(64 * row + y) + 64 * column, 64);

@@ -30,7 +30,7 @@ ScTileMgr* checked_sc_mgr(ScTileMgr* mgr)
 }
 
 // The mask's block (column, row) into an 8-bit tile that has a buffer.
-void copy_mask_block_to_tile(const c_bitmap_shift<unsigned char>& mask, int column, int row, tile_record* tile)
+void copy_mask_block_to_tile(const c_bitmap_shift<unsigned char>& mask, int column, int row, t_tile<64, 1>* tile)
 {
     t_tile_w<64, 1> w(tile);
     const int x0 = column * tile_edge;
@@ -80,7 +80,7 @@ void Pic::select_from_layer_alpha(Layer* layer, bool merge)
     begin_layer_edit(services().active_view_owner(), tool_selection_command);
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
-            const tile_record* tile = layer->base_tile(column, row);
+            const auto* tile = layer->base_tile(column, row);
             unsigned char* block = selection->row(row * tile_edge) + column * tile_edge;
             if (tile && tile->data) {
                 backup_selection_tile(column, row);
@@ -112,7 +112,7 @@ void Pic::deselect()
             if (selection->tile_is_clear(column, row))
                 continue;
             record->saved_flags->set(column, row, 1);
-            tile_record* saved = record->saved->tile_at(column, row);
+            auto* saved = record->saved->tile_at(column, row);
             sc_tile_mgr->alloc(saved);
             copy_mask_block_to_tile(*selection, column, row, saved);
             if (c_pic_tile_info* info = tile_info(column, row))
@@ -155,10 +155,10 @@ void Pic::extract_line(Layer* layer)
         throw Exception("error", "pic.extract_line_no_record");
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
-            tile_record* tile = layer->base_tile(column, row);
+            auto* tile = layer->base_tile(column, row);
             if (!tile || !tile->data)
                 continue;
-            tile_record* cell = record->saved->tile_at(column, row);
+            auto* cell = record->saved->tile_at(column, row);
             if (cell->data)
                 throw Exception("error", "pic.extract_line_slot_taken");
             // The new pixels are black: a one- or eight-bit tile keeps the

@@ -450,7 +450,7 @@ void build_layer_walls(c_bitmap<unsigned char>& walls, Pic* doc, Layer* layer, s
             const tile_box b = tile_bounds(doc, c, r);
             if (s.use_selection && doc->selection_exists)
                 selection_walls(walls, doc, b.x0, b.y0, b.x1, b.y1, t);
-            const tile_record* tile = layer ? layer->display_tile(c, r) : nullptr;
+            const auto* tile = layer ? layer->display_tile(c, r) : nullptr;
             if (!tile_has_data(tile) && layer)
                 tile = layer->base_tile(c, r);
             std::unique_ptr<t_tile_r<64, 4>> px;

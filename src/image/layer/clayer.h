@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/ptrvector.h"
+#include "image/tiles/tile.h"
 #include "platform/core/ansi_string.h"
 
 class c_dib24;
@@ -18,7 +19,6 @@ class c_blend_func_data;
 class c_pen_points;
 class c_vec_object;
 class ImageObject;
-struct tile_record;
 
 // Layer kinds: the values of the PSD section divider, stored unchanged.
 enum layer_kind : std::int32_t {
@@ -55,9 +55,9 @@ public:
     // The pixel at picture position (x, y).
     virtual layer_pixel pixel_at(int x, int y) = 0;
     // The tile record of the base grid; null outside it.
-    virtual tile_record* base_tile(int column, int row) = 0;
+    virtual t_tile<64, 4>* base_tile(int column, int row) = 0;
     // The display grid's record inside that grid, else base_tile.
-    virtual tile_record* display_tile(int column, int row) = 0;
+    virtual t_tile<64, 4>* display_tile(int column, int row) = 0;
     virtual bool is_open_folder() { return false; }
     virtual bool is_folder() { return false; }
     virtual bool is_folder_end() { return false; }

@@ -144,11 +144,11 @@ Layer::Layer(Pic* document)
 
 Layer::~Layer() = default;
 
-tile_record* Layer::base_tile(int column, int row) { return image->base->tile_at(column, row); }
+t_tile<64, 4>* Layer::base_tile(int column, int row) { return image->base->tile_at(column, row); }
 
-tile_record* Layer::display_tile(int column, int row)
+t_tile<64, 4>* Layer::display_tile(int column, int row)
 {
-    if (tile_record* t = image->display->tile_at(column, row))
+    if (auto* t = image->display->tile_at(column, row))
         return t;
     return base_tile(column, row);
 }
@@ -158,7 +158,7 @@ layer_pixel Layer::pixel_at(int x, int y)
     if (x < 0 || y < 0 || x >= doc->width || y >= doc->height)
         return {};
     const int column = x / 64, row = y / 64;
-    const tile_record* tile = display_tile(column, row);
+    const auto* tile = display_tile(column, row);
     if (!tile_has_data(tile))
         tile = base_tile(column, row);
     if (!tile_has_data(tile))
@@ -227,11 +227,11 @@ c_vec_object* Layer::new_vec_object()
     return object;
 }
 
-tile_record* Layer::render_tile(int column, int row)
+t_tile<64, 4>* Layer::render_tile(int column, int row)
 {
     LayerTileInfo* state = tile_states->at(column, row);
-    tile_record* display = image->display->tile_at(column, row);
-    tile_record* base = image->base->tile_at(column, row);
+    auto* display = image->display->tile_at(column, row);
+    auto* base = image->base->tile_at(column, row);
     if (!display)
         return base;
     if (state && state->render_flag) {

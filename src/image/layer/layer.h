@@ -112,8 +112,8 @@ public:
     // tile has no buffer; (255, 255, 255, 0) when neither has one; (0, 0, 0,
     // 0) outside the picture.
     layer_pixel pixel_at(int x, int y) override;
-    tile_record* base_tile(int column, int row) override;
-    tile_record* display_tile(int column, int row) override;
+    t_tile<64, 4>* base_tile(int column, int row) override;
+    t_tile<64, 4>* display_tile(int column, int row) override;
     bool is_open_folder() override { return kind == layer_kind_open_folder; }
     bool is_folder() override { return kind == layer_kind_open_folder || kind == layer_kind_closed_folder; }
     bool is_folder_end() override { return kind == layer_kind_folder_end; }
@@ -136,7 +136,7 @@ public:
 
     // Brings the display tile up to date when its render flag is set and
     // returns it when it has a buffer, else the base tile.
-    tile_record* render_tile(int column, int row);
+    t_tile<64, 4>* render_tile(int column, int row);
     void render_all();
     // Sets the tile's render flag; a non-zero flag also sends the tile and
     // the layer's thumbnail back to level 0.

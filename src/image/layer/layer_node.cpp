@@ -45,11 +45,10 @@ struct scratch_tiles {
 // The layer pixels of the next picture tile a thread will composite,
 // asked of memory one layer tile at a time while the current tile is
 // blended, so that the reads from memory overlap the blend instead of
-// stalling it (one thread on the page benchmark: about 450 layer-megapixels
-// per second before, 680 after; asking for a whole tile's layers at once
-// reached 555, every second or fourth line alone less, asking for the
-// composite image's rows as well no more). A prefetch never faults, so a
-// buffer given back meanwhile costs only the request.
+// stalling it (one thread on the page benchmark: 450 layer-megapixels per
+// second without, 680 with; the variants tried are in
+// bench/page_recomposite_notes.md). A prefetch never faults, so a buffer
+// given back meanwhile costs only the request.
 struct tile_prefetch {
     static constexpr int capacity = 64;
     const unsigned char* pixels[capacity];
@@ -86,10 +85,10 @@ thread_local tile_prefetch next_tile;
 // lines that fills the line-fill buffers and stalls on its own prefetches.
 // At that pace (one line per sixteen pixels blended, twice a layer tile's
 // own) the next tile is all asked for by about the middle of this one's
-// blends, and its lines have the rest to arrive. One thread on the page
-// benchmark: about 875 layer-megapixels per second with the burst, 995
-// with this; bands of four rows and sixteen lines 975, of one row or at a
-// layer tile's own pace 820-940, of eight rows 850.
+// blends, and its lines have the rest to arrive. Two rows and eight lines
+// measured best (one thread on the page benchmark: 995 layer-megapixels per
+// second, 875 with the burst; the other sizes in
+// bench/page_recomposite_notes.md).
 constexpr int tile_lines = tile_sizes<64, 4>::full / 64;
 constexpr int band_pixels = 2 * tile_edge;
 constexpr int band_lines = 8;

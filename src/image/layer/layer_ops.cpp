@@ -424,9 +424,9 @@ void c_layer_ops::copy_tiles(Layer* to, const Layer* from)
     const int rows = std::min(target->rows, source->rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const tile_record* s = source->tile_at(c, r);
+            const auto* s = source->tile_at(c, r);
             if (tile_has_data(s)) {
-                tile_record* t = target->tile_at(c, r);
+                auto* t = target->tile_at(c, r);
                 target->mgr->alloc(t);
                 copy_tile_data(t, s);
             }
@@ -574,16 +574,16 @@ UndoMergeDown* c_layer_ops::apply_merge_down(Layer* upper)
     try {
         for (int r = 0; r < tile_rows(); ++r)
             for (int c = 0; c < tile_columns(); ++c) {
-                tile_record* saved = record->saved->tile_at(c, r);
+                auto* saved = record->saved->tile_at(c, r);
                 saved->type = upper->color_type;
-                tile_record* tl = lower->base_tile(c, r);
-                tile_record* tu = upper->base_tile(c, r);
+                auto* tl = lower->base_tile(c, r);
+                auto* tu = upper->base_tile(c, r);
                 const bool has_lower = tile_has_data(tl);
                 const bool has_upper = tile_has_data(tu);
                 if (!(has_lower || has_upper) || (!has_lower && clipped))
                     continue;
-                const tile_record* mu = has_upper ? apply_layer_mask(upper, tu, c, r, &masked_upper) : nullptr;
-                const tile_record* ml = has_lower ? apply_layer_mask(lower, tl, c, r, &masked_lower) : nullptr;
+                const auto* mu = has_upper ? apply_layer_mask(upper, tu, c, r, &masked_upper) : nullptr;
+                const auto* ml = has_lower ? apply_layer_mask(lower, tl, c, r, &masked_lower) : nullptr;
                 standalone_tile merged;
                 merged.type = upper->color_type;
                 std::memcpy(merged.color, upper->draw_color, 3);
@@ -632,7 +632,7 @@ UndoMergeDown* c_layer_ops::apply_merge_down(Layer* upper)
         for (int r = 0; r < tile_rows(); ++r)
             for (int c = 0; c < tile_columns(); ++c)
                 if (record->flags->get(c, r)) {
-                    tile_record* tl = lower->base_tile(c, r);
+                    auto* tl = lower->base_tile(c, r);
                     mgr->release(tl);
                     swap_tile_contents(tl, record->saved->tile_at(c, r));
                 }

@@ -92,7 +92,7 @@ void render_transform(c_trans_object* transform, ImageObject* preview)
 
 void render_transform_tile(c_trans_object* t, ImageObject* preview, int column, int row)
 {
-    tile_record* tile = preview->tiles->tile_at(column, row);
+    auto* tile = preview->tiles->tile_at(column, row);
     if (!tile)
         return;
     preview->tiles->mgr->alloc(tile);

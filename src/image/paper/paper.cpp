@@ -87,19 +87,19 @@ void c_paper::clear_top_border(int first_column, int count)
     }
 }
 
-void c_paper::load_tile(const tile_record* tile, int column, int row)
+void c_paper::load_tile(const t_tile<64, 4>* tile, int column, int row)
 {
     mark_in_use(column, row);
     load_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
 }
 
-void c_paper::load_mask_tile(const tile_record* tile, int column, int row, int fill)
+void c_paper::load_mask_tile(const t_tile<64, 1>* tile, int column, int row, int fill)
 {
     mark_in_use(column, row);
     load_paper_mask(tile, 64 * column, 64 * row, bitmap.get(), fill);
 }
 
-void c_paper::load_reference_alpha(const tile_record* tile, int column, int row)
+void c_paper::load_reference_alpha(const t_tile<64, 4>* tile, int column, int row)
 {
     // The cells of a tile nobody has written since the paper was made or its
     // row handed back hold zero reference bytes already: an empty tile needs no writing, so
@@ -110,17 +110,17 @@ void c_paper::load_reference_alpha(const tile_record* tile, int column, int row)
     load_paper_alpha(tile, 64 * column, 64 * row, bitmap.get());
 }
 
-void c_paper::store_tile(tile_record* tile, int column, int row) const
+void c_paper::store_tile(t_tile<64, 4>* tile, int column, int row) const
 {
     store_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
 }
 
-void c_paper::store_mask_tile(tile_record* tile, int column, int row) const
+void c_paper::store_mask_tile(t_tile<64, 1>* tile, int column, int row) const
 {
     store_paper_mask(tile, 64 * column, 64 * row, bitmap.get());
 }
 
-void c_paper::store_tile_keep_alpha(tile_record* tile, int column, int row, const tile_record* alpha_source) const
+void c_paper::store_tile_keep_alpha(t_tile<64, 4>* tile, int column, int row, const t_tile<64, 4>* alpha_source) const
 {
     store_paper_colour_keep_alpha(tile, 64 * column, 64 * row, bitmap.get(), alpha_source);
 }

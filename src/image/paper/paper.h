@@ -108,12 +108,12 @@ public:
     // 0); back again (nothing for a tile without a buffer); and the cells'
     // colour where alpha_source has alpha, with alpha_source's alpha
     // everywhere (alpha_source may be tile itself).
-    void load_tile(const tile_record* tile, int column, int row);
-    void load_mask_tile(const tile_record* tile, int column, int row, int fill);
-    void load_reference_alpha(const tile_record* tile, int column, int row);
-    void store_tile(tile_record* tile, int column, int row) const;
-    void store_mask_tile(tile_record* tile, int column, int row) const;
-    void store_tile_keep_alpha(tile_record* tile, int column, int row, const tile_record* alpha_source) const;
+    void load_tile(const t_tile<64, 4>* tile, int column, int row);
+    void load_mask_tile(const t_tile<64, 1>* tile, int column, int row, int fill);
+    void load_reference_alpha(const t_tile<64, 4>* tile, int column, int row);
+    void store_tile(t_tile<64, 4>* tile, int column, int row) const;
+    void store_mask_tile(t_tile<64, 1>* tile, int column, int row) const;
+    void store_tile_keep_alpha(t_tile<64, 4>* tile, int column, int row, const t_tile<64, 4>* alpha_source) const;
 
     // Records that tile (column, row) was taken for painting in the edit
     // with this counter; returns its entry (null outside the grid).

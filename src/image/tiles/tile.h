@@ -36,13 +36,17 @@ struct tile_record {
     std::uint8_t color[3] = {0, 0, 0}; // red, green, blue of types 1 and 2
 };
 
+// A record of a grid of N-channel S x S tiles. The kinds add nothing to the
+// record; they are distinct types so a one-channel mask tile cannot be passed
+// where a four-channel colour tile is wanted, or the other way round. Code
+// that only moves buffers between records of either kind takes tile_record.
 template <int S, int N>
-using t_tile = tile_record;
+struct t_tile : tile_record {};
 
 // A record that stands alone: it frees whatever buffer is still attached when
 // it goes. Buffers of every manager come from the general heap, so this is
 // always the right way to let one go.
-class standalone_tile : public tile_record {
+class standalone_tile : public t_tile<tile_edge, 4> {
 public:
     standalone_tile() = default;
     standalone_tile(const standalone_tile&) = delete;

@@ -113,7 +113,7 @@ int grid_bound(const Grid& g, bool by_column, bool forward, Bound bound, bool wa
     for (int i = 0; i < lines; ++i) {
         const int line = forward ? i : lines - 1 - i;
         for (int k = 0; k < across && start < 0; ++k) {
-            const tile_record* t = tile(line, k);
+            const auto* t = tile(line, k);
             if (t && t->data)
                 start = i;
         }
@@ -126,7 +126,7 @@ int grid_bound(const Grid& g, bool by_column, bool forward, Bound bound, bool wa
         const int line = forward ? i : lines - 1 - i;
         int best = -1;
         for (int k = 0; k < across; ++k) {
-            const tile_record* t = tile(line, k);
+            const auto* t = tile(line, k);
             if (!t)
                 continue;
             const int v = bound(t);

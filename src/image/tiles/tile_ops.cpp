@@ -74,7 +74,7 @@ void place_part(unsigned char* dest, const unsigned char* source, int dx, int dy
 
 }  // namespace
 
-bool tile_has_data(const t_tile<64, 4>* tile) { return tile && tile->data; }
+bool tile_has_data(const tile_record* tile) { return tile && tile->data; }
 
 void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source)
 {

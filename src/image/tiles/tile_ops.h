@@ -7,7 +7,7 @@
 namespace paint {
 
 // Record not null and has a buffer.
-bool tile_has_data(const t_tile<64, 4>* tile);
+bool tile_has_data(const tile_record* tile);
 
 // Copies the source's pixels over the destination's. The destination must
 // have a buffer and the source data; otherwise "error".

@@ -253,7 +253,7 @@ UndoData* apply_select(Pic& doc, UndoData& record)
     for (int row = 0; row < doc.tile_rows; ++row)
         for (int column = 0; column < doc.tile_columns; ++column)
             if (saved.saved_flags->get(column, row)) {
-                tile_record* slot = inverse->saved->tile_at(column, row);
+                auto* slot = inverse->saved->tile_at(column, row);
                 slot->type = tile_type_full;
                 mgr->alloc(slot);
                 inverse->saved_flags->set(column, row, 1);

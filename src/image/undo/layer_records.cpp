@@ -179,8 +179,8 @@ UndoData* apply_merge_down(Pic& doc, UndoData& record)
         for (int c = 0; c < r.saved->columns; ++c) {
             if (!r.flags->get(c, row))
                 continue;
-            tile_record* live = lower->base_tile(c, row);
-            tile_record* saved = r.saved->tile_at(c, row);
+            auto* live = lower->base_tile(c, row);
+            auto* saved = r.saved->tile_at(c, row);
             std::swap(static_cast<tile_record&>(*live), static_cast<tile_record&>(*saved));
             doc.mark_tile_dirty(lower, c, row);
         }

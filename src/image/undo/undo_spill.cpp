@@ -149,13 +149,24 @@ c_temp_file::~c_temp_file()
         ::unlink(file_name.c_str());
 }
 
-c_utf_tiles::c_utf_tiles(UndoData* record, tile_record* tiles, int columns, int rows, int channels)
-    : c_undo_temp_file(record), tiles(tiles), columns(columns), rows(rows), channels(channels)
+c_utf_tiles::c_utf_tiles(UndoData* record, t_tile<64, 4>* tiles, int columns, int rows)
+    : c_utf_tiles(record, tiles, nullptr, columns, rows, 4)
+{
+}
+
+c_utf_tiles::c_utf_tiles(UndoData* record, t_tile<64, 1>* tiles, int columns, int rows)
+    : c_utf_tiles(record, nullptr, tiles, columns, rows, 1)
+{
+}
+
+c_utf_tiles::c_utf_tiles(UndoData* record, t_tile<64, 4>* colour, t_tile<64, 1>* mask, int columns, int rows,
+    int channels)
+    : c_undo_temp_file(record), colour_tiles(colour), mask_tiles(mask), columns(columns), rows(rows), channels(channels)
 {
     number = next_spill_number++;
     std::int32_t holding = 0;
     for (int i = 0; i < columns * rows; ++i)
-        if (tiles[i].data)
+        if (tile_at(i).data)
             ++holding;
     size_estimate = holding * (channels == 4 ? 16384 : 4096);
 }
@@ -172,7 +183,7 @@ void c_utf_tiles::write_step(c_spill_stream& file, std::int32_t& budget, std::ui
     if (column == 0 && row == 0 && written_tiles.empty()) {
         std::int32_t n = 0;
         for (int i = 0; i < columns * rows; ++i)
-            if (tiles[i].data)
+            if (tile_at(i).data)
                 ++n;
         file.write_int(n);
     }
@@ -180,10 +191,10 @@ void c_utf_tiles::write_step(c_spill_stream& file, std::int32_t& budget, std::ui
         const std::uint32_t start = timeGetTime();
         for (; column < columns; ++column) {
             const int index = row * columns + column;
-            tile_record& tile = tiles[index];
+            tile_record& tile = tile_at(index);
             // One-channel tiles are never packed.
-            if (channels == 4)
-                pack_tile(&tile);
+            if (colour_tiles)
+                pack_tile(&colour_tiles[index]);
             if (!tile.data)
                 continue;
             file.write_int(column);
@@ -205,7 +216,7 @@ void c_utf_tiles::write_step(c_spill_stream& file, std::int32_t& budget, std::ui
 void c_utf_tiles::release_tiles()
 {
     for (std::int32_t index : written_tiles) {
-        tile_record& tile = tiles[index];
+        tile_record& tile = tile_at(index);
         delete[] tile.data;
         tile.data = nullptr;
         tile.data_size = 0;
@@ -252,7 +263,7 @@ bool c_utf_tiles::read_back(const unsigned char* bytes, std::size_t size)
     // Read back before and still in memory (a step that was then refused).
     bool all_present = !written_tiles.empty();
     for (std::int32_t index : written_tiles)
-        all_present = all_present && tiles[index].data;
+        all_present = all_present && tile_at(index).data;
     if (all_present)
         return true;
     if (size < 4)
@@ -284,7 +295,7 @@ bool c_utf_tiles::read_back(const unsigned char* bytes, std::size_t size)
             return false;
         if (n < 0 || std::size_t(n) > size - at)
             return false;
-        const tile_record& tile = tiles[index];
+        const tile_record& tile = tile_at(index);
         if (tile.data || !plausible(tile, bytes + at, n))
             return false;
         entries.push_back({index, n, bytes + at});
@@ -301,7 +312,7 @@ bool c_utf_tiles::read_back(const unsigned char* bytes, std::size_t size)
         std::memcpy(buffers.back().get(), e.data, std::size_t(e.n));
     }
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        tile_record& tile = tiles[entries[i].index];
+        tile_record& tile = tile_at(entries[i].index);
         tile.data = buffers[i].release();
         tile.data_size = entries[i].n;
     }
@@ -439,12 +450,12 @@ void spill_register(UndoData* record)
         auto* paint = dynamic_cast<UndoPaintData*>(record);
         if (!paint || !paint->saved)
             return;
-        object = new c_utf_paint(record, paint->saved->tiles, paint->saved->columns, paint->saved->rows, 4);
+        object = new c_utf_paint(record, paint->saved->tiles, paint->saved->columns, paint->saved->rows);
     } else if (record->kind == undo_kind_select) {
         auto* select = dynamic_cast<UndoSelectData*>(record);
         if (!select || !select->saved)
             return;
-        object = new c_utf_select_paint(record, select->saved->tiles, select->saved->columns, select->saved->rows, 1);
+        object = new c_utf_select_paint(record, select->saved->tiles, select->saved->columns, select->saved->rows);
     } else {
         return;
     }

@@ -94,7 +94,8 @@ public:
 // are.
 class c_utf_tiles : public c_undo_temp_file {
 public:
-    c_utf_tiles(UndoData* record, tile_record* tiles, int columns, int rows, int channels);
+    c_utf_tiles(UndoData* record, t_tile<64, 4>* tiles, int columns, int rows);
+    c_utf_tiles(UndoData* record, t_tile<64, 1>* tiles, int columns, int rows);
 
     bool read_back(const unsigned char* bytes, std::size_t size) override;
     void write_step(c_spill_stream& file, std::int32_t& budget, std::uint8_t& done) override;
@@ -105,7 +106,17 @@ public:
     // plane runs are decoded to scratch to prove them whole.
     bool plausible(const tile_record& tile, const unsigned char* data, std::int32_t n) const;
 
-    tile_record* tiles;  // not owned
+    // The record at index, in whichever grid the spill walks.
+    tile_record& tile_at(int index) const
+    {
+        if (colour_tiles)
+            return colour_tiles[index];
+        return mask_tiles[index];
+    }
+
+    // One of the two is set: the grid's record array, not owned.
+    t_tile<64, 4>* colour_tiles;
+    t_tile<64, 1>* mask_tiles;
     std::int32_t columns;
     std::int32_t rows;
     std::int32_t channels;
@@ -114,6 +125,9 @@ public:
     // Tile indices in the order they were written: exactly the tiles whose
     // buffers a finished spill released.
     std::vector<std::int32_t> written_tiles;
+
+private:
+    c_utf_tiles(UndoData* record, t_tile<64, 4>* colour, t_tile<64, 1>* mask, int columns, int rows, int channels);
 };
 
 // A paint record's saved layer tiles (kinds 5 and 23).

@@ -30,7 +30,7 @@ BYTE channel(std::uint32_t value, std::uint32_t mask)
         ++shift;
     std::uint32_t bits = mask >> shift;
     std::uint32_t v = (value & mask) >> shift;
-    return BYTE(bits >= 255 ? (v * 255 + bits / 2) / bits : (v * 255 + bits / 2) / bits);
+    return BYTE((v * 255 + bits / 2) / bits);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 
 #include <jpeglib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/imaging/image_codecs.h"
 
@@ -51,10 +53,33 @@ void cmyk_row_to_bgr(const JSAMPLE* cmyk, BYTE* bgr, int width, bool inverted)
 constexpr int write_quality = 90;
 constexpr int write_dpi = 96;
 
+// A sequential Huffman-coded scan spends at least two bits on every block
+// of eight by eight samples (a DC code and an end-of-block code): a file
+// shorter than that for the size its header gives cannot be whole.
+// Progressive and arithmetic-coded files are read to their end before any
+// row comes out.
+bool huffman_scan_can_hold(const jpeg_decompress_struct& info, std::size_t size)
+{
+    if (info.progressive_mode || info.arith_code)
+        return true;
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& c = info.comp_info[i];
+        const std::uint64_t w = (std::uint64_t(info.image_width) * c.h_samp_factor + info.max_h_samp_factor - 1) /
+            info.max_h_samp_factor;
+        const std::uint64_t h = (std::uint64_t(info.image_height) * c.v_samp_factor + info.max_v_samp_factor - 1) /
+            info.max_v_samp_factor;
+        blocks += ((w + 7) / 8) * ((h + 7) / 8);
+    }
+    return blocks / 4 <= size;
+}
+
 }  // namespace
 
 bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t size)
 {
+    // Declared before the error jump: a jump back must not skip its release.
+    std::vector<BYTE> first_row;
     jpeg_decompress_struct info;
     jpeg_error_jump error;
     info.err = jpeg_std_error(&error.base);
@@ -73,20 +98,35 @@ bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t siz
         jpeg_destroy_decompress(&info);
         return image.fail("bad JPEG size");
     }
+    if (!huffman_scan_can_hold(info, size)) {
+        jpeg_destroy_decompress(&info);
+        return image.fail("damaged JPEG file");
+    }
     // The library turns YCCK into CMYK but CMYK into nothing else.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&info);
     const int w = int(info.output_width), h = int(info.output_height);
-    if (!image.Create(DWORD(w), DWORD(h), 24)) {
-        jpeg_destroy_decompress(&info);
-        return image.fail("out of memory");
-    }
     // The CMYK row lives in the library's own pool, which the long jump's
     // jpeg_destroy_decompress frees.
     JSAMPARRAY cmyk_row = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                      JDIMENSION(w) * 4, 1)
                                : nullptr;
+    // The first row is decoded before the image is made: a file whose data
+    // stops at once costs no image of the size its header claims.
+    first_row.resize(std::size_t(w) * 3);
+    JSAMPROW first = first_row.data();
+    if (cmyk) {
+        jpeg_read_scanlines(&info, cmyk_row, 1);
+        cmyk_row_to_bgr(cmyk_row[0], first, w, info.saw_Adobe_marker);
+    } else {
+        jpeg_read_scanlines(&info, &first, 1);
+    }
+    if (!image.Create(DWORD(w), DWORD(h), 24)) {
+        jpeg_destroy_decompress(&info);
+        return image.fail("out of memory");
+    }
+    std::memcpy(image.GetBits(DWORD(h - 1)), first_row.data(), first_row.size());
     while (info.output_scanline < info.output_height) {
         JSAMPROW dst = image.GetBits(DWORD(h - 1 - int(info.output_scanline)));
         if (!cmyk) {

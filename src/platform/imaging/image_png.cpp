@@ -1,69 +1,160 @@
-// PNG through libpng's simplified interface: every colour type and depth is
-// read as 8-bit blue, green, red (and alpha when the file has transparency).
+// PNG through libpng: every colour type and depth is read as 8-bit blue,
+// green, red (and alpha when the file has transparency), row by row into the
+// image.
 #include <png.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <vector>
 
 #include "platform/imaging/image_codecs.h"
 
 namespace {
 
-struct png_guard {
-    png_image* image;
-    ~png_guard() { png_image_free(image); }
+// zlib's deflate cannot make its output smaller than this share of what it
+// inflates to.
+constexpr std::uint64_t deflate_best_ratio = 1032;
+
+std::uint32_t be32(const BYTE* p) { return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | p[2] << 8 | p[3]; }
+
+// The bytes of the file's IDAT chunks (their data only). Chunks are walked
+// as far as the file holds them; libpng checks them as it reads.
+std::uint64_t idat_bytes(const BYTE* data, std::size_t size)
+{
+    std::uint64_t total = 0;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::uint64_t length = be32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            total += std::min<std::uint64_t>(length, size - at - 8);
+        at += std::size_t(std::min<std::uint64_t>(length + 12, size - at));
+    }
+    return total;
+}
+
+struct png_reader {
+    const BYTE* data;
+    std::size_t size;
+    std::size_t at;
 };
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t length)
+{
+    auto* reader = static_cast<png_reader*>(png_get_io_ptr(png));
+    if (length > reader->size - reader->at)
+        png_error(png, "read past the end");
+    std::memcpy(out, reader->data + reader->at, length);
+    reader->at += length;
+}
+
+// libpng reports errors by a long jump back into read_png_rows; warnings
+// (a bad ancillary chunk) are not the user's concern.
+void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void on_png_warning(png_structp, png_const_charp) {}
+
+// The pixels of one row of the image: blue, green, red into the image's
+// row, alpha into its plane when it has one; the way back for the rows of
+// an interlaced file, which each pass adds to.
+void split_row(const BYTE* row, BYTE* bgr, BYTE* alpha, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        bgr[x * 3] = row[x * 4];
+        bgr[x * 3 + 1] = row[x * 4 + 1];
+        bgr[x * 3 + 2] = row[x * 4 + 2];
+        alpha[x] = row[x * 4 + 3];
+    }
+}
+
+void join_row(const BYTE* bgr, const BYTE* alpha, BYTE* row, int w)
+{
+    for (int x = 0; x < w; ++x) {
+        row[x * 4] = bgr[x * 3];
+        row[x * 4 + 1] = bgr[x * 3 + 1];
+        row[x * 4 + 2] = bgr[x * 3 + 2];
+        row[x * 4 + 3] = alpha[x];
+    }
+}
+
+// Everything between the error jump and the last row lives here, so that no
+// local of the caller changes after setjmp. The image and the row buffer
+// are the caller's. The rows go straight into the image, the first of them
+// before the image is made: a file that cannot give one row costs nothing.
+// Returns an error text, or null when every row was read.
+const char* read_png_rows(png_structp png, png_infop info, CxImage& image, std::vector<BYTE>& row,
+    const BYTE* data, std::size_t size)
+{
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    // The header alone says how much the pixels would take: refuse a huge
+    // image before anything is allocated for it, and one whose compressed
+    // data could never inflate to its rows.
+    if (width == 0 || height == 0 || width > DWORD(CxImage::max_side) || height > DWORD(CxImage::max_side))
+        return "bad PNG size";
+    const int depth = png_get_bit_depth(png, info), type = png_get_color_type(png, info);
+    const std::uint64_t packed_row = (std::uint64_t(width) * png_get_channels(png, info) * depth + 7) / 8;
+    if (idat_bytes(data, size) * deflate_best_ratio < packed_row * height)
+        return "damaged PNG file";
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    // Every colour type and depth as 8-bit blue, green, red (and alpha);
+    // 16-bit samples without gamma information are taken as the colours
+    // they name, as 8-bit ones are, not as linear-light values.
+    png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int w = int(width), h = int(height);
+    const std::size_t channels = alpha ? 4 : 3;
+    if (png_get_rowbytes(png, info) != std::size_t(w) * channels)
+        return "damaged PNG file";
+    row.assign(std::size_t(w) * channels, 0);
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y) {
+            BYTE* bgr = image.IsValid() ? image.GetBits(DWORD(h - 1 - y)) : nullptr;
+            BYTE* a = alpha && bgr ? image.AlphaGetPointer(0, h - 1 - y) : nullptr;
+            if (a)
+                join_row(bgr, a, row.data(), w);
+            else if (bgr)
+                std::memcpy(row.data(), bgr, row.size());
+            png_read_row(png, row.data(), nullptr);
+            if (!bgr) {
+                if (!image.Create(DWORD(w), DWORD(h), 24) || (alpha && !image.AlphaCreate()))
+                    return "out of memory";
+                bgr = image.GetBits(DWORD(h - 1 - y));
+                a = alpha ? image.AlphaGetPointer(0, h - 1 - y) : nullptr;
+            }
+            if (a)
+                split_row(row.data(), bgr, a, w);
+            else
+                std::memcpy(bgr, row.data(), row.size());
+        }
+    png_read_end(png, nullptr);
+    return nullptr;
+}
 
 }  // namespace
 
 bool image_codecs::decode_png(CxImage& image, const BYTE* data, std::size_t size)
 {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png_guard guard{&png};
-    if (!png_image_begin_read_from_memory(&png, data, size))
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return image.fail("damaged PNG file");
-    // The header alone says how much the pixels would take: refuse a huge
-    // image before anything is allocated for it.
-    if (png.width == 0 || png.height == 0 || png.width > DWORD(CxImage::max_side) ||
-        png.height > DWORD(CxImage::max_side))
-        return image.fail("bad PNG size");
-    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    // 16-bit samples without gamma information are read as the colours they
-    // name, as 8-bit ones are, not as linear-light values.
-    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    png.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    const std::size_t channels = alpha ? 4 : 3;
-    const std::size_t row = std::size_t(png.width) * channels;
-    std::vector<BYTE> pixels;
-    try {
-        pixels.resize(row * png.height);
-    } catch (const std::bad_alloc&) {
+    std::vector<BYTE> row;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
+    if (!png)
         return image.fail("out of memory");
-    }
-    if (!png_image_finish_read(&png, nullptr, pixels.data(), png_int_32(row), nullptr))
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return image.fail("damaged PNG file");
-    const int w = int(png.width), h = int(png.height);
-    if (!image.Create(DWORD(w), DWORD(h), 24) || (alpha && !image.AlphaCreate()))
-        return image.fail("out of memory");
-    for (int y = 0; y < h; ++y) {
-        const BYTE* src = pixels.data() + row * y;
-        BYTE* dst = image.GetBits(DWORD(h - 1 - y));
-        if (!alpha) {
-            std::memcpy(dst, src, row);
-            continue;
-        }
-        BYTE* a = image.AlphaGetPointer(0, h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            dst[x * 3] = src[x * 4];
-            dst[x * 3 + 1] = src[x * 4 + 1];
-            dst[x * 3 + 2] = src[x * 4 + 2];
-            a[x] = src[x * 4 + 3];
-        }
     }
+    png_reader reader{data, size, 0};
+    png_set_read_fn(png, &reader, read_from_memory);
+    const char* error = read_png_rows(png, info, image, row, data, size);
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (error)
+        return image.fail(error);
     return true;
 }
 

@@ -47,7 +47,7 @@ void fill_layer(paint::Pic* pic, paint::Layer* layer, F f)
 {
     for (int r = 0; r < pic->tile_rows; ++r)
         for (int c = 0; c < pic->tile_columns; ++c) {
-            paint::tile_record* tile = layer->base_tile(c, r);
+            auto* tile = layer->base_tile(c, r);
             app.mgr.alloc(tile);
             paint::t_tile_w<64, 4> w(tile);
             for (int y = 0; y < 64; ++y)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/app_globals.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/config2.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
@@ -376,7 +377,7 @@ public:
         table.modifiers = modifiers;
         table.key = key;
         // Ctrl+Z is undo.
-        return modifiers == 0x010000 && key == 'Z' ? 0x8301 : 0x8000;
+        return modifiers == 0x010000 && key == 'Z' ? cmd::undo : 0x8000;
     }
 
     fake_command_table table;
@@ -396,7 +397,7 @@ TEST_F(SettingsRegistry, KeysFindCommandsThroughTheCommandTable)
     paint::app_services* previous = paint::install_services(&services);
     c_config& registry = start();
     EXPECT_TRUE(services.created);
-    EXPECT_EQ(registry.find_command_for_key('Z', true, false, false), 0x8301);
+    EXPECT_EQ(registry.find_command_for_key('Z', true, false, false), cmd::undo);
     EXPECT_EQ(registry.find_command_for_key('Z', true, true, false), 0x8000);
     EXPECT_EQ(services.table.modifiers, 0x010100u);  // Shift in the second byte, Ctrl in the third
     registry.find_command_for_key('A', false, false, true);

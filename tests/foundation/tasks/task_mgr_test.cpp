@@ -136,6 +136,38 @@ TEST(TaskMgr, BrokenStatesAreRefusedWithError)
     expect_idle(mgr);
 }
 
+// A kept task destroyed by its owner while still queued leaves the lists
+// at once: it is never run, the run raises "error" after the others ran,
+// and a kept task that outlives its manager does not reach back to it.
+TEST(TaskMgr, AQueuedTaskDestroyedBeforeItsRunIsNeverRun)
+{
+    for (int workers : {0, 2}) {
+        c_task_mgr mgr(workers);
+        std::vector<int> values(32, 1);
+        std::vector<long long> out(4, -1);
+        auto gone = std::make_unique<sum_task>(&values, 0, 8, &out[0]);
+        gone->keep = 1;
+        mgr.add_task(gone.get());
+        for (int t = 1; t < 4; ++t)
+            mgr.add_task(new sum_task(&values, t * 8, t * 8 + 8, &out[t]));
+        gone.reset();
+        EXPECT_THROW_REASON(mgr.execute(), "error", "task_mgr.task_destroyed");
+        EXPECT_EQ(out[0], -1);
+        for (int t = 1; t < 4; ++t)
+            EXPECT_EQ(out[t], 8 * 4);
+        expect_idle(mgr);
+        EXPECT_EQ(run_sums(mgr, 50), run_sums(mgr, 50));
+    }
+    auto outlives = std::make_unique<sum_task>(nullptr, 0, 0, nullptr);
+    outlives->keep = 1;
+    {
+        c_task_mgr mgr(1);
+        mgr.add_task(outlives.get());
+    }
+    outlives.reset();
+    EXPECT_EQ(live_tasks.load(), 0);
+}
+
 TEST(TaskMgr, AThrowingTaskSurfacesAsErrorAndTheManagerStaysUsable)
 {
     for (int workers : {0, 1, 3}) {

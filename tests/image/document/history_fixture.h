@@ -24,7 +24,7 @@ namespace history_fixture {
 using namespace doc_fixture;
 
 // Fills a tile with one grey value at one alpha.
-inline void fill_grey(paint::TileMgr* mgr, paint::tile_record* tile, unsigned char value, unsigned char alpha = 255)
+inline void fill_grey(paint::TileMgr* mgr, paint::t_tile<64, 4>* tile, unsigned char value, unsigned char alpha = 255)
 {
     fill_tile_with(mgr, tile, [&](int, int, unsigned char* p) {
         p[0] = p[1] = p[2] = value;
@@ -37,7 +37,7 @@ inline void fill_grey(paint::TileMgr* mgr, paint::tile_record* tile, unsigned ch
 inline void paint_tile(paint::TileMgr* mgr, paint::UndoPaintData& record, paint::Layer* layer, int column, int row,
     unsigned char value)
 {
-    paint::tile_record* live = layer->base_tile(column, row);
+    paint::t_tile<64, 4>* live = layer->base_tile(column, row);
     std::swap(*record.saved->tile_at(column, row), *live);
     record.saved_flags->set(column, row, 1);
     fill_grey(mgr, live, value);

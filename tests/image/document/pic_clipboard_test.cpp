@@ -50,7 +50,7 @@ protected:
         return pic;
     }
 
-    static int alpha_at(const tile_record* tile, int x, int y)
+    static int alpha_at(const t_tile<64, 4>* tile, int x, int y)
     {
         unsigned char p[4];
         tile_pixel(tile, x, y, p);
@@ -66,7 +66,7 @@ TEST_F(PicClipboardTest, Copy_ScalesAlphaBySelectionOverTwoHundredFiftySix)
     EXPECT_EQ(clip->layer, layer);
     EXPECT_EQ(clip->doc, pic.get());
     EXPECT_EQ(clip->x, 0);
-    const tile_record* tile = clip->tiles->tile_at(0, 0);
+    const auto* tile = clip->tiles->tile_at(0, 0);
     ASSERT_NE(tile->data, nullptr);
     for (int x = 0; x < int(std::size(alpha_cases)); ++x)
         EXPECT_EQ(alpha_at(tile, x, 0), alpha_cases[x].copied) << "case " << x;
@@ -105,7 +105,7 @@ TEST_F(PicClipboardTest, Clear_KeepsAlphaTimesUnselectedOver255AndUndoes)
     auto pic = make_clip_doc();
     const int count = pic->tile_change_count(0, 0);
     pic->clear_selection_area();
-    const tile_record* tile = layer->base_tile(0, 0);
+    const auto* tile = layer->base_tile(0, 0);
     for (int x = 0; x < int(std::size(alpha_cases)); ++x)
         EXPECT_EQ(alpha_at(tile, x, 0), alpha_cases[x].cleared) << "case " << x;
     EXPECT_EQ(alpha_at(tile, 10, 10), 255);

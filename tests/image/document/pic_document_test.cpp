@@ -37,8 +37,8 @@ struct foreign_layer : CLayer {
     c_vec_object* new_vec_object() override { return nullptr; }
     Pic* picture() override { return nullptr; }
     layer_pixel pixel_at(int, int) override { return {}; }
-    tile_record* base_tile(int, int) override { return nullptr; }
-    tile_record* display_tile(int, int) override { return nullptr; }
+    t_tile<64, 4>* base_tile(int, int) override { return nullptr; }
+    t_tile<64, 4>* display_tile(int, int) override { return nullptr; }
 };
 
 class PicDocumentTest : public doc_test {};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/document/paper_fixture.h"
+#include "foundation/command_ids.h"
 #include "image/document/pending_command.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
@@ -315,7 +316,7 @@ TEST_F(PicEditTest, MaskMode_PaintsAndCommitsIntoTheLayerMask)
     EXPECT_EQ(pic->paint_record->saved_mask_flags->get(0, 0), 1);
     pic->paper_bitmap()->at(9, 9).a = 40 << 8;
     pic->commit_paper();
-    const tile_record* mask_tile = layer->mask->tiles->tile_at(0, 0);
+    const auto* mask_tile = layer->mask->tiles->tile_at(0, 0);
     ASSERT_NE(mask_tile->data, nullptr);
     EXPECT_EQ(mask_tile->data[9 * 64 + 9], 40);
     EXPECT_EQ(mask_tile->data[9 * 64 + 10], 255);
@@ -336,10 +337,10 @@ TEST_F(PicEditTest, BeginCommand_TellsThePendingCommandOnce)
     pic->begin_command(0, nullptr);  // an end: the pending command stays
     EXPECT_EQ(pic->command_scope, nullptr);
     pic->begin_command(36003, &curve);
-    pic->begin_command(0x8301, nullptr);
-    pic->begin_command(0x8302, nullptr);
-    EXPECT_EQ(curve.ids, std::vector<int>{0x8301});
-    EXPECT_EQ(pic->command_id, 0x8302);
+    pic->begin_command(cmd::undo, nullptr);
+    pic->begin_command(cmd::redo, nullptr);
+    EXPECT_EQ(curve.ids, std::vector<int>{cmd::undo});
+    EXPECT_EQ(pic->command_id, cmd::redo);
 }
 
 }  // namespace

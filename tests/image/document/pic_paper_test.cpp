@@ -98,7 +98,7 @@ TEST_F(PicPaperTest, PaperTile_OccupiedUndoSlotRaisesAndLeavesTheState)
 {
     make(64, 64);
     pic->begin_layer_edit(this, 2);
-    tile_record* slot = pic->paint_record->saved->tile_at(0, 0);
+    auto* slot = pic->paint_record->saved->tile_at(0, 0);
     app.mgr.alloc(slot);
     EXPECT_THROW_REASON(pic->paper_tile(0, 0), "error", "pic.paper_slot_taken");
     EXPECT_EQ(pic->paper()->state_at(0, 0)->state, paper_state_clean);

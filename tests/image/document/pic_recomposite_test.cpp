@@ -358,12 +358,12 @@ TEST_F(PicRecompositeTest, DropCompositeTile_KeepsItForALayerAboveTheCachedLevel
     Layer* top = new Layer(pic.get());
     pic->layers->insert(1, top);
     auto cache = [&](int c) {
-        tile_record* tile = pic->cached_composite->tile_at(c, 0);
+        auto* tile = pic->cached_composite->tile_at(c, 0);
         app.mgr.alloc(tile);
         pic->tile_info(c, 0)->cached_layer = layer;  // stops at the bottom layer
         return tile;
     };
-    tile_record* kept = cache(0);
+    auto* kept = cache(0);
     pic->drop_composite_tile(top, 0, 0);
     EXPECT_NE(kept->data, nullptr);
     EXPECT_EQ(pic->tile_info(0, 0)->cached_layer, layer);

@@ -134,7 +134,7 @@ TEST_F(LayerTest, AttachedObjects_MarkTheTilesTheyCover)
     fill_tile_with(&app.mgr, l->base_tile(0, 0), [](int x, int, unsigned char* p) {
         p[0] = 255, p[1] = p[2] = 0, p[3] = x < 32 ? 255 : 0;
     });
-    tile_record* t = l->render_tile(0, 0);
+    auto* t = l->render_tile(0, 0);
     EXPECT_EQ(t, l->image->display->tile_at(0, 0));
     EXPECT_EQ(l->pixel_at(5, 20), (layer_pixel{0, 0, 255, 255}));    // base only
     EXPECT_EQ(l->pixel_at(40, 20), (layer_pixel{255, 0, 0, 255}));   // object only

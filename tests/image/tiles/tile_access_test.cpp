@@ -12,13 +12,14 @@ namespace {
 TEST(TileAccess, EmptyTilesOpenWithoutPixelsAndAllocateNothing)
 {
     for (std::uint8_t type : {tile_type_full, tile_type_bits, tile_type_alpha}) {
-        tile_record t;
-        t.type = type;
+        t_tile<64, 4> t;
+        t_tile<64, 1> t1;
+        t.type = t1.type = type;
         {
             t_tile_r<64, 4> r(&t);
             t_tile_w<64, 4> w(&t);
-            t_tile_r<64, 1> r1(&t);
-            t_tile_w<64, 1> w1(&t);
+            t_tile_r<64, 1> r1(&t1);
+            t_tile_w<64, 1> w1(&t1);
             EXPECT_EQ(r.pixels, nullptr);
             EXPECT_EQ(r.size, 0);
             EXPECT_EQ(w.pixels, nullptr);
@@ -26,6 +27,7 @@ TEST(TileAccess, EmptyTilesOpenWithoutPixelsAndAllocateNothing)
             EXPECT_EQ(w1.pixels, nullptr);
         }
         EXPECT_EQ(t.data, nullptr);
+        EXPECT_EQ(t1.data, nullptr);
     }
     t_tile_r<64, 4> null_reader(nullptr);
     EXPECT_EQ(null_reader.pixels, nullptr);
@@ -34,7 +36,7 @@ TEST(TileAccess, EmptyTilesOpenWithoutPixelsAndAllocateNothing)
 TEST(TileAccess, RawTilesAreShownInPlace)
 {
     TileMgr mgr;
-    tile_record t;
+    t_tile<64, 4> t;
     mgr.alloc(&t);
     t_tile_r<64, 4> r(&t);
     t_tile_w<64, 4> w(&t);
@@ -47,7 +49,7 @@ TEST(TileAccess, RawTilesAreShownInPlace)
 TEST(TileAccess, OneBitTileWritesBackBitsWhereAlphaIsNotZero)
 {
     TileMgr mgr;
-    tile_record t;
+    t_tile<64, 4> t;
     t.type = tile_type_bits;
     t.color[0] = 200, t.color[1] = 100, t.color[2] = 50; // red, green, blue
     mgr.alloc(&t);
@@ -72,7 +74,7 @@ TEST(TileAccess, OneBitTileWritesBackBitsWhereAlphaIsNotZero)
 TEST(TileAccess, EightBitTileReadsRecordColourEverywhere)
 {
     TileMgr mgr;
-    tile_record t;
+    t_tile<64, 4> t;
     t.type = tile_type_alpha;
     t.color[0] = 1, t.color[1] = 2, t.color[2] = 3;
     mgr.alloc(&t);
@@ -97,7 +99,7 @@ TEST(TileAccess, EightBitTileReadsRecordColourEverywhere)
 TEST(TileAccess, OneChannelBitsExpandTo0Or255AndFoldBack)
 {
     ScTileMgr mgr;
-    tile_record t;
+    t_tile<64, 1> t;
     t.type = tile_type_bits;
     mgr.alloc(&t);
     std::memset(t.data, 0, 512);

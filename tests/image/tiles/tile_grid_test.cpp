@@ -32,7 +32,7 @@ struct marker_tile : standalone_tile {
 
 const unsigned char* pixel_at(const Tiles& g, int x, int y)
 {
-    const tile_record* t = g.tile_at(x / 64, y / 64);
+    const auto* t = g.tile_at(x / 64, y / 64);
     if (!t || !t->data)
         return nullptr;
     return t->data + ((y % 64) * 64 + x % 64) * 4;
@@ -148,8 +148,9 @@ TEST(TileGrid, OneChannelPutTile)
 {
     ScTileMgr mgr;
     ScTiles g(&mgr, 2, 1);
-    standalone_tile src;
-    src.data = new unsigned char[4096];
+    std::vector<unsigned char> pixels(4096);
+    t_tile<64, 1> src;
+    src.data = pixels.data();
     src.data_size = 4096;
     for (int i = 0; i < 4096; ++i)
         src.data[i] = static_cast<unsigned char>(i % 64 + 1);

@@ -17,7 +17,8 @@ TEST(TileMgr, AllocGivesTypeSizesAndCountsFreshBuffers)
     for (const row& r : {row{0, 16384, 4096}, row{1, 512, 512}, row{2, 4096, 4096}}) {
         TileMgr mgr4;
         ScTileMgr mgr1;
-        tile_record t4, t1;
+        t_tile<64, 4> t4;
+        t_tile<64, 1> t1;
         t4.type = t1.type = static_cast<std::uint8_t>(r.type);
         mgr4.alloc(&t4);
         mgr1.alloc(&t1);
@@ -32,7 +33,7 @@ TEST(TileMgr, AllocGivesTypeSizesAndCountsFreshBuffers)
 TEST(TileMgr, PoolIsLastInFirstOutAndKeepsOldPixels)
 {
     TileMgr mgr;
-    tile_record a, b;
+    t_tile<64, 4> a, b;
     mgr.alloc(&a);
     mgr.alloc(&b);
     unsigned char* first = a.data;
@@ -43,11 +44,11 @@ TEST(TileMgr, PoolIsLastInFirstOutAndKeepsOldPixels)
     EXPECT_EQ(a.data, nullptr);
     EXPECT_EQ(a.data_size, 0);
 
-    tile_record c;
+    t_tile<64, 4> c;
     mgr.alloc(&c);
     EXPECT_EQ(c.data, second);
     EXPECT_EQ(c.data[0], 77); // not cleared: callers clear or fill
-    tile_record d;
+    t_tile<64, 4> d;
     mgr.alloc(&d);
     EXPECT_EQ(d.data, first);
     EXPECT_EQ(mgr.alloc_count(), 2);
@@ -58,7 +59,7 @@ TEST(TileMgr, PoolIsLastInFirstOutAndKeepsOldPixels)
 TEST(TileMgr, AllocKeepsAnExistingBufferWhateverItsSize)
 {
     TileMgr mgr;
-    tile_record t;
+    t_tile<64, 4> t;
     mgr.alloc(&t); // 16384 bytes
     unsigned char* buffer = t.data;
     t.type = tile_type_bits;
@@ -73,7 +74,7 @@ TEST(TileMgr, AllocKeepsAnExistingBufferWhateverItsSize)
 TEST(TileMgr, ReleaseFreesPackedBuffersAndPoolsRawOnes)
 {
     TileMgr mgr;
-    tile_record packed;
+    t_tile<64, 4> packed;
     mgr.alloc(&packed);
     std::fill(packed.data, packed.data + packed.data_size, 9);
     pack_tile(&packed);
@@ -82,7 +83,7 @@ TEST(TileMgr, ReleaseFreesPackedBuffersAndPoolsRawOnes)
     mgr.release(&packed);
     EXPECT_EQ(mgr.pooled(tile_type_full), 0);
 
-    tile_record fixed;
+    t_tile<64, 4> fixed;
     mgr.alloc(&fixed);
     fixed.kind = tile_kind_raw_fixed;
     mgr.release(&fixed);
@@ -94,7 +95,7 @@ TEST(TileMgr, ReleaseFreesPackedBuffersAndPoolsRawOnes)
 TEST(TileMgr, OneChannelTypeDecidesBetweenFullAndEightBitPools)
 {
     ScTileMgr mgr;
-    tile_record full, alpha;
+    t_tile<64, 1> full, alpha;
     alpha.type = tile_type_alpha;
     alpha.color[0] = 5;
     mgr.alloc(&full);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "image/tiles/tile_access.h"
@@ -13,6 +14,18 @@
 
 namespace paint {
 namespace {
+
+// The tile kinds are distinct types: a one-channel mask tile does not compile
+// where a four-channel colour tile is wanted, nor the other way round, while
+// code that only moves buffers takes either as a plain record.
+template <class Tile>
+concept fills_as_colour_tile = requires(Tile* tile) { fill_tile(tile, 0, 0, 0, 0); };
+template <class Tile>
+concept fills_as_mask_tile = requires(Tile* tile) { fill_mask_tile(tile, 0); };
+static_assert(fills_as_colour_tile<t_tile<64, 4>> && !fills_as_colour_tile<t_tile<64, 1>>);
+static_assert(fills_as_mask_tile<t_tile<64, 1>> && !fills_as_mask_tile<t_tile<64, 4>>);
+static_assert(!std::is_convertible_v<t_tile<64, 1>*, t_tile<64, 4>*>);
+static_assert(std::is_convertible_v<t_tile<64, 1>*, tile_record*> && std::is_convertible_v<t_tile<64, 4>*, tile_record*>);
 
 // A standalone tile whose pixel (x, y) is blue x, green y, red tag, alpha 255.
 struct tagged_tile : standalone_tile {
@@ -65,10 +78,11 @@ TEST(TileOps, CopyNeedsBuffersAndCopyTileClearsFromEmpty)
 
 TEST(TileOps, MaskCopyAndFill)
 {
-    standalone_tile a, b;
-    a.data = new unsigned char[4096]();
+    std::vector<unsigned char> a_pixels(4096), b_pixels(4096);
+    t_tile<64, 1> a, b;
+    a.data = a_pixels.data();
     a.data_size = 4096;
-    b.data = new unsigned char[4096];
+    b.data = b_pixels.data();
     b.data_size = 4096;
     fill_mask_tile(&b, 77);
     copy_mask_tile_data(&a, &b);

@@ -22,7 +22,7 @@ using tile_fixture::tile_bytes4;
 // A raw tile holding the given pixels, its buffer from the manager.
 struct raw_tile {
     TileMgr mgr;
-    tile_record rec;
+    t_tile<64, 4> rec;
     explicit raw_tile(const std::vector<unsigned char>& pixels)
     {
         mgr.alloc(&rec);
@@ -31,7 +31,7 @@ struct raw_tile {
     ~raw_tile() { mgr.release(&rec); }
 };
 
-std::vector<unsigned char> read_back(const tile_record* rec)
+std::vector<unsigned char> read_back(const t_tile<64, 4>* rec)
 {
     t_tile_r<64, 4> r(rec);
     return std::vector<unsigned char>(r.pixels, r.pixels + tile_bytes4);
@@ -198,7 +198,7 @@ TEST(TilePack, LimitIs8191Bytes)
 TEST(TilePack, PacksOnlyRawFullTiles)
 {
     TileMgr mgr;
-    tile_record alpha8;
+    t_tile<64, 4> alpha8;
     alpha8.type = tile_type_alpha;
     mgr.alloc(&alpha8);
     std::memset(alpha8.data, 0, alpha8.data_size);
@@ -207,7 +207,7 @@ TEST(TilePack, PacksOnlyRawFullTiles)
     EXPECT_EQ(alpha8.data_size, 4096);
     mgr.release(&alpha8);
 
-    tile_record empty;
+    t_tile<64, 4> empty;
     pack_tile(&empty);
     pack_tile(nullptr);
     EXPECT_EQ(empty.data, nullptr);
@@ -234,7 +234,7 @@ TEST(TilePack, DecoderTakesZeroRunsAndLongLiterals)
 TEST(TilePack, ColourPlusAlphaFormIsRead)
 {
     TileMgr mgr;
-    tile_record t;
+    t_tile<64, 4> t;
     t.data_size = 4099;
     t.data = new unsigned char[4099];
     t.kind = tile_kind_color_alpha;
@@ -290,7 +290,7 @@ TEST(TilePack, CorruptPackedDataRaisesError)
         "tile_pack.color_alpha_short"});
 
     for (const row& r : rows) {
-        tile_record t;
+        t_tile<64, 4> t;
         t.data_size = static_cast<int>(r.bytes.size());
         t.data = new unsigned char[std::max<std::size_t>(1, r.bytes.size())];
         if (!r.bytes.empty())
@@ -333,7 +333,7 @@ TEST(TilePack, RandomlyDamagedStreamsNeverOverrun)
             bytes[rng() % bytes.size()] = static_cast<unsigned char>(rng());
         if (rng() % 4 == 0)
             bytes.resize(rng() % bytes.size());
-        tile_record t;
+        t_tile<64, 4> t;
         t.kind = tile_kind_plane_runs;
         t.data_size = static_cast<int>(bytes.size());
         t.data = new unsigned char[bytes.size()]; // exact: any overrun shows

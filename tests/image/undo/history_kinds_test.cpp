@@ -19,7 +19,7 @@ using namespace history_fixture;
 
 class HistoryKindsTest : public history_test {};
 
-unsigned char grey_of(const tile_record* tile)
+unsigned char grey_of(const t_tile<64, 4>* tile)
 {
     unsigned char p[4];
     tile_pixel(tile, 17, 33, p);
@@ -83,7 +83,7 @@ TEST_F(HistoryKindsTest, PaintRecord_ExchangesMaskTilesAndGivesTheLayerAMask)
     auto pic = make_doc();
     auto* record = new_paint_record(*pic);
     record->ensure_mask_store();
-    tile_record* saved = record->saved_mask->tile_at(1, 2);
+    auto* saved = record->saved_mask->tile_at(1, 2);
     app.sc_mgr.alloc(saved);
     std::memset(saved->data, 77, saved->data_size);
     unsigned char* buffer = saved->data;
@@ -178,7 +178,7 @@ TEST_F(HistoryKindsTest, SelectRecord_SwapsBlocksAndTheSelectionFlag)
     // The record saved tile (1, 0) empty and tile (0, 1) half selected.
     auto* record = new UndoSelectData(&app.sc_mgr, pic->tile_columns, pic->tile_rows);
     record->saved_flags->set(1, 0, 1);
-    tile_record* half = record->saved->tile_at(0, 1);
+    auto* half = record->saved->tile_at(0, 1);
     app.sc_mgr.alloc(half);
     std::memset(half->data, 128, half->data_size);
     record->saved_flags->set(0, 1, 1);

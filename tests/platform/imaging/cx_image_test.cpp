@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/file_functions.h"
 #include "support/file_text.h"
 #include "support/image_files.h"
+#include "support/peak_memory.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -36,6 +38,33 @@ int alpha_at(CxImage& image, int x, int y_from_top)
 bool decode(CxImage& image, const std::string& bytes, DWORD type)
 {
     return image.Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type);
+}
+
+constexpr std::int64_t megabyte = 1024 * 1024;
+
+// An RGBA PNG of one colour written row by row, so that making it holds no
+// image of its size.
+std::string streamed_rgba_png(int width, int height)
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+    }, nullptr);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+        PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    std::vector<BYTE> row(std::size_t(width) * 4);
+    for (std::size_t i = 0; i < row.size(); i += 4)
+        row[i] = 200, row[i + 1] = 100, row[i + 2] = 50, row[i + 3] = 150;
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 }  // namespace
@@ -217,4 +246,43 @@ TEST(CxImage, TypeComesFromTheLowerCasedExtension)
     EXPECT_EQ(image_type_from_extension("x.JPG"), DWORD(CXIMAGE_FORMAT_JPG));
     EXPECT_EQ(image_type_from_extension("x.gif"), DWORD(CXIMAGE_FORMAT_UNKNOWN));
     EXPECT_EQ(image_type_from_extension("png"), DWORD(CXIMAGE_FORMAT_UNKNOWN));
+}
+
+TEST(CxImage, HostileHeaders_AreRefusedWithoutAnImageOfTheirSize)
+{
+    // 30000 x 30000 claimed by a 57-byte PNG (RGBA, no data) and a baseline
+    // JPEG of a few hundred bytes: 3.6 and 0.9 GB if believed.
+    const std::string fixtures = FP_PLATFORM_FIXTURES;
+    const struct {
+        const char* file;
+        DWORD type;
+        const char* reason;
+    } cases[] = {
+        {"rgba_30000.png", CXIMAGE_FORMAT_PNG, "damaged PNG file"},
+        {"grey_30000.jpg", CXIMAGE_FORMAT_JPG, "damaged JPEG file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string bytes;
+        ASSERT_TRUE(platform::read_whole_file((fixtures + "/" + c.file).c_str(), bytes));
+        test::peak_memory memory;
+        CxImage image;
+        EXPECT_FALSE(decode(image, bytes, c.type));
+        EXPECT_STREQ(image.GetLastError(), c.reason);
+        EXPECT_LT(memory.grown(), 16 * megabyte);
+    }
+}
+
+TEST(CxImage, LargePng_IsHeldOnceWhileDecoding)
+{
+    // 3072 x 3072 RGBA: the image takes 36 MB (colour and its alpha plane);
+    // a second copy of the pixels while decoding would take as much again.
+    const std::string bytes = streamed_rgba_png(3072, 3072);
+    test::peak_memory memory;
+    CxImage image;
+    ASSERT_TRUE(decode(image, bytes, CXIMAGE_FORMAT_PNG)) << image.GetLastError();
+    EXPECT_LT(memory.grown(), 54 * megabyte);
+    EXPECT_EQ(pixel_at(image, 3071, 3071).b, 50);
+    EXPECT_EQ(pixel_at(image, 0, 0).r, 200);
+    EXPECT_EQ(alpha_at(image, 17, 3000), 150);
 }
