@@ -12,8 +12,9 @@ namespace {
 
 using namespace paint;
 
+template <int Channels>
 struct fixed_grid {
-    fixed_grid(int channels) : spill(nullptr, records, 4, 3, channels), files(nullptr, nullptr)
+    fixed_grid() : spill(nullptr, records, 4, 3), files(nullptr, nullptr)
     {
         spill.owner = &files;
         const std::uint8_t kinds[] = {tile_kind_raw, tile_kind_raw_fixed, tile_kind_color_alpha, tile_kind_plane_runs};
@@ -36,7 +37,7 @@ struct fixed_grid {
             t.data_size = 0;
         }
     }
-    tile_record records[12];
+    t_tile<64, Channels> records[12];
     c_utf_paint spill;
     c_temp_files files;
 };
@@ -45,8 +46,8 @@ struct fixed_grid {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static fixed_grid four(4);
-    static fixed_grid one(1);
+    static fixed_grid<4> four;
+    static fixed_grid<1> one;
     four.run(data, size);
     one.run(data, size);
     return 0;
