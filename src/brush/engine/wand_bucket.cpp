@@ -46,12 +46,12 @@ bool transparent_colour()
 // Two cleared document-sized bitmaps, borrowed from the fills' kept ones.
 struct work_bitmaps {
     explicit work_bitmaps(const Pic& pic) : mask(pic.width, pic.height), spare(pic.width, pic.height) {}
-    // The fill and its finishing steps write only inside the result's rows
-    // (until this is said, every row counts as written).
-    void written_rows(const c_fill_settings& s)
+    // The fill and its finishing steps write only inside the blocks that
+    // cover the result (until this is said, all counts as written).
+    void written(const c_fill_settings& s)
     {
-        mask.written_rows(s.result[2], s.result[3]);
-        spare.written_rows(s.result[2], s.result[3]);
+        mask.written(s.result[0], s.result[2], s.result[1], s.result[3]);
+        spare.written(s.result[0], s.result[2], s.result[1], s.result[3]);
     }
     fill_bitmap_lease mask;
     fill_bitmap_lease spare;
@@ -198,7 +198,7 @@ void BrushEngine::magic_wand_at(int x, int y)
     c_fill_settings settings = fill_settings_of(true);
     c_set_cursor cursor(500);
     c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, bitmaps.mask.get(), bitmaps.spare.get(), settings);
-    bitmaps.written_rows(settings);
+    bitmaps.written(settings);
     if (!mask)
         return;
     const c_brush* brush = get_stroke_brush();
@@ -227,7 +227,7 @@ void BrushEngine::bucket_fill_at(int x, int y)
     c_fill_settings settings = fill_settings_of(false);
     c_set_cursor cursor(500);
     c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, bitmaps.mask.get(), bitmaps.spare.get(), settings);
-    bitmaps.written_rows(settings);
+    bitmaps.written(settings);
     if (!mask)
         return;
     const int* r = settings.result;

@@ -116,25 +116,39 @@ void reset_seed_fill_peak_stack() { peak_spans = 0; }
 
 seed_fill_stack::seed_fill_stack()
 {
-    spans = static_cast<span*>(std::malloc(sizeof(span) * initial_spans));
+    std::size_t bytes = 0;
+    spans = static_cast<span*>(fill_bitmaps().take_block(bytes));
+    block_spans_ = bytes / sizeof(span);
+    if (block_spans_ < std::size_t(initial_spans)) {
+        std::free(spans);
+        spans = static_cast<span*>(std::malloc(sizeof(span) * initial_spans));
+        block_spans_ = spans ? initial_spans : 0;
+    }
     capacity = spans ? initial_spans : 0;
 }
 
 seed_fill_stack::~seed_fill_stack()
 {
-    std::free(spans);
+    fill_bitmaps().give_back_block(spans, block_spans_ * sizeof(span));
     peak_spans = std::max(peak_spans, peak);
 }
 
 bool seed_fill_stack::grow()
 {
     const std::int64_t grown = capacity ? std::int64_t(capacity) * 2 : initial_spans;
-    void* more = grown <= INT_MAX ? std::realloc(spans, sizeof(span) * std::size_t(grown)) : nullptr;
-    if (!more) {
+    if (grown > INT_MAX) {
         debug_print("memory alloc error");
         return false;
     }
-    spans = static_cast<span*>(more);
+    if (std::size_t(grown) > block_spans_) {
+        void* more = std::realloc(spans, sizeof(span) * std::size_t(grown));
+        if (!more) {
+            debug_print("memory alloc error");
+            return false;
+        }
+        spans = static_cast<span*>(more);
+        block_spans_ = std::size_t(grown);
+    }
     capacity = std::int32_t(grown);
     return true;
 }
@@ -154,7 +168,7 @@ c_seed_fill<Source, Wall, Filler>::c_seed_fill(const Source& source, const Wall&
     , region_right(width)
 {
     // Nothing is written until a fill runs.
-    visited.written_rows(0, 0);
+    visited.written(0, 0, 0, 0);
 }
 
 template <class Source, class Wall, class Filler>
@@ -162,7 +176,7 @@ c_seed_fill<Source, Wall, Filler>::~c_seed_fill()
 {
     // Every visited mark lies inside the filled rectangle, which grows
     // before a span is marked.
-    visited.written_rows(filled_top, filled_bottom);
+    visited.written(filled_left, filled_top, filled_right, filled_bottom);
 }
 
 template <class Source, class Wall, class Filler>
@@ -189,15 +203,22 @@ void c_seed_fill<Source, Wall, Filler>::push_row_spans(int a, int b, int row)
     const unsigned char* seen = visited->row(row);
     int x = a;
     while (x < b) {
-        while (x < b && wall.is_wall(x, row))
+        // A marked pixel belongs to a run filled whole (runs end only at
+        // walls and the region's sides), so the marks lead to its end
+        // without a colour test; walls are never marked.
+        if (seen[x]) {
+            while (x < b && seen[x])
+                ++x;
+            continue;
+        }
+        if (wall.is_wall(x, row)) {
             ++x;
-        if (x >= b)
-            break;
+            continue;
+        }
         const int q = x;
         while (x < b && !wall.is_wall(x, row))
             ++x;
-        if (!seen[q])
-            stack.push(q, x, row);
+        stack.push(q, x, row);
     }
 }
 

@@ -148,7 +148,10 @@ public:
     struct span {
         std::int32_t x0, x1, y;  // x1 exclusive
     };
-    // Reserves 10000 spans (none when that fails).
+    // Reserves 10000 spans (none when that fails). The memory behind them
+    // is the block the last fill's stack left, when one waits, so a fill
+    // that needs a deep stack does not fault in a fresh block each time;
+    // the capacity still starts at 10000 and doubles.
     seed_fill_stack();
     ~seed_fill_stack();
     seed_fill_stack(const seed_fill_stack&) = delete;
@@ -180,6 +183,7 @@ public:
 
 private:
     bool grow();
+    std::size_t block_spans_ = 0;  // spans the memory block holds (at least capacity)
 };
 
 // The largest span stack any fill reached since the last reset (for the
@@ -227,7 +231,7 @@ void seed_fill_selection(Pic* doc, int x, int y);
 // bitmaps whose every value is 0; the one holding the result comes
 // back (null when nothing could be searched or the seed lies outside the
 // picture), meaningful inside settings.result; the steps write nothing
-// outside the 64-row blocks that cover the result's rows.
+// outside the 64 x 64 blocks that cover the result.
 c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, int y, c_bitmap<unsigned char>* mask,
                                         c_bitmap<unsigned char>* spare, c_fill_settings& settings);
 // The gap-closing variant: a second fill over the walls closed by a disc
