@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -160,9 +162,17 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
     EXPECT_TRUE(row_is_empty()) << "the row still shows its name";
     // A picture saved as PNG still counts as changed: closing asks, and
     // Enter answers "save" again.
+    const std::vector<unsigned long> shown = visible_windows_of(program->pid);
     send_delete_request(image);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    xdo("key Return");
+    unsigned long question = 0;
+    ASSERT_TRUE(wait_for("the question whether to save", [&] {
+        for (unsigned long w : visible_windows_of(program->pid))
+            if (std::find(shown.begin(), shown.end(), w) == shown.end())
+                question = w;
+        return question != 0;
+    }));
+    // No window manager runs here: the box is given the keyboard directly.
+    xdo("windowfocus --sync " + std::to_string(question) + " key Return");
     program->window = image;
     EXPECT_EQ(program->quit(), 0);
     const std::string written = read_text((folder / "config" / "brushset00.cfg").string());

@@ -184,9 +184,7 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
             dialog = wait_for_window("名前を付けて保存", 10000);
         }
         ASSERT_NE(dialog, 0ul) << "no save dialog";
-        xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 coloured");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        xdo("key Return");
+        type_name_and_save(dialog, "coloured");
         ASSERT_TRUE(wait_until([&] { return fs::exists(saved); })) << "nothing saved";
         ASSERT_TRUE(program.wait_for_title("coloured.psd")) << program.title();
         EXPECT_EQ(check_psd_colour(saved, expected), "painted 0\n");

@@ -85,6 +85,19 @@ bool has_focus(unsigned long window)
     return std::strtoul(output_of("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10) == window;
 }
 
+void type_name_and_save(unsigned long dialog, const std::string& name)
+{
+    xdo("windowactivate --sync " + std::to_string(dialog));
+    EXPECT_TRUE(wait_for("the save dialog to have the keyboard", [&] { return has_focus(dialog); }));
+    // The file chooser fills its folder list and name completion after it
+    // shows, with nothing to see from outside: keys typed into that, and an
+    // Enter while the completion is still open, can be lost. Short pauses
+    // let both settle.
+    xdo("sleep 0.8 type --delay 20 " + name);
+    // xdotool's type takes every word after it as text: the key goes alone.
+    xdo("sleep 0.3 key Return");
+}
+
 bool shows(const std::string& title) { return shown_window_by_title(title) != 0; }
 
 screen_extent screen_of_display()

@@ -104,10 +104,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
             " key ctrl+s");
         const unsigned long dialog = wait_for_window("名前を付けて保存");
         ASSERT_NE(dialog, 0ul) << "no save dialog";
-        // xdotool's type takes every word after it as text: the key goes alone.
-        xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 stroke");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        xdo("key Return");
+        type_name_and_save(dialog, "stroke");
         ASSERT_TRUE(wait_for("the saved picture", [&] { return fs::exists(saved); }));
         EXPECT_TRUE(program.wait_for_title("stroke.psd")) << program.title();
 
