@@ -372,11 +372,11 @@ window_manager::~window_manager()
     // server for managed.
     run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
     // Let the toolkit see the manager go, so it focuses windows itself again
-    // rather than asking a manager that is not there.
+    // rather than asking a manager that is not there. (A test without a
+    // recorder does not pump here: its toolkit reads the change with the
+    // next events it takes.)
     if (r_)
         pump_for(*r_, 300);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 bool window_manager::ready()
