@@ -160,7 +160,7 @@ public:
         }
         xdo("mousemove --sync " + std::to_string(page_x + 50) + " " + std::to_string(page_y + 50) + " click 1");
         if (!program->wait_for_title("w=200 h=150") ||
-            !shot_until(shot, [&] { return find_picture(shot, area, picture_width, place); })) {
+            !find_settled_picture(shot, area, picture_width, place)) {
             ADD_FAILURE() << "no picture: " << program->title();
             return false;
         }

@@ -117,7 +117,7 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
 
     screen_shot shot;
     picture_place place;
-    ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area_of(image), 400, place); }))
+    ASSERT_TRUE(find_settled_picture(shot, area_of(image), 400, place))
         << "the picture never showed";
     const int y = 150;
     xdo("mousemove --sync " + std::to_string(place.screen_x(60)) + " " + std::to_string(place.screen_y(y)) +

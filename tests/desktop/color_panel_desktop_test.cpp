@@ -167,7 +167,7 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         })) << "no colour pair in the picked colour";
 
         picture_place place;
-        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, swatch_picture_width, place); }));
+        ASSERT_TRUE(find_settled_picture(shot, area, swatch_picture_width, place));
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(75)) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)

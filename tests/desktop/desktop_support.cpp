@@ -673,4 +673,22 @@ bool find_picture(const screen_shot& shot, const client_area& a, int picture_wid
     return best_width > 0 && place.zoom > 0.1;
 }
 
+bool find_settled_picture(screen_shot& shot, const client_area& a, int picture_width, picture_place& place)
+{
+    picture_place last;
+    bool seen = false;
+    return shot_until(shot, [&] {
+        picture_place now;
+        if (!find_picture(shot, a, picture_width, now)) {
+            seen = false;
+            return false;
+        }
+        const bool same = seen && now.left == last.left && now.top == last.top && now.zoom == last.zoom;
+        last = now;
+        seen = true;
+        place = now;
+        return same;
+    });
+}
+
 }  // namespace desktop_test

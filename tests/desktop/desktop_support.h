@@ -272,6 +272,11 @@ struct picture_place {
 // The picture of this width on the canvas; false when none shows.
 bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place);
 
+// Takes screen shots until the picture shows at the same place on two in a
+// row: a window that is still being laid out (resized, its panels placed)
+// moves the picture between them. shot holds the last one.
+bool find_settled_picture(screen_shot& shot, const client_area& a, int picture_width, picture_place& place);
+
 // Takes screen shots until done() holds, for timeout_ms at most (a loaded
 // machine draws late).
 template <typename F>

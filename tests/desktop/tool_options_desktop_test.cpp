@@ -144,7 +144,7 @@ protected:
     {
         screen_shot shot;
         const client_area a = canvas_area();
-        return shot_until(shot, [&] { return find_picture(shot, a, pic_w, place); });
+        return find_settled_picture(shot, a, pic_w, place);
     }
     void click_at(int x, int y) { xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
     void click(const placed& p) { click_at(p.cx(), p.cy()); }
