@@ -145,8 +145,8 @@ void BM_PsdOpenDenseLayer(benchmark::State& state) { psd_open(state, dense); }
 // first freed. BM_PsdOpenPageFresh starts this program again for each
 // iteration, with the file in FP_PSD_FRESH_OPEN: that process runs only
 // BM_PsdFreshChild, which opens the file once and writes its seconds, the
-// page faults of the open (getrusage, minor faults) and the process's peak
-// to the report file. The benchmark's time is the child's open alone.
+// page faults of the open (getrusage, minor faults), its processor time and
+// the process's peak to the report file. The benchmark's time is the child's open alone.
 
 const char* const fresh_open_var = "FP_PSD_FRESH_OPEN";
 const char* const fresh_report_var = "FP_PSD_FRESH_REPORT";
@@ -159,7 +159,8 @@ void BM_PsdFreshChild(benchmark::State& state)
     const char* workers = std::getenv(fresh_workers_var);
     format_task_pool = workers && workers[0] == '1' ? "psd" : "update";
     auto& app = paint::bench::installed_services();
-    double seconds = 0, faults = 0;
+    double seconds = 0, faults = 0, user = 0, system = 0;
+    auto since = [](const timeval& a, const timeval& b) { return double(b.tv_sec - a.tv_sec) + 1e-6 * double(b.tv_usec - a.tv_usec); };
     for (auto _ : state) {
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
@@ -168,10 +169,12 @@ void BM_PsdFreshChild(benchmark::State& state)
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         getrusage(RUSAGE_SELF, &after);
         faults = double(after.ru_minflt - before.ru_minflt);
+        user = since(before.ru_utime, after.ru_utime);
+        system = since(before.ru_stime, after.ru_stime);
         benchmark::DoNotOptimize(pic.get());
     }
     if (std::FILE* f = report ? std::fopen(report, "w") : nullptr) {
-        std::fprintf(f, "%.9f %.0f %.1f\n", seconds, faults, peak_resident_mb());
+        std::fprintf(f, "%.9f %.0f %.1f %.6f %.6f\n", seconds, faults, peak_resident_mb(), user, system);
         std::fclose(f);
     }
 }
@@ -198,7 +201,7 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
     };
     static const page_file file;
     const std::string report = bench_file_stem + ".report";
-    double faults = 0, peak = 0;
+    double faults = 0, peak = 0, user = 0, system = 0;
     for (auto _ : state) {
         setenv(fresh_open_var, file.path.c_str(), 1);
         setenv(fresh_report_var, report.c_str(), 1);
@@ -218,9 +221,9 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
         unsetenv(fresh_open_var);
         unsetenv(fresh_report_var);
         unsetenv(fresh_workers_var);
-        double seconds = 0, f = 0, p = 0;
+        double seconds = 0, f = 0, p = 0, u = 0, s = 0;
         std::FILE* in = std::fopen(report.c_str(), "r");
-        const bool read = in && std::fscanf(in, "%lf %lf %lf", &seconds, &f, &p) == 3;
+        const bool read = in && std::fscanf(in, "%lf %lf %lf %lf %lf", &seconds, &f, &p, &u, &s) == 5;
         if (in)
             std::fclose(in);
         if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
@@ -229,11 +232,17 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
         }
         state.SetIterationTime(seconds);
         faults += f;
+        user += u;
+        system += s;
         peak = std::max(peak, p);
     }
     std::remove(report.c_str());
     state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peak;
+    // The open's processor time on all its threads, in the program and in
+    // the system (where the first-touch faults show).
+    state.counters["user_ms"] = benchmark::Counter(user * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["system_ms"] = benchmark::Counter(system * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 void raster_round(benchmark::State& state, const char* extension, bool opening)
