@@ -179,14 +179,17 @@ void BM_split_220_pending(benchmark::State& state)
 BENCHMARK(BM_next_packet_220_pending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_split_220_pending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One inked stroke packet by packet, a split after each: the time per
-// packet (the iteration time) and the slowest split.
+// One inked stroke packet by packet, a split after each: the iteration time
+// is the whole stroke's splits, us_per_packet their mean per packet and
+// slowest_us the slowest split. (Timing the stroke rather than one packet
+// keeps the run short: the stroke's set-up costs as much as level 0's
+// splits.)
 template <class Split>
 void split_per_packet(benchmark::State& state, Split split)
 {
     const int level = int(state.range(0));
     const int moves = int(state.range(1));
-    double slowest = 0;
+    double slowest = 0, per_packet = 0;
     for (auto _ : state) {
         paint::c_tablet t(nullptr);
         t.begin();
@@ -211,8 +214,10 @@ void split_per_packet(benchmark::State& state, Split split)
             total += took;
             slowest = std::max(slowest, took.count());
         }
-        state.SetIterationTime(total.count() * 1e-6 / moves);
+        state.SetIterationTime(total.count() * 1e-6);
+        per_packet += total.count() / moves;
     }
+    state.counters["us_per_packet"] = benchmark::Counter(per_packet, benchmark::Counter::kAvgIterations);
     state.counters["slowest_us"] = slowest;
     state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(moves) + " moves");
 }
@@ -231,7 +236,7 @@ void split_levels(benchmark::internal::Benchmark* b)
 {
     for (int level : {0, 8, 12, 14})
         b->Args({level, 150});
-    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_split_per_packet)->Apply(split_levels);
