@@ -116,8 +116,10 @@ namespace {
 // angles would. Where the answer is close to flipping, or a direction lies
 // so near the x axis that its arc cosine carries more rounding than the
 // margin below, the angles themselves are taken, so the answer is always
-// the one the angles give.
-[[gnu::always_inline]] inline bool turn_exceeds(const Pos2d& p, const Pos2d& q, const Pos2d& c, double limit, double cos_limit)
+// the one the angles give. (It and correct_curve_values are always inlined:
+// out of line, the moved values of every curve visit went through the stack.)
+[[gnu::always_inline]] inline bool turn_exceeds(const Pos2d& p, const Pos2d& q, const Pos2d& c, double limit,
+                                                double cos_limit)
 {
     const double px = p.x - c.x, py = p.y - c.y;
     const double qx = q.x - c.x, qy = q.y - c.y;
@@ -154,8 +156,9 @@ const double cos_bend_limit = std::cos(corner_limit / 8);
 
 // correct_curve on bare values: a, c and d's working positions, b's working
 // and input position; c and b move.
-[[gnu::always_inline]] inline void correct_curve_values(double ax, double ay, double& bx, double& by, double bix, double biy, double& cx,
-                          double& cy, double dx, double dy, double w, double e)
+[[gnu::always_inline]] inline void correct_curve_values(double ax, double ay, double& bx, double& by, double bix,
+                                                        double biy, double& cx, double& cy, double dx, double dy,
+                                                        double w, double e)
 {
     Pos2d pa(ax, ay), pb(bx, by), pc(cx, cy), pd(dx, dy);
     if (turn_exceeds(pb, pd, pc, corner_limit / 8, cos_bend_limit) &&
