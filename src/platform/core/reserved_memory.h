@@ -23,6 +23,11 @@ std::size_t release_pages(void* start, std::size_t bytes);
 // write to a page costs tens of microseconds). Null when the address space
 // cannot be had; bytes = 0 gives null. Freed with free_reserved.
 void* map_large_zeroed(std::size_t bytes);
+// Asks the system to back the whole 2 MiB-aligned parts of
+// [start, start + bytes) with huge pages: the first write to such a part
+// then costs one fault instead of 512, but makes all of it resident. For
+// large blocks that are about to be written whole.
+void advise_huge_pages(void* start, std::size_t bytes);
 // Bytes of one page.
 std::size_t page_bytes();
 // The process's resident memory in bytes (0 when it cannot be read).
