@@ -150,9 +150,9 @@ struct running_program {
             execl((folder / "fubopaint").c_str(), "fubopaint", file.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        const std::string found = output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
-                                            " 2>/dev/null | head -1");
-        window = std::strtoul(found.c_str(), nullptr, 10);
+        // A search that meets a window while it is being destroyed (the
+        // start's progress window) fails at once; this one asks again.
+        window = image_window_of(pid);
     }
     ~running_program()
     {

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/tool_option_objects.h"
 #include "foundation/command_ids.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/tool_option_ctrls.h"
 #include "platform/vcl/label.h"
@@ -153,8 +154,8 @@ TEST_F(ToolOptionObjects, ModeButtonsByObject)
     EXPECT_FALSE(wand->Slider1->Visible());
     EXPECT_TRUE(wand->CheckBox3->Visible());
     EXPECT_TRUE(wand->ExpSlider1->Visible());
-    EXPECT_EQ(wand->CheckBox3->Tag, 10106);
-    EXPECT_EQ(wand->ExpSlider1->Tag, 10105);
+    EXPECT_EQ(wand->CheckBox3->Tag, setting::wand_use_size);
+    EXPECT_EQ(wand->ExpSlider1->Tag, setting::wand_size);
     EXPECT_EQ(std::string(wand->CheckBox5->caption.c_str()), "隙間を閉じる");
 }
 
@@ -240,7 +241,7 @@ TEST_F(ToolOptionObjects, ListsWriteTheirKeysAndVariables)
     EXPECT_EQ(std::string(get_numbered_string(10304, "").c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
 
     auto* bucket = object<TBucketToolObject>(paint::tool_option_kind::bucket);
-    EXPECT_EQ(bucket->MenuList2->Tag, 10211);
+    EXPECT_EQ(bucket->MenuList2->Tag, setting::bucket_target);
     EXPECT_EQ(std::string(bucket->MenuList2->text.c_str()), "レイヤー");
     item_named(bucket->MenuList2, "チャンネル")->Click();
     EXPECT_EQ(paint::bucket_target, 1);
@@ -263,7 +264,7 @@ TEST_F(ToolOptionObjects, SidePanelAndObjectFollowEachOther)
     TMagicWandOptionCtrl side;
     side.SetBounds(0, 0, 200, 220);
     sgui::TFPSlider* object_tolerance = wand->Slider2;
-    ASSERT_EQ(object_tolerance->Tag, 10104);
+    ASSERT_EQ(object_tolerance->Tag, setting::wand_tolerance);
 
     // A drag on the side panel's slider.
     side.tolerance->on_left_down(150, 5, 0);
