@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <time.h>
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -179,14 +180,26 @@ void BM_split_220_pending(benchmark::State& state)
 BENCHMARK(BM_next_packet_220_pending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_split_220_pending)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// One inked stroke packet by packet, a split after each: the time per
-// packet (the iteration time) and the slowest split.
+// One inked stroke packet by packet, a split after each: the iteration time
+// is the whole stroke's splits, us_per_packet their mean per packet and
+// slowest_us the slowest split (wall clock). (Timing the stroke rather than
+// one packet keeps the run short: the stroke's set-up costs as much as level
+// 0's splits.) cpu_us_per_packet is the same mean in the thread's processor
+// time, packets laid down included: the figure to read on a busy machine,
+// where waiting for a processor inflates the clock.
+double thread_cpu_us()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+}
+
 template <class Split>
 void split_per_packet(benchmark::State& state, Split split)
 {
     const int level = int(state.range(0));
     const int moves = int(state.range(1));
-    double slowest = 0;
+    double slowest = 0, per_packet = 0, cpu_per_packet = 0;
     for (auto _ : state) {
         paint::c_tablet t(nullptr);
         t.begin();
@@ -195,6 +208,7 @@ void split_per_packet(benchmark::State& state, Split split)
         t.current_set = &t.weighted_set;
         t.wait = 1;
         std::chrono::duration<double, std::micro> total{};
+        const double cpu_start = thread_cpu_us();
         for (int i = 0; i <= moves; ++i) {
             paint::c_packet* p = t.get_free_packet();
             p->x = p->input_x = 100 + 300.0 * i / moves;
@@ -211,8 +225,12 @@ void split_per_packet(benchmark::State& state, Split split)
             total += took;
             slowest = std::max(slowest, took.count());
         }
-        state.SetIterationTime(total.count() * 1e-6 / moves);
+        cpu_per_packet += (thread_cpu_us() - cpu_start) / moves;
+        state.SetIterationTime(total.count() * 1e-6);
+        per_packet += total.count() / moves;
     }
+    state.counters["us_per_packet"] = benchmark::Counter(per_packet, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_us_per_packet"] = benchmark::Counter(cpu_per_packet, benchmark::Counter::kAvgIterations);
     state.counters["slowest_us"] = slowest;
     state.SetLabel("level " + std::to_string(level) + ", " + std::to_string(moves) + " moves");
 }
@@ -231,7 +249,7 @@ void split_levels(benchmark::internal::Benchmark* b)
 {
     for (int level : {0, 8, 12, 14})
         b->Args({level, 150});
-    b->UseManualTime()->Unit(benchmark::kMicrosecond);
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_split_per_packet)->Apply(split_levels);

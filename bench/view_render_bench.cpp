@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/support/view_host.h"
+#include "image/blend/composite_kernels.h"
 #include "image/paper/paper_cell.h"
 #include "views/view_kernels.h"
 
@@ -186,7 +187,7 @@ kernel_data& data()
 
 const view_kernel_set& set_of(const benchmark::State& state)
 {
-    return state.range(0) ? view_kernels_sse2() : view_kernels_scalar();
+    return state.range(0) == 2 ? view_kernels_avx2() : state.range(0) ? view_kernels_sse2() : view_kernels_scalar();
 }
 
 template <class Run>
@@ -194,7 +195,11 @@ void kernel_bench(benchmark::State& state, Run run)
 {
     const view_kernel_set& k = set_of(state);
     data();  // made before the timing starts
-    state.SetLabel(state.range(0) ? "vector" : "scalar");
+    if (state.range(0) == 2 && !avx2_available()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    state.SetLabel(state.range(0) == 2 ? "AVX2" : state.range(0) ? "SSE2" : "scalar");
     for (auto _ : state) {
         run(k, data());
         benchmark::ClobberMemory();
@@ -265,9 +270,9 @@ void BM_Kernel_Outline(benchmark::State& state)
 
 BENCHMARK(BM_Kernel_Copy)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Nearest)->Arg(0)->Arg(1);
-BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1);
-BENCHMARK(BM_Kernel_Super2x2)->Arg(0)->Arg(1);
-BENCHMARK(BM_Kernel_Super4x4)->Arg(0)->Arg(1);
+BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Kernel_Super2x2)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Kernel_Super4x4)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperNearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperBilinear)->Arg(0)->Arg(1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "image/blend/composite_kernels.h"
 #include "image/paper/paper_cell.h"
 #include "platform/core/cpu.h"
 
@@ -289,12 +290,18 @@ const view_kernel_set& view_kernels()
     // (285 / 540) win; the sampling kernels gather their neighbours pixel by
     // pixel, where the compiler's scalar code stays ahead (bilinear 74 / 37,
     // 4 x 4 5.2 / 2.9, tint 432 / 91, paper 203 / 117 and 38 / 27, nearest
-    // even at 290 / 281).
+    // even at 290 / 281). With AVX2, eight pixels at a time through
+    // gathers beat the scalar code (bilinear 90 / 264, 2 x 2 18 / 93,
+    // 4 x 4 3.9 / 19.7).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {
             set.copy = view_kernels_sse2().copy;
             set.outline = view_kernels_sse2().outline;
+        }
+        if (avx2_available()) {
+            set.bilinear = view_kernels_avx2().bilinear;
+            set.supersample = view_kernels_avx2().supersample;
         }
         return set;
     }();

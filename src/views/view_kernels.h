@@ -5,7 +5,8 @@
 // tiny zoom never overflows; where 32 bits would do, the pixels are the same.
 //
 // Every kernel has a scalar reference that reads like the formulas and a
-// vector path (SSE2) that gives the same bytes. The rectangle is already
+// vector path (SSE2, and AVX2 for the bilinear and supersampling kernels)
+// that gives the same bytes. The rectangle is already
 // clipped to the destination by the caller.
 #pragma once
 
@@ -72,7 +73,7 @@ struct view_job {
     std::int64_t px = 0, py = 0;     // 16.16 position of the first pixel
     std::int64_t xsx = 0, xsy = 0;   // per destination column
     std::int64_t ysx = 0, ysy = 0;   // per destination row
-    const std::int32_t* weights = nullptr;
+    const std::int32_t* weights = nullptr;  // 256 entries, each 0..255
     view_tint tint;
 };
 
@@ -127,6 +128,9 @@ struct view_kernel_set {
 
 const view_kernel_set& view_kernels_scalar();
 const view_kernel_set& view_kernels_sse2();
+// The SSE2 set with the eight-pixel bilinear and supersampling paths; only
+// on processors with AVX2.
+const view_kernel_set& view_kernels_avx2();
 // The set the views use: for each kernel the faster path on this processor.
 const view_kernel_set& view_kernels();
 

@@ -132,6 +132,12 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
     int r0 = std::max(0, floor_div(y, tile_side)), r1 = std::min(floor_div(y + h, tile_side), tiles_y - 1);
     bool smoothing_allowed = refine && !(t0 - last_change_time < refine_delay_ms);
 
+    // Rows of a direct pass queued on the workers, run together after the
+    // last row: once a row is past the smoothing budget every later row is
+    // too, so no time check waits on them, and one run instead of one per
+    // row spares the workers a wake-up and a wait for the slowest each row.
+    // The paper view prepares its cells row by row and runs each row first.
+    c_task_mgr* deferred = nullptr;
     for (int r = r0; r <= r1; ++r) {
         if (show_paper && pic) {
             for (int c = c0; c <= c1; ++c) {
@@ -169,9 +175,13 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
             else
                 c_blt_rot_aa(c, r, smooth_now, this).run();
         }
-        if (pool)
+        if (pool && !smooth_now && !show_paper)
+            deferred = pool;
+        else if (pool)
             pool->execute();
     }
+    if (deferred)
+        deferred->execute();
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             screen_tile* t = tile_at(c, r);

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "image/blend/composite_kernels.h"
 #include "image/paper/paper_cell.h"
 #include "views/view_kernels.h"
 
@@ -133,7 +134,12 @@ protected:
         b_image.bits = b_bytes.data();
         run(view_kernels_scalar(), a.image);
         run(view_kernels_sse2(), b_image);
-        ASSERT_EQ(a.bytes, b_bytes) << name;
+        ASSERT_EQ(a.bytes, b_bytes) << name << " (SSE2)";
+        if (avx2_available()) {
+            b_bytes = before;
+            run(view_kernels_avx2(), b_image);
+            ASSERT_EQ(a.bytes, b_bytes) << name << " (AVX2)";
+        }
     }
 };
 
@@ -145,6 +151,7 @@ TEST_P(ViewKernels, VectorPathsGiveTheScalarBytes)
     owned_mask mask(130, 95, rng);
     owned_paper paper(121, 85, rng);
     std::vector<view_accumulator> acc_a(80), acc_b(80);
+    owned_image tiny_1x1(1, 1, rng), tiny_2x2(2, 2, rng), tiny_4x3(4, 3, rng);
     for (int i = 0; i < 300; ++i) {
         random_case c = make_case(rng, far);
         const bool tint = rng() & 1;
@@ -178,6 +185,24 @@ TEST_P(ViewKernels, VectorPathsGiveTheScalarBytes)
                 k.supersample(sj, finer.image);
             });
         }
+        // Sources down to one pixel, and rows without padding, whose last
+        // pixel ends the buffer.
+        if (i % 10 == 0)
+            for (const owned_image* tiny : {&tiny_1x1, &tiny_2x2, &tiny_4x3}) {
+                compare("bilinear, tiny source", [&](const view_kernel_set& k, view_image d) {
+                    k.bilinear(with_tint(job_for(c, d, weights), 1), tiny->image);
+                });
+                compare("4x4, tiny source", [&](const view_kernel_set& k, view_image d) {
+                    view_super_job sj;
+                    sj.job = with_tint(job_for(c, d, weights), 1);
+                    sj.job.xsx /= 40, sj.job.xsy /= 40, sj.job.ysx /= 40, sj.job.ysy /= 40;
+                    sj.job.px /= 40, sj.job.py /= 40;
+                    sj.n = 4;
+                    sj.shift = 4;
+                    sj.acc = (&k == &view_kernels_scalar() ? acc_a : acc_b).data();
+                    k.supersample(sj, tiny->image);
+                });
+            }
         compare("paper nearest", [&](const view_kernel_set& k, view_image d) {
             k.paper_nearest(job_for(c, d, weights), paper.paper);
         });

@@ -43,16 +43,18 @@ bool transparent_colour()
     return m && m->transparent;
 }
 
-// Two cleared document-sized bitmaps: they take memory only where a fill
-// writes.
+// Two cleared document-sized bitmaps, borrowed from the fills' kept ones.
 struct work_bitmaps {
-    explicit work_bitmaps(const Pic& pic)
-        : mask(pic.width, pic.height, c_bitmap<unsigned char>::zeroed)
-        , spare(pic.width, pic.height, c_bitmap<unsigned char>::zeroed)
+    explicit work_bitmaps(const Pic& pic) : mask(pic.width, pic.height), spare(pic.width, pic.height) {}
+    // The fill and its finishing steps write only inside the blocks that
+    // cover the result (until this is said, all counts as written).
+    void written(const c_fill_settings& s)
     {
+        mask.written(s.result[0], s.result[2], s.result[1], s.result[3]);
+        spare.written(s.result[0], s.result[2], s.result[1], s.result[3]);
     }
-    c_bitmap<unsigned char> mask;
-    c_bitmap<unsigned char> spare;
+    fill_bitmap_lease mask;
+    fill_bitmap_lease spare;
 };
 
 // The options of the wand or the bucket; the bucket shares the wand's gap
@@ -195,7 +197,8 @@ void BrushEngine::magic_wand_at(int x, int y)
     work_bitmaps bitmaps(*pic);
     c_fill_settings settings = fill_settings_of(true);
     c_set_cursor cursor(500);
-    c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, &bitmaps.mask, &bitmaps.spare, settings);
+    c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, bitmaps.mask.get(), bitmaps.spare.get(), settings);
+    bitmaps.written(settings);
     if (!mask)
         return;
     const c_brush* brush = get_stroke_brush();
@@ -223,7 +226,8 @@ void BrushEngine::bucket_fill_at(int x, int y)
     work_bitmaps bitmaps(*pic);
     c_fill_settings settings = fill_settings_of(false);
     c_set_cursor cursor(500);
-    c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, &bitmaps.mask, &bitmaps.spare, settings);
+    c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, bitmaps.mask.get(), bitmaps.spare.get(), settings);
+    bitmaps.written(settings);
     if (!mask)
         return;
     const int* r = settings.result;

@@ -116,8 +116,10 @@ namespace {
 // angles would. Where the answer is close to flipping, or a direction lies
 // so near the x axis that its arc cosine carries more rounding than the
 // margin below, the angles themselves are taken, so the answer is always
-// the one the angles give.
-bool turn_exceeds(const Pos2d& p, const Pos2d& q, const Pos2d& c, double limit, double cos_limit)
+// the one the angles give. (It and correct_curve_values are always inlined:
+// out of line, the moved values of every curve visit went through the stack.)
+[[gnu::always_inline]] inline bool turn_exceeds(const Pos2d& p, const Pos2d& q, const Pos2d& c, double limit,
+                                                double cos_limit)
 {
     const double px = p.x - c.x, py = p.y - c.y;
     const double qx = q.x - c.x, qy = q.y - c.y;
@@ -154,8 +156,9 @@ const double cos_bend_limit = std::cos(corner_limit / 8);
 
 // correct_curve on bare values: a, c and d's working positions, b's working
 // and input position; c and b move.
-void correct_curve_values(double ax, double ay, double& bx, double& by, double bix, double biy, double& cx,
-                          double& cy, double dx, double dy, double w, double e)
+[[gnu::always_inline]] inline void correct_curve_values(double ax, double ay, double& bx, double& by, double bix,
+                                                        double biy, double& cx, double& cy, double dx, double dy,
+                                                        double w, double e)
 {
     Pos2d pa(ax, ay), pb(bx, by), pc(cx, cy), pd(dx, dy);
     if (turn_exceeds(pb, pd, pc, corner_limit / 8, cos_bend_limit) &&
@@ -330,6 +333,78 @@ bool c_tablet::window_waits(const window_values& v, int base, int n) const
     return false;
 }
 
+namespace {
+
+// One backward and one forward pass of the curve correction over the
+// quadruples from start to top + 3. Visit by visit the quadruple slides one
+// packet on, and the c and d of the next visit are the b and c this one has
+// just moved: they are carried in registers, and a value is stored once the
+// pass has left it behind. The visits are correct_curve_values' in the order
+// next_corrected takes them.
+void curve_both_passes(double* x, double* y, const double* ix, const double* iy, int start, int top, double w,
+                       double e)
+{
+    if (top < start)
+        return;
+    double cx = x[top + 2], cy = y[top + 2], dx = x[top + 3], dy = y[top + 3];
+    for (int j = top; j >= start; --j) {
+        double bx = x[j + 1], by = y[j + 1];
+        correct_curve_values(x[j], y[j], bx, by, ix[j + 1], iy[j + 1], cx, cy, dx, dy, w, e);
+        x[j + 2] = dx = cx;
+        y[j + 2] = dy = cy;
+        cx = bx;
+        cy = by;
+    }
+    // The forward pass starts where the backward one ended: its c is the b
+    // just moved, its d the packet before, which no visit moves.
+    x[start + 1] = cx;
+    y[start + 1] = cy;
+    dx = x[start];
+    dy = y[start];
+    for (int j = start; j <= top; ++j) {
+        double bx = x[j + 2], by = y[j + 2];
+        correct_curve_values(x[j + 3], y[j + 3], bx, by, ix[j + 2], iy[j + 2], cx, cy, dx, dy, w, e);
+        x[j + 1] = dx = cx;
+        y[j + 1] = dy = cy;
+        cx = bx;
+        cy = by;
+    }
+    x[top + 2] = cx;
+    y[top + 2] = cy;
+}
+
+// One backward and one forward pass of the weighted smoothing over the
+// middles start + 1 .. top + 1. Each value is carried to the next visit in
+// a register: a pass is one long chain of dependent multiplies and adds, and
+// a round trip through memory would lengthen every link; x and y are two
+// chains side by side. The arithmetic and its order are
+// smooth_triple_weighted's, with e times the input position taken once per
+// split (pulled) rather than once per visit.
+void smooth_both_passes(double* x, double* y, const double* pulled_x, const double* pulled_y, int start, int top,
+                        double keep, double smooth, double hold)
+{
+    double next_x = x[top + 2], next_y = y[top + 2];
+    for (int j = top; j >= start; --j) {
+        double mx = keep * x[j + 1] + smooth * x[j] + smooth * next_x;
+        double my = keep * y[j + 1] + smooth * y[j] + smooth * next_y;
+        mx = hold * mx + pulled_x[j + 1];
+        my = hold * my + pulled_y[j + 1];
+        x[j + 1] = next_x = mx;
+        y[j + 1] = next_y = my;
+    }
+    double prev_x = x[start], prev_y = y[start];
+    for (int j = start; j <= top; ++j) {
+        double mx = keep * x[j + 1] + smooth * prev_x + smooth * x[j + 2];
+        double my = keep * y[j + 1] + smooth * prev_y + smooth * y[j + 2];
+        mx = hold * mx + pulled_x[j + 1];
+        my = hold * my + pulled_y[j + 1];
+        x[j + 1] = prev_x = mx;
+        y[j + 1] = prev_y = my;
+    }
+}
+
+}  // namespace
+
 bool c_tablet::next_corrected_in(window_values& v, int base, int n)
 {
     if (read_index > 0 && in_stroke) {
@@ -349,25 +424,10 @@ bool c_tablet::next_corrected_in(window_values& v, int base, int n)
         const double e = weighted_pull();
         const double smooth = a * f.u * 0.0002;
         const double keep = 1 - 2 * smooth;
-        auto smooth_at = [&](int j) {
-            x[j + 1] = keep * x[j + 1] + smooth * x[j] + smooth * x[j + 2];
-            y[j + 1] = keep * y[j + 1] + smooth * y[j] + smooth * y[j + 2];
-            x[j + 1] = (1 - e) * x[j + 1] + e * ix[j + 1];
-            y[j + 1] = (1 - e) * y[j + 1] + e * iy[j + 1];
-        };
         for (int it = 0; it < f.iterations; ++it) {
-            for (int j = top4; j >= start; --j)
-                correct_curve_values(x[j], y[j], x[j + 1], y[j + 1], ix[j + 1], iy[j + 1], x[j + 2], y[j + 2],
-                                     x[j + 3], y[j + 3], w, e);
-            for (int j = start; j <= top4; ++j)
-                correct_curve_values(x[j + 3], y[j + 3], x[j + 2], y[j + 2], ix[j + 2], iy[j + 2], x[j + 1],
-                                     y[j + 1], x[j], y[j], w, e);
-            for (int k = 0; k < weighted_smoothing_passes; ++k) {
-                for (int j = top3; j >= start; --j)
-                    smooth_at(j);
-                for (int j = start; j <= top3; ++j)
-                    smooth_at(j);
-            }
+            curve_both_passes(x, y, ix, iy, start, top4, w, e);
+            for (int k = 0; k < weighted_smoothing_passes; ++k)
+                smooth_both_passes(x, y, v.pulled_x.data(), v.pulled_y.data(), start, top3, keep, smooth, 1 - e);
         }
         double* p = v.pressure.data();
         const double pa = a * 0.05;
@@ -392,8 +452,9 @@ void c_tablet::run_split(bool collect)
     const int n = packets.size();
     const int base = std::min(std::max(0, read_index - 1), n);
     window_values& v = window_;
-    for (std::vector<double>* values : {&v.x, &v.y, &v.pressure, &v.input_x, &v.input_y})
+    for (std::vector<double>* values : {&v.x, &v.y, &v.pressure, &v.input_x, &v.input_y, &v.pulled_x, &v.pulled_y})
         values->resize(static_cast<std::size_t>(n - base));
+    const double e = weighted_pull();
     for (int i = base; i < n; ++i) {
         const c_packet& p = *packets[i];
         const auto k = static_cast<std::size_t>(i - base);
@@ -402,6 +463,8 @@ void c_tablet::run_split(bool collect)
         v.pressure[k] = p.pressure;
         v.input_x[k] = p.input_x;
         v.input_y[k] = p.input_y;
+        v.pulled_x[k] = e * p.input_x;
+        v.pulled_y[k] = e * p.input_y;
     }
     std::int32_t before = read_index;
     while (next_corrected_in(v, base, n))

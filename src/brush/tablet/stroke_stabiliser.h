@@ -82,6 +82,9 @@ private:
     // its window grows.
     struct window_values {
         std::vector<double> x, y, pressure, input_x, input_y;
+        // The pull toward the input position's constant term, e times the
+        // input position, the same in every pass of a split.
+        std::vector<double> pulled_x, pulled_y;
     };
 
     // The stabiliser's walk over the pending packets; collect fills the

@@ -43,12 +43,6 @@ Pos2d vec_normalize(double x, double y)
     return Pos2d(x / len, y / len);
 }
 
-double point_distance(double x1, double y1, double x2, double y2)
-{
-    const double dx = x2 - x1, dy = y2 - y1;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 double vector_angle(double x, double y)
 {
     const double len = std::sqrt(x * x + y * y);
@@ -67,19 +61,6 @@ double angle_between(const Pos2d& p, const Pos2d& q, const Pos2d& c)
     return full_direction(qx, qy) - full_direction(px, py);
 }
 
-ck_line line_through_points(double x1, double y1, double x2, double y2)
-{
-    ck_line line;
-    if (x1 == x2) {
-        line.vertical = 1;
-        line.vertical_x = x1;
-        return line;
-    }
-    line.slope = (y2 - y1) / (x2 - x1);
-    line.intercept = y1 - x1 * line.slope;
-    return line;
-}
-
 ck_line parallel_line_through(const ck_line& line, const Pos2d& point)
 {
     ck_line result;
@@ -91,37 +72,6 @@ ck_line parallel_line_through(const ck_line& line, const Pos2d& point)
     result.slope = line.slope;
     result.intercept = point.y - line.slope * point.x;
     return result;
-}
-
-ck_line perpendicular_line_through(const ck_line& line, const Pos2d& point)
-{
-    ck_line result;
-    if (line.vertical) {
-        result.slope = 0;
-        result.intercept = point.y;
-    } else if (line.slope == 0) {
-        result.vertical = 1;
-        result.vertical_x = point.x;
-    } else {
-        result.slope = -1 / line.slope;
-        result.intercept = point.y - result.slope * point.x;
-    }
-    return result;
-}
-
-Pos2d line_intersection(const ck_line& l1, const ck_line& l2)
-{
-    if (l1.vertical && l2.vertical)
-        return Pos2d(0, 0);
-    if (l1.vertical)
-        return Pos2d(l1.vertical_x, l2.slope * l1.vertical_x + l2.intercept);
-    if (l2.vertical)
-        return Pos2d(l2.vertical_x, l1.slope * l2.vertical_x + l1.intercept);
-    if (l1.slope != l2.slope) {
-        const double x = -(l1.intercept - l2.intercept) / (l1.slope - l2.slope);
-        return Pos2d(x, l1.intercept + l1.slope * x);
-    }
-    return Pos2d(0, l1.intercept);
 }
 
 void smooth_handles_at_vertex(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2d& p3, Pos2d& handle1,

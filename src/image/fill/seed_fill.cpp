@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
@@ -46,12 +47,6 @@ c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& sou
     min_r = std::max(0, r - t), max_r = std::min(255, r + t);
 }
 
-bool c_src_dib24::bound_check_col_range::is_wall(int x, int y) const
-{
-    const unsigned char* p = source->pixel(x, y);
-    return p[0] < min_b || p[0] > max_b || p[1] < min_g || p[1] > max_g || p[2] < min_r || p[2] > max_r;
-}
-
 c_src_color_bitmap::c_src_color_bitmap(const be_bitmap* bitmap, int width, int height)
     : bitmap(bitmap), width(width), height(height)
 {
@@ -78,13 +73,6 @@ c_src_color_bitmap::bound_check_col_range::bound_check_col_range(const c_src_col
     min_a = std::max(1, a - d), max_a = std::min(0xFFFF, a + d);
 }
 
-bool c_src_color_bitmap::bound_check_col_range::is_wall(int x, int y) const
-{
-    const paper_cell& c = source->bitmap->at(x, y);
-    return c.a < min_a || c.a > max_a || c.b < min_b || c.b > max_b || c.g < min_g || c.g > max_g ||
-           c.r < min_r || c.r > max_r;
-}
-
 c_src_bitmap_byte::c_src_bitmap_byte(const c_bitmap<unsigned char>* bitmap)
     : bitmap(bitmap), width(int(bitmap->width)), height(bitmap->height)
 {
@@ -101,22 +89,17 @@ void c_fill_select_obj::fill_span(int x0, int x1, int y, unsigned char* visited_
 {
     doc->selection_exists = 1;
     doc->prepare_paper_rect_undo(x0, y, x1 - x0, 1);
-    unsigned char* row = selection->row(y);
-    for (int x = x0; x < x1; ++x)
-        if (!visited_row[x]) {
-            row[x] = value;
-            visited_row[x] = 1;
-        }
+    // A marked pixel of the run was written with the same value by this
+    // fill, so the whole run is written at once.
+    std::memset(selection->row(y) + x0, value, std::size_t(x1 - x0));
+    std::memset(visited_row + x0, 1, std::size_t(x1 - x0));
 }
 
 void c_fill_bitmap_obj::fill_span(int x0, int x1, int y, unsigned char* visited_row)
 {
-    unsigned char* row = target->row(y);
-    for (int x = x0; x < x1; ++x)
-        if (!visited_row[x]) {
-            row[x] = 255;
-            visited_row[x] = 1;
-        }
+    // As above: a marked pixel already holds 255.
+    std::memset(target->row(y) + x0, 255, std::size_t(x1 - x0));
+    std::memset(visited_row + x0, 1, std::size_t(x1 - x0));
 }
 
 // ---- the span stack ----
@@ -133,25 +116,39 @@ void reset_seed_fill_peak_stack() { peak_spans = 0; }
 
 seed_fill_stack::seed_fill_stack()
 {
-    spans = static_cast<span*>(std::malloc(sizeof(span) * initial_spans));
+    std::size_t bytes = 0;
+    spans = static_cast<span*>(fill_bitmaps().take_block(bytes));
+    block_spans_ = bytes / sizeof(span);
+    if (block_spans_ < std::size_t(initial_spans)) {
+        std::free(spans);
+        spans = static_cast<span*>(std::malloc(sizeof(span) * initial_spans));
+        block_spans_ = spans ? initial_spans : 0;
+    }
     capacity = spans ? initial_spans : 0;
 }
 
 seed_fill_stack::~seed_fill_stack()
 {
-    std::free(spans);
+    fill_bitmaps().give_back_block(spans, block_spans_ * sizeof(span));
     peak_spans = std::max(peak_spans, peak);
 }
 
 bool seed_fill_stack::grow()
 {
     const std::int64_t grown = capacity ? std::int64_t(capacity) * 2 : initial_spans;
-    void* more = grown <= INT_MAX ? std::realloc(spans, sizeof(span) * std::size_t(grown)) : nullptr;
-    if (!more) {
+    if (grown > INT_MAX) {
         debug_print("memory alloc error");
         return false;
     }
-    spans = static_cast<span*>(more);
+    if (std::size_t(grown) > block_spans_) {
+        void* more = std::realloc(spans, sizeof(span) * std::size_t(grown));
+        if (!more) {
+            debug_print("memory alloc error");
+            return false;
+        }
+        spans = static_cast<span*>(more);
+        block_spans_ = std::size_t(grown);
+    }
     capacity = std::int32_t(grown);
     return true;
 }
@@ -166,10 +163,20 @@ c_seed_fill<Source, Wall, Filler>::c_seed_fill(const Source& source, const Wall&
     , source(&source)
     , width(width)
     , height(height)
-    , visited(std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed))
+    , visited(width, height)
     , region_bottom(height)
     , region_right(width)
 {
+    // Nothing is written until a fill runs.
+    visited.written(0, 0, 0, 0);
+}
+
+template <class Source, class Wall, class Filler>
+c_seed_fill<Source, Wall, Filler>::~c_seed_fill()
+{
+    // Every visited mark lies inside the filled rectangle, which grows
+    // before a span is marked.
+    visited.written(filled_left, filled_top, filled_right, filled_bottom);
 }
 
 template <class Source, class Wall, class Filler>
@@ -196,15 +203,22 @@ void c_seed_fill<Source, Wall, Filler>::push_row_spans(int a, int b, int row)
     const unsigned char* seen = visited->row(row);
     int x = a;
     while (x < b) {
-        while (x < b && wall.is_wall(x, row))
+        // A marked pixel belongs to a run filled whole (runs end only at
+        // walls and the region's sides), so the marks lead to its end
+        // without a colour test; walls are never marked.
+        if (seen[x]) {
+            while (x < b && seen[x])
+                ++x;
+            continue;
+        }
+        if (wall.is_wall(x, row)) {
             ++x;
-        if (x >= b)
-            break;
+            continue;
+        }
         const int q = x;
         while (x < b && !wall.is_wall(x, row))
             ++x;
-        if (!seen[q])
-            stack.push(q, x, row);
+        stack.push(q, x, row);
     }
 }
 
@@ -219,7 +233,7 @@ void c_seed_fill<Source, Wall, Filler>::fill(int x, int y, bool use_size, int si
         region_top = 0, region_bottom = height, region_left = 0, region_right = width;
     }
     filled_left = x, filled_right = x + 1, filled_top = y, filled_bottom = y + 1;
-    // The visited bitmap is fresh from the zeroed allocation: no clearing.
+    // The visited bitmap arrives cleared.
     if (!contiguous) {
         fill_all();
         return;
@@ -529,8 +543,8 @@ c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, i
     set_region(doc, x, y, s);
     const int margin = margin_of(s);
     services().show_status_text("シードフィル");
-    // The mask is fresh from the zeroed allocation, so the region grown by
-    // the margin already reads 0.
+    // The mask arrives cleared, so the region grown by the margin already
+    // reads 0.
     if (!s.use_selection && !channel_target(doc, s) && (!doc->secondary_layer() || s.all_layers)) {
         if (!s.all_layers) {
             preload_current_layer(doc);

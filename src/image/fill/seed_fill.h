@@ -15,6 +15,8 @@
 #include <memory>
 
 #include "image/bitmap/bitmap.h"
+#include "image/fill/fill_work_bitmaps.h"
+#include "image/paper/be_bitmap.h"
 
 class c_set_cursor;
 class c_dib24_base;
@@ -65,7 +67,11 @@ public:
     public:
         // Seed colour as R | G << 8 | B << 16 (alpha ignored).
         bound_check_col_range(const c_src_dib24& source, std::uint32_t seed, int tolerance);
-        bool is_wall(int x, int y) const;
+        bool is_wall(int x, int y) const
+        {
+            const unsigned char* p = source->pixel(x, y);
+            return p[0] < min_b || p[0] > max_b || p[1] < min_g || p[1] > max_g || p[2] < min_r || p[2] > max_r;
+        }
         const c_src_dib24* source;
         int min_b, max_b, min_g, max_g, min_r, max_r;
     };
@@ -89,7 +95,12 @@ public:
     public:
         // Seed colour as R | G << 8 | B << 16 | A << 24.
         bound_check_col_range(const c_src_color_bitmap& source, std::uint32_t seed, int tolerance);
-        bool is_wall(int x, int y) const;
+        bool is_wall(int x, int y) const
+        {
+            const paper_cell& c = source->bitmap->at(x, y);
+            return c.a < min_a || c.a > max_a || c.b < min_b || c.b > max_b || c.g < min_g || c.g > max_g ||
+                   c.r < min_r || c.r > max_r;
+        }
         const c_src_color_bitmap* source;
         int min_b, max_b, min_g, max_g, min_r, max_r, min_a, max_a;
     };
@@ -137,7 +148,10 @@ public:
     struct span {
         std::int32_t x0, x1, y;  // x1 exclusive
     };
-    // Reserves 10000 spans (none when that fails).
+    // Reserves 10000 spans (none when that fails). The memory behind them
+    // is the block the last fill's stack left, when one waits, so a fill
+    // that needs a deep stack does not fault in a fresh block each time;
+    // the capacity still starts at 10000 and doubles.
     seed_fill_stack();
     ~seed_fill_stack();
     seed_fill_stack(const seed_fill_stack&) = delete;
@@ -169,6 +183,7 @@ public:
 
 private:
     bool grow();
+    std::size_t block_spans_ = 0;  // spans the memory block holds (at least capacity)
 };
 
 // The largest span stack any fill reached since the last reset (for the
@@ -180,9 +195,12 @@ void reset_seed_fill_peak_stack();
 template <class Source, class Wall, class Filler>
 class c_seed_fill {
 public:
-    // Makes the visited bitmap (zeroed, so it takes memory only where the
-    // fill writes).
+    // Borrows a cleared visited bitmap from the fills' kept ones; it goes
+    // back with the rows the fill wrote.
     c_seed_fill(const Source& source, const Wall& wall, const Filler& filler, int width, int height);
+    ~c_seed_fill();
+    c_seed_fill(const c_seed_fill&) = delete;
+    c_seed_fill& operator=(const c_seed_fill&) = delete;
 
     // Contiguous: the span fill from (x, y); otherwise fill_all. A seed
     // outside the image, or one that is itself a wall, fills nothing.
@@ -197,7 +215,7 @@ public:
     seed_fill_stack stack;
     const Source* source;
     int width, height;
-    std::unique_ptr<c_bitmap<unsigned char>> visited;
+    fill_bitmap_lease visited;
     int region_top = 0, region_bottom = 0, region_left = 0, region_right = 0;
     int filled_left = 0, filled_right = 0, filled_top = 0, filled_bottom = 0;
 };
@@ -210,9 +228,10 @@ void seed_fill_selection(Pic* doc, int x, int y);
 
 // The mask fill with its finishing steps (antialias, expand); close gaps or
 // Shift take the gap-closing variant. mask and spare are document-sized
-// bitmaps from the zeroed constructor; the one holding the result comes
+// bitmaps whose every value is 0; the one holding the result comes
 // back (null when nothing could be searched or the seed lies outside the
-// picture), meaningful inside settings.result.
+// picture), meaningful inside settings.result; the steps write nothing
+// outside the 64 x 64 blocks that cover the result.
 c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, int y, c_bitmap<unsigned char>* mask,
                                         c_bitmap<unsigned char>* spare, c_fill_settings& settings);
 // The gap-closing variant: a second fill over the walls closed by a disc

@@ -2,6 +2,7 @@
 // the grown rim is not left at full strength but falls off linearly along
 // each straight stretch, so a filled area's edge does not show stair steps.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "image/bitmap/bitmap.h"
@@ -12,30 +13,31 @@ namespace paint {
 namespace {
 
 struct grow_state {
-    c_bitmap<unsigned char>& a;        // output
-    const c_bitmap<unsigned char>& b;  // input
+    unsigned char* a;        // output, row 0
+    const unsigned char* b;  // input, row 0 (the same stride)
+    std::ptrdiff_t stride;
     int w, h;
 
-    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
-    bool open(int x, int y) const { return b.at(x, y) == 0 && a.at(x, y) != 0; }
+    bool open(std::ptrdiff_t at) const { return b[at] == 0 && a[at] != 0; }
 
     // Steps from (x, y) along (dx, dy) to the end of the walk: the first
     // position that fails the test, or the last one inside the bitmap.
     int walk(int x, int y, int dx, int dy) const
     {
-        int k = 0;
-        for (;;) {
-            if (!open(x + k * dx, y + k * dy))
+        // Steps that stay inside the bitmap.
+        int limit = dx > 0 ? w - 1 - x : dx < 0 ? x : INT_MAX;
+        limit = std::min(limit, dy > 0 ? h - 1 - y : dy < 0 ? y : INT_MAX);
+        const std::ptrdiff_t step = dy * stride + dx;
+        std::ptrdiff_t at = y * stride + x;
+        for (int k = 0; k < limit; ++k, at += step)
+            if (!open(at))
                 return k;
-            if (!inside(x + (k + 1) * dx, y + (k + 1) * dy))
-                return k;
-            ++k;
-        }
+        return limit;
     }
 
     void lower(int x, int y, int value)
     {
-        unsigned char& p = a.at(x, y);
+        unsigned char& p = a[y * stride + x];
         if (value < p)
             p = static_cast<unsigned char>(std::max(0, value));
     }
@@ -51,12 +53,12 @@ struct grow_state {
         const int between = n - 1;
         if (diagonal ? n <= 3 : between == 1)
             return false;
-        const int ex = x - k1 * dx;  // first end
-        const int ey = y - k1 * dy;
-        const int f = b.at(ex, ey);
-        const int g = b.at(x + k2 * dx, y + k2 * dy);
         if (n <= 0)
             return true;
+        const int ex = x - k1 * dx;  // first end
+        const int ey = y - k1 * dy;
+        const int f = b[ey * stride + ex];
+        const int g = b[(y + k2 * dy) * stride + x + k2 * dx];
         if (f == g && (f == 255 || f == 0)) {
             // Equal ends: a V (or an arch) from both ends toward the middle.
             const int c = f == 255 ? -510 / n : 510 / n;
@@ -93,22 +95,32 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
     y1 = std::min(h, y1);
     if (x0 >= x1 || y0 >= y1)
         return;
+    // Every pixel with itself or a neighbour set becomes 255; sideways
+    // neighbours count only inside the rectangle, those above and below
+    // anywhere in the bitmap.
     for (int y = y0; y < y1; ++y) {
         const unsigned char* b = input.row(y);
+        const unsigned char* up = y > 0 ? input.row(y - 1) : b;
+        const unsigned char* down = y < h - 1 ? input.row(y + 1) : b;
         unsigned char* a = row(y);
-        for (int x = x0; x < x1; ++x) {
-            bool on = b[x] != 0;
-            on = on || (x > x0 && b[x - 1]);
-            on = on || (x < x1 - 1 && b[x + 1]);
-            on = on || (y > 0 && input.at(x, y - 1));
-            on = on || (y < h - 1 && input.at(x, y + 1));
+        const auto edge = [&](int x) {
+            const bool on = b[x] || (x > x0 && b[x - 1]) || (x < x1 - 1 && b[x + 1]) || up[x] || down[x];
             a[x] = on ? 255 : 0;
-        }
+        };
+        edge(x0);
+        for (int x = x0 + 1; x < x1 - 1; ++x)
+            a[x] = (b[x - 1] | b[x] | b[x + 1] | up[x] | down[x]) ? 255 : 0;
+        if (x1 - 1 > x0)
+            edge(x1 - 1);
     }
-    grow_state state{*this, input, w, h};
-    for (int y = y0; y < y1; ++y)
+    // The rim: pixels the growth set that the input does not hold, in rows
+    // from the top, each ramp seeing what the ones before it lowered.
+    grow_state state{data, input.data, stride, w, h};
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char* b = input.row(y);
+        const unsigned char* a = row(y);
         for (int x = x0; x < x1; ++x) {
-            if (input.at(x, y) != 0 || at(x, y) != 255)
+            if (b[x] != 0 || a[x] != 255)
                 continue;
             bool any = false;
             any |= state.ramp(x, y, 1, 0, false);
@@ -118,6 +130,7 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
             if (!any)
                 at(x, y) = 127;
         }
+    }
 }
 
 }  // namespace paint

@@ -326,8 +326,9 @@ TEST_F(Stabiliser, Split_EqualsThePlainComputationBitForBit)
     std::uniform_real_distribution<double> unit(0, 1);
     // A handwriting-like track: speeding up and slowing down, a loop, a
     // hook, pressure rising and falling; a level horizontal run (directions
-    // exactly on the x axis); a jittery random walk; sharp zigzags.
-    std::vector<std::vector<pt>> strokes(4);
+    // exactly on the x axis); a jittery random walk; sharp zigzags; a
+    // run along x = 0, which every pass keeps exactly vertical, then a turn.
+    std::vector<std::vector<pt>> strokes(5);
     for (int i = 0; i < 60; ++i) {
         const double t = i * 0.07;
         strokes[0].push_back({100 + 40 * t + 25 * std::cos(2.2 * t), 80 + 30 * std::sin(2.2 * t) - 4 * t * t,
@@ -339,6 +340,7 @@ TEST_F(Stabiliser, Split_EqualsThePlainComputationBitForBit)
         walk = {walk.x + unit(random) * 3 - 0.5, walk.y + unit(random) * 4 - 2, 4096 * unit(random)};
         strokes[2].push_back(walk);
         strokes[3].push_back({i * 2.0, i % 4 < 2 ? 0.0 : 9.0, 1500});
+        strokes[4].push_back({i < 40 ? 0.0 : 1.5 * (i - 40), 10 + 0.75 * i, 2500});
     }
     struct setup {
         int level;

@@ -1,0 +1,85 @@
+#include "image/fill/fill_work_bitmaps.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace paint {
+
+std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto& b : waiting_)
+        if (b && int(b->width) == width && b->height == height)
+            return std::move(b);
+    return std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
+}
+
+void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int left, int top, int right,
+                                  int bottom)
+{
+    if (!bitmap)
+        return;
+    // Whole blocks: the mask steps after the fill write the 64 x 64 blocks
+    // that cover their rectangle.
+    left = std::max(0, left) / 64 * 64;
+    top = std::max(0, top) / 64 * 64;
+    right = std::min(int(bitmap->width), (std::max(0, right) + 63) / 64 * 64);
+    bottom = std::min(bitmap->height, (std::max(0, bottom) + 63) / 64 * 64);
+    if (left == 0 && right == int(bitmap->width) && top < bottom)
+        std::memset(bitmap->row(top), 0, std::size_t(bottom - top) * std::size_t(bitmap->stride));
+    else if (left < right)
+        for (int y = top; y < bottom; ++y)
+            std::memset(bitmap->row(y) + left, 0, std::size_t(right - left));
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto& b : waiting_)
+        if (b && (int(b->width) != int(bitmap->width) || b->height != bitmap->height))
+            b.reset();
+    for (auto& b : waiting_)
+        if (!b) {
+            b = std::move(bitmap);
+            return;
+        }
+}
+
+void* fill_work_bitmaps::take_block(std::size_t& bytes)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    void* block = block_;
+    bytes = block_bytes_;
+    block_ = nullptr;
+    block_bytes_ = 0;
+    return block;
+}
+
+void fill_work_bitmaps::give_back_block(void* block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (bytes > largest_kept_block || bytes <= block_bytes_) {
+        std::free(block);
+        return;
+    }
+    std::free(block_);
+    block_ = block;
+    block_bytes_ = bytes;
+}
+
+void fill_work_bitmaps::release()
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    for (auto& b : waiting_)
+        b.reset();
+    std::free(block_);
+    block_ = nullptr;
+    block_bytes_ = 0;
+}
+
+fill_work_bitmaps& fill_bitmaps()
+{
+    static fill_work_bitmaps bitmaps;
+    return bitmaps;
+}
+
+}  // namespace paint

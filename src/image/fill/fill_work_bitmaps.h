@@ -1,0 +1,74 @@
+// The document-sized 8-bit bitmaps a fill works in (the result mask, its
+// spare and the visited marks) and its span stack's block, kept between
+// clicks. A fresh zeroed bitmap
+// of a large picture costs a page fault for every page the fill writes,
+// which on a full picture is most of a click; a kept one is already in
+// memory and only the rows the last fill wrote need clearing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+
+#include "image/bitmap/bitmap.h"
+
+namespace paint {
+
+class fill_work_bitmaps {
+public:
+    // Up to this many bitmaps wait between fills (mask, spare, visited).
+    static constexpr int kept = 3;
+
+    // A bitmap of width x height whose every value is 0: a kept one when one
+    // of that size waits, else a new zeroed one.
+    std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height);
+    // Takes a bitmap back. Only the rectangle left..right-1, top..bottom-1
+    // may hold values other than 0; it is cleared, grown to the 64 x 64
+    // blocks that cover it (pages outside it stay untouched). A bitmap of
+    // another size than the kept ones replaces them.
+    void give_back(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int left, int top, int right, int bottom);
+    // The kept span block (from malloc) and its size in bytes, or null and
+    // 0; the caller owns it until it is given back.
+    void* take_block(std::size_t& bytes);
+    // Keeps a malloc block for the next fill (the larger one when one
+    // already waits); blocks above the limit are freed.
+    void give_back_block(void* block, std::size_t bytes);
+    static constexpr std::size_t largest_kept_block = std::size_t(64) << 20;
+    // Frees every kept bitmap and block.
+    void release();
+
+private:
+    std::mutex lock_;  // the fills run on the interface thread; a test may run one on another
+    std::unique_ptr<c_bitmap<unsigned char>> waiting_[kept];
+    void* block_ = nullptr;
+    std::size_t block_bytes_ = 0;
+};
+
+// The fills' shared set (the fills run on the user-interface thread).
+fill_work_bitmaps& fill_bitmaps();
+
+// A bitmap from fill_bitmaps(), given back when the holder goes. Until the
+// holder is told where it was written, all of it counts as written.
+class fill_bitmap_lease {
+public:
+    fill_bitmap_lease(int width, int height)
+        : bitmap_(fill_bitmaps().take(width, height)), right_(width), bottom_(height)
+    {
+    }
+    ~fill_bitmap_lease() { fill_bitmaps().give_back(std::move(bitmap_), left_, top_, right_, bottom_); }
+    fill_bitmap_lease(const fill_bitmap_lease&) = delete;
+    fill_bitmap_lease& operator=(const fill_bitmap_lease&) = delete;
+
+    c_bitmap<unsigned char>* get() const { return bitmap_.get(); }
+    c_bitmap<unsigned char>& operator*() const { return *bitmap_; }
+    c_bitmap<unsigned char>* operator->() const { return bitmap_.get(); }
+    // The rectangle left..right-1, top..bottom-1 is all that may have been
+    // written.
+    void written(int left, int top, int right, int bottom) { left_ = left, top_ = top, right_ = right, bottom_ = bottom; }
+
+private:
+    std::unique_ptr<c_bitmap<unsigned char>> bitmap_;
+    int left_ = 0, top_ = 0, right_, bottom_;
+};
+
+}  // namespace paint

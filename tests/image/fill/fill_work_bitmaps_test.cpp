@@ -1,0 +1,71 @@
+// The fills' kept work bitmaps: a bitmap comes back cleared wherever the
+// last holder said it wrote (to the 64 x 64 blocks around that), a bitmap
+// of another size replaces the kept ones, and the span block is reused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "image/fill/fill_work_bitmaps.h"
+
+namespace paint {
+namespace {
+
+bool all_zero(const c_bitmap<unsigned char>& b)
+{
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < int(b.width); ++x)
+            if (b.at(x, y))
+                return false;
+    return true;
+}
+
+TEST(FillWorkBitmaps, ComeBackClearedAroundWhatWasWritten)
+{
+    fill_work_bitmaps pool;
+    // Writes inside the said rectangle and inside the blocks that cover it.
+    struct written_case {
+        int left, top, right, bottom;
+    } cases[] = {{0, 0, 300, 200}, {70, 65, 71, 66}, {-5, -5, 1000, 1000}, {250, 130, 300, 200}};
+    for (const auto& c : cases) {
+        auto b = pool.take(300, 200);
+        ASSERT_TRUE(all_zero(*b));
+        const int x0 = std::max(0, c.left) / 64 * 64, y0 = std::max(0, c.top) / 64 * 64;
+        const int x1 = std::min(300, (std::min(c.right, 300) + 63) / 64 * 64);
+        const int y1 = std::min(200, (std::min(c.bottom, 200) + 63) / 64 * 64);
+        b->fill_box(x0, y0, x1, y1, 9);
+        pool.give_back(std::move(b), c.left, c.top, c.right, c.bottom);
+    }
+    auto again = pool.take(300, 200);
+    EXPECT_TRUE(all_zero(*again));
+
+    // Three wait; another size takes their place.
+    auto a = pool.take(300, 200), b = pool.take(300, 200);
+    c_bitmap<unsigned char>* kept = a.get();
+    pool.give_back(std::move(a), 0, 0, 0, 0);
+    pool.give_back(std::move(b), 0, 0, 0, 0);
+    pool.give_back(std::move(again), 0, 0, 0, 0);
+    EXPECT_EQ(pool.take(300, 200).get(), kept);
+    pool.give_back(std::make_unique<c_bitmap<unsigned char>>(10, 10, c_bitmap<unsigned char>::zeroed), 0, 0, 10, 10);
+    EXPECT_NE(pool.take(300, 200).get(), kept);
+}
+
+TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
+{
+    fill_work_bitmaps pool;
+    void* small = std::malloc(100);
+    void* large = std::malloc(1000);
+    pool.give_back_block(small, 100);
+    pool.give_back_block(large, 1000);
+    std::size_t bytes = 0;
+    EXPECT_EQ(pool.take_block(bytes), large);
+    EXPECT_EQ(bytes, 1000u);
+    EXPECT_EQ(pool.take_block(bytes), nullptr);
+    EXPECT_EQ(bytes, 0u);
+    pool.give_back_block(large, 1000);
+    pool.give_back_block(std::malloc(16), fill_work_bitmaps::largest_kept_block + 1);  // freed at once
+    EXPECT_EQ(pool.take_block(bytes), large);
+    std::free(large);
+}
+
+}  // namespace
+}  // namespace paint
