@@ -30,6 +30,7 @@
 #include "image/path/sub_path.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "platform/core/exception.h"
 #include "support/bench_services.h"
 #include "support/smoke.h"
 #include "tests/support/debug_capture.h"
@@ -421,7 +422,25 @@ public:
     void clear_ruler_overlay() override {}
     void add_ruler_overlay(SubPath* s) override { delete_sub_path(s); }
     const Path* path_overlay() const override { return nullptr; }
+    // The rasteriser asks for nothing else.
+    double view_angle() const override { not_asked(); }
+    Pos2d view_center() const override { not_asked(); }
+    int client_width() const override { not_asked(); }
+    int client_height() const override { not_asked(); }
+    POINT client_origin() const override { not_asked(); }
+    TCanvas* get_canvas() override { not_asked(); }
+    std::uint8_t& fast_draw_flag() override { not_asked(); }
+    std::uint8_t& hand_scrolling_flag() override { not_asked(); }
+    std::uint8_t& popup_shown_flag() override { not_asked(); }
+    std::uint8_t& freehand_active_flag() override { not_asked(); }
+    std::uint8_t& pen_in_proximity_flag() override { not_asked(); }
+    std::uint16_t& stroke_tool_ref() override { not_asked(); }
+    c_tablet* get_tablet() override { not_asked(); }
+    void feed_pen_points() override { not_asked(); }
     Pic* pic;
+
+private:
+    [[noreturn]] static void not_asked() { throw ENotBuilt("picture-only view"); }
 };
 
 // Range 0: 0 a picture-sized antialiased ellipse, 1 a 10000-node

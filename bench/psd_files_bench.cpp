@@ -4,8 +4,10 @@
 // and the page's composite as PNG and JPEG. Reports seconds through the
 // benchmark's time, MB/s of raw layer pixels (4 bytes a pixel), the
 // resident memory when the timed part starts (start_MB: the document being
-// saved, nothing when opening) and its peak during the timed part. The PSD benchmarks run
-// with one worker (argument 0) and with every worker (1).
+// saved, or when opening the tile memory the made page left for reuse) and
+// its peak during the timed part. The PSD benchmarks run with one worker
+// (argument 0) and with every worker (1); BM_PsdOpenPageFresh opens the page
+// in a new program and reports its page faults too.
 //
 // By default the page is a quarter of A4 at 600 dpi per side and the dense
 // layer 4000 x 4000, so the benchmark runs in the test suite; set
@@ -13,6 +15,8 @@
 // run one benchmark per process (--benchmark_filter) for its own peak.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +25,8 @@
 #include <string>
 
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
@@ -108,8 +114,10 @@ void psd_open(benchmark::State& state, Make make)
     double raw = 0;
     {
         // The page is made in tiles of its own, freed before the file is
-        // opened: the reader's tiles come from the system as in a fresh
-        // program, and its peak is its own.
+        // opened. Their full buffers stay with the process for the next
+        // tiles (tile_memory.h), so the reader takes them again as a
+        // program does that opens a file after closing one; start_MB counts
+        // them. BM_PsdOpenPageFresh is the open in a new program.
         TileMgr page_tiles;
         auto pic = make(page_tiles);
         pic->recomposite_all();
@@ -133,6 +141,113 @@ void BM_PsdSavePage(benchmark::State& state) { psd_save(state, page); }
 void BM_PsdOpenPage(benchmark::State& state) { psd_open(state, page); }
 void BM_PsdSaveDenseLayer(benchmark::State& state) { psd_save(state, dense); }
 void BM_PsdOpenDenseLayer(benchmark::State& state) { psd_open(state, dense); }
+
+// ---- the open as a fresh program's first work ----
+// In a program that has just started, every page of memory the open writes
+// is new to the process, and the system's first touch of a page is dear on
+// some machines; an open in the same process a second time reuses what the
+// first freed. BM_PsdOpenPageFresh starts this program again for each
+// iteration, with the file in FP_PSD_FRESH_OPEN: that process runs only
+// BM_PsdFreshChild, which opens the file once and writes its seconds, the
+// page faults of the open (getrusage, minor faults), its processor time and
+// the process's peak to the report file. The benchmark's time is the child's open alone.
+
+const char* const fresh_open_var = "FP_PSD_FRESH_OPEN";
+const char* const fresh_report_var = "FP_PSD_FRESH_REPORT";
+const char* const fresh_workers_var = "FP_PSD_FRESH_WORKERS";
+
+void BM_PsdFreshChild(benchmark::State& state)
+{
+    const char* path = std::getenv(fresh_open_var);
+    const char* report = std::getenv(fresh_report_var);
+    const char* workers = std::getenv(fresh_workers_var);
+    format_task_pool = workers && workers[0] == '1' ? "psd" : "update";
+    auto& app = paint::bench::installed_services();
+    double seconds = 0, faults = 0, user = 0, system = 0;
+    auto since = [](const timeval& a, const timeval& b) { return double(b.tv_sec - a.tv_sec) + 1e-6 * double(b.tv_usec - a.tv_usec); };
+    for (auto _ : state) {
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto t0 = std::chrono::steady_clock::now();
+        auto pic = open(app.mgr, path ? path : "");
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        getrusage(RUSAGE_SELF, &after);
+        faults = double(after.ru_minflt - before.ru_minflt);
+        user = since(before.ru_utime, after.ru_utime);
+        system = since(before.ru_stime, after.ru_stime);
+        benchmark::DoNotOptimize(pic.get());
+    }
+    if (std::FILE* f = report ? std::fopen(report, "w") : nullptr) {
+        std::fprintf(f, "%.9f %.0f %.1f %.6f %.6f\n", seconds, faults, peak_resident_mb(), user, system);
+        std::fclose(f);
+    }
+}
+
+// Registered only in the child, so that a plain run never opens nothing.
+[[maybe_unused]] const bool fresh_child_registered =
+    std::getenv(fresh_open_var) &&
+    benchmark::RegisterBenchmark("BM_PsdFreshChild", BM_PsdFreshChild)->Iterations(1) != nullptr;
+
+void BM_PsdOpenPageFresh(benchmark::State& state)
+{
+    paint::bench::installed_services();
+    // One file for every repetition, removed when this program ends.
+    struct page_file {
+        std::string path = bench_file_stem + "_fresh.psd";
+        page_file()
+        {
+            TileMgr page_tiles;
+            auto pic = page(page_tiles);
+            pic->recomposite_all();
+            save(pic.get(), path);
+        }
+        ~page_file() { std::remove(path.c_str()); }
+    };
+    static const page_file file;
+    const std::string report = bench_file_stem + ".report";
+    double faults = 0, peak = 0, user = 0, system = 0;
+    for (auto _ : state) {
+        setenv(fresh_open_var, file.path.c_str(), 1);
+        setenv(fresh_report_var, report.c_str(), 1);
+        setenv(fresh_workers_var, state.range(0) ? "1" : "0", 1);
+        std::remove(report.c_str());
+        const pid_t child = fork();
+        if (child == 0) {
+            // Quiet: only the report file speaks.
+            if (std::FILE* null = std::freopen("/dev/null", "w", stdout))
+                (void)null;
+            execl("/proc/self/exe", "/proc/self/exe", "--benchmark_filter=^BM_PsdFreshChild/", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        if (child > 0)
+            waitpid(child, &status, 0);
+        unsetenv(fresh_open_var);
+        unsetenv(fresh_report_var);
+        unsetenv(fresh_workers_var);
+        double seconds = 0, f = 0, p = 0, u = 0, s = 0;
+        std::FILE* in = std::fopen(report.c_str(), "r");
+        const bool read = in && std::fscanf(in, "%lf %lf %lf %lf %lf", &seconds, &f, &p, &u, &s) == 5;
+        if (in)
+            std::fclose(in);
+        if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
+            state.SkipWithError("the fresh process gave no report");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        faults += f;
+        user += u;
+        system += s;
+        peak = std::max(peak, p);
+    }
+    std::remove(report.c_str());
+    state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    state.counters["peak_MB"] = peak;
+    // The open's processor time on all its threads, in the program and in
+    // the system (where the first-touch faults show).
+    state.counters["user_ms"] = benchmark::Counter(user * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["system_ms"] = benchmark::Counter(system * 1e3, benchmark::Counter::kAvgIterations);
+}
 
 void raster_round(benchmark::State& state, const char* extension, bool opening)
 {
@@ -166,6 +281,7 @@ void BM_JpegOpenComposite(benchmark::State& state) { raster_round(state, ".jpg",
 
 BENCHMARK(BM_PsdSavePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PsdOpenPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_PsdOpenPageFresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_PsdSaveDenseLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PsdOpenDenseLayer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_PngSaveComposite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -2,7 +2,7 @@
 // factory, the stamp buffer, the rows (on the row tasks above 256 pixels)
 // and the normal kernel, at sizes 10 to 600, plain, textured (a 256 x 256
 // texture limiting the alpha) and rotated (a constant 30 degrees). The
-// largest size runs with the maximum brush size (setting 30520) at 800.
+// largest size runs with the maximum brush size (setting::max_brush_size) at 800.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -193,12 +193,12 @@ const view_kernel_set& set_of(const benchmark::State& state)
 template <class Run>
 void kernel_bench(benchmark::State& state, Run run)
 {
-    const view_kernel_set& k = set_of(state);
-    data();  // made before the timing starts
     if (state.range(0) == 2 && !avx2_available()) {
         state.SkipWithError("no AVX2 on this processor");
         return;
     }
+    const view_kernel_set& k = set_of(state);
+    data();  // made before the timing starts
     state.SetLabel(state.range(0) == 2 ? "AVX2" : state.range(0) ? "SSE2" : "scalar");
     for (auto _ : state) {
         run(k, data());

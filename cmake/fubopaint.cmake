@@ -54,9 +54,20 @@ function(fp_tests folder)
   if(FP_SANITIZE)
     set(test_environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
   endif()
+  set(test_properties LABELS ${ARG_LABEL})
+  if(test_environment)
+    list(APPEND test_properties ENVIRONMENT "${test_environment}")
+  endif()
+  if(ARG_LABEL STREQUAL "desktop")
+    # Each desktop test asks for an X display of its own among those
+    # scripts/test.sh starts, so several run at once without meeting.
+    set_target_properties(${target} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/desktop_test_display.sh)
+    list(APPEND test_properties RESOURCE_GROUPS displays:1)
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${test_environment}"
+    PROPERTIES ${test_properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

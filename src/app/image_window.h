@@ -41,7 +41,7 @@ public:
     ~TFuboPaintForm() override;
 
     // Builds the window's menu bar when image windows carry the menu
-    // (setting 30580 as it stood when the window was made).
+    // (setting::menu_in_image_windows as it stood when the window was made).
     void build_menu() override;
     void restore_geometry() override;
     void save_geometry(c_config_file* file) override;
@@ -59,7 +59,7 @@ public:
     // Set by every move or resize; cleared once the place is saved or
     // restored.
     bool geometry_changed = false;
-    // Setting 30580 as it stood when the window was made.
+    // setting::menu_in_image_windows as it stood when the window was made.
     bool menu_in_window = true;
     // The menu bar and its builder, null while the window carries no menu.
     TMainMenu* main_menu = nullptr;

@@ -1,5 +1,5 @@
 // The menu window: a small stay-on-top window that carries the program's
-// menu bar when the image windows carry none (setting 30580 off). It acts
+// menu bar when the image windows carry none (setting::menu_in_image_windows off). It acts
 // as the main window: closing it ends the program, minimising it minimises
 // the program, and it takes dropped files, keys and the wheel for the
 // active view.

@@ -62,7 +62,7 @@ public:
     void refresh_cursor_if_changed();
     // Every 200 ms: moves the selection outline of the active view one step.
     void on_app_timer();
-    // Setting 30403; turning it off renders every open view again.
+    // setting::selection_outline_shown; turning it off renders every open view again.
     void set_show_selection_outline(bool shown);
 
     std::vector<a_handle_entry> pic_handles;

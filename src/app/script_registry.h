@@ -20,7 +20,7 @@ struct script_registry {
     // A script waiting for mouse input goes on.
     void (*resume_script)() = nullptr;
     // The script menu's entries: their number and each one's menu path
-    // ("/" between submenu levels). Entry i runs as command 0x9100 + i.
+    // ("/" between submenu levels). Entry i runs as command cmd::first_script_entry + i.
     int (*menu_script_count)() = nullptr;
     AnsiString (*menu_script_path)(int index) = nullptr;
     // The general plug-in: its manager is made just before the host and

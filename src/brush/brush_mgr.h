@@ -79,7 +79,7 @@ public:
     void notify_param_changed(c_brush* brush, int code);
 
     // Brush sets. The user sets are read from "config/brushset0" + i +
-    // ".cfg" (i below setting 30540) and written back at exit in their
+    // ".cfg" (i below setting::brush_set_count) and written back at exit in their
     // current order; the sample sets ("config/samplebs00.cfg" and every
     // "brush_set/*.cfg") are only read.
     void load_brush_sets();

@@ -32,7 +32,7 @@ public:
     void relayout();
     void save_layout(paint::c_config_file* file);
     void load_layout(paint::c_config_file* file);
-    // The picker's inner side from setting 30305 less the margins.
+    // The picker's inner side from setting::hsv_control_size less the margins.
     void resize_picker();
     // The key with the owner's prefix ("custom1.color_form.hsv_ctrl.visible").
     AnsiString layout_key(const char* key) const;

@@ -9,8 +9,9 @@
 
 namespace paint {
 
-// New image: the dialog inside a modal scope, then the picture from
-// settings 20001 to 20003 and the name. The name stays for the run.
+// New image: the dialog inside a modal scope, then the picture from the
+// settings new_image_width, new_image_height and new_image_resolution and
+// the name. The name stays for the run.
 class new_image_set : public dialog_set {
 public:
     void execute(int command) override;

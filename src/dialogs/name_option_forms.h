@@ -29,7 +29,7 @@ public:
     AnsiString name_entered;
 };
 
-// Shows the dialog and, on OK, renames inside command 0x8536 (a layer, on
+// Shows the dialog and, on OK, renames inside command cmd::layer_rename (a layer, on
 // its own picture) or 0x8618 (a channel of pic). The result of the dialog.
 int run_layer_option_dialog(Layer* layer);
 int run_channel_option_dialog(Pic* pic, AlphaChannel* channel);

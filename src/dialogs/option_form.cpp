@@ -5,6 +5,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "ui/setting_binders.h"
 
@@ -90,7 +91,7 @@ void c_option_form::fill()
     int_slider(o.RecentSlider, "ファイルの履歴数", 0, 20, recent_file_count());
     int_slider(o.BrushSetSlider, "ブラシ数(要再起動)", 10, 30, brush_set_count);
     // The maximum brush size writes its setting whenever the user moves it.
-    sgui::bind_param(o.BrushSizeSlider, 30520);
+    sgui::bind_param(o.BrushSizeSlider, setting::max_brush_size);
     for (const flag_row& row : flag_rows)
         sgui::set_checked(o.*row.box, *row.setting);
     i_tool_window_access* windows = tool_window_access();

@@ -18,7 +18,8 @@ struct slider_row {
     int* setting;
 };
 
-// The colour window's sliders and the settings they edit (30301 to 30305).
+// The colour window's sliders and the settings they edit (swatch_columns
+// to hsv_control_size).
 const slider_row color_rows[] = {
     {&TColorConfigObjectBase::XCountSlider, "x count", "横個数", 8, 16, &swatch_columns},
     {&TColorConfigObjectBase::YCountSlider, "y count", "縦個数", 8, 16, &swatch_rows},

@@ -16,7 +16,8 @@ namespace paint {
 class c_color_config_form : public c_gene_form {
 public:
     c_color_config_form() : c_gene_form("color_preference_dialog") {}
-    // On 1 settings 30301 to 30305 hold the sliders' values.
+    // On 1 the settings swatch_columns to hsv_control_size hold the sliders'
+    // values.
     int show();
     // Captions in the current language, ranges (narrower than the settings'
     // own for the grid counts) and the settings' values.

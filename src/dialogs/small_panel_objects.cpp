@@ -12,6 +12,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "panels/setting_controls.h"
@@ -52,8 +53,8 @@ TRulerCtrlObject::TRulerCtrlObject()
                           {"楕円", 6}, {"パースグリッド1", 7}, {"パースグリッド2", 8}});
     MenuList1->set_value(paint::ruler_type);
     Spline1->Hide();
-    sgui::bind_param(Slider1, 30502);
-    sgui::bind_param(Slider2, 30503);
+    sgui::bind_param(Slider1, setting::perspective_divisions1);
+    sgui::bind_param(Slider2, setting::perspective_divisions2);
     SpeedButton1->SetCaption("ｶｽﾀﾑ");
     // One handler serves every control.
     MenuList1->on_change = [this](sgui::TMenuList* list) { on_control(list); };
@@ -98,9 +99,9 @@ TPageCtrlObject::TPageCtrlObject()
     SpeedButton1->SetCaption("<");
     SpeedButton2->SetCaption(">");
     Slider1->Hide();
-    sgui::bind_param(Slider2, 30409);
-    sgui::bind_param(Slider3, 30410);
-    sgui::bind_param(Slider4, 30411);
+    sgui::bind_param(Slider2, setting::notebook_html_scale);
+    sgui::bind_param(Slider3, setting::notebook_page_width);
+    sgui::bind_param(Slider4, setting::notebook_page_height);
     SpeedButton1->OnClick = [](TObject*) {
         if (paint::c_paint_app* app = paint::get_app())
             app->prev_page();
@@ -216,7 +217,7 @@ TTextCtrlObject::TTextCtrlObject()
     ComboBox1->SetStyle(csDropDownList);
     ComboBox1->TabStop = false;
     CheckBox1->Hide();
-    sgui::bind_param(CheckBox3, 30510);
+    sgui::bind_param(CheckBox3, setting::letter_brush_repeat);
     ComboBox1->OnDropDown = [this](TObject*) {
         TStringList* items = ComboBox1->Items();
         items->Clear();

@@ -6,6 +6,7 @@
 #include "app/test_positions.h"
 #include "dialogs/tool_option_glyphs.h"
 #include "foundation/app_globals.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/settings_registry.h"
 #include "panels/setting_controls.h"
@@ -117,9 +118,9 @@ TCBrushTool1Object::TCBrushTool1Object()
     modes.add(SpeedButton8, 8, "トレースベジェ曲線", "trace_bezier_icon", 76, 32);
     SpeedButton7->Hide();
     Slider1->unit = "%";
-    bindings.slider(Slider1, 10501);
-    bindings.check(CheckBox1, 10502);
-    bindings.slider(Slider2, 10503);
+    bindings.slider(Slider1, setting::shape_pressure);
+    bindings.check(CheckBox1, setting::mirror_symmetry);
+    bindings.slider(Slider2, setting::rotational_symmetry);
 }
 
 TCBrushTool1Object::~TCBrushTool1Object() { modes.buttons.resize(0); }
@@ -132,19 +133,19 @@ void TCBrushTool1Object::sync() { modes.press(paint::get_brush_sub_mode()); }
 
 TCMagicWandToolObject::TCMagicWandToolObject()
 {
-    bindings.check(CheckBox1, 10101);
-    bindings.check(CheckBox2, 10102);
-    bindings.check(CheckBox3, 10106);
-    bindings.check(CheckBox4, 10107);
-    bindings.check(CheckBox5, 10109);
-    bindings.check(CheckBox6, 10111);
-    bindings.slider(Slider3, 10103);
-    bindings.slider(Slider2, 10104);
-    bindings.slider(ExpSlider1, 10105);
-    bindings.slider(Slider4, 10110);
+    bindings.check(CheckBox1, setting::wand_use_all_layers);
+    bindings.check(CheckBox2, setting::wand_antialias);
+    bindings.check(CheckBox3, setting::wand_use_size);
+    bindings.check(CheckBox4, setting::wand_contiguous);
+    bindings.check(CheckBox5, setting::close_gaps);
+    bindings.check(CheckBox6, setting::wand_use_selection);
+    bindings.slider(Slider3, setting::wand_expand);
+    bindings.slider(Slider2, setting::wand_tolerance);
+    bindings.slider(ExpSlider1, setting::wand_size);
+    bindings.slider(Slider4, setting::close_gap_size);
     // The layout's first slider is spare; the size row is always shown.
     Slider1->Hide();
-    bindings.target_list(MenuList2, 10112);
+    bindings.target_list(MenuList2, setting::wand_target);
     bindings.pattern(MenuList1, 10108);
 }
 
@@ -152,15 +153,15 @@ TCMagicWandToolObject::TCMagicWandToolObject()
 
 TBucketToolObject::TBucketToolObject()
 {
-    bindings.check(CheckBox1, 10201);
-    bindings.check(CheckBox2, 10202);
-    bindings.check(CheckBox3, 10206);
-    bindings.check(CheckBox4, 10208);
-    bindings.slider(Slider1, 10203);
-    bindings.slider(Slider2, 10204);
-    bindings.slider(Slider3, 10205);
-    bindings.slider(ExpSlider1, 10207);
-    bindings.target_list(MenuList2, 10211);
+    bindings.check(CheckBox1, setting::bucket_use_all_layers);
+    bindings.check(CheckBox2, setting::bucket_antialias);
+    bindings.check(CheckBox3, setting::bucket_contiguous);
+    bindings.check(CheckBox4, setting::bucket_use_size);
+    bindings.slider(Slider1, setting::bucket_expand);
+    bindings.slider(Slider2, setting::bucket_tolerance);
+    bindings.slider(Slider3, setting::bucket_opacity);
+    bindings.slider(ExpSlider1, setting::bucket_size);
+    bindings.target_list(MenuList2, setting::bucket_target);
     bindings.pattern(MenuList1, 10209);
     Label1->SetCaption(english_ui_flag ? "pattern" : "パターン");
 }
@@ -171,10 +172,10 @@ TLassoToolObject::TLassoToolObject()
 {
     modes.add(SpeedButton1, 1, "塗りつぶし", "lasso_fill_icon", 4, 4);
     modes.add(SpeedButton2, 2, "選択", "lasso_select_icon", 28, 4);
-    bindings.slider(Slider1, 10301);
-    bindings.slider(Slider2, 10302);
-    bindings.check(CheckBox1, 10303);
-    bindings.check(CheckBox2, 10305);
+    bindings.slider(Slider1, setting::lasso_fill_opacity);
+    bindings.slider(Slider2, setting::lasso_erase_opacity);
+    bindings.check(CheckBox1, setting::lasso_antialias);
+    bindings.check(CheckBox2, setting::lasso_add_mode);
     bindings.pattern(MenuList1, 10304);
 }
 
@@ -196,9 +197,9 @@ TShapeToolObject::TShapeToolObject()
     modes.add(SpeedButton8, 4, "矩形塗りつぶし", "rect_fill_icon", 52, 32);
     modes.add(SpeedButton9, 8, "多角形塗りつぶし", "poly_fill_icon", 76, 32);
     modes.add(SpeedButton10, 10, "ベクター塗りつぶし", "trace_fill_icon", 100, 32);
-    bindings.slider(Slider1, 10601);
-    bindings.slider(Slider2, 10605);
-    bindings.check(CheckBox1, 10602);
+    bindings.slider(Slider1, setting::shape_opacity);
+    bindings.slider(Slider2, setting::shape_erase_opacity);
+    bindings.check(CheckBox1, setting::shape_antialias);
     bindings.pattern(MenuList1, 10604);
 }
 
@@ -242,7 +243,7 @@ TGradationToolObject::TGradationToolObject()
 {
     modes.add(SpeedButton1, 1, "線形グラデーション", "grad_linear_icon", 4, 4);
     modes.add(SpeedButton2, 2, "円形グラデーション", "grad_circle_icon", 28, 4);
-    bindings.slider(Slider1, 10701);
+    bindings.slider(Slider1, setting::gradation_opacity);
     Slider1->display_max = 100;
     Slider2->Hide();
     MenuList1->add_item("通常", 1);

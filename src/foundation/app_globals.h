@@ -12,7 +12,7 @@ class c_config_file;
 // 1 when the user interface is in English, 0 for Japanese (the default).
 extern unsigned char english_ui_flag;
 // The alternate mode: new images default to the spare resolution (setting
-// 20004) instead of the new-image resolution (20003).
+// setting::spare_resolution) instead of the new-image resolution (setting::new_image_resolution).
 extern bool alternate_mode_flag;
 // The notebook mode: the image windows show the notebook's pages.
 extern bool notebook_mode_flag;

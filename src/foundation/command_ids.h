@@ -183,6 +183,7 @@
     X(brush_curve, 0x8CA4, "ブラシ 曲線") \
     X(brush_ellipse, 0x8CA5, "ブラシ 楕円") \
     X(brush_rectangle, 0x8CA6, "ブラシ 矩形") \
+    X(brush_bezier, 0x8CA7, "") \
     /* tool windows, panels, layouts, pages */ \
     X(tool_window_submenu, 0x8D00, "パネル1") \
     X(brush_window, 0x8D01, "ブラシ表示切り替え") \
@@ -238,6 +239,9 @@
     X(swap_colors, 0x9021, "描画色・背景色切り替え") \
     X(eyedropper_screen, 0x9022, "スポイト スクリーン") \
     X(default_colors, 0x9023, "描画色を黒・背景色を白に変更") \
+    /* what a reshaped or deleted pen stroke is undone as */ \
+    X(transform_stroke, 0x9024, "") \
+    X(remove_stroke, 0x9025, "") \
     X(tool_box_wider, 0x9026, "ツールボックス 幅 +1 +1") \
     X(tool_box_narrower, 0x9027, "ツールボックス 幅 -1 -1") \
     X(hsv_picker_invert, 0x9028, "hsvコントロール 反転") \

@@ -34,7 +34,7 @@ public:
     explicit TChannelCtrl(TChannelCtrls* list);
     void layout_parts();
     void on_paint() override;
-    // Loads the row's channel as the selection inside command 0x8619.
+    // Loads the row's channel as the selection inside command cmd::listed_channel_to_selection.
     void load_channel_as_selection();
 
     TSpeedButton* button;

@@ -9,6 +9,7 @@
 #include "panels/color_sliders.h"
 #include "panels/hsv_picker.h"
 #include "panels/swatches.h"
+#include "ui/panel_control_ids.h"
 #include "ui/side_panels.h"
 
 namespace paint {
@@ -26,21 +27,21 @@ public:
 void register_color_panels()
 {
     register_dialog_set({cmd::hsv_picker_style}, [] { return std::unique_ptr<dialog_set>(new hsv_style_switch); });
-    register_control_creator(3841, [] { return new THSVControl(nullptr); });
-    register_control_creator(3842, [] {
+    register_control_creator(ctrl::hsv_control, [] { return new THSVControl(nullptr); });
+    register_control_creator(ctrl::color_list, [] {
         auto* list = new TNamedColorList(nullptr);
         list->load_file(get_app_dir() + "/config/col.txt");
         return list;
     });
-    register_control_creator(3843, [] { return new THSVSliders(nullptr); });
-    register_control_creator(3844, [] { return new TRGBControl(nullptr); });
-    register_control_creator(3845, [] {
+    register_control_creator(ctrl::hsv_slider, [] { return new THSVSliders(nullptr); });
+    register_control_creator(ctrl::rgb_slider, [] { return new TRGBControl(nullptr); });
+    register_control_creator(ctrl::swatch, [] {
         auto* swatches = new TSwatchControl(nullptr);
         swatches->apply_layout();
         return swatches;
     });
-    register_control_creator(2580, [] { return new TBrushSampleList(nullptr); });
-    register_control_creator(2581, [] {
+    register_control_creator(ctrl::brush_sample, [] { return new TBrushSampleList(nullptr); });
+    register_control_creator(ctrl::brush_text, [] {
         auto* list = new TBrushTextList(nullptr);
         list->load_file(get_app_dir() + "/config/brushtext.txt");
         return list;

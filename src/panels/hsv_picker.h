@@ -1,6 +1,6 @@
 // The HSV colour picker in its two styles: a hue ring around a
 // saturation/value triangle, and a saturation/value square above a hue bar
-// (setting 30306: 1 ring, 0 square). THSVControl wraps one picker of the
+// (setting::hsv_picker_style: 1 ring, 0 square). THSVControl wraps one picker of the
 // current style; the colour manager lists every wrapper so that the style
 // switch rebuilds them all.
 #pragma once
@@ -193,7 +193,7 @@ private:
 
 namespace paint {
 
-// Setting 30306 := 1 - itself; every wrapper is rebuilt in the new style.
+// setting::hsv_picker_style := 1 - itself; every wrapper is rebuilt in the new style.
 void toggle_hsv_picker_style();
 
 }  // namespace paint

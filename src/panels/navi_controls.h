@@ -7,11 +7,12 @@
 // render in the application's idle pass within its budget and follow the
 // active view as the application tells them.
 //
-// The zoom and rotation rows (controls 4354 and 4355) act on the active
-// view and follow it: a view's zoom or angle change reaches their sliders
-// through the navigator listeners, and every idle pass enables them only
-// while a view is active. The sliders read the view back after every
-// change, so they show what the view took.
+// The zoom and rotation rows (controls ctrl::navigator_zoom and
+// ctrl::navigator_rotate) act on the active view and follow it: a view's
+// zoom or angle change reaches their sliders through the navigator
+// listeners, and every idle pass enables them only while a view is active.
+// The sliders read the view back after every change, so they show what the
+// view took.
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 #include "panels/tool_option_ctrls.h"
 #include "panels/tool_option_panel.h"
 #include "ui/hosted_panels.h"
+#include "ui/panel_control_ids.h"
 #include "ui/side_panels.h"
 
 namespace paint {
@@ -50,6 +51,12 @@ AnsiString test_name(TControl* c)
         return "navi_scale." + AnsiString(b->command_id) + " " + flag(b->Enabled());
     if (auto* slider = dynamic_cast<TNaviScaleSlider*>(c))
         return "navi_scale.slider " + AnsiString(std::to_string(slider->value).c_str());
+    // An image window's side panels, by their place among the window's
+    // controls: the tests keep floating windows off them.
+    if (dynamic_cast<TFPPanel2*>(c) && parent)
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (parent->Controls(i) == c)
+                return "side_panel." + AnsiString(i) + " 1";
     return "";
 }
 
@@ -57,15 +64,15 @@ AnsiString test_name(TControl* c)
 
 void register_layer_page_controls()
 {
-    register_control_creator(4097, [] { return new TLayerCtrls(nullptr); });
-    register_control_creator(4098, [] { return new TLayerPanel1(nullptr); });
-    register_control_creator(4099, [] { return new TLayerPanel2(nullptr); });
+    register_control_creator(ctrl::layer_list, [] { return new TLayerCtrls(nullptr); });
+    register_control_creator(ctrl::layer_controls1, [] { return new TLayerPanel1(nullptr); });
+    register_control_creator(ctrl::layer_controls2, [] { return new TLayerPanel2(nullptr); });
 }
 
 void register_brush_panels()
 {
     register_brush_pickers();
-    register_control_creator(7682, [] { return new TBrushSetPanel(nullptr); });
+    register_control_creator(ctrl::brush_set, [] { return new TBrushSetPanel(nullptr); });
     register_simple_panels();
 }
 
@@ -79,16 +86,16 @@ void register_panels()
     register_layer_panel_kinds();
     register_brush_panels();
     // The tool page: the tool panel and the tool option panel.
-    register_control_creator(7685, [] { return new TToolPanel(); });
-    register_control_creator(7686, [] { return new TToolOptionPanel(); });
+    register_control_creator(ctrl::tool_box, [] { return new TToolPanel(); });
+    register_control_creator(ctrl::tool_option, [] { return new TToolOptionPanel(); });
     // The navigator page, and the layer view window.
-    register_control_creator(4353, [] {
+    register_control_creator(ctrl::navigator, [] {
         auto* navigator = new TNaviCtrl();
         navigator->SetHeight(130);
         return navigator;
     });
-    register_control_creator(4354, [] { return new TNaviScaleCtrl(); });
-    register_control_creator(4355, [] { return new TNaviRotCtrl(); });
+    register_control_creator(ctrl::navigator_zoom, [] { return new TNaviScaleCtrl(); });
+    register_control_creator(ctrl::navigator_rotate, [] { return new TNaviRotCtrl(); });
     register_hosted_panel("layer_view", [](TWinControl* parent, const AnsiString&) -> i_hosted_panel* {
         return new hosted_layer_view(parent);
     });

@@ -7,17 +7,19 @@
 namespace paint {
 
 void register_panels();
-// The side panels' layer page: the layer list (control 4097), the option
-// row (4098) and the button row (4099).
+// The side panels' layer page: the layer list (ctrl::layer_list), the option
+// row (ctrl::layer_controls1) and the button row (ctrl::layer_controls2).
 void register_layer_page_controls();
 // The brush pickers ("brush_bitmap", "texture_bitmap"), the brush-set panel
-// (control 7682) and the simple brush panels.
+// (ctrl::brush_set) and the simple brush panels.
 void register_brush_panels();
-// The colour panels: the picker's style switch (command 0x9013), the colour
-// controls by control id and the "color" kind of the tool windows.
+// The colour panels: the picker's style switch (command
+// cmd::hsv_picker_style), the colour controls by control id and the "color"
+// kind of the tool windows.
 void register_color_panels();
-// The brush parameters' controls (control ids 2048 to 2302 and their
-// captions) and the brush-image and texture choosers (2575, 2576).
+// The brush parameters' controls (ctrl::brush_param, and their captions) and
+// the brush-image and texture choosers (ctrl::brush_bitmap,
+// ctrl::texture_bitmap).
 void register_brush_param_controls();
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 
 #include "app/app_registry.h"
 #include "foundation/app_globals.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "tools/tool_data.h"
 #include "ui/setting_binders.h"
@@ -158,12 +159,12 @@ t_target_list<Id>::t_target_list()
         this->set_value(*bound);
 }
 
-template class t_setting_value_list<10211>;
-template class t_setting_value_list<10112>;
-template class t_setting_value_list<10704>;
-template class t_setting_value_list<10703>;
-template class t_target_list<10211>;
-template class t_target_list<10112>;
+template class t_setting_value_list<setting::bucket_target>;
+template class t_setting_value_list<setting::wand_target>;
+template class t_setting_value_list<setting::gradation_blend_index>;
+template class t_setting_value_list<setting::gradation_color_index>;
+template class t_target_list<setting::bucket_target>;
+template class t_target_list<setting::wand_target>;
 
 TGradBlendModeList::TGradBlendModeList()
 {

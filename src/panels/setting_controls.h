@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "panels/speed_buttons.h"
 #include "ui/check_box.h"
 #include "ui/menu_list.h"
@@ -121,15 +122,15 @@ public:
     t_target_list();
 };
 
-class TBucketTargetList : public t_target_list<10211> {};
-class TMagicWandTargetList : public t_target_list<10112> {};
+class TBucketTargetList : public t_target_list<setting::bucket_target> {};
+class TMagicWandTargetList : public t_target_list<setting::wand_target> {};
 
-class TGradBlendModeList : public t_setting_value_list<10704> {
+class TGradBlendModeList : public t_setting_value_list<setting::gradation_blend_index> {
 public:
     TGradBlendModeList();
 };
 
-class TGradColorList : public t_setting_value_list<10703> {
+class TGradColorList : public t_setting_value_list<setting::gradation_color_index> {
 public:
     TGradColorList();
 };

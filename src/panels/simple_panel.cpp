@@ -12,6 +12,7 @@
 #include "panels/hsv_picker.h"
 #include "panels/panel_decorations.h"
 #include "ui/hosted_panels.h"
+#include "ui/panel_control_ids.h"
 #include "ui/side_panels.h"
 
 namespace {
@@ -299,8 +300,8 @@ void register_simple_panels()
     register_hosted_panel("simple_panel", [](TWinControl* parent, const AnsiString&) -> i_hosted_panel* {
         return new simple_panel_host(parent);
     });
-    register_control_creator(7683, [] { return new s_page_ctrl_col(nullptr); });
-    register_control_creator(7684, [] { return new TSimplePanel1B(nullptr); });
+    register_control_creator(ctrl::simple_color, [] { return new s_page_ctrl_col(nullptr); });
+    register_control_creator(ctrl::simple_brush, [] { return new TSimplePanel1B(nullptr); });
 }
 
 }  // namespace paint

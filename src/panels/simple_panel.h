@@ -78,15 +78,17 @@ public:
 
 namespace paint {
 
-// The section commands 0x8D70 (colour), 0x8D71 and 0x8D72 (brush sections
-// 1 and 2) on the application's simple panel; false and nothing without it.
+// The section commands cmd::panel_color_section, cmd::panel_brush1_section
+// and cmd::panel_brush2_section (brush sections 1 and 2) on the application's
+// simple panel; false and nothing without it.
 bool is_simple_panel_section_visible(int command);
 void toggle_simple_panel_section(int command, bool visible);
 // The application's simple panel (panel window 1's main page), or null.
 TSimplePanel1* application_simple_panel();
 
-// The hosted kind "simple_panel" and the side panels' controls 7683
-// (colour pages) and 7684 (the simple brush panel without colour).
+// The hosted kind "simple_panel" and the side panels' controls
+// ctrl::simple_color (colour pages) and ctrl::simple_brush (the simple brush
+// panel without colour).
 void register_simple_panels();
 
 }  // namespace paint

@@ -45,7 +45,7 @@ class TSwatchBody : public sgui::TGraphicControl2 {
 public:
     explicit TSwatchBody(TComponent* owner);
 
-    // Columns, rows and cell size from settings 30301 to 30304.
+    // Columns, rows and cell size from setting::swatch_columns to setting::swatch_cell_height.
     void read_settings();
     // The entry index of the cell at (x, y), clamped to the grid and to 255.
     int cell_at(int x, int y) const;

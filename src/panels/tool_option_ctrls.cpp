@@ -1,5 +1,6 @@
 #include "panels/tool_option_ctrls.h"
 
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "ui/setting_binders.h"
 
@@ -69,10 +70,10 @@ int TToolOptionCtrl::flow_buttons(const std::vector<TFPToolModeButton*>& buttons
 
 TBrushOptionCtrl::TBrushOptionCtrl()
 {
-    shape_pressure = add_slider(10501);
+    shape_pressure = add_slider(setting::shape_pressure);
     shape_pressure->unit = "%";
-    rot_symmetry = add_slider(10503);
-    mirror_symmetry = add_check_box(10502);
+    rot_symmetry = add_slider(setting::rotational_symmetry);
+    mirror_symmetry = add_check_box(setting::mirror_symmetry);
     const struct {
         int mode;
         const char* icon;
@@ -101,10 +102,10 @@ TLassoOptionCtrl::TLassoOptionCtrl()
 {
     fill_button = add_mode_button(1, "lasso_fill.bmp");
     select_button = add_mode_button(2, "lasso_select.bmp");
-    fill_opacity = add_slider(10301);
-    erase_opacity = add_slider(10302);
-    antialias = add_check_box(10303);
-    add_mode = add_check_box(10305);
+    fill_opacity = add_slider(setting::lasso_fill_opacity);
+    erase_opacity = add_slider(setting::lasso_erase_opacity);
+    antialias = add_check_box(setting::lasso_antialias);
+    add_mode = add_check_box(setting::lasso_add_mode);
     pattern_list = new TLassoPatternList();
     pattern_list->SetParent(this);
 }
@@ -137,9 +138,9 @@ TShapeOptionCtrl::TShapeOptionCtrl()
                                  "trace_sel.bmp",  "trace_fill.bmp"};
     for (int mode = 1; mode <= 10; ++mode)
         add_mode_button(mode, icons[mode - 1]);
-    opacity = add_slider(10601);
-    erase_opacity = add_slider(10605);
-    antialias = add_check_box(10602);
+    opacity = add_slider(setting::shape_opacity);
+    erase_opacity = add_slider(setting::shape_erase_opacity);
+    antialias = add_check_box(setting::shape_antialias);
     pattern_list = new TShapePatternList();
     pattern_list->SetParent(this);
 }
@@ -182,7 +183,7 @@ TGradOptionCtrl::TGradOptionCtrl()
     blend_list->SetParent(this);
     color_list = new TGradColorList();
     color_list->SetParent(this);
-    opacity = add_slider(10701);
+    opacity = add_slider(setting::gradation_opacity);
     // The opacity 0 to 256 reads 0 to 100 here.
     opacity->display_max = 100;
     const double stored = opacity->value;
@@ -208,15 +209,15 @@ void TGradOptionCtrl::layout()
 
 TBucketOptionCtrl::TBucketOptionCtrl()
 {
-    use_all_layers = add_check_box(10201);
-    antialias = add_check_box(10202);
-    contiguous = add_check_box(10206);
-    tolerance = add_slider(10204);
-    expand = add_slider(10203);
-    use_size = add_check_box(10208);
+    use_all_layers = add_check_box(setting::bucket_use_all_layers);
+    antialias = add_check_box(setting::bucket_antialias);
+    contiguous = add_check_box(setting::bucket_contiguous);
+    tolerance = add_slider(setting::bucket_tolerance);
+    expand = add_slider(setting::bucket_expand);
+    use_size = add_check_box(setting::bucket_use_size);
     use_size->show_caption = false;
-    size = add_slider2(10207);
-    opacity = add_slider(10205);
+    size = add_slider2(setting::bucket_size);
+    opacity = add_slider(setting::bucket_opacity);
     target_list = new TBucketTargetList();
     target_list->SetParent(this);
     pattern_list = new TBucketPatternList();
@@ -250,18 +251,18 @@ void TBucketOptionCtrl::layout()
 
 TMagicWandOptionCtrl::TMagicWandOptionCtrl()
 {
-    use_all_layers = add_check_box(10101);
-    antialias = add_check_box(10102);
-    contiguous = add_check_box(10107);
-    tolerance = add_slider(10104);
-    expand = add_slider(10103);
-    use_size = add_check_box(10106);
+    use_all_layers = add_check_box(setting::wand_use_all_layers);
+    antialias = add_check_box(setting::wand_antialias);
+    contiguous = add_check_box(setting::wand_contiguous);
+    tolerance = add_slider(setting::wand_tolerance);
+    expand = add_slider(setting::wand_expand);
+    use_size = add_check_box(setting::wand_use_size);
     use_size->show_caption = false;
-    size = add_slider2(10105);
-    use_selection = add_check_box(10111);
-    close_gaps = add_check_box(10109);
+    size = add_slider2(setting::wand_size);
+    use_selection = add_check_box(setting::wand_use_selection);
+    close_gaps = add_check_box(setting::close_gaps);
     close_gaps->show_caption = false;
-    gap_size = add_slider(10110);
+    gap_size = add_slider(setting::close_gap_size);
     target_list = new TMagicWandTargetList();
     target_list->SetParent(this);
     pattern_list = new TMagicWandPatternList();

@@ -48,9 +48,9 @@ public:
     TBrushOptionCtrl();
     void layout() override;
 
-    TParamSlider* shape_pressure;      // 10501
-    TParamSlider* rot_symmetry;        // 10503
-    TParamCheckBox* mirror_symmetry;   // 10502
+    TParamSlider* shape_pressure;      // setting::shape_pressure
+    TParamSlider* rot_symmetry;        // setting::rotational_symmetry
+    TParamCheckBox* mirror_symmetry;   // setting::mirror_symmetry
 
 protected:
     TFPToolModeButton* new_mode_button(int mode) override { return new TBrushModeButton(mode); }
@@ -63,10 +63,10 @@ public:
 
     TFPToolModeButton* fill_button;
     TFPToolModeButton* select_button;
-    TParamSlider* fill_opacity;    // 10301
-    TParamSlider* erase_opacity;   // 10302
-    TParamCheckBox* antialias;     // 10303
-    TParamCheckBox* add_mode;      // 10305
+    TParamSlider* fill_opacity;    // setting::lasso_fill_opacity
+    TParamSlider* erase_opacity;   // setting::lasso_erase_opacity
+    TParamCheckBox* antialias;     // setting::lasso_antialias
+    TParamCheckBox* add_mode;      // setting::lasso_add_mode
     TLassoPatternList* pattern_list;
 
 protected:
@@ -78,9 +78,9 @@ public:
     TShapeOptionCtrl();
     void layout() override;
 
-    TParamSlider* opacity;         // 10601
-    TParamSlider* erase_opacity;   // 10605
-    TParamCheckBox* antialias;     // 10602
+    TParamSlider* opacity;         // setting::shape_opacity
+    TParamSlider* erase_opacity;   // setting::shape_erase_opacity
+    TParamCheckBox* antialias;     // setting::shape_antialias
     TShapePatternList* pattern_list;
 
 protected:
@@ -104,7 +104,7 @@ public:
     TFPToolModeButton* circle_button;
     TGradBlendModeList* blend_list;
     TGradColorList* color_list;
-    TParamSlider* opacity;  // 10701, shown 0 to 100
+    TParamSlider* opacity;  // setting::gradation_opacity, shown 0 to 100
 
 protected:
     TFPToolModeButton* new_mode_button(int mode) override { return new TGradModeButton(mode); }
@@ -115,14 +115,14 @@ public:
     TBucketOptionCtrl();
     void layout() override;
 
-    TParamCheckBox* use_all_layers;  // 10201
-    TParamCheckBox* antialias;       // 10202
-    TParamCheckBox* contiguous;      // 10206
-    TParamSlider* tolerance;         // 10204
-    TParamSlider* expand;            // 10203
-    TParamCheckBox* use_size;        // 10208, box only
-    TParamSlider2* size;             // 10207
-    TParamSlider* opacity;           // 10205
+    TParamCheckBox* use_all_layers;  // setting::bucket_use_all_layers
+    TParamCheckBox* antialias;       // setting::bucket_antialias
+    TParamCheckBox* contiguous;      // setting::bucket_contiguous
+    TParamSlider* tolerance;         // setting::bucket_tolerance
+    TParamSlider* expand;            // setting::bucket_expand
+    TParamCheckBox* use_size;        // setting::bucket_use_size, box only
+    TParamSlider2* size;             // setting::bucket_size
+    TParamSlider* opacity;           // setting::bucket_opacity
     TBucketTargetList* target_list;
     TBucketPatternList* pattern_list;
 };
@@ -132,16 +132,16 @@ public:
     TMagicWandOptionCtrl();
     void layout() override;
 
-    TParamCheckBox* use_all_layers;  // 10101
-    TParamCheckBox* antialias;       // 10102
-    TParamCheckBox* contiguous;      // 10107
-    TParamSlider* tolerance;         // 10104
-    TParamSlider* expand;            // 10103
-    TParamCheckBox* use_size;        // 10106, box only
-    TParamSlider2* size;             // 10105
-    TParamCheckBox* use_selection;   // 10111
-    TParamCheckBox* close_gaps;      // 10109, box only
-    TParamSlider* gap_size;          // 10110
+    TParamCheckBox* use_all_layers;  // setting::wand_use_all_layers
+    TParamCheckBox* antialias;       // setting::wand_antialias
+    TParamCheckBox* contiguous;      // setting::wand_contiguous
+    TParamSlider* tolerance;         // setting::wand_tolerance
+    TParamSlider* expand;            // setting::wand_expand
+    TParamCheckBox* use_size;        // setting::wand_use_size, box only
+    TParamSlider2* size;             // setting::wand_size
+    TParamCheckBox* use_selection;   // setting::wand_use_selection
+    TParamCheckBox* close_gaps;      // setting::close_gaps, box only
+    TParamSlider* gap_size;          // setting::close_gap_size
     TMagicWandTargetList* target_list;
     TMagicWandPatternList* pattern_list;
 };

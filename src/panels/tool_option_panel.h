@@ -1,10 +1,10 @@
-// The side panels' tool option panel (control 7686): it shows the option
+// The side panels' tool option panel (ctrl::tool_option): it shows the option
 // control of whichever tool is current (the temporary tool while one is
 // lent) and switches it in the idle pass when the tool changes. Each
 // control is made the first time its tool becomes current and kept until
 // the panel goes; switching tools only hides and shows them.
 //
-// The tool panel (control 7685) is a compact tool box: fourteen tool
+// The tool panel (ctrl::tool_box) is a compact tool box: fourteen tool
 // buttons in seven columns of two, each running its tool command on the
 // press and shown down while its tool is current.
 //

@@ -61,8 +61,9 @@ menu_line split_menu_line(const AnsiString& line);
 // The host, or null.
 f_angel_script* script_host();
 
-// The script menu shows this many entries: their commands 0x9100..0x91FE
-// are the ones the dispatcher routes here.
+// The script menu shows this many entries: their commands
+// cmd::first_script_entry and the 254 after it are the ones the dispatcher
+// routes here.
 constexpr int max_menu_items = 255;
 
 // Fills the application's scripting registry.

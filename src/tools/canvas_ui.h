@@ -4,9 +4,10 @@
 // this interface; the views implement it.
 //
 // The operations of the first group carry the picture view's own names and
-// signatures, so a picture view implements them as it stands. The canvas
-// view overrides the second group; their defaults are for views that never
-// host tools and raise "not built" when a tool reaches one.
+// signatures, so a picture view implements them as it stands. The second
+// group is the canvas view's state; every view answers it explicitly, so a
+// view that forgets one does not compile (a view that hosts no tools says
+// so by raising "not built").
 #pragma once
 
 #include <cstdint>
@@ -74,35 +75,35 @@ public:
 
     // ---- the canvas view's state ----
     // The picture shown (null allowed).
-    virtual Pic* get_picture();
+    virtual Pic* get_picture() = 0;
     // The pointer an edit opened for this view carries as its owner: the
     // view's own object pointer, which differs from this interface's.
-    virtual void* edit_owner();
+    virtual void* edit_owner() = 0;
     // The angle in radians (0..2 pi), the centre in picture coordinates and
     // the client size in pixels.
-    virtual double view_angle() const;
-    virtual Pos2d view_center() const;
-    virtual int client_width() const;
-    virtual int client_height() const;
+    virtual double view_angle() const = 0;
+    virtual Pos2d view_center() const = 0;
+    virtual int client_width() const = 0;
+    virtual int client_height() const = 0;
     // The screen position of the client area's top left corner.
-    virtual POINT client_origin() const;
+    virtual POINT client_origin() const = 0;
     // The canvas of the view's control, on which rubber bands are drawn.
-    virtual TCanvas* get_canvas();
+    virtual TCanvas* get_canvas() = 0;
     // The flags the tools raise: navigation (quick render), pan (no brush
     // cursor), a rubber band on screen (the selection outline pauses), a
     // freehand stroke running, the pen in proximity.
-    virtual std::uint8_t& fast_draw_flag();
-    virtual std::uint8_t& hand_scrolling_flag();
-    virtual std::uint8_t& popup_shown_flag();
-    virtual std::uint8_t& freehand_active_flag();
-    virtual std::uint8_t& pen_in_proximity_flag();
+    virtual std::uint8_t& fast_draw_flag() = 0;
+    virtual std::uint8_t& hand_scrolling_flag() = 0;
+    virtual std::uint8_t& popup_shown_flag() = 0;
+    virtual std::uint8_t& freehand_active_flag() = 0;
+    virtual std::uint8_t& pen_in_proximity_flag() = 0;
     // The tool that owns the current press (0 when none or refused).
-    virtual std::uint16_t& stroke_tool_ref();
+    virtual std::uint16_t& stroke_tool_ref() = 0;
     // The pen tablet of the view, made on first use.
-    virtual c_tablet* get_tablet();
+    virtual c_tablet* get_tablet() = 0;
     // Turns the tablet's pending packets into picture points through the
     // stabiliser and hands them to the engine's pen_move.
-    virtual void feed_pen_points();
+    virtual void feed_pen_points() = 0;
     // The pen stroke shown under the pointer for the vector trace (null when
     // none); the view's pen input sets it. Users check that it is still a
     // stroke of the picture before they follow it.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/command_ids.h"
 #include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
 #include "image/document/pending_command.h"
@@ -33,14 +34,14 @@ class c_pen_points;
 
 // The command ids the canvas tools open on the picture.
 enum ctools_command : int {
-    command_freehand = 36001,
-    command_line = 36002,
-    command_polyline = 36003,
-    command_curve = 36004,
-    command_ellipse = 36005,
-    command_rectangle = 36006,
-    command_bezier = 36007,
-    command_move = 35904,
+    command_freehand = cmd::brush_freehand,
+    command_line = cmd::brush_line,
+    command_polyline = cmd::brush_polyline,
+    command_curve = cmd::brush_curve,
+    command_ellipse = cmd::brush_ellipse,
+    command_rectangle = cmd::brush_rectangle,
+    command_bezier = cmd::brush_bezier,
+    command_move = cmd::move_tool,
 };
 
 // The multi-click path commands, after which a pending path stays.

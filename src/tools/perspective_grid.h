@@ -85,7 +85,7 @@ std::unique_ptr<Grid> make_one_point_grid(const Pos2d& v, const Pos2d& a, const 
 // The corners of the quad in order.
 std::unique_ptr<Grid> make_two_point_grid(const Pos2d& a, const Pos2d& b, const Pos2d& c, const Pos2d& d);
 
-// Stores the ruler type (setting 30501, 0..255); type 0 also switches the
+// Stores the ruler type (setting::ruler_type, 0..255); type 0 also switches the
 // brush engine's ruler off.
 void set_ruler_type(int type);
 

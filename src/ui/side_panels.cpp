@@ -4,12 +4,14 @@
 #include <map>
 #include <vector>
 
+#include "brush/params/brush_param_table.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/settings_registry.h"
 #include "platform/core/ui_colors.h"
 #include "platform/vcl/label.h"
 #include "ui/gdi_utils.h"
+#include "ui/panel_control_ids.h"
 #include "ui/tab_set.h"
 
 namespace paint {
@@ -24,24 +26,38 @@ struct page_definition {
 };
 
 const page_definition page_definitions[TFPPanel::page_count] = {
-    {0, "brush", "ブラシ", {2575, 2571, 2049, 2050, 2096, 2051, 2097, 2098, 2099}},
-    {1, "brush prs curve", "ブラシ 筆圧曲線", {2249, 2250, 2251, 2252, 2253}},
-    {2, "brush mix", "ブラシ 混色", {2063, 2052, 2053, 2061, 2062, 2066, 2100, 2101, 2102, 2103}},
-    {3, "brush rotate", "ブラシ 回転 ジッター", {2073, 2079, 2080, 2075, 2074, 2072}},
-    {4, "brush border lattice", "ブラシ 境界 格子", {2085, 2086, 2083, 2084}},
-    {5, "brush prs", "ブラシ 筆圧", {2058, 2076, 2077}},
-    {6, "brush texture", "ブラシ テクスチャ", {2577, 2576, 2570}},
-    {7, "brush 2", "ブラシ 2", {2561, 2562, 2573, 2574}},
-    {8, "brush set", "ブラシセット", {7682}},
-    {9, "brush sample", "ブラシ サンプル", {2580}},
-    {10, "brush text", "ブラシ テキスト", {2581}},
-    {20, "layer", "レイヤー", {4098, 4097, 4099}},
-    {30, "navigator", "ナビゲータ", {4353, 4354, 4355}},
-    {40, "color", "カラー", {3841, 3843, 3844, 3842}},
-    {41, "color", "カラー", {3841, 3843, 3844, 3842}},
-    {50, "panel1 color", "パネル1 色", {7683}},
-    {51, "panel1 brush", "パネル1 ブラシ", {7684}},
-    {60, "tool", "ツール", {7685, 7686}},
+    {0, "brush", "ブラシ",
+     {ctrl::brush_bitmap, ctrl::blend_mode_type, ctrl::brush_param(bp_size), ctrl::brush_param(bp_opacity),
+      ctrl::brush_param(bp_stroke_opacity), ctrl::brush_param(bp_spacing), ctrl::brush_param(bp_mix_a1),
+      ctrl::brush_param(bp_mix_a2), ctrl::brush_param(bp_erase)}},
+    {1, "brush prs curve", "ブラシ 筆圧曲線",
+     {ctrl::brush_param(bp_curve_size), ctrl::brush_param(bp_curve_opacity), ctrl::brush_param(bp_curve_supplement),
+      ctrl::brush_param(bp_curve_supplement_back), ctrl::brush_param(bp_curve_erase)}},
+    {2, "brush mix", "ブラシ 混色",
+     {ctrl::brush_param(bp_mix_mode), ctrl::brush_param(bp_mix), ctrl::brush_param(bp_supplement),
+      ctrl::brush_param(bp_mix_s), ctrl::brush_param(bp_supplement_s), ctrl::brush_param(bp_blur),
+      ctrl::brush_param(bp_mix_layer), ctrl::brush_param(bp_jitter_h), ctrl::brush_param(bp_jitter_s),
+      ctrl::brush_param(bp_jitter_v)}},
+    {3, "brush rotate", "ブラシ 回転 ジッター",
+     {ctrl::brush_param(bp_rotation_mode), ctrl::brush_param(bp_rotation), ctrl::brush_param(bp_rotation_point),
+      ctrl::brush_param(bp_random_rotation), ctrl::brush_param(bp_random_min_size), ctrl::brush_param(bp_jitter)}},
+    {4, "brush border lattice", "ブラシ 境界 格子",
+     {ctrl::brush_param(bp_border_width), ctrl::brush_param(bp_border_opacity), ctrl::brush_param(bp_lattice),
+      ctrl::brush_param(bp_lattice_snap)}},
+    {5, "brush prs", "ブラシ 筆圧",
+     {ctrl::brush_param(bp_pressure_target), ctrl::brush_param(bp_min_size), ctrl::brush_param(bp_min_opacity)}},
+    {6, "brush texture", "ブラシ テクスチャ", {ctrl::texture_effect, ctrl::texture_bitmap, ctrl::texture1}},
+    {7, "brush 2", "ブラシ 2", {ctrl::correct1, ctrl::correct2, ctrl::aa_interpolate, ctrl::spray_brush_circle}},
+    {8, "brush set", "ブラシセット", {ctrl::brush_set}},
+    {9, "brush sample", "ブラシ サンプル", {ctrl::brush_sample}},
+    {10, "brush text", "ブラシ テキスト", {ctrl::brush_text}},
+    {20, "layer", "レイヤー", {ctrl::layer_controls1, ctrl::layer_list, ctrl::layer_controls2}},
+    {30, "navigator", "ナビゲータ", {ctrl::navigator, ctrl::navigator_zoom, ctrl::navigator_rotate}},
+    {40, "color", "カラー", {ctrl::hsv_control, ctrl::hsv_slider, ctrl::rgb_slider, ctrl::color_list}},
+    {41, "color", "カラー", {ctrl::hsv_control, ctrl::hsv_slider, ctrl::rgb_slider, ctrl::color_list}},
+    {50, "panel1 color", "パネル1 色", {ctrl::simple_color}},
+    {51, "panel1 brush", "パネル1 ブラシ", {ctrl::simple_brush}},
+    {60, "tool", "ツール", {ctrl::tool_box, ctrl::tool_option}},
 };
 
 const int display_order[TFPPanel::page_count] = {50, 51, 40, 0, 6, 7, 2, 5, 9, 10, 3, 4, 1, 8, 30, 60, 20, 41};
@@ -50,43 +66,6 @@ const int display_order[TFPPanel::page_count] = {50, 51, 40, 0, 6, 7, 2, 5, 9, 1
 const std::map<int, std::vector<int>> default_pages = {
     {0, {40, 0, 7, 2, 3, 4, 5}}, {1, {30, 20}}, {2, {1, 41}},     {3, {9, 10}},  {10, {20}},
     {11, {0, 7, 2, 3, 4, 5}},    {12, {8}},     {13, {50, 51}}, {15, {50}},    {20, {60}},
-};
-
-struct ctrl_name {
-    const char* english;
-    const char* japanese;
-};
-
-const std::map<int, ctrl_name> ctrl_names = {
-    {2561, {"correct1", "補正1"}},
-    {2562, {"correct2", "補正2"}},
-    {2570, {"texture1", "テクスチャ1"}},
-    {2571, {"blend mode/type", "合成モード・種類"}},
-    {2572, {"min size/min opacity", "最小サイズ・最小濃度"}},
-    {2573, {"aa / interpolate", "aa 曲線補間"}},
-    {2574, {"spray / brush circle", "スプレー ブラシ円"}},
-    {2575, {"brush bitmap", "ブラシビットマップ"}},
-    {2576, {"texture bitmap", "テクスチャビットマップ"}},
-    {2577, {"texture effect", "テクスチャ効果"}},
-    {2580, {"brush sample", "ブラシサンプル"}},
-    {2581, {"brush text", "ブラシテキスト"}},
-    {3841, {"HSV control", "HSVコントロール"}},
-    {3842, {"color list", "カラーリスト"}},
-    {3843, {"HSV slider", "HSV スライダー"}},
-    {3844, {"RGB slider", "RGB スライダー"}},
-    {3845, {"swatch", "パレット"}},
-    {4097, {"layer list", "レイヤーリスト"}},
-    {4098, {"layer controls 1", "レイヤーコントロール 1"}},
-    {4099, {"layer controls 2", "レイヤーコントロール 2"}},
-    {4353, {"navigator", "ナビゲータ"}},
-    {4354, {"zoom", "ズーム"}},
-    {4355, {"rotate", "回転"}},
-    {7681, {"fold", "折りたたみ"}},
-    {7682, {"brush set", "ブラシセット"}},
-    {7683, {"color", "色"}},
-    {7684, {"brush", "ブラシ"}},
-    {7685, {"tool box", "ツールボックス"}},
-    {7686, {"tool option", "ツールオプション"}},
 };
 
 // The two-column rows: the brush parameters of their left and right
@@ -99,9 +78,13 @@ struct h2_definition {
 };
 
 const std::map<int, h2_definition> h2_rows = {
-    {2561, {16, 34, 0.5, 0, 2, 0, 0}}, {2570, {6, 30, 0.6, 0, 4, 0, 0}}, {2571, {8, 22, 0.5, 1, 1, 1, 1}},
-    {2572, {28, 29, 0.5, 0, 0, 0, 0}}, {2573, {12, 11, 0.5, 0, 0, 0, 0}}, {2574, {23, 33, 0.5, 0, 0, 0, 0}},
-    {2577, {-1, 21, 0.3, 2, 1, 0, 1}},
+    {ctrl::correct1, {bp_correct, bp_fubo_correct, 0.5, 0, 2, 0, 0}},
+    {ctrl::texture1, {bp_texture_strength, bp_texture_plane, 0.6, 0, 4, 0, 0}},
+    {ctrl::blend_mode_type, {bp_blend_mode, bp_brush_type, 0.5, 1, 1, 1, 1}},
+    {ctrl::min_size_opacity, {bp_min_size, bp_min_opacity, 0.5, 0, 0, 0, 0}},
+    {ctrl::aa_interpolate, {bp_curve_interpolation, bp_antialias, 0.5, 0, 0, 0, 0}},
+    {ctrl::spray_brush_circle, {bp_spray, bp_brush_circle, 0.5, 0, 0, 0, 0}},
+    {ctrl::texture_effect, {-1, bp_texture_effect, 0.3, 2, 1, 0, 1}},
 };
 
 std::map<int, control_creator>& creators()
@@ -143,10 +126,10 @@ void unregister_control_creator(int ctrl_id) { creators().erase(ctrl_id); }
 
 AnsiString get_ctrl_name(int ctrl_id)
 {
-    if (ctrl_id >= 2048 && ctrl_id <= 2302 && brush_param_name) return brush_param_name(ctrl_id - 2048);
-    auto it = ctrl_names.find(ctrl_id);
-    if (it == ctrl_names.end()) return "@" + AnsiString(ctrl_id);
-    return english_ui_flag ? it->second.english : it->second.japanese;
+    if (ctrl::is_brush_param(ctrl_id) && brush_param_name) return brush_param_name(ctrl_id - ctrl::first_brush_param);
+    for (const ctrl::named_control& c : ctrl::all)
+        if (c.id == ctrl_id) return english_ui_flag ? c.english : c.japanese;
+    return "@" + AnsiString(ctrl_id);
 }
 
 // ---- page header ----
@@ -214,7 +197,8 @@ TFPPanel::TFPPanel(TComponent* owner) : sgui::TWinControl2(owner)
             auto* slot = new c_ctrl_info;
             slot->ctrl_id = id;
             slot->page = &page;
-            if (id == 2063 || id == 2073 || id == 2058)
+            if (id == ctrl::brush_param(bp_mix_mode) || id == ctrl::brush_param(bp_rotation_mode) ||
+                id == ctrl::brush_param(bp_pressure_target))
                 slot->margin_left = slot->margin_top = slot->margin_right = slot->margin_bottom = 4;
             page.slots.push_back(slot);
         };
@@ -251,20 +235,20 @@ TControl* TFPPanel::make_control(c_ctrl_info* slot)
         group->font_name = get_ui_string("group_font_name", "MSゴシック");
         return group;
     }
-    if (id == 3842 || id == 4097) slot->weight = 10;
-    if (id == 2562) return create_registered(2048 + 45);
+    if (id == ctrl::color_list || id == ctrl::layer_list) slot->weight = 10;
+    if (id == ctrl::correct2) return create_registered(ctrl::brush_param(bp_correct_strength));
     auto h2 = h2_rows.find(id);
     if (h2 == h2_rows.end()) return create_registered(id);
     // A row is made only when both of its controls can be.
     TControl* left = nullptr;
     if (h2->second.left_param >= 0) {
-        left = create_registered(2048 + h2->second.left_param);
+        left = create_registered(ctrl::brush_param(h2->second.left_param));
     } else {
         auto* label = new TLabel(nullptr);
         label->SetCaption(english_ui_flag ? "T effect" : "T 効果");
         left = label;
     }
-    TControl* right = left ? create_registered(2048 + h2->second.right_param) : nullptr;
+    TControl* right = left ? create_registered(ctrl::brush_param(h2->second.right_param)) : nullptr;
     if (!right) {
         delete left;
         return nullptr;

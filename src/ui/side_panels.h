@@ -10,6 +10,7 @@
 
 #include "foundation/ptrvector.h"
 #include "ui/control_bases.h"
+#include "ui/panel_control_ids.h"
 
 namespace paint {
 
@@ -40,8 +41,8 @@ public:
     bool fold = false;
 };
 
-// The header of every page (control 7681): shows the page name and folds
-// the page on a click.
+// The header of every page (control ctrl::page_header): shows the page name
+// and folds the page on a click.
 class TCtrlGroup : public sgui::TGraphicControl2 {
 public:
     TCtrlGroup(TComponent* owner, c_ctrl_list* page, TFPPanel* panel);
@@ -74,8 +75,8 @@ public:
 using control_creator = std::function<TControl*()>;
 void register_control_creator(int ctrl_id, control_creator creator);
 void unregister_control_creator(int ctrl_id);
-// The names of brush parameters (the captions of controls 2048 to 2302);
-// empty until the brush panels set it.
+// The names of brush parameters, the captions of their controls
+// (ctrl::brush_param); empty until the brush panels set it.
 extern std::function<AnsiString(int param)> brush_param_name;
 // The caption of a control id; "@" and the id for an unlisted one.
 AnsiString get_ctrl_name(int ctrl_id);
@@ -83,7 +84,7 @@ AnsiString get_ctrl_name(int ctrl_id);
 class TFPPanel : public sgui::TWinControl2 {
 public:
     static constexpr int page_count = 18;
-    static constexpr int header_id = 7681;
+    static constexpr int header_id = ctrl::page_header;
 
     explicit TFPPanel(TComponent* owner);
     // Controls placed on the panel go with it; those made but never placed

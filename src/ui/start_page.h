@@ -3,6 +3,7 @@
 // Releasing the mouse on a tile creates a new image of that size.
 #pragma once
 
+#include "foundation/command_ids.h"
 #include "foundation/ptrvector.h"
 #include "ui/control_bases.h"
 
@@ -34,9 +35,9 @@ public:
 class TStartCtrl : public sgui::TWinControl2 {
 public:
     // The page id of the start page among an image window's page tabs.
-    static constexpr int page_id = 36224;
+    static constexpr int page_id = cmd::start_page;
     // The command that creates a new image from the new-image request.
-    static constexpr int new_image_command = 0x8205;
+    static constexpr int new_image_command = cmd::new_image_from_preset;
 
     explicit TStartCtrl(TComponent* owner);
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "foundation/command_ids.h"
 #include "foundation/ptrvector.h"
 #include "foundation/services.h"
 #include "ui/fp_button.h"
@@ -105,8 +106,8 @@ public:
 
 class TFPPages : public sgui::TWinControl2 {
 public:
-    static constexpr int start_page_id = 36224;
-    static constexpr int layout_page_id = 36225;
+    static constexpr int start_page_id = cmd::start_page;
+    static constexpr int layout_page_id = cmd::layout_page;
     static constexpr int strip_height = 18;
 
     explicit TFPPages(TComponent* owner);

@@ -64,7 +64,7 @@ private:
 extern std::function<c_image_window*(int index)> image_window_factory;
 
 // The separate menu window, used when image windows carry no menu
-// (setting 30580 off). The application installs its class through
+// (setting::menu_in_image_windows off). The application installs its class through
 // menu_window_factory; without one there is no menu window.
 class c_menu_window : public TForm {
 public:

@@ -24,7 +24,7 @@ namespace paint {
 
 namespace {
 
-// Ruler types of setting 30501.
+// Ruler types of setting::ruler_type.
 enum ruler_kind {
     ruler_line = 1,
     ruler_parallel = 2,

@@ -10,6 +10,7 @@
 #include "image/document/pic.h"
 #include "image/path/path.h"
 #include "platform/core/clock.h"
+#include "platform/core/exception.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/region.h"
 #include "platform/user/message_queue.h"
@@ -587,5 +588,30 @@ void PicView::clear_ruler_overlay() { clear(ruler_path); }
 void PicView::add_ruler_overlay(SubPath* sub_path) { add_to(ruler_path, sub_path); }
 void PicView::clear_brush_cursor_overlay() { clear(cursor_path); }
 void PicView::add_brush_cursor_overlay(SubPath* sub_path) { add_to(cursor_path, sub_path); }
+
+// ---- what the tools ask: a plain picture view hosts none ----
+
+namespace {
+
+[[noreturn]] void no_canvas(const char* what) { throw ENotBuilt(what); }
+
+}  // namespace
+
+Pic* PicView::get_picture() { no_canvas("canvas view: picture"); }
+void* PicView::edit_owner() { no_canvas("canvas view: edit owner"); }
+double PicView::view_angle() const { no_canvas("canvas view: angle"); }
+Pos2d PicView::view_center() const { no_canvas("canvas view: centre"); }
+int PicView::client_width() const { no_canvas("canvas view: width"); }
+int PicView::client_height() const { no_canvas("canvas view: height"); }
+POINT PicView::client_origin() const { no_canvas("canvas view: client origin"); }
+TCanvas* PicView::get_canvas() { no_canvas("canvas view: canvas"); }
+std::uint8_t& PicView::fast_draw_flag() { no_canvas("canvas view: fast_draw"); }
+std::uint8_t& PicView::hand_scrolling_flag() { no_canvas("canvas view: hand_scrolling"); }
+std::uint8_t& PicView::popup_shown_flag() { no_canvas("canvas view: popup_shown"); }
+std::uint8_t& PicView::freehand_active_flag() { no_canvas("canvas view: freehand_active"); }
+std::uint8_t& PicView::pen_in_proximity_flag() { no_canvas("canvas view: pen_in_proximity"); }
+std::uint16_t& PicView::stroke_tool_ref() { no_canvas("canvas view: stroke_tool"); }
+c_tablet* PicView::get_tablet() { no_canvas("canvas view: tablet"); }
+void PicView::feed_pen_points() { no_canvas("canvas view: pen feed"); }
 
 }  // namespace paint

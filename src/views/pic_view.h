@@ -166,6 +166,26 @@ public:
     void clear_brush_cursor_overlay();
     void add_brush_cursor_overlay(SubPath* sub_path);
 
+    // ---- what the tools ask of the view hosting them ----
+    // A plain picture view hosts no tools: each of these raises "not built".
+    // The canvas view answers them all.
+    Pic* get_picture() override;
+    void* edit_owner() override;
+    double view_angle() const override;
+    Pos2d view_center() const override;
+    int client_width() const override;
+    int client_height() const override;
+    POINT client_origin() const override;
+    TCanvas* get_canvas() override;
+    std::uint8_t& fast_draw_flag() override;
+    std::uint8_t& hand_scrolling_flag() override;
+    std::uint8_t& popup_shown_flag() override;
+    std::uint8_t& freehand_active_flag() override;
+    std::uint8_t& pen_in_proximity_flag() override;
+    std::uint16_t& stroke_tool_ref() override;
+    c_tablet* get_tablet() override;
+    void feed_pen_points() override;
+
     // ---- state ----
     std::int32_t weight_table[256] = {};
     Pic* pic = nullptr;

@@ -41,7 +41,8 @@ namespace paint {
 
 namespace {
 
-constexpr int command_join_strokes = 36002;
+// Joined strokes are undone as one straight-line step.
+constexpr int command_join_strokes = cmd::brush_line;
 // Moves whose message lags the clock this much more (or less) than the
 // press's did are dropped rather than queued up.
 constexpr int stale_drag_ms = 100;

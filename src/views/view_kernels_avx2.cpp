@@ -15,7 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <initializer_list>
 
 #include "views/view_kernels.h"
 
@@ -183,18 +183,23 @@ int mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, 
 
 // The tint of one destination row, from each pixel's last sub-sample as the
 // references take it; x, y are the row's first sub-sample and n the
-// sub-samples across and down.
-void tint_row(const view_job& j, const view_image& s, BYTE* d, std::int64_t x, std::int64_t y, int n,
-    std::vector<BYTE>& m)
+// sub-samples across and down. In runs of a fixed array: no container is
+// made in this file, whose code may need AVX2.
+void tint_row(const view_job& j, const view_image& s, BYTE* d, std::int64_t x, std::int64_t y, int n)
 {
     x += std::int64_t(n - 1) * (j.xsx + j.ysx);
     y += std::int64_t(n - 1) * (j.xsy + j.ysy);
-    for (int c = 0; c < j.w; ++c, x += n * j.xsx, y += n * j.xsy) {
-        const std::int64_t ix = x >> 16, iy = y >> 16;
-        const bool in = std::uint64_t(ix) < std::uint64_t(s.width - 1) && std::uint64_t(iy) < std::uint64_t(s.height - 1);
-        m[c] = in ? BYTE(mask_blend(j.tint, ix, iy, j.weights[(x >> 8) & 255], j.weights[(y >> 8) & 255])) : 0;
+    BYTE m[256];
+    for (int c0 = 0; c0 < j.w; c0 += 256) {
+        const int count = j.w - c0 < 256 ? j.w - c0 : 256;
+        for (int c = 0; c < count; ++c, x += n * j.xsx, y += n * j.xsy) {
+            const std::int64_t ix = x >> 16, iy = y >> 16;
+            const bool in =
+                std::uint64_t(ix) < std::uint64_t(s.width - 1) && std::uint64_t(iy) < std::uint64_t(s.height - 1);
+            m[c] = in ? BYTE(mask_blend(j.tint, ix, iy, j.weights[(x >> 8) & 255], j.weights[(y >> 8) & 255])) : 0;
+        }
+        view_kernels_scalar().tint_blended(d + std::ptrdiff_t(c0) * 3, m, count, j.tint.rgb);
     }
-    view_kernels_scalar().tint_blended(d, m.data(), j.w, j.tint.rgb);
 }
 
 // n x n sub-samples per destination pixel (n = 1 is the bilinear kernel),
@@ -203,7 +208,6 @@ template <int n>
 void sample_rows(const view_job& j, const view_image& s, int shift)
 {
     const sampler k = make_sampler(s, j.weights);
-    std::vector<BYTE> m(j.tint.mask ? j.w : 0);
     // Lane i starts i pixels (n i sub-samples) on; a group of eight moves
     // eight pixels on.
     const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
@@ -235,7 +239,7 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
                 j.w - c < 8 ? j.w - c : 8);
         }
         if (j.tint.mask)
-            tint_row(j, s, d, row_x, row_y, n, m);
+            tint_row(j, s, d, row_x, row_y, n);
     }
 }
 
@@ -262,6 +266,17 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
 
 }  // namespace
 
+}  // namespace paint
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace paint {
+
+// Outside the AVX2 code: the table may be asked for on any processor.
 const view_kernel_set& view_kernels_avx2()
 {
     static const view_kernel_set set = [] {
@@ -274,9 +289,3 @@ const view_kernel_set& view_kernels_avx2()
 }
 
 }  // namespace paint
-
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif

@@ -204,7 +204,7 @@ TEST_F(AppViews, OwnListenerRefreshesTheCursorOnVisibilityAndPassesColours)
     impl->on_layer_changed(layer, 0);  // visibility
     EXPECT_EQ(view->cursor_, -18);
 
-    // The "no" cursor only for a layer tool, and never with 30004 on.
+    // The "no" cursor only for a layer tool, and never with setting::tool_cursor_on_hidden_layer on.
     get_app()->select_tool(paint::tool_hand);
     EXPECT_EQ(view->cursor_, paint::tool_cursor_index(paint::tool_hand));
     tool_cursor_on_hidden_layer = true;

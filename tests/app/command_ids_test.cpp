@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "foundation/command_ids.h"
 #include "platform/vcl/menu_bar.h"
+#include "support/named_ids.h"
 #include "support/temp_dir.h"
 #include "ui/window_manager.h"
 
@@ -30,12 +31,7 @@ const cmd::named_command* named(int id)
     return nullptr;
 }
 
-TEST(CommandIds, EveryValueHasOneName)
-{
-    std::set<int> values;
-    for (const cmd::named_command& row : cmd::all)
-        EXPECT_TRUE(values.insert(row.id).second) << row.name << " repeats " << std::hex << row.id;
-}
+TEST(CommandIds, EveryValueHasOneName) { test::values_named_once(cmd::all); }
 
 TEST(CommandIds, TheCommandTableUsesTheNamesAndTheirCaptions)
 {

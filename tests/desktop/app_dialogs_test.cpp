@@ -78,10 +78,9 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
         const char* typed;
     };
     for (const box_entry& b : {box_entry{8 + 150, 40 + 34, "320"}, box_entry{8 + 150, 40 + 66, "200"}}) {
+        // The keys queue behind the click, which gives the box the keyboard.
         click_at(a.x + b.x, a.y + b.y);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         run(std::string("xdotool key End BackSpace BackSpace BackSpace BackSpace; xdotool type --delay 60 ") + b.typed);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     click_at(a.x + 344 + 30, a.y + 8 + 12);  // OK
     EXPECT_TRUE(wait_for("the new-image dialog to close", [&] { return !visible_window_titled(child, "NewForm"); }));
@@ -93,9 +92,7 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     ASSERT_NE(canvas, 0ul) << "the canvas-size dialog did not open";
     const client_area c = settled_area_of(canvas);
     click_at(c.x + 96 + 20, c.y + 76 + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     run("xdotool key End BackSpace; xdotool type --delay 60 30");
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     click_at(c.x + 376 + 30, c.y + 8 + 12);  // OK
     EXPECT_TRUE(wait_for("the canvas-size dialog to close",
                          [&] { return !visible_window_titled(child, "キャンバスサイズ"); }));
@@ -104,6 +101,8 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const std::string memo = (folder / "memo").string();
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
     ASSERT_NE(wait_for_window("名前を付けて保存"), 0ul) << "no save dialog";
+    // A typed path opens the name box's completion list, which an Enter
+    // given too soon only closes; it settles unseen from outside.
     run("xdotool key ctrl+a; xdotool type --delay 40 '" + memo + "'; sleep 0.4; xdotool key Return");
     const fs::path psd = folder / "memo.psd";
     // A save renames a whole new file into place.

@@ -160,7 +160,7 @@ public:
         }
         xdo("mousemove --sync " + std::to_string(page_x + 50) + " " + std::to_string(page_y + 50) + " click 1");
         if (!program->wait_for_title("w=200 h=150") ||
-            !shot_until(shot, [&] { return find_picture(shot, area, picture_width, place); })) {
+            !find_settled_picture(shot, area, picture_width, place)) {
             ADD_FAILURE() << "no picture: " << program->title();
             return false;
         }
@@ -259,9 +259,7 @@ TEST(BrushPanelDesktop, StrokesFollowTheSizeTheSliderShows)
     xdo("mousemove --sync " + std::to_string(run.cx) + " " + std::to_string(run.place.screen_y(140)) + " key ctrl+s");
     const unsigned long dialog = wait_for_window("名前を付けて保存");
     ASSERT_NE(dialog, 0ul) << "no save dialog";
-    xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 strokes");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    xdo("key Return");
+    type_name_and_save(dialog, "strokes");
     ASSERT_TRUE(wait_for_newer(saved, fs::file_time_type::min()));
     ASSERT_TRUE(run.program->wait_for_title("strokes.psd")) << run.program->title();
     int up = 0, down = 0;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <chrono>
@@ -115,7 +117,7 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
 
     screen_shot shot;
     picture_place place;
-    ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area_of(image), 400, place); }))
+    ASSERT_TRUE(find_settled_picture(shot, area_of(image), 400, place))
         << "the picture never showed";
     const int y = 150;
     xdo("mousemove --sync " + std::to_string(place.screen_x(60)) + " " + std::to_string(place.screen_y(y)) +
@@ -160,9 +162,17 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
     EXPECT_TRUE(row_is_empty()) << "the row still shows its name";
     // A picture saved as PNG still counts as changed: closing asks, and
     // Enter answers "save" again.
+    const std::vector<unsigned long> shown = visible_windows_of(program->pid);
     send_delete_request(image);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    xdo("key Return");
+    unsigned long question = 0;
+    ASSERT_TRUE(wait_for("the question whether to save", [&] {
+        for (unsigned long w : visible_windows_of(program->pid))
+            if (std::find(shown.begin(), shown.end(), w) == shown.end())
+                question = w;
+        return question != 0;
+    }));
+    // No window manager runs here: the box is given the keyboard directly.
+    xdo("windowfocus --sync " + std::to_string(question) + " key Return");
     program->window = image;
     EXPECT_EQ(program->quit(), 0);
     const std::string written = read_text((folder / "config" / "brushset00.cfg").string());

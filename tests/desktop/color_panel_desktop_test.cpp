@@ -167,7 +167,7 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         })) << "no colour pair in the picked colour";
 
         picture_place place;
-        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, swatch_picture_width, place); }));
+        ASSERT_TRUE(find_settled_picture(shot, area, swatch_picture_width, place));
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(75)) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)
@@ -184,9 +184,7 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
             dialog = wait_for_window("名前を付けて保存", 10000);
         }
         ASSERT_NE(dialog, 0ul) << "no save dialog";
-        xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 coloured");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        xdo("key Return");
+        type_name_and_save(dialog, "coloured");
         ASSERT_TRUE(wait_until([&] { return fs::exists(saved); })) << "nothing saved";
         ASSERT_TRUE(program.wait_for_title("coloured.psd")) << program.title();
         EXPECT_EQ(check_psd_colour(saved, expected), "painted 0\n");

@@ -85,6 +85,19 @@ bool has_focus(unsigned long window)
     return std::strtoul(output_of("xdotool getwindowfocus 2>/dev/null").c_str(), nullptr, 10) == window;
 }
 
+void type_name_and_save(unsigned long dialog, const std::string& name)
+{
+    xdo("windowactivate --sync " + std::to_string(dialog));
+    EXPECT_TRUE(wait_for("the save dialog to have the keyboard", [&] { return has_focus(dialog); }));
+    // The file chooser fills its folder list and name completion after it
+    // shows, with nothing to see from outside: keys typed into that, and an
+    // Enter while the completion is still open, can be lost. Short pauses
+    // let both settle.
+    xdo("sleep 0.8 type --delay 20 " + name);
+    // xdotool's type takes every word after it as text: the key goes alone.
+    xdo("sleep 0.3 key Return");
+}
+
 bool shows(const std::string& title) { return shown_window_by_title(title) != 0; }
 
 screen_extent screen_of_display()
@@ -359,11 +372,11 @@ window_manager::~window_manager()
     // server for managed.
     run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
     // Let the toolkit see the manager go, so it focuses windows itself again
-    // rather than asking a manager that is not there.
+    // rather than asking a manager that is not there. (A test without a
+    // recorder does not pump here: its toolkit reads the change with the
+    // next events it takes.)
     if (r_)
         pump_for(*r_, 300);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
 }
 
 bool window_manager::ready()
@@ -658,6 +671,24 @@ bool find_picture(const screen_shot& shot, const client_area& a, int picture_wid
             }
         }
     return best_width > 0 && place.zoom > 0.1;
+}
+
+bool find_settled_picture(screen_shot& shot, const client_area& a, int picture_width, picture_place& place)
+{
+    picture_place last;
+    bool seen = false;
+    return shot_until(shot, [&] {
+        picture_place now;
+        if (!find_picture(shot, a, picture_width, now)) {
+            seen = false;
+            return false;
+        }
+        const bool same = seen && now.left == last.left && now.top == last.top && now.zoom == last.zoom;
+        last = now;
+        seen = true;
+        place = now;
+        return same;
+    });
 }
 
 }  // namespace desktop_test

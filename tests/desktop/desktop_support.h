@@ -103,6 +103,11 @@ unsigned long shown_window_by_title(const std::string& title);
 // once one exists; 0 when none came within timeout_ms.
 unsigned long wait_for_window(const std::string& title, int timeout_ms = patient_ms);
 
+// Types a file name into the program's save dialog and presses Enter, once
+// the dialog is the active window (its name box has the keyboard from the
+// start).
+void type_name_and_save(unsigned long dialog, const std::string& name);
+
 // Queues GDK's close request for an X window of ours, as a window manager's
 // WM_DELETE_WINDOW message makes it; false when the window is not ours.
 bool put_delete_event(unsigned long xid);
@@ -266,6 +271,11 @@ struct picture_place {
 };
 // The picture of this width on the canvas; false when none shows.
 bool find_picture(const screen_shot& shot, const client_area& a, int picture_width, picture_place& place);
+
+// Takes screen shots until the picture shows at the same place on two in a
+// row: a window that is still being laid out (resized, its panels placed)
+// moves the picture between them. shot holds the last one.
+bool find_settled_picture(screen_shot& shot, const client_area& a, int picture_width, picture_place& place);
 
 // Takes screen shots until done() holds, for timeout_ms at most (a loaded
 // machine draws late).

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -95,13 +97,14 @@ TEST(DesktopView, ScreenShowsTheBlitBufferAndTheRulerComesAndGoes)
 
         // Zoomed and turned, then refined in idle time once the view settled.
         view.set_view(150, 100, 2, 30 * 3.141592653589793 / 180);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
-        int budget = 100000;
-        bool done = true;
-        view.render_step(1, &budget, &done);
-        ASSERT_TRUE(done);
-        for (const paint::screen_tile& t : view.tiles)
-            ASSERT_EQ(t.unrefined, 0);
+        // The refinement starts once the view has stood still for a while.
+        ASSERT_TRUE(wait_for("the turned view to be refined", [&] {
+            int budget = 100000;
+            bool done = true;
+            view.render_step(1, &budget, &done);
+            return done && std::all_of(view.tiles.begin(), view.tiles.end(),
+                                       [](const paint::screen_tile& t) { return t.unrefined == 0; });
+        }));
         EXPECT_TRUE(screen_shows_blit_buffer(view, shot)) << differences(shot, view) << " pixels differ turned";
 
         // A ruler line across the view in its colour.

@@ -245,7 +245,6 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
         // 5. One undo right after the save takes the move back, and only the
         // move; the next save follows straight on.
         xdo("key ctrl+z");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         save_in_place(file);
         EXPECT_EQ(psd_summary(file), "paper:1 red:1 blue:0\n255 0 0\n");
 

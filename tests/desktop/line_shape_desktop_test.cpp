@@ -128,9 +128,7 @@ public:
     // The picture on the screen: the white box inside the program's window.
     bool find_picture()
     {
-        const std::string found = output_of("xdotool search --sync --onlyvisible --pid " + std::to_string(child) +
-                                            " 2>/dev/null | head -1");
-        if (std::strtoul(found.c_str(), nullptr, 10) == 0)
+        if (image_window_of(child) == 0)
             return false;
         screen_shot shot;
         return shot_until(shot, [&] {

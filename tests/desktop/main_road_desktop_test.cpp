@@ -71,7 +71,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("FuboPaint"));
         xdo("windowsize --sync " + std::to_string(program.window) + " 1200 900");
-        const client_area area = area_of(program.window);
+        const client_area area = settled_area_of(program.window);
         screen_shot shot;
         int page_x = 0, page_y = 0;
         ASSERT_TRUE(shot_until(shot, [&] { return find_start_page(shot, area, page_x, page_y); })) << "no start page";
@@ -79,7 +79,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
         ASSERT_TRUE(program.wait_for_title("w=200 h=150")) << program.title();
 
         picture_place place;
-        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, picture_width, place); })) << "no picture on the canvas";
+        ASSERT_TRUE(find_settled_picture(shot, area, picture_width, place)) << "no picture on the canvas";
         // Press, 20 moves, release along picture row 75.
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(75)) + " mousedown 1";
@@ -104,10 +104,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
             " key ctrl+s");
         const unsigned long dialog = wait_for_window("名前を付けて保存");
         ASSERT_NE(dialog, 0ul) << "no save dialog";
-        // xdotool's type takes every word after it as text: the key goes alone.
-        xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 stroke");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        xdo("key Return");
+        type_name_and_save(dialog, "stroke");
         ASSERT_TRUE(wait_for("the saved picture", [&] { return fs::exists(saved); }));
         EXPECT_TRUE(program.wait_for_title("stroke.psd")) << program.title();
 

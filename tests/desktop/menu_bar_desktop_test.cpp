@@ -161,7 +161,7 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
 
         // A stroke in the left part of the picture.
         picture_place place;
-        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, 400, place); })) << "no picture";
+        ASSERT_TRUE(find_settled_picture(shot, area, 400, place)) << "no picture";
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(200)) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)

@@ -52,7 +52,7 @@ struct painting_program {
         xdo("mousemove --sync " + std::to_string(page_x + 50) + " " + std::to_string(page_y + 50) + " click 1");
         if (!program->wait_for_title("w=200 h=150"))
             return false;
-        return shot_until(shot, [&] { return find_picture(shot, area, picture_width, place); });
+        return find_settled_picture(shot, area, picture_width, place);
     }
     std::string at(double x, double y) const
     {

@@ -53,7 +53,7 @@ TEST(ScriptClickDesktop, AClickGoesToTheWaitingScriptAndEscapeEndsIt)
         const client_area area = area_of(program.window);
         screen_shot shot;
         picture_place place;
-        ASSERT_TRUE(shot_until(shot, [&] { return find_picture(shot, area, 200, place); })) << "no picture";
+        ASSERT_TRUE(find_settled_picture(shot, area, 200, place)) << "no picture";
         const int x = place.screen_x(100.5), y = place.screen_y(75.5);
         const int away = place.screen_x(125.5);
 

@@ -144,11 +144,13 @@ protected:
     {
         screen_shot shot;
         const client_area a = canvas_area();
-        return shot_until(shot, [&] { return find_picture(shot, a, pic_w, place); });
+        return find_settled_picture(shot, a, pic_w, place);
     }
     void click_at(int x, int y) { xdo("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"); }
     void click(const placed& p) { click_at(p.cx(), p.cy()); }
-    // A rectangle dragged on the picture with the button held.
+    // A rectangle dragged on the picture with the button held. What comes
+    // after it (a click, Ctrl+S) queues behind the release, so it needs no
+    // pause.
     void loop(const picture_place& at, int left, int top, int right, int bottom)
     {
         xdo("mousemove " + std::to_string(at.screen_x(left)) + " " + std::to_string(at.screen_y(top)) + " mousedown 1");
@@ -186,9 +188,7 @@ TEST_F(ToolOptionsProgram, LassoModesFromTheToolOptionWindowShowInTheSidePanel)
 
     // Select mode: the first loop only selects, and a click deselects.
     loop(place, 130, 110, 170, 150);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     click_at(place.screen_x(350), place.screen_y(40));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
     // The option window's "塗りつぶし" button: the side panel follows.
     screen_shot before;
@@ -209,7 +209,6 @@ TEST_F(ToolOptionsProgram, LassoModesFromTheToolOptionWindowShowInTheSidePanel)
 
     // Fill mode: the second loop paints its inside.
     loop(place, 230, 130, 270, 170);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(save_and_wait());
     EXPECT_EQ(pixel_of(picture, 250, 150), "0,0,0") << "inside the second loop";
     EXPECT_EQ(pixel_of(picture, 150, 130), "255,255,255") << "inside the first loop";
@@ -230,7 +229,6 @@ TEST_F(ToolOptionsProgram, BucketClosesTheRingsGapWhenTheWandBoxIsTicked)
     click(at["tool_panel.8"]);
     ASSERT_TRUE(wait_for_state("tool_panel.8", "1"));
     click_at(place.screen_x(200), place.screen_y(150));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(save_and_wait());
     EXPECT_EQ(pixel_of(picture, 200, 150), "0,0,0") << "inside the ring";
     EXPECT_EQ(pixel_of(picture, 160, 120), "0,0,0") << "inside the ring";

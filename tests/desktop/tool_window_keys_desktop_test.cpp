@@ -92,9 +92,7 @@ TEST(ToolWindowKeysDesktop, AKeyRightAfterASaveThroughTheFileDialogReachesThePro
         unsigned long dialog = 0;
         wait_for("", [&] { return (dialog = shown_window_by_title("名前を付けて保存")) != 0; });
         ASSERT_NE(dialog, 0ul) << "no save dialog";
-        xdo("windowactivate --sync " + std::to_string(dialog) + " sleep 0.8 type --delay 20 keys");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        xdo("key Return");
+        type_name_and_save(dialog, "keys");
         ASSERT_TRUE(program.wait_for_title("keys.psd")) << program.title();
         EXPECT_TRUE(fs::exists(saved));
 

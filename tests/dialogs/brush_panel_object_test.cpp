@@ -29,6 +29,7 @@
 #include "ui/side_panels.h"
 #include "ui/tab_set.h"
 #include "ui/window_manager.h"
+#include "ui/panel_control_ids.h"
 
 namespace {
 
@@ -216,8 +217,8 @@ TEST_F(BrushPanelObject, SidePanelBrushPagesFollowTheBrushLikeTheWindow)
                 return slot->control;
         return nullptr;
     };
-    EXPECT_TRUE(dynamic_cast<paint::TBrushBitmapSelect*>(control_of(0, 2575)));
-    auto* row = dynamic_cast<paint::TH2Ctrl*>(control_of(0, 2571));
+    EXPECT_TRUE(dynamic_cast<paint::TBrushBitmapSelect*>(control_of(0, ctrl::brush_bitmap)));
+    auto* row = dynamic_cast<paint::TH2Ctrl*>(control_of(0, ctrl::blend_mode_type));
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(dynamic_cast<paint::s_brush_blend_mode_list*>(row->left_control));
     EXPECT_TRUE(dynamic_cast<paint::s_brush_type_list*>(row->right_control));
@@ -230,8 +231,9 @@ TEST_F(BrushPanelObject, SidePanelBrushPagesFollowTheBrushLikeTheWindow)
         for (paint::c_ctrl_info* slot : page->slots)
             EXPECT_NE(slot->control, nullptr) << "page " << page_id << " control " << slot->ctrl_id;
     }
-    EXPECT_EQ(std::string(paint::get_ctrl_name(2050).c_str()), std::string(paint::get_brush_param_name(2).c_str()));
-    EXPECT_EQ(std::string(paint::get_ctrl_name(2096).c_str()), "ps 不透明度");
+    EXPECT_EQ(std::string(paint::get_ctrl_name(ctrl::brush_param(2)).c_str()),
+              std::string(paint::get_brush_param_name(2).c_str()));
+    EXPECT_EQ(std::string(paint::get_ctrl_name(ctrl::brush_param(48)).c_str()), "ps 不透明度");
 
     paint::c_brush* eraser = manager()->tool_brushes[paint::tool_brush_eraser].get();
     manager()->set_param(eraser, 2, 64);
@@ -243,10 +245,10 @@ TEST_F(BrushPanelObject, SidePanelBrushPagesFollowTheBrushLikeTheWindow)
     EXPECT_EQ(window_panel->TypeList->value, 10);
     delete form;
     paint::detached_controls().delete_pending();
-    for (int id = 2048; id <= 2302; ++id)
+    for (int id = ctrl::first_brush_param; id <= ctrl::last_brush_param; ++id)
         paint::unregister_control_creator(id);
-    paint::unregister_control_creator(2575);
-    paint::unregister_control_creator(2576);
+    paint::unregister_control_creator(ctrl::brush_bitmap);
+    paint::unregister_control_creator(ctrl::texture_bitmap);
 }
 
 // Every brush-bound control leaves the manager when it goes, and the
@@ -289,10 +291,10 @@ TEST_F(BrushPanelObject, ListenersLeaveBeforeTheManagerGoes)
     manager()->notify_param_changed(brush(), 999);
     stop();
     EXPECT_EQ(paint::get_brush_mgr(), nullptr);
-    for (int id = 2048; id <= 2302; ++id)
+    for (int id = ctrl::first_brush_param; id <= ctrl::last_brush_param; ++id)
         paint::unregister_control_creator(id);
-    paint::unregister_control_creator(2575);
-    paint::unregister_control_creator(2576);
+    paint::unregister_control_creator(ctrl::brush_bitmap);
+    paint::unregister_control_creator(ctrl::texture_bitmap);
 }
 
 // Without the application there is no brush manager: the folder lists stay

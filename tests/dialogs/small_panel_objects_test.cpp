@@ -9,6 +9,7 @@
 #include "brush/types/letter_brush_settings.h"
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/small_panel_objects.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic_listener.h"
@@ -105,8 +106,8 @@ TEST_F(SmallPanelObjects, RulerTypeCheckDivisionsAndCustomGrid)
 
     // The custom grid: OK sets the flag, Cancel leaves it, a divisions
     // slider clears it.
-    EXPECT_EQ(ruler.Slider1->Tag, 30502);
-    EXPECT_EQ(ruler.Slider2->Tag, 30503);
+    EXPECT_EQ(ruler.Slider1->Tag, setting::perspective_divisions1);
+    EXPECT_EQ(ruler.Slider2->Tag, setting::perspective_divisions2);
     paint::grid_custom_ratios = false;
     answer("CustomGridForm", [&](TForm* f) { click(nth<TButton>(f, 1)); });
     ruler.SpeedButton1->Click();
@@ -151,7 +152,7 @@ TEST_F(SmallPanelObjects, TextPanelsShareOneFontListAndSetTheLetterBrush)
     first.CheckBox2->on_left_down(2, 2, 0);
     EXPECT_EQ(paint::letter_brush_settings.italic, 1);
     EXPECT_FALSE(first.CheckBox1->Visible());
-    EXPECT_EQ(first.CheckBox3->Tag, 30510);
+    EXPECT_EQ(first.CheckBox3->Tag, setting::letter_brush_repeat);
     EXPECT_EQ(first.ComboBox1->Style(), csDropDownList);
     paint::letter_brush_settings.italic = 0;
 }
@@ -190,9 +191,9 @@ TEST_F(PagePanel, TurnsPagesOpensNotesAndBindsThePageSettings)
     ASSERT_NE(app()->note, nullptr);
     TPageCtrlObject page;
     EXPECT_EQ(std::string(page.MenuList1->text.c_str()), "book01");
-    EXPECT_EQ(page.Slider2->Tag, 30409);
-    EXPECT_EQ(page.Slider3->Tag, 30410);
-    EXPECT_EQ(page.Slider4->Tag, 30411);
+    EXPECT_EQ(page.Slider2->Tag, setting::notebook_html_scale);
+    EXPECT_EQ(page.Slider3->Tag, setting::notebook_page_width);
+    EXPECT_EQ(page.Slider4->Tag, setting::notebook_page_height);
     EXPECT_FALSE(page.Slider1->Visible());
     EXPECT_EQ(std::string(page.SpeedButton1->Caption().c_str()), "<");
 

@@ -3,14 +3,17 @@
 // the side panel's option controls follow each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/tool_option_objects.h"
 #include "foundation/command_ids.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/tool_option_ctrls.h"
+#include "platform/vcl/label.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -151,9 +154,49 @@ TEST_F(ToolOptionObjects, ModeButtonsByObject)
     EXPECT_FALSE(wand->Slider1->Visible());
     EXPECT_TRUE(wand->CheckBox3->Visible());
     EXPECT_TRUE(wand->ExpSlider1->Visible());
-    EXPECT_EQ(wand->CheckBox3->Tag, 10106);
-    EXPECT_EQ(wand->ExpSlider1->Tag, 10105);
+    EXPECT_EQ(wand->CheckBox3->Tag, setting::wand_use_size);
+    EXPECT_EQ(wand->ExpSlider1->Tag, setting::wand_size);
     EXPECT_EQ(std::string(wand->CheckBox5->caption.c_str()), "隙間を閉じる");
+}
+
+// What the tool option window shows of each object: no control lies on
+// another (a row of mode buttons over a slider hides its caption), and every
+// label has room for its whole caption.
+TEST_F(ToolOptionObjects, NoShownControlCoversAnotherAndLabelsShowTheirWholeCaption)
+{
+    // TODO: the vector panel is left out: its mode buttons move onto rows
+    // where the layout's four unused buttons stand, and the vector tool has
+    // no shown button in the tool box yet.
+    const paint::tool_option_kind kinds[] = {
+        paint::tool_option_kind::brush, paint::tool_option_kind::magic_wand, paint::tool_option_kind::bucket,
+        paint::tool_option_kind::lasso, paint::tool_option_kind::shape,      paint::tool_option_kind::spuit,
+        paint::tool_option_kind::gradation,
+    };
+    for (paint::tool_option_kind kind : kinds) {
+        TPanel* panel = paint::tool_data->option_object(kind)->root_panel();
+        ASSERT_NE(panel, nullptr);
+        std::vector<TControl*> shown;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (panel->Controls(i)->Visible())
+                shown.push_back(panel->Controls(i));
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const TRect r = shown[a]->BoundsRect();
+            SCOPED_TRACE("option panel " + std::to_string(int(kind)) + ", control " + std::to_string(a) + " at " +
+                         std::to_string(r.Left) + "," + std::to_string(r.Top));
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                const TRect o = shown[b]->BoundsRect();
+                // Neighbouring mode buttons share their one-pixel edge.
+                const bool overlap = std::min(r.Right, o.Right) - std::max(r.Left, o.Left) > 1 &&
+                                     std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top) > 1;
+                EXPECT_FALSE(overlap) << "covers control " << b << " at " << o.Left << "," << o.Top;
+            }
+            if (auto* label = dynamic_cast<TLabel*>(shown[a])) {
+                TCanvas* canvas = label->Canvas();
+                canvas->Font()->Assign(*label->Font());
+                EXPECT_GE(label->Width(), canvas->TextWidth(label->Caption())) << label->Caption().c_str();
+            }
+        }
+    }
 }
 
 TEST_F(ToolOptionObjects, LassoFillButtonSetsTheModeAndTheSidePanelFollows)
@@ -198,7 +241,7 @@ TEST_F(ToolOptionObjects, ListsWriteTheirKeysAndVariables)
     EXPECT_EQ(std::string(get_numbered_string(10304, "").c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
 
     auto* bucket = object<TBucketToolObject>(paint::tool_option_kind::bucket);
-    EXPECT_EQ(bucket->MenuList2->Tag, 10211);
+    EXPECT_EQ(bucket->MenuList2->Tag, setting::bucket_target);
     EXPECT_EQ(std::string(bucket->MenuList2->text.c_str()), "レイヤー");
     item_named(bucket->MenuList2, "チャンネル")->Click();
     EXPECT_EQ(paint::bucket_target, 1);
@@ -221,7 +264,7 @@ TEST_F(ToolOptionObjects, SidePanelAndObjectFollowEachOther)
     TMagicWandOptionCtrl side;
     side.SetBounds(0, 0, 200, 220);
     sgui::TFPSlider* object_tolerance = wand->Slider2;
-    ASSERT_EQ(object_tolerance->Tag, 10104);
+    ASSERT_EQ(object_tolerance->Tag, setting::wand_tolerance);
 
     // A drag on the side panel's slider.
     side.tolerance->on_left_down(150, 5, 0);

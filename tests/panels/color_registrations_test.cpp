@@ -17,6 +17,7 @@
 #include "platform/vcl/forms.h"
 #include "support/file_text.h"
 #include "ui/side_panels.h"
+#include "ui/panel_control_ids.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ protected:
     }
     void TearDown() override
     {
-        for (int id : {3841, 3842, 3843, 3844, 3845, 2580, 2581}) paint::unregister_control_creator(id);
+        for (int id : {ctrl::hsv_control, ctrl::color_list, ctrl::hsv_slider, ctrl::rgb_slider, ctrl::swatch,
+                       ctrl::brush_sample, ctrl::brush_text})
+            paint::unregister_control_creator(id);
         paint::clear_dialog_registry();
         app_fixture::TearDown();
     }

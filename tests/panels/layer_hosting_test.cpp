@@ -22,6 +22,7 @@
 #include "ui/hosted_panels.h"
 #include "ui/side_panels.h"
 #include "ui/window_manager.h"
+#include "ui/panel_control_ids.h"
 
 namespace layer_hosting_test {
 
@@ -59,7 +60,7 @@ protected:
         app_fixture::TearDown();
         paint::register_hosted_panel("layer", {});
         paint::register_hosted_panel("channel", {});
-        for (int id : {4097, 4098, 4099})
+        for (int id : {ctrl::layer_list, ctrl::layer_controls1, ctrl::layer_controls2})
             paint::unregister_control_creator(id);
     }
     paint::c_tool_window_set* windows() { return paint::get_tool_window_set(); }

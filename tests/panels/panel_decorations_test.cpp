@@ -6,6 +6,7 @@
 
 #include "app/app_fixture.h"
 #include "foundation/app_globals.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "panels/panel_decorations.h"
 #include "platform/gdi/raster.h"
@@ -90,12 +91,12 @@ TEST_F(PanelDecorations, GroupFramesItsFill)
 
 TEST_F(PanelDecorations, CheckBoxAndMenuListBinders)
 {
-    // 10102: the bucket's antialias switch, on by default.
-    const paint::c_b_param* antialias = settings_registry->find_bool_setting(10102);
+    // setting::wand_antialias: the bucket's antialias switch, on by default.
+    const paint::c_b_param* antialias = settings_registry->find_bool_setting(setting::wand_antialias);
     ASSERT_NE(antialias, nullptr);
     sgui::TFPCheckBox box(nullptr);
-    sgui::bind_param(&box, 10102);
-    EXPECT_EQ(box.Tag, 10102);
+    sgui::bind_param(&box, setting::wand_antialias);
+    EXPECT_EQ(box.Tag, setting::wand_antialias);
     EXPECT_EQ(box.caption, antialias->name);
     EXPECT_EQ(box.is_checked(), *antialias->target);
 
@@ -106,13 +107,13 @@ TEST_F(PanelDecorations, CheckBoxAndMenuListBinders)
     EXPECT_EQ(loose.caption, "before");
     EXPECT_FALSE(loose.is_checked());
 
-    // 10104: an int setting; a menu list takes only its id.
+    // setting::wand_tolerance: an int setting; a menu list takes only its id.
     sgui::TMenuList list(nullptr);
     list.add_item("a", 1);
     list.add_item("b", 2);
     list.set_text("a");
-    sgui::bind_param(&list, 10104);
-    EXPECT_EQ(list.Tag, 10104);
+    sgui::bind_param(&list, setting::wand_tolerance);
+    EXPECT_EQ(list.Tag, setting::wand_tolerance);
     EXPECT_EQ(list.text, "a");
     EXPECT_EQ(list.value, 1);
 }

@@ -9,6 +9,7 @@
 
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/app_globals.h"
@@ -57,16 +58,16 @@ struct outside_change_case {
 TEST_F(SettingControls, OutsideChangeShowsWithinOnePassWithoutWritingBack)
 {
     const outside_change_case cases[] = {
-        {"int slider", 10204, [] { paint::bucket_tolerance = 77; },
+        {"int slider", setting::bucket_tolerance, [] { paint::bucket_tolerance = 77; },
          [](TToolOptionCtrl* c) { return static_cast<TBucketOptionCtrl*>(c)->tolerance->value; },
          [] { return new TBucketOptionCtrl(); }},
-        {"size slider", 10105, [] { paint::wand_size = 500; },
+        {"size slider", setting::wand_size, [] { paint::wand_size = 500; },
          [](TToolOptionCtrl* c) { return static_cast<TMagicWandOptionCtrl*>(c)->size->value; },
          [] { return new TMagicWandOptionCtrl(); }},
-        {"check box", 10502, [] { paint::mirror_symmetry = true; },
+        {"check box", setting::mirror_symmetry, [] { paint::mirror_symmetry = true; },
          [](TToolOptionCtrl* c) { return double(static_cast<TBrushOptionCtrl*>(c)->mirror_symmetry->ticked); },
          [] { return new TBrushOptionCtrl(); }},
-        {"target list", 10211, [] { paint::bucket_target = 1; },
+        {"target list", setting::bucket_target, [] { paint::bucket_target = 1; },
          [](TToolOptionCtrl* c) { return double(static_cast<TBucketOptionCtrl*>(c)->target_list->value); },
          [] { return new TBucketOptionCtrl(); }},
     };
@@ -175,7 +176,7 @@ TEST_F(SettingControls, ValueListsShowAndWriteTheirVariables)
     TGradColorList colors;
     TBucketTargetList bucket;
     EXPECT_EQ(std::string(bucket.text.c_str()), "レイヤー");
-    EXPECT_EQ(bucket.Tag, 10211);
+    EXPECT_EQ(bucket.Tag, setting::bucket_target);
     const choice_case choices[] = {
         {"eyedropper screen", &spuit, "スクリーン", &paint::spuit_target, 4},
         {"gradation colour", &colors, "描画色から透明", &paint::gradation_color_index, 2},
@@ -186,7 +187,8 @@ TEST_F(SettingControls, ValueListsShowAndWriteTheirVariables)
         item_named(c.list, c.caption)->Click();
         EXPECT_EQ(*c.variable, c.expected);
     }
-    EXPECT_EQ(settings_registry->find_int_setting(10703)->target, &paint::gradation_color_index);
+    EXPECT_EQ(settings_registry->find_int_setting(setting::gradation_color_index)->target,
+              &paint::gradation_color_index);
 }
 
 TEST_F(SettingControls, ModeButtonsSetOnReleaseInsideAndFollowCommands)

@@ -18,6 +18,7 @@
 #include "platform/vcl/forms.h"
 #include "ui/hosted_panels.h"
 #include "ui/side_panels.h"
+#include "ui/panel_control_ids.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ protected:
         delete host;
         app_fixture::TearDown();
         paint::register_hosted_panel("simple_panel", {});
-        paint::unregister_control_creator(7683);
-        paint::unregister_control_creator(7684);
+        paint::unregister_control_creator(ctrl::simple_color);
+        paint::unregister_control_creator(ctrl::simple_brush);
     }
     template <class Panel>
     Panel* make()

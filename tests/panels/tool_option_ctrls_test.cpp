@@ -11,6 +11,7 @@
 #include "foundation/app_globals.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/settings_registry.h"
 #include "panels/tool_button.h"
@@ -114,9 +115,9 @@ TEST_F(ToolOptionCtrls, LayoutsAtWidth200WithoutMetrics)
           {K::mode, 6, {68, 2, 22, 22}},
           {K::mode, 3, {90, 2, 22, 22}},
           {K::mode, 4, {112, 2, 22, 22}},
-          {K::setting, 10501, {2, 34, 196, 20}},
-          {K::setting, 10503, {2, 56, 196, 20}},
-          {K::setting, 10502, {4, 80, 196, 18}}}},
+          {K::setting, setting::shape_pressure, {2, 34, 196, 20}},
+          {K::setting, setting::rotational_symmetry, {2, 56, 196, 20}},
+          {K::setting, setting::mirror_symmetry, {4, 80, 196, 18}}}},
         {"brush narrow", std::make_unique<TBrushOptionCtrl>(), 60,
          {{K::mode, 1, {2, 2, 22, 22}},
           {K::mode, 2, {24, 2, 22, 22}},
@@ -124,33 +125,33 @@ TEST_F(ToolOptionCtrls, LayoutsAtWidth200WithoutMetrics)
           {K::mode, 6, {24, 24, 22, 22}},
           {K::mode, 3, {2, 46, 22, 22}},
           {K::mode, 4, {24, 46, 22, 22}},
-          {K::setting, 10501, {2, 78, 56, 20}}}},
+          {K::setting, setting::shape_pressure, {2, 78, 56, 20}}}},
         {"lasso", std::make_unique<TLassoOptionCtrl>(), 200,
          {{K::mode, 1, {2, 2, 22, 22}},
           {K::mode, 2, {24, 2, 22, 22}},
-          {K::setting, 10301, {2, 34, 196, 17}},
-          {K::setting, 10302, {2, 53, -1, -1}},
-          {K::setting, 10303, {2, 72, 196, 18}},
-          {K::setting, 10305, {2, 92, -1, -1}},
+          {K::setting, setting::lasso_fill_opacity, {2, 34, 196, 17}},
+          {K::setting, setting::lasso_erase_opacity, {2, 53, -1, -1}},
+          {K::setting, setting::lasso_antialias, {2, 72, 196, 18}},
+          {K::setting, setting::lasso_add_mode, {2, 92, -1, -1}},
           {K::pattern, 0, {2, 112, 196, 18}}}},
         {"bucket", std::make_unique<TBucketOptionCtrl>(), 200,
-         {{K::setting, 10201, {4, 2, 196, 18}},
+         {{K::setting, setting::bucket_use_all_layers, {4, 2, 196, 18}},
           {K::target, 0, {2, 22, 196, 18}},
-          {K::setting, 10202, {4, 44, 120, 18}},
-          {K::setting, 10206, {120, 44, 80, 18}},
-          {K::setting, 10204, {2, 64, 196, 17}},
-          {K::setting, 10203, {2, 83, -1, -1}},
-          {K::setting, 10208, {4, 106, 15, 18}},
-          {K::setting, 10207, {16, 104, 178, 17}},
-          {K::setting, 10205, {2, 123, -1, -1}},
+          {K::setting, setting::bucket_antialias, {4, 44, 120, 18}},
+          {K::setting, setting::bucket_contiguous, {120, 44, 80, 18}},
+          {K::setting, setting::bucket_tolerance, {2, 64, 196, 17}},
+          {K::setting, setting::bucket_expand, {2, 83, -1, -1}},
+          {K::setting, setting::bucket_use_size, {4, 106, 15, 18}},
+          {K::setting, setting::bucket_size, {16, 104, 178, 17}},
+          {K::setting, setting::bucket_opacity, {2, 123, -1, -1}},
           {K::pattern, 0, {2, 144, 196, 18}}}},
         {"magic wand", std::make_unique<TMagicWandOptionCtrl>(), 200,
-         {{K::setting, 10101, {4, 2, 196, 18}},
+         {{K::setting, setting::wand_use_all_layers, {4, 2, 196, 18}},
           {K::target, 0, {2, 22, 196, 20}},
           {K::pattern, 0, {2, 134, 196, 20}},
-          {K::setting, 10111, {4, 158, 196, 18}},
-          {K::setting, 10109, {4, 178, 15, 18}},
-          {K::setting, 10110, {16, 176, 178, 20}}}},
+          {K::setting, setting::wand_use_selection, {4, 158, 196, 18}},
+          {K::setting, setting::close_gaps, {4, 178, 15, 18}},
+          {K::setting, setting::close_gap_size, {16, 176, 178, 20}}}},
         {"shape", std::make_unique<TShapeOptionCtrl>(), 200,
          {{K::mode, 5, {2, 2, 22, 22}},
           {K::mode, 1, {24, 2, 22, 22}},
@@ -162,10 +163,12 @@ TEST_F(ToolOptionCtrls, LayoutsAtWidth200WithoutMetrics)
           {K::mode, 4, {46, 24, 22, 22}},
           {K::mode, 8, {68, 24, 22, 22}},
           {K::mode, 10, {90, 24, 22, 22}},
-          {K::setting, 10601, {2, 56, 196, 20}},
+          {K::setting, setting::shape_opacity, {2, 56, 196, 20}},
           {K::pattern, 0, {2, 120, 196, 20}}}},
         {"gradation", std::make_unique<TGradOptionCtrl>(), 200,
-         {{K::blend, 0, {2, 34, 196, 20}}, {K::color, 0, {2, 56, 196, 20}}, {K::setting, 10701, {2, 78, 196, 20}}}},
+         {{K::blend, 0, {2, 34, 196, 20}},
+          {K::color, 0, {2, 56, 196, 20}},
+          {K::setting, setting::gradation_opacity, {2, 78, 196, 20}}}},
     };
     for (layout_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,9 +184,9 @@ TEST_F(ToolOptionCtrls, MetricsOfUiCfgChangeTheRows)
     TBrushOptionCtrl brush;
     expect_layout(&brush, 200,
                   {{K::mode, 2, {32, 2, 30, 30}},
-                   {K::setting, 10501, {2, 42, 196, 30}},
-                   {K::setting, 10503, {2, 74, 196, 30}},
-                   {K::setting, 10502, {4, 108, 196, 24}}});
+                   {K::setting, setting::shape_pressure, {2, 42, 196, 30}},
+                   {K::setting, setting::rotational_symmetry, {2, 74, 196, 30}},
+                   {K::setting, setting::mirror_symmetry, {4, 108, 196, 24}}});
 }
 
 TEST_F(ToolOptionCtrls, CaptionsScalesAndBoxOnlyChecks)

@@ -18,6 +18,7 @@
 #include "ui/side_panels.h"
 #include "ui/tick_grid.h"
 #include "ui/window_manager.h"
+#include "ui/panel_control_ids.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
         platform::set_screen_size(1920, 1200);
         settings_registry = new paint::c_config;
         settings_registry->load();
-        for (int id : {3841, 3842, 3843, 3844, 7683})
+        for (int id : {ctrl::hsv_control, ctrl::color_list, ctrl::hsv_slider, ctrl::rgb_slider, ctrl::simple_color})
             paint::register_control_creator(id, [] {
                 auto* c = new sgui::TWinControl2(nullptr);
                 c->SetBounds(0, 0, 10, 20);
@@ -74,7 +75,8 @@ protected:
         paint::delete_ui_mgr();
         app.idle_pass();
         delete tool_form;
-        for (int id : {3841, 3842, 3843, 3844, 7683}) paint::unregister_control_creator(id);
+        for (int id : {ctrl::hsv_control, ctrl::color_list, ctrl::hsv_slider, ctrl::rgb_slider, ctrl::simple_color})
+            paint::unregister_control_creator(id);
         delete settings_registry;
         settings_registry = nullptr;
         platform::set_screen_size(0, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/app_globals.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "platform/user/window.h"
 #include "platform/vcl/bitmap.h"
@@ -184,7 +185,7 @@ TEST_F(MenuList, CheckBoxWritesItsSettingThenCallsBack)
 {
     settings_registry = new paint::c_config;
     settings_registry->load();
-    paint::c_b_param* outline = settings_registry->find_bool_setting(30403);
+    paint::c_b_param* outline = settings_registry->find_bool_setting(setting::selection_outline_shown);
     ASSERT_NE(outline, nullptr);
     auto* box = new sgui::TFPCheckBox(form);
     box->SetParent(form);
@@ -195,7 +196,7 @@ TEST_F(MenuList, CheckBoxWritesItsSettingThenCallsBack)
     box->on_change = [&](sgui::TFPCheckBox* b) {
         log.push_back(std::string("change ") + (b->ticked ? "1" : "0") + " setting " + (*outline->target ? "1" : "0"));
     };
-    box->Tag = 30403;
+    box->Tag = setting::selection_outline_shown;
     click(box);
     EXPECT_EQ(*outline->target, !before);
     box->Tag = 0;

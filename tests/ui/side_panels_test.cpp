@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
+#include "support/named_ids.h"
 #include "support/program_folder_scope.h"
 #include "support/ui_harness.h"
 #include "ui/side_panels.h"
@@ -16,6 +18,7 @@
 #include "ui/tab_set.h"
 #include "foundation/dib.h"
 #include "platform/user/window.h"
+#include "ui/panel_control_ids.h"
 
 namespace {
 
@@ -27,8 +30,14 @@ protected:
         form->SetBounds(0, 0, 600, 500);
         form->Show();
         // fake controls of fixed heights; the lists start at height 0
-        for (auto [id, height] : std::map<int, int>{{4098, 30}, {4099, 30}, {4097, 0}, {3841, 20}, {3843, 20},
-                                                    {3844, 20}, {3842, 0}, {4353, 40}}) {
+        for (auto [id, height] : std::map<int, int>{{ctrl::layer_controls1, 30},
+                                                    {ctrl::layer_controls2, 30},
+                                                    {ctrl::layer_list, 0},
+                                                    {ctrl::hsv_control, 20},
+                                                    {ctrl::hsv_slider, 20},
+                                                    {ctrl::rgb_slider, 20},
+                                                    {ctrl::color_list, 0},
+                                                    {ctrl::navigator, 40}}) {
             paint::register_control_creator(id, [this, id, height] {
                 ++made[id];
                 auto* c = new sgui::TWinControl2(nullptr);
@@ -77,80 +86,80 @@ protected:
 TEST_F(SidePanels, FixedControlsStackAndListsShareTheRest)
 {
     paint::TFPPanel* p = panel(400, {20});
-    EXPECT_EQ(place(p, 20, 7681), "1+18");
-    EXPECT_EQ(place(p, 20, 4098), "20+30");
-    EXPECT_EQ(place(p, 20, 4097), "51+316");
-    EXPECT_EQ(place(p, 20, 4099), "368+30");
-    EXPECT_EQ(slot(p, 20, 4097)->weight, 10);
-    EXPECT_EQ(slot(p, 20, 4097)->control->Parent(), p);
+    EXPECT_EQ(place(p, 20, ctrl::page_header), "1+18");
+    EXPECT_EQ(place(p, 20, ctrl::layer_controls1), "20+30");
+    EXPECT_EQ(place(p, 20, ctrl::layer_list), "51+316");
+    EXPECT_EQ(place(p, 20, ctrl::layer_controls2), "368+30");
+    EXPECT_EQ(slot(p, 20, ctrl::layer_list)->weight, 10);
+    EXPECT_EQ(slot(p, 20, ctrl::layer_list)->control->Parent(), p);
 
     // with the colour page the two lists share; folding the layer page
     // hands its space to the colour list
     p->set_page_visible(p->find_page(40), true);
     p->layout_controls();
-    EXPECT_EQ(place(p, 40, 3842), "83+115");
-    EXPECT_EQ(place(p, 20, 4097), "251+115");
-    auto* header = dynamic_cast<paint::TCtrlGroup*>(slot(p, 20, 7681)->control);
+    EXPECT_EQ(place(p, 40, ctrl::color_list), "83+115");
+    EXPECT_EQ(place(p, 20, ctrl::layer_list), "251+115");
+    auto* header = dynamic_cast<paint::TCtrlGroup*>(slot(p, 20, ctrl::page_header)->control);
     ASSERT_NE(header, nullptr);
     header->on_left_down(5, 5, 0);
     EXPECT_TRUE(p->find_page(20)->fold);
-    EXPECT_EQ(place(p, 40, 3842), "83+294");
-    EXPECT_EQ(place(p, 20, 7681), "380+18");
-    EXPECT_EQ(place(p, 20, 4097), "251+115 hidden");
+    EXPECT_EQ(place(p, 40, ctrl::color_list), "83+294");
+    EXPECT_EQ(place(p, 20, ctrl::page_header), "380+18");
+    EXPECT_EQ(place(p, 20, ctrl::layer_list), "251+115 hidden");
 
     // too short for its fixed controls: the list gets nothing
     paint::TFPPanel* short_panel = panel(50, {20});
-    EXPECT_EQ(place(short_panel, 20, 4097), "51+0");
+    EXPECT_EQ(place(short_panel, 20, ctrl::layer_list), "51+0");
 }
 
 TEST_F(SidePanels, ControlsExistOnlyWhilePageAndSlotAreShown)
 {
     paint::TFPPanel* p = panel(400, {20});
-    TControl* old = slot(p, 20, 4098)->control;
+    TControl* old = slot(p, 20, ctrl::layer_controls1)->control;
     p->set_page_visible(p->find_page(20), false);
-    EXPECT_EQ(slot(p, 20, 4098)->control, nullptr);
+    EXPECT_EQ(slot(p, 20, ctrl::layer_controls1)->control, nullptr);
     EXPECT_TRUE(paint::detached_controls().contains(old));
     EXPECT_EQ(old->Parent(), nullptr);
     paint::detached_controls().delete_pending();
     p->set_page_visible(p->find_page(20), true);
-    EXPECT_NE(slot(p, 20, 4098)->control, nullptr);
-    EXPECT_EQ(made[4098], 2);
+    EXPECT_NE(slot(p, 20, ctrl::layer_controls1)->control, nullptr);
+    EXPECT_EQ(made[ctrl::layer_controls1], 2);
 
     // a slot switched off is never made; one switched on in a hidden page
     // waits for its page
-    p->set_control_visible(slot(p, 20, 4099), false);
-    EXPECT_EQ(slot(p, 20, 4099)->control, nullptr);
+    p->set_control_visible(slot(p, 20, ctrl::layer_controls2), false);
+    EXPECT_EQ(slot(p, 20, ctrl::layer_controls2)->control, nullptr);
     p->set_page_visible(p->find_page(20), false);
     p->set_page_visible(p->find_page(20), true);
-    EXPECT_EQ(slot(p, 20, 4099)->control, nullptr);
-    EXPECT_EQ(made[4099], 2);
+    EXPECT_EQ(slot(p, 20, ctrl::layer_controls2)->control, nullptr);
+    EXPECT_EQ(made[ctrl::layer_controls2], 2);
 
-    p->set_control_visible(slot(p, 30, 4353), false);
-    p->set_control_visible(slot(p, 30, 4353), true);
+    p->set_control_visible(slot(p, 30, ctrl::navigator), false);
+    p->set_control_visible(slot(p, 30, ctrl::navigator), true);
     p->layout_controls();
-    EXPECT_EQ(made[4353], 0);
-    EXPECT_EQ(place(p, 30, 4353), "none");
+    EXPECT_EQ(made[ctrl::navigator], 0);
+    EXPECT_EQ(place(p, 30, ctrl::navigator), "none");
     p->set_page_visible(p->find_page(30), true);
-    EXPECT_EQ(made[4353], 1);
+    EXPECT_EQ(made[ctrl::navigator], 1);
 }
 
 TEST_F(SidePanels, TwoColumnRowsNeedBothControls)
 {
     paint::TFPPanel* p = panel(400, {});
     p->set_page_visible(p->find_page(6), true);  // holds the texture row 2570: parameters 6 and 30
-    EXPECT_EQ(slot(p, 6, 2570)->control, nullptr);
-    paint::register_control_creator(2048 + 6, [] { return new sgui::TWinControl2(nullptr); });
+    EXPECT_EQ(slot(p, 6, ctrl::texture1)->control, nullptr);
+    paint::register_control_creator(ctrl::brush_param(6), [] { return new sgui::TWinControl2(nullptr); });
     p->set_page_visible(p->find_page(6), false);
     p->set_page_visible(p->find_page(6), true);
-    EXPECT_EQ(slot(p, 6, 2570)->control, nullptr);
-    paint::register_control_creator(2048 + 30, [] {
+    EXPECT_EQ(slot(p, 6, ctrl::texture1)->control, nullptr);
+    paint::register_control_creator(ctrl::brush_param(30), [] {
         auto* c = new sgui::TWinControl2(nullptr);
         c->SetHeight(20);
         return c;
     });
     p->set_page_visible(p->find_page(6), false);
     p->set_page_visible(p->find_page(6), true);
-    auto* row = dynamic_cast<paint::TH2Ctrl*>(slot(p, 6, 2570)->control);
+    auto* row = dynamic_cast<paint::TH2Ctrl*>(slot(p, 6, ctrl::texture1)->control);
     ASSERT_NE(row, nullptr);
     EXPECT_DOUBLE_EQ(row->split, 0.6);
     row->fit_width(200);
@@ -159,8 +168,23 @@ TEST_F(SidePanels, TwoColumnRowsNeedBothControls)
     EXPECT_EQ(row->right_control->Left(), 119);
     EXPECT_EQ(row->right_control->Width(), 79);
     EXPECT_EQ(row->Height(), 24);  // the right control's 20 and its top margin 4
-    paint::unregister_control_creator(2048 + 6);
-    paint::unregister_control_creator(2048 + 30);
+    paint::unregister_control_creator(ctrl::brush_param(6));
+    paint::unregister_control_creator(ctrl::brush_param(30));
+}
+
+// Layouts store the control ids, so each value has one name, no name falls
+// among the brush parameter controls, and every control a page lists is one
+// the table names.
+TEST_F(SidePanels, EveryListedControlIsNamedOnce)
+{
+    const std::set<int> values = test::values_named_once(ctrl::all);
+    for (const ctrl::named_control& c : ctrl::all) EXPECT_FALSE(ctrl::is_brush_param(c.id)) << c.name;
+    paint::TFPPanel* p = panel(400, {});
+    for (const paint::c_ctrl_list& page : p->pages)
+        for (const paint::c_ctrl_info* slot : page.slots) {
+            SCOPED_TRACE("page " + std::to_string(page.page_id) + " control " + std::to_string(slot->ctrl_id));
+            EXPECT_TRUE(values.count(slot->ctrl_id) || ctrl::is_brush_param(slot->ctrl_id));
+        }
 }
 
 TEST_F(SidePanels, ControlNames)
@@ -171,8 +195,9 @@ TEST_F(SidePanels, ControlNames)
         const char* name;
     };
     paint::brush_param_name = [](int param) { return AnsiString("param ") + AnsiString(param); };
-    for (const Case& c : {Case{4097, 0, "レイヤーリスト"}, Case{4097, 1, "layer list"}, Case{7681, 1, "fold"},
-                          Case{9999, 0, "@9999"}, Case{2048 + 5, 0, "param 5"}}) {
+    for (const Case& c : {Case{ctrl::layer_list, 0, "レイヤーリスト"}, Case{ctrl::layer_list, 1, "layer list"},
+                          Case{ctrl::page_header, 1, "fold"}, Case{9999, 0, "@9999"},
+                          Case{ctrl::brush_param(5), 0, "param 5"}}) {
         english_ui_flag = c.english;
         EXPECT_EQ(paint::get_ctrl_name(c.id).str(), c.name);
     }
@@ -188,7 +213,7 @@ TEST_F(SidePanels, TheLayoutFileRestoresPanelsPagesFoldsAndSlots)
     a->show_always = true;
     a->find_page(6)->visible = true;
     a->find_page(20)->fold = true;
-    slot(a, 20, 4099)->visible = false;
+    slot(a, 20, ctrl::layer_controls2)->visible = false;
     paint::c_config_file file;
     a->save_layout(&file, 2);
     EXPECT_EQ(file.get_int("panel[2,1][20].fold", 9), 1);
@@ -205,8 +230,8 @@ TEST_F(SidePanels, TheLayoutFileRestoresPanelsPagesFoldsAndSlots)
         if (page->visible) shown.push_back(page->page_id);
     EXPECT_EQ(shown, (std::vector<int>{6}));
     EXPECT_TRUE(b->find_page(20)->fold);
-    EXPECT_FALSE(slot(b, 20, 4099)->visible);
-    EXPECT_TRUE(slot(b, 20, 4098)->visible);
+    EXPECT_FALSE(slot(b, 20, ctrl::layer_controls2)->visible);
+    EXPECT_TRUE(slot(b, 20, ctrl::layer_controls1)->visible);
 }
 
 TEST_F(SidePanels, AnEmptyLayoutShowsEachPanelsDefaultPages)
@@ -255,14 +280,14 @@ TEST_F(SidePanels, RowsOfOtherControlsComeFromTheirBrushParameters)
         std::vector<int> params;  // the brush parameters registered
         const char* left;         // what the left column holds, empty for a single control
     };
-    for (const Case& c : {Case{7, 2562, {45}, ""}, Case{6, 2577, {21}, "T effect"}}) {
+    for (const Case& c : {Case{7, ctrl::correct2, {45}, ""}, Case{6, ctrl::texture_effect, {21}, "T effect"}}) {
         SCOPED_TRACE(c.ctrl_id);
         english_ui_flag = 1;
         paint::TFPPanel* p = panel(400, {c.page});
         EXPECT_EQ(slot(p, c.page, c.ctrl_id)->control, nullptr);  // nothing until the parameters have makers
         std::vector<TControl*> made_params;
         for (int param : c.params)
-            paint::register_control_creator(2048 + param, [&made_params] {
+            paint::register_control_creator(ctrl::brush_param(param), [&made_params] {
                 auto* control = new sgui::TWinControl2(nullptr);
                 control->SetHeight(20);
                 made_params.push_back(control);
@@ -287,7 +312,7 @@ TEST_F(SidePanels, RowsOfOtherControlsComeFromTheirBrushParameters)
             EXPECT_EQ(row->right_control->Left(), 2 + 58);  // (200 - 4) * 0.3 = 58
             EXPECT_EQ(row->Height(), 22);                     // the right control's 20 and its margins 1 and 1
         }
-        for (int param : c.params) paint::unregister_control_creator(2048 + param);
+        for (int param : c.params) paint::unregister_control_creator(ctrl::brush_param(param));
         english_ui_flag = 0;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "foundation/app_globals.h"
 #include "foundation/key_state.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/user/messages.h"
@@ -159,7 +160,7 @@ TEST_F(Sliders, TypedNumbersAreInDisplayUnitsEnterSetsEscKeeps)
         changes.clear();
         sgui::TFPSlider* s = slider();
         s->set_range(0, 1);
-        s->Tag = 20003;  // the new-image resolution, a number setting
+        s->Tag = setting::new_image_resolution;  // the new-image resolution, a number setting
         s->set_value(0.5);
         if (c.right_click) {
             ui.down(s, 10, 10, 3);

@@ -1,13 +1,16 @@
 // The view's transform: angle normalisation and tenths, zoom limits, values
 // that are not finite, rotation with mirroring, fitting, clamped scrolling,
 // coordinate round trips and keeping a point in place; the step operations
-// and the interpolation weight table.
+// and the interpolation weight table; and the tools' questions a plain view
+// refuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 
+#include "platform/core/exception.h"
 #include "views/view_fixture.h"
 #include "views/view_steps.h"
 
@@ -129,6 +132,35 @@ TEST_F(PicViewTransform, EmptyViewWithoutBuffersIgnoresResizeToNothing)
     empty.resize(0, 0);
     EXPECT_EQ(empty.render_buffer, nullptr);
     EXPECT_EQ(empty.tiles_x, 0);
+}
+
+// Only the canvas view hosts tools; a plain picture view refuses every
+// question about a tool's state instead of answering with made-up values.
+TEST_F(PicViewTransform, APlainViewRefusesTheToolsQuestions)
+{
+    CCanvasUI& ui = *view;
+    const std::function<void()> questions[] = {
+        [&] { ui.get_picture(); },
+        [&] { ui.edit_owner(); },
+        [&] { ui.view_angle(); },
+        [&] { ui.view_center(); },
+        [&] { ui.client_width(); },
+        [&] { ui.client_height(); },
+        [&] { ui.client_origin(); },
+        [&] { ui.get_canvas(); },
+        [&] { ui.fast_draw_flag(); },
+        [&] { ui.hand_scrolling_flag(); },
+        [&] { ui.popup_shown_flag(); },
+        [&] { ui.freehand_active_flag(); },
+        [&] { ui.pen_in_proximity_flag(); },
+        [&] { ui.stroke_tool_ref(); },
+        [&] { ui.get_tablet(); },
+        [&] { ui.feed_pen_points(); },
+    };
+    for (std::size_t i = 0; i < std::size(questions); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THROW(questions[i](), ENotBuilt);
+    }
 }
 
 TEST_F(PicViewTransform, ViewToPicInvertsPicToView)

@@ -53,7 +53,7 @@ public:
     ~BrushEngine() override;
 
     // Replays the stroke's points as a paint with undo on the picture's
-    // current layer, inside command 36001; the stroke brush is null after.
+    // current layer, inside command cmd::brush_freehand; the stroke brush is null after.
     void draw_pen_points(Pic* picture, void* owner, c_pen_points* stroke) override;
     // Renders the stroke's path into the current layer without an undo
     // record and returns the new attached object holding the layer's base
@@ -157,7 +157,7 @@ public:
     // the colour manager's gradient table through the texture plane.
     void fill_mask_tile(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right, int bottom,
                         int value, const texture_plane_view& texture, dab_kernel_id kernel);
-    // Normal, multiply or screen by setting 10704.
+    // Normal, multiply or screen by setting::gradation_blend_index.
     dab_kernel_id gradient_kernel() const;
 
     // ---- the magic wand, the bucket and the mask painters ----

@@ -13,6 +13,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/ruler_constraint.h"
 #include "image/document/anime_logger.h"
+#include "foundation/command_ids.h"
 #include "foundation/services.h"
 #include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
@@ -31,7 +32,7 @@ namespace paint {
 namespace {
 
 // The command a replayed vector stroke runs in.
-constexpr int replay_command = 36001;
+constexpr int replay_command = cmd::brush_freehand;
 // The best squared distance the curve ruler starts from.
 constexpr double curve_ruler_start = 1e10;
 

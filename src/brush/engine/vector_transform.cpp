@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/undo/undo_dispatch.h"
@@ -13,8 +14,6 @@
 namespace paint {
 
 namespace {
-
-constexpr int command_transform_stroke = 36900;
 
 bool stroke_in_listed_layer(Pic& doc, Layer* layer, c_pen_points* stroke)
 {
@@ -83,7 +82,7 @@ void push_stroke_edit(Pic* pic, UndoData* record)
     std::unique_ptr<UndoData> owned(record);
     if (!pic || !owned)
         return;
-    pic->begin_command(command_transform_stroke, nullptr);
+    pic->begin_command(cmd::transform_stroke, nullptr);
     struct close_command {
         Pic* doc;
         ~close_command() { doc->begin_command(0, nullptr); }

@@ -19,11 +19,11 @@ class Pic;
 // without a brush engine or a stroke in the layer, before anything changes.
 c_undo_vec_transform3* transform_vector_stroke(Pic* pic, Layer* layer, c_pen_points* stroke, vec::Path* path,
     i_stroke_brush* brush, const std::int16_t color[3]);
-// The same, then the record is pushed inside command 36900.
+// The same, then the record is pushed inside command cmd::transform_stroke.
 void transform_vector_stroke_with_undo(Pic* pic, Layer* layer, c_pen_points* stroke, vec::Path* path,
     i_stroke_brush* brush, const std::int16_t color[3]);
 
-// Pushes a record of a stroke edit inside command 36900.
+// Pushes a record of a stroke edit inside command cmd::transform_stroke.
 void push_stroke_edit(Pic* pic, UndoData* record);
 
 // The history's handler of kind 35.

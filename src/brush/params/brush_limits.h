@@ -1,4 +1,4 @@
-// The limits every brush obeys. The largest size is setting 30520
+// The limits every brush obeys. The largest size is setting::max_brush_size
 // (max_brush_size in setting_values.h, 400 .. 800).
 #pragma once
 

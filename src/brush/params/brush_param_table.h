@@ -155,7 +155,7 @@ std::span<const c_brush_param_info_s> brush_string_params();
 AnsiString brush_param_caption(int id, bool english);
 
 // The top of id's range; for the size, the maximum brush size (setting
-// 30520). 0 for an id without a record.
+// setting::max_brush_size). 0 for an id without a record.
 double brush_param_maximum(int id);
 
 // value limited to the range of id's record (size: 0.1 .. the maximum brush

@@ -20,7 +20,7 @@ namespace paint {
 class BrushBitmap_factory {
 public:
     // max_size is the largest dab size asked of the factory (by default
-    // setting 30520, 400 .. 800, read once); every buffer is sized from it.
+    // setting::max_brush_size, 400 .. 800, read once); every buffer is sized from it.
     BrushBitmap_factory();
     explicit BrushBitmap_factory(double max_size);
     virtual ~BrushBitmap_factory();
@@ -84,7 +84,7 @@ private:
 // to the same one.
 class BrushBitmapFactory {
 public:
-    // One factory for dabs up to max_size (by default setting 30520).
+    // One factory for dabs up to max_size (by default setting::max_brush_size).
     BrushBitmapFactory();
     explicit BrushBitmapFactory(double max_size);
     virtual ~BrushBitmapFactory();

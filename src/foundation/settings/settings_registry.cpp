@@ -7,6 +7,7 @@
 #include "foundation/settings/config2.h"
 #include "foundation/debug_print.h"
 #include "foundation/services.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/shortcut.h"
 #include "foundation/text_utils.h"
@@ -168,21 +169,21 @@ void c_config::read_settings()
         }
         // A hand-edited huge value must not make later code allocate
         // gigabytes. The undo count may be set up to 100 in the preferences
-        // although its registration stops at 50 (10 for 30002), and the
+        // although its registration stops at 50 (10 for setting::saved_undo_count), and the
         // number of brush sets up to 30 (registered up to 20); the notebook
         // page defaults to the screen size, which may pass 2000.
         int low = p->minimum;
         int high = p->maximum;
-        if (p->id == 30002 || p->id == 30003) {
+        if (p->id == setting::saved_undo_count || p->id == setting::undo_count_setting) {
             low = 5;
             high = 100;
-        } else if (p->id == 30540) {
+        } else if (p->id == setting::brush_set_count) {
             high = 30;
-        } else if (p->id == 30303 || p->id == 30304) {
+        } else if (p->id == setting::swatch_cell_width || p->id == setting::swatch_cell_height) {
             high = 32;  // the swatch cell size: the colour window's option dialog allows 8 to 32
-        } else if (p->id == 30410) {
+        } else if (p->id == setting::notebook_page_width) {
             high = std::max(high, screen.width);
-        } else if (p->id == 30411) {
+        } else if (p->id == setting::notebook_page_height) {
             high = std::max(high, screen.height);
         }
         int clamped = std::clamp(value, low, std::max(low, high));
@@ -231,13 +232,13 @@ void c_config::read_settings()
     for (c_s_param* p : string_settings)
         *p->target = config_get_string(file, numbered_key(p->id), p->default_value);
 
-    if (c_i_param* p = find_int_setting(30003))
+    if (c_i_param* p = find_int_setting(setting::undo_count_setting))
         undo_count = *p->target;
 }
 
 void c_config::write_settings()
 {
-    for (int id : {30002, 30003})
+    for (int id : {setting::saved_undo_count, setting::undo_count_setting})
         if (c_i_param* p = find_int_setting(id))
             *p->target = undo_count;
     if (!main_config)

@@ -78,13 +78,14 @@ public:
     // Every target := its "n" + id entry of fp.cfg, the default when absent.
     // A malformed number keeps the default and writes a debug line naming
     // the key. Numbers are clamped to their registered range, except the
-    // undo count settings 30002 and 30003 (5..100, the range the
-    // preferences offer) and the notebook page size 30410 and 30411 (10 up
-    // to the larger of 2000 and the screen size, which is their default).
-    // Finally undo_count := setting 30003.
+    // undo counts saved_undo_count and undo_count_setting (5..100, the range
+    // the preferences offer) and the notebook page size notebook_page_width
+    // and notebook_page_height (10 up to the larger of 2000 and the screen
+    // size, which is their default). Finally undo_count :=
+    // undo_count_setting.
     void read_settings();
-    // Settings 30002 and 30003 := undo_count; then every target is stored
-    // under "n" + id in fp.cfg (booleans as 0 or 1).
+    // saved_undo_count and undo_count_setting := undo_count; then every
+    // target is stored under "n" + id in fp.cfg (booleans as 0 or 1).
     void write_settings();
 
     c_i_param* find_int_setting(int id) const;

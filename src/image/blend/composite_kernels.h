@@ -14,7 +14,7 @@ namespace paint {
 using composite_kernel = void (*)(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
 
-// Normal: the vector path when setting 30600 is 4 or more and the processor
+// Normal: the vector path when setting::simd_level is 4 or more and the processor
 // runs SSE2, else the scalar path (the two may differ by 1 on a few inputs).
 void blend_row_normal(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
@@ -68,7 +68,7 @@ void blend_row_overlay_avx2(unsigned char* dest, const unsigned char* source, co
 void blend_row_add_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
 
-// Whether the kernels take their vector paths now (setting 30600 at 4 or
+// Whether the kernels take their vector paths now (setting::simd_level at 4 or
 // more and a processor with SSE2), and whether those run eight pixels at a
 // time on this processor.
 bool simd_kernels_enabled();

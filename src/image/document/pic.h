@@ -141,7 +141,7 @@ public:
     void commit_and_recomposite() override;
     int tile_change_count(int column, int row) const override;
     // Gives a stroke the geometry (points and bounds) of another and redraws
-    // it on the current layer, one undo step inside command 36900; the
+    // it on the current layer, one undo step inside command cmd::transform_stroke; the
     // record takes the geometry object, which then holds the former one.
     // A throw gives geometry its own points back and changes no history.
     void transform_vec_brush(CBrushEngine* engine, Layer* layer, void* owner, c_pen_points* stroke,
@@ -153,7 +153,7 @@ public:
     // when layer is null).
     void mark_tile_dirty(Layer* layer, int column, int row) override;
     void push_undo(UndoData* record) override;
-    // Takes a stroke out of its layer, one undo step inside command 36901;
+    // Takes a stroke out of its layer, one undo step inside command cmd::remove_stroke;
     // nothing for a stroke its layer does not hold.
     void remove_stroke(Layer* layer, c_pen_points* stroke) override;
     // The nearest stroke of any visible layer: a tie goes to the lower

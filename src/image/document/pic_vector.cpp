@@ -3,6 +3,7 @@
 // with undo, and finding the stroke nearest to a point.
 #include <memory>
 
+#include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/undo/undo_records.h"
@@ -16,9 +17,6 @@
 namespace paint {
 
 namespace {
-
-constexpr int command_transform_stroke = 36900;
-constexpr int command_remove_stroke = 36901;
 
 void delete_rendered_object(Layer* layer, c_pen_points* stroke)
 {
@@ -103,7 +101,7 @@ void Pic::remove_stroke(Layer* layer, c_pen_points* stroke)
 {
     if (!layer || !stroke || layer_index(layer) < 0 || !layer->strokes.contains(stroke))
         return;
-    begin_command(command_remove_stroke, nullptr);
+    begin_command(cmd::remove_stroke, nullptr);
     struct close_command {
         Pic& doc;
         ~close_command() { doc.begin_command(0, nullptr); }
@@ -141,7 +139,7 @@ void Pic::transform_vec_brush(CBrushEngine* engine, Layer* layer, void* owner, c
     c_pen_points* geometry)
 {
     std::unique_ptr<UndoData> record(transform_stroke(engine, layer, owner, stroke, geometry));
-    begin_command(command_transform_stroke, nullptr);
+    begin_command(cmd::transform_stroke, nullptr);
     struct close_command {
         Pic& doc;
         ~close_command() { doc.begin_command(0, nullptr); }

@@ -1,10 +1,12 @@
 #include "image/tiles/tile.h"
 
+#include "image/tiles/tile_memory.h"
+
 namespace paint {
 
 standalone_tile::~standalone_tile()
 {
-    delete[] data;
+    free_tile_buffer(data);
     data = nullptr;
 }
 

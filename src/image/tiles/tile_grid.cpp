@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "image/tiles/tile_access.h"
+#include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_ops.h"
 #include "platform/core/exception.h"
 
@@ -36,7 +37,7 @@ void t_tiles<S, N>::free_tiles()
         if (mgr)
             mgr->release(&tiles[i]);
         else
-            delete[] tiles[i].data;
+            free_tile_buffer(tiles[i].data);
     }
     delete[] tiles;
     tiles = nullptr;

@@ -1,5 +1,7 @@
 #include "image/tiles/tile_mgr.h"
 
+#include "image/tiles/tile_memory.h"
+
 namespace paint {
 
 template <int S, int N>
@@ -7,7 +9,7 @@ t_tile_mgr<S, N>::~t_tile_mgr()
 {
     for (auto* pool : {&full_pool_, &bit_pool_, &byte_pool_}) {
         for (unsigned char* buffer : *pool)
-            delete[] buffer;
+            free_tile_buffer(buffer);
         pool->resize(0);
     }
 }
@@ -37,7 +39,11 @@ void t_tile_mgr<S, N>::alloc(t_tile<S, N>* tile)
         buffer = pool.back();
         pool.pop_back();
     } else {
-        buffer = new unsigned char[size + slack];
+        // Full four-channel buffers, the bulk of a document, come from the
+        // shared blocks (tile_memory.h).
+        buffer = N == 4 && size + slack <= int(tile_block_buffer_bytes) && tile->type == tile_type_full
+            ? take_tile_block_buffer()
+            : new unsigned char[size + slack];
         ++alloc_count_;
     }
     tile->data = buffer;
@@ -60,7 +66,7 @@ void t_tile_mgr<S, N>::release(t_tile<S, N>* tile)
     else if (tile->type != tile_type_bits && tile->type != tile_type_alpha && tile->data_size == type_size)
         full_pool_.push_back(tile->data);
     else
-        delete[] tile->data;
+        free_tile_buffer(tile->data);
     tile->data_size = 0;
     tile->data = nullptr;
     tile->kind = tile_kind_raw;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/exception.h"
 
@@ -133,7 +134,7 @@ void pack_tile(t_tile<64, 4>* tile)
     int at = 0;
     for (int c = 0; c < 4; ++c)
         at += rle_encode_plane(raw + c, tile_pixel_count, 4, packed + at);
-    delete[] tile->data;
+    free_tile_buffer(tile->data);
     tile->data = packed;
     tile->data_size = total;
     tile->kind = tile_kind_plane_runs;
@@ -169,11 +170,16 @@ void unpack_tile_in_place(t_tile<64, 4>* tile)
         return;
     if (tile->kind != tile_kind_plane_runs && tile->kind != tile_kind_color_alpha)
         return;
-    auto raw = std::make_unique_for_overwrite<unsigned char[]>(full_size + TileMgr::slack);
-    unpack_tile(tile, raw.get());
+    unsigned char* raw = take_tile_block_buffer();
+    try {
+        unpack_tile(tile, raw);
+    } catch (...) {
+        free_tile_buffer(raw);
+        throw;
+    }
     // A packed buffer never has the full size, so the release rule frees it.
-    delete[] tile->data;
-    tile->data = raw.release();
+    free_tile_buffer(tile->data);
+    tile->data = raw;
     tile->data_size = full_size;
     tile->kind = tile_kind_raw;
 }

@@ -14,6 +14,7 @@
 #include "foundation/memory_status.h"
 #include "foundation/services.h"
 #include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_pack.h"
 #include "image/undo/float_records.h"
 #include "image/undo/undo_records.h"
@@ -217,7 +218,7 @@ void c_utf_tiles::release_tiles()
 {
     for (std::int32_t index : written_tiles) {
         tile_record& tile = tile_at(index);
-        delete[] tile.data;
+        free_tile_buffer(tile.data);
         tile.data = nullptr;
         tile.data_size = 0;
     }

@@ -28,6 +28,15 @@ void free_reserved(void* block, std::size_t bytes)
         munmap(block, bytes);
 }
 
+void advise_huge_pages(void* start, std::size_t bytes)
+{
+    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) & ~(huge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
 std::size_t page_bytes()
 {
     static const std::size_t size = [] {

@@ -17,6 +17,11 @@ void free_reserved(void* block, std::size_t bytes);
 // read as zero afterwards. Pages only partly inside the range are kept.
 // Returns the number of bytes given back.
 std::size_t release_pages(void* start, std::size_t bytes);
+// Asks the system to back the whole 2 MiB-aligned parts of
+// [start, start + bytes) with huge pages: the first write to such a part
+// then costs one fault instead of 512, but makes all of it resident. For
+// large blocks that are about to be written whole.
+void advise_huge_pages(void* start, std::size_t bytes);
 // Bytes of one page.
 std::size_t page_bytes();
 // The process's resident memory in bytes (0 when it cannot be read).

@@ -4,7 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "platform/core/reserved_memory.h"
 #include "platform/gdi/device_context.h"
+
+namespace {
+// From 8 MiB on (a 1600 x 1750 image at 24 bits) a bitmap is taken for a
+// document's image rather than a window's buffer.
+constexpr std::size_t huge_bitmap_bytes = std::size_t(8) << 20;
+}  // namespace
 
 gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down)
     : width_(width), height_(height), bpp_(bits_per_pixel), stride_(dib_stride(width, bits_per_pixel)),
@@ -18,6 +25,11 @@ gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down)
     bits_.reset(static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1)));
     if (!bits_)
         throw std::bad_alloc();
+    // A document's composite and its reduced copies are filled at once:
+    // there huge pages spare thousands of first-touch faults (25,000 for a
+    // 4961 x 7016 composite). Window-sized buffers stay below the bound.
+    if (bytes >= huge_bitmap_bytes)
+        platform::advise_huge_pages(bits_.get(), bytes);
 }
 
 void gdi_bitmap::free_bits::operator()(BYTE* p) const noexcept { std::free(p); }

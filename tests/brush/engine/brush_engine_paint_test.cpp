@@ -429,7 +429,7 @@ TEST_F(BrushEnginePaint, RulerPullsPointsOntoTheLineOrTheGuideCurve)
 }
 
 // A stroke with three points replays as pen_down, pen_move, pen_up inside
-// command 36001, as one paint with its record, and leaves no stroke brush.
+// command cmd::brush_freehand, as one paint with its record, and leaves no stroke brush.
 TEST_F(BrushEnginePaint, DrawPenPoints_ReplaysAsOnePaint)
 {
     Pic* doc = make_doc(128, 128);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "foundation/command_ids.h"
 #include "foundation/settings/config2.h"
 #include "foundation/services.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "platform/core/cpu.h"
 #include "platform/core/exception.h"
@@ -16,6 +18,7 @@
 #include "platform/core/screen_size.h"
 #include "support/debug_capture.h"
 #include "support/file_text.h"
+#include "support/named_ids.h"
 #include "support/program_folder_scope.h"
 #include "support/test_services.h"
 #include "support/throw_reason.h"
@@ -83,17 +86,17 @@ TEST_F(SettingsRegistry, RegistersTheWholeTable)
     EXPECT_EQ(paint::undo_count_setting, 20);
     EXPECT_DOUBLE_EQ(paint::max_brush_size, 400);
 
-    const paint::c_i_param* opacity = registry.find_int_setting(10205);
+    const paint::c_i_param* opacity = registry.find_int_setting(setting::bucket_opacity);
     ASSERT_NE(opacity, nullptr);
     EXPECT_EQ(opacity->display_maximum, 100);
     EXPECT_EQ(opacity->target, &paint::bucket_opacity);
-    EXPECT_EQ(registry.find_int_setting(10601)->display_maximum, 256);
-    EXPECT_EQ(registry.find_int_setting(30413)->target, &paint::view_background1[1]);
-    EXPECT_EQ(registry.find_int_setting(30417)->target, &paint::view_background2[2]);
-    EXPECT_EQ(registry.find_int_setting(30014)->minimum, -60000);
-    EXPECT_EQ(registry.find_bool_setting(10104), nullptr);
-    EXPECT_EQ(registry.find_double_setting(20003)->maximum, 2400);
-    EXPECT_EQ(registry.find_string_setting(30440)->target, &paint::sound_folder);
+    EXPECT_EQ(registry.find_int_setting(setting::shape_opacity)->display_maximum, 256);
+    EXPECT_EQ(registry.find_int_setting(setting::view_background1_green)->target, &paint::view_background1[1]);
+    EXPECT_EQ(registry.find_int_setting(setting::view_background2_blue)->target, &paint::view_background2[2]);
+    EXPECT_EQ(registry.find_int_setting(setting::spare_value4)->minimum, -60000);
+    EXPECT_EQ(registry.find_bool_setting(setting::wand_tolerance), nullptr);
+    EXPECT_EQ(registry.find_double_setting(setting::new_image_resolution)->maximum, 2400);
+    EXPECT_EQ(registry.find_string_setting(setting::sound_folder)->target, &paint::sound_folder);
 }
 
 TEST_F(SettingsRegistry, NamesFollowTheLanguageAtRegistration)
@@ -108,16 +111,34 @@ TEST_F(SettingsRegistry, NamesFollowTheLanguageAtRegistration)
         const char* ja;
         const char* en;
     } cases[] = {
-        {10104, "色の範囲", "tolerance"},
-        {10110, "隙間を閉じる", "隙間を閉じる"},  // one text for both
-        {30301, "", ""},
+        {setting::wand_tolerance, "色の範囲", "tolerance"},
+        {setting::close_gap_size, "隙間を閉じる", "隙間を閉じる"},  // one text for both
+        {setting::swatch_columns, "", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(japanese.find_int_setting(c.id)->name, c.ja);
         EXPECT_EQ(english.find_int_setting(c.id)->name, c.en);
     }
-    EXPECT_EQ(japanese.find_bool_setting(10101)->name, "すべてのﾚｲﾔｰを使用");
-    EXPECT_EQ(english.find_bool_setting(10210)->name, "use select");
+    EXPECT_EQ(japanese.find_bool_setting(setting::wand_use_all_layers)->name, "すべてのﾚｲﾔｰを使用");
+    EXPECT_EQ(english.find_bool_setting(setting::bucket_use_selection)->name, "use select");
+}
+
+// fp.cfg, scripts and tool options know settings by identifier: the id
+// table names each once, and it names exactly the settings registered.
+TEST_F(SettingsRegistry, TheIdTableNamesEveryRegisteredSettingOnce)
+{
+    const std::set<int> named = test::values_named_once(setting::all);
+    c_config registry;
+    registry.register_settings();
+    std::set<int> registered;
+    const auto add = [&registered](const auto& list) {
+        for (const auto* p : list) EXPECT_TRUE(registered.insert(p->id).second) << p->id << " registered twice";
+    };
+    add(registry.int_settings);
+    add(registry.double_settings);
+    add(registry.bool_settings);
+    add(registry.string_settings);
+    EXPECT_EQ(registered, named);
 }
 
 TEST_F(SettingsRegistry, FreshStartWritesEveryKeyWithItsDefault)
@@ -182,7 +203,7 @@ TEST_F(SettingsRegistry, UndoCountComesFrom30003AndGoesBackToBoth)
     EXPECT_EQ(paint::undo_count, 45);
     stop();
     auto saved = saved_main_config();
-    EXPECT_EQ(saved->get_string("n30002", ""), "45");  // above 30002's maximum of 10
+    EXPECT_EQ(saved->get_string("n30002", ""), "45");  // above setting::saved_undo_count's maximum of 10
     EXPECT_EQ(saved->get_string("n30003", ""), "45");
 
     // The preferences may set up to 100; that survives a restart.
@@ -202,21 +223,21 @@ TEST_F(SettingsRegistry, ValuesAreClampedToTheirRange)
         double expected;
         int screen_width;
     } cases[] = {
-        {"n10104=999", 10104, 255, 1280},
-        {"n10105=-5", 10105, 1, 1280},
-        {"n20001=100000000", 20001, 30000, 1280},
-        {"n30613=2000000000", 30613, 1000000, 1280},
-        {"n30003=500", 30003, 100, 1280},   // the undo count: 5..100
-        {"n30003=80", 30003, 80, 1280},
-        {"n30003=2", 30003, 5, 1280},
-        {"n30002=80", 30002, 80, 1280},
-        {"n30410=1800", 30410, 1800, 1280},  // notebook page: up to 2000 ...
-        {"n30410=99999", 30410, 2000, 1280},
-        {"n30410=2560", 30410, 2560, 2560},  // ... or the screen when larger
-        {"n30410=99999", 30410, 2560, 2560},
-        {"n30410=3", 30410, 10, 1280},
-        {"n20003=1e9", 20003, 2400, 1280},
-        {"n30520=100", 30520, 400, 1280},
+        {"n10104=999", setting::wand_tolerance, 255, 1280},
+        {"n10105=-5", setting::wand_size, 1, 1280},
+        {"n20001=100000000", setting::new_image_width, 30000, 1280},
+        {"n30613=2000000000", setting::temp_tool_switch_ms, 1000000, 1280},
+        {"n30003=500", setting::undo_count_setting, 100, 1280},   // the undo count: 5..100
+        {"n30003=80", setting::undo_count_setting, 80, 1280},
+        {"n30003=2", setting::undo_count_setting, 5, 1280},
+        {"n30002=80", setting::saved_undo_count, 80, 1280},
+        {"n30410=1800", setting::notebook_page_width, 1800, 1280},  // notebook page: up to 2000 ...
+        {"n30410=99999", setting::notebook_page_width, 2000, 1280},
+        {"n30410=2560", setting::notebook_page_width, 2560, 2560},  // ... or the screen when larger
+        {"n30410=99999", setting::notebook_page_width, 2560, 2560},
+        {"n30410=3", setting::notebook_page_width, 10, 1280},
+        {"n20003=1e9", setting::new_image_resolution, 2400, 1280},
+        {"n30520=100", setting::max_brush_size, 400, 1280},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -307,23 +328,23 @@ TEST_F(SettingsRegistry, LayoutDefaultIsChosenByScreenSize)
 TEST_F(SettingsRegistry, SettersByIdentifier)
 {
     c_config& registry = start();
-    registry.set_number_setting(10104, 2.9);
+    registry.set_number_setting(setting::wand_tolerance, 2.9);
     EXPECT_EQ(paint::wand_tolerance, 2);
-    registry.set_number_setting(10104, -2.9);
+    registry.set_number_setting(setting::wand_tolerance, -2.9);
     EXPECT_EQ(paint::wand_tolerance, -2);  // no clamping
-    registry.set_number_setting(10104, 1e12);
+    registry.set_number_setting(setting::wand_tolerance, 1e12);
     EXPECT_EQ(paint::wand_tolerance, 2147483647);
-    registry.set_number_setting(20003, 2.9);
+    registry.set_number_setting(setting::new_image_resolution, 2.9);
     EXPECT_DOUBLE_EQ(paint::new_image_resolution, 2.9);
-    registry.set_bool_setting(10101, false);
+    registry.set_bool_setting(setting::wand_use_all_layers, false);
     EXPECT_FALSE(paint::wand_use_all_layers);
     struct refused {
         void (*set)(c_config&);
         const char* reason;
     } refusals[] = {
-        {[](c_config& r) { r.set_number_setting(10101, 1); }, "settings.unknown_int_setting"},
+        {[](c_config& r) { r.set_number_setting(setting::wand_use_all_layers, 1); }, "settings.unknown_int_setting"},
         {[](c_config& r) { r.set_number_setting(99999, 1); }, "settings.unknown_int_setting"},
-        {[](c_config& r) { r.set_bool_setting(10104, true); }, "settings.unknown_bool_setting"},
+        {[](c_config& r) { r.set_bool_setting(setting::wand_tolerance, true); }, "settings.unknown_bool_setting"},
     };
     for (const refused& bad : refusals)
         EXPECT_THROW_REASON(bad.set(registry), "error", bad.reason);

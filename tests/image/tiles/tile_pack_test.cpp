@@ -10,6 +10,7 @@
 
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_mgr.h"
+#include "image/tiles/tile_memory.h"
 #include "platform/core/exception.h"
 #include "image/tiles/tile_fixtures.h"
 #include "support/throw_reason.h"
@@ -305,7 +306,7 @@ TEST(TilePack, CorruptPackedDataRaisesError)
         EXPECT_EQ(t.kind, r.kind) << r.name;
         std::vector<unsigned char> dest(tile_bytes4);
         EXPECT_THROW_REASON(unpack_tile(&t, dest.data()), "error", r.reason) << r.name;
-        delete[] t.data;
+        free_tile_buffer(t.data);
     }
 }
 
@@ -347,7 +348,7 @@ TEST(TilePack, RandomlyDamagedStreamsNeverOverrun)
             ASSERT_EQ(std::string(e.reason()).rfind("tile_pack.", 0), 0u) << e.reason();
             ++rejected;
         }
-        delete[] t.data;
+        free_tile_buffer(t.data);
     }
     EXPECT_GT(rejected, 0);
 }

@@ -1,0 +1,106 @@
+#include "image/tiles/tile_memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace paint {
+
+namespace {
+
+// Address space only: nothing is committed until a step is taken into use.
+// 64 GiB is far more tile memory than a machine holds; past it buffers come
+// from new[].
+constexpr std::size_t reserved_bytes = std::size_t(64) << 30;
+// The unit of taking memory into use: one huge page, so a fresh page of
+// tiles costs one fault instead of 512.
+constexpr std::size_t step_bytes = std::size_t(2) << 20;
+
+class block_store {
+public:
+    block_store()
+    {
+        void* p = mmap(nullptr, reserved_bytes + step_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+            -1, 0);
+        if (p == MAP_FAILED)
+            return;
+        // Huge pages need 2 MiB alignment.
+        const auto at = (reinterpret_cast<std::uintptr_t>(p) + step_bytes - 1) & ~std::uintptr_t(step_bytes - 1);
+        base_ = reinterpret_cast<unsigned char*>(at);
+        end_ = base_ + reserved_bytes;
+        next_ = committed_ = base_;
+    }
+    // The range is kept to the end of the run: buffers may be freed by
+    // objects destroyed after this one.
+    ~block_store() = default;
+
+    unsigned char* take()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (!free_.empty()) {
+            unsigned char* buffer = free_.back();
+            free_.pop_back();
+            return buffer;
+        }
+        if (!base_ || next_ + tile_block_buffer_bytes > end_)
+            return nullptr;
+        if (next_ + tile_block_buffer_bytes > committed_) {
+            if (mprotect(committed_, step_bytes, PROT_READ | PROT_WRITE) != 0)
+                return nullptr;
+            madvise(committed_, step_bytes, MADV_HUGEPAGE);
+            committed_ += step_bytes;
+        }
+        unsigned char* buffer = next_;
+        next_ += tile_block_buffer_bytes;
+        return buffer;
+    }
+
+    void give_back(unsigned char* buffer)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        free_.push_back(buffer);
+    }
+
+    bool owns(const unsigned char* p) const { return base_ && p >= base_ && p < end_; }
+
+private:
+    unsigned char* base_ = nullptr;
+    unsigned char* end_ = nullptr;
+    unsigned char* next_ = nullptr;       // the first byte never handed out
+    unsigned char* committed_ = nullptr;  // the end of what is in use
+    std::vector<unsigned char*> free_;
+    std::mutex lock_;
+};
+
+block_store& store()
+{
+    // Never destroyed: tiles of static objects may be freed after exit's
+    // destructors have run.
+    static block_store* s = new block_store;
+    return *s;
+}
+
+}  // namespace
+
+unsigned char* take_tile_block_buffer()
+{
+    if (unsigned char* buffer = store().take())
+        return buffer;
+    return new unsigned char[tile_block_buffer_bytes];
+}
+
+void free_tile_buffer(unsigned char* buffer)
+{
+    if (!buffer)
+        return;
+    if (store().owns(buffer))
+        store().give_back(buffer);
+    else
+        delete[] buffer;
+}
+
+bool is_tile_block_buffer(const unsigned char* buffer) { return store().owns(buffer); }
+
+}  // namespace paint

@@ -1,0 +1,31 @@
+// The memory of four-channel tile buffers. A page of many layers holds tens
+// of thousands of them; made one by one, each new 4 KiB page of them costs
+// the system a first-touch fault, which on some machines is slower than
+// filling the page. Here full buffers are carved back to back from one
+// reserved range, taken into use 2 MiB at a time with huge pages asked for,
+// and kept for the whole run: a buffer given back is handed out again.
+//
+// Any tile buffer, from here or from new[], is freed through
+// free_tile_buffer, which knows the range and deletes what is not its own.
+#pragma once
+
+#include <cstddef>
+
+namespace paint {
+
+// Bytes of one buffer: a full four-channel tile and the managers' slack,
+// rounded up to whole 64-byte lines.
+constexpr std::size_t tile_block_buffer_bytes = (64 * 64 * 4 + 4 + 63) / 64 * 64;
+
+// A full buffer of a four-channel tile, at least tile_block_buffer_bytes
+// long. Its bytes are whatever the last user left (zero when new). Falls
+// back to new[] when the range cannot be had or is used up.
+unsigned char* take_tile_block_buffer();
+
+// Gives back a tile buffer of any origin; null is ignored.
+void free_tile_buffer(unsigned char* buffer);
+
+// Whether the buffer came from the reserved range (for tests).
+bool is_tile_block_buffer(const unsigned char* buffer);
+
+}  // namespace paint

@@ -1,0 +1,80 @@
+#include "image/tiles/tile_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "image/tiles/tile_mgr.h"
+#include "image/tiles/tile_pack.h"
+
+namespace paint {
+namespace {
+
+TEST(TileMemory, BuffersAreWholeSeparateAndHandedOutAgain)
+{
+    std::vector<unsigned char*> taken;
+    std::set<const unsigned char*> seen;
+    // More than one 2 MiB step, so buffers cross into a second one.
+    for (int i = 0; i < 300; ++i) {
+        unsigned char* b = take_tile_block_buffer();
+        ASSERT_TRUE(is_tile_block_buffer(b));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b) % 64, 0u);
+        std::memset(b, i & 255, tile_block_buffer_bytes);  // every byte is the caller's
+        EXPECT_TRUE(seen.insert(b).second);
+        taken.push_back(b);
+    }
+    for (std::size_t i = 0; i < taken.size(); ++i)
+        ASSERT_EQ(taken[i][tile_block_buffer_bytes - 1], i & 255) << "buffer " << i << " overlaps the next";
+    free_tile_buffer(taken.back());
+    EXPECT_EQ(take_tile_block_buffer(), taken.back());
+    for (unsigned char* b : taken)
+        free_tile_buffer(b);
+    // Any other buffer is deleted as new[] made it; null is ignored.
+    unsigned char* other = new unsigned char[100];
+    EXPECT_FALSE(is_tile_block_buffer(other));
+    free_tile_buffer(other);
+    free_tile_buffer(nullptr);
+}
+
+// Full buffers of the managers come from the blocks and go back to them
+// wherever the record ends: the pool, a packed tile, a destroyed record.
+TEST(TileMemory, FullTileBuffersComeFromTheBlocksAndReturnThere)
+{
+    unsigned char* pooled;
+    {
+        TileMgr mgr;
+        t_tile<64, 4> full, bits;
+        bits.type = tile_type_bits;
+        mgr.alloc(&full);
+        mgr.alloc(&bits);
+        EXPECT_TRUE(is_tile_block_buffer(full.data));
+        EXPECT_FALSE(is_tile_block_buffer(bits.data));
+        pooled = full.data;
+        mgr.release(&full);
+        mgr.release(&bits);
+    }
+    // The manager's end gave its pool back.
+    unsigned char* again = take_tile_block_buffer();
+    EXPECT_EQ(again, pooled);
+
+    // A uniform tile packs: its full buffer goes back, and unpacking in
+    // place takes one again.
+    {
+        standalone_tile t;
+        t.data = again;
+        t.data_size = 64 * 64 * 4;
+        std::memset(t.data, 7, 64 * 64 * 4);
+        pack_tile(&t);
+        ASSERT_EQ(t.kind, tile_kind_plane_runs);
+        EXPECT_FALSE(is_tile_block_buffer(t.data));
+        unpack_tile_in_place(&t);
+        EXPECT_TRUE(is_tile_block_buffer(t.data));
+        EXPECT_EQ(t.data[64 * 64 * 4 - 1], 7);
+    }
+}
+
+}  // namespace
+}  // namespace paint
