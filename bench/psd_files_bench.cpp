@@ -4,8 +4,10 @@
 // and the page's composite as PNG and JPEG. Reports seconds through the
 // benchmark's time, MB/s of raw layer pixels (4 bytes a pixel), the
 // resident memory when the timed part starts (start_MB: the document being
-// saved, nothing when opening) and its peak during the timed part. The PSD benchmarks run
-// with one worker (argument 0) and with every worker (1).
+// saved, or when opening the tile memory the made page left for reuse) and
+// its peak during the timed part. The PSD benchmarks run with one worker
+// (argument 0) and with every worker (1); BM_PsdOpenPageFresh opens the page
+// in a new program and reports its page faults too.
 //
 // By default the page is a quarter of A4 at 600 dpi per side and the dense
 // layer 4000 x 4000, so the benchmark runs in the test suite; set
@@ -112,8 +114,10 @@ void psd_open(benchmark::State& state, Make make)
     double raw = 0;
     {
         // The page is made in tiles of its own, freed before the file is
-        // opened: the reader's tiles come from the system as in a fresh
-        // program, and its peak is its own.
+        // opened. Their full buffers stay with the process for the next
+        // tiles (tile_memory.h), so the reader takes them again as a
+        // program does that opens a file after closing one; start_MB counts
+        // them. BM_PsdOpenPageFresh is the open in a new program.
         TileMgr page_tiles;
         auto pic = make(page_tiles);
         pic->recomposite_all();

@@ -1,5 +1,7 @@
 #include "app/tool_box.h"
 
+#include <climits>
+
 #include "app/app_registry.h"
 #include "app/command_table.h"
 #include "app/tool_button_icons.h"
@@ -242,6 +244,7 @@ void load_tool_box_layout(TToolBoxForm* box, c_config_file* file)
 {
     if (!box || !file)
         return;
+    box->has_place = box->has_place || config_get_int(file, "tool_box_form.form_left", INT_MIN) != INT_MIN;
     const int left = config_get_int(file, "tool_box_form.form_left", box->Left());
     const int top = config_get_int(file, "tool_box_form.form_top", box->Top());
     const int width = config_get_int(file, "tool_box_form.form_width", box->Width());

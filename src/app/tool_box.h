@@ -47,6 +47,9 @@ public:
 
     int size_mode = normal_size;
     bool vertical = true;
+    // The box stands where a layout put it (layout.cfg or a saved layout);
+    // until then the program finds it a place on the first start.
+    bool has_place = false;
     TPanel* panel = nullptr;
     TFBColorControl* color_control = nullptr;
     // The tool buttons in set-up order, then the colour pair.

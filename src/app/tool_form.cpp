@@ -6,6 +6,7 @@
 #include "app/app_registry.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
+#include "platform/user/system_metrics.h"
 #include "platform/vcl/panel.h"
 #include "ui/hosted_panels.h"
 #include "ui/gdi_utils.h"
@@ -194,8 +195,13 @@ tool_tab* TToolForm::add_tab(const AnsiString& keyword, const AnsiString& captio
     t.sheet->SetVisible(tabs_.empty());
     t.hosted = create_hosted_panel(keyword, t.sheet, name);
     if (t.hosted)
-        if (TControl* root = t.hosted->root_control())
+        if (TControl* root = t.hosted->root_control()) {
+            // Filling the tab takes the tab's size: the size the object
+            // wants is read before.
+            t.needed_width = t.hosted->preferred_width() > 0 ? t.hosted->preferred_width() : root->Width();
+            t.needed_height = t.hosted->preferred_height() > 0 ? t.hosted->preferred_height() : root->Height();
             root->SetAlign(alClient);
+        }
     tabs_.push_back(t);
     if (active_tab_ < 0)
         active_tab_ = 0;
@@ -221,6 +227,25 @@ bool TToolForm::has_tool_option_tab() const
         if (t.keyword == "tool_option")
             return true;
     return false;
+}
+
+void TToolForm::size_to_tabs(int min_width, int min_height)
+{
+    int width = min_width, height = 0;
+    for (const tool_tab& t : tabs_) {
+        width = std::max(width, t.needed_width);
+        height = std::max(height, t.needed_height);
+    }
+    // The strip's rows follow the width: lay it out at the final width first.
+    SetBounds(Left(), Top(), width, Height());
+    if (strip_)
+        strip_->arrange();
+    height = std::max(min_height, height + (strip_ ? strip_->Height() : 0));
+    // Room for the window's frame and caption on the screen.
+    constexpr int frame_room = 32;
+    width = std::min(width, std::max(min_width, GetSystemMetrics(SM_CXSCREEN) - frame_room));
+    height = std::min(height, std::max(min_height, GetSystemMetrics(SM_CYSCREEN) - frame_room));
+    SetBounds(Left(), Top(), width, height);
 }
 
 void TToolForm::activate_tab_by_caption(const AnsiString& caption)
@@ -405,7 +430,14 @@ TToolForm* create_custom_tool_form(const AnsiString& window_name, const AnsiStri
             continue;
         form->add_tab(k.keyword, pick(k.japanese, k.english));
     }
+    // A new window shows its panels whole. The size kept in layout.cfg was
+    // made for the panels listed there, so it counts only for the same list.
+    form->size_to_tabs(100, 100);
+    const bool same_panels = config_get_string(get_layout_config(), window_name + ".panels", "") == panels;
+    const int width = form->Width(), height = form->Height();
     form->init_layout(window_name);
+    if (!same_panels)
+        form->SetBounds(form->Left(), form->Top(), width, height);
     return form;
 }
 

@@ -31,6 +31,8 @@ struct tool_tab {
     AnsiString caption;
     TPanel* sheet = nullptr;
     i_hosted_panel* hosted = nullptr;
+    // The client size the hosted object needs (0 x 0 without one).
+    int needed_width = 0, needed_height = 0;
 };
 
 class TToolForm;
@@ -90,6 +92,9 @@ public:
     // the tab's caption (the tab change).
     void set_active_tab(int index);
     bool has_tool_option_tab() const;
+    // Takes the client size that shows the largest tab whole below the tab
+    // strip: at least the given size, at most what the screen holds.
+    void size_to_tabs(int min_width, int min_height);
     // A hosted object that fills the whole window (fixed windows).
     void host(i_hosted_panel* object) { hosted_.push_back(object); }
     const std::vector<i_hosted_panel*>& hosted() const { return hosted_; }

@@ -18,6 +18,9 @@
 #include "platform/user/message_queue.h"
 #include "platform/vcl/application.h"
 #include "platform/vcl/panel.h"
+#include "platform/user/system_metrics.h"
+#include "ui/side_panels.h"
+#include "ui/tab_set.h"
 #include "ui/window_manager.h"
 
 namespace paint {
@@ -175,6 +178,8 @@ void c_tool_window_set::destroy_tool_windows()
         current_tool_option->SetParent(nullptr);
         current_tool_option = nullptr;
     }
+    owned_.clear();
+    main_window_ = nullptr;
     // Retired windows go first: the live windows' keys are the ones kept.
     for (TToolForm* window : retired_tool_windows)
         delete window;
@@ -430,8 +435,86 @@ void c_tool_window_set::load_layout(int number)
         key_form->load_position(file.get());
 }
 
+namespace {
+
+TRect screen_rect_of(TControl* control)
+{
+    const TPoint origin = control->ClientToScreen(TPoint(0, 0));
+    return TRect(origin.x, origin.y, origin.x + control->Width(), origin.y + control->Height());
+}
+
+bool rects_meet(const TRect& a, const TRect& b)
+{
+    return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+}  // namespace
+
+void c_tool_window_set::keep_with_main_window()
+{
+    TForm* main = nullptr;
+    if (ui_mgr)
+        for (c_image_window* window : ui_mgr->windows)
+            if (window->open && window->Visible()) {
+                main = window;
+                break;
+            }
+    if (!main)
+        return;
+    if (main != main_window_) {
+        owned_.clear();
+        main_window_ = main;
+    }
+    // Only shown windows: a window is given its owner the first pass it
+    // shows, so windows that never show make no window-system window.
+    const auto own = [&](TForm* window) {
+        if (window && window->Visible() && owned_.insert(window).second)
+            window->set_owner_form(main);
+    };
+    if (tool_box && !tool_box->has_place) {
+        place_tool_box_clear_of_panels(main);
+        tool_box->has_place = true;
+    }
+    own(tool_box);
+    for (TToolForm* window : tool_windows)
+        own(window);
+}
+
+void c_tool_window_set::place_tool_box_clear_of_panels(TForm* main)
+{
+    // Room around the box for its frame, and above it for its caption.
+    constexpr int gap = 8, caption_room = 24;
+    const int width = tool_box->Width(), height = tool_box->Height();
+    std::vector<TRect> panels;
+    for (c_image_window* window : ui_mgr->windows)
+        if (window->open && window->Visible() && window->pages)
+            for (TFPPanel2* panel : window->pages->panels)
+                if (panel->Visible())
+                    panels.push_back(screen_rect_of(panel));
+    const TRect m = screen_rect_of(main);
+    // Beside the main window first, where it covers nothing of it; then in
+    // the canvas beside each side panel.
+    std::vector<TPoint> places{TPoint(m.Right + gap, m.Top + caption_room),
+                               TPoint(m.Left - gap - width, m.Top + caption_room)};
+    for (const TRect& p : panels) {
+        places.emplace_back(p.Right + gap, p.Top + caption_room);
+        places.emplace_back(p.Left - gap - width, p.Top + caption_room);
+    }
+    const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
+    for (const TPoint& at : places) {
+        const TRect frame(at.x - gap, at.y - caption_room, at.x + width + gap, at.y + height + gap);
+        if (frame.Left < 0 || frame.Top < 0 || frame.Right > screen_width || frame.Bottom > screen_height)
+            continue;
+        if (std::any_of(panels.begin(), panels.end(), [&](const TRect& p) { return rects_meet(frame, p); }))
+            continue;
+        tool_box->SetBounds(at.x, at.y, width, height);
+        return;
+    }
+}
+
 void c_tool_window_set::idle_tail()
 {
+    keep_with_main_window();
     if (!Application || !Application->Active())
         return;
     // One question to the window system per pass.
@@ -517,6 +600,7 @@ void c_tool_window_set::delete_closed_layer_view()
     if (!layer_view_window || !layer_view_window->closed || layer_view_window->Visible())
         return;
     tool_windows.remove(layer_view_window);
+    forget_window(layer_view_window);
     delete layer_view_window;
     layer_view_window = nullptr;
 }

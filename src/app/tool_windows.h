@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "foundation/ptrvector.h"
 #include "platform/core/ansi_string.h"
 
+class TForm;
 class TPanel;
 
 namespace paint {
@@ -75,6 +77,12 @@ public:
     static bool layout_file_exists(int number);
     // The fold at the top of the screen; run at the end of every idle pass.
     void idle_tail();
+    // Tool windows and the tool box belong to the main image window (the
+    // first one open): the window system keeps them above it, whichever
+    // window the user clicks. A tool box without a saved place is put
+    // where it covers no side panel. Run in every idle pass; it only acts
+    // for windows shown since, or when the main window changes.
+    void keep_with_main_window();
     // The window that receives the tool option panel.
     TToolForm* tool_option_host() const;
     // Puts the tool's option panel into the host (its tool-option tab when
@@ -113,6 +121,12 @@ public:
 
 private:
     TToolForm* open_window(TToolForm*& field, TToolForm* (*builder)());
+    void place_tool_box_clear_of_panels(TForm* main);
+    void forget_window(TForm* window) { owned_.erase(window); }
+
+    // The main window the windows in owned_ were given to.
+    TForm* main_window_ = nullptr;
+    std::set<TForm*> owned_;
 };
 
 // The custom-window dialog: fills the slot's name ("custom" + n) and its

@@ -1,5 +1,6 @@
 #include "panels/panel_layouts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -92,18 +93,20 @@ const layout_control pagectrl_controls[] = {
 };
 const layout_table pagectrl_table{172, 374, "", pagectrl_controls};
 
+// The mode buttons stand in two rows of four, where the brush object puts
+// them; the sliders and the check box lie below both rows.
 const layout_control cbrushtool1_controls[] = {
-    {SB_, "", 4, 4, 25, 25},
-    {SB_, "", 32, 4, 25, 25},
-    {SB_, "", 60, 4, 25, 25},
-    {SB_, "", 88, 4, 25, 25},
-    {S_, "", 4, 36, 200, 20},
-    {SB_, "", 4, 64, 25, 25},
-    {SB_, "", 32, 64, 25, 25},
-    {SB_, "", 60, 64, 25, 25},
-    {S_, "", 4, 96, 200, 20},
-    {SB_, "", 4, 124, 25, 25},
-    {C_, "左右対称", 4, 156, 97, 17},
+    {SB_, "", 4, 8, 25, 25},
+    {SB_, "", 28, 8, 25, 25},
+    {SB_, "", 52, 8, 25, 25},
+    {SB_, "", 76, 8, 25, 25},
+    {S_, "", 4, 64, 200, 20},
+    {SB_, "", 4, 32, 25, 25},
+    {SB_, "", 28, 32, 25, 25},
+    {SB_, "", 52, 32, 25, 25},
+    {S_, "", 4, 92, 200, 20},
+    {SB_, "", 76, 32, 25, 25},
+    {C_, "左右対称", 4, 124, 97, 17},
 };
 const layout_table cbrushtool1_table{269, 318, "", cbrushtool1_controls};
 
@@ -162,22 +165,25 @@ const layout_control gradationtool_controls[] = {
 };
 const layout_table gradationtool_table{155, 149, "", gradationtool_controls};
 
+// The selection row and the fill row of mode buttons, where the shape
+// object puts them, then the sliders, the pattern list and the check box
+// below both rows.
 const layout_control shapetool_controls[] = {
-    {SB_, "", 4, 4, 25, 25},
-    {SB_, "", 32, 4, 25, 25},
-    {SB_, "", 60, 4, 25, 25},
-    {SB_, "", 88, 4, 25, 25},
-    {SB_, "", 116, 4, 25, 25},
-    {SB_, "", 144, 4, 25, 25},
-    {S_, "", 8, 36, 129, 20},
-    {S_, "", 8, 60, 129, 20},
-    {M_, "", 56, 84, 81, 20},
-    {L_, "パターン", 8, 88, 43, 12},
-    {SB_, "", 4, 112, 25, 25},
-    {SB_, "", 32, 112, 25, 25},
-    {SB_, "", 60, 112, 25, 25},
-    {SB_, "", 88, 112, 25, 25},
-    {C_, "ｱﾝﾁｴｲﾘｱｽ", 8, 144, 97, 17},
+    {SB_, "", 4, 8, 25, 25},
+    {SB_, "", 28, 8, 25, 25},
+    {SB_, "", 52, 8, 25, 25},
+    {SB_, "", 76, 8, 25, 25},
+    {SB_, "", 100, 8, 25, 25},
+    {SB_, "", 4, 32, 25, 25},
+    {S_, "", 8, 64, 129, 20},
+    {S_, "", 8, 88, 129, 20},
+    {M_, "", 56, 112, 81, 20},
+    {L_, "パターン", 8, 116, 43, 12},
+    {SB_, "", 28, 32, 25, 25},
+    {SB_, "", 52, 32, 25, 25},
+    {SB_, "", 76, 32, 25, 25},
+    {SB_, "", 100, 32, 25, 25},
+    {C_, "ｱﾝﾁｴｲﾘｱｽ", 8, 140, 97, 17},
 };
 const layout_table shapetool_table{189, 182, "", shapetool_controls};
 
@@ -544,7 +550,8 @@ void TCMagicWandToolObjectBase::second_pass(int c, int m, int s)
     CheckBox4->SetBounds(8, y + s, 97, c);  // "隣接"
     y += s + c;
     MenuList1->SetBounds(56, y, 81, m);
-    Label1->SetBounds(8, y + 4, 43, 12);  // "パターン"
+    // "パターン", never narrower than its caption.
+    Label1->SetBounds(8, y + 4, std::max(43, Label1->Canvas()->TextWidth(Label1->Caption())), 12);
     CheckBox6->SetBounds(8, y + m, 141, c);  // "選択範囲を境界にする"
     y += m + c;
     CheckBox5->SetBounds(8, y, 117, c);  // "線を閉じる(仮置き)"

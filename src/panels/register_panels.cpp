@@ -51,6 +51,12 @@ AnsiString test_name(TControl* c)
         return "navi_scale." + AnsiString(b->command_id) + " " + flag(b->Enabled());
     if (auto* slider = dynamic_cast<TNaviScaleSlider*>(c))
         return "navi_scale.slider " + AnsiString(std::to_string(slider->value).c_str());
+    // An image window's side panels, by their place among the window's
+    // controls: the tests keep floating windows off them.
+    if (dynamic_cast<TFPPanel2*>(c) && parent)
+        for (int i = 0; i < parent->ControlCount(); ++i)
+            if (parent->Controls(i) == c)
+                return "side_panel." + AnsiString(i) + " 1";
     return "";
 }
 

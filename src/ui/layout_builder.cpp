@@ -2,10 +2,12 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "platform/vcl/forms.h"
+#include "platform/vcl/label.h"
 #include "platform/vcl/panel.h"
 #include "platform/vcl/std_controls.h"
 #include "platform/core/exception.h"
@@ -40,6 +42,15 @@ std::vector<TControl*> build_layout_controls(TWinControl* root, const layout_tab
             parent = dynamic_cast<TWinControl*>(made.at(std::size_t(row.parent)));
         control->SetParent(parent ? parent : root);
         control->SetBounds(row.left, row.top, row.width, row.height);
+        // A label that sizes itself keeps at least its caption's size: the
+        // table's size is the designer's guess for another font, and a
+        // caption cut short ("パタ" for "パターン") reads as another word.
+        if (auto* label = dynamic_cast<TLabel*>(control); label && label->AutoSize) {
+            TCanvas* canvas = label->Canvas();
+            canvas->Font()->Assign(*label->Font());
+            const TSize text = canvas->TextExtent(label->Caption());
+            label->SetBounds(row.left, row.top, std::max(row.width, int(text.cx)), std::max(row.height, int(text.cy)));
+        }
         if (auto* button = dynamic_cast<TButton*>(control)) {
             const AnsiString text = row.text ? row.text : "";
             button->ModalResult = row.modal_result != modal_from_text ? row.modal_result

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/command_dispatch.h"
@@ -52,7 +53,8 @@ protected:
     void TearDown() override
     {
         app_fixture::TearDown();
-        paint::register_hosted_panel("brush_set", {});
+        for (const char* kind : {"brush_set", "ruler", "keys"})
+            paint::register_hosted_panel(kind, {});
         paint::set_custom_window_dialog({});
         ::notebook_mode_flag = false;
     }
@@ -215,6 +217,68 @@ TEST_F(ToolWindows, WindowMenuRefreshMarksTheShownWindowsAndTheColourPair)
     paint::refresh_window_menu(&menu);
     EXPECT_FALSE(brush->Checked);
     EXPECT_FALSE(colour_pair->Checked);
+}
+
+// A panel of a fixed size with a control in its bottom right corner, as a
+// custom window's tab shows it.
+class sized_panel : public paint::i_hosted_panel {
+public:
+    sized_panel(TWinControl* parent, int width, int height)
+    {
+        root_ = new TPanel(parent);
+        root_->SetParent(parent);
+        root_->SetBounds(0, 0, width, height);
+        corner_ = new TPanel(root_);
+        corner_->SetParent(root_);
+        corner_->SetBounds(width - 20, height - 20, 20, 20);
+    }
+    TControl* root_control() override { return root_; }
+    TPanel* corner() const { return corner_; }
+
+private:
+    TPanel* root_;
+    TPanel* corner_;
+};
+
+TEST_F(ToolWindows, ANewCustomWindowShowsItsPanelsWhole)
+{
+    // The ruler panel's size; the key panel is smaller.
+    std::vector<sized_panel*> made;
+    for (const auto& [kind, width, height] : {std::tuple{"ruler", 219, 422}, std::tuple{"keys", 199, 201}})
+        paint::register_hosted_panel(kind, [&made, width, height](TWinControl* parent, const AnsiString&) {
+            made.push_back(new sized_panel(parent, width, height));
+            return made.back();
+        });
+    // A custom window of other panels had the slot, in a small window.
+    write_layout("custom1.panels=keys\ncustom1.closed=0\ncustom1.form_left=300\ncustom1.form_top=200\n"
+                 "custom1.form_width=100\ncustom1.form_height=100\n");
+    start();
+    paint::set_custom_window_dialog([](AnsiString& name, AnsiString& panels) {
+        name = "custom1";
+        panels = "keys ruler";
+        return 1;
+    });
+    paint::exec_cmd(cmd::create_custom_window);
+    TToolForm* custom = windows()->custom_windows[1];
+    ASSERT_NE(custom, nullptr);
+    ASSERT_EQ(custom->tab_count(), 2);
+    // Each tab shows its panel up to the corner, and the window keeps its place.
+    for (int i = 0; i < custom->tab_count(); ++i) {
+        custom->set_active_tab(i);
+        const TPanel* sheet = custom->tab(i).sheet;
+        const TPanel* corner = made.at(made.size() - 2 + std::size_t(i))->corner();
+        EXPECT_GE(sheet->Width(), corner->Left() + corner->Width()) << i;
+        EXPECT_GE(sheet->Height(), corner->Top() + corner->Height()) << i;
+    }
+    EXPECT_EQ(custom->Left(), 300);
+    EXPECT_EQ(custom->Top(), 200);
+    // The size the user gives it then stays over a restart.
+    custom->SetBounds(custom->Left(), custom->Top(), 250, 480);
+    restart();
+    custom = windows()->custom_windows[1];
+    ASSERT_NE(custom, nullptr);
+    EXPECT_EQ(custom->Width(), 250);
+    EXPECT_EQ(custom->Height(), 480);
 }
 
 TEST_F(ToolWindows, CustomCommandsReachSlotsOneToFourAndOnlyToggleAllReachesSlotZero)

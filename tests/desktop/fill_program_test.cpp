@@ -138,6 +138,12 @@ struct running_program {
     {
         fs::create_directories(folder / "config");
         std::ofstream(folder / "config/fp.cfg") << settings;
+        // The tool box at the screen's right edge, below the top, as the
+        // desktop tests keep it: on the bare (black) screen the white edge
+        // of a window beside the screen's top rows would pass for an edge
+        // of the outline.
+        std::ofstream(folder / "config/layout.cfg") << "tool_box_form.form_left=" << screen_of_display().width - 60
+                                                    << "\ntool_box_form.form_top=100\n";
         fs::copy_file(fill_program_path(), folder / "fubopaint", fs::copy_options::overwrite_existing);
         pid = fork();
         if (pid == 0) {

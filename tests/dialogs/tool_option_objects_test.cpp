@@ -3,6 +3,7 @@
 // the side panel's option controls follow each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "panels/tool_option_ctrls.h"
+#include "platform/vcl/label.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -155,6 +157,46 @@ TEST_F(ToolOptionObjects, ModeButtonsByObject)
     EXPECT_EQ(wand->CheckBox3->Tag, setting::wand_use_size);
     EXPECT_EQ(wand->ExpSlider1->Tag, setting::wand_size);
     EXPECT_EQ(std::string(wand->CheckBox5->caption.c_str()), "隙間を閉じる");
+}
+
+// What the tool option window shows of each object: no control lies on
+// another (a row of mode buttons over a slider hides its caption), and every
+// label has room for its whole caption.
+TEST_F(ToolOptionObjects, NoShownControlCoversAnotherAndLabelsShowTheirWholeCaption)
+{
+    // TODO: the vector panel is left out: its mode buttons move onto rows
+    // where the layout's four unused buttons stand, and the vector tool has
+    // no shown button in the tool box yet.
+    const paint::tool_option_kind kinds[] = {
+        paint::tool_option_kind::brush, paint::tool_option_kind::magic_wand, paint::tool_option_kind::bucket,
+        paint::tool_option_kind::lasso, paint::tool_option_kind::shape,      paint::tool_option_kind::spuit,
+        paint::tool_option_kind::gradation,
+    };
+    for (paint::tool_option_kind kind : kinds) {
+        TPanel* panel = paint::tool_data->option_object(kind)->root_panel();
+        ASSERT_NE(panel, nullptr);
+        std::vector<TControl*> shown;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (panel->Controls(i)->Visible())
+                shown.push_back(panel->Controls(i));
+        for (std::size_t a = 0; a < shown.size(); ++a) {
+            const TRect r = shown[a]->BoundsRect();
+            SCOPED_TRACE("option panel " + std::to_string(int(kind)) + ", control " + std::to_string(a) + " at " +
+                         std::to_string(r.Left) + "," + std::to_string(r.Top));
+            for (std::size_t b = a + 1; b < shown.size(); ++b) {
+                const TRect o = shown[b]->BoundsRect();
+                // Neighbouring mode buttons share their one-pixel edge.
+                const bool overlap = std::min(r.Right, o.Right) - std::max(r.Left, o.Left) > 1 &&
+                                     std::min(r.Bottom, o.Bottom) - std::max(r.Top, o.Top) > 1;
+                EXPECT_FALSE(overlap) << "covers control " << b << " at " << o.Left << "," << o.Top;
+            }
+            if (auto* label = dynamic_cast<TLabel*>(shown[a])) {
+                TCanvas* canvas = label->Canvas();
+                canvas->Font()->Assign(*label->Font());
+                EXPECT_GE(label->Width(), canvas->TextWidth(label->Caption())) << label->Caption().c_str();
+            }
+        }
+    }
 }
 
 TEST_F(ToolOptionObjects, LassoFillButtonSetsTheModeAndTheSidePanelFollows)

@@ -112,6 +112,14 @@ void TForm::place_for_showing()
     SetBounds((sw - width_) / 2, (sh - height_) / 2, width_, height_);
 }
 
+void TForm::set_owner_form(TForm* owner)
+{
+    platform::backend* b = platform::current_backend();
+    if (!b || owner == this)
+        return;
+    b->set_owner(platform::window_surface_id(Handle()), owner ? platform::window_surface_id(owner->Handle()) : 0);
+}
+
 TForm* TForm::current_modal() { return modal_forms().empty() ? nullptr : modal_forms().back(); }
 
 void TForm::select_next(bool forward)

@@ -52,6 +52,10 @@ public:
     bool dialog_key(const MSG& msg);
     // Moves the focus to the next (or previous) focusable control.
     void select_next(bool forward);
+    // Makes the form belong to another top-level form (null: to none): on
+    // the desktop it stays above its owner and goes with it when the owner
+    // is minimised, as tool windows do.
+    void set_owner_form(TForm* owner);
 
     TModalResult ModalResult = mrNone;
     TFormBorderStyle BorderStyle = bsSizeable;
