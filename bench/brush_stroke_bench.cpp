@@ -6,11 +6,16 @@
 // type (straight segments, full pressure, an upright pen). Each stroke is
 // undone outside the timing, so every run paints the same.
 //
+// The stroke with a small brush after an undo and a layer change, with the
+// paper's memory as the program leaves it, with its pages touched first,
+// and on a new document.
+//
 // Dab rates on the same document: the particle brushes counting each
 // particle's dab, and the spray cone per dab (its dots grow with the square
 // of the radius).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -26,11 +31,13 @@
 #include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
 #include "image/document/pic.h"
+#include "image/paper/be_bitmap.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
 #include "platform/core/program_folder.h"
 #include "support/bench_services.h"
+#include "support/smoke.h"
 #include "support/paint_scene.h"
 
 namespace {
@@ -103,6 +110,48 @@ void BM_brush_stroke(benchmark::State& state)
     state.SetLabel("type " + std::to_string(state.range(0)) + ", size " + std::to_string(state.range(1)));
 }
 
+// The same stroke with a small brush (radius 8 and 32), repeated as a user
+// repeats it after choosing another layer and coming back (untimed, with
+// the undo of the stroke). range(1) 0 takes the paper's memory as the
+// program leaves it; 1 touches every page of the stroke's paper rows
+// (untimed, values unchanged) first, the warm figure; 2 paints on a new
+// document each time (made untimed), whose paper has never been touched:
+// the cold figure.
+void BM_stroke_paper(benchmark::State& state)
+{
+    const int radius = static_cast<int>(state.range(0));
+    const bool warm = state.range(1) == 1, fresh = state.range(1) == 2;
+    stroke_document d(paint::c_bt_normal::id, 2.0 * radius);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (fresh) {
+            d.doc.reset();
+            d.doc = paint::bench::banded_document(d.app.mgr, doc_width, doc_height, layer_count, stroke_y);
+        }
+        if (warm) {
+            paint::be_bitmap* cells = d.doc->paper_bitmap();
+            const int top = std::max(0, (stroke_y - radius) / 64 * 64 - 64);
+            const int bottom = std::min(cells->height, (stroke_y + radius) / 64 * 64 + 128);
+            for (int y = top; y < bottom; ++y) {
+                auto* row = reinterpret_cast<volatile unsigned char*>(cells->row(y));
+                const std::size_t bytes = std::size_t(cells->width) * sizeof(paint::paper_cell);
+                for (std::size_t i = 0; i < bytes; i += 4096)
+                    row[i] = row[i];
+            }
+        }
+        state.ResumeTiming();
+        d.stroke();
+        state.PauseTiming();
+        d.doc->undo();
+        paint::Layer* layer = d.doc->current_layer();
+        d.doc->set_current_layer(d.doc->layer_at(0));
+        d.doc->set_current_layer(layer);
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string(warm ? "warm" : fresh ? "new document" : "as left") + ", radius " +
+                   std::to_string(radius));
+}
+
 // Dab positions one pixel apart along the stroke line, inside one paint;
 // counts every dab the type stamps. range(0): type id, range(1): radius.
 void BM_type_dab_rate(benchmark::State& state)
@@ -146,6 +195,7 @@ void dab_rate_types(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_brush_stroke)->Apply(other_types)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_stroke_paper)->ArgsProduct({{8, 32}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(fp_bench::iterations(20));
 BENCHMARK(BM_type_dab_rate)->Apply(dab_rate_types)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

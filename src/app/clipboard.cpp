@@ -53,7 +53,9 @@ bool render_clip_dib(c_app0& app, int bits)
         throw Exception("error", "clipboard.opaque_bounds");
     const int w = right - left + 1, h = bottom - top + 1;
     const std::size_t stride = bits == 24 ? (std::size_t(w) * 3 + 3) / 4 * 4 : std::size_t(w) * 4;
-    HGLOBAL block = GlobalAlloc(GHND, header_bytes + std::size_t(h) * stride);
+    // Not cleared: the header and every row's pixels are written below, and
+    // clearing a block of a full page first would cost as much as the copy.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, header_bytes + std::size_t(h) * stride);
     if (!block)
         return false;
     auto* data = static_cast<std::uint8_t*>(GlobalLock(block));
@@ -61,6 +63,15 @@ bool render_clip_dib(c_app0& app, int bits)
         GlobalFree(block);
         return false;
     }
+    std::memset(data, 0, header_bytes);
+    const std::size_t row_bytes = std::size_t(w) * std::size_t(bits / 8);
+    for (int y = 0; y < h && row_bytes < stride; ++y)
+        std::memset(data + header_bytes + std::size_t(y) * stride + row_bytes, 0, stride - row_bytes);
+    // The opaque rectangle lies inside the grid, so the blit writes every
+    // pixel; should it not, the rest reads as zero.
+    if (std::int64_t(left) + w > std::int64_t(grid->columns) * 64 || std::int64_t(top) + h > std::int64_t(grid->rows) * 64 ||
+        left < 0 || top < 0)
+        std::memset(data + header_bytes, 0, std::size_t(h) * stride);
     write_u32(data, header_bytes);
     write_u32(data + 4, std::uint32_t(w));
     write_u32(data + 8, std::uint32_t(h));

@@ -11,6 +11,7 @@
 #include "brush/params/brush_param_table.h"
 #include "brush/stamp/dab_views.h"
 #include "image/document/pic.h"
+#include "image/fill/fill_work_bitmaps.h"
 #include "image/mask/selection_combine.h"
 #include "image/path/sub_path.h"
 #include "image/tiles/tile_mgr.h"
@@ -313,14 +314,45 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
         }
 }
 
+namespace {
+
+// The mask window onto a bitmap borrowed from the fills' kept ones: a fresh
+// picture-sized bitmap would fault in every page the shape covers. The
+// bitmap goes back with the window, its written rows cleared.
+class kept_mask : public c_bitmap_shift<unsigned char> {
+public:
+    kept_mask(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int w, int h)
+        : c_bitmap_shift(bitmap.get(), 1, 1, w, h, false), kept(std::move(bitmap)), bottom(kept->height)
+    {
+    }
+    ~kept_mask() override { fill_bitmaps().give_back(std::move(kept), 0, top, int(kept->width), bottom); }
+    kept_mask(const kept_mask&) = delete;
+    kept_mask& operator=(const kept_mask&) = delete;
+
+    std::unique_ptr<c_bitmap<unsigned char>> kept;
+    int top = 0, bottom;  // rows of the bitmap that may hold values other than 0
+};
+
+}  // namespace
+
 std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask(bool antialias, const AnsiString& pattern,
                                                                            bool modulate)
 {
     if (!pic)
         return nullptr;
-    auto* bitmap = new c_bitmap<unsigned char>(width + 2, height + 2, c_bitmap<unsigned char>::zeroed);
-    auto mask = std::make_unique<c_bitmap_shift<unsigned char>>(bitmap, 1, 1, width, height, true);
+    auto mask = std::make_unique<kept_mask>(fill_bitmaps().take(width + 2, height + 2), width, height);
     rasterize(*mask, antialias);
+    // The rasteriser writes the rows it clears and the rows that hold
+    // outline samples (window rows, the bitmap's are one lower).
+    int first = int(std::max<long long>(-1, (long long)min_y - 2));
+    int last = int(std::min<long long>(height, (long long)max_y - 1));
+    for (int j = -1; j <= height; ++j)
+        if (!line(j).runs.empty()) {
+            first = std::min(first, j);
+            last = std::max(last, j);
+        }
+    mask->top = std::max(0, first + 1);
+    mask->bottom = std::clamp(last + 2, mask->top, mask->kept->height);
     if (modulate) {
         const texture_plane_view plane = pattern_texture(pattern);
         if (!plane.empty())

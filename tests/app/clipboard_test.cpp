@@ -217,6 +217,43 @@ TEST_F(ClipboardTest, Copy_WritesDibOfOpaqueBoundsBottomUp)
     }
 }
 
+TEST_F(ClipboardTest, Copy_OfALargeLayerDoesNotDependOnWhatItsBlockHeldBefore)
+{
+    // 701 x 600: more than a megabyte, rows with padding. Partly transparent
+    // pixels over white and a transparent corner.
+    auto big = std::make_unique<paint::Pic>(paint::get_tile_mgr(), 701, 600);
+    paint::Layer* l = big->new_layer(0, "L");
+    big->set_current_layer(l);
+    for (int y = 0; y < 600; y += 3)
+        for (int x = 0; x < 701; x += 5)
+            if (x > 40 || y > 40)
+                put_pixel(big->tile_mgr, l, x, y, {std::uint8_t(x), std::uint8_t(y), 7, std::uint8_t(40 + x % 200)});
+    put_pixel(big->tile_mgr, l, 700, 599, {1, 2, 3, 255});
+    big->select_all();
+    for (bool with_alpha : {false, true}) {
+        SCOPED_TRACE(with_alpha ? "32-bit" : "24-bit");
+        auto copy = [&] {
+            if (with_alpha)
+                paint::copy_to_clipboard_with_alpha(*app(), big.get());
+            else
+                paint::copy_to_clipboard(*app(), big.get());
+            return clipboard_dib();
+        };
+        const std::vector<unsigned char> first = copy();
+        ASSERT_GT(first.size(), std::size_t(1) << 20);
+        // A freed block of the same size, every byte 0xEE, is what the next
+        // large block may be made from.
+        for (int round = 0; round < 2; ++round) {
+            HGLOBAL junk = GlobalAlloc(GMEM_MOVEABLE, first.size());
+            std::memset(GlobalLock(junk), 0xEE, first.size());
+            GlobalUnlock(junk);
+            GlobalFree(junk);
+            EXPECT_EQ(copy(), first);
+        }
+    }
+    paint::release_clip_object(*app());
+}
+
 TEST_F(ClipboardTest, Copy_NothingOpaqueEmptiesClipboardAndKeepsClipObject)
 {
     paint::copy_to_clipboard(*app(), pic.get());

@@ -165,7 +165,7 @@ void Pic::set_current_layer(Layer* layer)
     Layer* before = current;
     current = layer;
     paper_object->invalidate_for_layer(layer);
-    paper_object->release_unused_rows();
+    paper_object->release_unused_rows_beyond(idle_paper_bytes);
     listeners.notify([&](PicListener* l) { l->on_current_layer_changed(layer, before); });
     if (show_current_only)
         mark_all_for_rebuild();

@@ -84,8 +84,14 @@ void Pic::commit_paper()
             if (state->state != paper_state_dirty)
                 continue;
             auto* tile = current->base_tile(c, r);
-            ensure_cleared_buffer(tile_mgr, tile);
-            if (stroke_opacity_paper || !current->protect) {
+            const bool whole = stroke_opacity_paper || !current->protect;
+            // store_tile writes every byte of a plain tile (the paper covers
+            // whole tiles), so a new buffer for one needs no clearing.
+            if (whole && !tile->data && tile->type == tile_type_full)
+                tile_mgr->alloc(tile);
+            else
+                ensure_cleared_buffer(tile_mgr, tile);
+            if (whole) {
                 paper_object->store_tile(tile, c, r);
                 if (stroke_opacity_paper)
                     merge_stroke_tile(c, r, tile);
@@ -339,7 +345,7 @@ void Pic::mark_all_for_rebuild()
     paper_object->set_all_states(paper_state_clean);
     recomposite_dirty(2);
     if (edit_tool_id == 0)
-        paper_object->release_unused_rows();
+        paper_object->release_unused_rows_beyond(idle_paper_bytes);
 }
 
 void Pic::set_current_layer_only(bool flag)

@@ -84,7 +84,7 @@ void Pic::end_edit()
         push_undo(record);  // takes the record, even when it raises
     if (paints_layer && stroke_opacity_paper)
         paper_object->set_all_states(paper_state_clean);
-    paper_object->release_unused_rows();
+    paper_object->release_unused_rows_beyond(idle_paper_bytes);
 }
 
 void Pic::begin_command(int id, void* scope)

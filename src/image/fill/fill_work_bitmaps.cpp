@@ -33,10 +33,12 @@ void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitma
             std::memset(bitmap->row(y) + left, 0, std::size_t(right - left));
     std::lock_guard<std::mutex> hold(lock_);
     for (auto& b : waiting_)
-        if (b && (int(b->width) != int(bitmap->width) || b->height != bitmap->height))
-            b.reset();
-    for (auto& b : waiting_)
         if (!b) {
+            b = std::move(bitmap);
+            return;
+        }
+    for (auto& b : waiting_)
+        if (int(b->width) != int(bitmap->width) || b->height != bitmap->height) {
             b = std::move(bitmap);
             return;
         }

@@ -16,16 +16,17 @@ namespace paint {
 
 class fill_work_bitmaps {
 public:
-    // Up to this many bitmaps wait between fills (mask, spare, visited).
-    static constexpr int kept = 3;
+    // Up to this many bitmaps wait between fills (mask, spare, visited and
+    // the shape fill's mask, which has a border and so another size).
+    static constexpr int kept = 4;
 
     // A bitmap of width x height whose every value is 0: a kept one when one
     // of that size waits, else a new zeroed one.
     std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height);
     // Takes a bitmap back. Only the rectangle left..right-1, top..bottom-1
     // may hold values other than 0; it is cleared, grown to the 64 x 64
-    // blocks that cover it (pages outside it stay untouched). A bitmap of
-    // another size than the kept ones replaces them.
+    // blocks that cover it (pages outside it stay untouched). When every
+    // place is taken, it replaces a kept bitmap of another size, if any.
     void give_back(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int left, int top, int right, int bottom);
     // The kept span block (from malloc) and its size in bytes, or null and
     // 0; the caller owns it until it is given back.

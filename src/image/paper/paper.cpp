@@ -31,6 +31,7 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     mask.release();
     states = std::make_unique<c_paper_tiles_info>(columns, rows);
     in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
+    row_loaded_.assign(std::size_t(rows), 0);
 }
 
 CanvasTile* c_paper::canvas_tile(int column, int row)
@@ -162,11 +163,31 @@ bool c_paper::row_releasable(int row) const
     return true;
 }
 
-std::size_t c_paper::release_unused_rows()
+std::size_t c_paper::release_unused_rows() { return release_unused_rows_beyond(0); }
+
+std::size_t c_paper::release_unused_rows_beyond(std::size_t keep_bytes)
 {
-    std::size_t released = 0;
+    // Rows loaded into whose tiles are all clean, the newest first.
+    std::vector<int> idle;
     for (int r = 0; r < rows; ++r) {
-        if (!row_in_use(r) || !row_releasable(r))
+        if (!row_in_use(r))
+            continue;
+        bool clean = true;
+        for (int c = 0; c < columns && clean; ++c)
+            clean = states->at(c, r)->state == paper_state_clean;
+        if (clean)
+            idle.push_back(r);
+    }
+    std::stable_sort(idle.begin(), idle.end(),
+                     [&](int a, int b) { return row_loaded_[std::size_t(a)] > row_loaded_[std::size_t(b)]; });
+    const std::size_t row_bytes = std::size_t(64) * std::size_t(bitmap->cells_per_row) * sizeof(paper_cell);
+    std::size_t kept = 0, released = 0;
+    for (int r : idle) {
+        if (kept + row_bytes <= keep_bytes) {
+            kept += row_bytes;
+            continue;
+        }
+        if (!row_releasable(r))
             continue;
         // The border rows above the first and below the last tile row go
         // with them.

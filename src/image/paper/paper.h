@@ -72,6 +72,12 @@ public:
     std::unique_ptr<be_bitmap> bitmap;
 };
 
+// Bytes of paper rows that stay in memory between edits although they hold
+// nothing the paper still needs: the whole paper of a 4000 x 4000 picture
+// (192 MB), so a bucket or a stroke that follows another over the same
+// rows does not fault its memory in again.
+constexpr std::size_t idle_paper_bytes = std::size_t(256) << 20;
+
 class c_paper : public CPaper {
 public:
     // The paper of a width x height canvas: a (64 columns) x (64 rows) cell
@@ -126,6 +132,13 @@ public:
     // handed back are looked at. Called when no edit is open. Returns the
     // bytes given back.
     std::size_t release_unused_rows();
+    // As release_unused_rows, but the rows loaded into most recently stay,
+    // up to keep_bytes of their cells: the next stroke or fill over them
+    // finds the memory there instead of faulting every page in again (on
+    // this kind of machine a first write to a page costs tens of
+    // microseconds, most of a small dab's time). Rows within the budget
+    // are not read.
+    std::size_t release_unused_rows_beyond(std::size_t keep_bytes);
 
     std::unique_ptr<CanvasTile[]> snapshots;  // columns x rows, row by row
     std::int32_t columns = 0;
@@ -138,8 +151,10 @@ public:
     // so its row is looked at before the row's memory goes back.
     void mark_in_use(int column, int row)
     {
-        if (unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows))
+        if (unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows)) {
             in_use_[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = 1;
+            row_loaded_[std::size_t(row)] = ++load_clock_;
+        }
     }
     // False while the tile's cells hold nothing written since the paper was
     // made or its row was handed back.
@@ -155,6 +170,9 @@ private:
 
     // Per tile: 1 once something was loaded into its cells.
     std::vector<std::uint8_t> in_use_;
+    // Per tile row: when a tile of it was last loaded or taken (a count).
+    std::vector<std::uint64_t> row_loaded_;
+    std::uint64_t load_clock_ = 0;
 };
 
 }  // namespace paint

@@ -28,6 +28,31 @@ void free_reserved(void* block, std::size_t bytes)
         munmap(block, bytes);
 }
 
+void* map_large_zeroed(std::size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    constexpr std::size_t large_page = std::size_t(2) << 20;
+    if (bytes > SIZE_MAX - large_page)
+        return nullptr;
+    // Map a large page more and trim both ends to an aligned block.
+    const std::size_t span = bytes + large_page;
+    void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + large_page - 1) / large_page * large_page;
+    const std::uintptr_t end = start + span;
+    const std::uintptr_t block_end = (aligned + bytes + page_bytes() - 1) / page_bytes() * page_bytes();
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (end > block_end)
+        munmap(reinterpret_cast<void*>(block_end), end - block_end);
+    // Only advice: without large pages the block works as any other.
+    madvise(reinterpret_cast<void*>(aligned), block_end - aligned, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
 void advise_huge_pages(void* start, std::size_t bytes)
 {
     constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;

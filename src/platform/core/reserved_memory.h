@@ -17,6 +17,12 @@ void free_reserved(void* block, std::size_t bytes);
 // read as zero afterwards. Pages only partly inside the range are kept.
 // Returns the number of bytes given back.
 std::size_t release_pages(void* start, std::size_t bytes);
+// A zeroed block of at least bytes that is mostly written soon: aligned to
+// and advised for the system's large pages, so that filling it takes one
+// fault per 2 MB instead of one per page (on a virtual machine a first
+// write to a page costs tens of microseconds). Null when the address space
+// cannot be had; bytes = 0 gives null. Freed with free_reserved.
+void* map_large_zeroed(std::size_t bytes);
 // Asks the system to back the whole 2 MiB-aligned parts of
 // [start, start + bytes) with huge pages: the first write to such a part
 // then costs one fault instead of 512, but makes all of it resident. For

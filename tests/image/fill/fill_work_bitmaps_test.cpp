@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
+#include <vector>
 
 #include "image/fill/fill_work_bitmaps.h"
 
@@ -38,15 +40,27 @@ TEST(FillWorkBitmaps, ComeBackClearedAroundWhatWasWritten)
     auto again = pool.take(300, 200);
     EXPECT_TRUE(all_zero(*again));
 
-    // Three wait; another size takes their place.
-    auto a = pool.take(300, 200), b = pool.take(300, 200);
-    c_bitmap<unsigned char>* kept = a.get();
+    // Four wait, of any sizes; when all are taken a bitmap of another size
+    // than the one coming back makes room.
+    auto small = std::make_unique<c_bitmap<unsigned char>>(10, 10, c_bitmap<unsigned char>::zeroed);
+    c_bitmap<unsigned char>* small_one = small.get();
+    pool.give_back(std::move(small), 0, 0, 10, 10);
+    auto a = pool.take(300, 200), b = pool.take(300, 200), c = pool.take(300, 200);
+    std::set<c_bitmap<unsigned char>*> large{again.get(), a.get(), b.get(), c.get()};
     pool.give_back(std::move(a), 0, 0, 0, 0);
     pool.give_back(std::move(b), 0, 0, 0, 0);
     pool.give_back(std::move(again), 0, 0, 0, 0);
-    EXPECT_EQ(pool.take(300, 200).get(), kept);
-    pool.give_back(std::make_unique<c_bitmap<unsigned char>>(10, 10, c_bitmap<unsigned char>::zeroed), 0, 0, 10, 10);
-    EXPECT_NE(pool.take(300, 200).get(), kept);
+    auto back = pool.take(10, 10);
+    EXPECT_EQ(back.get(), small_one);
+    pool.give_back(std::move(back), 0, 0, 0, 0);
+    pool.give_back(std::move(c), 0, 0, 0, 0);  // takes the small one's place
+    std::vector<std::unique_ptr<c_bitmap<unsigned char>>> taken;
+    std::set<c_bitmap<unsigned char>*> found;
+    for (int i = 0; i < 4; ++i) {
+        taken.push_back(pool.take(300, 200));
+        found.insert(taken.back().get());
+    }
+    EXPECT_EQ(found, large);
 }
 
 TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)

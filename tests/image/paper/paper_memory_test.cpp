@@ -49,6 +49,25 @@ TEST_F(PaperMemoryTest, ReleaseUnusedRows_KeepsRowsThatAreDirtyOrReferenced)
     EXPECT_EQ(pic->paper_bitmap()->at(70, 198).b, 0);       // last row went back
 }
 
+TEST_F(PaperMemoryTest, ReleaseBeyondABudget_KeepsTheNewestIdleRows)
+{
+    make(300, 200);  // 5 x 4 tiles
+    c_paper* paper = pic->paper();
+    const std::size_t row_bytes = std::size_t(64) * std::size_t(paper->bitmap->cells_per_row) * sizeof(paper_cell);
+    for (int r : {2, 0, 3, 1})  // row 1 loaded last, then 3
+        paper->load_tile(nullptr, 1, r);
+    const std::size_t released = paper->release_unused_rows_beyond(2 * row_bytes);
+    EXPECT_GT(released, 0u);
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 30).b, 0);            // row 0 went back
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 64 + 30).b, 0xFFFF);   // newest: kept
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 128 + 30).b, 0);       // row 2 went back
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 192 + 5).b, 0xFFFF);   // second newest: kept
+    // Kept rows still count as loaded: with no budget they go back too.
+    paper->release_unused_rows_beyond(0);
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 64 + 30).b, 0);
+    EXPECT_EQ(pic->paper_bitmap()->at(70, 192 + 5).b, 0);
+}
+
 TEST_F(PaperMemoryTest, EmptySecondaryLayer_DoesNotTouchThePaper)
 {
     make(4000, 4000);

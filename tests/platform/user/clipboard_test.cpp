@@ -1,6 +1,7 @@
 // The in-process clipboard: ownership, delayed rendering and global memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -68,6 +69,29 @@ TEST(GlobalMemory, BlocksLockUnlockAndRefuseBadHandles)
     EXPECT_EQ(GlobalFree(block), nullptr);
     EXPECT_EQ(GlobalLock(block), nullptr);  // gone
     EXPECT_EQ(GlobalAlloc(0, std::size_t(1) << 40), nullptr);
+}
+
+TEST(GlobalMemory, LargeBlocksComeZeroedWhenAskedAndWhole)
+{
+    // Below, at and well above the size from which blocks are mapped apart;
+    // a large block freed may come back for the next of about its size, so
+    // each size is asked for twice cleared, then once without clearing.
+    for (std::size_t size : {std::size_t(1000), std::size_t(1) << 20, std::size_t(36000040)}) {
+        for (UINT flags : {UINT(GHND), UINT(GHND), UINT(GMEM_MOVEABLE)}) {
+            HGLOBAL block = GlobalAlloc(flags, size);
+            ASSERT_NE(block, nullptr) << size;
+            EXPECT_EQ(GlobalSize(block), size);
+            auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+            ASSERT_NE(bytes, nullptr);
+            if (flags & GMEM_ZEROINIT) {
+                EXPECT_EQ(std::count(bytes, bytes + size, 0), std::ptrdiff_t(size)) << size;
+            }
+            std::memset(bytes, 0xA5, size);  // every byte is there to write
+            EXPECT_EQ(bytes[size - 1], 0xA5);
+            GlobalUnlock(block);
+            EXPECT_EQ(GlobalFree(block), nullptr);
+        }
+    }
 }
 
 }  // namespace
