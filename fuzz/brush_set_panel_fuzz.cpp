@@ -2,6 +2,11 @@
 // brush-set panel object shows it over a three-layer picture, every row is
 // applied, the popup is built and every item chosen, then the set is saved
 // and read again. Nothing of it may crash, whatever the file holds.
+//
+// The program and one panel are made once and kept, as in the program,
+// where the panel outlives the sets it shows: each input is a new set that
+// takes the first set's place, the list takes the sets again and the panel
+// shows the new set from no selection.
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -56,12 +61,15 @@ struct fuzz_program {
         host = new TForm(application);
         host->SetBounds(0, 0, 300, 300);
         host->Show();
+        panel = new TBrushCtrl2Object();
+        panel->Panel->SetParent(host);
     }
     platform::headless_backend screen;
     std::string folder;
     TApplication* application = nullptr;
     paint::TMainForm* form = nullptr;
     TForm* host = nullptr;
+    TBrushCtrl2Object* panel = nullptr;
 };
 
 }  // namespace
@@ -79,25 +87,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
+    // The set of the input before leaves once nothing shows it.
     std::swap(manager->user_sets[0], loaded);
-    {
-        TBrushCtrl2Object object;
-        object.Panel->SetParent(program->host);
-        object.BrushSet1->set_brush_set(manager->user_sets[0].get());
-        for (TBrushSetItem* row : object.BrushSet1->rows)
-            object.BrushSet1->select_item(row);
-        object.build_popup();
-        TMenuItem* root = object.PopupMenu1->Items;
-        for (int s = 0; s < root->Count(); ++s)
-            for (int e = 0; e < root->Items(s)->Count(); ++e)
-                root->Items(s)->Items(e)->Click();
-        object.BrushSet1->move_item_down();
-    }
+    TBrushCtrl2Object& object = *program->panel;
+    object.BrushSetList1->on_sets_changed();
+    object.BrushSet1->set_brush_set(manager->user_sets[0].get());
+    loaded.reset();
+    for (TBrushSetItem* row : object.BrushSet1->rows)
+        object.BrushSet1->select_item(row);
+    object.build_popup();
+    TMenuItem* root = object.PopupMenu1->Items;
+    for (int s = 0; s < root->Count(); ++s)
+        for (int e = 0; e < root->Items(s)->Count(); ++e)
+            root->Items(s)->Items(e)->Click();
+    object.BrushSet1->move_item_down();
     const std::string saved = path + ".saved";
     manager->user_sets[0]->save(AnsiString(saved));
     paint::c_brush_set again;
     again.load(AnsiString(saved), true);
     std::remove(saved.c_str());
-    std::swap(manager->user_sets[0], loaded);
     return 0;
 }

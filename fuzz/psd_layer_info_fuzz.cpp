@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the PSD layer section reader alone: a fixed
 // header of a 96 x 80 RGB document, then the bytes as the layer
-// information (a zero tail stands in for the merged image).
+// information (a zero tail stands in for the merged image). Every input is
+// a fresh reader; the progress window is made once and kept.
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
@@ -23,6 +24,7 @@ std::string header()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto& s = fuzz_support::installed();
+    static paint::PsdForm* progress = new paint::PsdForm();
     // Zero bytes after the input stand in for the merged image, so that a
     // short input still reaches the layer section.
     const std::string bytes = header() + std::string(reinterpret_cast<const char*>(data), size) + std::string(4096, '\0');
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_support::as_file(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), ".psd");
     try {
         c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
-        paint::PsdLoader loader(&s.mgr, &stream);
+        paint::PsdLoader loader(&s.mgr, &stream, *progress);
         loader.read_header();
         loader.read_color_mode_data();
         loader.read_image_resources();

@@ -41,49 +41,9 @@ step() {
 
 step "headless tests" ctest --output-on-failure --no-tests=error -j "$jobs" -LE '^(desktop|bench)$'
 step "benchmarks" ctest --output-on-failure --no-tests=error -j "$jobs" -L '^bench$'
-# The desktop tests run side by side, each on one of a few private Xvfb
-# screens (1280 x 1024) that ctest hands out as "displays" resources; a
-# test mostly waits for the X server and the program it starts, so up to
-# four run at once even on two processors. Each server picks a free display
-# number itself (-displayfd): nothing races for one.
-displays=()
-servers=()
-stop_displays() { ((${#servers[@]} == 0)) || kill "${servers[@]}" 2>/dev/null || true; }
-trap stop_displays EXIT
-start_display() {
-  local fifo number=""
-  fifo=$(mktemp -u "${TMPDIR:-/tmp}/fp-display.XXXXXX")
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  servers+=($!)
-  read -r -t 60 number <"$fifo" || true
-  rm -f "$fifo"
-  [[ -n $number ]] && displays+=("$number")
-}
 if ctest -N -L '^desktop$' | grep -q "Total Tests: [1-9]"; then
-  count=${FP_DESKTOP_JOBS:-$((jobs < 4 ? jobs : 4))}
-  for ((i = 0; i < count; i++)); do start_display; done
-  if ((${#displays[@]} == 0)); then
-    echo "test: Xvfb did not start" >&2
-    summary+=("desktop tests: not run (Xvfb did not start)")
-    status=1
-  else
-    spec=Testing/displays.json
-    mkdir -p Testing
-    {
-      printf '{"version": {"major": 1, "minor": 0}, "local": [{"displays": ['
-      sep=""
-      for number in "${displays[@]}"; do
-        printf '%s{"id": "d%s", "slots": 1}' "$sep" "$number"
-        sep=", "
-      done
-      printf ']}]}\n'
-    } >"$spec"
-    step "desktop tests" ctest --output-on-failure --no-tests=error -L '^desktop$' -j "${#displays[@]}" \
-      --resource-spec-file "$spec"
-  fi
-  stop_displays
-  servers=()
+  # Side by side, each on a private Xvfb screen (scripts/desktop_tests.sh).
+  step "desktop tests" env FP_JOBS="$jobs" bash "$root/scripts/desktop_tests.sh"
 else
   summary+=("desktop tests: none built (no desktop backend in this build)")
 fi

@@ -14,6 +14,7 @@
 #include "app/tool_windows.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tasks/task_mgr.h"
 #include "foundation/tool_kinds.h"
@@ -88,7 +89,7 @@ void c_paint_app::init()
         timer = new TTimer(nullptr);
         timer->SetInterval(200);
         timer->SetOnTimer([this](TObject*) { on_app_timer(); });
-        select_tool(short(config_get_int(config, "n10001", tool_state->selected_tool)));
+        select_tool(short(config_get_int(config, numbered_key(setting::selected_tool), tool_state->selected_tool)));
         check_step(this, step_app_impl);
         create_app_impl();
         key_form = new TKeyForm(nullptr);
@@ -150,7 +151,7 @@ c_paint_app::~c_paint_app()
     if (!start_failed) {
         c_config_file* config = get_main_config();
         if (tool_state)
-            config_set_int(config, "n10001", tool_state->selected_tool);
+            config_set_int(config, numbered_key(setting::selected_tool), tool_state->selected_tool);
         config_set_string(config, "texture_folder", texture_folder);
         config_set_string(config, "bitmap_folder", bitmap_folder);
     }

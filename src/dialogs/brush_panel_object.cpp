@@ -10,6 +10,7 @@
 #include "app/tool_form.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/settings_registry.h"
 #include "panels/brush_image_choosers.h"
@@ -259,13 +260,16 @@ TBrushCtrl1Object::~TBrushCtrl1Object()
 
 std::vector<TBrushCtrl1Object::section> TBrushCtrl1Object::sections() const
 {
-    return {{TextureHeader, 30102}, {MixHeader, 30103}, {RotationHeader, 30105}, {PressureHeader, 30104},
-            {LatticeHeader, 30106}};
+    return {{TextureHeader, setting::brush_texture_section},
+            {MixHeader, setting::brush_mix_section},
+            {RotationHeader, setting::brush_rotation_section},
+            {PressureHeader, setting::brush_pressure_section},
+            {LatticeHeader, setting::brush_lattice_section}};
 }
 
 AnsiString TBrushCtrl1Object::section_key(int id) const
 {
-    const AnsiString key = "n" + AnsiString(id);
+    const AnsiString key = numbered_key(id);
     return owner_name.IsEmpty() ? key : owner_name + "." + key;
 }
 

@@ -146,7 +146,7 @@ TCMagicWandToolObject::TCMagicWandToolObject()
     // The layout's first slider is spare; the size row is always shown.
     Slider1->Hide();
     bindings.target_list(MenuList2, setting::wand_target);
-    bindings.pattern(MenuList1, 10108);
+    bindings.pattern(MenuList1, setting::wand_pattern);
 }
 
 // ---- bucket
@@ -162,7 +162,7 @@ TBucketToolObject::TBucketToolObject()
     bindings.slider(Slider3, setting::bucket_opacity);
     bindings.slider(ExpSlider1, setting::bucket_size);
     bindings.target_list(MenuList2, setting::bucket_target);
-    bindings.pattern(MenuList1, 10209);
+    bindings.pattern(MenuList1, setting::bucket_pattern);
     Label1->SetCaption(english_ui_flag ? "pattern" : "パターン");
 }
 
@@ -176,7 +176,7 @@ TLassoToolObject::TLassoToolObject()
     bindings.slider(Slider2, setting::lasso_erase_opacity);
     bindings.check(CheckBox1, setting::lasso_antialias);
     bindings.check(CheckBox2, setting::lasso_add_mode);
-    bindings.pattern(MenuList1, 10304);
+    bindings.pattern(MenuList1, setting::lasso_pattern);
 }
 
 TLassoToolObject::~TLassoToolObject() { modes.buttons.resize(0); }
@@ -200,7 +200,7 @@ TShapeToolObject::TShapeToolObject()
     bindings.slider(Slider1, setting::shape_opacity);
     bindings.slider(Slider2, setting::shape_erase_opacity);
     bindings.check(CheckBox1, setting::shape_antialias);
-    bindings.pattern(MenuList1, 10604);
+    bindings.pattern(MenuList1, setting::shape_pattern);
 }
 
 TShapeToolObject::~TShapeToolObject() { modes.buttons.resize(0); }

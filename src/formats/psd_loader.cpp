@@ -71,7 +71,15 @@ void clip_to_canvas(psd_channel& channel, std::int64_t left, std::int64_t top, s
 
 }  // namespace
 
-PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream) : tile_mgr(mgr), stream(stream) {}
+PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream)
+    : own_form_(std::make_unique<PsdForm>()), tile_mgr(mgr), stream(stream), form(*own_form_)
+{
+}
+
+PsdLoader::PsdLoader(TileMgr* mgr, c_read_stream* stream, PsdForm& progress)
+    : tile_mgr(mgr), stream(stream), form(progress)
+{
+}
 
 PsdLoader::~PsdLoader() = default;
 
@@ -419,10 +427,11 @@ void PsdLoader::copy_alpha_tile(const psd_channel& channel, AlphaChannel* alpha,
 
 // ---- the entry point ----
 
-Pic* load_psd(TileMgr* mgr, c_read_stream* stream)
+namespace {
+
+Pic* load_with(PsdLoader& loader)
 {
     const std::uint32_t start = timeGetTime();
-    PsdLoader loader(mgr, stream);
     loader.form.set_caption("読み込み中");
     loader.read_header();
     loader.read_color_mode_data();
@@ -436,6 +445,20 @@ Pic* load_psd(TileMgr* mgr, c_read_stream* stream)
         doc->set_current_layer(doc->layer_at(0));
     OutputDebugStringA(("time:" + std::to_string(timeGetTime() - start)).c_str());
     return loader.release_document();
+}
+
+}  // namespace
+
+Pic* load_psd(TileMgr* mgr, c_read_stream* stream)
+{
+    PsdLoader loader(mgr, stream);
+    return load_with(loader);
+}
+
+Pic* load_psd_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress)
+{
+    PsdLoader loader(mgr, stream, progress);
+    return load_with(loader);
 }
 
 }  // namespace paint

@@ -69,8 +69,16 @@ struct psd_layer_record {
 };
 
 class PsdLoader {
+    // The progress window the loader made for itself, if it did; first, so
+    // that it exists before `form` refers to it.
+    std::unique_ptr<PsdForm> own_form_;
+
 public:
+    // Shows its own progress window while it lives.
     PsdLoader(TileMgr* mgr, c_read_stream* stream);
+    // Reports into a progress window the caller keeps, so that many loads
+    // in a row share one window; every load restarts its bar.
+    PsdLoader(TileMgr* mgr, c_read_stream* stream, PsdForm& progress);
     virtual ~PsdLoader();
     PsdLoader(const PsdLoader&) = delete;
     PsdLoader& operator=(const PsdLoader&) = delete;
@@ -131,7 +139,7 @@ public:
     // merged image's transparency.
     bool merged_has_transparency = false;
     std::vector<AnsiString> alpha_names;
-    PsdForm form;
+    PsdForm& form;
     int current_layer_index = 0;
 
 protected:
@@ -176,5 +184,7 @@ protected:
 // Reads a PSD document from the stream; the caller owns the result.
 // Raises on failure; nothing of a partly read document remains.
 Pic* load_psd(TileMgr* mgr, c_read_stream* stream);
+// The same, reporting into a progress window the caller keeps.
+Pic* load_psd_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress);
 
 }  // namespace paint

@@ -120,10 +120,10 @@ void t_pattern_list<Id>::on_select()
     set_numbered_string(Id, this->text);
 }
 
-template class t_pattern_list<10304>;
-template class t_pattern_list<10604>;
-template class t_pattern_list<10209>;
-template class t_pattern_list<10108>;
+template class t_pattern_list<setting::lasso_pattern>;
+template class t_pattern_list<setting::shape_pattern>;
+template class t_pattern_list<setting::bucket_pattern>;
+template class t_pattern_list<setting::wand_pattern>;
 
 template <int Id>
 int* t_setting_value_list<Id>::variable() const

@@ -99,10 +99,10 @@ public:
     paint::c_config_file::Item* item = nullptr;
 };
 
-class TLassoPatternList : public t_pattern_list<10304> {};
-class TShapePatternList : public t_pattern_list<10604> {};
-class TBucketPatternList : public t_pattern_list<10209> {};
-class TMagicWandPatternList : public t_pattern_list<10108> {};
+class TLassoPatternList : public t_pattern_list<setting::lasso_pattern> {};
+class TShapePatternList : public t_pattern_list<setting::shape_pattern> {};
+class TBucketPatternList : public t_pattern_list<setting::bucket_pattern> {};
+class TMagicWandPatternList : public t_pattern_list<setting::wand_pattern> {};
 
 // A list of values bound to the variable of the int setting Id.
 template <int Id>

@@ -205,6 +205,33 @@ void TGradOptionCtrl::layout()
     opacity->SetBounds(2, y, w - 4, sh);
 }
 
+// ---- bucket and magic wand
+
+namespace {
+
+// The rows the bucket and the magic wand share, from the top down to the
+// size row; gives the top of the row below them.
+template <class fill_option_ctrl>
+int layout_fill_rows(fill_option_ctrl& c, int sh, int ch, int mh)
+{
+    const int w = c.Width();
+    c.use_all_layers->SetBounds(4, 2, w - 4, ch);
+    c.target_list->SetBounds(2, ch + 4, w - 4, mh);
+    int y = ch + mh + 8;
+    c.antialias->SetBounds(4, y, w * 6 / 10, ch);
+    c.contiguous->SetBounds(w * 6 / 10, y, w * 4 / 10, ch);
+    y += ch + 2;
+    c.tolerance->SetBounds(2, y, w - 4, sh);
+    y += sh + 2;
+    c.expand->SetBounds(2, y, w - 4, sh);
+    y += sh + 4;
+    c.use_size->SetBounds(4, y + 2, 15, ch);
+    c.size->SetBounds(16, y, w - 22, sh);
+    return y + sh + 2;
+}
+
+}  // namespace
+
 // ---- bucket
 
 TBucketOptionCtrl::TBucketOptionCtrl()
@@ -229,19 +256,7 @@ void TBucketOptionCtrl::layout()
     const int w = Width();
     const int sh = metric("slider_height", 17), ch = metric("check_box_height", 18);
     const int mh = metric("menu_list_height", 18);
-    use_all_layers->SetBounds(4, 2, w - 4, ch);
-    target_list->SetBounds(2, ch + 4, w - 4, mh);
-    int y = ch + mh + 8;
-    antialias->SetBounds(4, y, w * 6 / 10, ch);
-    contiguous->SetBounds(w * 6 / 10, y, w * 4 / 10, ch);
-    y += ch + 2;
-    tolerance->SetBounds(2, y, w - 4, sh);
-    y += sh + 2;
-    expand->SetBounds(2, y, w - 4, sh);
-    y += sh + 4;
-    use_size->SetBounds(4, y + 2, 15, ch);
-    size->SetBounds(16, y, w - 22, sh);
-    y += sh + 2;
+    int y = layout_fill_rows(*this, sh, ch, mh);
     opacity->SetBounds(2, y, w - 4, sh);
     y += sh + 4;
     pattern_list->SetBounds(2, y, w - 4, mh);
@@ -274,19 +289,7 @@ void TMagicWandOptionCtrl::layout()
     const int w = Width();
     const int sh = metric("slider_height", 20), ch = metric("check_box_height", 18);
     const int mh = metric("menu_list_height", 20);
-    use_all_layers->SetBounds(4, 2, w - 4, ch);
-    target_list->SetBounds(2, ch + 4, w - 4, mh);
-    int y = ch + mh + 8;
-    antialias->SetBounds(4, y, w * 6 / 10, ch);
-    contiguous->SetBounds(w * 6 / 10, y, w * 4 / 10, ch);
-    y += ch + 2;
-    tolerance->SetBounds(2, y, w - 4, sh);
-    y += sh + 2;
-    expand->SetBounds(2, y, w - 4, sh);
-    y += sh + 4;
-    use_size->SetBounds(4, y + 2, 15, ch);
-    size->SetBounds(16, y, w - 22, sh);
-    y += sh + 2;
+    int y = layout_fill_rows(*this, sh, ch, mh);
     pattern_list->SetBounds(2, y, w - 4, mh);
     y += mh + 4;
     use_selection->SetBounds(4, y, w - 4, ch);

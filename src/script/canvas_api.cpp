@@ -8,6 +8,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/paint_scope.h"
 #include "foundation/command_ids.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/config_file.h"
 #include "image/document/pic.h"
@@ -99,7 +100,7 @@ void fill_or_select(CanvasView* view, const SubPath& path, area_use use)
 {
     c_fill_path_data data(view);
     data.add_sub_path(&path);
-    const AnsiString pattern = get_numbered_string(10604, "なし");
+    const AnsiString pattern = get_numbered_string(setting::shape_pattern, "なし");
     if (use == area_use::fill)
         data.fill_with_brush(shape_opacity, true, pattern);
     else

@@ -7,6 +7,7 @@
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/services.h"
 #include "foundation/tool_kinds.h"
@@ -93,7 +94,7 @@ void fill_shape(CCanvasUI* view, const SubPath& path)
         return;
     c_fill_path_data data(view);
     data.add_sub_path(&path);
-    const AnsiString pattern = get_numbered_string(10604, "なし");
+    const AnsiString pattern = get_numbered_string(setting::shape_pattern, "なし");
     if (fills)
         data.fill_with_brush(shape_opacity, shape_antialias, pattern);
     else

@@ -11,6 +11,7 @@
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/path/sub_path.h"
@@ -133,7 +134,7 @@ void c_ctools::lasso_up(int x, int y, int keys)
     try {
         c_fill_path_data data(view);
         data.add_sub_path(outline);
-        const AnsiString pattern = get_numbered_string(10304, "なし");
+        const AnsiString pattern = get_numbered_string(setting::lasso_pattern, "なし");
         const bool antialias = lasso_antialias;
         if (lasso_mode == 1) {
             if (alt_erase_mode)

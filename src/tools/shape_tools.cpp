@@ -11,6 +11,7 @@
 #include "brush/engine/brush_engine.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/key_state.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
@@ -320,7 +321,7 @@ void c_ctools::commit_shape(bool ellipse, SubPath& outline)
         return;
     c_fill_path_data data(view);
     data.add_sub_path(&outline);
-    const AnsiString pattern = get_numbered_string(10604, "なし");
+    const AnsiString pattern = get_numbered_string(setting::shape_pattern, "なし");
     const bool erase = alt_erase_mode != 0;
     if (shape_mode == fill_mode) {
         if (erase)

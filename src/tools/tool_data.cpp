@@ -7,6 +7,7 @@
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
@@ -25,8 +26,6 @@ int spuit_target = 1;
 std::uint8_t alt_erase_mode = 0;
 
 namespace {
-
-AnsiString key(int id) { return "n" + AnsiString(id); }
 
 constexpr int vk_shift = 16, vk_ctrl = 17, vk_alt = 18, vk_space = 32;
 constexpr int vk_muhenkan = 29, vk_henkan = 28;
@@ -90,12 +89,12 @@ c_tool_data::c_tool_data()
     c_config_file* file = get_main_config();
     if (!file)
         return;
-    brush_sub_mode = std::uint8_t(file->get_int(key(30201), brush_sub_mode));
-    lasso_mode = file->get_int(key(30202), lasso_mode);
-    shape_mode = file->get_int(key(30203), shape_mode);
-    vector_mode = file->get_int(key(30204), vector_mode);
-    gradation_mode = file->get_int(key(30205), gradation_mode);
-    spuit_target = file->get_int(key(10401), spuit_target);
+    brush_sub_mode = std::uint8_t(file->get_int(numbered_key(setting::brush_sub_mode), brush_sub_mode));
+    lasso_mode = file->get_int(numbered_key(setting::lasso_mode), lasso_mode);
+    shape_mode = file->get_int(numbered_key(setting::shape_mode), shape_mode);
+    vector_mode = file->get_int(numbered_key(setting::vector_mode), vector_mode);
+    gradation_mode = file->get_int(numbered_key(setting::gradation_mode), gradation_mode);
+    spuit_target = file->get_int(numbered_key(setting::eyedropper_target), spuit_target);
 }
 
 c_tool_data::~c_tool_data()
@@ -103,12 +102,12 @@ c_tool_data::~c_tool_data()
     c_config_file* file = get_main_config();
     if (!file)
         return;
-    file->set_int(key(30201), brush_sub_mode);
-    file->set_int(key(30202), lasso_mode);
-    file->set_int(key(30203), shape_mode);
-    file->set_int(key(30204), vector_mode);
-    file->set_int(key(30205), gradation_mode);
-    file->set_int(key(10401), spuit_target);
+    file->set_int(numbered_key(setting::brush_sub_mode), brush_sub_mode);
+    file->set_int(numbered_key(setting::lasso_mode), lasso_mode);
+    file->set_int(numbered_key(setting::shape_mode), shape_mode);
+    file->set_int(numbered_key(setting::vector_mode), vector_mode);
+    file->set_int(numbered_key(setting::gradation_mode), gradation_mode);
+    file->set_int(numbered_key(setting::eyedropper_target), spuit_target);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/tool_kinds.h"
 #include "platform/core/caught_exception.h"
 #include "platform/core/clock.h"
@@ -36,11 +37,6 @@ namespace {
 constexpr short tool_pick_stroke = 1002;
 constexpr short tool_layer_pick_visible = 1100;
 
-// The display options are kept in the main settings file as "n" + id.
-constexpr int smooth_key = 30006, supersample_key = 30007, refine_key = 30008;
-
-AnsiString option_key(int id) { return "n" + IntToStr(id); }
-
 }  // namespace
 
 CanvasView::CanvasView(TCUI* control, TCanvas* canvas, Pic* pic)
@@ -51,9 +47,9 @@ CanvasView::CanvasView(TCUI* control, TCanvas* canvas, Pic* pic)
     script_handle = services().register_canvas_handle(this);
     tools = std::make_unique<c_ctools>(this);
     if (c_config_file* file = get_main_config()) {
-        smooth = file->get_bool(option_key(smooth_key), true);
-        supersample = file->get_bool(option_key(supersample_key), true);
-        refine = file->get_bool(option_key(refine_key), true);
+        smooth = file->get_bool(numbered_key(setting::view_smooth), true);
+        supersample = file->get_bool(numbered_key(setting::view_supersample), true);
+        refine = file->get_bool(numbered_key(setting::view_refine), true);
     }
     mirror_mode.axis_point = Pos2d(pic ? pic->width / 2 : 0, 0);
     mirror_mode.axis_angle = 0;
@@ -63,9 +59,9 @@ CanvasView::~CanvasView()
 {
     tools.reset();
     if (c_config_file* file = get_main_config()) {
-        file->set_bool(option_key(smooth_key), smooth != 0);
-        file->set_bool(option_key(supersample_key), supersample != 0);
-        file->set_bool(option_key(refine_key), refine != 0);
+        file->set_bool(numbered_key(setting::view_smooth), smooth != 0);
+        file->set_bool(numbered_key(setting::view_supersample), supersample != 0);
+        file->set_bool(numbered_key(setting::view_refine), refine != 0);
     }
     services().release_canvas_handle(this, script_handle);
 }

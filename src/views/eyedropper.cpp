@@ -15,7 +15,7 @@ namespace paint {
 
 namespace {
 
-// Pick targets of setting 10401.
+// Pick targets of setting::eyedropper_target.
 enum pick_target { pick_all_layers = 1, pick_active_layer = 2, pick_screen_pixel = 3, pick_screen = 4 };
 
 // Where the screen may differ from the document and still show its colour.

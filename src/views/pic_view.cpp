@@ -252,24 +252,27 @@ void PicView::set_angle_tenths(int tenths)
     set_angle_rad(tenths * two_pi / 3600.0, true);
 }
 
-void PicView::set_mirror_h(bool on)
+void PicView::set_mirror_h(bool on) { change_mirror(mirror_h, on); }
+
+void PicView::set_mirror_v(bool on) { change_mirror(mirror_v, on); }
+
+void PicView::change_mirror(std::uint8_t& flag, bool on)
 {
-    if (std::uint8_t(on) == mirror_h)
+    if (std::uint8_t(on) == flag)
         return;
-    mirror_h = on;
+    flag = on;
     mark_all_tiles_dirty();
     invalidate();
     notify_view_changed();
 }
 
-void PicView::set_mirror_v(bool on)
+void PicView::keep_point_under(Pos2d p0, double vx, double vy)
 {
-    if (std::uint8_t(on) == mirror_v)
-        return;
-    mirror_v = on;
-    mark_all_tiles_dirty();
-    invalidate();
-    notify_view_changed();
+    Pos2d p1 = view_to_pic(vx, vy);
+    if (p1.x != p0.x || p1.y != p0.y)
+        set_view(center_x - (p1.x - p0.x), center_y - (p1.y - p0.y), zoom, angle);
+    else
+        redraw_after_change();
 }
 
 
@@ -277,41 +280,27 @@ void PicView::set_mirror_h_at(bool on, double vx, double vy)
 {
     if (std::uint8_t(on) == mirror_h || !finite(vx) || !finite(vy))
         return;
-    bool moved = false;
-    Pos2d p0 = view_to_pic(vx, vy);
+    const Pos2d p0 = view_to_pic(vx, vy);
     mirror_h = on;
-    Pos2d p1 = view_to_pic(vx, vy);
-    moved = p1.x != p0.x || p1.y != p0.y;
-    if (moved)
-        set_view(center_x - (p1.x - p0.x), center_y - (p1.y - p0.y), zoom, angle);
-    else
-        redraw_after_change();
+    keep_point_under(p0, vx, vy);
 }
 
 void PicView::set_mirror_v_at(bool on, double vx, double vy)
 {
     if (std::uint8_t(on) == mirror_v || !finite(vx) || !finite(vy))
         return;
-    Pos2d p0 = view_to_pic(vx, vy);
+    const Pos2d p0 = view_to_pic(vx, vy);
     mirror_v = on;
-    Pos2d p1 = view_to_pic(vx, vy);
-    if (p1.x != p0.x || p1.y != p0.y)
-        set_view(center_x - (p1.x - p0.x), center_y - (p1.y - p0.y), zoom, angle);
-    else
-        redraw_after_change();
+    keep_point_under(p0, vx, vy);
 }
 
 void PicView::zoom_at(double z, double vx, double vy)
 {
     if (!finite(z) || !(z > 0.0) || z == zoom || !finite(vx) || !finite(vy))
         return;
-    Pos2d p0 = view_to_pic(vx, vy);
+    const Pos2d p0 = view_to_pic(vx, vy);
     zoom = z;
-    Pos2d p1 = view_to_pic(vx, vy);
-    if (p1.x != p0.x || p1.y != p0.y)
-        set_view(center_x - (p1.x - p0.x), center_y - (p1.y - p0.y), zoom, angle);
-    else
-        redraw_after_change();
+    keep_point_under(p0, vx, vy);
     last_change_time = timeGetTime();
 }
 
@@ -321,13 +310,9 @@ void PicView::rotate_at(double delta, double vx, double vy)
         return;
     if (mirror_h == mirror_v)
         delta = -delta;
-    Pos2d p0 = view_to_pic(vx, vy);
+    const Pos2d p0 = view_to_pic(vx, vy);
     set_angle(angle + delta, false);
-    Pos2d p1 = view_to_pic(vx, vy);
-    if (p1.x != p0.x || p1.y != p0.y)
-        set_view(center_x - (p1.x - p0.x), center_y - (p1.y - p0.y), zoom, angle);
-    else
-        redraw_after_change();
+    keep_point_under(p0, vx, vy);
 }
 
 void PicView::rotate_by(double delta)

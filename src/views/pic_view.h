@@ -250,6 +250,11 @@ protected:
     void update_trig();
     // Everything a redraw after a transform change does.
     void redraw_after_change();
+    // A mirror flag changed: every tile is rendered again.
+    void change_mirror(std::uint8_t& flag, bool on);
+    // After a transform change, moves the centre so that the picture point
+    // p0 is under view point (vx, vy) again; redraws either way.
+    void keep_point_under(Pos2d p0, double vx, double vy);
     screen_tile* tile_at(int column, int row);
     // Picture tile (column, row): when its change counter moved, remember
     // it and mark its footprint on screen for render.

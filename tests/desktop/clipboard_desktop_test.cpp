@@ -121,7 +121,18 @@ TEST(DesktopClipboard, ExchangesImagesWithOtherPrograms)
     // Taking the clipboard back ends the xclip that served it.
     put(small_dib(24));
     pump_for(r, 100);
+    // Emptied, the clipboard is given up on the display: this process stops
+    // answering for it once the test ends, and a program started later on
+    // the same display would wait on it (its paste state asks the owner).
+    ASSERT_TRUE(OpenClipboard(owner));
+    EmptyClipboard();
+    CloseClipboard();
+    pump_for(r, 100);
+    EXPECT_NE(run("timeout 5 xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1"), 0)
+        << "the clipboard still has an owner";
     DestroyWindow(owner);
+    // The window leaves the screen once the toolkit has told the server.
+    pump_for(r, 100);
     platform::reset_clipboard();
 }
 

@@ -29,6 +29,7 @@
 #include "ui/side_panels.h"
 #include "ui/tab_set.h"
 #include "ui/window_manager.h"
+#include "foundation/settings/setting_ids.h"
 #include "ui/panel_control_ids.h"
 
 namespace {
@@ -120,7 +121,8 @@ TEST_F(BrushPanelObject, SectionKeysByOwner)
     paint::c_config_file file;
     panel->save_layout(&file);
     EXPECT_EQ(file.get_int("n30103", -1), 0);
-    for (int id : {30102, 30104, 30105, 30106})
+    for (int id : {setting::brush_texture_section, setting::brush_pressure_section, setting::brush_rotation_section,
+                   setting::brush_lattice_section})
         EXPECT_EQ(file.get_int("n" + AnsiString(id), -1), 1) << id;
 
     file.set_int("n30103", 1);

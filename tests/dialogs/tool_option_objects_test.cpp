@@ -238,7 +238,7 @@ TEST_F(ToolOptionObjects, ListsWriteTheirKeysAndVariables)
     auto* lasso = object<TLassoToolObject>(paint::tool_option_kind::lasso);
     EXPECT_EQ(std::string(lasso->MenuList1->text.c_str()), "なし");
     item_named(lasso->MenuList1, "ﾌﾞﾗｼﾃｸｽﾁｬ")->Click();
-    EXPECT_EQ(std::string(get_numbered_string(10304, "").c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
+    EXPECT_EQ(std::string(get_numbered_string(setting::lasso_pattern, "").c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
 
     auto* bucket = object<TBucketToolObject>(paint::tool_option_kind::bucket);
     EXPECT_EQ(bucket->MenuList2->Tag, setting::bucket_target);

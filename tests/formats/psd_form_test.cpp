@@ -3,6 +3,8 @@
 // the screen at once although no message runs.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "formats/formats_fixture.h"
@@ -50,7 +52,24 @@ public:
 class PsdFormTest : public formats_fixture::formats_test {
 protected:
     test::ui_harness ui;
+
+    // A 96 x 80 document of the layers "paper", "colour" and "ink" to read.
+    std::string three_layer_file()
+    {
+        auto pic = make_pic(96, 80);
+        for (const char* name : {"paper", "colour", "ink"})
+            add_layer(pic.get())->name = name;
+        pic->rebuild_tree();
+        pic->recomposite_all();
+        const std::string path = dir.file("three.psd");
+        platform::write_whole_file(path.c_str(), save_bytes(pic.get()));
+        return path;
+    }
 };
+
+// What the window shows before each of the three layers is built.
+const std::vector<seen> three_layer_steps{
+    {"ToolForm", "paper", 0, 3}, {"ToolForm", "colour", 1, 3}, {"ToolForm", "ink", 2, 3}};
 
 TEST_F(PsdFormTest, ShowsAStayOnTopToolFormWithLabelAndBar)
 {
@@ -114,10 +133,31 @@ TEST_F(PsdFormTest, FollowsTheLayersThroughASaveAndALoad)
     loader.read_color_mode_data();
     loader.read_image_resources();
     loader.read_layer_and_mask_section();
-    const std::vector<seen> expected{
-        {"ToolForm", "paper", 0, 3}, {"ToolForm", "colour", 1, 3}, {"ToolForm", "ink", 2, 3}};
-    EXPECT_EQ(loader.steps, expected);
+    EXPECT_EQ(loader.steps, three_layer_steps);
     EXPECT_EQ(loader.form.position(), 3);
+}
+
+TEST_F(PsdFormTest, AWindowKeptAcrossLoadsStartsItsBarAgainForEach)
+{
+    const std::string path = three_layer_file();
+    PsdForm progress;
+    for (int load = 0; load < 2; ++load) {
+        c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
+        watched_loader loader(&app.mgr, &stream, progress);
+        EXPECT_EQ(&loader.form, &progress);
+        loader.read_header();
+        loader.read_color_mode_data();
+        loader.read_image_resources();
+        loader.read_layer_and_mask_section();
+        EXPECT_EQ(loader.steps, three_layer_steps) << "load " << load;
+    }
+    // The whole load reports into the kept window and leaves it standing.
+    c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
+    std::unique_ptr<Pic> doc(load_psd_with_progress(&app.mgr, &stream, progress));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->layer_count(), 3);
+    EXPECT_TRUE(IsWindow(progress.window()->Handle()));
+    EXPECT_EQ(seen_on(progress), (seen{"読み込み中", "ink", 3, 3}));
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(SettingControls, PatternListsStoreTheirCaptionAndFollowTheKey)
         EXPECT_EQ(std::string(list.text.c_str()), "なし");
         // Both items carry 0: the caption is what counts.
         item_named(&list, "ﾌﾞﾗｼﾃｸｽﾁｬ")->Click();
-        EXPECT_EQ(std::string(get_numbered_string(10304, "").c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
+        EXPECT_EQ(std::string(get_numbered_string(setting::lasso_pattern, "").c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
     }
     stop();
     EXPECT_NE(config_text("fp.cfg").find("n10304=ﾌﾞﾗｼﾃｸｽﾁｬ"), std::string::npos);
@@ -139,11 +139,11 @@ TEST_F(SettingControls, PatternListsStoreTheirCaptionAndFollowTheKey)
     TBucketPatternList bucket;
     idle_pass();
     EXPECT_EQ(bucket.item, nullptr);
-    set_numbered_string(10209, "ﾌﾞﾗｼﾃｸｽﾁｬ");
+    set_numbered_string(setting::bucket_pattern, "ﾌﾞﾗｼﾃｸｽﾁｬ");
     idle_pass();
     EXPECT_NE(bucket.item, nullptr);
     EXPECT_EQ(std::string(bucket.text.c_str()), "ﾌﾞﾗｼﾃｸｽﾁｬ");
-    set_numbered_string(10209, "なし");
+    set_numbered_string(setting::bucket_pattern, "なし");
     idle_pass();
     EXPECT_EQ(std::string(bucket.text.c_str()), "なし");
 }

@@ -146,7 +146,7 @@ TEST_F(SidePanels, ControlsExistOnlyWhilePageAndSlotAreShown)
 TEST_F(SidePanels, TwoColumnRowsNeedBothControls)
 {
     paint::TFPPanel* p = panel(400, {});
-    p->set_page_visible(p->find_page(6), true);  // holds the texture row 2570: parameters 6 and 30
+    p->set_page_visible(p->find_page(6), true);  // holds the texture row ctrl::texture1: parameters 6 and 30
     EXPECT_EQ(slot(p, 6, ctrl::texture1)->control, nullptr);
     paint::register_control_creator(ctrl::brush_param(6), [] { return new sgui::TWinControl2(nullptr); });
     p->set_page_visible(p->find_page(6), false);

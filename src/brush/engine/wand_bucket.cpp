@@ -13,6 +13,7 @@
 #include "foundation/services.h"
 #include "foundation/set_cursor.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "image/fill/seed_fill.h"
@@ -202,7 +203,7 @@ void BrushEngine::magic_wand_at(int x, int y)
     if (!mask)
         return;
     const c_brush* brush = get_stroke_brush();
-    if (brush && get_numbered_string(10108, no_pattern) == brush_texture_pattern) {
+    if (brush && get_numbered_string(setting::wand_pattern, no_pattern) == brush_texture_pattern) {
         const texture_plane_view plane = brush_texture_plane(*brush);
         if (!plane.empty())
             mask->multiply_by_texture(plane.data, plane.width, plane.height, plane.stride);
@@ -232,7 +233,7 @@ void BrushEngine::bucket_fill_at(int x, int y)
         return;
     const int* r = settings.result;
     c_brush* brush = get_stroke_brush();
-    if (brush && get_numbered_string(10209, no_pattern) == brush_texture_pattern) {
+    if (brush && get_numbered_string(setting::bucket_pattern, no_pattern) == brush_texture_pattern) {
         const texture_plane_view plane = brush_texture_plane(*brush);
         if (!plane.empty()) {
             if (brush->iparam(bp_texture_effect) == texture_effect_colour) {

@@ -102,11 +102,41 @@
     X(sound_folder, 30440, "", "wav dir") \
     X(undo_command_count, 30430, "", "アンドゥ回数")
 
+
+// The numbered entries that the program reads and writes itself, outside
+// the registry, under the same "n" + identifier keys: the tool selected at
+// exit, each fill tool's pattern, the eyedropper's target, the view's display
+// options, the tools' modes and the folded sections of the brush panel.
+// X(name, identifier)
+#define FP_DIRECT_SETTING_IDS(X) \
+    X(selected_tool, 10001) \
+    X(wand_pattern, 10108) \
+    X(bucket_pattern, 10209) \
+    X(lasso_pattern, 10304) \
+    X(eyedropper_target, 10401) \
+    X(shape_pattern, 10604) \
+    X(view_smooth, 30006) \
+    X(view_supersample, 30007) \
+    X(view_refine, 30008) \
+    X(brush_texture_section, 30102) \
+    X(brush_mix_section, 30103) \
+    X(brush_pressure_section, 30104) \
+    X(brush_rotation_section, 30105) \
+    X(brush_lattice_section, 30106) \
+    X(brush_sub_mode, 30201) \
+    X(lasso_mode, 30202) \
+    X(shape_mode, 30203) \
+    X(vector_mode, 30204) \
+    X(gradation_mode, 30205)
+
 namespace setting {
 
 #define FP_SETTING_CONSTANT(name, id, english, japanese) inline constexpr int name = id;
 FP_SETTING_IDS(FP_SETTING_CONSTANT)
 #undef FP_SETTING_CONSTANT
+#define FP_DIRECT_SETTING_CONSTANT(name, id) inline constexpr int name = id;
+FP_DIRECT_SETTING_IDS(FP_DIRECT_SETTING_CONSTANT)
+#undef FP_DIRECT_SETTING_CONSTANT
 
 // One row per setting, in registration order.
 struct named_setting {
@@ -119,5 +149,10 @@ struct named_setting {
 #define FP_SETTING_ROW(name, id, english, japanese) named_setting{id, #name, english, japanese},
 inline constexpr named_setting all[] = {FP_SETTING_IDS(FP_SETTING_ROW)};
 #undef FP_SETTING_ROW
+
+// One row per entry outside the registry (no captions).
+#define FP_DIRECT_SETTING_ROW(name, id) named_setting{id, #name, "", ""},
+inline constexpr named_setting direct[] = {FP_DIRECT_SETTING_IDS(FP_DIRECT_SETTING_ROW)};
+#undef FP_DIRECT_SETTING_ROW
 
 }  // namespace setting

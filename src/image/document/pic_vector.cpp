@@ -155,14 +155,13 @@ c_pen_points* Pic::nearest_stroke(double x, double y)
         const Layer* layer = layer_at(i);
         if (!layer->visible)
             continue;
-        for (c_pen_points* stroke : layer->strokes) {
-            if (!stroke)
-                continue;
-            const double d = stroke->distance_to_point(x, y);
-            if (!best || d < best_distance) {
-                best = stroke;
-                best_distance = d;
-            }
+        c_pen_points* stroke = Layer::nearest_stroke(layer, x, y);
+        if (!stroke)
+            continue;
+        const double d = stroke->distance_to_point(x, y);
+        if (!best || d < best_distance) {
+            best = stroke;
+            best_distance = d;
         }
     }
     return best;

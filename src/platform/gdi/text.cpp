@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -113,6 +114,9 @@ struct sized_font {
     double em_x = 12, em_y = 12;      // pixels
     TEXTMETRICA tm;
     bool bold = false, italic = false, mono = false, underline = false, strike_out = false;
+    // Each character's advance once rendered: a text is measured before it
+    // is drawn, and a long one repeats its characters.
+    std::unordered_map<char32_t, int> advances;
 };
 
 class font_engine {
@@ -309,8 +313,12 @@ public:
 
     int advance(sized_font& s, char32_t ch)
     {
+        if (auto known = s.advances.find(ch); known != s.advances.end())
+            return known->second;
         FT_GlyphSlot slot = render(s, ch);
-        return slot ? int((slot->advance.x + 32) >> 6) : 0;
+        const int width = slot ? int((slot->advance.x + 32) >> 6) : 0;
+        s.advances.emplace(ch, width);
+        return width;
     }
 
 private:
@@ -451,14 +459,21 @@ BOOL draw_text(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
         fill_device_rect(dc, RECT{left, top, left + width, top + s->tm.tmHeight}, clip, dc->bk_color);
     int pen_x = left;
     int baseline = top + s->tm.tmAscent;
+    // A glyph's ink stays within an em of its pen position; glyphs farther
+    // than that outside the clip are not rendered, so a text far longer than
+    // its row (a file's name of many thousand characters) costs what its
+    // visible part costs.
+    const int reach = std::max(s->tm.tmHeight, s->tm.tmMaxCharWidth) + 1;
     each_char(text, length, [&](char32_t ch, int at, int n) {
-        FT_GlyphSlot slot = font_engine::get().render(*s, ch);
-        int advance = slot ? int((slot->advance.x + 32) >> 6) : 0;
+        int advance = 0;
         if (dx) {
-            advance = 0;
             for (int k = 0; k < n; ++k)
                 advance += dx[at + k];
+        } else {
+            advance = font_engine::get().advance(*s, ch);
         }
+        const bool within = pen_x < clip.right + reach && pen_x + advance + reach > clip.left;
+        FT_GlyphSlot slot = within ? font_engine::get().render(*s, ch) : nullptr;
         if (slot) {
             const FT_Bitmap& bm = slot->bitmap;
             int gx = pen_x + slot->bitmap_left, gy = baseline - slot->bitmap_top;

@@ -13,6 +13,7 @@
 #include "brush/sources/tip_sources.h"
 #include "foundation/app_globals.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
@@ -317,7 +318,7 @@ TEST_F(WandBucket, BrushTexturePatternThinsTheMaskOrColoursTheFill)
             settings_registry = nullptr;
         }
     } registry;
-    set_numbered_string(10209, "ﾌﾞﾗｼﾃｸｽﾁｬ");
+    set_numbered_string(setting::bucket_pattern, "ﾌﾞﾗｼﾃｸｽﾁｬ");
     const std::uint8_t texels[] = {1, 128, 255};  // 3 x 1, tiled from (0, 0)
     c_texture_bitmap texture;
     texture.plane = texture_plane_view{texels, 3, 1, 3};

@@ -124,10 +124,12 @@ TEST_F(SettingsRegistry, NamesFollowTheLanguageAtRegistration)
 }
 
 // fp.cfg, scripts and tool options know settings by identifier: the id
-// table names each once, and it names exactly the settings registered.
+// tables name each once, and the registry's table names exactly the
+// settings registered.
 TEST_F(SettingsRegistry, TheIdTableNamesEveryRegisteredSettingOnce)
 {
     const std::set<int> named = test::values_named_once(setting::all);
+    for (int id : test::values_named_once(setting::direct)) EXPECT_FALSE(named.count(id)) << id << " named twice";
     c_config registry;
     registry.register_settings();
     std::set<int> registered;
@@ -355,17 +357,17 @@ TEST_F(SettingsRegistry, UiMetricsAndAccessorsWithoutRegistry)
     EXPECT_EQ(get_main_config(), nullptr);
     EXPECT_EQ(get_layout_config(), nullptr);
     EXPECT_EQ(get_ui_int("button_size", 18), 18);
-    EXPECT_EQ(get_numbered_string(10108, "なし"), "なし");
-    EXPECT_EQ(find_numbered_item(10108), nullptr);
-    set_numbered_string(10108, "x");  // nothing to write into
+    EXPECT_EQ(get_numbered_string(setting::wand_pattern, "なし"), "なし");
+    EXPECT_EQ(find_numbered_item(setting::wand_pattern), nullptr);
+    set_numbered_string(setting::wand_pattern, "x");  // nothing to write into
 
     test::write_file(folder.config("ui.cfg"), "button_size=25\r\nfont=ＭＳ Ｐゴシック\r\n");
     start();
     EXPECT_EQ(get_ui_int("button_size", 18), 25);
     EXPECT_EQ(get_ui_string("font", ""), "ＭＳ Ｐゴシック");
-    set_numbered_string(10108, "円");
-    EXPECT_EQ(get_numbered_string(10108, "なし"), "円");
-    paint::c_config_file::Item* item = find_numbered_item(10108);
+    set_numbered_string(setting::wand_pattern, "円");
+    EXPECT_EQ(get_numbered_string(setting::wand_pattern, "なし"), "円");
+    paint::c_config_file::Item* item = find_numbered_item(setting::wand_pattern);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->key, "n10108");
     stop();

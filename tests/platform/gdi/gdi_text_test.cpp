@@ -121,6 +121,53 @@ TEST(Fonts, TextOut_ClearBackgroundKeepsPixelsOpaqueFillsTheCell)
     DeleteObject(font);
 }
 
+// A text far longer than its canvas (a file's name of tens of thousands of
+// characters) draws exactly its visible part, from either end, and
+// measures as the sum of its characters.
+TEST(Fonts, TextOut_TextFarPastTheCanvasDrawsItsVisiblePart)
+{
+    const std::string start = "Brush set 漢字 name, ever on";
+    const std::string tail(50000, 'x');
+    const std::string text = start + tail;
+    HFONT font = CreateFontA(-16, 0, 0, 0, FW_DONTCARE, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "ＭＳ Ｐゴシック");
+    struct align_case {
+        UINT align;
+        int x;
+        std::string visible;  // what shows of the long text
+    };
+    const align_case cases[] = {{TA_LEFT, 2, start}, {TA_RIGHT, 78, std::string(40, 'x')}};
+    for (const align_case& c : cases) {
+        text_canvas whole(80, 24), part(80, 24);
+        for (text_canvas* cv : {&whole, &part}) {
+            SelectObject(cv->dc, font);
+            SetTextColor(cv->dc, RGB(0, 0, 0));
+            SetBkMode(cv->dc, TRANSPARENT);
+            SetTextAlign(cv->dc, c.align);
+        }
+        TextOutA(whole.dc, c.x, 2, text.c_str(), int(text.size()));
+        TextOutA(part.dc, c.x, 2, c.visible.c_str(), int(c.visible.size()));
+        int differing = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 80; ++x)
+                differing += GetPixel(whole.dc, x, y) != GetPixel(part.dc, x, y);
+        EXPECT_EQ(differing, 0) << "alignment " << c.align;
+        EXPECT_LT(part.count(RGB(255, 255, 255), 80, 24), 80 * 24 - 20) << "ink is drawn";
+        SelectObject(whole.dc, GetStockObject(SYSTEM_FONT));
+        SelectObject(part.dc, GetStockObject(SYSTEM_FONT));
+    }
+
+    text_canvas cv(8, 8);
+    SelectObject(cv.dc, font);
+    SIZE all, first, x;
+    GetTextExtentPoint32A(cv.dc, text.c_str(), int(text.size()), &all);
+    GetTextExtentPoint32A(cv.dc, start.c_str(), int(start.size()), &first);
+    GetTextExtentPoint32A(cv.dc, "x", 1, &x);
+    EXPECT_GT(x.cx, 0);
+    EXPECT_EQ(all.cx, first.cx + 50000 * x.cx);
+    SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(font);
+}
+
 TEST(Fonts, KeptFont_OnlyRealChangesMakeANewFont)
 {
     paint::c_font font;
