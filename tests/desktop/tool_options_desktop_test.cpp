@@ -181,7 +181,8 @@ TEST_F(ToolOptionsProgram, LassoModesFromTheToolOptionWindowShowInTheSidePanel)
 {
     std::map<std::string, placed> at;
     ASSERT_TRUE(wait_for({"option_object.lasso.1", "option_ctrl.lasso.1", "option_ctrl.lasso.2"}, at));
-    EXPECT_EQ(at["option_ctrl.lasso.2"].state, "1");
+    // The hook may list a control before its first state is drawn.
+    EXPECT_TRUE(wait_for_state("option_ctrl.lasso.2", "1"));
     picture_place place;
     ASSERT_TRUE(find_ring(place));
     xdo("mousemove " + std::to_string(place.screen_x(300)) + " " + std::to_string(place.screen_y(280)));
@@ -223,7 +224,7 @@ TEST_F(ToolOptionsProgram, BucketClosesTheRingsGapWhenTheWandBoxIsTicked)
     ASSERT_TRUE(find_ring(place));
     click(at["tool_panel.7"]);
     ASSERT_TRUE(wait_for({"option_ctrl.wand.10109"}, at));
-    EXPECT_EQ(at["option_ctrl.wand.10109"].state, "0");
+    EXPECT_TRUE(wait_for_state("option_ctrl.wand.10109", "0"));
     click(at["option_ctrl.wand.10109"]);
     ASSERT_TRUE(wait_for_state("option_ctrl.wand.10109", "1"));
     click(at["tool_panel.8"]);
