@@ -218,7 +218,11 @@ TVectorToolObject::TVectorToolObject()
     modes.add(SpeedButton4, 2, "ベクタ 楕円形塗りつぶし", "circle_fill_icon", 28, 76);
     modes.add(SpeedButton5, 4, "ベクタ 矩形塗りつぶし", "rect_fill_icon", 52, 76);
     // SpeedButton6 to 9 stay as the layout made them: no glyph, hint or
-    // handler.
+    // handler. The fill buttons above take the bottom row, where those spare
+    // buttons stand, so the spares are not shown: a blank button lying over
+    // a mode button would catch its clicks.
+    for (TSpeedButton* spare : {SpeedButton6, SpeedButton7, SpeedButton8, SpeedButton9})
+        spare->Hide();
 }
 
 TVectorToolObject::~TVectorToolObject() { modes.buttons.resize(0); }

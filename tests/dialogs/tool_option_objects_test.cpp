@@ -164,13 +164,10 @@ TEST_F(ToolOptionObjects, ModeButtonsByObject)
 // label has room for its whole caption.
 TEST_F(ToolOptionObjects, NoShownControlCoversAnotherAndLabelsShowTheirWholeCaption)
 {
-    // TODO: the vector panel is left out: its mode buttons move onto rows
-    // where the layout's four unused buttons stand, and the vector tool has
-    // no shown button in the tool box yet.
     const paint::tool_option_kind kinds[] = {
         paint::tool_option_kind::brush, paint::tool_option_kind::magic_wand, paint::tool_option_kind::bucket,
-        paint::tool_option_kind::lasso, paint::tool_option_kind::shape,      paint::tool_option_kind::spuit,
-        paint::tool_option_kind::gradation,
+        paint::tool_option_kind::lasso, paint::tool_option_kind::shape,      paint::tool_option_kind::vector,
+        paint::tool_option_kind::spuit, paint::tool_option_kind::gradation,
     };
     for (paint::tool_option_kind kind : kinds) {
         TPanel* panel = paint::tool_data->option_object(kind)->root_panel();
