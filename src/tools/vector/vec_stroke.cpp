@@ -596,6 +596,12 @@ void c_stroke::fit_segments()
         if (m_bezier* s = grow_bezier_segment(prepared, start, e)) {
             segments.push_back(s);
             start = e;
+        } else if (e != start) {
+            // No window from start gave a fit (only a run holding a point
+            // that is not a finite number gives none): the same windows
+            // would be tried again for ever, so the path ends with the
+            // segments found so far.
+            break;
         }
         e = std::min(n - 1, start + 10);
     }
