@@ -44,7 +44,8 @@ TEST(VecStrokeKernels, EveryPathKeepsThePointsInsideInOrder)
     std::mt19937 rng(62);
     for (const box_case& c : boxes)
         for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 63u, 200u, 2001u}) {
-            std::vector<std::int32_t> xs(n), ys(n);
+            // The room past n holds values the vector forms must ignore.
+            std::vector<std::int32_t> xs(n + vec::box_list_slack, c.box.x0), ys(n + vec::box_list_slack, c.box.y0);
             const std::int64_t mx = (std::int64_t(c.box.x0) + c.box.x1) / 2, my = (std::int64_t(c.box.y0) + c.box.y1) / 2;
             for (std::size_t k = 0; k < n; ++k) {
                 if (c.spread == 0) {
@@ -62,9 +63,9 @@ TEST(VecStrokeKernels, EveryPathKeepsThePointsInsideInOrder)
                 xs[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, INT32_MIN, INT32_MAX));
                 ys[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(y, INT32_MIN, INT32_MAX));
             }
-            const std::vector<std::size_t> want = inside_of(c.box, xs, ys);
+            const std::vector<std::size_t> want = inside_of(c.box, {xs.begin(), xs.begin() + n}, {ys.begin(), ys.begin() + n});
             for (const auto& [path, kernels] : paths) {
-                std::vector<std::int32_t> in_x(n, -1), in_y(n, -1);
+                std::vector<std::int32_t> in_x(n + vec::box_list_slack, -1), in_y(n + vec::box_list_slack, -1);
                 const std::size_t kept = kernels.filter(c.box, xs.data(), ys.data(), n, in_x.data(), in_y.data());
                 ASSERT_EQ(kept, want.size()) << path << " " << c.name << " " << n;
                 for (std::size_t k = 0; k < kept; ++k) {
@@ -74,6 +75,59 @@ TEST(VecStrokeKernels, EveryPathKeepsThePointsInsideInOrder)
                 EXPECT_EQ(kernels.count(c.box, xs.data(), ys.data(), n), want.size()) << path << " " << c.name << " " << n;
             }
         }
+}
+
+TEST(VecStrokeKernels, EveryPathGivesTheSameScores)
+{
+    if (!paint::avx2_available())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    const vec::box_kernels plain = vec::box_kernels_scalar(), avx2 = vec::box_kernels_avx2();
+    std::mt19937 rng(6208);
+    std::uniform_int_distribution<std::int32_t> jitter(-400, 400);
+    for (int round = 0; round < 300; ++round) {
+        // A run along a random cubic in fixed values, jittered, and a
+        // candidate bezier near it.
+        const std::size_t n = 3 + rng() % 700;
+        std::int32_t cx[4], cy[4], bx[4], by[4];
+        for (int q = 0; q < 4; ++q) {
+            cx[q] = static_cast<std::int32_t>(rng() % 200000) - 100000;
+            cy[q] = static_cast<std::int32_t>(rng() % 200000) - 100000;
+            bx[q] = cx[q] + jitter(rng) * (round % 7);
+            by[q] = cy[q] + jitter(rng) * (round % 7);
+        }
+        std::vector<std::int32_t> xs(n + vec::box_list_slack), ys(n + vec::box_list_slack);
+        for (std::size_t k = 0; k < n; ++k) {
+            const double t = double(k) / double(n - 1), u = 1 - t;
+            auto at = [&](const std::int32_t* c) {
+                return u * u * u * c[0] + 3 * u * u * t * c[1] + 3 * u * t * t * c[2] + t * t * t * c[3];
+            };
+            xs[k] = static_cast<std::int32_t>(at(cx)) + jitter(rng) % (1 + round % 5);
+            ys[k] = static_cast<std::int32_t>(at(cy)) + jitter(rng) % (1 + round % 5);
+        }
+        auto run = [&](const vec::box_kernels& kernels, std::int64_t need, bool pruning, int& score) {
+            std::vector<std::vector<std::int32_t>> lists(2 * (vec::score_lists::max_depth + 1),
+                std::vector<std::int32_t>(n + vec::box_list_slack));
+            vec::score_lists s;
+            s.x = xs.data();
+            s.y = ys.data();
+            s.n = n;
+            for (int d = 0; d <= vec::score_lists::max_depth; ++d) {
+                s.lx[d] = lists[static_cast<std::size_t>(2 * d)].data();
+                s.ly[d] = lists[static_cast<std::size_t>(2 * d + 1)].data();
+            }
+            s.need = need;
+            s.pruning = pruning;
+            score = kernels.score(bx, by, 9, s);
+            return s.counted;
+        };
+        const std::int64_t need = round % 3 == 0 ? 0 : 1 + static_cast<std::int64_t>(rng() % n);
+        const bool pruning = round % 2 == 0;
+        int plain_score = 0, avx2_score = 0;
+        const std::int64_t plain_counted = run(plain, need, pruning, plain_score);
+        const std::int64_t avx2_counted = run(avx2, need, pruning, avx2_score);
+        EXPECT_EQ(avx2_score, plain_score) << round;
+        EXPECT_EQ(avx2_counted, plain_counted) << round;
+    }
 }
 
 }  // namespace vec_stroke_kernels_test
