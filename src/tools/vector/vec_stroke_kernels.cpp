@@ -1,5 +1,7 @@
 #include "tools/vector/vec_stroke_kernels.h"
 
+#include <bit>
+
 #include "image/blend/composite_kernels.h"
 #include "tools/vector/vec_stroke_score.h"
 
@@ -34,6 +36,21 @@ struct plain_tests {
             count += holds(box, xs[k], ys[k]);
         return count;
     }
+
+    struct group {
+        const std::int32_t* x;
+        const std::int32_t* y;
+        std::size_t n;
+    };
+    static group load(const std::int32_t* xs, const std::int32_t* ys, std::size_t n) { return {xs, ys, n}; }
+    static unsigned inside(const fixed_box& box, const group& g)
+    {
+        unsigned bits = 0;
+        for (std::size_t k = 0; k < g.n; ++k)
+            bits |= static_cast<unsigned>(holds(box, g.x[k], g.y[k])) << k;
+        return bits;
+    }
+    static int bits(unsigned mask) { return std::popcount(mask); }
 };
 
 }  // namespace

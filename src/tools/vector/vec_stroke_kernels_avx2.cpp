@@ -64,14 +64,20 @@ inline box_lanes lanes_of(const fixed_box& b)
     return {_mm256_set1_epi32(b.x0), _mm256_set1_epi32(b.x1), _mm256_set1_epi32(b.y0), _mm256_set1_epi32(b.y1)};
 }
 
-// The lanes of the group at xs, ys whose point lies inside the box, as bits.
+// The lanes whose point lies inside the box, as bits.
+inline unsigned inside_lanes(const box_lanes& b, __m256i vx, __m256i vy)
+{
+    const __m256i off_x = _mm256_or_si256(_mm256_cmpgt_epi32(b.x0, vx), _mm256_cmpgt_epi32(vx, b.x1));
+    const __m256i off_y = _mm256_or_si256(_mm256_cmpgt_epi32(b.y0, vy), _mm256_cmpgt_epi32(vy, b.y1));
+    return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(off_x, off_y)))) & 0xFFu;
+}
+
+// The same for the group of eight at xs, ys, which it leaves in vx, vy.
 inline unsigned inside_bits(const box_lanes& b, const std::int32_t* xs, const std::int32_t* ys, __m256i& vx, __m256i& vy)
 {
     vx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs));
     vy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys));
-    const __m256i off_x = _mm256_or_si256(_mm256_cmpgt_epi32(b.x0, vx), _mm256_cmpgt_epi32(vx, b.x1));
-    const __m256i off_y = _mm256_or_si256(_mm256_cmpgt_epi32(b.y0, vy), _mm256_cmpgt_epi32(vy, b.y1));
-    return ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(off_x, off_y)))) & 0xFFu;
+    return inside_lanes(b, vx, vy);
 }
 
 // Lanes below the points left in a run's last group.
@@ -105,6 +111,19 @@ struct avx2_tests {
         }
         return count;
     }
+
+    // At most eight points in registers; the lanes past them hold whatever
+    // the list's room held, and the live mask leaves them out.
+    struct group {
+        __m256i x, y;
+    };
+    static group load(const std::int32_t* xs, const std::int32_t* ys, std::size_t)
+    {
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(xs)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ys))};
+    }
+    static unsigned inside(const fixed_box& box, const group& g) { return inside_lanes(lanes_of(box), g.x, g.y); }
+    static int bits(unsigned mask) { return pack.kept[mask]; }
 };
 
 }  // namespace

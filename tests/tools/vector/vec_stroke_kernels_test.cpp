@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -77,11 +78,54 @@ TEST(VecStrokeKernels, EveryPathKeepsThePointsInsideInOrder)
         }
 }
 
-TEST(VecStrokeKernels, EveryPathGivesTheSameScores)
+// The score as it reads: keep the points inside the control box, halve the
+// bezier, score the first half and, unless it stops there, the second.
+struct reference_score {
+    std::int64_t need = 0, counted = 0;
+    bool pruning = false;
+
+    int operator()(const std::int32_t* bx, const std::int32_t* by, const std::vector<std::int32_t>& xs,
+        const std::vector<std::int32_t>& ys, int depth, int expected)
+    {
+        const std::int32_t x0 = std::min({bx[0], bx[1], bx[2], bx[3]}), x1 = std::max({bx[0], bx[1], bx[2], bx[3]});
+        const std::int32_t y0 = std::min({by[0], by[1], by[2], by[3]}), y1 = std::max({by[0], by[1], by[2], by[3]});
+        std::vector<std::int32_t> in_x, in_y;
+        for (std::size_t k = 0; k < xs.size(); ++k)
+            if (xs[k] >= x0 && xs[k] <= x1 && ys[k] >= y0 && ys[k] <= y1) {
+                in_x.push_back(xs[k]);
+                in_y.push_back(ys[k]);
+            }
+        if (depth == 0) {
+            counted += static_cast<std::int64_t>(in_x.size());
+            return static_cast<int>(in_x.size());
+        }
+        if (in_x.empty())
+            return 0;
+        std::int32_t hx[7], hy[7];
+        for (auto [v, h] : {std::pair{bx, hx}, std::pair{by, hy}}) {
+            auto mid = [](std::int64_t a, std::int64_t b) { return static_cast<std::int32_t>((a + b) / 2); };
+            h[0] = v[0];
+            h[1] = mid(v[0], v[1]);
+            h[5] = mid(v[2], v[3]);
+            const std::int32_t bc = mid(v[1], v[2]);
+            h[2] = mid(h[1], bc);
+            h[4] = mid(bc, h[5]);
+            h[3] = mid(h[2], h[4]);
+            h[6] = v[3];
+        }
+        const int half = expected / 2;
+        const int first = (*this)(hx, hy, in_x, in_y, depth - 1, half);
+        if ((need > 0 && counted >= need) || (pruning && half > 20 && first < 0.2 * half))
+            return first;
+        return first + (*this)(hx + 3, hy + 3, in_x, in_y, depth - 1, half);
+    }
+};
+
+TEST(VecStrokeKernels, EveryPathGivesTheScoreAsItReads)
 {
-    if (!paint::avx2_available())
-        GTEST_SKIP() << "no AVX2 on this processor";
-    const vec::box_kernels plain = vec::box_kernels_scalar(), avx2 = vec::box_kernels_avx2();
+    std::vector<std::pair<const char*, vec::box_kernels>> paths = {{"plain", vec::box_kernels_scalar()}};
+    if (paint::avx2_available())
+        paths.push_back({"avx2", vec::box_kernels_avx2()});
     std::mt19937 rng(6208);
     std::uniform_int_distribution<std::int32_t> jitter(-400, 400);
     for (int round = 0; round < 300; ++round) {
@@ -122,11 +166,15 @@ TEST(VecStrokeKernels, EveryPathGivesTheSameScores)
         };
         const std::int64_t need = round % 3 == 0 ? 0 : 1 + static_cast<std::int64_t>(rng() % n);
         const bool pruning = round % 2 == 0;
-        int plain_score = 0, avx2_score = 0;
-        const std::int64_t plain_counted = run(plain, need, pruning, plain_score);
-        const std::int64_t avx2_counted = run(avx2, need, pruning, avx2_score);
-        EXPECT_EQ(avx2_score, plain_score) << round;
-        EXPECT_EQ(avx2_counted, plain_counted) << round;
+        reference_score reference{need, 0, pruning};
+        const int want = reference(bx, by, {xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n)},
+            {ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n)}, 9, static_cast<int>(n));
+        for (const auto& [path, kernels] : paths) {
+            int score = 0;
+            const std::int64_t counted = run(kernels, need, pruning, score);
+            EXPECT_EQ(score, want) << path << " " << round;
+            EXPECT_EQ(counted, reference.counted) << path << " " << round;
+        }
     }
 }
 
