@@ -157,7 +157,8 @@ TEST_F(ViewRedraw, EveryStretchOfTheOutlineShowsInEveryPhase)
 // Each tile is rendered wholly by one thread, so the workers give the
 // bytes of one thread: in the smoothing pass, and in a direct pass with
 // whole rows to render (10 tiles across), plain and with the selection
-// tinted.
+// tinted, turned, and unturned and mirrored, whose supersampling blends
+// source rows once per tile.
 TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
 {
     picture(700, 300, pattern);
@@ -166,9 +167,13 @@ TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
         const char* name;
         bool smoothing;
         int tool;
+        double zoom = 0.7, angle = 0.5;
+        bool mirrored = false;
     };
     for (pass_case c : {pass_case{"smoothing", true, 2}, pass_case{"direct", false, 2},
-             pass_case{"direct tinted", false, 5}}) {
+             pass_case{"direct tinted", false, 5}, pass_case{"unturned smoothing", true, 2, 0.33, 0, true},
+             pass_case{"unturned direct", false, 2, 0.33, 0, true},
+             pass_case{"unturned smoothing tinted", true, 5, 0.7, 0, false}}) {
         if (c.tool == 5)
             pic->select_all();
         view->set_tool(c.tool);
@@ -176,7 +181,8 @@ TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
         for (bool workers : {false, true}) {
             view->use_workers = workers;
             view->set_view(0, 0, 1, 0);
-            view->set_view(330.5, 140.25, 0.7, 0.5);
+            view->mirror_h = c.mirrored;
+            view->set_view(330.5, 140.25, c.zoom, c.angle);
             const std::uint64_t renders = view->render_rect_calls.load();
             if (c.smoothing)
                 wait_ms(600);
