@@ -103,6 +103,18 @@ BENCHMARK(BM_RebuildFloat)
     ->ArgNames({"side", "scale%", "deg"})
     ->Unit(benchmark::kMillisecond);
 
+// The first build of a transform: a new floating object whose tiles are
+// all made afresh, at scale 1. range(0): degrees.
+void BM_FirstBuild4000(benchmark::State& state)
+{
+    c_transform_src& src = source(4000);
+    const double cpu0 = process_seconds();
+    for (auto _ : state)
+        delete src.build_float(2000, 2000, 1.0, double(state.range(0)) * deg, nullptr);
+    state.counters["all_cpu_ms"] = benchmark::Counter((process_seconds() - cpu0) * 1e3 / double(state.iterations()));
+}
+BENCHMARK(BM_FirstBuild4000)->Arg(0)->Arg(30)->ArgName("deg")->Unit(benchmark::kMillisecond);
+
 // The sampling kernels alone on one thread: every floating tile of the
 // 4000 x 4000 source at scale 1. range(0): 0 the scalar kernel, 1 AVX2;
 // range(1): degrees.

@@ -212,6 +212,7 @@ void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows row
 {
     // Every sampled position is below its limit; with limits of at most 2^31
     // the positions, cell offsets and row numbers all fit 32-bit lanes.
+    // Pictures of at most 30000 pixels a side always do; this is a guard.
     constexpr std::uint64_t lane_limit = std::uint64_t(1) << 31;
     if (walk.limit_x > lane_limit || walk.limit_y > lane_limit) {
         transform_tile_scalar(pixels, walk, rows);

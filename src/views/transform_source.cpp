@@ -166,20 +166,26 @@ void c_transform_src::lift()
 
 // ---- the transformed object ----
 
-Pos2d c_transform_src::src_of(Pos2d p) const
+Pos2d c_transform_src::src_of(Pos2d p) const { return src_of(p, turning{std::cos(angle), std::sin(angle)}); }
+
+Pos2d c_transform_src::src_of(Pos2d p, turning t) const
 {
     if (scale == 0)
         return Pos2d(0, 0);
     const double u = (p.x - pic->width * 0.5) / scale, v = (p.y - pic->height * 0.5) / scale;
-    const double c = std::cos(angle), s = std::sin(angle);
-    return Pos2d(u * c - v * s + tx, u * s + v * c + ty);
+    return Pos2d(u * t.cos - v * t.sin + tx, u * t.sin + v * t.cos + ty);
 }
 
 bool c_transform_src::overlaps_content(int column, int row) const
 {
+    return overlaps_content(column, row, turning{std::cos(angle), std::sin(angle)});
+}
+
+bool c_transform_src::overlaps_content(int column, int row, turning t) const
+{
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (int k = 0; k < 4; ++k) {
-        const Pos2d q = src_of(Pos2d(column * edge + (k & 1) * edge, row * edge + (k >> 1) * edge));
+        const Pos2d q = src_of(Pos2d(column * edge + (k & 1) * edge, row * edge + (k >> 1) * edge), t);
         const std::int64_t qx = to_whole(q.x), qy = to_whole(q.y);
         if (k == 0 || qx < x0)
             x0 = qx;
@@ -299,11 +305,18 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
     // The previous build's buffers are rendered over where a tile is
     // rendered again (every byte of it is written), instead of a new grid
     // whose buffers are zeroed first; the others go back to the manager.
+    // The sine and cosine are taken once for the whole build, and each
+    // tile's overlap test once.
+    const turning t{std::cos(angle), std::sin(angle)};
+    std::vector<std::uint8_t> wanted(std::size_t(tiles_across) * tiles_down);
+    for (int i = 0; i < tiles_down; ++i)
+        for (int j = 0; j < tiles_across; ++j)
+            wanted[std::size_t(i) * tiles_across + j] = overlaps_content(j, i, t);
     Tiles& grid = *object->tiles;
     for (int i = 0; i < grid.rows; ++i)
         for (int j = 0; j < grid.columns; ++j) {
             t_tile<64, 4>* tile = grid.tile_at(j, i);
-            const bool again = i < tiles_down && j < tiles_across && overlaps_content(j, i);
+            const bool again = i < tiles_down && j < tiles_across && wanted[std::size_t(i) * tiles_across + j];
             if (again && tile->data && plain_buffer(*tile)) {
                 std::fill(tile->color, tile->color + 3, 0);
                 continue;
@@ -316,9 +329,9 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
     for (int i = 0; i < tiles_down; ++i) {
         const std::size_t row_start = jobs.size();
         for (int j = 0; j < tiles_across; ++j) {
-            if (!overlaps_content(j, i))
+            if (!wanted[std::size_t(i) * tiles_across + j])
                 continue;
-            const Pos2d s = src_of(Pos2d(j * edge, i * edge));
+            const Pos2d s = src_of(Pos2d(j * edge, i * edge), t);
             ensure_tile(grid, j, i);
             t_tile<64, 4>* tile = grid.tile_at(j, i);
             t_tile_w<64, 4> px(tile);

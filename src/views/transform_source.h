@@ -88,6 +88,11 @@ public:
     int tiles_rendered = 0;         // by the last build
 
 private:
+    struct turning {
+        double cos, sin;  // of the angle
+    };
+    Pos2d src_of(Pos2d p, turning t) const;
+    bool overlaps_content(int column, int row, turning t) const;
     void lift();
     // Whether every cell the walk could read is 0.
     bool samples_only_zero(const tf_walk& walk) const;

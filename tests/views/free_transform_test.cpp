@@ -360,7 +360,9 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
     struct picture {
         int width, height;
     };
-    for (picture size : {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}}) {
+    // 30000 across, the widest picture: positions up to 2^31.
+    for (picture size :
+        {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}, picture{30000, 3}}) {
         auto odd = std::make_unique<Pic>(&app.mgr, size.width, size.height);
         auto* l = new Layer(odd.get());
         odd->layers->insert(0, l);
@@ -382,8 +384,10 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
         std::uniform_real_distribution<double> unit(0, 1);
         for (int round = 0; round < 300; ++round) {
             const int shape = round % 4;
-            // Starts a little outside the picture to well inside it.
-            Pos2d s(unit(rng) * (size.width + 80) - 70, unit(rng) * (size.height + 80) - 70);
+            // Starts a little outside the picture to well inside it (on the
+            // wide picture every other one near its right edge).
+            const double left = size.width > 1000 && round % 2 ? size.width - 290 : -70;
+            Pos2d s(left + unit(rng) * (size.width + 10 - left), unit(rng) * (size.height + 80) - 70);
             double step = std::exp2(unit(rng) * 6 - 3), turn = (unit(rng) * 2 - 1) * ft_pi;
             if (shape == 0) {  // whole-pixel steps, whole or split positions
                 step = 1, turn = 0;
