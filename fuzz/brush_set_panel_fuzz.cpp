@@ -1,13 +1,13 @@
 // Feeds arbitrary bytes as a brush-set file: the set loader reads it, the
 // brush-set panel object shows it over a three-layer picture, every row is
-// applied, the popup is built and every item chosen, then the set is saved
-// and read again. Nothing of it may crash, whatever the file holds.
+// applied, the popup is built and every item chosen. Nothing of it may
+// crash, whatever the file holds. (Saving the set and reading it again is
+// the brush_set_roundtrip target.)
 //
 // The program and one panel are made once and kept, as in the program,
 // where the panel outlives the sets it shows: each input is a new set that
 // takes the first set's place, the list takes the sets again and the panel
 // shows the new set from no selection.
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -101,10 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int e = 0; e < root->Items(s)->Count(); ++e)
             root->Items(s)->Items(e)->Click();
     object.BrushSet1->move_item_down();
-    const std::string saved = path + ".saved";
-    manager->user_sets[0]->save(AnsiString(saved));
-    paint::c_brush_set again;
-    again.load(AnsiString(saved), true);
-    std::remove(saved.c_str());
     return 0;
 }

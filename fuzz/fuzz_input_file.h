@@ -1,5 +1,5 @@
 // The fuzz input as a file with the extension a reader picks its format by:
-// one file per process, rewritten for every input.
+// one file per process in memory-backed storage, rewritten for every input.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct fuzz_file {
 
 inline std::string fuzz_input_file(const char* extension, const std::uint8_t* data, std::size_t size)
 {
-    static const fuzz_file file{"/tmp/fp_fuzz_" + std::to_string(getpid()) + extension};
+    static const fuzz_file file{"/dev/shm/fp_fuzz_" + std::to_string(getpid()) + extension};
     if (std::FILE* f = std::fopen(file.path.c_str(), "wb")) {
         if (size)
             std::fwrite(data, 1, size, f);

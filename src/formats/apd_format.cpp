@@ -362,9 +362,10 @@ void ApdLoader::store_band(Layer* layer, int tile_row, const std::vector<unsigne
     }
 }
 
-Pic* load_apd(TileMgr* mgr, c_read_stream* stream)
+namespace {
+
+Pic* load_with(ApdLoader& loader)
 {
-    ApdLoader loader(mgr, stream);
     loader.form.set_caption("読み込み中");
     loader.read_apd_header();
     loader.skip_apd_thumbnail();
@@ -375,6 +376,20 @@ Pic* load_apd(TileMgr* mgr, c_read_stream* stream)
     else
         doc->set_current_layer(doc->layer_at(0));
     return loader.release_document();
+}
+
+}  // namespace
+
+Pic* load_apd(TileMgr* mgr, c_read_stream* stream)
+{
+    ApdLoader loader(mgr, stream);
+    return load_with(loader);
+}
+
+Pic* load_apd_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress)
+{
+    ApdLoader loader(mgr, stream, progress);
+    return load_with(loader);
 }
 
 // ---- writing ----

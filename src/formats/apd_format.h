@@ -84,6 +84,8 @@ bool inflate_buffer(unsigned char* out, std::size_t out_size, const unsigned cha
 void deflate_to_stream(c_write_stream* stream, const unsigned char* data, std::size_t size);
 
 Pic* load_apd(TileMgr* mgr, c_read_stream* stream);
+// The same, reporting into a progress window the caller keeps.
+Pic* load_apd_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress);
 int save_apd(Pic* doc, c_write_stream* stream);
 int save_apd_cpicture(CPicture* picture, c_write_stream* stream);
 

@@ -170,9 +170,10 @@ void c_fp_loader::build_layer(psd_layer_record& record)
     PsdLoader::build_layer(record);
 }
 
-Pic* load_legacy_fp(TileMgr* mgr, c_read_stream* stream)
+namespace {
+
+Pic* load_with(c_fp_loader& loader)
 {
-    c_fp_loader loader(mgr, stream);
     loader.read_header();
     loader.read_color_mode_data();
     loader.read_image_resources();
@@ -187,6 +188,20 @@ Pic* load_legacy_fp(TileMgr* mgr, c_read_stream* stream)
         if (doc->layer_at(i)->vector_flag)
             replay_vector_layer(doc->layer_at(i));
     return loader.release_document();
+}
+
+}  // namespace
+
+Pic* load_legacy_fp(TileMgr* mgr, c_read_stream* stream)
+{
+    c_fp_loader loader(mgr, stream);
+    return load_with(loader);
+}
+
+Pic* load_legacy_fp_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress)
+{
+    c_fp_loader loader(mgr, stream, progress);
+    return load_with(loader);
 }
 
 }  // namespace paint

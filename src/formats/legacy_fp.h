@@ -28,5 +28,7 @@ private:
 };
 
 Pic* load_legacy_fp(TileMgr* mgr, c_read_stream* stream);
+// The same, reporting into a progress window the caller keeps.
+Pic* load_legacy_fp_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress);
 
 }  // namespace paint

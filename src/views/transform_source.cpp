@@ -63,15 +63,24 @@ tf_bitmap::tf_bitmap(int tiles_across, int tiles_down)
     : width(tiles_across * edge + 2), height(tiles_down * edge + 2)
 {
     try {
-        rows_.resize(std::size_t(height));
-        for (auto& r : rows_) {
-            r.reset(new unsigned char[std::size_t(width) * 4]);
-            std::memset(r.get(), 0, std::size_t(width) * 4);
+        rows_.reserve(std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            rows_.push_back(new unsigned char[std::size_t(width) * 4]);
+            std::memset(rows_.back(), 0, std::size_t(width) * 4);
         }
     } catch (const std::bad_alloc&) {
-        rows_.clear();
+        free_rows();
         throw Exception("error", "transform.bitmap_row");
     }
+}
+
+tf_bitmap::~tf_bitmap() { free_rows(); }
+
+void tf_bitmap::free_rows()
+{
+    for (unsigned char* r : rows_)
+        delete[] r;
+    rows_.clear();
 }
 
 // ---- lifting ----
@@ -83,6 +92,7 @@ c_transform_src::c_transform_src(Pic* pic, Layer* layer) : pic(pic), layer(layer
     tiles_across = pic->tile_columns;
     tiles_down = pic->tile_rows;
     flags.assign(std::size_t(tiles_across) * tiles_down, 0);
+    nonzero_.assign(flags.size(), 0);
     bitmap = std::make_unique<tf_bitmap>(tiles_across, tiles_down);
     auto record = std::make_unique<UndoPaintData>(pic->tile_mgr, tiles_across, tiles_down);
     record->layer = layer;
@@ -116,6 +126,7 @@ void c_transform_src::lift()
             save_tile(pic->tile_mgr, undo->saved->tile_at(c, r), tile);
             undo->saved_flags->set(c, r, 1);
             std::uint8_t& flag = flags[std::size_t(r) * tiles_across + c];
+            unsigned any = 0;  // the bytes of the lifted cells together
             t_tile_w<64, 4> px(tile);
             if (!px.pixels)
                 throw Exception("error", "transform.tile_unreadable");
@@ -129,8 +140,10 @@ void c_transform_src::lift()
                     cell[0] = p[0];
                     cell[1] = p[1];
                     cell[2] = p[2];
+                    any |= unsigned(p[0]) | p[1] | p[2];
                     if (!selected) {
                         cell[3] = static_cast<unsigned char>(a);
+                        any |= a;
                         flag |= a != 0;
                         p[3] = 0;
                         continue;
@@ -142,29 +155,37 @@ void c_transform_src::lift()
                         continue;
                     }
                     cell[3] = static_cast<unsigned char>((a * m) >> 8);
+                    any |= cell[3];
                     flag |= a * m >= 256;
                     p[3] = static_cast<unsigned char>(((255 - m) * a) >> 8);
                 }
             }
+            nonzero_[std::size_t(r) * tiles_across + c] = any != 0;
         }
 }
 
 // ---- the transformed object ----
 
-Pos2d c_transform_src::src_of(Pos2d p) const
+Pos2d c_transform_src::src_of(Pos2d p) const { return src_of(p, turning{std::cos(angle), std::sin(angle)}); }
+
+Pos2d c_transform_src::src_of(Pos2d p, turning t) const
 {
     if (scale == 0)
         return Pos2d(0, 0);
     const double u = (p.x - pic->width * 0.5) / scale, v = (p.y - pic->height * 0.5) / scale;
-    const double c = std::cos(angle), s = std::sin(angle);
-    return Pos2d(u * c - v * s + tx, u * s + v * c + ty);
+    return Pos2d(u * t.cos - v * t.sin + tx, u * t.sin + v * t.cos + ty);
 }
 
 bool c_transform_src::overlaps_content(int column, int row) const
 {
+    return overlaps_content(column, row, turning{std::cos(angle), std::sin(angle)});
+}
+
+bool c_transform_src::overlaps_content(int column, int row, turning t) const
+{
     std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     for (int k = 0; k < 4; ++k) {
-        const Pos2d q = src_of(Pos2d(column * edge + (k & 1) * edge, row * edge + (k >> 1) * edge));
+        const Pos2d q = src_of(Pos2d(column * edge + (k & 1) * edge, row * edge + (k >> 1) * edge), t);
         const std::int64_t qx = to_whole(q.x), qy = to_whole(q.y);
         if (k == 0 || qx < x0)
             x0 = qx;
@@ -186,33 +207,46 @@ bool c_transform_src::overlaps_content(int column, int row) const
 
 void c_transform_src::render_tile(unsigned char* pixels, Pos2d s, double step, double turn) const
 {
-    const std::int64_t start_x = to_fixed(s.x + 0.5), start_y = to_fixed(s.y + 0.5);
-    const std::int64_t step_xx = to_fixed(step * std::cos(turn)), step_xy = to_fixed(step * std::sin(turn));
-    const std::int64_t step_yx = to_fixed(step * std::cos(turn + half_pi));
-    const std::int64_t step_yy = to_fixed(step * std::sin(turn + half_pi));
+    const tf_walk walk = walk_of(s, step, turn);
+    if (samples_only_zero(walk)) {
+        std::memset(pixels, 0, std::size_t(edge) * edge * 4);
+        return;
+    }
+    transform_tile_kernel()(pixels, walk, bitmap->rows());
+}
+
+tf_walk c_transform_src::walk_of(Pos2d s, double step, double turn) const
+{
+    tf_walk walk;
+    walk.x = to_fixed(s.x + 0.5);
+    walk.y = to_fixed(s.y + 0.5);
+    walk.xsx = to_fixed(step * std::cos(turn));
+    walk.xsy = to_fixed(step * std::sin(turn));
+    walk.ysx = to_fixed(step * std::cos(turn + half_pi));
+    walk.ysy = to_fixed(step * std::sin(turn + half_pi));
     // Samples read pixels (ix, iy) to (ix + 1, iy + 1): the position must
     // leave room for the second column and row.
-    const std::uint64_t limit_x = std::uint64_t(std::max(0, pic->width - 1)) << 16;
-    const std::uint64_t limit_y = std::uint64_t(std::max(0, pic->height - 1)) << 16;
-    std::int64_t row_x = start_x, row_y = start_y;
-    for (int j = 0; j < edge; ++j, row_x += step_yx, row_y += step_yy) {
-        std::int64_t x = row_x, y = row_y;
-        unsigned char* out = pixels + j * edge * 4;
-        for (int i = 0; i < edge; ++i, x += step_xx, y += step_xy, out += 4) {
-            if (std::uint64_t(x) >= limit_x || std::uint64_t(y) >= limit_y) {
-                out[0] = out[1] = out[2] = out[3] = 0;
-                continue;
-            }
-            const unsigned fx = unsigned(x >> 8) & 255, fy = unsigned(y >> 8) & 255;
-            const int ix = int(x >> 16), iy = int(y >> 16);
-            const unsigned char* c00 = bitmap->cell(ix, iy);
-            const unsigned char* c01 = bitmap->cell(ix, iy + 1);
-            const unsigned w00 = (255 - fx) * (255 - fy), w10 = fx * (255 - fy);
-            const unsigned w01 = (255 - fx) * fy, w11 = fx * fy;
-            for (int k = 0; k < 4; ++k)
-                out[k] = static_cast<unsigned char>((w00 * c00[k] + w10 * c00[k + 4] + w01 * c01[k] + w11 * c01[k + 4]) >> 16);
-        }
-    }
+    walk.limit_x = std::uint64_t(std::max(0, pic->width - 1)) << 16;
+    walk.limit_y = std::uint64_t(std::max(0, pic->height - 1)) << 16;
+    return walk;
+}
+
+bool c_transform_src::samples_only_zero(const tf_walk& walk) const
+{
+    // Cells read lie between those of the smallest and one past the largest
+    // position inside the limits.
+    const auto [x0, x1, y0, y1] = tf_walk_bounds(walk);
+    const auto lx = std::int64_t(walk.limit_x), ly = std::int64_t(walk.limit_y);
+    if (x1 < 0 || y1 < 0 || x0 >= lx || y0 >= ly)
+        return true;  // nothing sampled
+    // Source tiles from the first column and row read to one past the last.
+    const std::int64_t c0 = (std::max<std::int64_t>(x0, 0) >> 16) / edge, c1 = ((std::min(x1, lx - 1) >> 16) + 1) / edge;
+    const std::int64_t r0 = (std::max<std::int64_t>(y0, 0) >> 16) / edge, r1 = ((std::min(y1, ly - 1) >> 16) + 1) / edge;
+    for (std::int64_t r = r0; r <= r1 && r < tiles_down; ++r)
+        for (std::int64_t c = c0; c <= c1 && c < tiles_across; ++c)
+            if (nonzero_[std::size_t(r * tiles_across + c)])
+                return false;
+    return true;
 }
 
 namespace {
@@ -271,11 +305,18 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
     // The previous build's buffers are rendered over where a tile is
     // rendered again (every byte of it is written), instead of a new grid
     // whose buffers are zeroed first; the others go back to the manager.
+    // The sine and cosine are taken once for the whole build, and each
+    // tile's overlap test once.
+    const turning t{std::cos(angle), std::sin(angle)};
+    std::vector<std::uint8_t> wanted(std::size_t(tiles_across) * tiles_down);
+    for (int i = 0; i < tiles_down; ++i)
+        for (int j = 0; j < tiles_across; ++j)
+            wanted[std::size_t(i) * tiles_across + j] = overlaps_content(j, i, t);
     Tiles& grid = *object->tiles;
     for (int i = 0; i < grid.rows; ++i)
         for (int j = 0; j < grid.columns; ++j) {
             t_tile<64, 4>* tile = grid.tile_at(j, i);
-            const bool again = i < tiles_down && j < tiles_across && overlaps_content(j, i);
+            const bool again = i < tiles_down && j < tiles_across && wanted[std::size_t(i) * tiles_across + j];
             if (again && tile->data && plain_buffer(*tile)) {
                 std::fill(tile->color, tile->color + 3, 0);
                 continue;
@@ -288,9 +329,9 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
     for (int i = 0; i < tiles_down; ++i) {
         const std::size_t row_start = jobs.size();
         for (int j = 0; j < tiles_across; ++j) {
-            if (!overlaps_content(j, i))
+            if (!wanted[std::size_t(i) * tiles_across + j])
                 continue;
-            const Pos2d s = src_of(Pos2d(j * edge, i * edge));
+            const Pos2d s = src_of(Pos2d(j * edge, i * edge), t);
             ensure_tile(grid, j, i);
             t_tile<64, 4>* tile = grid.tile_at(j, i);
             t_tile_w<64, 4> px(tile);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/geometry/geometry.h"
+#include "views/transform_kernels.h"
 
 namespace paint {
 
@@ -23,11 +24,14 @@ class tf_bitmap {
 public:
     // Every cell 0. A failed row allocation raises "error".
     tf_bitmap(int tiles_across, int tiles_down);
+    ~tf_bitmap();
     tf_bitmap(const tf_bitmap&) = delete;
     tf_bitmap& operator=(const tf_bitmap&) = delete;
 
     // Row y, -1 to tiles down x 64; its cell 0 is picture column -1.
-    unsigned char* row(int y) const { return rows_[std::size_t(y + 1)].get(); }
+    unsigned char* row(int y) const { return rows_[std::size_t(y + 1)]; }
+    // The row table from row 0, as the sampling kernels read it.
+    tf_rows rows() const { return rows_.data() + 1; }
     // The cell of picture pixel (x, y).
     unsigned char* cell(int x, int y) const { return row(y) + std::size_t(x + 1) * 4; }
 
@@ -35,7 +39,9 @@ public:
     const int height;  // rows, from -1
 
 private:
-    std::vector<std::unique_ptr<unsigned char[]>> rows_;
+    void free_rows();
+
+    std::vector<unsigned char*> rows_;  // each allocated with new[]
 };
 
 // The scale a free transform keeps to: far enough from 0 and from the
@@ -61,8 +67,11 @@ public:
     // rendered.
     FloatObject* build_float(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
     // One floating tile of 64 x 64 pixels from source start s, a step of
-    // step source pixels per picture pixel, turned by the angle.
+    // step source pixels per picture pixel, turned by the angle. Safe on a
+    // worker: it only reads the source.
     void render_tile(unsigned char* pixels, Pos2d s, double step, double turn) const;
+    // The fixed-point walk render_tile takes for those values.
+    tf_walk walk_of(Pos2d s, double step, double turn) const;
     // Whether the source rectangle that picture tile (column, row) maps
     // from touches a lifted tile that holds a visible pixel.
     bool overlaps_content(int column, int row) const;
@@ -79,7 +88,18 @@ public:
     int tiles_rendered = 0;         // by the last build
 
 private:
+    struct turning {
+        double cos, sin;  // of the angle
+    };
+    Pos2d src_of(Pos2d p, turning t) const;
+    bool overlaps_content(int column, int row, turning t) const;
     void lift();
+    // Whether every cell the walk could read is 0.
+    bool samples_only_zero(const tf_walk& walk) const;
+
+    // Per picture tile: some lifted cell there holds a byte that is not 0.
+    // A floating tile that samples only cells of tiles without it is all 0.
+    std::vector<std::uint8_t> nonzero_;
 };
 
 }  // namespace paint

@@ -6,11 +6,12 @@
 //
 // Lanes hold eight destination pixels side by side; a lane walks its own
 // pixel's n x n sub-samples, so the sums never cross lanes. Each pair of
-// neighbouring source pixels comes in as one gathered 8-byte word (half the
-// gathered elements of 4-byte words, which bound the speed). A lane outside
+// neighbouring source pixels comes in as one 8-byte word. A lane outside
 // the source reads the first pixels instead and adds the outside grey. Rows
 // whose positions do not fit 32 bits, sources under 2 x 2 pixels and
-// sources of 2 GiB or more go to the scalar reference.
+// sources of 2 GiB or more go to the scalar reference. Without a turn the
+// supersampling kernels blend each source row once for every sub-row that
+// reads it (supersample_axis_aligned), with any position.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -83,8 +84,8 @@ sampler make_sampler(const view_image& s, const std::int32_t* weights)
 // holding one channel of the left and the right pixel, for one of the two
 // source rows: offsets are the left pixels' byte offsets. Each pair comes in
 // as one 8-byte word; a word that would pass the end of the source is read
-// two bytes earlier and shifted into place. Gathers of four words fill the
-// 128-bit halves in the order 0, 1, 4, 5 and 2, 3, 6, 7, so the byte
+// two bytes earlier and shifted into place. Four words fill each 128-bit
+// half, in the order 0, 1, 4, 5 and 2, 3, 6, 7, so the byte
 // shuffles within each half give the lanes in their own order.
 struct pixel_pairs {
     __m256i b, g, r;
@@ -94,12 +95,19 @@ __attribute__((always_inline)) inline pixel_pairs gather_pairs(const sampler& k,
 {
     const __m256i clamped = _mm256_min_epi32(offsets, k.last_word);
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-    const __m256i o = _mm256_permutevar8x32_epi32(clamped, order);
     const __m256i back = _mm256_slli_epi32(_mm256_permutevar8x32_epi32(_mm256_sub_epi32(offsets, clamped), order), 3);
-    const __m128i first = _mm256_castsi256_si128(o), second = _mm256_extracti128_si256(o, 1);
-    const auto* base = reinterpret_cast<const long long*>(k.bits);
-    __m256i a = _mm256_i32gather_epi64(base, first, 1);
-    __m256i c = _mm256_i32gather_epi64(base, second, 1);
+    // Plain 8-byte loads beat the gathers here (bench_view_render_bench,
+    // Mpx/s gathered / loaded: 4 x 4 18 / 23, 2 x 2 88 / 102); for the
+    // weights, 4-byte words, the gathers stay ahead (bilinear 409 / 362).
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), clamped);
+    auto word = [&](int i) {
+        std::int64_t v;
+        std::memcpy(&v, k.bits + at[i], 8);
+        return v;
+    };
+    __m256i a = _mm256_setr_epi64x(word(0), word(1), word(4), word(5));
+    __m256i c = _mm256_setr_epi64x(word(2), word(3), word(6), word(7));
     a = _mm256_srlv_epi64(a, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(back)));
     c = _mm256_srlv_epi64(c, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(back, 1)));
     // Bytes b0 g0 r0 b1 g1 r1 of each word: channel k of the left pixel is
@@ -243,6 +251,270 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
     }
 }
 
+// Axis-aligned supersampling. With no turn, sub-sample (k, q) of a call
+// sits at (px + k xsx, py + q ysy): its bilinear sum splits exactly into a
+// horizontal blend of one source row, a(row) = (255 - fx) p(ix) +
+// fx p(ix + 1) (at most 65025, so 16 bits), and a vertical blend of two such
+// rows, ((255 - fy) a(iy) + fy a(iy + 1)) >> 16, the same integer as the
+// four-weight form. A source row's blend serves every sub-row that reads it
+// (about three sub-rows of four at zoom 0.33), so no sample gathers its
+// pixels or weights: the columns' offsets and weights are worked out once
+// per strip of sub-columns, the rows' once per sub-row.
+constexpr int strip_sub = 256;                  // sub-columns per strip: 64 pixels of 4 x 4
+constexpr int strip_pad = strip_sub + 16;       // room for the last group of 16
+constexpr std::int64_t no_row = INT64_MIN;
+
+struct row_blend {
+    std::int64_t row = no_row;
+    alignas(32) std::uint16_t ch[3][strip_pad];  // blue, green, red
+};
+
+// The columns of a strip: byte offset of the left pixel in its row, the
+// (255 - fx, fx) pair of 16-bit weights, and all ones where the sub-column
+// lies inside the source.
+struct strip_columns {
+    alignas(32) std::int32_t offset[strip_pad];
+    alignas(32) std::int32_t weights[strip_pad];
+    alignas(32) std::uint16_t inside[strip_pad];
+};
+
+// The same blends from plain 16-byte loads of the row: each group of four
+// sub-columns (one 128-bit half) reads one or two windows of the row, and
+// byte shuffles worked out once per strip put each sub-column's left and
+// right pixel into its 16-bit halves. Four sub-columns fit one window while
+// they step at most about a pixel (the smoothing pass from zoom 0.25 up),
+// two windows up to about two pixels (the direct pass's 2 x 2 from zoom
+// 0.28); wider steps and narrow sources take the gathers.
+constexpr int strip_groups = strip_pad / 4;
+
+struct strip_windows {
+    int per_group = 0;                  // 0: none fit, else 1 or 2
+    std::int32_t start[strip_groups][2];  // byte offset of each window in its row
+    // Per pair of groups, window and channel: the shuffle of both groups.
+    alignas(32) BYTE control[strip_groups / 2][2][3][32];
+};
+
+// Whether the sub-columns fit per windows per group; if so fills win.
+bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_columns& cols, int per_group,
+    strip_windows& win)
+{
+    const std::int64_t row_bytes = std::int64_t(s.width) * 3;
+    if (row_bytes < 16)
+        return false;
+    const int span = 4 / per_group;
+    for (int g = 0; g < strip_groups; ++g)
+        for (int w = 0; w < per_group; ++w) {
+            std::int64_t first = row_bytes, last = -1;
+            for (int i = g * 4 + w * span; i < g * 4 + (w + 1) * span; ++i)
+                if (cols.inside[i]) {
+                    first = ix[i] * 3 < first ? ix[i] * 3 : first;
+                    last = ix[i] * 3 > last ? ix[i] * 3 : last;
+                }
+            const std::int64_t start = last < 0 ? 0 : first < row_bytes - 16 ? first : row_bytes - 16;
+            if (last >= 0 && last + 5 - start > 15)
+                return false;
+            win.start[g][w] = std::int32_t(start);
+            for (int ch = 0; ch < 3; ++ch) {
+                BYTE* control = win.control[g / 2][w][ch] + (g % 2) * 16;
+                for (int slot = 0; slot < 4; ++slot) {
+                    const int i = g * 4 + slot;
+                    BYTE* to = control + slot * 4;
+                    const bool mine = slot / span == w && cols.inside[i];
+                    const int rel = mine ? int(ix[i] * 3 - start) + ch : 0;
+                    to[0] = mine ? BYTE(rel) : 0x80;
+                    to[1] = 0x80;
+                    to[2] = mine ? BYTE(rel + 3) : 0x80;
+                    to[3] = 0x80;
+                }
+            }
+        }
+    win.per_group = per_group;
+    return true;
+}
+
+template <int per_group>
+void blend_row_windows(const view_image& s, std::int64_t row, const strip_windows& win, const strip_columns& cols,
+    int count, row_blend& out)
+{
+    const BYTE* p = s.bits + std::ptrdiff_t(s.height - 1 - row) * s.stride;
+    for (int c = 0; c < count; c += 16) {
+        __m256i lo[3], hi[3];
+        for (int half = 0; half < 2; ++half) {
+            const int pair = c / 8 + half, g = pair * 2;
+            __m256i pairs[3];
+            for (int w = 0; w < per_group; ++w) {
+                const __m256i data = _mm256_inserti128_si256(
+                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g][w]))),
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g + 1][w])), 1);
+                for (int ch = 0; ch < 3; ++ch) {
+                    const __m256i picked = _mm256_shuffle_epi8(
+                        data, _mm256_load_si256(reinterpret_cast<const __m256i*>(win.control[pair][w][ch])));
+                    pairs[ch] = w ? _mm256_or_si256(pairs[ch], picked) : picked;
+                }
+            }
+            const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.weights + c + half * 8));
+            __m256i* to = half ? hi : lo;
+            for (int ch = 0; ch < 3; ++ch)
+                to[ch] = _mm256_madd_epi16(pairs[ch], w);
+        }
+        for (int ch = 0; ch < 3; ++ch)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out.ch[ch] + c),
+                _mm256_permute4x64_epi64(_mm256_packus_epi32(lo[ch], hi[ch]), 0xD8));
+    }
+    out.row = row;
+}
+
+void blend_row(const sampler& k, const view_image& s, std::int64_t row, const strip_columns& cols, int count,
+    row_blend& out)
+{
+    const __m256i base = _mm256_set1_epi32(std::int32_t((s.height - 1 - row) * s.stride));
+    for (int c = 0; c < count; c += 16) {
+        __m256i lo[3], hi[3];
+        for (int half = 0; half < 2; ++half) {
+            const int at = c + half * 8;
+            const __m256i o =
+                _mm256_add_epi32(base, _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.offset + at)));
+            const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.weights + at));
+            const pixel_pairs p = gather_pairs(k, o);
+            __m256i* to = half ? hi : lo;
+            to[0] = _mm256_madd_epi16(p.b, w);
+            to[1] = _mm256_madd_epi16(p.g, w);
+            to[2] = _mm256_madd_epi16(p.r, w);
+        }
+        for (int ch = 0; ch < 3; ++ch)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out.ch[ch] + c),
+                _mm256_permute4x64_epi64(_mm256_packus_epi32(lo[ch], hi[ch]), 0xD8));
+    }
+    out.row = row;
+}
+
+// sums += ((255 - fy) top + fy bottom) >> 16 per sub-column, the grey
+// outside the source. The 32-bit products are taken as 16-bit halves: the
+// high halves add up, with one more when the low halves carry.
+void add_sub_row(const row_blend& top, const row_blend& bottom, int fy, const strip_columns& cols, int count,
+    std::uint16_t (*sums)[strip_pad])
+{
+    const __m256i w0 = _mm256_set1_epi16(std::int16_t(255 - fy)), w1 = _mm256_set1_epi16(std::int16_t(fy));
+    const __m256i grey = _mm256_set1_epi16(view_outside_grey), one = _mm256_set1_epi16(1);
+    for (int c = 0; c < count; c += 16) {
+        const __m256i in = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.inside + c));
+        for (int ch = 0; ch < 3; ++ch) {
+            const __m256i a0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(top.ch[ch] + c));
+            const __m256i a1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(bottom.ch[ch] + c));
+            const __m256i lo0 = _mm256_mullo_epi16(a0, w0);
+            const __m256i lo = _mm256_add_epi16(lo0, _mm256_mullo_epi16(a1, w1));
+            const __m256i high = _mm256_add_epi16(_mm256_mulhi_epu16(a0, w0), _mm256_mulhi_epu16(a1, w1));
+            // All ones (-1) when lo did not wrap below lo0.
+            const __m256i no_carry = _mm256_cmpeq_epi16(_mm256_max_epu16(lo, lo0), lo);
+            const __m256i v = _mm256_add_epi16(_mm256_add_epi16(high, one), no_carry);
+            __m256i* sum = reinterpret_cast<__m256i*>(sums[ch] + c);
+            _mm256_store_si256(sum, _mm256_add_epi16(_mm256_load_si256(sum), _mm256_blendv_epi8(grey, v, in)));
+        }
+    }
+}
+
+// Writes the pixels of a row of sums: each pixel's n sub-columns added and
+// shifted right, eight pixels at a time for n = 2 and 4.
+void store_sums(const std::uint16_t (*sums)[strip_pad], int n, int shift, int pixels, BYTE* d)
+{
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m256i ones = _mm256_set1_epi16(1);
+    auto load = [&](int ch, int at) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(sums[ch] + at)); };
+    if (n == 2 || n == 4) {
+        for (int c = 0; c < pixels; c += 8) {
+            __m256i v[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                // Sums of neighbouring sub-columns (each at most 16 x 255,
+                // so the signed madd is exact), then of neighbouring pairs.
+                __m256i total = _mm256_madd_epi16(load(ch, c * n), ones);
+                if (n == 4)
+                    total = _mm256_permute4x64_epi64(
+                        _mm256_hadd_epi32(total, _mm256_madd_epi16(load(ch, c * n + 16), ones)), 0xD8);
+                v[ch] = _mm256_srl_epi32(total, count);
+            }
+            store_pixels(d + std::ptrdiff_t(c) * 3, v[0], v[1], v[2], pixels - c < 8 ? pixels - c : 8);
+        }
+        return;
+    }
+    for (int c = 0; c < pixels; ++c, d += 3)
+        for (int ch = 0; ch < 3; ++ch) {
+            unsigned total = 0;
+            for (int sc = 0; sc < n; ++sc)
+                total += sums[ch][c * n + sc];
+            d[ch] = BYTE(total >> shift);
+        }
+}
+
+void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
+{
+    const view_job& j = sj.job;
+    const int n = sj.n;
+    const sampler k = make_sampler(s, j.weights);
+    const int strip = strip_sub / n;
+    strip_columns cols;
+    strip_windows windows;
+    std::int64_t column_ix[strip_pad];
+    alignas(32) std::uint16_t sums[3][strip_pad] = {};
+    row_blend slots[2];
+    // The blend of a source row, from the slot that holds it or made in the
+    // slot that does not hold keep (the other row the sub-row needs).
+    auto blended = [&](std::int64_t row, std::int64_t keep, int count) -> const row_blend& {
+        for (const row_blend& slot : slots)
+            if (slot.row == row)
+                return slot;
+        row_blend& slot = slots[0].row == keep ? slots[1] : slots[0];
+        if (windows.per_group == 1)
+            blend_row_windows<1>(s, row, windows, cols, count, slot);
+        else if (windows.per_group == 2)
+            blend_row_windows<2>(s, row, windows, cols, count, slot);
+        else
+            blend_row(k, s, row, cols, count, slot);
+        return slot;
+    };
+    for (int c0 = 0; c0 < j.w; c0 += strip) {
+        const int pixels = j.w - c0 < strip ? j.w - c0 : strip, count = pixels * n;
+        std::int64_t x = j.px + std::int64_t(c0) * n * j.xsx;
+        for (int i = 0; i < strip_pad; ++i, x += j.xsx) {
+            const std::int64_t ix = x >> 16;
+            const bool in = i < count && std::uint64_t(ix) < std::uint64_t(s.width - 1);
+            const int fx = j.weights[(x >> 8) & 255];
+            cols.offset[i] = in ? std::int32_t(ix * 3) : 0;
+            cols.weights[i] = in ? (255 - fx) | (fx << 16) : 0;
+            cols.inside[i] = in ? 0xffff : 0;
+            column_ix[i] = in ? ix : 0;
+        }
+        windows.per_group = 0;
+        if (!plan_windows(s, column_ix, cols, 1, windows))
+            plan_windows(s, column_ix, cols, 2, windows);
+        slots[0].row = slots[1].row = no_row;
+        const int groups = (count + 15) / 16 * 16;  // sums touched, in whole groups of 16
+        for (int r = 0; r < j.h; ++r) {
+            for (auto& sum : sums)
+                std::memset(sum, 0, sizeof(std::uint16_t) * std::size_t(groups));
+            for (int sr = 0; sr < n; ++sr) {
+                const std::int64_t y = j.py + (std::int64_t(r) * n + sr) * j.ysy, iy = y >> 16;
+                if (std::uint64_t(iy) >= std::uint64_t(s.height - 1)) {
+                    const __m256i grey = _mm256_set1_epi16(view_outside_grey);
+                    for (auto& sum : sums)
+                        for (int c = 0; c < count; c += 16) {
+                            __m256i* p = reinterpret_cast<__m256i*>(sum + c);
+                            _mm256_store_si256(p, _mm256_add_epi16(_mm256_load_si256(p), grey));
+                        }
+                    continue;
+                }
+                const row_blend& top = blended(iy, iy + 1, count);
+                const row_blend& bottom = blended(iy + 1, iy, count);
+                add_sub_row(top, bottom, j.weights[(y >> 8) & 255], cols, count, sums);
+            }
+            store_sums(sums, n, sj.shift, pixels, j.dest.row(j.y + r) + std::ptrdiff_t(j.x + c0) * 3);
+        }
+    }
+    if (j.tint.mask)
+        for (int r = 0; r < j.h; ++r)
+            tint_row(j, s, j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3, j.px + std::int64_t(r) * n * j.ysx,
+                j.py + std::int64_t(r) * n * j.ysy, n);
+}
+
 void bilinear_avx2(const view_job& j, const view_image& s)
 {
     if (!walk_fits(j, 1) || !source_fits(s)) {
@@ -254,6 +526,12 @@ void bilinear_avx2(const view_job& j, const view_image& s)
 
 void supersample_avx2(const view_super_job& sj, const view_image& s)
 {
+    // Without a turn every pixel count and position works: the columns and
+    // rows are worked out in 64 bits.
+    if ((sj.n == 2 || sj.n == 4 || sj.n == 8) && sj.job.xsy == 0 && sj.job.ysx == 0 && source_fits(s)) {
+        supersample_axis_aligned(sj, s);
+        return;
+    }
     if ((sj.n != 2 && sj.n != 4) || !walk_fits(sj.job, sj.n) || !source_fits(s)) {
         view_kernels_scalar().supersample(sj, s);
         return;

@@ -174,6 +174,25 @@ TEST_F(LegacyFpTest, RasterTilesAndEmptyFiles)
     EXPECT_EQ(loader.form.caption(), "ToolForm");
 }
 
+TEST_F(LegacyFpTest, LoadsReportIntoAKeptProgressWindow)
+{
+    const auto tile = [](int c, int r) { return c == 0 && r == 0 ? solid_tile(1, 2, 3, 200) : std::string(); };
+    const std::string path = dir.file("two.fp");
+    platform::write_whole_file(path.c_str(), fp_file(100, 70, {fp_layer{plain_record("under"), raster_block(2, 2, tile)},
+                                                               fp_layer{plain_record("over"), raster_block(2, 2, tile)}}));
+    PsdForm progress;
+    progress.set_max(9);
+    for (int load = 0; load < 2; ++load) {
+        c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
+        std::unique_ptr<Pic> pic(load_legacy_fp_with_progress(&app.mgr, &stream, progress));
+        ASSERT_EQ(pic->layer_count(), 2);
+        EXPECT_EQ(argb(pic->layer_at(1), 10, 10), 0xC8030201u);
+        EXPECT_EQ(progress.label_text(), "over") << "load " << load;
+        EXPECT_EQ(progress.position(), 2);
+        EXPECT_EQ(progress.max(), 2);
+    }
+}
+
 TEST_F(LegacyFpTest, VectorLayerIsDrawnAgainInBlack)
 {
     fp_layer l{plain_record("lines"), vector_block({{{10, 20, 4096}, {60, 20, 4096}, {110, 20, 4096}},

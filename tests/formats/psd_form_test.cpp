@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/apd_format.h"
 #include "formats/formats_fixture.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -158,6 +159,31 @@ TEST_F(PsdFormTest, AWindowKeptAcrossLoadsStartsItsBarAgainForEach)
     EXPECT_EQ(doc->layer_count(), 3);
     EXPECT_TRUE(IsWindow(progress.window()->Handle()));
     EXPECT_EQ(seen_on(progress), (seen{"読み込み中", "ink", 3, 3}));
+}
+
+TEST_F(PsdFormTest, AnApdLoadReportsIntoAKeptWindowToo)
+{
+    auto pic = make_pic(96, 80);
+    for (const char* name : {"paper", "colour", "ink"})
+        add_layer(pic.get())->name = name;
+    pic->rebuild_tree();
+    pic->recomposite_all();
+    const std::string path = dir.file("three.apd");
+    {
+        c_write_stream stream(new TFileStream(path.c_str(), fmCreate));
+        ASSERT_EQ(save_apd(pic.get(), &stream), 1);
+        stream.flush();
+    }
+    PsdForm progress;
+    progress.set_caption("before");
+    for (int load = 0; load < 2; ++load) {
+        c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
+        std::unique_ptr<Pic> doc(load_apd_with_progress(&app.mgr, &stream, progress));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->layer_count(), 3);
+        EXPECT_EQ(seen_on(progress), (seen{"読み込み中", "ink", 3, 3})) << "load " << load;
+    }
+    EXPECT_TRUE(IsWindow(progress.window()->Handle()));
 }
 
 }  // namespace

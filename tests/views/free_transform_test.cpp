@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "image/blend/composite_kernels.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_list.h"
@@ -28,6 +29,49 @@ namespace {
 using namespace view_fixture;
 
 constexpr double ft_pi = 3.141592653589793;
+
+// 16.16 fixed point as the preview has always taken it: truncated, limited
+// to +-4e18, NaN as 0.
+std::int64_t reference_fixed(double v)
+{
+    const double f = v * 65536.0;
+    if (!(f == f))
+        return 0;
+    return std::int64_t(std::clamp(f, -4.0e18, 4.0e18));
+}
+
+// One floating tile computed pixel by pixel, the way the preview did before
+// its kernels: the faster kernels must give exactly these bytes.
+std::vector<unsigned char> reference_tile(const c_transform_src& src, Pos2d s, double step, double turn)
+{
+    std::vector<unsigned char> pixels(64 * 64 * 4);
+    const std::int64_t start_x = reference_fixed(s.x + 0.5), start_y = reference_fixed(s.y + 0.5);
+    const std::int64_t step_xx = reference_fixed(step * std::cos(turn)), step_xy = reference_fixed(step * std::sin(turn));
+    const std::int64_t step_yx = reference_fixed(step * std::cos(turn + 1.5707963267948966));
+    const std::int64_t step_yy = reference_fixed(step * std::sin(turn + 1.5707963267948966));
+    const std::uint64_t limit_x = std::uint64_t(std::max(0, src.pic->width - 1)) << 16;
+    const std::uint64_t limit_y = std::uint64_t(std::max(0, src.pic->height - 1)) << 16;
+    std::int64_t row_x = start_x, row_y = start_y;
+    for (int j = 0; j < 64; ++j, row_x += step_yx, row_y += step_yy) {
+        std::int64_t x = row_x, y = row_y;
+        unsigned char* out = pixels.data() + j * 64 * 4;
+        for (int i = 0; i < 64; ++i, x += step_xx, y += step_xy, out += 4) {
+            if (std::uint64_t(x) >= limit_x || std::uint64_t(y) >= limit_y) {
+                out[0] = out[1] = out[2] = out[3] = 0;
+                continue;
+            }
+            const unsigned fx = unsigned(x >> 8) & 255, fy = unsigned(y >> 8) & 255;
+            const int ix = int(x >> 16), iy = int(y >> 16);
+            const unsigned char* c00 = src.bitmap->cell(ix, iy);
+            const unsigned char* c01 = src.bitmap->cell(ix, iy + 1);
+            const unsigned w00 = (255 - fx) * (255 - fy), w10 = fx * (255 - fy);
+            const unsigned w01 = (255 - fx) * fy, w11 = fx * fy;
+            for (int k = 0; k < 4; ++k)
+                out[k] = static_cast<unsigned char>((w00 * c00[k] + w10 * c00[k + 4] + w01 * c01[k] + w11 * c01[k + 4]) >> 16);
+        }
+    }
+    return pixels;
+}
 
 // Straight-alpha pixels of a layer, row by row.
 using layer_bytes = std::vector<unsigned char>;
@@ -292,11 +336,84 @@ TEST_F(FreeTransform, RebuildGivesTheBytesOfTheOneThreadRender)
                 t_tile_r<64, 4> px(tile);
                 ASSERT_TRUE(std::equal(expected.begin(), expected.end(), px.pixels))
                     << j << "," << i << " at " << p.degrees;
+                const std::vector<unsigned char> literal =
+                    reference_tile(source, source.src_of(Pos2d(j * 64, i * 64)), 1.0 / source.scale, source.angle);
+                ASSERT_EQ(literal, expected) << j << "," << i << " at " << p.degrees;
             }
         EXPECT_EQ(rendered, source.tiles_rendered);
         EXPECT_GT(rendered, 0);
     }
     delete object;
+}
+
+// Every kernel against the pixel-by-pixel reference on pictures of odd
+// sizes whose tiles are random, transparent but coloured, all 0 or never
+// painted, over random moves, scales, turns and flips, with walks that
+// cross the picture's edges; and with parameters that hit the straight
+// copy rows (whole-pixel steps) and the unturned scaled rows.
+TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
+{
+    std::mt19937 rng(6212);
+    std::vector<std::pair<const char*, tf_tile_kernel>> kernels{{"scalar", transform_tile_scalar}};
+    if (avx2_available())
+        kernels.emplace_back("avx2", transform_tile_avx2);
+    struct picture {
+        int width, height;
+    };
+    // 30000 across, the widest picture: positions up to 2^31.
+    for (picture size :
+        {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}, picture{30000, 3}}) {
+        auto odd = std::make_unique<Pic>(&app.mgr, size.width, size.height);
+        auto* l = new Layer(odd.get());
+        odd->layers->insert(0, l);
+        odd->rebuild_tree();
+        for (int r = 0; r < odd->tile_rows; ++r)
+            for (int c = 0; c < odd->tile_columns; ++c) {
+                const unsigned kind = rng() % 5;  // 0: never painted
+                if (kind == 0)
+                    continue;
+                t_tile<64, 4>* tile = l->base_tile(c, r);
+                app.mgr.alloc(tile);
+                t_tile_w<64, 4> px(tile);
+                for (int i = 0; i < 64 * 64 * 4; ++i)
+                    px.pixels[i] = kind == 1 ? 0 : kind == 2 && i % 4 == 3 ? 0 : static_cast<unsigned char>(rng());
+            }
+        c_transform_src src(odd.get(), l);
+        delete src.undo;
+        src.undo = nullptr;
+        std::uniform_real_distribution<double> unit(0, 1);
+        for (int round = 0; round < 300; ++round) {
+            const int shape = round % 4;
+            // Starts a little outside the picture to well inside it (on the
+            // wide picture every other one near its right edge).
+            const double left = size.width > 1000 && round % 2 ? size.width - 290 : -70;
+            Pos2d s(left + unit(rng) * (size.width + 10 - left), unit(rng) * (size.height + 80) - 70);
+            double step = std::exp2(unit(rng) * 6 - 3), turn = (unit(rng) * 2 - 1) * ft_pi;
+            if (shape == 0) {  // whole-pixel steps, whole or split positions
+                step = 1, turn = 0;
+                if (round % 8 == 0)
+                    s = Pos2d(std::floor(s.x) - 0.5, std::floor(s.y) - 0.5);
+            } else if (shape == 1) {  // scaled, not turned, maybe flipped
+                turn = round % 8 == 1 ? ft_pi : 0;
+            } else if (round % 16 == 3) {
+                step = (round / 16) % 2 ? 1.0 / 65536 : 65536.0;
+            }
+            if (round % 5 == 4)
+                step = -step;  // a mirrored walk
+            const std::vector<unsigned char> expected = reference_tile(src, s, step, turn);
+            const tf_walk walk = src.walk_of(s, step, turn);
+            std::vector<unsigned char> got(64 * 64 * 4);
+            for (const auto& [name, kernel] : kernels) {
+                std::fill(got.begin(), got.end(), 77);
+                kernel(got.data(), walk, src.bitmap->rows());
+                ASSERT_EQ(got, expected) << name << " " << size.width << "x" << size.height << " round " << round
+                                         << " at " << s.x << "," << s.y << " step " << step << " turn " << turn;
+            }
+            std::fill(got.begin(), got.end(), 77);
+            src.render_tile(got.data(), s, step, turn);
+            ASSERT_EQ(got, expected) << "render_tile " << size.width << "x" << size.height << " round " << round;
+        }
+    }
 }
 
 TEST_F(FreeTransform, ApplyWithoutADragSamplesHalfwayAndUndoRestores)

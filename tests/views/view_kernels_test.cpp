@@ -238,6 +238,68 @@ TEST_P(ViewKernels, VectorPathsGiveTheScalarBytes)
     }
 }
 
+// Without a turn the supersampling kernels blend each source row once for
+// all the sub-rows that read it; strips of sub-columns, row windows read one
+// or two per four sub-columns, and the gathers for wider steps must all give
+// the scalar bytes, whatever the step, mirroring, width and source.
+TEST_P(ViewKernels, UnturnedSupersamplingGivesTheScalarBytes)
+{
+    const bool far = GetParam();
+    owned_image finer(246, 174, rng), narrow(5, 40, rng), six(6, 7, rng), unpadded(8, 9, rng), tiny(2, 2, rng),
+        single(1, 1, rng);
+    struct source_case {
+        const owned_image* image;
+        const char* name;
+    };
+    const source_case sources[] = {{&finer, "246 x 174"}, {&narrow, "5 x 40, rows under 16 bytes"},
+        {&six, "6 x 7"}, {&unpadded, "8 x 9, rows end the buffer"}, {&tiny, "2 x 2"}, {&single, "1 x 1"}};
+    // Sub-steps in source pixels: one window per four sub-columns up to
+    // about 1, two up to about 2, gathers beyond.
+    const double steps[] = {0.1, 0.25, 0.33, 0.7576, 0.99, 1.0, 1.3, 1.515, 1.99, 2.5, 7.0};
+    std::int32_t sharp[256];  // the table of zooms from 1.2: a ramp in the middle
+    for (int i = 0; i < 256; ++i)
+        sharp[i] = i < 100 ? 0 : i > 155 ? 255 : (i - 100) * 255 / 55;
+    std::uniform_real_distribution<double> unit(0, 1);
+    owned_mask mask(250, 180, rng);
+    for (int i = 0; i < 400; ++i) {
+        const source_case& src = sources[i % 6 == 5 ? rng() % 6 : 0];
+        const int n = i % 7 == 0 ? 8 : (rng() & 1) ? 4 : 2;
+        const double step = steps[rng() % std::size(steps)] * (1 + (unit(rng) - 0.5) * 0.02);
+        const bool mh = rng() & 1, mv = rng() & 1, tint = (rng() % 4) == 0;
+        const int w = 1 + int(rng() % 300), h = 1 + int(rng() % 5);
+        const int width = src.image->image.width, height = src.image->image.height;
+        double sx = unit(rng) * (width + 40) - 20, sy = unit(rng) * (height + 20) - 10;
+        if (far)
+            sx += (rng() & 1 ? 1 : -1) * 1e5;
+        std::vector<BYTE> first(std::size_t(304 * 3 + 4) * 8), second;
+        for (BYTE& b : first)
+            b = BYTE(rng());
+        second = first;
+        std::vector<view_accumulator> acc(304);
+        auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+            view_super_job sj;
+            sj.job.dest = view_image{bytes.data(), 304 * 3 + 4, 304, 8};
+            sj.job.x = 3, sj.job.y = 1, sj.job.w = w, sj.job.h = h;
+            sj.job.px = to_fixed(sx), sj.job.py = to_fixed(sy);
+            sj.job.xsx = to_fixed(step) * (mh ? -1 : 1), sj.job.ysy = to_fixed(step) * (mv ? -1 : 1);
+            sj.job.weights = i % 2 ? sharp : weights;
+            if (tint) {
+                sj.job.tint.mask = &mask.mask;
+                sj.job.tint.g = 1;
+            }
+            sj.n = n;
+            sj.shift = n == 2 ? 2 : n == 4 ? 4 : 6;
+            sj.acc = acc.data();
+            k.supersample(sj, src.image->image);
+        };
+        run(view_kernels_scalar(), first);
+        run(view_kernels(), second);
+        ASSERT_EQ(first, second) << n << " x " << n << ", step " << step << ", " << w << " x " << h << " from " << sx
+                                 << ", " << sy << (mh ? ", mirrored across" : "") << (mv ? ", mirrored down" : "")
+                                 << (tint ? ", tinted" : "") << ", source " << src.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 

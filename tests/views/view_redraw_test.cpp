@@ -51,31 +51,44 @@ TEST_F(ViewRedraw, PaintDrawsNothingWhileAnotherViewEdits)
     EXPECT_GT(view->render_rect_calls.load(), renders);
 }
 
+// After a zoom, a turn or a mirroring the smoothing pass waits until the
+// view has been still for half a second.
 TEST_F(ViewRedraw, SmoothingPassWaitsHalfASecondAndKeepsToTheBudget)
 {
     picture(300, 200, pattern);
     show(192, 128);  // 3 x 2 screen tiles
-    view->set_zoom(0.7);
-    view->draw_rect(0, 0, 192, 128, 0);
-    for (const screen_tile& t : view->tiles) {
-        EXPECT_EQ(t.unrefined, 1);
-        EXPECT_EQ(t.dirty, 0);
+    struct change_case {
+        const char* name;
+        void (*apply)(PicView&);
+    };
+    for (change_case c : {change_case{"zoom", [](PicView& v) { v.set_zoom(0.7); }},
+             change_case{"turn", [](PicView& v) { v.rotate_by(0.3); }},
+             change_case{"turn to tenths", [](PicView& v) { v.set_angle_tenths(450); }},
+             change_case{"mirror", [](PicView& v) { v.set_mirror_h(!v.mirror_h); }},
+             change_case{"mirror vertically", [](PicView& v) { v.set_mirror_v(!v.mirror_v); }}}) {
+        wait_ms(1000);
+        c.apply(*view);
+        view->draw_rect(0, 0, 192, 128, 0);
+        for (const screen_tile& t : view->tiles) {
+            EXPECT_EQ(t.unrefined, 1) << c.name;
+            EXPECT_EQ(t.dirty, 0) << c.name;
+        }
+        // Too early: nothing is refined, whatever the budget.
+        wait_ms(100);
+        int budget = 1000;
+        bool done = true;
+        view->render_step(1, &budget, &done);
+        for (const screen_tile& t : view->tiles)
+            EXPECT_EQ(t.unrefined, 1) << c.name;
+        wait_ms(500);
+        budget = 1000;
+        const std::uint64_t renders = view->render_rect_calls.load();
+        view->render_step(1, &budget, &done);
+        EXPECT_TRUE(done) << c.name;
+        EXPECT_EQ(view->render_rect_calls.load(), renders + 6) << c.name;
+        for (const screen_tile& t : view->tiles)
+            EXPECT_EQ(t.unrefined, 0) << c.name;
     }
-    // Too early: nothing is refined, whatever the budget.
-    wait_ms(100);
-    int budget = 1000;
-    bool done = true;
-    view->render_step(1, &budget, &done);
-    for (const screen_tile& t : view->tiles)
-        EXPECT_EQ(t.unrefined, 1);
-    wait_ms(500);
-    budget = 1000;
-    const std::uint64_t renders = view->render_rect_calls.load();
-    view->render_step(1, &budget, &done);
-    EXPECT_TRUE(done);
-    EXPECT_EQ(view->render_rect_calls.load(), renders + 6);
-    for (const screen_tile& t : view->tiles)
-        EXPECT_EQ(t.unrefined, 0);
 }
 
 TEST_F(ViewRedraw, RenderStepOutOfBudgetResumesAtTheNextRow)
@@ -157,7 +170,8 @@ TEST_F(ViewRedraw, EveryStretchOfTheOutlineShowsInEveryPhase)
 // Each tile is rendered wholly by one thread, so the workers give the
 // bytes of one thread: in the smoothing pass, and in a direct pass with
 // whole rows to render (10 tiles across), plain and with the selection
-// tinted.
+// tinted, turned, and unturned and mirrored, whose supersampling blends
+// source rows once per tile.
 TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
 {
     picture(700, 300, pattern);
@@ -166,9 +180,13 @@ TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
         const char* name;
         bool smoothing;
         int tool;
+        double zoom = 0.7, angle = 0.5;
+        bool mirrored = false;
     };
     for (pass_case c : {pass_case{"smoothing", true, 2}, pass_case{"direct", false, 2},
-             pass_case{"direct tinted", false, 5}}) {
+             pass_case{"direct tinted", false, 5}, pass_case{"unturned smoothing", true, 2, 0.33, 0, true},
+             pass_case{"unturned direct", false, 2, 0.33, 0, true},
+             pass_case{"unturned smoothing tinted", true, 5, 0.7, 0, false}}) {
         if (c.tool == 5)
             pic->select_all();
         view->set_tool(c.tool);
@@ -176,7 +194,8 @@ TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
         for (bool workers : {false, true}) {
             view->use_workers = workers;
             view->set_view(0, 0, 1, 0);
-            view->set_view(330.5, 140.25, 0.7, 0.5);
+            view->mirror_h = c.mirrored;
+            view->set_view(330.5, 140.25, c.zoom, c.angle);
             const std::uint64_t renders = view->render_rect_calls.load();
             if (c.smoothing)
                 wait_ms(600);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "foundation/app_globals.h"
 #include "foundation/string_list.h"
@@ -80,11 +81,18 @@ c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
 
 void c_config_file::set_value(const AnsiString& key, const AnsiString& value)
 {
-    if (Item* item = find_item(key)) {
-        item->value = value;
+    // Files are saved in key order, so reading one adds each key after the
+    // last: that place is tried first, then one search finds the key or
+    // where it goes.
+    const config_key_less less;
+    auto at = items_.end();
+    if (!items_.empty() && !less(std::prev(at)->first, key))
+        at = items_.lower_bound(key);
+    if (at != items_.end() && !less(key, at->first)) {
+        at->second->value = value;
         return;
     }
-    items_.emplace(key, std::make_unique<Item>(Item{key, value}));
+    items_.emplace_hint(at, key, std::make_unique<Item>(Item{key, value}));
 }
 
 int c_config_file::get_int(const AnsiString& key, int fallback) const

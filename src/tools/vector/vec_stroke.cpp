@@ -8,6 +8,7 @@
 
 #include "brush/types/stroke_geometry.h"
 #include "foundation/debug_print.h"
+#include "tools/vector/vec_stroke_kernels.h"
 
 namespace vec {
 
@@ -39,113 +40,83 @@ Pos2d cubic_at(const Pos2d* p, double t)
     return lerp(lerp(a, b, t), lerp(b, c, t), t);
 }
 
-// The fixed positions of one run, side by side, and per-depth copies of the
-// positions inside a box: the children of a box at depth d collect into the
-// lists of depth d - 1 while the parent's lists stay. The buffers only grow,
-// so one context serves the windows of a whole segment search.
+// The fixed positions of one run, side by side, and the lists the scoring
+// collects the points inside each box in (see score_lists). The buffers only
+// grow, and a window that grows from the same start loads only its new
+// points, so one context serves the windows of a whole segment search.
 struct score_context {
     score_context() = default;
     explicit score_context(std::span<c_stroke_point* const> run) { load(run); }
 
     void load(std::span<c_stroke_point* const> run)
     {
+        // The points' fixed positions do not change while a stroke is fitted.
+        const std::size_t from = run.data() == base && run.size() >= n ? n : 0;
         n = run.size();
-        if (x.size() < n) {
-            x.resize(n);
-            y.resize(n);
+        base = run.data();
+        if (x.size() < n + box_list_slack) {
+            // Growing by half again at least, as the windows grow by five.
+            const std::size_t size = std::max(n + box_list_slack, x.size() + x.size() / 2);
+            x.resize(size);
+            y.resize(size);
             for (std::size_t d = 0; d < lx.size(); ++d) {
-                lx[d].resize(n);
-                ly[d].resize(n);
+                lx[d].resize(size);
+                ly[d].resize(size);
             }
         }
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = from; k < n; ++k) {
             x[k] = run[k]->fixed_x;
             y[k] = run[k]->fixed_y;
         }
+        lists.x = x.data();
+        lists.y = y.data();
+        lists.n = n;
+        for (std::size_t d = 0; d < lx.size(); ++d) {
+            lists.lx[d] = lx[d].data();
+            lists.ly[d] = ly[d].data();
+        }
+    }
+
+    // The score of the fixed bezier; with need above 0 the leaves counted,
+    // where the scoring stops once they reach need.
+    std::int64_t score(const m_bezier_i& fixed, std::int64_t need)
+    {
+        lists.need = need;
+        lists.counted = 0;
+        lists.pruning = pruning_on;
+        const int score = kernels.score(fixed.x, fixed.y, fit_score_depth, lists);
+        return need > 0 ? lists.counted : score;
     }
 
     std::size_t n = 0;
+    c_stroke_point* const* base = nullptr;
     std::vector<std::int32_t> x, y;
     std::array<std::vector<std::int32_t>, fit_score_depth + 1> lx, ly;
-    // With need above 0 the scoring stops once the leaves counted so far
-    // reach it: a leaf once counted stays in the score (pruning only skips
-    // second halves not yet begun), so the score is at least that much.
-    std::int64_t need = 0;
-    std::int64_t counted = 0;
+    score_lists lists;
+    box_kernels kernels = box_kernels_in_use();
 };
-
-int score_box(const std::int32_t* bx, const std::int32_t* by, const std::int32_t* xs, const std::int32_t* ys,
-    std::size_t n, int depth, int expected, score_context& ctx)
-{
-    const std::int32_t x0 = std::min(std::min(bx[0], bx[1]), std::min(bx[2], bx[3]));
-    const std::int32_t x1 = std::max(std::max(bx[0], bx[1]), std::max(bx[2], bx[3]));
-    const std::int32_t y0 = std::min(std::min(by[0], by[1]), std::min(by[2], by[3]));
-    const std::int32_t y1 = std::max(std::max(by[0], by[1]), std::max(by[2], by[3]));
-    auto holds = [&](std::int32_t px, std::int32_t py) {
-        return static_cast<std::size_t>((px >= x0) & (px <= x1) & (py >= y0) & (py <= y1));
-    };
-    std::size_t count = 0;
-    if (depth == 0) {
-        for (std::size_t k = 0; k < n; ++k)
-            count += holds(xs[k], ys[k]);
-        ctx.counted += static_cast<std::int64_t>(count);
-        return static_cast<int>(count);
-    }
-    std::int32_t* in_x = ctx.lx[static_cast<std::size_t>(depth)].data();
-    std::int32_t* in_y = ctx.ly[static_cast<std::size_t>(depth)].data();
-    // Branch-free compaction: the lists are written whether or not the
-    // point is kept.
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::int32_t px = xs[k], py = ys[k];
-        in_x[count] = px;
-        in_y[count] = py;
-        count += holds(px, py);
-    }
-    if (count == 0)
-        return 0;
-    auto mid = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b) / 2);
-    };
-    std::int32_t hx[7], hy[7];
-    const std::int32_t* c[2] = {bx, by};
-    std::int32_t* h[2] = {hx, hy};
-    for (int k = 0; k < 2; ++k) {
-        const std::int32_t* v = c[k];
-        const std::int32_t ab = mid(v[0], v[1]), bc = mid(v[1], v[2]), cd = mid(v[2], v[3]);
-        const std::int32_t abc = mid(ab, bc), bcd = mid(bc, cd), m = mid(abc, bcd);
-        const std::int32_t out[7] = {v[0], ab, abc, m, bcd, cd, v[3]};
-        std::copy(out, out + 7, h[k]);
-    }
-    const int half = expected / 2;
-    const int first = score_box(hx, hy, in_x, in_y, count, depth - 1, half, ctx);
-    if (ctx.need > 0 && ctx.counted >= ctx.need)
-        return first;
-    if (pruning_on && half > 20 && first < 0.2 * half)
-        return first;
-    return first + score_box(hx + 3, hy + 3, in_x, in_y, count, depth - 1, half, ctx);
-}
+static_assert(fit_score_depth <= score_lists::max_depth);
 
 int score_fixed(m_bezier_i& fixed, score_context& ctx)
 {
-    const std::size_t n = ctx.n;
-    ctx.need = 0;
-    fixed.result = score_box(fixed.x, fixed.y, ctx.x.data(), ctx.y.data(), n, fit_score_depth, static_cast<int>(n), ctx);
+    fixed.result = static_cast<int>(ctx.score(fixed, 0));
     return fixed.result;
 }
 
-// Whether the score of the bezier reaches need (above 0), stopping as soon
-// as it is known.
-bool score_reaches(const m_bezier_i& fixed, score_context& ctx, std::int64_t need)
+// The score of the bezier while it stays below need (above 0); once the
+// leaves counted reach need the scoring stops and gives that count, a lower
+// bound of the score.
+std::int64_t score_upto(const m_bezier_i& fixed, score_context& ctx, std::int64_t need)
 {
-    const std::size_t n = ctx.n;
-    ctx.need = need;
-    ctx.counted = 0;
-    score_box(fixed.x, fixed.y, ctx.x.data(), ctx.y.data(), n, fit_score_depth, static_cast<int>(n), ctx);
-    ctx.need = 0;
-    return ctx.counted >= need;
+    return ctx.score(fixed, need);
 }
 
 }  // namespace
+
+// The scoring buffers of one stroke's fit, kept from segment to segment.
+struct fit_scratch {
+    score_context ctx;
+};
 
 bool fit_pruning() { return pruning_on; }
 void set_fit_pruning(bool on) { pruning_on = on; }
@@ -233,13 +204,37 @@ bool all_finite(std::span<c_stroke_point* const> run)
     return true;
 }
 
+// fit_bezier's first grid: handle steps i and j from 20 to 220 by 20.
+constexpr int grid_step = 20;
+constexpr int grid_side = 11;
+constexpr std::size_t grid_size = grid_side * grid_side;
+
+std::size_t grid_index(int i, int j)
+{
+    return static_cast<std::size_t>((i / grid_step - 1) * grid_side + (j / grid_step - 1));
+}
+
+// What the window tests of one segment learn about the grid: the order to
+// try its candidates in (the latest to reach first: a growing window is
+// mostly settled by the candidate that settled the window before), and
+// after a window that no candidate reached, every candidate's exact score.
+struct grid_memory {
+    grid_memory()
+    {
+        for (std::size_t k = 0; k < grid_size; ++k)
+            order[k] = static_cast<std::uint8_t>(k);
+    }
+    std::array<std::uint8_t, grid_size> order{};
+    std::array<int, grid_size> scores{};
+};
+
 // Whether some candidate of fit_bezier's first grid scores at least f per
 // point of the run, so that the best fit of the run does too (the best
-// scores at least as much as any grid candidate). Tries the hint first and
-// leaves the candidate that reached in it. Not for runs of fewer than three
-// points or with a point that is not a finite number: fit_bezier treats
-// those apart.
-bool grid_reaches(std::span<c_stroke_point* const> run, double f, int& hint_i, int& hint_j, score_context& ctx)
+// scores at least as much as any grid candidate). When none does, each
+// scoring ran to its end and grid.scores holds the exact scores. Not for
+// runs of fewer than three points or with a point that is not a finite
+// number: fit_bezier treats those apart.
+bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& grid, score_context& ctx)
 {
     const std::size_t m = run.size();
     const c_stroke_point& first = *run.front();
@@ -254,29 +249,30 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, int& hint_i, i
         --need;
     while (static_cast<double>(need) / md < f)
         ++need;
-    auto reaches = [&](int i, int j) {
+    for (std::size_t k = 0; k < grid_size; ++k) {
+        const std::size_t g = grid.order[k];
+        const int i = static_cast<int>(g / grid_side + 1) * grid_step, j = static_cast<int>(g % grid_side + 1) * grid_step;
         const candidate_controls c = controls_for(first, last, u, i, j);
         m_bezier_i fixed;
         const Pos2d pts[4] = {{first.x, first.y}, c.c1, c.c2, {last.x, last.y}};
-        for (int k = 0; k < 4; ++k) {
-            fixed.x[k] = to_fixed(pts[k].x);
-            fixed.y[k] = to_fixed(pts[k].y);
+        for (int q = 0; q < 4; ++q) {
+            fixed.x[q] = to_fixed(pts[q].x);
+            fixed.y[q] = to_fixed(pts[q].y);
         }
-        return score_reaches(fixed, ctx, need);
-    };
-    if (hint_i > 0 && reaches(hint_i, hint_j))
-        return true;
-    for (int i = 20; i <= 220; i += 20)
-        for (int j = 20; j <= 220; j += 20)
-            if ((i != hint_i || j != hint_j) && reaches(i, j)) {
-                hint_i = i;
-                hint_j = j;
-                return true;
-            }
+        const std::int64_t score = score_upto(fixed, ctx, need);
+        if (score >= need) {
+            std::rotate(grid.order.begin(), grid.order.begin() + static_cast<std::ptrdiff_t>(k),
+                grid.order.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            return true;
+        }
+        grid.scores[g] = static_cast<int>(score);
+    }
     return false;
 }
 
-m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx);
+m_bezier* fit_bezier_in(
+    std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known = nullptr);
+
 
 }  // namespace
 
@@ -288,7 +284,10 @@ m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
 
 namespace {
 
-m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx)
+// With known, the grid candidates take the scores a failed grid_reaches
+// left there for this run rather than being scored again.
+m_bezier* fit_bezier_in(
+    std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known)
 {
     const std::size_t m = run.size();
     if (m == 0)
@@ -307,26 +306,29 @@ m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, 
     const double floor_score = static_cast<double>(m) * threshold;
     std::unique_ptr<m_bezier> best;
     ctx.load(run);
-    auto consider = [&](int i, int j) {
+    auto consider = [&](int i, int j, bool on_grid) {
         const candidate_controls controls = controls_for(first, last, u, i, j);
         auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
         c->i = i;
         c->j = j;
-        c->score = score_fixed(*c->fixed, ctx);
+        if (on_grid && known)
+            c->score = c->fixed->result = known->scores[grid_index(i, j)];
+        else
+            c->score = score_fixed(*c->fixed, ctx);
         if (c->score <= floor_score)
             return;
         if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))
             best = std::move(c);
     };
-    for (int i = 20; i <= 220; i += 20)
-        for (int j = 20; j <= 220; j += 20)
-            consider(i, j);
+    for (int i = grid_step; i <= grid_step * grid_side; i += grid_step)
+        for (int j = grid_step; j <= grid_step * grid_side; j += grid_step)
+            consider(i, j, true);
     if (!best)
         return nullptr;
     const int i0 = best->i, j0 = best->j;
     for (int i = i0 + 5; i <= i0 + 15; i += 5)
         for (int j = j0 + 5; j <= j0 + 15; j += 5)
-            consider(i, j);
+            consider(i, j, false);
     return best.release();
 }
 
@@ -431,23 +433,46 @@ void c_stroke::smooth_points()
     const int n = points.size();
     if (n < 3)
         return;
-    auto relax = [&](int k) {
-        c_stroke_point& a = *points[k - 1];
-        c_stroke_point& p = *points[k];
-        c_stroke_point& b = *points[k + 1];
-        const double w = position_weight, wp = pressure_weight;
-        p.x = w * a.x + (1 - 2 * w) * p.x + w * b.x;
-        p.y = w * a.y + (1 - 2 * w) * p.y + w * b.y;
-        p.pressure = wp * a.pressure + (1 - 2 * wp) * p.pressure + wp * b.pressure;
-    };
-    for (int pass = 0; pass < fit_smoothing_passes; ++pass) {
-        for (int k = 1; k <= n - 2; ++k)
-            relax(k);
-        for (int k = n - 2; k >= 1; --k)
-            relax(k);
+    // Each relaxation reads its left neighbour as just relaxed, so a pass is
+    // one long chain of dependent sums. The values sit side by side and the
+    // neighbour just written stays in a register, where going through the
+    // points' memory would add a store-to-load delay to every link; every
+    // sum is the same expression in the same order, so the values are too.
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<double> xs(count), ys(count), ps(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        xs[k] = points[static_cast<int>(k)]->x;
+        ys[k] = points[static_cast<int>(k)]->y;
+        ps[k] = points[static_cast<int>(k)]->pressure;
     }
-    for (int k = 1; k <= n - 2; ++k)
-        points[k]->update_fixed();
+    const double w = position_weight, wp = pressure_weight;
+    for (int pass = 0; pass < fit_smoothing_passes; ++pass) {
+        double ax = xs[0], ay = ys[0], ap = ps[0];
+        for (std::size_t k = 1; k + 1 < count; ++k) {
+            ax = w * ax + (1 - 2 * w) * xs[k] + w * xs[k + 1];
+            ay = w * ay + (1 - 2 * w) * ys[k] + w * ys[k + 1];
+            ap = wp * ap + (1 - 2 * wp) * ps[k] + wp * ps[k + 1];
+            xs[k] = ax;
+            ys[k] = ay;
+            ps[k] = ap;
+        }
+        double bx = xs[count - 1], by = ys[count - 1], bp = ps[count - 1];
+        for (std::size_t k = count - 2; k >= 1; --k) {
+            bx = w * xs[k - 1] + (1 - 2 * w) * xs[k] + w * bx;
+            by = w * ys[k - 1] + (1 - 2 * w) * ys[k] + w * by;
+            bp = wp * ps[k - 1] + (1 - 2 * wp) * ps[k] + wp * bp;
+            xs[k] = bx;
+            ys[k] = by;
+            ps[k] = bp;
+        }
+    }
+    for (int k = 1; k <= n - 2; ++k) {
+        c_stroke_point& p = *points[k];
+        p.x = xs[static_cast<std::size_t>(k)];
+        p.y = ys[static_cast<std::size_t>(k)];
+        p.pressure = ps[static_cast<std::size_t>(k)];
+        p.update_fixed();
+    }
 }
 
 void c_stroke::prepare_fit_points(int& first, int& last)
@@ -473,7 +498,8 @@ void c_stroke::prepare_fit_points(int& first, int& last)
     }
 }
 
-m_bezier* c_stroke::grow_bezier_segment(std::span<c_stroke_point* const> prepared, int start, int& e)
+m_bezier* c_stroke::grow_bezier_segment(
+    std::span<c_stroke_point* const> prepared, int start, int& e, fit_scratch& scratch)
 {
     const int n = static_cast<int>(prepared.size());
     if (start == e)
@@ -484,21 +510,24 @@ m_bezier* c_stroke::grow_bezier_segment(std::span<c_stroke_point* const> prepare
     // whether its best fit falls below f. One grid candidate that reaches f
     // answers that, so those windows skip the full search (it is what made
     // a long straight stroke's pen-up take seconds).
-    int hint_i = 0, hint_j = 0;
-    score_context ctx;
-    const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start)));
+    grid_memory grid;
+    score_context& ctx = scratch.ctx;
+    // The windows end before start + fit_max_window + 5.
+    const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start),
+        std::min(static_cast<std::size_t>(n - start), static_cast<std::size_t>(fit_max_window) + 5)));
     while (e < n) {
         const std::span<c_stroke_point* const> run =
             prepared.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(e - start));
         const bool last_window = e - start >= fit_max_window || e + 5 >= n;
-        if (!last_window && finite_points && run.size() >= 3 && grid_reaches(run, f, hint_i, hint_j, ctx)) {
+        const bool grid_tested = !last_window && finite_points && run.size() >= 3;
+        if (grid_tested && grid_reaches(run, f, grid, ctx)) {
             e += 5;
             f += 2.0 / n;
             if (n - start < 40)
                 f += 2.0 / n;
             continue;
         }
-        fitted.reset(fit_bezier_in(run, 0, ctx));
+        fitted.reset(fit_bezier_in(run, 0, ctx, grid_tested ? &grid : nullptr));
         if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
             break;
         // The window stops growing at its bound.
@@ -522,16 +551,23 @@ void c_stroke::fit_segments()
     const int n = static_cast<int>(prepared.size());
     int start = 0;
     int e = std::min(100, n / 10);
+    fit_scratch scratch;
     while (start < n - 1) {
-        if (m_bezier* s = grow_bezier_segment(prepared, start, e)) {
+        if (m_bezier* s = grow_bezier_segment(prepared, start, e, scratch)) {
             segments.push_back(s);
             start = e;
+        } else if (e != start) {
+            // No window from start gave a fit (only a run holding a point
+            // that is not a finite number gives none): the same windows
+            // would be tried again for ever, so the path ends with the
+            // segments found so far.
+            break;
         }
         e = std::min(n - 1, start + 10);
     }
 }
 
-double c_stroke::pressure_near(const Pos2d& p) const
+double pressure_near(std::span<c_stroke_point* const> points, const Pos2d& p)
 {
     double best = 1e10;
     double pressure = 1.0;
@@ -542,6 +578,60 @@ double c_stroke::pressure_near(const Pos2d& p) const
             best = d;
             pressure = q->pressure;
         }
+    }
+    return pressure;
+}
+
+pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points)
+{
+    // A point whose x or y is not a finite number is never below the
+    // starting bound, whatever p is, so it can be left out.
+    sorted_.reserve(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const c_stroke_point& q = *points[k];
+        if (std::isfinite(q.x) && std::isfinite(q.y))
+            sorted_.push_back({q.x, q.y, q.pressure, k});
+    }
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const entry& a, const entry& b) { return a.x < b.x; });
+}
+
+double pressure_lookup::pressure_near(const Pos2d& p) const
+{
+    // With p not finite, no distance is a number below the bound.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return 1.0;
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    double best = 1e10;
+    std::size_t best_index = none;
+    double pressure = 1.0;
+    // The distance as the plain scan computes it; a tie goes to the earlier
+    // point, as the scan in point order would have it.
+    auto consider = [&](const entry& q) {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double d = dx * dx + dy * dy;
+        if (d < best || (d == best && best_index != none && q.index < best_index)) {
+            best = d;
+            best_index = q.index;
+            pressure = q.pressure;
+        }
+    };
+    // The squared distance is never below the square of its x part, which
+    // only grows away from p.x; a point whose x part alone is beyond the
+    // best so far can neither beat it nor tie.
+    const auto mid = std::lower_bound(
+        sorted_.begin(), sorted_.end(), p.x, [](const entry& e, double x) { return e.x < x; });
+    for (auto it = mid; it != sorted_.end(); ++it) {
+        const double dx = it->x - p.x;
+        if (dx * dx > best)
+            break;
+        consider(*it);
+    }
+    for (auto it = mid; it != sorted_.begin();) {
+        --it;
+        const double dx = it->x - p.x;
+        if (dx * dx > best)
+            break;
+        consider(*it);
     }
     return pressure;
 }
@@ -560,11 +650,12 @@ Path* c_stroke::make_path()
     first->anchor = segments[0]->p[0];
     first->pressure[0] = segments[0]->start_pressure;
     path->items.push_back(first.release());
+    const pressure_lookup pressures({points.begin(), points.end()});
     for (const m_bezier* s : segments) {
         c_path_item& tail = *path->items.back();
         tail.out = s->p[1];
         for (int k = 1; k <= 3; ++k)
-            tail.pressure[k] = std::max(fit_pressure_floor, pressure_near(cubic_at(s->p, k / 4.0)));
+            tail.pressure[k] = std::max(fit_pressure_floor, pressures.pressure_near(cubic_at(s->p, k / 4.0)));
         auto item = std::make_unique<c_path_item>();
         item->in = s->p[2];
         item->anchor = s->p[3];

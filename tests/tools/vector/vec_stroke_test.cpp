@@ -9,7 +9,9 @@
 #include <span>
 #include <vector>
 
+#include "foundation/settings/setting_values.h"
 #include "support/debug_capture.h"
+#include "support/setting_guard.h"
 #include "tools/vector/vec_stroke.h"
 
 namespace vec_stroke_test {
@@ -167,6 +169,55 @@ TEST(VecStrokeFit, PathFollowsThePenPoints)
     }
 }
 
+TEST(VecStrokeFit, PenPointsThatAreNotNumbersGiveNoPath)
+{
+    // The smoothing spreads such a point over the whole stroke, so no run
+    // has a fit; the pen-up must still end.
+    for (double bad : {double(NAN), double(INFINITY)}) {
+        std::vector<pen> pts = sampled(50, [](double t) { return Pos2d{10 + 200 * t, 40 + 30 * t}; });
+        pts[20].x = bad;
+        test::debug_capture log;
+        EXPECT_FALSE(fit(pts)) << bad;
+        EXPECT_TRUE(log.contains("...")) << bad;
+    }
+}
+
+TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
+{
+    std::mt19937 rng(4108);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        // Points on a coarse grid, so that distances tie, with a few repeats
+        // and a few that are not finite numbers.
+        std::vector<std::unique_ptr<vec::c_stroke_point>> owned;
+        std::vector<vec::c_stroke_point*> points;
+        const int n = 1 + round * 13;
+        for (int k = 0; k < n; ++k) {
+            double x = std::floor(unit(rng) * 40) * 0.5, y = std::floor(unit(rng) * 40) * 0.5;
+            const double r = unit(rng);
+            if (r < 0.03)
+                x = NAN;
+            else if (r < 0.06)
+                y = -INFINITY;
+            else if (r < 0.1 && k > 0)
+                x = points.back()->x, y = points.back()->y;
+            owned.push_back(std::make_unique<vec::c_stroke_point>(x, y, 100.0 + k));
+            points.push_back(owned.back().get());
+        }
+        const vec::pressure_lookup lookup(points);
+        std::vector<Pos2d> questions = {{NAN, 3}, {3, INFINITY}, {1e5, 0}, {-1e5 + 0.25, 0.5}, {1e6, 1e6}};
+        for (int q = 0; q < 60; ++q)
+            questions.push_back({std::floor(unit(rng) * 50 - 5) * 0.25, std::floor(unit(rng) * 50 - 5) * 0.25});
+        for (const Pos2d& p : questions)
+            EXPECT_EQ(lookup.pressure_near(p), vec::pressure_near(points, p)) << round << " " << p.x << " " << p.y;
+    }
+    // Exactly at the bound: a squared distance of 1e10 is not taken.
+    vec::c_stroke_point far(0, 0, 7);
+    std::vector<vec::c_stroke_point*> one{&far};
+    EXPECT_EQ(vec::pressure_lookup(one).pressure_near({1e5, 0}), 1.0);
+    EXPECT_EQ(vec::pressure_lookup(one).pressure_near({99999.5, 0}), 7.0);
+}
+
 TEST(VecStrokeFit, DamagedRunGivesNoSegment)
 {
     vec::c_stroke_point a(0, 0, 500), b(NAN, 3, 500), c(9, 9, 500);
@@ -225,6 +276,8 @@ std::vector<std::unique_ptr<vec::m_bezier>> literal_segments(vec::c_stroke& s)
         if (fitted) {
             out.push_back(std::move(fitted));
             start = e;
+        } else if (e != start) {
+            break;  // the same windows again would loop for ever
         }
         e = std::min(n - 1, start + 10);
     }
@@ -251,37 +304,61 @@ std::vector<pen> random_walk(unsigned seed, int n, double step, double turn)
 TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
 {
     vec::set_fit_pruning(true);
+    test::setting_guard keep{paint::simd_level};
     struct stroke_case {
         const char* name;
         std::vector<pen> pts;
     };
+    auto circle = [](int n, double r) {
+        return vec_stroke_test::sampled(n, [r](double t) {
+            return Pos2d{600 + r * std::cos(2 * std::numbers::pi * t), 600 + r * std::sin(2 * std::numbers::pi * t)};
+        });
+    };
+    auto zigzag = [](int n) {
+        std::vector<pen> pts;
+        for (int i = 0; i < n; ++i)
+            pts.push_back({100 + 1.0 * i, 300 + ((i / 10) % 2 ? 10.0 * (i % 10) : 100 - 10.0 * (i % 10)), 3000});
+        return pts;
+    };
     std::vector<stroke_case> cases = {
         {"straight", vec_stroke_test::sampled(100, [](double t) { return Pos2d{100 + 0.5 * 99 * t, 200 + 0.25 * 99 * t}; })},
-        {"circle", vec_stroke_test::sampled(120, [](double t) {
-             return Pos2d{600 + 300 * std::cos(2 * std::numbers::pi * t), 600 + 300 * std::sin(2 * std::numbers::pi * t)};
-         })},
-        {"zigzag", {}},
+        {"circle", circle(120, 300)},
+        {"small circle", circle(100, 20)},
+        {"zigzag", zigzag(120)},
+        {"long zigzag", zigzag(200)},
         {"few points", vec_stroke_test::sampled(5, [](double t) { return Pos2d{10 + 3 * t, 10 + 2 * t * t}; })},
+        // Points closer than a fixed step: many candidates tie.
+        {"ties", vec_stroke_test::sampled(30, [](double t) { return Pos2d{50 + 0.002 * t, 50 + 0.001 * (t > 0.5)}; })},
+        {"standing still", std::vector<pen>(12, pen{70, 80, 2000})},
     };
-    for (int i = 0; i < 120; ++i)
-        cases[2].pts.push_back({100 + 1.0 * i, 300 + ((i / 10) % 2 ? 10.0 * (i % 10) : 100 - 10.0 * (i % 10)), 3000});
+    for (double bad : {double(NAN), double(INFINITY), -1e300}) {
+        std::vector<pen> pts = circle(80, 100);
+        pts[40].y = bad;
+        cases.push_back({"not finite or wild", pts});
+    }
     for (unsigned seed = 1; seed <= 6; ++seed)
         cases.push_back({"random", random_walk(seed, 30 + 15 * static_cast<int>(seed), seed * 1.5, 0.05 * seed)});
     for (const stroke_case& c : cases) {
-        vec::c_stroke s;
-        vec_stroke_test::fit(c.pts, &s);
-        const auto expected = literal_segments(s);
-        ASSERT_EQ(s.segments.size(), static_cast<int>(expected.size())) << c.name;
-        for (std::size_t k = 0; k < expected.size(); ++k) {
-            const vec::m_bezier& a = *s.segments[static_cast<int>(k)];
-            const vec::m_bezier& b = *expected[k];
-            for (int q = 0; q < 4; ++q) {
-                EXPECT_EQ(a.p[q].x, b.p[q].x) << c.name << " segment " << k;
-                EXPECT_EQ(a.p[q].y, b.p[q].y) << c.name << " segment " << k;
+        vec::c_stroke reference_stroke;
+        vec_stroke_test::fit(c.pts, &reference_stroke);
+        const auto expected = literal_segments(reference_stroke);
+        // The search with the plain box tests and with the processor's own.
+        for (int level : {0, 4}) {
+            paint::simd_level = level;
+            vec::c_stroke s;
+            vec_stroke_test::fit(c.pts, &s);
+            ASSERT_EQ(s.segments.size(), static_cast<int>(expected.size())) << c.name << " level " << level;
+            for (std::size_t k = 0; k < expected.size(); ++k) {
+                const vec::m_bezier& a = *s.segments[static_cast<int>(k)];
+                const vec::m_bezier& b = *expected[k];
+                for (int q = 0; q < 4; ++q) {
+                    EXPECT_EQ(a.p[q].x, b.p[q].x) << c.name << " segment " << k << " level " << level;
+                    EXPECT_EQ(a.p[q].y, b.p[q].y) << c.name << " segment " << k << " level " << level;
+                }
+                EXPECT_EQ(a.score, b.score) << c.name << " segment " << k << " level " << level;
+                EXPECT_EQ(a.start_pressure, b.start_pressure) << c.name << " level " << level;
+                EXPECT_EQ(a.end_pressure, b.end_pressure) << c.name << " level " << level;
             }
-            EXPECT_EQ(a.score, b.score) << c.name << " segment " << k;
-            EXPECT_EQ(a.start_pressure, b.start_pressure) << c.name;
-            EXPECT_EQ(a.end_pressure, b.end_pressure) << c.name;
         }
     }
 }

@@ -1,0 +1,61 @@
+// The sampling kernels of the free-transform preview: one floating tile of
+// 64 x 64 pixels at a time, walked in 16.16 fixed point from a start
+// position with one step per pixel along a row and one per row. A sample
+// inside the lifted pixels is the integer bilinear blend of its four
+// neighbours; one outside is 0, 0, 0, 0.
+//
+// The scalar kernel reads like the formula; the AVX2 kernel (eight pixels
+// at a time, chosen at run time) gives the same bytes.
+#pragma once
+
+#include <cstdint>
+
+namespace paint {
+
+// One tile's walk. A position (x, y) is sampled when x < limit_x and
+// y < limit_y as unsigned numbers, which leaves room for the second column
+// and row of the blend.
+struct tf_walk {
+    std::int64_t x = 0, y = 0;      // the first pixel
+    std::int64_t xsx = 0, xsy = 0;  // per pixel along a row
+    std::int64_t ysx = 0, ysy = 0;  // per row
+    std::uint64_t limit_x = 0, limit_y = 0;
+};
+
+// rows[y] is lifted row y, whose first cell is column -1 (rows[-1] and the
+// row below the last exist); four bytes a cell.
+using tf_rows = const unsigned char* const*;
+
+// The sampled pixels of one row of n: from the first to one before the
+// second, every position is inside the limits and every other is outside
+// (positions move in a straight line, so the inside ones are one run).
+struct tf_span {
+    int first = 0, end = 0;
+};
+tf_span tf_row_span(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::uint64_t limit_x,
+    std::uint64_t limit_y, int n);
+
+// The smallest and largest positions of a tile's walk: those of its corner
+// pixels, as positions move in straight lines.
+struct tf_bounds {
+    std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+tf_bounds tf_walk_bounds(const tf_walk& walk);
+
+using tf_tile_kernel = void (*)(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
+
+// 64 x 64 pixels of 4 bytes, rows 256 bytes apart.
+void transform_tile_scalar(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
+// The same bytes eight pixels at a time; only on processors with AVX2.
+// Walks whose positions need more than 32 bits go to the scalar kernel.
+void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
+// The faster kernel on this processor.
+tf_tile_kernel transform_tile_kernel();
+
+// The samples of one row from first to end, all inside the limits, from
+// position (x, y) of pixel first; the scalar reference the AVX2 kernel
+// finishes its rows with.
+void transform_row_scalar(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
+    int first, int end, tf_rows rows);
+
+}  // namespace paint

@@ -1,0 +1,249 @@
+// The eight-pixel path of the free-transform kernel, chosen at run time on
+// processors with AVX2. Each channel is the scalar formula regrouped
+// exactly: ((255 - fy) t + fy b) >> 16 with t = (255 - fx) c00 + fx c10 and
+// b = (255 - fx) c01 + fx c11, every product and sum in whole numbers, so
+// the bytes are those of the scalar kernel.
+//
+// A run of sampled pixels keeps every position inside the limits; when the
+// limits fit 32 bits, positions are walked in 32-bit lanes, where wrapping
+// sums still land on the exact position. A row that does not move down
+// reads two fixed source rows, and a row that also steps one whole pixel
+// reads them straight, without gathers.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "views/transform_kernels.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace paint {
+
+namespace {
+
+constexpr int edge = 64;
+
+// The eight bytes of two neighbouring cells, c0 c1, reordered channel by
+// channel (blue of c0, blue of c1, green of c0, ...).
+__m256i pair_order()
+{
+    return _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
+        13, 10, 14, 11, 15);
+}
+
+// (255 - fy) t + fy b = 255 t + fy (b - t) >> 16; never negative, under 2^24
+// before the shift.
+inline __m256i vertical(__m256i t, __m256i b, __m256i fy)
+{
+    const __m256i sum = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(t, 8), t),
+        _mm256_mullo_epi32(fy, _mm256_sub_epi32(b, t)));
+    return _mm256_srli_epi32(sum, 16);
+}
+
+// Four pixels: top and bottom hold their 8-byte words (c00 c10 and c01 c11),
+// two in each 128-bit half. wx_first / wx_second hold, for the first and
+// second word of each half, (255 - fx) | fx << 16 in every 32-bit lane of
+// that half; wy_first / wy_second hold fy likewise. Gives 16-bit channels,
+// each half its two pixels in the order of the words.
+inline __m256i blend4(__m256i top, __m256i bottom, __m256i wx_first, __m256i wx_second, __m256i wy_first,
+    __m256i wy_second)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    top = _mm256_shuffle_epi8(top, pair_order());
+    bottom = _mm256_shuffle_epi8(bottom, pair_order());
+    const __m256i t0 = _mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), wx_first);
+    const __m256i t1 = _mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), wx_second);
+    const __m256i b0 = _mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), wx_first);
+    const __m256i b1 = _mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), wx_second);
+    return _mm256_packus_epi32(vertical(t0, b0, wy_first), vertical(t1, b1, wy_second));
+}
+
+// (255 - f) | f << 16 for fractions f in 32-bit lanes.
+inline __m256i pair_weights(__m256i f)
+{
+    return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(255), f), _mm256_slli_epi32(f, 16));
+}
+
+inline __m256i fraction(__m256i position)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(position, 8), _mm256_set1_epi32(255));
+}
+
+// Four 8-byte words at the cell offsets from four row starts.
+inline __m256i words_at(__m256i row, __m128i cell)
+{
+    const __m256i address = _mm256_add_epi64(row, _mm256_cvtepu32_epi64(cell));
+    return _mm256_i64gather_epi64(static_cast<const long long*>(nullptr), address, 1);
+}
+
+// Eight pixels of 8-byte words gathered for lanes 0-3 (top0, bottom0) and
+// 4-7 (top1, bottom1), word k of a register being lane k of its four.
+inline void blend8_gathered(unsigned char* out, __m256i top0, __m256i bottom0, __m256i top1, __m256i bottom1,
+    __m256i wx, __m256i wy)
+{
+    const __m256i first0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i second0 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
+    const __m256i four = _mm256_set1_epi32(4);
+    const __m256i first1 = _mm256_add_epi32(first0, four), second1 = _mm256_add_epi32(second0, four);
+    const __m256i low = blend4(top0, bottom0, _mm256_permutevar8x32_epi32(wx, first0),
+        _mm256_permutevar8x32_epi32(wx, second0), _mm256_permutevar8x32_epi32(wy, first0),
+        _mm256_permutevar8x32_epi32(wy, second0));
+    const __m256i high = blend4(top1, bottom1, _mm256_permutevar8x32_epi32(wx, first1),
+        _mm256_permutevar8x32_epi32(wx, second1), _mm256_permutevar8x32_epi32(wy, first1),
+        _mm256_permutevar8x32_epi32(wy, second1));
+    // Halves hold pixels 0 1 4 5 and 2 3 6 7.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+}
+
+// Pixels first .. end of a row, all inside the limits, from position (x, y)
+// of pixel first; a whole number of eight is done here and the rest left to
+// the scalar kernel. Returns the first pixel not done.
+int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, int first, int end,
+    tf_rows rows)
+{
+    const int blocks = (end - first) / 8;
+    if (blocks == 0)
+        return first;
+    out += std::size_t(first) * 4;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto step_x = std::uint32_t(sx), step_y = std::uint32_t(sy);
+    if (sy == 0) {
+        // One pair of source rows and one vertical weight for the whole row.
+        const std::int64_t iy = y >> 16;
+        const unsigned char* top = rows[iy];
+        const unsigned char* bottom = rows[iy + 1];
+        const __m256i wy = _mm256_set1_epi32(int((y >> 8) & 255));
+        if (sx == 65536) {
+            // Whole-pixel steps: one horizontal weight, cells read in order.
+            const __m256i wx = _mm256_set1_epi32(int((255 - ((x >> 8) & 255)) | ((x >> 8) & 255) << 16));
+            const unsigned char* t = top + std::size_t((x >> 16) + 1) * 4;
+            const unsigned char* b = bottom + std::size_t((x >> 16) + 1) * 4;
+            for (int k = 0; k < blocks; ++k, t += 32, b += 32, out += 32) {
+                const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+                const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4));
+                const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
+                const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4));
+                // Words of pixels 0 1 | 4 5 and 2 3 | 6 7.
+                const __m256i low = blend4(_mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1), wx, wx, wy, wy);
+                const __m256i high = blend4(_mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), wx, wx, wy, wy);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+            }
+            return first + blocks * 8;
+        }
+        __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(x))),
+            _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_x))));
+        const __m256i step8 = _mm256_set1_epi32(int(step_x * 8));
+        const __m256i four = _mm256_set1_epi32(4);
+        const auto* top_words = reinterpret_cast<const long long*>(top);
+        const auto* bottom_words = reinterpret_cast<const long long*>(bottom);
+        for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8)) {
+            const __m256i cell = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four);
+            const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
+            blend8_gathered(out, _mm256_i32gather_epi64(top_words, cell0, 1),
+                _mm256_i32gather_epi64(bottom_words, cell0, 1), _mm256_i32gather_epi64(top_words, cell1, 1),
+                _mm256_i32gather_epi64(bottom_words, cell1, 1), pair_weights(fraction(px)), wy);
+        }
+        return first + blocks * 8;
+    }
+    // Turned: each pixel's two rows come from the row table.
+    __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(x))),
+        _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_x))));
+    __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(y))),
+        _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_y))));
+    const __m256i step8x = _mm256_set1_epi32(int(step_x * 8)), step8y = _mm256_set1_epi32(int(step_y * 8));
+    const __m256i four = _mm256_set1_epi32(4);
+    const auto* row_table = reinterpret_cast<const long long*>(rows);
+    const auto* below_table = reinterpret_cast<const long long*>(rows + 1);
+    for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
+        const __m256i cell = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four);
+        const __m256i iy = _mm256_srli_epi32(py, 16);
+        const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
+        const __m128i iy0 = _mm256_castsi256_si128(iy), iy1 = _mm256_extracti128_si256(iy, 1);
+        blend8_gathered(out, words_at(_mm256_i32gather_epi64(row_table, iy0, 8), cell0),
+            words_at(_mm256_i32gather_epi64(below_table, iy0, 8), cell0),
+            words_at(_mm256_i32gather_epi64(row_table, iy1, 8), cell1),
+            words_at(_mm256_i32gather_epi64(below_table, iy1, 8), cell1), pair_weights(fraction(px)),
+            fraction(py));
+    }
+    return first + blocks * 8;
+}
+
+// The cells the tile to the right of this one reads (the tile a row of
+// tiles usually renders next), asked into the second-level cache a share
+// at each row of this tile. The reads of a tile jump from row to row of the
+// source, so without this nearly every one waits for memory: a 4000 x 4000
+// source at 30 degrees rendered at 116 megapixels per second on one thread.
+// (The prefetch loop stays in the kernel's own loop: a function doing only
+// prefetches counts as free of effects and its calls are dropped.)
+struct next_tile_cells {
+    explicit next_tile_cells(const tf_walk& walk)
+    {
+        tf_walk next = walk;
+        next.x += walk.xsx * edge;
+        next.y += walk.xsy * edge;
+        const auto [x0, x1, y0, y1] = tf_walk_bounds(next);
+        const auto lx = std::int64_t(walk.limit_x), ly = std::int64_t(walk.limit_y);
+        if (x1 < 0 || y1 < 0 || x0 >= lx || y0 >= ly)
+            return;
+        first_row = std::max<std::int64_t>(y0, 0) >> 16;
+        row_count = (std::min(y1, ly - 1) >> 16) + 2 - first_row;
+        first_byte = std::size_t((std::max<std::int64_t>(x0, 0) >> 16) + 1) * 4;
+        end_byte = std::size_t((std::min(x1, lx - 1) >> 16) + 3) * 4;
+        // A far-reaching scale would ask for more than the cache holds.
+        constexpr std::int64_t most_lines = 2048;
+        if (row_count * std::int64_t((end_byte - first_byte) / 64 + 1) > most_lines)
+            row_count = 0;
+    }
+
+    std::int64_t first_row = 0, row_count = 0;
+    std::size_t first_byte = 0, end_byte = 0;
+};
+
+}  // namespace
+
+void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
+{
+    // Every sampled position is below its limit; with limits of at most 2^31
+    // the positions, cell offsets and row numbers all fit 32-bit lanes.
+    // Pictures of at most 30000 pixels a side always do; this is a guard.
+    constexpr std::uint64_t lane_limit = std::uint64_t(1) << 31;
+    if (walk.limit_x > lane_limit || walk.limit_y > lane_limit) {
+        transform_tile_scalar(pixels, walk, rows);
+        return;
+    }
+    const next_tile_cells next(walk);
+    for (int j = 0; j < edge; ++j) {
+        const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
+        for (std::int64_t r = next.first_row + next.row_count * j / edge; r < share_end; ++r) {
+            const unsigned char* row = rows[r];
+            for (std::size_t b = next.first_byte; b < next.end_byte; b += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T1);
+            _mm_prefetch(reinterpret_cast<const char*>(row + next.end_byte - 1), _MM_HINT_T1);
+        }
+        const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
+        unsigned char* out = pixels + std::size_t(j) * edge * 4;
+        const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+        std::memset(out, 0, std::size_t(span.first) * 4);
+        std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
+        const std::int64_t x0 = x + walk.xsx * span.first, y0 = y + walk.xsy * span.first;
+        const int done = row_avx2(out, x0, y0, walk.xsx, walk.xsy, span.first, span.end, rows);
+        const int skipped = done - span.first;
+        transform_row_scalar(out, x0 + walk.xsx * skipped, y0 + walk.xsy * skipped, walk.xsx, walk.xsy, done, span.end,
+            rows);
+    }
+}
+
+}  // namespace paint
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
