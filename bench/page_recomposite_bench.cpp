@@ -3,7 +3,12 @@
 // the composite copy and the three reduced copies), at 1, 2 and all
 // processors, next to a plain streaming read of the same layer bytes and
 // write of the same composite bytes on as many threads: the memory ceiling
-// of that work. Then the end of a 1000-pixel stroke on the same page, the
+// of that work. BM_StreamingCeilingKept streams instead the bytes the
+// recomposite must move, the folder's and the clipping group's kept
+// composites written too (page_recomposite_notes.md). all_cpu_ms is the
+// processor time of every thread of the process per pass, which a loaded
+// machine sways far less than the wall time. Then the end of a 1000-pixel
+// stroke on the same page, the
 // process's peak memory, and (BM_PageBytes) a hash of the composite and of
 // each reduced copy per blend mode, so that two builds can be compared byte
 // for byte.
@@ -79,6 +84,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -146,6 +152,16 @@ double peak_megabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+// Processor time of every thread of the process, in seconds: at a loaded
+// machine's mercy less than the wall time, so a change in the work itself
+// shows there first.
+double process_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
 void layer_rate(benchmark::State& state)
 {
     const double layer_pixels = double(page_width) * page_height * composited_layers;
@@ -158,13 +174,17 @@ void BM_PageRecomposite(benchmark::State& state)
     Pic* pic = page();
     const int processors = state.range(0) ? int(state.range(0)) : all_processors();
     use_processors(processors);
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::mark_every_tile(pic);
         state.ResumeTiming();
+        const double start = process_seconds();
         pic->recomposite_dirty(1);
+        cpu += process_seconds() - start;
     }
     layer_rate(state);
+    state.counters["all_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["processors"] = processors;
     state.counters["peak_MB"] = peak_megabytes();
     state.counters["peak_B/layer_px"] =
@@ -174,22 +194,33 @@ void BM_PageRecomposite(benchmark::State& state)
 
 // The same bytes streamed: every layer tile read whole, every composite
 // pixel and every reduced pixel written, the tile rows dealt out to the
-// threads.
-void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink)
+// threads. With kept, the composites the recomposite keeps per tile (a
+// folder's, in its base tile, and a clipping group's cache) are written
+// whole instead of the folder's being read: the bytes a recomposite of
+// this page cannot avoid moving.
+void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink, bool kept = false)
 {
     std::uint64_t sum = 0;
     for (int r = first_row; r < last_row; ++r)
         for (int c = 0; c < pic->tile_columns; ++c) {
             std::uint64_t acc = 0;
             for (int i = 0; i < pic->layer_count(); ++i) {
-                const t_tile<64, 4>* tile = pic->layer_at(i)->base_tile(c, r);
-                if (!tile || !tile->data)
+                Layer* layer = pic->layer_at(i);
+                const t_tile<64, 4>* tile = layer->base_tile(c, r);
+                if (!tile || !tile->data || (kept && layer->is_folder()))
                     continue;
                 const auto* words = reinterpret_cast<const std::uint64_t*>(tile->data);
                 for (int k = 0; k < tile_sizes<64, 4>::full / 8; ++k)
                     acc ^= words[k];
             }
             const unsigned char value = static_cast<unsigned char>(acc);
+            for (int i = 0; kept && i < pic->layer_count(); ++i) {
+                Layer* layer = pic->layer_at(i);
+                for (t_tile<64, 4>* tile : {layer->is_folder() ? layer->base_tile(c, r) : nullptr,
+                         layer->clip_cache ? layer->clip_cache->tile_at(c, r) : nullptr})
+                    if (tile && tile->data)
+                        std::fill_n(tile->data, tile_sizes<64, 4>::full, value);
+            }
             const int x0 = 64 * c, count = std::min(64, pic->width - x0);
             for (int y = 64 * r; y < std::min(64 * r + 64, pic->height); ++y)
                 std::fill_n(dib_row(pic->composite, y + 1) + 3 * (x0 + 1), 3 * count, value);
@@ -205,25 +236,39 @@ void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink)
     sink = sum;
 }
 
-void BM_StreamingCeiling(benchmark::State& state)
+void streaming_ceiling(benchmark::State& state, bool kept)
 {
     Pic* pic = page();
     const int threads = state.range(0) ? int(state.range(0)) : all_processors();
+    if (kept) {
+        // The kept composites exist once the page has been composited.
+        use_processors(0);
+        bench::mark_every_tile(pic);
+        pic->recomposite_dirty(1);
+    }
     std::vector<std::uint64_t> sinks(std::size_t(threads) * 8);
+    double cpu = 0;
     for (auto _ : state) {
+        const double start = process_seconds();
         std::vector<std::thread> pool;
         for (int t = 1; t < threads; ++t)
             pool.emplace_back([&, t] {
-                stream_rows(pic, pic->tile_rows * t / threads, pic->tile_rows * (t + 1) / threads, sinks[std::size_t(8 * t)]);
+                stream_rows(pic, pic->tile_rows * t / threads, pic->tile_rows * (t + 1) / threads,
+                    sinks[std::size_t(8 * t)], kept);
             });
-        stream_rows(pic, 0, pic->tile_rows / threads, sinks[0]);
+        stream_rows(pic, 0, pic->tile_rows / threads, sinks[0], kept);
         for (std::thread& thread : pool)
             thread.join();
         benchmark::DoNotOptimize(sinks.data());
+        cpu += process_seconds() - start;
     }
     layer_rate(state);
+    state.counters["all_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["processors"] = threads;
 }
+
+void BM_StreamingCeiling(benchmark::State& state) { streaming_ceiling(state, false); }
+void BM_StreamingCeilingKept(benchmark::State& state) { streaming_ceiling(state, true); }
 
 // A 1000-pixel horizontal stroke of a 20-pixel brush across the page on
 // layer 2, up to pen_up (end_paint is the caller's).
@@ -408,6 +453,7 @@ void BM_CopyRow(benchmark::State& state)
 
 BENCHMARK(BM_PageRecomposite)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_StreamingCeiling)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
+BENCHMARK(BM_StreamingCeilingKept)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3))->UseRealTime();
 BENCHMARK(BM_PageEndPaint)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(20))->UseManualTime();
 BENCHMARK(BM_ReduceRow)->DenseRange(0, 2);
 BENCHMARK(BM_CopyRow)->DenseRange(0, 2);

@@ -149,12 +149,29 @@ void BM_PsdOpenDenseLayer(benchmark::State& state) { psd_open(state, dense); }
 // first freed. BM_PsdOpenPageFresh starts this program again for each
 // iteration, with the file in FP_PSD_FRESH_OPEN: that process runs only
 // BM_PsdFreshChild, which opens the file once and writes its seconds, the
-// page faults of the open (getrusage, minor faults), its processor time and
-// the process's peak to the report file. The benchmark's time is the child's open alone.
+// page faults of the open (getrusage, minor faults), its processor time,
+// the process's peak and how much of its memory the system holds in huge
+// pages (AnonHugePages of /proc/self/smaps_rollup, huge_MB) to the report
+// file. The benchmark's time is the child's open alone.
 
 const char* const fresh_open_var = "FP_PSD_FRESH_OPEN";
 const char* const fresh_report_var = "FP_PSD_FRESH_REPORT";
 const char* const fresh_workers_var = "FP_PSD_FRESH_WORKERS";
+
+// The process's anonymous memory held in huge pages, in megabytes.
+double huge_page_mb()
+{
+    std::FILE* f = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "AnonHugePages:", 14) == 0)
+            kb = std::atof(line + 14);
+    std::fclose(f);
+    return kb / 1024.0;
+}
 
 void BM_PsdFreshChild(benchmark::State& state)
 {
@@ -178,7 +195,8 @@ void BM_PsdFreshChild(benchmark::State& state)
         benchmark::DoNotOptimize(pic.get());
     }
     if (std::FILE* f = report ? std::fopen(report, "w") : nullptr) {
-        std::fprintf(f, "%.9f %.0f %.1f %.6f %.6f\n", seconds, faults, peak_resident_mb(), user, system);
+        std::fprintf(f, "%.9f %.0f %.1f %.6f %.6f %.1f\n", seconds, faults, peak_resident_mb(), user, system,
+            huge_page_mb());
         std::fclose(f);
     }
 }
@@ -205,7 +223,7 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
     };
     static const page_file file;
     const std::string report = bench_file_stem + ".report";
-    double faults = 0, peak = 0, user = 0, system = 0;
+    double faults = 0, peak = 0, user = 0, system = 0, huge = 0;
     for (auto _ : state) {
         setenv(fresh_open_var, file.path.c_str(), 1);
         setenv(fresh_report_var, report.c_str(), 1);
@@ -225,9 +243,9 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
         unsetenv(fresh_open_var);
         unsetenv(fresh_report_var);
         unsetenv(fresh_workers_var);
-        double seconds = 0, f = 0, p = 0, u = 0, s = 0;
+        double seconds = 0, f = 0, p = 0, u = 0, s = 0, h = 0;
         std::FILE* in = std::fopen(report.c_str(), "r");
-        const bool read = in && std::fscanf(in, "%lf %lf %lf %lf %lf", &seconds, &f, &p, &u, &s) == 5;
+        const bool read = in && std::fscanf(in, "%lf %lf %lf %lf %lf %lf", &seconds, &f, &p, &u, &s, &h) == 6;
         if (in)
             std::fclose(in);
         if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
@@ -239,10 +257,12 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
         user += u;
         system += s;
         peak = std::max(peak, p);
+        huge = std::max(huge, h);
     }
     std::remove(report.c_str());
     state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peak;
+    state.counters["huge_MB"] = huge;
     // The open's processor time on all its threads, in the program and in
     // the system (where the first-touch faults show).
     state.counters["user_ms"] = benchmark::Counter(user * 1e3, benchmark::Counter::kAvgIterations);

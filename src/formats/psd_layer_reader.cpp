@@ -409,7 +409,10 @@ void PsdLoader::build_layer(psd_layer_record& record)
             mask = &channel;
         else if (channel.id >= -1 && channel.id <= 2) {
             give_back_bytes(channel);
-            channel.packed = {};
+            if (channel.packed.capacity() != 0) {
+                spare_packed_.emplace_back();
+                spare_packed_.back().swap(channel.packed);
+            }
             channel.row_start = {};
         }
     }

@@ -355,6 +355,10 @@ void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::i
         std::int64_t block = 0;
         for (int y = channel.top; y < channel.bottom; ++y)
             block += counts[std::size_t(y - top)];
+        if (defer && channel.packed.capacity() == 0 && !spare_packed_.empty()) {
+            channel.packed.swap(spare_packed_.back());
+            spare_packed_.pop_back();
+        }
         std::vector<unsigned char>& packed = defer ? channel.packed : packed_;
         if (packed.size() < std::size_t(block) + 1)
             packed.resize(std::size_t(block) + 1);

@@ -177,6 +177,10 @@ protected:
     // page by page.
     std::vector<std::vector<unsigned char>> spare_bytes_;
     std::vector<unsigned char> packed_;
+    // The packed rows of deferred channels, kept from layer to layer for
+    // the same reason: a fresh buffer per channel is faulted in page by
+    // page as the file is read into it.
+    std::vector<std::vector<unsigned char>> spare_packed_;
     // The bands the tasks decode layers into.
     scratch_pool scratch_;
 };

@@ -243,6 +243,9 @@ void PicView::set_angle_rad(double rad, bool redraw)
         mark_all_tiles_dirty();
         invalidate();
         notify_view_changed();
+        // A view change: the smoothing pass waits for the view to settle,
+        // as after a zoom, instead of refining every step of a turn.
+        last_change_time = timeGetTime();
     }
 }
 
@@ -264,6 +267,7 @@ void PicView::change_mirror(std::uint8_t& flag, bool on)
     mark_all_tiles_dirty();
     invalidate();
     notify_view_changed();
+    last_change_time = timeGetTime();
 }
 
 void PicView::keep_point_under(Pos2d p0, double vx, double vy)

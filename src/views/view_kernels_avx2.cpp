@@ -6,11 +6,12 @@
 //
 // Lanes hold eight destination pixels side by side; a lane walks its own
 // pixel's n x n sub-samples, so the sums never cross lanes. Each pair of
-// neighbouring source pixels comes in as one gathered 8-byte word (half the
-// gathered elements of 4-byte words, which bound the speed). A lane outside
+// neighbouring source pixels comes in as one 8-byte word. A lane outside
 // the source reads the first pixels instead and adds the outside grey. Rows
 // whose positions do not fit 32 bits, sources under 2 x 2 pixels and
-// sources of 2 GiB or more go to the scalar reference.
+// sources of 2 GiB or more go to the scalar reference. Without a turn the
+// supersampling kernels blend each source row once for every sub-row that
+// reads it (supersample_axis_aligned), with any position.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -83,8 +84,8 @@ sampler make_sampler(const view_image& s, const std::int32_t* weights)
 // holding one channel of the left and the right pixel, for one of the two
 // source rows: offsets are the left pixels' byte offsets. Each pair comes in
 // as one 8-byte word; a word that would pass the end of the source is read
-// two bytes earlier and shifted into place. Gathers of four words fill the
-// 128-bit halves in the order 0, 1, 4, 5 and 2, 3, 6, 7, so the byte
+// two bytes earlier and shifted into place. Four words fill each 128-bit
+// half, in the order 0, 1, 4, 5 and 2, 3, 6, 7, so the byte
 // shuffles within each half give the lanes in their own order.
 struct pixel_pairs {
     __m256i b, g, r;
@@ -94,12 +95,19 @@ __attribute__((always_inline)) inline pixel_pairs gather_pairs(const sampler& k,
 {
     const __m256i clamped = _mm256_min_epi32(offsets, k.last_word);
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-    const __m256i o = _mm256_permutevar8x32_epi32(clamped, order);
     const __m256i back = _mm256_slli_epi32(_mm256_permutevar8x32_epi32(_mm256_sub_epi32(offsets, clamped), order), 3);
-    const __m128i first = _mm256_castsi256_si128(o), second = _mm256_extracti128_si256(o, 1);
-    const auto* base = reinterpret_cast<const long long*>(k.bits);
-    __m256i a = _mm256_i32gather_epi64(base, first, 1);
-    __m256i c = _mm256_i32gather_epi64(base, second, 1);
+    // Plain 8-byte loads beat the gathers here (bench_view_render_bench,
+    // Mpx/s gathered / loaded: 4 x 4 18 / 23, 2 x 2 88 / 102); for the
+    // weights, 4-byte words, the gathers stay ahead (bilinear 409 / 362).
+    alignas(32) std::int32_t at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), clamped);
+    auto word = [&](int i) {
+        std::int64_t v;
+        std::memcpy(&v, k.bits + at[i], 8);
+        return v;
+    };
+    __m256i a = _mm256_setr_epi64x(word(0), word(1), word(4), word(5));
+    __m256i c = _mm256_setr_epi64x(word(2), word(3), word(6), word(7));
     a = _mm256_srlv_epi64(a, _mm256_cvtepu32_epi64(_mm256_castsi256_si128(back)));
     c = _mm256_srlv_epi64(c, _mm256_cvtepu32_epi64(_mm256_extracti128_si256(back, 1)));
     // Bytes b0 g0 r0 b1 g1 r1 of each word: channel k of the left pixel is

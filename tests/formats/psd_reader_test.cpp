@@ -224,6 +224,30 @@ TEST_F(PsdReaderTest, EdgeCases)
                 EXPECT_EQ(formats_test::argb(a, 70, 64), 0xFF51141Eu);
                 EXPECT_EQ(formats_test::argb(a, 2, 64), 0u);
             }},
+        {"long, short, then long PackBits channels: each layer keeps its own rows",
+            [](file& f) {
+                auto varied = [](int seed) {
+                    layer l = solid_layer(0, 0, 96, 80, 0, 0, 0, 0);
+                    for (channel& c : l.channels)
+                        c.rows = plane(96, 80, [&](int x, int y) {
+                            return (x * 7 + y * 13 + seed * (c.id + 5)) & 255;
+                        });
+                    return l;
+                };
+                f.layers = {varied(1), solid_layer(2, 3, 4, 2, 9, 8, 7, 255), varied(2)};
+            },
+            [](Pic* p) {
+                const auto expected = [](int x, int y, int seed) {
+                    auto v = [&](int id) { return unsigned((x * 7 + y * 13 + seed * (id + 5)) & 255); };
+                    return v(-1) << 24 | v(0) << 16 | v(1) << 8 | v(2);
+                };
+                for (const auto& [x, y] : {std::pair{0, 0}, {95, 0}, {50, 63}, {63, 64}, {95, 79}}) {
+                    EXPECT_EQ(formats_test::argb(p->layer_at(0), x, y), expected(x, y, 1));
+                    EXPECT_EQ(formats_test::argb(p->layer_at(2), x, y), expected(x, y, 2));
+                }
+                EXPECT_EQ(formats_test::argb(p->layer_at(1), 5, 4), 0xFF090807u);
+                EXPECT_EQ(formats_test::argb(p->layer_at(1), 6, 4), 0u);
+            }},
         {"an empty rectangle with four PackBits channels opens empty",
             [](file& f) {
                 layer l;

@@ -51,31 +51,44 @@ TEST_F(ViewRedraw, PaintDrawsNothingWhileAnotherViewEdits)
     EXPECT_GT(view->render_rect_calls.load(), renders);
 }
 
+// After a zoom, a turn or a mirroring the smoothing pass waits until the
+// view has been still for half a second.
 TEST_F(ViewRedraw, SmoothingPassWaitsHalfASecondAndKeepsToTheBudget)
 {
     picture(300, 200, pattern);
     show(192, 128);  // 3 x 2 screen tiles
-    view->set_zoom(0.7);
-    view->draw_rect(0, 0, 192, 128, 0);
-    for (const screen_tile& t : view->tiles) {
-        EXPECT_EQ(t.unrefined, 1);
-        EXPECT_EQ(t.dirty, 0);
+    struct change_case {
+        const char* name;
+        void (*apply)(PicView&);
+    };
+    for (change_case c : {change_case{"zoom", [](PicView& v) { v.set_zoom(0.7); }},
+             change_case{"turn", [](PicView& v) { v.rotate_by(0.3); }},
+             change_case{"turn to tenths", [](PicView& v) { v.set_angle_tenths(450); }},
+             change_case{"mirror", [](PicView& v) { v.set_mirror_h(!v.mirror_h); }},
+             change_case{"mirror vertically", [](PicView& v) { v.set_mirror_v(!v.mirror_v); }}}) {
+        wait_ms(1000);
+        c.apply(*view);
+        view->draw_rect(0, 0, 192, 128, 0);
+        for (const screen_tile& t : view->tiles) {
+            EXPECT_EQ(t.unrefined, 1) << c.name;
+            EXPECT_EQ(t.dirty, 0) << c.name;
+        }
+        // Too early: nothing is refined, whatever the budget.
+        wait_ms(100);
+        int budget = 1000;
+        bool done = true;
+        view->render_step(1, &budget, &done);
+        for (const screen_tile& t : view->tiles)
+            EXPECT_EQ(t.unrefined, 1) << c.name;
+        wait_ms(500);
+        budget = 1000;
+        const std::uint64_t renders = view->render_rect_calls.load();
+        view->render_step(1, &budget, &done);
+        EXPECT_TRUE(done) << c.name;
+        EXPECT_EQ(view->render_rect_calls.load(), renders + 6) << c.name;
+        for (const screen_tile& t : view->tiles)
+            EXPECT_EQ(t.unrefined, 0) << c.name;
     }
-    // Too early: nothing is refined, whatever the budget.
-    wait_ms(100);
-    int budget = 1000;
-    bool done = true;
-    view->render_step(1, &budget, &done);
-    for (const screen_tile& t : view->tiles)
-        EXPECT_EQ(t.unrefined, 1);
-    wait_ms(500);
-    budget = 1000;
-    const std::uint64_t renders = view->render_rect_calls.load();
-    view->render_step(1, &budget, &done);
-    EXPECT_TRUE(done);
-    EXPECT_EQ(view->render_rect_calls.load(), renders + 6);
-    for (const screen_tile& t : view->tiles)
-        EXPECT_EQ(t.unrefined, 0);
 }
 
 TEST_F(ViewRedraw, RenderStepOutOfBudgetResumesAtTheNextRow)

@@ -40,108 +40,66 @@ Pos2d cubic_at(const Pos2d* p, double t)
     return lerp(lerp(a, b, t), lerp(b, c, t), t);
 }
 
-// The fixed positions of one run, side by side, and per-depth copies of the
-// positions inside a box: the children of a box at depth d collect into the
-// lists of depth d - 1 while the parent's lists stay. The buffers only grow,
-// so one context serves the windows of a whole segment search.
+// The fixed positions of one run, side by side, and the lists the scoring
+// collects the points inside each box in (see score_lists). The buffers only
+// grow, and a window that grows from the same start loads only its new
+// points, so one context serves the windows of a whole segment search.
 struct score_context {
     score_context() = default;
     explicit score_context(std::span<c_stroke_point* const> run) { load(run); }
 
     void load(std::span<c_stroke_point* const> run)
     {
+        // The points' fixed positions do not change while a stroke is fitted.
+        const std::size_t from = run.data() == base && run.size() >= n ? n : 0;
         n = run.size();
-        if (x.size() < n) {
-            x.resize(n);
-            y.resize(n);
+        base = run.data();
+        if (x.size() < n + box_list_slack) {
+            // Growing by half again at least, as the windows grow by five.
+            const std::size_t size = std::max(n + box_list_slack, x.size() + x.size() / 2);
+            x.resize(size);
+            y.resize(size);
             for (std::size_t d = 0; d < lx.size(); ++d) {
-                lx[d].resize(n);
-                ly[d].resize(n);
+                lx[d].resize(size);
+                ly[d].resize(size);
             }
         }
-        for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t k = from; k < n; ++k) {
             x[k] = run[k]->fixed_x;
             y[k] = run[k]->fixed_y;
         }
+        lists.x = x.data();
+        lists.y = y.data();
+        lists.n = n;
+        for (std::size_t d = 0; d < lx.size(); ++d) {
+            lists.lx[d] = lx[d].data();
+            lists.ly[d] = ly[d].data();
+        }
+    }
+
+    // The score of the fixed bezier; with need above 0 the leaves counted,
+    // where the scoring stops once they reach need.
+    std::int64_t score(const m_bezier_i& fixed, std::int64_t need)
+    {
+        lists.need = need;
+        lists.counted = 0;
+        lists.pruning = pruning_on;
+        const int score = kernels.score(fixed.x, fixed.y, fit_score_depth, lists);
+        return need > 0 ? lists.counted : score;
     }
 
     std::size_t n = 0;
+    c_stroke_point* const* base = nullptr;
     std::vector<std::int32_t> x, y;
     std::array<std::vector<std::int32_t>, fit_score_depth + 1> lx, ly;
-    // With need above 0 the scoring stops once the leaves counted so far
-    // reach it: a leaf once counted stays in the score (pruning only skips
-    // second halves not yet begun), so the score is at least that much.
-    std::int64_t need = 0;
-    std::int64_t counted = 0;
+    score_lists lists;
     box_kernels kernels = box_kernels_in_use();
 };
-
-inline fixed_box box_of(const std::int32_t* bx, const std::int32_t* by)
-{
-    return {std::min(std::min(bx[0], bx[1]), std::min(bx[2], bx[3])),
-        std::max(std::max(bx[0], bx[1]), std::max(bx[2], bx[3])),
-        std::min(std::min(by[0], by[1]), std::min(by[2], by[3])),
-        std::max(std::max(by[0], by[1]), std::max(by[2], by[3]))};
-}
-
-// Lists shorter than a vector group (most of them, deep in the halving) take
-// the inline loops rather than a call.
-constexpr std::size_t short_list = 8;
-
-inline int leaf_score(const std::int32_t* bx, const std::int32_t* by, const std::int32_t* xs, const std::int32_t* ys,
-    std::size_t n, score_context& ctx)
-{
-    const fixed_box box = box_of(bx, by);
-    const std::size_t count = n < short_list ? box_count_plain(box, xs, ys, n) : ctx.kernels.count(box, xs, ys, n);
-    ctx.counted += static_cast<std::int64_t>(count);
-    return static_cast<int>(count);
-}
-
-int score_box(const std::int32_t* bx, const std::int32_t* by, const std::int32_t* xs, const std::int32_t* ys,
-    std::size_t n, int depth, int expected, score_context& ctx)
-{
-    if (depth == 0)
-        return leaf_score(bx, by, xs, ys, n, ctx);
-    const fixed_box box = box_of(bx, by);
-    std::int32_t* in_x = ctx.lx[static_cast<std::size_t>(depth)].data();
-    std::int32_t* in_y = ctx.ly[static_cast<std::size_t>(depth)].data();
-    const std::size_t count = n < short_list ? box_filter_plain(box, xs, ys, n, in_x, in_y)
-                                             : ctx.kernels.filter(box, xs, ys, n, in_x, in_y);
-    if (count == 0)
-        return 0;
-    auto mid = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b) / 2);
-    };
-    std::int32_t hx[7], hy[7];
-    const std::int32_t* c[2] = {bx, by};
-    std::int32_t* h[2] = {hx, hy};
-    for (int k = 0; k < 2; ++k) {
-        const std::int32_t* v = c[k];
-        const std::int32_t ab = mid(v[0], v[1]), bc = mid(v[1], v[2]), cd = mid(v[2], v[3]);
-        const std::int32_t abc = mid(ab, bc), bcd = mid(bc, cd), m = mid(abc, bcd);
-        const std::int32_t out[7] = {v[0], ab, abc, m, bcd, cd, v[3]};
-        std::copy(out, out + 7, h[k]);
-    }
-    const int half = expected / 2;
-    // The halves of the last level are counted here rather than through a
-    // call each.
-    auto half_score = [&](int k) {
-        return depth == 1 ? leaf_score(hx + k, hy + k, in_x, in_y, count, ctx)
-                          : score_box(hx + k, hy + k, in_x, in_y, count, depth - 1, half, ctx);
-    };
-    const int first = half_score(0);
-    if (ctx.need > 0 && ctx.counted >= ctx.need)
-        return first;
-    if (pruning_on && half > 20 && first < 0.2 * half)
-        return first;
-    return first + half_score(3);
-}
+static_assert(fit_score_depth <= score_lists::max_depth);
 
 int score_fixed(m_bezier_i& fixed, score_context& ctx)
 {
-    const std::size_t n = ctx.n;
-    ctx.need = 0;
-    fixed.result = score_box(fixed.x, fixed.y, ctx.x.data(), ctx.y.data(), n, fit_score_depth, static_cast<int>(n), ctx);
+    fixed.result = static_cast<int>(ctx.score(fixed, 0));
     return fixed.result;
 }
 
@@ -150,15 +108,15 @@ int score_fixed(m_bezier_i& fixed, score_context& ctx)
 // bound of the score.
 std::int64_t score_upto(const m_bezier_i& fixed, score_context& ctx, std::int64_t need)
 {
-    const std::size_t n = ctx.n;
-    ctx.need = need;
-    ctx.counted = 0;
-    score_box(fixed.x, fixed.y, ctx.x.data(), ctx.y.data(), n, fit_score_depth, static_cast<int>(n), ctx);
-    ctx.need = 0;
-    return ctx.counted;
+    return ctx.score(fixed, need);
 }
 
 }  // namespace
+
+// The scoring buffers of one stroke's fit, kept from segment to segment.
+struct fit_scratch {
+    score_context ctx;
+};
 
 bool fit_pruning() { return pruning_on; }
 void set_fit_pruning(bool on) { pruning_on = on; }
@@ -540,7 +498,8 @@ void c_stroke::prepare_fit_points(int& first, int& last)
     }
 }
 
-m_bezier* c_stroke::grow_bezier_segment(std::span<c_stroke_point* const> prepared, int start, int& e)
+m_bezier* c_stroke::grow_bezier_segment(
+    std::span<c_stroke_point* const> prepared, int start, int& e, fit_scratch& scratch)
 {
     const int n = static_cast<int>(prepared.size());
     if (start == e)
@@ -552,7 +511,7 @@ m_bezier* c_stroke::grow_bezier_segment(std::span<c_stroke_point* const> prepare
     // answers that, so those windows skip the full search (it is what made
     // a long straight stroke's pen-up take seconds).
     grid_memory grid;
-    score_context ctx;
+    score_context& ctx = scratch.ctx;
     // The windows end before start + fit_max_window + 5.
     const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start),
         std::min(static_cast<std::size_t>(n - start), static_cast<std::size_t>(fit_max_window) + 5)));
@@ -592,8 +551,9 @@ void c_stroke::fit_segments()
     const int n = static_cast<int>(prepared.size());
     int start = 0;
     int e = std::min(100, n / 10);
+    fit_scratch scratch;
     while (start < n - 1) {
-        if (m_bezier* s = grow_bezier_segment(prepared, start, e)) {
+        if (m_bezier* s = grow_bezier_segment(prepared, start, e, scratch)) {
             segments.push_back(s);
             start = e;
         } else if (e != start) {
@@ -607,7 +567,7 @@ void c_stroke::fit_segments()
     }
 }
 
-double c_stroke::pressure_near(const Pos2d& p) const
+double pressure_near(std::span<c_stroke_point* const> points, const Pos2d& p)
 {
     double best = 1e10;
     double pressure = 1.0;
@@ -618,6 +578,60 @@ double c_stroke::pressure_near(const Pos2d& p) const
             best = d;
             pressure = q->pressure;
         }
+    }
+    return pressure;
+}
+
+pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points)
+{
+    // A point whose x or y is not a finite number is never below the
+    // starting bound, whatever p is, so it can be left out.
+    sorted_.reserve(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const c_stroke_point& q = *points[k];
+        if (std::isfinite(q.x) && std::isfinite(q.y))
+            sorted_.push_back({q.x, q.y, q.pressure, k});
+    }
+    std::stable_sort(sorted_.begin(), sorted_.end(), [](const entry& a, const entry& b) { return a.x < b.x; });
+}
+
+double pressure_lookup::pressure_near(const Pos2d& p) const
+{
+    // With p not finite, no distance is a number below the bound.
+    if (!std::isfinite(p.x) || !std::isfinite(p.y))
+        return 1.0;
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    double best = 1e10;
+    std::size_t best_index = none;
+    double pressure = 1.0;
+    // The distance as the plain scan computes it; a tie goes to the earlier
+    // point, as the scan in point order would have it.
+    auto consider = [&](const entry& q) {
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double d = dx * dx + dy * dy;
+        if (d < best || (d == best && best_index != none && q.index < best_index)) {
+            best = d;
+            best_index = q.index;
+            pressure = q.pressure;
+        }
+    };
+    // The squared distance is never below the square of its x part, which
+    // only grows away from p.x; a point whose x part alone is beyond the
+    // best so far can neither beat it nor tie.
+    const auto mid = std::lower_bound(
+        sorted_.begin(), sorted_.end(), p.x, [](const entry& e, double x) { return e.x < x; });
+    for (auto it = mid; it != sorted_.end(); ++it) {
+        const double dx = it->x - p.x;
+        if (dx * dx > best)
+            break;
+        consider(*it);
+    }
+    for (auto it = mid; it != sorted_.begin();) {
+        --it;
+        const double dx = it->x - p.x;
+        if (dx * dx > best)
+            break;
+        consider(*it);
     }
     return pressure;
 }
@@ -636,11 +650,12 @@ Path* c_stroke::make_path()
     first->anchor = segments[0]->p[0];
     first->pressure[0] = segments[0]->start_pressure;
     path->items.push_back(first.release());
+    const pressure_lookup pressures({points.begin(), points.end()});
     for (const m_bezier* s : segments) {
         c_path_item& tail = *path->items.back();
         tail.out = s->p[1];
         for (int k = 1; k <= 3; ++k)
-            tail.pressure[k] = std::max(fit_pressure_floor, pressure_near(cubic_at(s->p, k / 4.0)));
+            tail.pressure[k] = std::max(fit_pressure_floor, pressures.pressure_near(cubic_at(s->p, k / 4.0)));
         auto item = std::make_unique<c_path_item>();
         item->in = s->p[2];
         item->anchor = s->p[3];

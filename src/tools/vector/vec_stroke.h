@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "foundation/geometry/geometry.h"
 #include "foundation/ptrvector.h"
@@ -97,6 +98,28 @@ m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold);
 void spline_controls(const paint::Pos2d& previous, const paint::Pos2d& p0, const paint::Pos2d& p1,
     const paint::Pos2d& n, paint::Pos2d& c1, paint::Pos2d& c2);
 
+// The pressure of the point nearest to p, the first of equally near ones;
+// 1 when none lies nearer than a squared distance of 1e10.
+double pressure_near(std::span<c_stroke_point* const> points, const paint::Pos2d& p);
+
+// The same answers, from the points sorted by x: a question looks only at
+// the points whose x alone is not farther than the nearest found so far.
+// For the many questions of a stroke with many segments.
+class pressure_lookup {
+public:
+    explicit pressure_lookup(std::span<c_stroke_point* const> points);
+    double pressure_near(const paint::Pos2d& p) const;
+
+private:
+    struct entry {
+        double x, y, pressure;
+        std::size_t index;
+    };
+    std::vector<entry> sorted_;  // the points with finite x and y, by x, then by index
+};
+
+struct fit_scratch;
+
 // The fitter for one stroke: feed every pen point but the last to
 // add_point, call finish, then make_path.
 class c_stroke {
@@ -128,8 +151,8 @@ private:
     void fit_segments();
     // The prepared run: [first, last) of the resampled points.
     void prepare_fit_points(int& first, int& last);
-    m_bezier* grow_bezier_segment(std::span<c_stroke_point* const> prepared, int start, int& e);
-    double pressure_near(const paint::Pos2d& p) const;
+    m_bezier* grow_bezier_segment(
+        std::span<c_stroke_point* const> prepared, int start, int& e, fit_scratch& scratch);
 };
 
 }  // namespace vec

@@ -182,6 +182,42 @@ TEST(VecStrokeFit, PenPointsThatAreNotNumbersGiveNoPath)
     }
 }
 
+TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
+{
+    std::mt19937 rng(4108);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int round = 0; round < 40; ++round) {
+        // Points on a coarse grid, so that distances tie, with a few repeats
+        // and a few that are not finite numbers.
+        std::vector<std::unique_ptr<vec::c_stroke_point>> owned;
+        std::vector<vec::c_stroke_point*> points;
+        const int n = 1 + round * 13;
+        for (int k = 0; k < n; ++k) {
+            double x = std::floor(unit(rng) * 40) * 0.5, y = std::floor(unit(rng) * 40) * 0.5;
+            const double r = unit(rng);
+            if (r < 0.03)
+                x = NAN;
+            else if (r < 0.06)
+                y = -INFINITY;
+            else if (r < 0.1 && k > 0)
+                x = points.back()->x, y = points.back()->y;
+            owned.push_back(std::make_unique<vec::c_stroke_point>(x, y, 100.0 + k));
+            points.push_back(owned.back().get());
+        }
+        const vec::pressure_lookup lookup(points);
+        std::vector<Pos2d> questions = {{NAN, 3}, {3, INFINITY}, {1e5, 0}, {-1e5 + 0.25, 0.5}, {1e6, 1e6}};
+        for (int q = 0; q < 60; ++q)
+            questions.push_back({std::floor(unit(rng) * 50 - 5) * 0.25, std::floor(unit(rng) * 50 - 5) * 0.25});
+        for (const Pos2d& p : questions)
+            EXPECT_EQ(lookup.pressure_near(p), vec::pressure_near(points, p)) << round << " " << p.x << " " << p.y;
+    }
+    // Exactly at the bound: a squared distance of 1e10 is not taken.
+    vec::c_stroke_point far(0, 0, 7);
+    std::vector<vec::c_stroke_point*> one{&far};
+    EXPECT_EQ(vec::pressure_lookup(one).pressure_near({1e5, 0}), 1.0);
+    EXPECT_EQ(vec::pressure_lookup(one).pressure_near({99999.5, 0}), 7.0);
+}
+
 TEST(VecStrokeFit, DamagedRunGivesNoSegment)
 {
     vec::c_stroke_point a(0, 0, 500), b(NAN, 3, 500), c(9, 9, 500);
