@@ -32,16 +32,25 @@ tf_span tf_row_span(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_
     return {first, end};
 }
 
-tf_bounds tf_walk_bounds(const tf_walk& walk)
+tf_cells tf_walk_cells(const tf_walk& walk)
 {
-    tf_bounds b{walk.x, walk.x, walk.y, walk.y};
+    std::int64_t x0 = walk.x, x1 = walk.x, y0 = walk.y, y1 = walk.y;
     for (int k = 1; k < 4; ++k) {
         const std::int64_t x = walk.x + walk.xsx * (edge - 1) * (k & 1) + walk.ysx * (edge - 1) * (k >> 1);
         const std::int64_t y = walk.y + walk.xsy * (edge - 1) * (k & 1) + walk.ysy * (edge - 1) * (k >> 1);
-        b.x0 = std::min(b.x0, x), b.x1 = std::max(b.x1, x);
-        b.y0 = std::min(b.y0, y), b.y1 = std::max(b.y1, y);
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
-    return b;
+    const auto lx = std::int64_t(walk.limit_x), ly = std::int64_t(walk.limit_y);
+    tf_cells cells;
+    if (x1 < 0 || y1 < 0 || x0 >= lx || y0 >= ly)
+        return cells;
+    cells.empty = false;
+    cells.first_column = std::max<std::int64_t>(x0, 0) >> 16;
+    cells.last_column = (std::min(x1, lx - 1) >> 16) + 1;
+    cells.first_row = std::max<std::int64_t>(y0, 0) >> 16;
+    cells.last_row = (std::min(y1, ly - 1) >> 16) + 1;
+    return cells;
 }
 
 void transform_row_scalar(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,

@@ -35,12 +35,15 @@ struct tf_span {
 tf_span tf_row_span(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::uint64_t limit_x,
     std::uint64_t limit_y, int n);
 
-// The smallest and largest positions of a tile's walk: those of its corner
-// pixels, as positions move in straight lines.
-struct tf_bounds {
-    std::int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+// The picture pixels a tile's walk can read: columns and rows from the
+// smallest position inside the limits to one past the largest (its corner
+// pixels bound it, as positions move in straight lines). Empty when no
+// position is inside.
+struct tf_cells {
+    bool empty = true;
+    std::int64_t first_column = 0, last_column = 0, first_row = 0, last_row = 0;
 };
-tf_bounds tf_walk_bounds(const tf_walk& walk);
+tf_cells tf_walk_cells(const tf_walk& walk);
 
 using tf_tile_kernel = void (*)(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
 

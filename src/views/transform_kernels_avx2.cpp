@@ -11,7 +11,6 @@
 // reads them straight, without gathers.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "views/transform_kernels.h"
@@ -188,14 +187,14 @@ struct next_tile_cells {
         tf_walk next = walk;
         next.x += walk.xsx * edge;
         next.y += walk.xsy * edge;
-        const auto [x0, x1, y0, y1] = tf_walk_bounds(next);
-        const auto lx = std::int64_t(walk.limit_x), ly = std::int64_t(walk.limit_y);
-        if (x1 < 0 || y1 < 0 || x0 >= lx || y0 >= ly)
+        const tf_cells cells = tf_walk_cells(next);
+        if (cells.empty)
             return;
-        first_row = std::max<std::int64_t>(y0, 0) >> 16;
-        row_count = (std::min(y1, ly - 1) >> 16) + 2 - first_row;
-        first_byte = std::size_t((std::max<std::int64_t>(x0, 0) >> 16) + 1) * 4;
-        end_byte = std::size_t((std::min(x1, lx - 1) >> 16) + 3) * 4;
+        // Cell x + 1 of a row is picture column x.
+        first_row = cells.first_row;
+        row_count = cells.last_row + 1 - first_row;
+        first_byte = std::size_t(cells.first_column + 1) * 4;
+        end_byte = std::size_t(cells.last_column + 2) * 4;
         // A far-reaching scale would ask for more than the cache holds.
         constexpr std::int64_t most_lines = 2048;
         if (row_count * std::int64_t((end_byte - first_byte) / 64 + 1) > most_lines)

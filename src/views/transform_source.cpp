@@ -233,17 +233,13 @@ tf_walk c_transform_src::walk_of(Pos2d s, double step, double turn) const
 
 bool c_transform_src::samples_only_zero(const tf_walk& walk) const
 {
-    // Cells read lie between those of the smallest and one past the largest
-    // position inside the limits.
-    const auto [x0, x1, y0, y1] = tf_walk_bounds(walk);
-    const auto lx = std::int64_t(walk.limit_x), ly = std::int64_t(walk.limit_y);
-    if (x1 < 0 || y1 < 0 || x0 >= lx || y0 >= ly)
+    const tf_cells cells = tf_walk_cells(walk);
+    if (cells.empty)
         return true;  // nothing sampled
-    // Source tiles from the first column and row read to one past the last.
-    const std::int64_t c0 = (std::max<std::int64_t>(x0, 0) >> 16) / edge, c1 = ((std::min(x1, lx - 1) >> 16) + 1) / edge;
-    const std::int64_t r0 = (std::max<std::int64_t>(y0, 0) >> 16) / edge, r1 = ((std::min(y1, ly - 1) >> 16) + 1) / edge;
-    for (std::int64_t r = r0; r <= r1 && r < tiles_down; ++r)
-        for (std::int64_t c = c0; c <= c1 && c < tiles_across; ++c)
+    const std::int64_t last_row = std::min<std::int64_t>(cells.last_row / edge, tiles_down - 1);
+    const std::int64_t last_column = std::min<std::int64_t>(cells.last_column / edge, tiles_across - 1);
+    for (std::int64_t r = cells.first_row / edge; r <= last_row; ++r)
+        for (std::int64_t c = cells.first_column / edge; c <= last_column; ++c)
             if (nonzero_[std::size_t(r * tiles_across + c)])
                 return false;
     return true;
