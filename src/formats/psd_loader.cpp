@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "formats/psd_names.h"
 #include "formats/psd_tasks.h"
@@ -16,9 +17,34 @@
 #include "platform/core/clock.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 #include "platform/vcl/application.h"
 
 namespace paint {
+
+template <class T>
+T* packed_rows_allocator<T>::allocate(std::size_t n)
+{
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < large)
+        return static_cast<T*>(::operator new(bytes));
+    void* block = platform::map_large_zeroed(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return static_cast<T*>(block);
+}
+
+template <class T>
+void packed_rows_allocator<T>::deallocate(T* p, std::size_t n) noexcept
+{
+    const std::size_t bytes = n * sizeof(T);
+    if (bytes < large)
+        ::operator delete(p);
+    else
+        platform::free_reserved(p, bytes);
+}
+
+template struct packed_rows_allocator<unsigned char>;
 
 namespace {
 
@@ -359,7 +385,7 @@ void PsdLoader::read_channel_rle(psd_channel& channel, std::int64_t left, std::i
             channel.packed.swap(spare_packed_.back());
             spare_packed_.pop_back();
         }
-        std::vector<unsigned char>& packed = defer ? channel.packed : packed_;
+        packed_bytes& packed = defer ? channel.packed : packed_;
         if (packed.size() < std::size_t(block) + 1)
             packed.resize(std::size_t(block) + 1);
         seek_to(int(start + skip_bytes));

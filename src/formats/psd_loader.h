@@ -9,6 +9,7 @@
 // nothing behind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,30 @@
 #include "platform/core/ansi_string.h"
 
 namespace paint {
+
+// Memory for a file's packed rows, which a read fills at once: blocks of a
+// megabyte or more come mapped for huge pages, so that tens of megabytes of
+// a fresh process cost a fault per 2 MB instead of one per 4 KB page.
+template <class T>
+struct packed_rows_allocator {
+    using value_type = T;
+    static constexpr std::size_t large = std::size_t(1) << 20;
+
+    packed_rows_allocator() = default;
+    template <class U>
+    packed_rows_allocator(const packed_rows_allocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n);
+    void deallocate(T* p, std::size_t n) noexcept;
+    template <class U>
+    bool operator==(const packed_rows_allocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using packed_bytes = std::vector<unsigned char, packed_rows_allocator<unsigned char>>;
 
 class AlphaChannel;
 class Layer;
@@ -41,7 +66,7 @@ struct psd_channel {
     // (canvas row top + i) at packed[row_start[i] .. row_start[i + 1]),
     // each a row of file_width bytes of which those from skip_left on are
     // kept.
-    std::vector<unsigned char> packed;
+    packed_bytes packed;
     std::vector<std::size_t> row_start;
     std::int64_t file_width = 0, skip_left = 0;
     bool deferred() const { return !row_start.empty(); }
@@ -176,11 +201,11 @@ protected:
     // channel of every layer, which the workers' decoding then faults in
     // page by page.
     std::vector<std::vector<unsigned char>> spare_bytes_;
-    std::vector<unsigned char> packed_;
+    packed_bytes packed_;
     // The packed rows of deferred channels, kept from layer to layer for
     // the same reason: a fresh buffer per channel is faulted in page by
     // page as the file is read into it.
-    std::vector<std::vector<unsigned char>> spare_packed_;
+    std::vector<packed_bytes> spare_packed_;
     // The bands the tasks decode layers into.
     scratch_pool scratch_;
 };

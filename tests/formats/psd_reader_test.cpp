@@ -224,17 +224,19 @@ TEST_F(PsdReaderTest, EdgeCases)
                 EXPECT_EQ(formats_test::argb(a, 70, 64), 0xFF51141Eu);
                 EXPECT_EQ(formats_test::argb(a, 2, 64), 0u);
             }},
-        {"long, short, then long PackBits channels: each layer keeps its own rows",
+        {"long, short, then longer PackBits channels, past a megabyte each: every layer keeps its own rows",
             [](file& f) {
-                auto varied = [](int seed) {
-                    layer l = solid_layer(0, 0, 96, 80, 0, 0, 0, 0);
+                // Rows run far past the canvas: a channel's packed rows take
+                // 14000 or 20000 bytes each.
+                auto varied = [](int seed, int width) {
+                    layer l = solid_layer(0, 0, width, 80, 0, 0, 0, 0);
                     for (channel& c : l.channels)
-                        c.rows = plane(96, 80, [&](int x, int y) {
+                        c.rows = plane(width, 80, [&](int x, int y) {
                             return (x * 7 + y * 13 + seed * (c.id + 5)) & 255;
                         });
                     return l;
                 };
-                f.layers = {varied(1), solid_layer(2, 3, 4, 2, 9, 8, 7, 255), varied(2)};
+                f.layers = {varied(1, 14000), solid_layer(2, 3, 4, 2, 9, 8, 7, 255), varied(2, 20000)};
             },
             [](Pic* p) {
                 const auto expected = [](int x, int y, int seed) {
