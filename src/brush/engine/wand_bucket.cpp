@@ -2,6 +2,7 @@
 // the paper through a span kernel, tile by tile on the calling thread.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
@@ -82,6 +83,17 @@ AnsiString at_text(const char* what, int x, int y)
     return AnsiString(what) + " x=" + AnsiString(x) + " y=" + AnsiString(y);
 }
 
+// Kernels whose result for a cell depends on that cell alone, so their rows
+// may run in any order on any thread. The wet kernels carry the brush's
+// paint from one pixel to the next and keep the row order.
+bool cells_apart(dab_kernel kernel)
+{
+    for (int id = int(dab_kernel_id::dab_normal); id <= int(dab_kernel_id::dab_alpha_add); ++id)
+        if (kernel == dab_kernel_function(dab_kernel_id(id)))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right,
@@ -92,43 +104,62 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     if (fill_kernel_hook)
         kernel = fill_kernel_hook;
     Pic& pic = *picture;
-    dab_span_context span;
-    setup_span_context(span, foreground_rgb16());
-    span.brush = get_stroke_brush();
-    std::uint16_t coverage[tile];
-    std::fill(std::begin(coverage), std::end(coverage), std::uint16_t(0xFFFF));
-    span.coverage = coverage;
+    dab_span_context prepared;
+    setup_span_context(prepared, foreground_rgb16());
+    prepared.brush = get_stroke_brush();
     left = std::max(0, left), top = std::max(0, top);
     right = std::min({right, pic.width, mask.width}), bottom = std::min({bottom, pic.height, mask.height});
     if (left >= right || top >= bottom)
         return;
     c_bitmap_shift<unsigned char>* selection = pic.selection_exists ? pic.selection_bitmap() : nullptr;
     be_bitmap* cells = pic.paper_bitmap();
+    std::vector<int> columns, rows;
     for (int r = top / tile; r < (bottom + tile - 1) / tile; ++r)
         for (int c = left / tile; c < (right + tile - 1) / tile; ++c) {
             if (mask.tile_is_clear(c, r))
                 continue;
             if (selection && !pic.tile_has_selection(c, r))
                 continue;
-            pic.paper_tile(c, r);
-            const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-            for (int y = std::max(top, r * tile); y < std::min(bottom, r * tile + tile); ++y) {
-                const unsigned char* m = mask.row(y);
-                if (selection) {
-                    const unsigned char* s = selection->row(y);
-                    for (int x = from; x < to; ++x)
-                        coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
-                } else {
-                    for (int x = from; x < to; ++x)
-                        coverage[x - from] = std::uint16_t(m[x] * opacity);
-                }
-                span.cells = cells->row(y) + from;
-                span.count = to - from;
-                span.x = from;
-                span.y = y;
-                kernel(span);
-            }
+            columns.push_back(c);
+            rows.push_back(r);
         }
+    // Each tile's rows go through the kernel right after its cells are
+    // loaded, while they are still in the cache; with many tiles, tiles go
+    // to the workers where the kernel allows. A hook that watches the
+    // kernel sees the calls in order on this thread.
+    auto paint = [&](int i) {
+        const int c = columns[std::size_t(i)], r = rows[std::size_t(i)];
+        dab_span_context span = prepared;
+        std::uint16_t coverage[tile];
+        std::fill(std::begin(coverage), std::end(coverage), std::uint16_t(0xFFFF));
+        span.coverage = coverage;
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        for (int y = std::max(top, r * tile); y < std::min(bottom, r * tile + tile); ++y) {
+            const unsigned char* m = mask.row(y);
+            if (selection) {
+                const unsigned char* s = selection->row(y);
+                for (int x = from; x < to; ++x)
+                    coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
+            } else {
+                for (int x = from; x < to; ++x)
+                    coverage[x - from] = std::uint16_t(m[x] * opacity);
+            }
+            span.cells = cells->row(y) + from;
+            span.count = to - from;
+            span.x = from;
+            span.y = y;
+            kernel(span);
+        }
+    };
+    const int count = int(columns.size());
+    if (fill_kernel_hook || !cells_apart(kernel)) {
+        for (int i = 0; i < count; ++i) {
+            pic.paper_tile(columns[std::size_t(i)], rows[std::size_t(i)]);
+            paint(i);
+        }
+    } else {
+        pic.paper_tiles(columns.data(), rows.data(), count, paint);
+    }
 }
 
 void BrushEngine::fill_bitmap_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,

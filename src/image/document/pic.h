@@ -111,6 +111,11 @@ public:
     void prepare_paper_rect(int x, int y, int w, int h) override;
     void preload_paper_tile(int column, int row) override;
     void paper_tile(int column, int row) override;
+    // paper_tile for distinct tiles (columns[i], rows[i]), each followed by paint(i)
+    // once its cells hold the layer's pixels. The records and states change
+    // on this thread; the cells are loaded and painted on the workers where
+    // there are enough tiles, so paint(i) must write only tile i's cells.
+    void paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int)>& paint);
     // Saves a selection tile once into the open selection edit's record and
     // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
@@ -501,6 +506,13 @@ private:
     std::unique_ptr<UndoPaintData> replay_stroke(CBrushEngine* engine, void* owner, c_pen_points* stroke);
     // The commit into the current layer's mask (layer-mask mode).
     void commit_paper_to_mask();
+    // paper_tile's changes to the records and states, leaving the cells:
+    // load says whether they need loading, source is the record that holds
+    // the pixels to load.
+    void take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load);
+    // The cells of a tile taken so from source (null loads transparent
+    // white), with the paper's left and top border beside it cleared.
+    void load_paper_cells(int column, int row, const t_tile<64, 4>* source);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

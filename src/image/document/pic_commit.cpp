@@ -16,6 +16,7 @@
 #include "image/layer/layer.h"
 #include "image/layer/layer_node.h"
 #include "image/paper/paper.h"
+#include "image/paper/paper_tasks.h"
 #include "image/paper/stroke_merge.h"
 #include "image/document/pic.h"
 #include "image/blend/composite_kernels.h"
@@ -78,6 +79,9 @@ void Pic::commit_paper()
     }
     if (!current)
         return;
+    // Plain stores of full-pixel tiles touch nothing but the tile's cells and
+    // buffer: they wait and then run together on the workers.
+    std::vector<int> plain;
     for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {
             c_paper_tile_info* state = paper_object->state_at(c, r);
@@ -91,7 +95,10 @@ void Pic::commit_paper()
                 tile_mgr->alloc(tile);
             else
                 ensure_cleared_buffer(tile_mgr, tile);
-            if (whole) {
+            if (whole && !stroke_opacity_paper && tile->type == tile_type_full
+                && (tile->kind == tile_kind_raw || tile->kind == tile_kind_raw_fixed)) {
+                plain.push_back(r * tile_columns + c);
+            } else if (whole) {
                 paper_object->store_tile(tile, c, r);
                 if (stroke_opacity_paper)
                     merge_stroke_tile(c, r, tile);
@@ -104,6 +111,10 @@ void Pic::commit_paper()
             tile_info(c, r)->change_bits = 3;
             current->set_tile_render_flag(c, r, 1);
         }
+    run_paper_tasks(int(plain.size()), [&](int i) {
+        const int c = plain[std::size_t(i)] % tile_columns, r = plain[std::size_t(i)] / tile_columns;
+        paper_object->store_tile(current->base_tile(c, r), c, r);
+    });
 }
 
 void Pic::commit_paper_to_mask()

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
+#include "image/paper/paper_tasks.h"
+#include "image/paper/paper_transfer.h"
 #include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
@@ -38,28 +41,83 @@ void Pic::paper_tile(int column, int row)
         mask_paper_tile(column, row);
         return;
     }
+    if (!current)
+        return;
+    const t_tile<64, 4>* source = nullptr;
+    unsigned char load = 0;
+    take_for_later_load(column, row, source, load);
+    if (load)
+        load_paper_cells(column, row, source);
+}
+
+void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
+{
+    load_paper_tile(source, 64 * column, 64 * row, paper_object->bitmap.get());
+    if (column == 0)
+        paper_object->clear_left_border(64 * row, 64);
+    if (row == 0)
+        paper_object->clear_top_border(64 * column, 64);
+}
+
+void Pic::paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int)>& paint)
+{
+    if (layer_mask_mode_seen || !current || count < paper_task_minimum) {
+        for (int i = 0; i < count; ++i) {
+            paper_tile(columns[i], rows[i]);
+            paint(i);
+        }
+        return;
+    }
+    // What paper_tile does, with the loading of the cells kept back: a tile
+    // that needs it reads its pixels from wherever its buffer went (the open
+    // edit's record, or the layer).
+    std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
+    std::vector<unsigned char> load(std::size_t(count), 0);
+    int taken = 0;
+    auto finish = [&](int n) {
+        run_paper_tasks(n, [&](int i) {
+            if (load[std::size_t(i)])
+                load_paper_cells(columns[i], rows[i], sources[std::size_t(i)]);
+            paint(i);
+        });
+    };
+    try {
+        for (; taken < count; ++taken)
+            take_for_later_load(columns[taken], rows[taken], sources[std::size_t(taken)], load[std::size_t(taken)]);
+    } catch (...) {
+        // The tiles taken so far are dirty and must hold their pixels, as
+        // one by one they would.
+        finish(taken);
+        throw;
+    }
+    finish(count);
+}
+
+void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)
+{
     c_paper_tile_info* info = paper_object->state_at(column, row);
-    if (!info || !current)
+    if (!info)
         return;
     const int state = info->state;
     auto* tile = current->base_tile(column, row);
+    const t_tile<64, 4>* holder = tile;
     if (state == paper_state_clean) {
-        // In stroke-opacity paper mode the stroke is painted on an empty
-        // paper and laid over the layer at the commit.
-        paper_object->load_tile(stroke_opacity_paper ? nullptr : tile, column, row);
-        if (column == 0)
-            paper_object->clear_left_border(64 * row, 64);
-        if (row == 0)
-            paper_object->clear_top_border(64 * column, 64);
+        paper_object->mark_in_use(column, row);
+        load = 1;
     }
     paper_object->mark_taken(column, row, edit_counter);
-    if (state == paper_state_dirty)
-        return;
-    if (paint_record && !paint_record->saved_flags->get(column, row)) {
-        move_into_slot(tile, paint_record->saved->tile_at(column, row));
-        paint_record->saved_flags->set(column, row, 1);
+    if (state != paper_state_dirty) {
+        if (paint_record && !paint_record->saved_flags->get(column, row)) {
+            auto* slot = paint_record->saved->tile_at(column, row);
+            move_into_slot(tile, slot);
+            paint_record->saved_flags->set(column, row, 1);
+            holder = slot;
+        }
+        info->state = paper_state_dirty;
     }
-    info->state = paper_state_dirty;
+    // In stroke-opacity paper mode the stroke is painted on an empty
+    // paper and laid over the layer at the commit.
+    source = stroke_opacity_paper ? nullptr : holder;
 }
 
 void Pic::mask_paper_tile(int column, int row)

@@ -3,7 +3,8 @@
 // without a test. The rows lie one after the other in one reserved block of
 // address space whose pages take memory only when first written, so a large
 // canvas costs memory only where it is painted; rows no longer needed can be
-// handed back.
+// handed back. A paper's block outlives it: the next paper takes it over
+// with the pages it held, cleared.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +13,10 @@
 #include "image/paper/paper_cell.h"
 
 namespace paint {
+
+// The memory a paper that goes leaves to the next one, as bytes of held
+// pages: the whole paper of a 4000 x 4000 picture (about 190 MB).
+constexpr std::size_t kept_paper_bytes = std::size_t(256) << 20;
 
 class be_bitmap {
 public:

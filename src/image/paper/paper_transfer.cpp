@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "image/paper/be_bitmap.h"
+#include "image/paper/paper_rows.h"
 #include "image/tiles/tile_access.h"
 
 namespace paint {
@@ -23,24 +24,29 @@ void for_block(Bitmap* bitmap, int x, int y, F f)
     }
 }
 
+// Calls f(cells, first pixel index, count) for each row of the block that
+// lies on the paper, with the row's first cell on the paper.
+template <class Bitmap, class F>
+void for_block_rows(Bitmap* bitmap, int x, int y, F f)
+{
+    const int x0 = std::max(0, -x), x1 = std::min(64, bitmap->width - x);
+    const int y0 = std::max(0, -y), y1 = std::min(64, bitmap->height - y);
+    if (x1 <= x0)
+        return;
+    for (int j = y0; j < y1; ++j)
+        f(bitmap->row(y + j) + x + x0, j * 64 + x0, x1 - x0);
+}
+
 }  // namespace
 
 void load_paper_tile(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap)
 {
     t_tile_r<64, 4> r(tile);
-    for_block(bitmap, x, y, [&](paper_cell& c, int k) {
-        const unsigned char* p = r.pixels ? r.pixels + 4 * k : nullptr;
-        if (p && p[3]) {
-            c.a = std::uint16_t(p[3] << 8);
-            c.b = std::uint16_t(p[0] << 8);
-            c.g = std::uint16_t(p[1] << 8);
-            c.r = std::uint16_t(p[2] << 8);
-        } else {
-            c.a = 0;
-            c.b = c.g = c.r = 0xFFFF;
-        }
-        c.inner = 0;
-        c.outer = 0;
+    for_block_rows(bitmap, x, y, [&](paper_cell* cells, int k, int count) {
+        if (r.pixels)
+            paper_rows::load(r.pixels + 4 * k, cells, count);
+        else
+            paper_rows::load_empty(cells, count);
     });
 }
 
@@ -66,13 +72,8 @@ void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap
     t_tile_w<64, 4> w(tile);
     if (!w.pixels)
         return;
-    for_block(bitmap, x, y, [&](const paper_cell& c, int k) {
-        unsigned char* p = w.pixels + 4 * k;
-        p[0] = static_cast<unsigned char>(c.b >> 8);
-        p[1] = static_cast<unsigned char>(c.g >> 8);
-        p[2] = static_cast<unsigned char>(c.r >> 8);
-        p[3] = static_cast<unsigned char>(c.a >> 8);
-    });
+    for_block_rows(bitmap, x, y,
+                   [&](const paper_cell* cells, int k, int count) { paper_rows::store(cells, w.pixels + 4 * k, count); });
 }
 
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap)

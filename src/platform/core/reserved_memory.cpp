@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace platform {
 
@@ -82,6 +84,80 @@ std::size_t release_pages(void* start, std::size_t bytes)
     if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
         return 0;
     return last - first;
+}
+
+void* resize_reserved(void* block, std::size_t old_bytes, std::size_t new_bytes)
+{
+    if (!block)
+        return reserve_zeroed(new_bytes);
+    if (new_bytes == 0) {
+        free_reserved(block, old_bytes);
+        return nullptr;
+    }
+    void* moved = mremap(block, old_bytes, new_bytes, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED)
+        throw std::bad_alloc();
+    return moved;
+}
+
+namespace {
+
+// One byte per whole page of the range, bit 0 set where the system holds
+// memory for it; empty when the system will not say.
+std::vector<unsigned char> held_pages(std::uintptr_t first, std::size_t pages)
+{
+    std::vector<unsigned char> held(pages);
+    if (pages && mincore(reinterpret_cast<void*>(first), pages * page_bytes(), held.data()) != 0)
+        held.clear();
+    return held;
+}
+
+}  // namespace
+
+std::size_t keep_held_pages(void* start, std::size_t bytes, std::size_t keep_bytes)
+{
+    const std::size_t page = page_bytes();
+    const auto from = reinterpret_cast<std::uintptr_t>(start);
+    const std::uintptr_t first = (from + page - 1) / page * page;
+    const std::uintptr_t last = (from + bytes) / page * page;
+    if (last <= first)
+        return 0;
+    const std::size_t pages = (last - first) / page;
+    const std::vector<unsigned char> held = held_pages(first, pages);
+    if (held.empty()) {
+        release_pages(reinterpret_cast<void*>(first), last - first);
+        return 0;
+    }
+    std::size_t kept = 0, i = 0;
+    for (; i < pages && kept + page <= keep_bytes; ++i)
+        if (held[i] & 1)
+            kept += page;
+    if (i < pages)
+        release_pages(reinterpret_cast<void*>(first + i * page), (pages - i) * page);
+    return kept;
+}
+
+void clear_held_pages(void* start, std::size_t bytes)
+{
+    const std::size_t page = page_bytes();
+    const auto first = reinterpret_cast<std::uintptr_t>(start);
+    const std::size_t pages = bytes / page;
+    const std::vector<unsigned char> held = held_pages(first, pages);
+    if (held.empty()) {
+        // Without the system's answer every page is cleared by giving it back.
+        release_pages(start, bytes);
+        return;
+    }
+    for (std::size_t i = 0; i < pages; ++i) {
+        if (!(held[i] & 1))
+            continue;
+        auto* words = reinterpret_cast<std::uint64_t*>(first + i * page);
+        std::uint64_t any = 0;
+        for (std::size_t k = 0; k < page / sizeof(std::uint64_t); ++k)
+            any |= words[k];
+        if (any)
+            std::memset(words, 0, page);
+    }
 }
 
 std::size_t resident_bytes()

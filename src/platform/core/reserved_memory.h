@@ -28,6 +28,19 @@ void* map_large_zeroed(std::size_t bytes);
 // then costs one fault instead of 512, but makes all of it resident. For
 // large blocks that are about to be written whole.
 void advise_huge_pages(void* start, std::size_t bytes);
+// Gives a block from reserve_zeroed a new size, keeping the pages it holds
+// (the block may move): bytes beyond the old size read as zero, pages
+// beyond the new size go back to the system. std::bad_alloc when the
+// address space cannot be had; the old block is then unchanged.
+void* resize_reserved(void* block, std::size_t old_bytes, std::size_t new_bytes);
+// Keeps at most keep_bytes of the memory the system holds for the whole
+// pages of [start, start + bytes), the first ones held, and gives the rest
+// back. Returns the bytes kept.
+std::size_t keep_held_pages(void* start, std::size_t bytes, std::size_t keep_bytes);
+// Sets [start, start + bytes) to zero without taking memory for the pages
+// the system holds none for: only held pages are read, and only those
+// holding something are written. start and bytes are whole pages.
+void clear_held_pages(void* start, std::size_t bytes);
 // Bytes of one page.
 std::size_t page_bytes();
 // The process's resident memory in bytes (0 when it cannot be read).

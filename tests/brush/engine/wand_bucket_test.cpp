@@ -3,6 +3,8 @@
 // selection, the coverage the bucket hands its kernel, Alt, refusals and undo.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "brush/brush.h"
@@ -20,6 +22,8 @@
 #include "foundation/tool_kinds.h"
 #include "image/fill/fill_fixture.h"
 #include "image/paper/paper.h"
+#include "image/paper/paper_rows.h"
+#include "image/tiles/tile_access.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "support/program_folder_scope.h"
@@ -352,6 +356,102 @@ TEST_F(WandBucket, BrushTexturePatternThinsTheMaskOrColoursTheFill)
         ASSERT_FALSE(p.red == 255 && p.green == 255 && p.blue == 255) << x;
     }
     brush.texture = nullptr;
+}
+
+// A bucket over many tiles loads and paints them on the workers and stores
+// them back there at the commit. Against the same fill with every tile on
+// this thread (a hook that is the kernel itself keeps the fill there), the
+// paper must hold the same cells before the commit, and the layer the
+// cells' bytes after it, for the plain kernel, a blend and the kernel that
+// draws nothing, antialiased over
+// noise, transparent holes, empty tiles and tiles the fill does not reach.
+TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
+{
+    std::mt19937 rng(62);
+    std::vector<bgra> pixels(std::size_t(576 * 448));
+    for (int y = 0; y < 448; ++y)
+        for (int x = 0; x < 576; ++x) {
+            const int v = 200 + int(rng() % 40);
+            bgra p{v, v - int(rng() % 20), v, 255};
+            if ((x - 300) * (x - 300) + (y - 250) * (y - 250) < 40 * 40)
+                p[3] = int(rng() % 3) * 100;  // a hole, partly transparent
+            if (x == 450 || (y > 400 && x > 450))
+                p = black;                     // a wall and an area behind it
+            if (x >= 128 && x < 256 && y >= 384)
+                p = {0, 0, 0, 0};              // tiles without data
+            pixels[std::size_t(y * 576 + x)] = p;
+        }
+    finishing_off();
+    bucket_antialias = true;
+    bucket_opacity = 200;
+    Pic* pic = nullptr;
+    be_bitmap* cells = nullptr;
+    auto cell_bytes = [&] {
+        std::vector<unsigned char> out;
+        for (int y = 0; y < cells->height; ++y) {
+            const auto* row = reinterpret_cast<const unsigned char*>(cells->row(y));
+            out.insert(out.end(), row, row + std::size_t(cells->width) * sizeof(paper_cell));
+        }
+        return out;
+    };
+    auto layer_bytes = [&] {
+        std::vector<unsigned char> out(std::size_t(pic->width) * std::size_t(pic->height) * 4);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile_r<64, 4> t(doc->layer->base_tile(c, r));
+                for (int y = 0; y < 64 && r * 64 + y < pic->height; ++y)
+                    for (int x = 0; x < 64 && c * 64 + x < pic->width; ++x)
+                        for (int k = 0; k < 4; ++k)
+                            out[(std::size_t(r * 64 + y) * std::size_t(pic->width) + std::size_t(c * 64 + x)) * 4
+                                + std::size_t(k)] = t.pixels ? t.pixels[(y * 64 + x) * 4 + k] : 0;
+            }
+        return out;
+    };
+    // The kernel that draws nothing must give the layer back unchanged: the
+    // cells were loaded from its pixels wherever their buffers went.
+    // The paper holds transparent pixels as transparent white.
+    auto transparent_as_white = [](std::vector<unsigned char> bytes) {
+        for (std::size_t i = 0; i < bytes.size(); i += 4)
+            if (bytes[i + 3] == 0)
+                bytes[i] = bytes[i + 1] = bytes[i + 2] = 255;
+        return bytes;
+    };
+    for (const dab_kernel_id kernel : {dab_kernel_id::dab_normal, dab_kernel_id::dab_multiply, dab_kernel_id::dab_none}) {
+        brushes.current_brush()->kernel = kernel;
+        std::vector<unsigned char> painted[2], stored[2];
+        for (int one_thread = 0; one_thread < 2; ++one_thread) {
+            pic = picture(576, 448, [&](int x, int y) { return pixels[std::size_t(y * 576 + x)]; });
+            cells = pic->paper_bitmap();
+            const std::vector<unsigned char> before = layer_bytes();
+            engine.fill_kernel_hook = one_thread ? dab_kernel_function(kernel) : nullptr;
+            engine.begin_paint(pic, nullptr, tool_bucket);
+            engine.bucket_fill_at(10, 10);
+            painted[one_thread] = cell_bytes();
+            // What the commit must write: each dirty tile's cells as pixels.
+            std::vector<unsigned char> expected = layer_bytes();
+            for (int y = 0; y < pic->height; ++y)
+                for (int c = 0; c < pic->tile_columns; ++c) {
+                    if (pic->paper()->state_at(c, y / 64)->state != paper_state_dirty)
+                        continue;
+                    const int n = std::min(64, pic->width - c * 64);
+                    paper_rows::store_plain(
+                        cells->row(y) + c * 64,
+                        expected.data() + (std::size_t(y) * std::size_t(pic->width) + std::size_t(c * 64)) * 4, n);
+                }
+            engine.end_paint();
+            stored[one_thread] = layer_bytes();
+            EXPECT_EQ(stored[one_thread], expected) << "kernel " << int(kernel) << (one_thread ? ", one thread" : "");
+            if (kernel == dab_kernel_id::dab_none)
+                EXPECT_EQ(transparent_as_white(stored[one_thread]), transparent_as_white(before));
+            else
+                EXPECT_NE(stored[one_thread], before);
+            pic->undo();
+            EXPECT_EQ(layer_bytes(), before);
+        }
+        engine.fill_kernel_hook = nullptr;
+        EXPECT_EQ(painted[0], painted[1]) << "kernel " << int(kernel);
+        EXPECT_EQ(stored[0], stored[1]) << "kernel " << int(kernel);
+    }
 }
 
 }  // namespace

@@ -3,8 +3,20 @@
 // hold nothing needed any more go back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "image/document/paper_fixture.h"
+#include "image/paper/be_bitmap.h"
 #include "platform/core/reserved_memory.h"
+
+// ThreadSanitizer's allocator makes memory resident as it hands it out.
+#if defined(__SANITIZE_THREAD__)
+#define FP_UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FP_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
 
 namespace paint {
 namespace {
@@ -15,6 +27,10 @@ class PaperMemoryTest : public paper_test {};
 
 TEST_F(PaperMemoryTest, NewPaper_TakesNoCellMemoryUntilPainted)
 {
+#ifdef FP_UNDER_THREAD_SANITIZER
+    GTEST_SKIP() << "under ThreadSanitizer a new paper's untouched cells are resident at once, so resident memory "
+                    "cannot show what the paper has touched";
+#endif
     const double pixels = 16000.0 * 16000.0;
     const std::size_t before = platform::resident_bytes();
     c_paper paper(nullptr, 16000, 16000);
@@ -80,6 +96,39 @@ TEST_F(PaperMemoryTest, EmptySecondaryLayer_DoesNotTouchThePaper)
     EXPECT_LT(grown, std::size_t(2 << 20)) << grown;  // the whole paper would be 192 MB
     EXPECT_EQ(pic->paper_bitmap()->at(3 * 64 + 5, 3 * 64 + 5).reference, 77);
     EXPECT_EQ(pic->paper_bitmap()->at(5, 5).reference, 0);
+}
+
+// A paper that goes leaves its memory to the next one, whatever its size:
+// writing the new paper's cells then takes little new memory, and every
+// cell still reads zero until written.
+TEST_F(PaperMemoryTest, NextPaperTakesOverTheMemoryOfTheLastOneCleared)
+{
+    const auto fill = [](be_bitmap& bm, unsigned char value) {
+        for (int y = -1; y <= bm.height; ++y)
+            std::memset(bm.row(y) - 1, value, std::size_t(bm.cells_per_row) * sizeof(paper_cell));
+    };
+    const auto all_zero = [](const be_bitmap& bm) {
+        for (int y = -1; y <= bm.height; ++y) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(bm.row(y) - 1);
+            for (std::size_t i = 0; i < std::size_t(bm.cells_per_row) * sizeof(paper_cell); ++i)
+                if (bytes[i])
+                    return false;
+        }
+        return true;
+    };
+    {
+        be_bitmap first(1000, 1000);  // 12 MB, every page written
+        fill(first, 0x5A);
+    }
+    const std::size_t before = platform::resident_bytes();
+    {
+        be_bitmap second(700, 1300);  // a little smaller, rows of another length
+        EXPECT_TRUE(all_zero(second));
+        fill(second, 0xA5);
+        EXPECT_LT(double(platform::resident_bytes()) - double(before), double(2 << 20));
+    }
+    be_bitmap third(1100, 1100);  // larger: the rest comes new, zero as well
+    EXPECT_TRUE(all_zero(third));
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+// Row kernels between 8-bit BGRA pixels and the paper's 16-bit cells, used
+// by the tile transfers for every tile a fill, a shape or a stroke takes.
+// Each has a plain form that reads like the rule and a vector form that
+// writes the same bytes; the tile transfers use the vector one.
+#pragma once
+
+#include "image/paper/paper_cell.h"
+
+namespace paint::paper_rows {
+
+// count pixels into count cells: an opaque-enough pixel (alpha not 0) gives
+// its channels << 8, a transparent one alpha 0 and colour 0xFFFF; both flag
+// bytes cleared. The reference and spare bytes are not touched.
+void load_plain(const unsigned char* pixels, paper_cell* cells, int count);
+void load(const unsigned char* pixels, paper_cell* cells, int count);
+// count cells as an empty tile loads them (transparent white, flags clear).
+void load_empty(paper_cell* cells, int count);
+// count cells back to pixels, each word's high byte.
+void store_plain(const paper_cell* cells, unsigned char* pixels, int count);
+void store(const paper_cell* cells, unsigned char* pixels, int count);
+
+}  // namespace paint::paper_rows

@@ -1,0 +1,22 @@
+// Work over many paper tiles at once on the worker pool: loading cells for a
+// fill, laying a fill's mask on them, storing them back at the commit. Each
+// item touches only its own tile's cells and buffers, so items run in any
+// order on any thread.
+#pragma once
+
+#include <functional>
+
+namespace paint {
+
+// Calls work(i) for every i in 0 .. count - 1: on this thread alone when
+// there are fewer than paper_task_minimum items or no workers, else in runs
+// of neighbouring items on the workers and this thread. Returns once every
+// item is done; an Exception an item raised is raised again here (the first
+// one, after the others finished).
+void run_paper_tasks(int count, const std::function<void(int)>& work);
+
+// Below this many tiles the pool's wake-up costs more than it saves (a
+// tile's transfer takes a few microseconds).
+constexpr int paper_task_minimum = 32;
+
+}  // namespace paint
