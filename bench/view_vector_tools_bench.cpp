@@ -13,6 +13,7 @@
 #include <numbers>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include "bench/support/canvas_host.h"
 #include "bench/support/paint_scene.h"
@@ -78,11 +79,20 @@ Pos2d stroke_point(int shape, int i, int n)
     }
 }
 
+double thread_cpu_ms()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // range(0): shape (0 straight, 1 circle, 2 zigzag); range(1): pen points.
+// The pen-up (finish and make_path) in wall and processor time of this
+// thread; the iteration's own time also holds feeding the points.
 void BM_StrokeFit(benchmark::State& state)
 {
     const int shape = int(state.range(0)), n = scaled(int(state.range(1)));
-    double longest_up = 0;
+    double longest_up = 0, longest_up_cpu = 0;
     for (auto _ : state) {
         vec::c_stroke s;
         for (int i = 0; i + 1 < n; ++i) {
@@ -90,14 +100,17 @@ void BM_StrokeFit(benchmark::State& state)
             s.add_point(p.x, p.y, 3000);
         }
         const auto up = std::chrono::steady_clock::now();
+        const double up_cpu = thread_cpu_ms();
         s.finish();
         std::unique_ptr<vec::Path> path(s.make_path());
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - up).count();
         longest_up = std::max(longest_up, ms);
+        longest_up_cpu = std::max(longest_up_cpu, thread_cpu_ms() - up_cpu);
         benchmark::DoNotOptimize(path.get());
     }
     state.counters["pen_points_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["longest_pen_up_ms"] = longest_up;
+    state.counters["longest_pen_up_cpu_ms"] = longest_up_cpu;
 }
 BENCHMARK(BM_StrokeFit)
     ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000}})

@@ -7,7 +7,9 @@
 // The program and one panel are made once and kept, as in the program,
 // where the panel outlives the sets it shows: each input is a new set that
 // takes the first set's place, the list takes the sets again and the panel
-// shows the new set from no selection.
+// shows the new set from no selection. Then the first set comes back and is
+// shown, so that the input's set is freed within its own run and the
+// fuzzer's leak check sees every run give back what it took.
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -87,12 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Exception&) {
         return 0;
     }
-    // The set of the input before leaves once nothing shows it.
     std::swap(manager->user_sets[0], loaded);
     TBrushCtrl2Object& object = *program->panel;
     object.BrushSetList1->on_sets_changed();
     object.BrushSet1->set_brush_set(manager->user_sets[0].get());
-    loaded.reset();
     for (TBrushSetItem* row : object.BrushSet1->rows)
         object.BrushSet1->select_item(row);
     object.build_popup();
@@ -101,5 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int e = 0; e < root->Items(s)->Count(); ++e)
             root->Items(s)->Items(e)->Click();
     object.BrushSet1->move_item_down();
+    std::swap(manager->user_sets[0], loaded);
+    object.BrushSetList1->on_sets_changed();
+    object.BrushSet1->set_brush_set(manager->user_sets[0].get());
     return 0;
 }

@@ -2,6 +2,7 @@
 // the binary raster operations. Internal to the drawing code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/gdi/gdi_object.h"
@@ -70,6 +71,25 @@ inline void write_pixel(gdi_bitmap& b, int x, int y, COLORREF c)
         else
             row[x >> 3] &= BYTE(~bit);
     }
+    }
+}
+
+// Writes the colour to pixels x0 .. x1 - 1 of row y, as write_pixel does to
+// each; the row and the colour's bytes are worked out once.
+inline void fill_row(gdi_bitmap& b, int x0, int x1, int y, COLORREF c)
+{
+    const int step = b.bits_per_pixel() / 8;
+    if (step < 3) {
+        for (int x = x0; x < x1; ++x)
+            write_pixel(b, x, y, c);
+        return;
+    }
+    const BYTE blue = GetBValue(c), green = GetGValue(c), red = GetRValue(c);
+    BYTE* p = b.row(y) + std::ptrdiff_t(x0) * step;
+    for (int x = x0; x < x1; ++x, p += step) {
+        p[0] = blue;
+        p[1] = green;
+        p[2] = red;
     }
 }
 

@@ -476,8 +476,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
            rect->bottom + dc->origin.y};
     RECT cut = clip_box(dc, r);
     for (int y = cut.top; y < cut.bottom; ++y)
-        for (int x = cut.left; x < cut.right; ++x)
-            write_pixel(*dc->bitmap, x, y, brush->color);
+        gdi_detail::fill_row(*dc->bitmap, cut.left, cut.right, y, brush->color);
     return 1;
 }
 

@@ -37,6 +37,7 @@ struct plain_tests {
         return count;
     }
 
+    static constexpr std::size_t group_size = 8;
     struct group {
         const std::int32_t* x;
         const std::int32_t* y;

@@ -114,6 +114,7 @@ struct avx2_tests {
 
     // At most eight points in registers; the lanes past them hold whatever
     // the list's room held, and the live mask leaves them out.
+    static constexpr std::size_t group_size = 8;
     struct group {
         __m256i x, y;
     };

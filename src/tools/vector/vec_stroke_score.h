@@ -1,8 +1,9 @@
 // The box-halving score of a stroke fit, written once for both forms of the
 // box tests. Tests provides static filter and count functions of the
-// box_filter_fn and box_count_fn kinds, and for lists of at most eight
-// points a group type: load(xs, ys) takes such a list in, inside(box, group)
-// gives the bits of its points inside the box, bits(mask) counts them. Kept
+// box_filter_fn and box_count_fn kinds, and for lists of at most
+// group_size points a group type: load(xs, ys, n) takes such a list in,
+// inside(box, group) gives the bits of its points inside the box, bits(mask)
+// counts them. Kept
 // free of library calls: the AVX2 file instantiates it under its own target,
 // and nothing it compiles may be an inline function another file could
 // share.
@@ -57,8 +58,8 @@ struct box_score {
         return (s.need > 0 && s.counted >= s.need) || (s.pruning && half > 20 && first < 0.2 * half);
     }
 
-    // A box below which at most eight points remain: they stay in one group,
-    // and a box only narrows the mask of the live ones.
+    // A box below which at most group_size points remain: they stay in one
+    // group, and a box only narrows the mask of the live ones.
     static int small_node(const std::int32_t* bx, const std::int32_t* by, const typename Tests::group& g,
         unsigned live, int depth, int expected, score_lists& s)
     {
@@ -94,7 +95,7 @@ struct box_score {
         halve(bx, hx);
         halve(by, hy);
         const int half = expected / 2;
-        if (count <= 8) {
+        if (count <= Tests::group_size) {
             const typename Tests::group g = Tests::load(in_x, in_y, count);
             const unsigned live = (1u << count) - 1u;
             const int first = small_node(hx, hy, g, live, depth - 1, half, s);

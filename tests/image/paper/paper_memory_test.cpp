@@ -9,6 +9,15 @@
 #include "image/paper/be_bitmap.h"
 #include "platform/core/reserved_memory.h"
 
+// ThreadSanitizer's allocator makes memory resident as it hands it out.
+#if defined(__SANITIZE_THREAD__)
+#define FP_UNDER_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FP_UNDER_THREAD_SANITIZER 1
+#endif
+#endif
+
 namespace paint {
 namespace {
 
@@ -18,6 +27,10 @@ class PaperMemoryTest : public paper_test {};
 
 TEST_F(PaperMemoryTest, NewPaper_TakesNoCellMemoryUntilPainted)
 {
+#ifdef FP_UNDER_THREAD_SANITIZER
+    GTEST_SKIP() << "under ThreadSanitizer a new paper's untouched cells are resident at once, so resident memory "
+                    "cannot show what the paper has touched";
+#endif
     const double pixels = 16000.0 * 16000.0;
     const std::size_t before = platform::resident_bytes();
     c_paper paper(nullptr, 16000, 16000);

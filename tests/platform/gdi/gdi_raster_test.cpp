@@ -200,18 +200,32 @@ TEST(Raster, EllipsePolygonAndRoundRect_StayInsideTheirBoxes)
 
 TEST(Raster, ClipAndOrigin_MoveAndCutDrawing)
 {
-    canvas cv(6, 4);
-    int saved = SaveDC(cv.dc);
-    SetViewportOrgEx(cv.dc, 2, 1, nullptr);
-    IntersectClipRect(cv.dc, 0, 0, 3, 2);
-    RECT big{-5, -5, 20, 20};
-    FillRect(cv.dc, &big, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    RestoreDC(cv.dc, saved);
-    EXPECT_EQ(cv.grid(6, 4),
-              "......\n"
-              "..###.\n"
-              "..###.\n"
-              "......\n");
+    for (int depth : {24, 32}) {
+        canvas cv(6, 4, depth);
+        int saved = SaveDC(cv.dc);
+        SetViewportOrgEx(cv.dc, 2, 1, nullptr);
+        IntersectClipRect(cv.dc, 0, 0, 3, 2);
+        RECT big{-5, -5, 20, 20};
+        FillRect(cv.dc, &big, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        RestoreDC(cv.dc, saved);
+        EXPECT_EQ(cv.grid(6, 4),
+                  "......\n"
+                  "..###.\n"
+                  "..###.\n"
+                  "......\n")
+            << depth;
+        // A coloured brush lands byte for byte, and only inside its rectangle.
+        HBRUSH red_brush = CreateSolidBrush(red);
+        RECT small{1, 2, 4, 3};
+        FillRect(cv.dc, &small, red_brush);
+        DeleteObject(red_brush);
+        EXPECT_EQ(cv.grid(6, 4, {{white, '.'}, {black, '#'}, {red, 'r'}}),
+                  "......\n"
+                  "..###.\n"
+                  ".rrr#.\n"
+                  "......\n")
+            << depth;
+    }
 }
 
 TEST(Blit, BitBltAndStretchDIBits_CopyWithWindowsOrientation)
