@@ -39,6 +39,19 @@ struct grow_state {
         return limit;
     }
 
+    // True for a pixel away from the bitmap's sides whose eight neighbours
+    // are none of them open: each walk then stops one step out, every ramp
+    // through it spans two steps and takes nothing, and the pixel is left
+    // at half strength (a post of a grating, a lone hole).
+    bool boxed_in(int x, int y) const
+    {
+        if (x < 1 || y < 1 || x >= w - 1 || y >= h - 1)
+            return false;
+        const std::ptrdiff_t at = y * stride + x;
+        return !open(at - stride - 1) && !open(at - stride) && !open(at - stride + 1) && !open(at - 1)
+            && !open(at + 1) && !open(at + stride - 1) && !open(at + stride) && !open(at + stride + 1);
+    }
+
     void lower(int x, int y, int value)
     {
         unsigned char& p = a[y * stride + x];
@@ -164,6 +177,10 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
         const unsigned char* b = input.row(y);
         const unsigned char* a = row(y);
         for (int x = next_rim(a, b, x0, x1); x < x1; x = next_rim(a, b, x + 1, x1)) {
+            if (state.boxed_in(x, y)) {
+                at(x, y) = 127;
+                continue;
+            }
             bool any = false;
             any |= state.ramp(x, y, 1, 0, false);
             any |= state.ramp(x, y, 0, 1, false);
