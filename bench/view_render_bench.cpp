@@ -5,6 +5,7 @@
 // from a changed picture tile to its pixels in the window, and one hand-drag
 // scroll step. Throughput is megapixels of destination per second.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <vector>
@@ -83,10 +84,21 @@ void redraw_args(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_FullRedraw_Direct)->Apply(redraw_args);
 BENCHMARK(BM_FullRedraw_Smoothing)->Apply(redraw_args);
 
+// Processor time of every thread of the process, in ms.
+double process_cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // A 1600 x 1000 view of the page as a window shows it: the direct pass
 // after a change, or the smoothing pass once the view has settled.
 // range(0): zoom x 100; range(1): degrees; range(2): 1 for the smoothing
-// pass; range(3): 1 the view's own worker setting, 0 one thread.
+// pass; range(3): 1 the view's own worker setting, 0 one thread. The
+// counter all_cpu_ms is the processor time of all threads per redraw,
+// which a shared machine's load does not stretch as it does the wall time.
 void BM_PageView(benchmark::State& state)
 {
     static view_host h(page(), 1600, 1000);
@@ -95,6 +107,7 @@ void BM_PageView(benchmark::State& state)
     set_transform(*h.view, state.range(0) / 100.0, double(state.range(1)));
     const bool smoothing = state.range(2) != 0;
     h.screen.advance(1000);
+    const double cpu0 = process_cpu_ms();
     for (auto _ : state) {
         if (smoothing) {
             for (screen_tile& t : h.view->tiles)
@@ -107,6 +120,7 @@ void BM_PageView(benchmark::State& state)
     }
     state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * 1600 * 1000 / 1e6,
         benchmark::Counter::kIsRate);
+    state.counters["all_cpu_ms"] = (process_cpu_ms() - cpu0) / double(state.iterations());
     state.SetLabel(h.view->use_workers ? "workers" : "one thread");
 }
 void page_view_args(benchmark::internal::Benchmark* b)

@@ -169,13 +169,22 @@ inline void store_pixels(BYTE* d, __m256i b, __m256i g, __m256i r, int count)
     const __m256i squeeze = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0, 1, 2, 4, 5, 6,
         8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     const __m256i bytes = _mm256_shuffle_epi8(packed, squeeze);
+    if (count == 8) {
+        // Straight to the row, exactly 24 bytes: the first half's four spare
+        // bytes are written over by the second half. Through a buffer, the
+        // read back across two overlapping stores waited on them (a tenth of
+        // the unturned 4 x 4 kernel's samples in a profile).
+        const __m128i high = _mm256_extracti128_si256(bytes, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(bytes));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 12), high);
+        const std::int32_t last = _mm_extract_epi32(high, 2);
+        std::memcpy(d + 20, &last, 4);
+        return;
+    }
     alignas(32) BYTE out[32];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(bytes));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm256_extracti128_si256(bytes, 1));
-    if (count == 8)
-        std::memcpy(d, out, 24);
-    else
-        std::memcpy(d, out, std::size_t(count) * 3);
+    std::memcpy(d, out, std::size_t(count) * 3);
 }
 
 int mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy)
@@ -458,6 +467,8 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
     row_blend slots[2];
     // The blend of a source row, from the slot that holds it or made in the
     // slot that does not hold keep (the other row the sub-row needs).
+    const std::int64_t prefetch_rows = j.ysy < 0 ? -4 : 4;
+    std::int64_t strip_first = 0, strip_last = -1;  // bytes of a row the strip reads
     auto blended = [&](std::int64_t row, std::int64_t keep, int count) -> const row_blend& {
         for (const row_blend& slot : slots)
             if (slot.row == row)
@@ -469,6 +480,16 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
             blend_row_windows<2>(s, row, windows, cols, count, slot);
         else
             blend_row(k, s, row, cols, count, slot);
+        // Rows come one after another from memory a row apart, which the
+        // processor does not foresee: ask for the strip's bytes of a row a
+        // few ahead (page view at zoom 0.33, processor ms: 2 x 2 21 -> 18,
+        // 4 x 4 24 -> 21.5).
+        const std::int64_t ahead = row + prefetch_rows;
+        if (std::uint64_t(ahead) < std::uint64_t(s.height) && strip_last >= strip_first) {
+            const BYTE* p = s.bits + std::ptrdiff_t(s.height - 1 - ahead) * s.stride;
+            for (std::int64_t at = strip_first & ~std::int64_t(63); at <= strip_last; at += 64)
+                _mm_prefetch(reinterpret_cast<const char*>(p + at), _MM_HINT_T0);
+        }
         return slot;
     };
     for (int c0 = 0; c0 < j.w; c0 += strip) {
@@ -483,6 +504,12 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
             cols.inside[i] = in ? 0xffff : 0;
             column_ix[i] = in ? ix : 0;
         }
+        strip_first = std::int64_t(s.width) * 3, strip_last = -1;
+        for (int i = 0; i < count; ++i)
+            if (cols.inside[i]) {
+                strip_first = column_ix[i] * 3 < strip_first ? column_ix[i] * 3 : strip_first;
+                strip_last = column_ix[i] * 3 + 5 > strip_last ? column_ix[i] * 3 + 5 : strip_last;
+            }
         windows.per_group = 0;
         if (!plan_windows(s, column_ix, cols, 1, windows))
             plan_windows(s, column_ix, cols, 2, windows);

@@ -3,7 +3,9 @@
 // counters, the idle-time update with a time budget, the window paint and
 // the animated selection outline.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "foundation/dib.h"
 #include "foundation/services.h"
@@ -56,6 +58,35 @@ public:
 private:
     HDC dc_ = nullptr;
     HGDIOBJ old_ = nullptr;
+};
+
+// A tile of the smoothing pass on the workers, run with the other rows of
+// the pass in one batch. Its row's smoothing is decided, as the pass decides
+// it row by row, by the row's first tile to start: smoothed while the
+// budget lasts. Rows are queued last first, so they start top to bottom.
+class c_blt_rot_aa_timed : public c_blt_rot_aa {
+public:
+    c_blt_rot_aa_timed(
+        int column, int row, PicView* view, std::atomic<unsigned char>* choice, std::uint32_t t0, int budget_ms)
+        : c_blt_rot_aa(column, row, true, view), choice_(choice), t0_(t0), budget_ms_(budget_ms)
+    {
+    }
+    void run() override
+    {
+        unsigned char decided = choice_->load();
+        if (!decided) {
+            const unsigned char mine = timeGetTime() - t0_ < std::uint32_t(std::max(0, budget_ms_)) ? 1 : 2;
+            choice_->compare_exchange_strong(decided, mine);
+            decided = choice_->load();
+        }
+        smooth = decided == 1;
+        c_blt_rot_aa::run();
+    }
+
+private:
+    std::atomic<unsigned char>* choice_;  // 0 undecided, 1 smoothed, 2 not
+    std::uint32_t t0_;
+    int budget_ms_;
 };
 
 }  // namespace
@@ -169,6 +200,24 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
         const bool dear = smooth_now || (!copies && pending >= direct_pass_worker_tiles);
         c_task_mgr* pool =
             use_workers && dear && !copies && !fast_draw && pending > 1 ? get_task_mgr("blend") : nullptr;
+        if (pool && smooth_now && !show_paper) {
+            // The smoothing pass's rows from here on go to the workers in
+            // one run: a run per row woke them 16 times for a 1000-pixel
+            // view and left all but one waiting on each row's last tile.
+            if (deferred)
+                deferred->execute();
+            deferred = nullptr;
+            std::vector<std::atomic<unsigned char>> choices(std::size_t(r1 - r + 1));
+            choices[0].store(1);  // this row's turn was taken above
+            for (int rr = r1; rr >= r; --rr)
+                for (int c = c0; c <= c1; ++c) {
+                    const screen_tile* t = tile_at(c, rr);
+                    if (t->dirty || t->unrefined)
+                        pool->add_task(new c_blt_rot_aa_timed(c, rr, this, &choices[rr - r], t0, budget_ms));
+                }
+            pool->execute();
+            break;
+        }
         for (int c = c0; c <= c1; ++c) {
             if (pool)
                 pool->add_task(new c_blt_rot_aa(c, r, smooth_now, this));

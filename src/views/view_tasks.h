@@ -1,9 +1,10 @@
 // The per-tile steps of the redraw as work items of the task manager: render
 // one screen tile, or copy it into the blit buffer. With the view's
-// use_workers switch the smoothing pass queues the render items of a row on
-// the workers when more than one tile waits; each tile is rendered wholly by
-// one thread with its own accumulator, so the pixels are those of the
-// one-thread path. The copies stay on the calling thread.
+// use_workers switch (on by default) the smoothing pass queues its render
+// items on the workers, the rows from the first with more than one waiting
+// tile in one run, and a view change's direct pass its full rows; each tile
+// is rendered wholly by one thread with its own accumulator, so the pixels
+// are those of the one-thread path. The copies stay on the calling thread.
 #pragma once
 
 #include "foundation/tasks/task_mgr.h"

@@ -248,6 +248,19 @@ TEST_F(PsdReaderTest, EdgeCases)
                 EXPECT_EQ(formats_test::argb(p->layer_at(1), 5, 4), 0xFF090807u);
                 EXPECT_EQ(formats_test::argb(p->layer_at(1), 6, 4), 0u);
             }},
+        {"a tile clear throughout opens empty; one whose last pixel shows keeps every byte",
+            [](file& f) {
+                layer l = solid_layer(0, 0, 96, 64, 40, 50, 60, 0);
+                l.channels[0].rows = plane(96, 64, [](int x, int y) { return x == 95 && y == 63 ? 9 : 0; });
+                f.layers = {l};
+            },
+            [](Pic* p) {
+                Layer* a = p->layer_at(0);
+                EXPECT_EQ(a->base_tile(0, 0)->data, nullptr);
+                EXPECT_EQ(formats_test::argb(a, 10, 10), 0u);
+                EXPECT_EQ(formats_test::argb(a, 95, 63), 0x0928323Cu);
+                EXPECT_EQ(formats_test::argb(a, 64, 0), 0x0028323Cu);
+            }},
         {"an empty rectangle with four PackBits channels opens empty",
             [](file& f) {
                 layer l;

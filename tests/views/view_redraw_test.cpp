@@ -4,8 +4,10 @@
 // zoom 1 giving the same pixels as a fresh render.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
 
+#include "platform/core/clock.h"
 #include "views/view_fixture.h"
 
 namespace paint {
@@ -209,6 +211,41 @@ TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
         }
         EXPECT_EQ(pixels[0], pixels[1]) << c.name;
     }
+}
+
+// On the workers the smoothing pass runs its rows in one batch; each row is
+// still smoothed whole or not at all, while the budget lasts, and the next
+// idle step refines what the budget left.
+TEST_F(ViewRedraw, SmoothingOnTheWorkersKeepsToTheBudgetRowByRow)
+{
+    picture(700, 300, pattern);
+    show(640, 192);  // 10 x 3 screen tiles
+    view->use_workers = true;
+    view->set_view(330.5, 140.25, 0.7, 0.5);
+    view->draw_rect(0, 0, 640, 192, 0);
+    wait_ms(600);
+    // A clock that moves on a millisecond at every reading: the pass reads
+    // it at its start and for the first row, then once for each later row.
+    std::atomic<std::uint32_t> now{ui.screen().time()};
+    platform::set_clock([&now] { return now.fetch_add(1); });
+    view->draw_rect(0, 0, 640, 192, 2);
+    ui.screen().advance(now.load() - ui.screen().time());
+    platform::set_clock([&screen = ui.screen()] { return screen.time(); });
+    int refined_rows = 0;
+    for (int r = 0; r < 3; ++r) {
+        int refined = 0;
+        for (int c = 0; c < 10; ++c)
+            refined += !view->tiles[std::size_t(r) * 10 + c].unrefined;
+        EXPECT_TRUE(refined == 0 || refined == 10) << "row " << r << ": " << refined;
+        refined_rows += refined == 10;
+    }
+    EXPECT_EQ(view->tiles[0].unrefined, 0);
+    EXPECT_LT(refined_rows, 3);
+    int budget = 100000;
+    bool done = true;
+    view->render_step(1, &budget, &done);
+    for (const screen_tile& t : view->tiles)
+        EXPECT_EQ(t.unrefined, 0);
 }
 
 TEST_F(ViewRedraw, ScrollingMatchesAFreshRender)
