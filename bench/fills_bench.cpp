@@ -1,9 +1,10 @@
 // The fills: the span fill in megapixels per second of filled area over
 // three pictures and three routes, the gap-closing variant's phases, a wand
 // and a bucket click end to end, the mask painter, the peak resident memory
-// one click adds (with the largest span stack), and the shape-fill
-// rasteriser. Pictures are 4000 x 4000 (16000 x 16000 for the memory
-// figures); the smoke run uses small ones.
+// one click adds (with the largest span stack), the paper's row kernels
+// against their plain forms, and the shape-fill rasteriser. Pictures are
+// 4000 x 4000 (16000 x 16000 for the memory figures); the smoke run uses
+// small ones.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
@@ -26,7 +28,9 @@
 #include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
 #include "image/fill/seed_fill.h"
+#include "image/paper/paper_rows.h"
 #include "image/layer/layer.h"
+#include "image/paper/be_bitmap.h"
 #include "image/path/sub_path.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
@@ -387,6 +391,36 @@ void BM_ClickMemory(benchmark::State& state)
                    (state.range(2) ? ", close gaps" : ""));
 }
 
+// ---- the paper's row kernels ----
+
+// Every tile of a 4000 x 4000 picture into the paper and back, a row of 64
+// at a time as the tile transfers run. Range 0: 0 load, 1 store; range 1:
+// 0 the plain form, 1 the vector form.
+void BM_PaperRows(benchmark::State& state)
+{
+    const bool store = state.range(0) == 1, vector = state.range(1) == 1;
+    const int n = side(4000);
+    Pic* pic = picture(0, n);
+    be_bitmap* cells = pic->paper_bitmap();
+    std::vector<unsigned char> pixels(std::size_t(64) * 64 * 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<unsigned char>(i * 7 + (i >> 8));
+    for (auto _ : state)
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                for (int y = 0; y < 64; ++y) {
+                    paper_cell* row = cells->row(r * 64 + y) + c * 64;
+                    unsigned char* p = pixels.data() + y * 256;
+                    if (store)
+                        (vector ? paper_rows::store : paper_rows::store_plain)(row, p, 64);
+                    else
+                        (vector ? paper_rows::load : paper_rows::load_plain)(p, row, 64);
+                }
+    const double cells_done = double(pic->tile_rows) * pic->tile_columns * 64 * 64;
+    state.counters["MP/s"] = benchmark::Counter(cells_done * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(store ? "store" : "load") + (vector ? ", vector" : ", plain"));
+}
+
 // ---- the rasteriser ----
 
 // A view that only answers its picture.
@@ -499,4 +533,5 @@ BENCHMARK(BM_ClickMemory)
     ->ArgsProduct({{4000, 16000}, {7, 8}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_PaperRows)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(fp_bench::min_time(0.5));
 BENCHMARK(BM_Rasterise)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::iterations(3));

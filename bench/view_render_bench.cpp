@@ -238,17 +238,21 @@ void BM_Kernel_Bilinear(benchmark::State& state)
 {
     kernel_bench(state, [](const view_kernel_set& k, kernel_data& d) { k.bilinear(d.job(0.7, 30), d.source); });
 }
+// range(1): the turn in degrees; without one the kernels blend each source
+// row once for all its sub-rows.
 void BM_Kernel_Super2x2(benchmark::State& state)
 {
-    kernel_bench(state, [](const view_kernel_set& k, kernel_data& d) {
-        view_super_job sj{d.job(0.7, 30), 2, 2, d.acc.data()};
+    const double degrees = double(state.range(1));
+    kernel_bench(state, [degrees](const view_kernel_set& k, kernel_data& d) {
+        view_super_job sj{d.job(0.7, degrees), 2, 2, d.acc.data()};
         k.supersample(sj, d.fine);
     });
 }
 void BM_Kernel_Super4x4(benchmark::State& state)
 {
-    kernel_bench(state, [](const view_kernel_set& k, kernel_data& d) {
-        view_super_job sj{d.job(0.7, 30), 4, 4, d.acc.data()};
+    const double degrees = double(state.range(1));
+    kernel_bench(state, [degrees](const view_kernel_set& k, kernel_data& d) {
+        view_super_job sj{d.job(0.7, degrees), 4, 4, d.acc.data()};
         k.supersample(sj, d.fine);
     });
 }
@@ -285,8 +289,8 @@ void BM_Kernel_Outline(benchmark::State& state)
 BENCHMARK(BM_Kernel_Copy)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Nearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_Kernel_Super2x2)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_Kernel_Super4x4)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2}, {30, 0}});
+BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2}, {30, 0}});
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperNearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperBilinear)->Arg(0)->Arg(1);

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the single-image format reader as a whole file. It either returns
 // a document or raises one of the format's failures; it never crashes,
-// hangs or allocates by a size it has not checked.
+// hangs or allocates by a size it has not checked. Every input is a fresh
+// reader and document; only the progress window is made once and kept, as
+// making and destroying a window costs more than reading a small file.
 #include <memory>
 
 #include "formats/fpi_format.h"
@@ -10,10 +12,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto& s = fuzz_support::installed();
+    static paint::PsdForm* progress = new paint::PsdForm();
     const std::string path = fuzz_support::as_file(data, size, ".fpi");
     try {
         c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
-        std::unique_ptr<paint::Pic> pic(paint::load_fpi(&s.mgr, &stream));
+        std::unique_ptr<paint::Pic> pic(paint::load_fpi_with_progress(&s.mgr, &stream, *progress));
     } catch (const Exception&) {
     }
     return 0;

@@ -187,10 +187,11 @@ void FpiLoader::skip_fpi_block()
     }
 }
 
-Pic* load_fpi(TileMgr* mgr, c_read_stream* stream)
+namespace {
+
+Pic* load_with(FpiLoader& loader, c_read_stream* stream)
 {
     const std::uint32_t start = timeGetTime();
-    FpiLoader loader(mgr, stream);
     loader.form.set_caption("読み込み中");
     char magic[4];
     stream->read(magic, 4);
@@ -237,6 +238,20 @@ Pic* load_fpi(TileMgr* mgr, c_read_stream* stream)
         doc->set_current_layer(doc->layer_at(0));
     OutputDebugStringA(("time:" + std::to_string(timeGetTime() - start)).c_str());
     return loader.release_document();
+}
+
+}  // namespace
+
+Pic* load_fpi(TileMgr* mgr, c_read_stream* stream)
+{
+    FpiLoader loader(mgr, stream);
+    return load_with(loader, stream);
+}
+
+Pic* load_fpi_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress)
+{
+    FpiLoader loader(mgr, stream, progress);
+    return load_with(loader, stream);
 }
 
 }  // namespace paint

@@ -72,6 +72,8 @@ private:
 };
 
 Pic* load_fpi(TileMgr* mgr, c_read_stream* stream);
+// The same, reporting into a progress window the caller keeps.
+Pic* load_fpi_with_progress(TileMgr* mgr, c_read_stream* stream, PsdForm& progress);
 int save_fpi(Pic* doc, c_write_stream* stream);
 int save_fpi_cpicture(CPicture* picture, c_write_stream* stream);
 

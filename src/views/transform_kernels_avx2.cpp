@@ -178,7 +178,8 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
 // tiles usually renders next), asked into the second-level cache a share
 // at each row of this tile. The reads of a tile jump from row to row of the
 // source, so without this nearly every one waits for memory: a 4000 x 4000
-// source at 30 degrees rendered at 116 megapixels per second on one thread.
+// source on one thread rendered at 116 megapixels per second without it and
+// 290 with it at 30 degrees (476 and 915 at 0).
 // (The prefetch loop stays in the kernel's own loop: a function doing only
 // prefetches counts as free of effects and its calls are dropped.)
 struct next_tile_cells {

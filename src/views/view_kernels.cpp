@@ -290,9 +290,10 @@ const view_kernel_set& view_kernels()
     // (285 / 540) win; the sampling kernels gather their neighbours pixel by
     // pixel, where the compiler's scalar code stays ahead (bilinear 74 / 37,
     // 4 x 4 5.2 / 2.9, tint 432 / 91, paper 203 / 117 and 38 / 27, nearest
-    // even at 290 / 281). With AVX2, eight pixels at a time through
-    // gathers beat the scalar code (bilinear 90 / 264, 2 x 2 18 / 93,
-    // 4 x 4 3.9 / 19.7).
+    // even at 290 / 281). With AVX2, eight pixels at a time beat the
+    // scalar code (bilinear 90 / 264, 2 x 2 18 / 93, 4 x 4 3.9 / 19.7, at
+    // 30 degrees), and without a turn the supersampling's row blends far
+    // more (zoom 0.7 unturned: 2 x 2 25 / 250, 4 x 4 6.9 / 110).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {

@@ -9,6 +9,7 @@
 
 #include "formats/apd_format.h"
 #include "formats/formats_fixture.h"
+#include "formats/fpi_format.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/core/ui_colors.h"
@@ -161,27 +162,45 @@ TEST_F(PsdFormTest, AWindowKeptAcrossLoadsStartsItsBarAgainForEach)
     EXPECT_EQ(seen_on(progress), (seen{"読み込み中", "ink", 3, 3}));
 }
 
-TEST_F(PsdFormTest, AnApdLoadReportsIntoAKeptWindowToo)
+TEST_F(PsdFormTest, TheOwnFormatsReportIntoAKeptWindowToo)
 {
     auto pic = make_pic(96, 80);
     for (const char* name : {"paper", "colour", "ink"})
         add_layer(pic.get())->name = name;
     pic->rebuild_tree();
     pic->recomposite_all();
-    const std::string path = dir.file("three.apd");
-    {
-        c_write_stream stream(new TFileStream(path.c_str(), fmCreate));
-        ASSERT_EQ(save_apd(pic.get(), &stream), 1);
-        stream.flush();
-    }
+    struct format_case {
+        const char* file;
+        int (*save)(Pic*, c_write_stream*);
+        Pic* (*load)(TileMgr*, c_read_stream*, PsdForm&);
+        int layers;
+        seen last;
+    };
+    const format_case cases[] = {
+        {"three.apd", save_apd, load_apd_with_progress, 3, {"読み込み中", "ink", 3, 3}},
+        // One image and no layer records: only the caption changes.
+        {"three.fpi", save_fpi, load_fpi_with_progress, 1, {"読み込み中", "", 0, 100}},
+    };
     PsdForm progress;
-    progress.set_caption("before");
-    for (int load = 0; load < 2; ++load) {
-        c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
-        std::unique_ptr<Pic> doc(load_apd_with_progress(&app.mgr, &stream, progress));
-        ASSERT_NE(doc, nullptr);
-        EXPECT_EQ(doc->layer_count(), 3);
-        EXPECT_EQ(seen_on(progress), (seen{"読み込み中", "ink", 3, 3})) << "load " << load;
+    for (const format_case& c : cases) {
+        const std::string path = dir.file(c.file);
+        {
+            c_write_stream stream(new TFileStream(path.c_str(), fmCreate));
+            ASSERT_EQ(c.save(pic.get(), &stream), 1) << c.file;
+            stream.flush();
+        }
+        // As a new window, under another caption.
+        progress.set_caption("before");
+        progress.set_label("");
+        progress.set_position(0);
+        progress.set_max(100);
+        for (int load = 0; load < 2; ++load) {
+            c_read_stream stream(new TFileStream(path.c_str(), fmOpenRead));
+            std::unique_ptr<Pic> doc(c.load(&app.mgr, &stream, progress));
+            ASSERT_NE(doc, nullptr) << c.file;
+            EXPECT_EQ(doc->layer_count(), c.layers) << c.file;
+            EXPECT_EQ(seen_on(progress), c.last) << c.file << " load " << load;
+        }
     }
     EXPECT_TRUE(IsWindow(progress.window()->Handle()));
 }

@@ -8,6 +8,10 @@
 #include "image/bitmap/bitmap.h"
 #include "platform/core/exception.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace paint {
 
 namespace {
@@ -33,6 +37,19 @@ struct grow_state {
             if (!open(at))
                 return k;
         return limit;
+    }
+
+    // True for a pixel away from the bitmap's sides whose eight neighbours
+    // are none of them open: each walk then stops one step out, every ramp
+    // through it spans two steps and takes nothing, and the pixel is left
+    // at half strength (a post of a grating, a lone hole).
+    bool boxed_in(int x, int y) const
+    {
+        if (x < 1 || y < 1 || x >= w - 1 || y >= h - 1)
+            return false;
+        const std::ptrdiff_t at = y * stride + x;
+        return !open(at - stride - 1) && !open(at - stride) && !open(at - stride + 1) && !open(at - 1)
+            && !open(at + 1) && !open(at + stride - 1) && !open(at + stride) && !open(at + stride + 1);
     }
 
     void lower(int x, int y, int value)
@@ -81,6 +98,47 @@ struct grow_state {
     }
 };
 
+// Pixels x .. end - 1 of a grown row (each with both sideways neighbours
+// inside the rectangle): 255 where the pixel or a neighbour is set. Sixteen
+// at a time where there is SSE2; the same bytes.
+void grow_row(unsigned char* a, const unsigned char* b, const unsigned char* up, const unsigned char* down, int x,
+              int end)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi8(-1);
+    for (; x + 16 <= end; x += 16) {
+        const auto at = [x](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x)); };
+        const __m128i any = _mm_or_si128(_mm_or_si128(at(b - 1), at(b)),
+                                         _mm_or_si128(at(b + 1), _mm_or_si128(at(up), at(down))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x), _mm_andnot_si128(_mm_cmpeq_epi8(any, zero), all));
+    }
+#endif
+    for (; x < end; ++x)
+        a[x] = (b[x - 1] | b[x] | b[x + 1] | up[x] | down[x]) ? 255 : 0;
+}
+
+// The first position from x on, before end, that may start a rim ramp: the
+// input clear and the output at 255. Runs without one (most of a filled
+// area) are passed sixteen at a time. Lowering never raises a value to
+// 255, so a run passed over cannot gain one later.
+int next_rim(const unsigned char* a, const unsigned char* b, int x, int end)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi8(-1);
+    for (; x + 16 <= end; x += 16) {
+        const __m128i clear = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), zero);
+        const __m128i grown = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x)), full);
+        if (_mm_movemask_epi8(_mm_and_si128(clear, grown)) != 0)
+            break;
+    }
+#endif
+    while (x < end && (b[x] != 0 || a[x] != 255))
+        ++x;
+    return x;
+}
+
 }  // namespace
 
 void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1)
@@ -108,8 +166,7 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
             a[x] = on ? 255 : 0;
         };
         edge(x0);
-        for (int x = x0 + 1; x < x1 - 1; ++x)
-            a[x] = (b[x - 1] | b[x] | b[x + 1] | up[x] | down[x]) ? 255 : 0;
+        grow_row(a, b, up, down, x0 + 1, x1 - 1);
         if (x1 - 1 > x0)
             edge(x1 - 1);
     }
@@ -119,9 +176,11 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
     for (int y = y0; y < y1; ++y) {
         const unsigned char* b = input.row(y);
         const unsigned char* a = row(y);
-        for (int x = x0; x < x1; ++x) {
-            if (b[x] != 0 || a[x] != 255)
+        for (int x = next_rim(a, b, x0, x1); x < x1; x = next_rim(a, b, x + 1, x1)) {
+            if (state.boxed_in(x, y)) {
+                at(x, y) = 127;
                 continue;
+            }
             bool any = false;
             any |= state.ramp(x, y, 1, 0, false);
             any |= state.ramp(x, y, 0, 1, false);

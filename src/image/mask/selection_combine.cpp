@@ -4,7 +4,40 @@
 
 #include "image/document/pic.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace paint {
+
+namespace {
+
+unsigned char combined(int v, int mv, int opacity, bool subtract, bool replace)
+{
+    if (subtract)
+        v = opacity == 256 ? std::max(0, v - mv) : std::max(0, v - opacity * mv / 256);
+    else if (replace)
+        v = opacity == 256 ? mv : (opacity * mv) >> 8;
+    else
+        v = opacity == 256 ? std::min(255, v + mv) : std::min(255, v + opacity * mv / 256);
+    return static_cast<unsigned char>(std::clamp(v, 0, 255));
+}
+
+// The wand's usual case, adding at full strength: the sum held at 255,
+// sixteen pixels at a time where there is SSE2.
+void add_row(unsigned char* s, const unsigned char* m, int x, int end)
+{
+#if defined(__SSE2__)
+    for (; x + 16 <= end; x += 16) {
+        auto* at = reinterpret_cast<__m128i*>(s + x);
+        _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x))));
+    }
+#endif
+    for (; x < end; ++x)
+        s[x] = combined(s[x], m[x], 256, false, false);
+}
+
+}  // namespace
 
 void selection_combine(Pic* doc, const c_bitmap_shift<unsigned char>& mask, int x0, int y0, int x1, int y1,
     int opacity, bool subtract, bool replace)
@@ -40,17 +73,14 @@ void selection_combine(Pic* doc, const c_bitmap_shift<unsigned char>& mask, int 
             for (int y = py0; y < py1; ++y) {
                 unsigned char* s = sel->row(y);
                 const unsigned char* m = y < mask.height ? mask.row(y) : nullptr;
-                for (int x = px0; x < px1; ++x) {
-                    const int mv = m && x < mask.width ? m[x] : 0;
-                    int v = s[x];
-                    if (subtract)
-                        v = opacity == 256 ? std::max(0, v - mv) : std::max(0, v - opacity * mv / 256);
-                    else if (replace)
-                        v = opacity == 256 ? mv : (opacity * mv) >> 8;
-                    else
-                        v = opacity == 256 ? std::min(255, v + mv) : std::min(255, v + opacity * mv / 256);
-                    s[x] = static_cast<unsigned char>(std::clamp(v, 0, 255));
+                // Beyond the mask it reads 0.
+                const int mx1 = m ? std::clamp(int(mask.width), px0, px1) : px0;
+                if (!subtract && !replace && opacity == 256) {
+                    add_row(s, m, px0, mx1);
+                    continue;
                 }
+                for (int x = px0; x < px1; ++x)
+                    s[x] = combined(s[x], x < mx1 ? m[x] : 0, opacity, subtract, replace);
             }
         }
 }

@@ -41,7 +41,7 @@ void load_plain(const unsigned char* pixels, paper_cell* cells, int count)
     }
 }
 
-void load_empty(paper_cell* cells, int count)
+void load_empty_plain(paper_cell* cells, int count)
 {
     auto* out = reinterpret_cast<unsigned char*>(cells);
     for (int i = 0; i < count; ++i) {
@@ -99,6 +99,31 @@ void load(const unsigned char* pixels, paper_cell* cells, int count)
     load_plain(pixels + 4 * i, cells + i, count - i);
 }
 
+// Four cells (48 bytes) at a time: each 16-byte piece keeps its reference
+// and spare bytes and takes the transparent words and clear flags elsewhere.
+void load_empty(paper_cell* cells, int count)
+{
+    alignas(16) static const unsigned char keep[48] = {
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    alignas(16) static const unsigned char words[48] = {
+        0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,
+        0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    __m128i k[3], w[3];
+    for (int j = 0; j < 3; ++j) {
+        k[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(keep + 16 * j));
+        w[j] = _mm_load_si128(reinterpret_cast<const __m128i*>(words + 16 * j));
+    }
+    auto* out = reinterpret_cast<unsigned char*>(cells);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        auto* c = reinterpret_cast<__m128i*>(out + sizeof(paper_cell) * std::size_t(i));
+        for (int j = 0; j < 3; ++j)
+            _mm_storeu_si128(c + j, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(c + j), k[j]), w[j]));
+    }
+    load_empty_plain(cells + i, count - i);
+}
+
 // Four cells at a time: their first eight bytes each, the words' high
 // bytes packed and each pixel turned back to b, g, r, a.
 void store(const paper_cell* cells, unsigned char* pixels, int count)
@@ -121,6 +146,7 @@ void store(const paper_cell* cells, unsigned char* pixels, int count)
 #else
 
 void load(const unsigned char* pixels, paper_cell* cells, int count) { load_plain(pixels, cells, count); }
+void load_empty(paper_cell* cells, int count) { load_empty_plain(cells, count); }
 void store(const paper_cell* cells, unsigned char* pixels, int count) { store_plain(cells, pixels, count); }
 
 #endif

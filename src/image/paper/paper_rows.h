@@ -14,6 +14,7 @@ namespace paint::paper_rows {
 void load_plain(const unsigned char* pixels, paper_cell* cells, int count);
 void load(const unsigned char* pixels, paper_cell* cells, int count);
 // count cells as an empty tile loads them (transparent white, flags clear).
+void load_empty_plain(paper_cell* cells, int count);
 void load_empty(paper_cell* cells, int count);
 // count cells back to pixels, each word's high byte.
 void store_plain(const paper_cell* cells, unsigned char* pixels, int count);

@@ -273,7 +273,6 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
 m_bezier* fit_bezier_in(
     std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known = nullptr);
 
-
 }  // namespace
 
 m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)

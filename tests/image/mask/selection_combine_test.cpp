@@ -2,8 +2,10 @@
 // partial strength, which tiles are visited and saved, and the rectangle.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "image/document/doc_fixture.h"
 #include "image/mask/selection_combine.h"
@@ -54,6 +56,54 @@ TEST_F(SelectionCombineTest, Modes_PerPixel)
         EXPECT_EQ(pic->selection_exists, 1);
         EXPECT_TRUE(pic->saved.count({0, 0}));
     }
+}
+
+// Random selections and masks, every mode at several strengths, over
+// rectangles of odd widths and a mask narrower and shorter than the
+// picture, against the pixel-by-pixel rule.
+TEST_F(SelectionCombineTest, EveryPixelFollowsTheRule)
+{
+    std::mt19937 rng(62);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const struct {
+        int x0, y0, x1, y1;
+    } rects[] = {{0, 0, 150, 90}, {3, 5, 140, 71}, {17, 1, 18, 89}, {-4, -4, 200, 200}, {66, 20, 97, 31}};
+    for (const bool subtract : {false, true})
+        for (const bool replace : {false, true})
+            for (const int opacity : {256, 200, 128, 1})
+                for (const auto& r : rects) {
+                    SCOPED_TRACE(testing::Message() << "subtract " << subtract << " replace " << replace << " opacity "
+                                                    << opacity << " rectangle " << r.x0 << "," << r.y0);
+                    auto pic = make(150, 90);
+                    c_bitmap<unsigned char> mask(131, 77);
+                    for (int y = 0; y < 77; ++y)
+                        for (int x = 0; x < 131; ++x)
+                            mask.at(x, y) = static_cast<unsigned char>(byte(rng) < 60 ? 0 : byte(rng) < 60 ? 255 : byte(rng));
+                    for (int y = 0; y < 90; ++y)
+                        for (int x = 0; x < 150; ++x)
+                            pic->selection->at(x, y) = static_cast<unsigned char>(byte(rng));
+                    std::vector<int> expected(150 * 90);
+                    const int x0 = replace ? 0 : std::max(0, r.x0), x1 = replace ? 150 : std::min(150, r.x1);
+                    const int y0 = replace ? 0 : std::max(0, r.y0), y1 = replace ? 90 : std::min(90, r.y1);
+                    for (int y = 0; y < 90; ++y)
+                        for (int x = 0; x < 150; ++x) {
+                            int v = pic->selection->at(x, y);
+                            if (x >= x0 && x < x1 && y >= y0 && y < y1) {
+                                const int mv = x < 131 && y < 77 ? mask.at(x, y) : 0;
+                                if (subtract)
+                                    v = std::max(0, v - opacity * mv / 256);
+                                else if (replace)
+                                    v = (opacity * mv) >> 8;
+                                else
+                                    v = std::min(255, v + opacity * mv / 256);
+                            }
+                            expected[std::size_t(y * 150 + x)] = v;
+                        }
+                    selection_combine_bitmap(pic.get(), &mask, r.x0, r.y0, r.x1, r.y1, opacity, subtract, replace);
+                    for (int y = 0; y < 90; ++y)
+                        for (int x = 0; x < 150; ++x)
+                            ASSERT_EQ(pic->selection->at(x, y), expected[std::size_t(y * 150 + x)]) << x << "," << y;
+                }
 }
 
 TEST_F(SelectionCombineTest, VisitsTilesWithMaskDataAndWithReplaceSelectionData)

@@ -113,6 +113,13 @@ TEST(PaperRows, VectorFormsWriteThePlainFormsBytes)
                 << "load, count " << count << " skip " << skip;
 
             random_cells(rng, plain.data(), plain.size());
+            fast = plain;
+            paper_rows::load_empty_plain(plain.data() + skip, count);
+            paper_rows::load_empty(fast.data() + skip, count);
+            ASSERT_EQ(0, std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(paper_cell)))
+                << "load_empty, count " << count << " skip " << skip;
+
+            random_cells(rng, plain.data(), plain.size());
             std::vector<unsigned char> plain_out(pixels.size()), fast_out(pixels.size());
             for (std::size_t i = 0; i < plain_out.size(); ++i)
                 plain_out[i] = fast_out[i] = static_cast<unsigned char>(rng());
