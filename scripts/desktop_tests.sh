@@ -6,7 +6,9 @@
 # mostly waits for the X server and the program it starts, so up to four
 # run at once even on two processors; FP_DESKTOP_JOBS sets how many. Each
 # server picks a free display number itself (-displayfd): nothing races for
-# one. The exit status is ctest's.
+# one. A server left without clients would reset itself, and a program
+# connecting in that moment is refused, so the servers never reset. The
+# exit status is ctest's.
 set -uo pipefail
 jobs=${FP_JOBS:-$(nproc)}
 count=${FP_DESKTOP_JOBS:-$((jobs < 4 ? jobs : 4))}
@@ -16,7 +18,7 @@ trap '((${#servers[@]} == 0)) || kill "${servers[@]}" 2>/dev/null' EXIT
 for ((i = 0; i < count; i++)); do
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/fp-display.XXXXXX")
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   servers+=($!)
   number=""
   read -r -t 60 number <"$fifo"
