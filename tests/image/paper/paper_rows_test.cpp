@@ -94,6 +94,14 @@ std::vector<unsigned char> cell_bytes(const be_bitmap& bm)
 
 // ---- the row kernels ----
 
+// Whether two runs of cells hold the same bytes (an empty run has no
+// storage to compare).
+bool same_cell_bytes(const std::vector<paper_cell>& a, const std::vector<paper_cell>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(paper_cell)) == 0);
+}
+
+
 // Every length up to two tiles' width and starting cells at every offset
 // of a 16-byte line; the buffers end where the row ends, so a read or write
 // beyond it shows under the address checker.
@@ -109,15 +117,13 @@ TEST(PaperRows, VectorFormsWriteThePlainFormsBytes)
             fast = plain;
             paper_rows::load_plain(pixels.data() + 4 * skip, plain.data() + skip, count);
             paper_rows::load(pixels.data() + 4 * skip, fast.data() + skip, count);
-            ASSERT_EQ(0, std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(paper_cell)))
-                << "load, count " << count << " skip " << skip;
+            ASSERT_TRUE(same_cell_bytes(plain, fast)) << "load, count " << count << " skip " << skip;
 
             random_cells(rng, plain.data(), plain.size());
             fast = plain;
             paper_rows::load_empty_plain(plain.data() + skip, count);
             paper_rows::load_empty(fast.data() + skip, count);
-            ASSERT_EQ(0, std::memcmp(plain.data(), fast.data(), plain.size() * sizeof(paper_cell)))
-                << "load_empty, count " << count << " skip " << skip;
+            ASSERT_TRUE(same_cell_bytes(plain, fast)) << "load_empty, count " << count << " skip " << skip;
 
             random_cells(rng, plain.data(), plain.size());
             std::vector<unsigned char> plain_out(pixels.size()), fast_out(pixels.size());
