@@ -73,12 +73,25 @@ std::size_t page_bytes()
     return size;
 }
 
-std::size_t release_pages(void* start, std::size_t bytes)
+namespace {
+
+// The whole pages inside a range: [first, last), empty when last <= first.
+struct page_span {
+    std::uintptr_t first, last;
+};
+
+page_span whole_pages(void* start, std::size_t bytes)
 {
     const std::size_t page = page_bytes();
     const auto from = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t first = (from + page - 1) / page * page;
-    const std::uintptr_t last = (from + bytes) / page * page;
+    return {(from + page - 1) / page * page, (from + bytes) / page * page};
+}
+
+}  // namespace
+
+std::size_t release_pages(void* start, std::size_t bytes)
+{
+    const auto [first, last] = whole_pages(start, bytes);
     if (last <= first)
         return 0;
     if (madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED) != 0)
@@ -117,9 +130,7 @@ std::vector<unsigned char> held_pages(std::uintptr_t first, std::size_t pages)
 std::size_t keep_held_pages(void* start, std::size_t bytes, std::size_t keep_bytes)
 {
     const std::size_t page = page_bytes();
-    const auto from = reinterpret_cast<std::uintptr_t>(start);
-    const std::uintptr_t first = (from + page - 1) / page * page;
-    const std::uintptr_t last = (from + bytes) / page * page;
+    const auto [first, last] = whole_pages(start, bytes);
     if (last <= first)
         return 0;
     const std::size_t pages = (last - first) / page;
