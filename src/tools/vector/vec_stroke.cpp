@@ -9,6 +9,7 @@
 #include "brush/types/stroke_geometry.h"
 #include "foundation/debug_print.h"
 #include "tools/vector/vec_stroke_kernels.h"
+#include "tools/vector/vec_stroke_sorted_score.h"
 
 namespace vec {
 
@@ -88,12 +89,26 @@ struct score_context {
         return need > 0 ? lists.counted : score;
     }
 
+    // The loaded run sorted for the scoring of many candidates against it.
+    void sort_run() { sorted.build(x.data(), y.data(), n); }
+
+    // The score of the fixed bezier against the sorted run, the same as
+    // score(fixed, 0) gives.
+    int score_sorted(const m_bezier_i& fixed)
+    {
+        lists.need = 0;
+        lists.counted = 0;
+        lists.pruning = pruning_on;
+        return sorted.score(fixed.x, fixed.y, fit_score_depth, lists, kernels);
+    }
+
     std::size_t n = 0;
     c_stroke_point* const* base = nullptr;
     std::vector<std::int32_t> x, y;
     std::array<std::vector<std::int32_t>, fit_score_depth + 1> lx, ly;
     score_lists lists;
     box_kernels kernels = box_kernels_in_use();
+    sorted_run sorted;
 };
 static_assert(fit_score_depth <= score_lists::max_depth);
 
@@ -305,6 +320,7 @@ m_bezier* fit_bezier_in(
     const double floor_score = static_cast<double>(m) * threshold;
     std::unique_ptr<m_bezier> best;
     ctx.load(run);
+    ctx.sort_run();
     auto consider = [&](int i, int j, bool on_grid) {
         const candidate_controls controls = controls_for(first, last, u, i, j);
         auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
@@ -313,7 +329,7 @@ m_bezier* fit_bezier_in(
         if (on_grid && known)
             c->score = c->fixed->result = known->scores[grid_index(i, j)];
         else
-            c->score = score_fixed(*c->fixed, ctx);
+            c->score = c->fixed->result = ctx.score_sorted(*c->fixed);
         if (c->score <= floor_score)
             return;
         if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))
