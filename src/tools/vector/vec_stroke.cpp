@@ -298,6 +298,11 @@ m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
 
 namespace {
 
+// Runs of at least this many points score their candidates from the sorted
+// run: its cost hardly grows with the run (every last box is counted), the
+// halving's filtering grows with it.
+constexpr std::size_t sorted_scoring_from = 1024;
+
 // With known, the grid candidates take the scores a failed grid_reaches
 // left there for this run rather than being scored again.
 m_bezier* fit_bezier_in(
@@ -320,7 +325,9 @@ m_bezier* fit_bezier_in(
     const double floor_score = static_cast<double>(m) * threshold;
     std::unique_ptr<m_bezier> best;
     ctx.load(run);
-    ctx.sort_run();
+    const bool sorted = m >= sorted_scoring_from;
+    if (sorted)
+        ctx.sort_run();
     auto consider = [&](int i, int j, bool on_grid) {
         const candidate_controls controls = controls_for(first, last, u, i, j);
         auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
@@ -329,7 +336,7 @@ m_bezier* fit_bezier_in(
         if (on_grid && known)
             c->score = c->fixed->result = known->scores[grid_index(i, j)];
         else
-            c->score = c->fixed->result = ctx.score_sorted(*c->fixed);
+            c->score = c->fixed->result = sorted ? ctx.score_sorted(*c->fixed) : score_fixed(*c->fixed, ctx);
         if (c->score <= floor_score)
             return;
         if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))

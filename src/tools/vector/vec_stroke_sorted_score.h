@@ -9,7 +9,9 @@
 // and with the same stops. The last boxes come from a kernel that halves
 // every piece of a level at once; each box's points lie in the stretch of
 // sorted points whose key falls in the box's range, found by a short search
-// from the previous box's stretch (the boxes follow the curve).
+// from the previous box's stretch (the boxes follow the curve). Only the
+// boxes below which the score cannot stop are counted together; above them
+// it walks the halving as the score does.
 #pragma once
 
 #include <cstddef>
@@ -36,12 +38,14 @@ public:
 private:
     struct walk;
 
-    // The points in key order (ties in any order), each with box_list_slack
-    // values of room.
-    std::vector<std::int32_t> key_, x_, y_;
+    // The points in key order (ties in any order), with box_list_slack
+    // values of room. The key is x or y, turned around (see build) when the
+    // run goes toward lower values.
+    std::vector<std::int32_t> key_, other_;
     std::vector<std::int64_t> sorting_;
     std::size_t n_ = 0;
     bool by_x_ = true;
+    bool turned_ = false;
     // The last boxes of the bezier being scored, the kernel's room, and the
     // positions of the boxes in the order the score reaches them.
     std::vector<std::int32_t> boxes_;
