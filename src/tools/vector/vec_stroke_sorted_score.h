@@ -14,6 +14,7 @@
 // it walks the halving as the score does.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,8 +25,8 @@ namespace vec {
 
 class sorted_run {
 public:
-    // Takes the n points of (xs, ys) in, sorted along the axis on which they
-    // spread the most.
+    // Takes the n points of (xs, ys) in, sorted along the axis whose ranges
+    // the run passes the fewest times.
     void build(const std::int32_t* xs, const std::int32_t* ys, std::size_t n);
 
     // The score of the bezier with fixed controls (bx, by) against the run,
@@ -33,10 +34,21 @@ public:
     // it (the lists of s are not used).
     int score(const std::int32_t* bx, const std::int32_t* by, int depth, score_lists& s, const box_kernels& kernels);
 
+    // Takes the points of (xs, ys) from size() to n in as well; the first
+    // size() must be the points it holds.
+    void extend(const std::int32_t* xs, const std::int32_t* ys, std::size_t n);
+
     std::size_t size() const { return n_; }
 
 private:
     struct walk;
+
+    // The positions of the last boxes of a bezier halved depth times, in the
+    // order the score reaches them.
+    const std::uint16_t* order(int depth);
+    // The last boxes of the bezier (bx, by) halved depth times, in this
+    // run's key and other coordinate.
+    key_boxes piece_boxes_of(const std::int32_t* bx, const std::int32_t* by, int depth, const box_kernels& kernels);
 
     // The points in key order (ties in any order), with box_list_slack
     // values of room. The key is x or y, turned around (see build) when the
@@ -46,11 +58,21 @@ private:
     std::size_t n_ = 0;
     bool by_x_ = true;
     bool turned_ = false;
-    // The last boxes of the bezier being scored, the kernel's room, and the
-    // positions of the boxes in the order the score reaches them.
+    // The points' spread, and how far the run travels along each axis.
+    std::int32_t x0_ = 0, x1_ = 0, y0_ = 0, y1_ = 0;
+    double travel_x_ = 0, travel_y_ = 0;
+
+    // Adds the points from n_ to n to the spread and the travel.
+    void take_in(const std::int32_t* xs, const std::int32_t* ys, std::size_t n);
+    // Whether sorting by x gives the shorter stretches; settled when the run
+    // is sorted by x (now) or by y already.
+    bool better_by_x(bool now, bool settled) const;
+    // The last boxes of the bezier being scored with the kernel's room, their
+    // counts, and the orders of the boxes by depth.
     std::vector<std::int32_t> boxes_;
-    std::vector<std::uint16_t> order_;
-    int order_depth_ = -1;
+    std::vector<std::int32_t> counts_;
+    std::array<std::vector<std::uint16_t>, score_lists::max_depth + 1> orders_;
+    int depth_ = 0;
 };
 
 }  // namespace vec
