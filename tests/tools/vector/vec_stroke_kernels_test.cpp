@@ -181,8 +181,11 @@ TEST(VecStrokeKernels, EveryPathGivesTheScoreAsItReads)
     // way (the sorted keys turn around), all on one spot, on a line of one x
     // (every key ties), on a few x values only, or near the ends of the
     // integer range.
-    enum class lie { along, backward, one_spot, upright, few_keys, range_ends };
-    const lie lies[] = {lie::along, lie::backward, lie::along, lie::one_spot, lie::upright, lie::few_keys, lie::range_ends};
+    // Or the run starts on the corner where the candidate ends and leads
+    // away from it, either way along x, so only its first point can count.
+    enum class lie { along, backward, one_spot, upright, few_keys, range_ends, touching, touching_back };
+    const lie lies[] = {lie::along, lie::backward, lie::along, lie::one_spot, lie::upright, lie::few_keys,
+        lie::range_ends, lie::touching, lie::touching_back};
     for (int round = 0; round < 420; ++round) {
         // A run along a random cubic in fixed values, jittered, and a
         // candidate bezier near it.
@@ -198,6 +201,13 @@ TEST(VecStrokeKernels, EveryPathGivesTheScoreAsItReads)
                 std::int64_t{cx[q]} + jitter(rng) * (round % 7), INT32_MIN, INT32_MAX));
             by[q] = static_cast<std::int32_t>(std::clamp<std::int64_t>(
                 std::int64_t{cy[q]} + jitter(rng) * (round % 7), INT32_MIN, INT32_MAX));
+        }
+        if (how == lie::touching || how == lie::touching_back) {
+            // A candidate whose box ends at x = 3000 on the right (and starts
+            // at x = 0 on the left), where the run meets it.
+            const std::int32_t cx_[4] = {0, 1000, 2000, 3000}, cy_[4] = {0, 500, 500, 0};
+            std::copy(cx_, cx_ + 4, bx);
+            std::copy(cy_, cy_ + 4, by);
         }
         if (how == lie::range_ends && round % 2 == 0) {
             // Controls at the very ends, where the halving's sums leave 32 bits.
@@ -222,6 +232,10 @@ TEST(VecStrokeKernels, EveryPathGivesTheScoreAsItReads)
                 xs[k] = (bx[0] + bx[3]) / 2;
             } else if (how == lie::few_keys) {
                 xs[k] -= xs[k] % 20000;
+            } else if (how == lie::touching || how == lie::touching_back) {
+                const std::int32_t step = static_cast<std::int32_t>(k) * 50;
+                xs[k] = how == lie::touching ? bx[3] + step : bx[0] - step;
+                ys[k] = (how == lie::touching ? by[3] : by[0]) + static_cast<std::int32_t>(k % 7);
             }
         }
         const std::int64_t need = round % 3 == 0 ? 0 : 1 + static_cast<std::int64_t>(rng() % n);
@@ -247,7 +261,9 @@ TEST(VecStrokeKernels, SortedRunGrownByWindowsScoresAsItReads)
     std::vector<std::int32_t> xs, ys;
     std::int32_t x = 0, y = 0;
     for (int k = 0; k < 2600; ++k) {
-        if (k < 700) {
+        if (k >= 300 && k < 360) {
+            x -= 10;  // a short way back: new keys come in falling order
+        } else if (k < 700) {
             x += 20 + static_cast<std::int32_t>(rng() % 5);
         } else if (k < 1100) {
             x -= 30;
