@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -288,16 +289,25 @@ TEST(VecStrokeKernels, SortedRunGrownByWindowsScoresAsItReads)
             n = std::min<std::size_t>(2600, n + 1 + rng() % (window % 4 == 0 ? 200 : 8));
             sorted.extend(xs.data(), ys.data(), n);
             ASSERT_EQ(sorted.size(), n);
-            // A candidate from the window's first point to its last.
-            const std::int32_t bx[4] = {xs[0], xs[n / 3], xs[2 * n / 3], xs[n - 1]};
-            const std::int32_t by[4] = {ys[0], ys[n / 3] + 400, ys[2 * n / 3] - 400, ys[n - 1]};
-            const std::int64_t need = window % 2 ? 0 : 1 + static_cast<std::int64_t>(rng() % n);
-            reference_score reference{need, 0, true};
-            const int want = reference(bx, by, {xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n)},
-                {ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n)}, 9, static_cast<int>(n));
-            const auto [score, counted] = score_along(path, bx, by, xs, ys, n, need, true, &sorted);
-            EXPECT_EQ(score, want) << path.name << " " << n;
-            EXPECT_EQ(counted, reference.counted) << path.name << " " << n;
+            // A candidate from the window's first point to its last, and
+            // small ones around points the window just took in.
+            std::vector<std::array<std::int32_t, 8>> candidates = {{xs[0], xs[n / 3], xs[2 * n / 3], xs[n - 1], ys[0],
+                ys[n / 3] + 400, ys[2 * n / 3] - 400, ys[n - 1]}};
+            for (int c = 0; c < 3; ++c) {
+                const std::size_t p = n - 1 - rng() % std::min<std::size_t>(n, 10);
+                candidates.push_back({xs[p] - 15, xs[p] + 15, xs[p] - 5, xs[p] + 5, ys[p] - 9, ys[p] + 9, ys[p], ys[p]});
+            }
+            for (const auto& c : candidates) {
+                const std::int32_t* bx = c.data();
+                const std::int32_t* by = c.data() + 4;
+                const std::int64_t need = window % 2 ? 0 : 1 + static_cast<std::int64_t>(rng() % n);
+                reference_score reference{need, 0, true};
+                const int want = reference(bx, by, {xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(n)},
+                    {ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n)}, 9, static_cast<int>(n));
+                const auto [score, counted] = score_along(path, bx, by, xs, ys, n, need, true, &sorted);
+                EXPECT_EQ(score, want) << path.name << " " << n;
+                EXPECT_EQ(counted, reference.counted) << path.name << " " << n;
+            }
         }
     }
 }
