@@ -181,7 +181,9 @@ bool sorted_run::better_by_x(bool now, bool settled) const
     // its spread there. Where the axes differ little, the wider spread
     // gives narrower stretches.
     const double spread_x = static_cast<double>(x1_) - x0_, spread_y = static_cast<double>(y1_) - y0_;
-    const double passes_x = travel_x_ / std::max(spread_x, 1.0), passes_y = travel_y_ / std::max(spread_y, 1.0);
+    // A run that keeps one value passes its one range once, with every point.
+    const double passes_x = std::max(travel_x_, 1.0) / std::max(spread_x, 1.0);
+    const double passes_y = std::max(travel_y_, 1.0) / std::max(spread_y, 1.0);
     // A sorting kept from earlier windows stays unless the other axis is
     // clearly better.
     const double margin = settled ? 1.5 : 1.25;
