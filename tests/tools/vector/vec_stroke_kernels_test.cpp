@@ -290,11 +290,12 @@ TEST(VecStrokeKernels, SortedRunGrownByWindowsScoresAsItReads)
             sorted.extend(xs.data(), ys.data(), n);
             ASSERT_EQ(sorted.size(), n);
             // A candidate from the window's first point to its last, and
-            // small ones around points the window just took in.
+            // small ones around points the window just took in and any
+            // others.
             std::vector<std::array<std::int32_t, 8>> candidates = {{xs[0], xs[n / 3], xs[2 * n / 3], xs[n - 1], ys[0],
                 ys[n / 3] + 400, ys[2 * n / 3] - 400, ys[n - 1]}};
-            for (int c = 0; c < 3; ++c) {
-                const std::size_t p = n - 1 - rng() % std::min<std::size_t>(n, 10);
+            for (int c = 0; c < 6; ++c) {
+                const std::size_t p = c < 3 ? n - 1 - rng() % std::min<std::size_t>(n, 10) : rng() % n;
                 candidates.push_back({xs[p] - 15, xs[p] + 15, xs[p] - 5, xs[p] + 5, ys[p] - 9, ys[p] + 9, ys[p], ys[p]});
             }
             for (const auto& c : candidates) {
