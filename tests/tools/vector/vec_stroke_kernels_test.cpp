@@ -296,7 +296,9 @@ TEST(VecStrokeKernels, SortedRunGrownByWindowsScoresAsItReads)
                 ys[n / 3] + 400, ys[2 * n / 3] - 400, ys[n - 1]}};
             for (int c = 0; c < 6; ++c) {
                 const std::size_t p = c < 3 ? n - 1 - rng() % std::min<std::size_t>(n, 10) : rng() % n;
-                candidates.push_back({xs[p] - 15, xs[p] + 15, xs[p] - 5, xs[p] + 5, ys[p] - 9, ys[p] + 9, ys[p], ys[p]});
+                // A flat wave through the point: its last boxes cover the
+                // x values around it, thinly.
+                candidates.push_back({xs[p] - 40, xs[p] - 10, xs[p] + 10, xs[p] + 40, ys[p] - 3, ys[p] + 3, ys[p] - 3, ys[p] + 3});
             }
             for (const auto& c : candidates) {
                 const std::int32_t* bx = c.data();
