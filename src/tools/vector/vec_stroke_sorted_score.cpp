@@ -27,8 +27,9 @@ std::int32_t turned(std::int32_t v) { return ~v; }
 
 // With a need the score mostly stops after a few dozen last boxes, so the
 // boxes are worked out for pieces of this many halvings at a time, as the
-// halving reaches them.
-constexpr int need_piece_depth = 4;
+// halving reaches them (32 boxes: on straight and round strokes of 5000
+// points 0.3 % fewer instructions than 16, 3 % fewer than 8).
+constexpr int need_piece_depth = 5;
 
 // The halving as the score walks it, down to the boxes below which nothing
 // can stop it but the need; their last boxes are counted by the kernel all
