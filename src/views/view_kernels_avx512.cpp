@@ -5,12 +5,12 @@
 // and a pixel's sixteen sub-samples add up before the same shift.
 //
 // The sixteen lanes are the sixteen sub-samples of one destination pixel.
-// While the sub-steps are small (the smoothing pass from about zoom 0.5 up
+// While the sub-steps are small (the smoothing pass from about zoom 0.27 up
 // at any turn), a pixel's sub-samples lie within a few source pixels, so one
-// window of 4 or 8 source rows of 16 bytes each, read with plain loads,
-// holds every pixel they read; byte permutes pick each lane's left and
-// right pixel from it, and the weight table, as bytes in four registers, is
-// looked up the same way. The pixel sums come from a tree of lane shuffles
+// window of source rows in one or two registers (4 or 8 rows of 16 bytes,
+// or 6 rows of 21), read with plain or masked loads, holds every pixel they
+// read; byte permutes pick each lane's left and right pixel from it, and
+// the weight table, as bytes in four registers, is looked up the same way. The pixel sums come from a tree of lane shuffles
 // over eight pixels at a time. Positions are 64-bit per pixel and only the
 // offsets of the sub-samples from their pixel are 32-bit, so a view far off
 // its source works as well. Wider steps, other pixel counts and views with
@@ -40,8 +40,6 @@
 namespace paint {
 
 namespace {
-
-constexpr int window_row_bytes = 16;
 
 // What every pixel of a call shares.
 struct pixel_plan {
@@ -79,24 +77,34 @@ constexpr int lane_of(int input)
     return (input % 4) * 4 + input / 4;
 }
 
-// The walk of one call. rows: 4 (one register, the sub-samples spanning
-// under 2 source rows) or 8 (two registers, under 6 rows).
-template <int rows>
+// The walk of one call through a window of rows source rows of pitch
+// bytes each: 4 x 16 in one register, or in two 8 x 16 or 6 x 21 (three
+// rows to a register, as a row must not cross from one to the next).
+template <int pitch, int rows>
 class turned_walk {
+    static constexpr int per_register = 64 / pitch;
+    static_assert(rows <= 2 * per_register && (pitch == 16 || rows % per_register == 0));
+
+    // The window byte where row r starts.
+    static constexpr int row_start(int r) { return r / per_register * 64 + r % per_register * pitch; }
+
 public:
     turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table)
-        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - window_row_bytes),
-          last_row0_(std::int64_t(s.height) - rows)
+        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows)
     {
         t0_ = _mm512_load_si512(table);
         t1_ = _mm512_load_si512(table + 64);
         t2_ = _mm512_load_si512(table + 128);
         t3_ = _mm512_load_si512(table + 192);
         for (int ch = 0; ch < 3; ++ch)
-            for (int row = 0; row < 2; ++row) {
-                const int b = ch + row * window_row_bytes;
-                pair_at_[ch][row] = _mm512_set1_epi32(b | (b + 3) << 16);
-            }
+            channel_at_[ch] = _mm512_set1_epi32(ch | (ch + 3) << 16);
+        alignas(64) std::int32_t upper[16] = {}, lower[16] = {};
+        for (int r = 0; r + 1 < rows; ++r) {
+            upper[r] = row_start(r);
+            lower[r] = row_start(r + 1);
+        }
+        upper_rows_ = _mm512_load_si512(upper);
+        lower_rows_ = _mm512_load_si512(lower);
     }
 
     // One pixel whose first sub-sample (the smallest offsets) is at bx, by:
@@ -111,10 +119,10 @@ public:
         const std::int64_t start = ix * 3 < 0 ? 0 : ix * 3 > last_start_ ? last_start_ : ix * 3;
         const std::int64_t row0 = iy < 0 ? 0 : iy > last_row0_ ? last_row0_ : iy;
         const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + start;
-        const __m512i window0 = four_lines(top);
+        const __m512i window0 = window_part(top);
         __m512i window1 = window0;
-        if constexpr (rows == 8)
-            window1 = four_lines(top - std::ptrdiff_t(4) * s_.stride);
+        if constexpr (rows > per_register)
+            window1 = window_part(top - std::ptrdiff_t(per_register) * s_.stride);
 
         const __m512i rel_x = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(bx & 0xffff)), plan_.offset_x);
         const __m512i rel_y = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(by & 0xffff)), plan_.offset_y);
@@ -132,19 +140,30 @@ public:
         const __m512i wx = _mm512_ternarylogic_epi32(looked_up, _mm512_set1_epi32(0x00ff00ff), complement, 0x6A);
         const __m512i wy = _mm512_xor_si512(_mm512_srli_epi16(looked_up, 8), complement);
         const __m512i wy0 = _mm512_and_si512(wy, _mm512_set1_epi32(0xffff)), wy1 = _mm512_srli_epi32(wy, 16);
-        // dx | dy << 16, then the window byte of the left pixel, in bytes 0
-        // and 2 of its lane.
+        // The window bytes of each lane's upper and lower left pixel, in
+        // bytes 0 and 2 of the lane.
         const __m512i dx = _mm512_srli_epi32(rel_x, 16);
-        const __m512i dxy = _mm512_mask_blend_epi16(0xAAAAAAAAu, dx, rel_y);
-        const std::int64_t base = (ix * 3 - start) + (iy - row0) * window_row_bytes;
-        const __m512i left = _mm512_add_epi32(
-            _mm512_madd_epi16(dxy, _mm512_set1_epi32((window_row_bytes << 16) | 3)), _mm512_set1_epi32(std::int32_t(base)));
         const __m512i spread = _mm512_set4_epi32(std::int32_t(0x800C800C), std::int32_t(0x80088008),
             std::int32_t(0x80048004), std::int32_t(0x80008000));
-        const __m512i pair = _mm512_shuffle_epi8(left, spread);
-        __m512i b = channel(pair, 0, window0, window1, wx, wy0, wy1);
-        __m512i g = channel(pair, 1, window0, window1, wx, wy0, wy1);
-        __m512i r = channel(pair, 2, window0, window1, wx, wy0, wy1);
+        __m512i upper, lower;
+        if constexpr (pitch == 16) {
+            // dx | dy << 16 through madd: 3 dx + 16 dy.
+            const __m512i dxy = _mm512_mask_blend_epi16(0xAAAAAAAAu, dx, rel_y);
+            const std::int64_t base = (ix * 3 - start) + (iy - row0) * pitch;
+            upper = _mm512_shuffle_epi8(_mm512_add_epi32(_mm512_madd_epi16(dxy, _mm512_set1_epi32((pitch << 16) | 3)),
+                                            _mm512_set1_epi32(std::int32_t(base))),
+                spread);
+            lower = _mm512_add_epi8(upper, _mm512_set1_epi32(pitch | pitch << 16));
+        } else {
+            const __m512i row = _mm512_add_epi32(_mm512_srli_epi32(rel_y, 16), _mm512_set1_epi32(std::int32_t(iy - row0)));
+            const __m512i column =
+                _mm512_add_epi32(_mm512_add_epi32(dx, _mm512_add_epi32(dx, dx)), _mm512_set1_epi32(std::int32_t(ix * 3 - start)));
+            upper = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, upper_rows_)), spread);
+            lower = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, lower_rows_)), spread);
+        }
+        __m512i b = channel(upper, lower, 0, window0, window1, wx, wy0, wy1);
+        __m512i g = channel(upper, lower, 1, window0, window1, wx, wy0, wy1);
+        __m512i r = channel(upper, lower, 2, window0, window1, wx, wy0, wy1);
         const std::int64_t ix_last = (bx + plan_.extent_x) >> 16, iy_last = (by + plan_.extent_y) >> 16;
         if (!(ix >= 0 && iy >= 0 && ix_last <= width - 2 && iy_last <= height - 2)) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -164,28 +183,37 @@ public:
     }
 
 private:
-    // Source rows top, top - stride, ... (rows going up the picture), 16
-    // bytes each.
-    __attribute__((always_inline)) __m512i four_lines(const BYTE* top) const
+    // One register of the window: per_register source rows from top, top -
+    // stride, ... (rows going up the picture), pitch bytes each.
+    __attribute__((always_inline)) __m512i window_part(const BYTE* top) const
     {
-        auto line = [&](int k) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
-        };
-        const __m512i w = _mm512_inserti32x4(_mm512_castsi128_si512(line(0)), line(1), 1);
-        return _mm512_inserti32x4(_mm512_inserti32x4(w, line(2), 2), line(3), 3);
+        auto line = [&](int k) { return top - std::ptrdiff_t(k) * s_.stride; };
+        if constexpr (pitch == 16) {
+            auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k))); };
+            const __m512i w = _mm512_inserti32x4(_mm512_castsi128_si512(load(0)), load(1), 1);
+            return _mm512_inserti32x4(_mm512_inserti32x4(w, load(2), 2), load(3), 3);
+        } else {
+            // Masked loads read only the bytes of their row; each is
+            // addressed so its row lands at its place in the register.
+            const __mmask64 one_row = (__mmask64(1) << pitch) - 1;
+            __m512i w = _mm512_maskz_loadu_epi8(one_row, line(0));
+            for (int k = 1; k < per_register; ++k)
+                w = _mm512_mask_loadu_epi8(w, one_row << (k * pitch), line(k) - k * pitch);
+            return w;
+        }
     }
 
     // ((255 - fy) top + fy bottom) >> 16 of one channel, where top and
     // bottom are (255 - fx) left + fx right.
-    __attribute__((always_inline)) __m512i channel(
-        __m512i pair, int ch, __m512i window0, __m512i window1, __m512i wx, __m512i wy0, __m512i wy1) const
+    __attribute__((always_inline)) __m512i channel(__m512i upper, __m512i lower, int ch, __m512i window0,
+        __m512i window1, __m512i wx, __m512i wy0, __m512i wy1) const
     {
         const __mmask64 low_bytes = 0x5555555555555555ull;
         __m512i h[2];
         for (int row = 0; row < 2; ++row) {
-            const __m512i at = _mm512_add_epi8(pair, pair_at_[ch][row]);
+            const __m512i at = _mm512_add_epi8(row ? lower : upper, channel_at_[ch]);
             __m512i pixels;
-            if constexpr (rows == 4)
+            if constexpr (rows <= per_register)
                 pixels = _mm512_maskz_permutexvar_epi8(low_bytes, at, window0);
             else
                 pixels = _mm512_maskz_permutex2var_epi8(low_bytes, window0, at, window1);
@@ -200,14 +228,15 @@ private:
     const pixel_plan& plan_;
     const std::int64_t last_start_, last_row0_;
     __m512i t0_, t1_, t2_, t3_;
-    __m512i pair_at_[3][2];  // bytes ch, ch + 3 of the upper and the lower row
+    __m512i channel_at_[3];  // ch in byte 0 and ch + 3 in byte 2 of each lane
+    __m512i upper_rows_, lower_rows_;  // row_start of window row r and of r + 1, in lane r
 };
 
-template <int rows>
+template <int pitch, int rows>
 void supersample_turned(const view_super_job& sj, const view_image& s, const pixel_plan& plan, const BYTE* table)
 {
     const view_job& j = sj.job;
-    const turned_walk<rows> walk(s, plan, table);
+    const turned_walk<pitch, rows> walk(s, plan, table);
     // Output bytes: blue and green of pixel p at bytes 4 l and 4 l + 2 of
     // its lane l, red at 4 l of its other lane, each 16-bit half shifted.
     alignas(64) BYTE order[64] = {};
@@ -247,8 +276,7 @@ void supersample_avx512(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
     const auto fallback = view_kernels_avx2().supersample;
-    if (sj.n != 4 || (j.xsy == 0 && j.ysx == 0) || std::int64_t(s.width) * 3 < window_row_bytes || s.height < 4 ||
-        j.w <= 0 || j.h <= 0) {
+    if (sj.n != 4 || (j.xsy == 0 && j.ysx == 0) || j.w <= 0 || j.h <= 0) {
         fallback(sj, s);
         return;
     }
@@ -267,13 +295,16 @@ void supersample_avx512(const view_super_job& sj, const view_image& s)
     }
     plan.extent_x = max_x - plan.min_x;
     plan.extent_y = max_y - plan.min_y;
-    // A lane's left pixel lies at most extent / 65536 + 1 pixels on from the
-    // pixel's first column or row, read with its right or lower neighbour:
-    // up to 3 columns on fits 16 bytes (9 + 6), up to rows - 2 rows on fits
-    // the window.
-    const std::int64_t one = 65536;
-    const int rows = plan.extent_y <= 2 * one ? 4 : plan.extent_y <= 6 * one ? 8 : 0;
-    if (plan.extent_x > 3 * one || rows == 0 || s.height < rows) {
+    // A lane's left pixel lies at most extent / 65536 rounded up pixels on
+    // from the pixel's first column or row, read with its right or lower
+    // neighbour: up to 3 columns on fits 16 bytes (9 + 6), 5 fit 21, and up
+    // to rows - 2 rows on fit the window.
+    const std::int64_t one = 65536, ex = plan.extent_x, ey = plan.extent_y;
+    const int layout = ex <= 3 * one && ey <= 2 * one ? 1 : ex <= 3 * one && ey <= 6 * one ? 2
+                                                     : ex <= 5 * one && ey <= 4 * one ? 3
+                                                                                      : 0;
+    const int pitch = layout == 3 ? 21 : 16, rows = layout == 1 ? 4 : layout == 2 ? 8 : 6;
+    if (!layout || std::int64_t(s.width) * 3 < pitch || s.height < rows) {
         fallback(sj, s);
         return;
     }
@@ -292,10 +323,12 @@ void supersample_avx512(const view_super_job& sj, const view_image& s)
     }
     plan.offset_x = _mm512_load_si512(lane_x);
     plan.offset_y = _mm512_load_si512(lane_y);
-    if (rows == 4)
-        supersample_turned<4>(sj, s, plan, table);
+    if (layout == 1)
+        supersample_turned<16, 4>(sj, s, plan, table);
+    else if (layout == 2)
+        supersample_turned<16, 8>(sj, s, plan, table);
     else
-        supersample_turned<8>(sj, s, plan, table);
+        supersample_turned<21, 6>(sj, s, plan, table);
 }
 
 }  // namespace
