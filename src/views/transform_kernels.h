@@ -8,6 +8,7 @@
 // at a time, chosen at run time) gives the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace paint {
@@ -44,6 +45,22 @@ struct tf_cells {
     std::int64_t first_column = 0, last_column = 0, first_row = 0, last_row = 0;
 };
 tf_cells tf_walk_cells(const tf_walk& walk);
+
+// Whether rows first to last (two or more) of a row table lie one fixed
+// distance apart in memory, so a cell is found by computed offset from the
+// first without the table: cell x + 1 of row r is at
+// first + (r - first_row) stride + 4 x + 4. Each row is its own allocation,
+// so this holds only where the allocator happened to lay them out so (it
+// usually does for rows made one after another); even is false otherwise,
+// and when some offset into the range (bytes read of each row) would not
+// fit 31 bits.
+struct tf_even_rows {
+    bool even = false;
+    const unsigned char* first = nullptr;
+    std::int64_t first_row = 0;
+    std::int32_t stride = 0;
+};
+tf_even_rows tf_find_even_rows(tf_rows rows, std::int64_t first_row, std::int64_t last_row, std::size_t bytes);
 
 using tf_tile_kernel = void (*)(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
 

@@ -73,6 +73,49 @@ std::vector<unsigned char> reference_tile(const c_transform_src& src, Pos2d s, d
     return pixels;
 }
 
+// The lifted rows copied to fresh memory in the layouts the kernels may
+// meet: one evenly spaced block at a distance that is no multiple of 16,
+// that block upside down (each row lower in memory than the one before),
+// every row at its own uneven distance, and the block with its middle row
+// moved past the end. Each layout keeps the row above the first.
+struct row_layout {
+    const char* name;
+    std::vector<unsigned char> memory;
+    std::vector<const unsigned char*> table;
+    tf_rows rows() const { return table.data() + 1; }
+};
+
+std::vector<row_layout> row_layouts(const tf_bitmap& bitmap)
+{
+    const std::size_t bytes = std::size_t(bitmap.width) * 4, stride = bytes + 12;
+    const int count = bitmap.height;
+    // The starts of the rows, from the row above the first, for each layout.
+    std::vector<std::pair<const char*, std::vector<std::size_t>>> starts(4);
+    starts[0].first = "block";
+    starts[1].first = "upside down";
+    starts[2].first = "uneven";
+    starts[3].first = "one row moved";
+    std::size_t uneven = 0;
+    for (int r = 0; r < count; ++r) {
+        starts[0].second.push_back(r * stride);
+        starts[1].second.push_back(std::size_t(count - 1 - r) * stride);
+        starts[2].second.push_back(uneven);
+        uneven += bytes + std::size_t(r % 3) * 8;
+        starts[3].second.push_back(r == count / 2 ? count * stride : r * stride);
+    }
+    std::vector<row_layout> layouts;
+    for (const auto& [name, at] : starts) {
+        row_layout& layout = layouts.emplace_back();
+        layout.name = name;
+        layout.memory.resize(*std::max_element(at.begin(), at.end()) + bytes);
+        for (int r = 0; r < count; ++r) {
+            std::copy_n(bitmap.row(r - 1), bytes, layout.memory.begin() + std::ptrdiff_t(at[std::size_t(r)]));
+            layout.table.push_back(layout.memory.data() + at[std::size_t(r)]);
+        }
+    }
+    return layouts;
+}
+
 // Straight-alpha pixels of a layer, row by row.
 using layer_bytes = std::vector<unsigned char>;
 
@@ -381,6 +424,7 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
         c_transform_src src(odd.get(), l);
         delete src.undo;
         src.undo = nullptr;
+        const std::vector<row_layout> layouts = row_layouts(*src.bitmap);
         std::uniform_real_distribution<double> unit(0, 1);
         for (int round = 0; round < 300; ++round) {
             const int shape = round % 4;
@@ -408,11 +452,69 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
                 kernel(got.data(), walk, src.bitmap->rows());
                 ASSERT_EQ(got, expected) << name << " " << size.width << "x" << size.height << " round " << round
                                          << " at " << s.x << "," << s.y << " step " << step << " turn " << turn;
+                for (const row_layout& layout : layouts) {
+                    std::fill(got.begin(), got.end(), 77);
+                    kernel(got.data(), walk, layout.rows());
+                    ASSERT_EQ(got, expected) << name << " over " << layout.name << " rows " << size.width << "x"
+                                             << size.height << " round " << round << " step " << step << " turn "
+                                             << turn;
+                }
             }
             std::fill(got.begin(), got.end(), 77);
             src.render_tile(got.data(), s, step, turn);
             ASSERT_EQ(got, expected) << "render_tile " << size.width << "x" << size.height << " round " << round;
         }
+    }
+}
+
+// The search for evenly spaced rows on row tables of made-up addresses
+// (never read): only the rows asked about count, and a range whose offsets
+// would not fit 31 bits is refused.
+TEST(FreeTransformRows, EvenRowsAreFoundOnlyWhereEveryDistanceIsTheSame)
+{
+    constexpr std::uintptr_t base = std::uintptr_t(1) << 40;
+    constexpr std::int64_t lane_limit = std::int64_t(1) << 31;
+    struct table_case {
+        const char* name;
+        std::int64_t stride;  // between rows of the table
+        int odd_row;          // a row 4 bytes off its place, or -1
+        int rows;             // in the table
+        std::int64_t first, last;
+        std::size_t bytes;
+        bool even;
+    };
+    const table_case cases[] = {
+        {"forward", 16016, -1, 100, 3, 90, 16008, true},
+        {"backward", -16016, -1, 100, 0, 99, 16008, true},
+        {"the first row off", 16016, 3, 100, 3, 90, 16008, false},
+        {"the second row off", 16016, 4, 100, 3, 90, 16008, false},
+        {"the last row off", 16016, 90, 100, 3, 90, 16008, false},
+        {"a middle row off", 16016, 50, 100, 3, 90, 16008, false},
+        {"a row off outside the range", 16016, 91, 100, 3, 90, 16008, true},
+        {"a row off above the range", 16016, 2, 100, 3, 90, 16008, true},
+        {"one row", 16016, -1, 100, 5, 5, 16008, false},
+        {"no rows", 16016, -1, 100, 6, 5, 16008, false},
+        {"offsets up to the limit", 1 << 20, -1, 3000, 0, 2047, (1 << 20) - 1, true},
+        {"offsets one past the limit", 1 << 20, -1, 3000, 0, 2047, 1 << 20, false},
+        {"backward up to the limit", -(1 << 20), -1, 3000, 0, 2047, (1 << 20) - 1, true},
+        {"backward one past the limit", -(1 << 20), -1, 3000, 0, 2047, 1 << 20, false},
+        {"a stride of 2^31", lane_limit, -1, 3, 0, 2, 16, false},
+        {"rows of 2^31 bytes", 16, -1, 3, 0, 2, std::size_t(lane_limit), false},
+    };
+    for (const table_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const unsigned char*> table;
+        for (int r = 0; r < c.rows; ++r) {
+            const std::uintptr_t at = base + std::uintptr_t(c.stride * r) + (r == c.odd_row ? 4 : 0);
+            table.push_back(reinterpret_cast<const unsigned char*>(at));
+        }
+        const tf_even_rows found = tf_find_even_rows(table.data(), c.first, c.last, c.bytes);
+        EXPECT_EQ(found.even, c.even);
+        if (!c.even || !found.even)
+            continue;
+        EXPECT_EQ(found.stride, c.stride);
+        EXPECT_EQ(found.first, table[std::size_t(c.first)]);
+        EXPECT_EQ(found.first_row, c.first);
     }
 }
 
