@@ -110,9 +110,12 @@ void transform_tile_scalar(unsigned char* pixels, const tf_walk& walk, tf_rows r
 tf_tile_kernel transform_tile_kernel()
 {
     // Every tile of a 4000 x 4000 source at scale 1 on one thread
-    // (BM_TileKernel, megapixels per second, scalar / AVX2): 112 / 915 at
-    // 0 degrees, 104 / 290 at 30.
-    static const tf_tile_kernel kernel = avx2_available() ? transform_tile_avx2 : transform_tile_scalar;
+    // (BM_TileKernel, megapixels per second, scalar / AVX2 / AVX-512, rows
+    // evenly spaced): about 110 / 1000 / 1000 at 0 degrees, 105 / 590 / 700
+    // at 30.
+    static const tf_tile_kernel kernel = avx512_transform_available() ? transform_tile_avx512
+        : avx2_available()                                          ? transform_tile_avx2
+                                                                    : transform_tile_scalar;
     return kernel;
 }
 

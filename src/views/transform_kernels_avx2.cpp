@@ -235,6 +235,11 @@ struct next_tile_cells {
 
 void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
 {
+    transform_tile_avx2_with(pixels, walk, rows, nullptr);
+}
+
+void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider)
+{
     // Every sampled position is below its limit; with limits of at most 2^31
     // the positions, cell offsets and row numbers all fit 32-bit lanes.
     // Pictures of at most 30000 pixels a side always do; this is a guard.
@@ -263,11 +268,13 @@ void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows row
         const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
         std::memset(out, 0, std::size_t(span.first) * 4);
         std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
-        const std::int64_t x0 = x + walk.xsx * span.first, y0 = y + walk.xsy * span.first;
-        const int done = row_avx2(out, x0, y0, walk.xsx, walk.xsy, span.first, span.end, rows, even);
-        const int skipped = done - span.first;
-        transform_row_scalar(out, x0 + walk.xsx * skipped, y0 + walk.xsy * skipped, walk.xsx, walk.xsy, done, span.end,
-            rows);
+        // The wider kernel first where it has one, then eight pixels at a
+        // time, then one at a time.
+        int done = span.first;
+        if (wider && even.even)
+            done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);
+        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows, even);
+        transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows);
     }
 }
 

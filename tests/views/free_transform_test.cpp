@@ -400,6 +400,8 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
     std::vector<std::pair<const char*, tf_tile_kernel>> kernels{{"scalar", transform_tile_scalar}};
     if (avx2_available())
         kernels.emplace_back("avx2", transform_tile_avx2);
+    if (avx512_transform_available())
+        kernels.emplace_back("avx512", transform_tile_avx512);
     struct picture {
         int width, height;
     };
