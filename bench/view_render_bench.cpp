@@ -271,10 +271,14 @@ void BM_Kernel_Super4x4(benchmark::State& state)
 {
     super4x4_bench(state, 0.7);
 }
-// The sub-step of the smoothing pass at zoom 1.
+// The sub-steps of the smoothing pass at zoom 1 and at zoom 0.33.
 void BM_Kernel_Super4x4Zoom1(benchmark::State& state)
 {
     super4x4_bench(state, 0.25);
+}
+void BM_Kernel_Super4x4Zoom033(benchmark::State& state)
+{
+    super4x4_bench(state, 0.7576);
 }
 void BM_Kernel_Tint(benchmark::State& state)
 {
@@ -312,6 +316,7 @@ BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3}, {30, 45}});
+BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3}, {30, 45}});
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperNearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperBilinear)->Arg(0)->Arg(1);

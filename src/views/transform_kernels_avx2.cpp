@@ -11,6 +11,7 @@
 // reads them straight, without gathers.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "views/transform_kernels.h"
@@ -111,7 +112,7 @@ inline void blend8_gathered(unsigned char* out, __m256i top0, __m256i bottom0, _
 // of pixel first; a whole number of eight is done here and the rest left to
 // the scalar kernel. Returns the first pixel not done.
 int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, int first, int end,
-    tf_rows rows, const tf_even_rows& even)
+    tf_rows rows, const tf_even_rows& even, std::int64_t readable_end)
 {
     const int blocks = (end - first) / 8;
     if (blocks == 0)
@@ -148,7 +149,33 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         const __m256i four = _mm256_set1_epi32(4);
         const auto* top_words = reinterpret_cast<const long long*>(top);
         const auto* bottom_words = reinterpret_cast<const long long*>(bottom);
-        for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8)) {
+        // Steps of at most one pixel (enlarged, or mirrored and enlarged):
+        // the columns of eight pixels lie within nine from the lowest, so two
+        // plain loads a row and a pick by lane give every cell, where the
+        // nine columns are inside the row. Every tile of a 4000 x 4000
+        // source at scale 2 on one thread (BM_TileKernel): about 640
+        // megapixels per second with gathers, 1000 with the picks.
+        const bool windows = sx >= -65536 && sx <= 65536;
+        std::int64_t block_x = x;  // the position of the block's first pixel
+        for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8), block_x += sx * 8) {
+            const std::int64_t low = std::min(block_x, block_x + sx * 7) >> 16;
+            if (windows && low + 9 <= readable_end) {
+                const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
+                const unsigned char* t = top + std::size_t(low + 1) * 4;
+                const unsigned char* b = bottom + std::size_t(low + 1) * 4;
+                const __m256i t0 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)), pick);
+                const __m256i t1 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4)), pick);
+                const __m256i b0 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), pick);
+                const __m256i b1 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)), pick);
+                // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
+                blend8_gathered(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
+                    _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights(fraction(px)), wy);
+                continue;
+            }
             const __m256i cell = gather_order(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
             const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
             blend8_gathered(out, _mm256_i32gather_epi64(top_words, cell0, 1),
@@ -249,6 +276,9 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         return;
     }
     const next_tile_cells next(walk);
+    // Samples read up to column limit_x >> 16; a row holds at least one
+    // column more (its cells reach the next whole tile, plus one).
+    const std::int64_t readable_end = std::int64_t(walk.limit_x >> 16) + 2;
     tf_even_rows even;
     if (walk.xsy != 0) {
         const tf_cells cells = tf_walk_cells(walk);
@@ -273,7 +303,8 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         int done = span.first;
         if (wider && even.even)
             done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);
-        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows, even);
+        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows, even,
+            readable_end);
         transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows);
     }
 }

@@ -4,8 +4,13 @@
 // handlers, the idle steps and the apply called as the application does.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -76,14 +81,38 @@ std::vector<unsigned char> reference_tile(const c_transform_src& src, Pos2d s, d
 // The lifted rows copied to fresh memory in the layouts the kernels may
 // meet: one evenly spaced block at a distance that is no multiple of 16,
 // that block upside down (each row lower in memory than the one before),
-// every row at its own uneven distance, and the block with its middle row
-// moved past the end. Each layout keeps the row above the first.
+// every row at its own uneven distance, the block with its middle row
+// moved past the end, and every row ending where an unreadable page
+// begins, so a kernel that reads past a row's end stops the test. Each
+// layout keeps the row above the first.
 struct row_layout {
     const char* name;
     std::vector<unsigned char> memory;
+    std::shared_ptr<void> guarded;  // the mapping of the guarded layout
     std::vector<const unsigned char*> table;
     tf_rows rows() const { return table.data() + 1; }
 };
+
+row_layout guarded_rows(const tf_bitmap& bitmap)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE)), bytes = std::size_t(bitmap.width) * 4;
+    const std::size_t span = (bytes + page - 1) / page * page + page;  // a row's pages and its guard
+    const std::size_t size = span * std::size_t(bitmap.height);
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    row_layout layout;
+    layout.name = "guarded";
+    layout.guarded = std::shared_ptr<void>(map, [size](void* p) { munmap(p, size); });
+    auto* base = static_cast<unsigned char*>(map);
+    for (int r = 0; r < bitmap.height; ++r) {
+        unsigned char* guard = base + span * std::size_t(r + 1) - page;
+        std::copy_n(bitmap.row(r - 1), bytes, guard - bytes);
+        layout.table.push_back(guard - bytes);
+        mprotect(guard, page, PROT_NONE);
+    }
+    return layout;
+}
 
 std::vector<row_layout> row_layouts(const tf_bitmap& bitmap)
 {
@@ -113,6 +142,7 @@ std::vector<row_layout> row_layouts(const tf_bitmap& bitmap)
             layout.table.push_back(layout.memory.data() + at[std::size_t(r)]);
         }
     }
+    layouts.push_back(guarded_rows(bitmap));
     return layouts;
 }
 
@@ -407,7 +437,8 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
     };
     // 30000 across, the widest picture: positions up to 2^31.
     for (picture size :
-        {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}, picture{30000, 3}}) {
+        {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}, picture{30000, 3},
+            picture{192, 40}}) {
         auto odd = std::make_unique<Pic>(&app.mgr, size.width, size.height);
         auto* l = new Layer(odd.get());
         odd->layers->insert(0, l);
@@ -441,6 +472,10 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
                     s = Pos2d(std::floor(s.x) - 0.5, std::floor(s.y) - 0.5);
             } else if (shape == 1) {  // scaled, not turned, maybe flipped
                 turn = round % 8 == 1 ? ft_pi : 0;
+                // Some rows run out at the right edge, whose last reads
+                // meet the end of the row.
+                if (round % 8 == 5)
+                    s.x = size.width - 2 - (round % 40) * step;
             } else if (round % 16 == 3) {
                 step = (round / 16) % 2 ? 1.0 / 65536 : 65536.0;
             }

@@ -350,7 +350,8 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
     const bool far = GetParam();
     owned_image finer(246, 174, rng), narrow(5, 40, rng), tiny(2, 2, rng);
     guarded_image six(6, 7, rng, true), unpadded_end(8, 9, rng, true), unpadded_start(8, 9, rng, false),
-        exact_end(6, 4, rng, true), exact_start(6, 4, rng, false), tall(6, 12, rng, false);
+        exact_end(6, 4, rng, true), exact_start(6, 4, rng, false), tall(6, 12, rng, false),
+        wide_end(7, 6, rng, true), wide_start(7, 6, rng, false);
     struct source_case {
         const view_image* image;
         const char* name;
@@ -360,10 +361,13 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
         {&unpadded_start.image, "8 x 9, its top row starts the memory"},
         {&exact_end.image, "6 x 4, one window, its last row ends the memory"},
         {&exact_start.image, "6 x 4, one window, its top row starts the memory"},
-        {&tall.image, "6 x 12, its top row starts the memory"}, {&tiny.image, "2 x 2"}};
-    // Sub-steps in source pixels: a window of four rows up to about 0.49 at
-    // 30 degrees, eight rows up to about 0.73, the AVX2 path beyond.
-    const double steps[] = {0.05, 0.2, 0.25, 0.33, 0.45, 0.5, 0.6, 0.7, 0.75, 1.0, 2.0};
+        {&tall.image, "6 x 12, its top row starts the memory"},
+        {&wide_end.image, "7 x 6, one wide window, its last row ends the memory"},
+        {&wide_start.image, "7 x 6, one wide window, its top row starts the memory"}, {&tiny.image, "2 x 2"}};
+    // Sub-steps in source pixels: at 30 degrees a window of four rows up to
+    // about 0.49, eight rows up to about 0.73, six wider rows up to about
+    // 0.98, the AVX2 path beyond.
+    const double steps[] = {0.05, 0.2, 0.25, 0.33, 0.45, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9, 0.97, 1.0, 1.3, 2.0};
     const double angles[] = {30, 45, 60, 90, 120, 180, 210, 270, 315, 0.05, 2, 89.9};
     std::int32_t sharp[256];
     for (int i = 0; i < 256; ++i)
@@ -375,6 +379,9 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
         const double step = steps[rng() % std::size(steps)] * (1 + (unit(rng) - 0.5) * 0.02);
         const double a = (i % 3 ? angles[rng() % std::size(angles)] : unit(rng) * 360) * pi / 180;
         const bool mh = rng() & 1, mv = rng() & 1, tint = (rng() % 4) == 0;
+        // Some steps across longer or shorter than down, so the sub-samples
+        // spread further one way than the other.
+        const double stretch = i % 4 == 3 ? 0.5 + unit(rng) * 1.5 : 1;
         const int w = 1 + int(rng() % 300), h = 1 + int(rng() % 5);
         const int width = src.image->width, height = src.image->height;
         // Mostly inside, some across an edge, a few far outside.
@@ -392,8 +399,8 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
             sj.job.dest = view_image{bytes.data(), 304 * 3 + 4, 304, 8};
             sj.job.x = 304 - w, sj.job.y = 1, sj.job.w = w, sj.job.h = h;  // rows end at the row's end
             sj.job.px = to_fixed(sx), sj.job.py = to_fixed(sy);
-            sj.job.xsx = to_fixed(step * std::cos(a)) * (mh ? -1 : 1);
-            sj.job.xsy = to_fixed(step * std::sin(a)) * (mh ? -1 : 1);
+            sj.job.xsx = to_fixed(stretch * step * std::cos(a)) * (mh ? -1 : 1);
+            sj.job.xsy = to_fixed(stretch * step * std::sin(a)) * (mh ? -1 : 1);
             sj.job.ysx = to_fixed(step * std::cos(a + pi / 2)) * (mv ? -1 : 1);
             sj.job.ysy = to_fixed(step * std::sin(a + pi / 2)) * (mv ? -1 : 1);
             sj.job.weights = i % 2 ? sharp : weights;
@@ -419,12 +426,63 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
                 continue;
             second = before;
             run(*p.set, second);
-            ASSERT_EQ(first, second) << p.name << ": step " << step << " at " << a * 180 / pi << " degrees, " << w
+            ASSERT_EQ(first, second) << p.name << ": step " << step << " (" << stretch << " across) at "
+                                     << a * 180 / pi << " degrees, " << w
                                      << " x " << h << " from " << sx << ", " << sy << (mh ? ", mirrored across" : "")
                                      << (mv ? ", mirrored down" : "") << (tint ? ", tinted" : "") << ", source "
                                      << src.name;
         }
     }
+}
+
+// The window the turned 4 x 4 path takes depends on how far a pixel's
+// sub-samples spread across and down; steps that spread them to just under
+// and just over each window's reach must all give the scalar bytes.
+TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
+{
+    const bool far = GetParam();
+    owned_image source(200, 120, rng);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // Spread across and down, in source pixels.
+    // Just under a whole pixel past a reach, most pixels have a lane that
+    // needs the pixel beyond it.
+    const double spreads[][2] = {{2.99, 1.99}, {3.99, 1.5}, {2.5, 2.99}, {2.99, 5.99}, {2.99, 6.99}, {3.3, 2.5},
+        {4.99, 3.99}, {5.99, 3.0}, {4.5, 4.99}, {1.0, 6.99}, {5.99, 1.0}};
+    for (const auto& spread : spreads)
+        for (int i = 0; i < 12; ++i) {
+            // The spread is three sub-steps across plus three down, each
+            // way; how it splits between them, and their signs, vary.
+            auto split = [&](double v, std::int64_t& along, std::int64_t& other) {
+                const std::int64_t total = std::int64_t(v * 65536) / 3;
+                along = std::int64_t(double(total) * (0.2 + unit(rng) * 0.6));
+                other = total - along;
+                along *= rng() & 1 ? 1 : -1;
+                other *= rng() & 1 ? 1 : -1;
+            };
+            std::vector<BYTE> first(std::size_t(64 * 3) * 4), second;
+            for (BYTE& b : first)
+                b = BYTE(rng());
+            const std::vector<BYTE> before = first;
+            view_super_job sj;
+            sj.job.x = 0, sj.job.y = 0, sj.job.w = 1 + int(rng() % 64), sj.job.h = 1 + int(rng() % 4);
+            split(spread[0], sj.job.xsx, sj.job.ysx);
+            split(spread[1], sj.job.xsy, sj.job.ysy);
+            sj.job.px = to_fixed(unit(rng) * 220 - 10 + (far ? 1e5 : 0)), sj.job.py = to_fixed(unit(rng) * 140 - 10);
+            sj.job.weights = weights;
+            sj.n = 4;
+            sj.shift = 4;
+            std::vector<view_accumulator> acc(64);
+            sj.acc = acc.data();
+            auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+                sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 4};
+                k.supersample(sj, source.image);
+            };
+            run(view_kernels_scalar(), first);
+            second = before;
+            run(view_kernels(), second);
+            ASSERT_EQ(first, second) << "spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx << ", "
+                                     << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
