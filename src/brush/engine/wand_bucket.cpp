@@ -123,42 +123,47 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
             columns.push_back(c);
             rows.push_back(r);
         }
-    // Each tile's rows go through the kernel right after its cells are
-    // loaded, while they are still in the cache; with many tiles, tiles go
-    // to the workers where the kernel allows. A hook that watches the
-    // kernel sees the calls in order on this thread.
-    auto paint = [&](int i) {
-        const int c = columns[std::size_t(i)], r = rows[std::size_t(i)];
-        dab_span_context span = prepared;
+    // Each row of a tile goes through the kernel right after its cells are
+    // loaded, while they are still in the first-level cache; with many
+    // tiles, tiles go to the workers where the kernel allows. A hook that
+    // watches the kernel sees the calls in order on this thread.
+    auto paint_row = [&](dab_span_context& span, int i, int y) {
+        if (y < top || y >= bottom)
+            return;
+        const int c = columns[std::size_t(i)];
         std::uint16_t coverage[tile];
         std::fill(std::begin(coverage), std::end(coverage), std::uint16_t(0xFFFF));
-        span.coverage = coverage;
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        for (int y = std::max(top, r * tile); y < std::min(bottom, r * tile + tile); ++y) {
-            const unsigned char* m = mask.row(y);
-            if (selection) {
-                const unsigned char* s = selection->row(y);
-                for (int x = from; x < to; ++x)
-                    coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
-            } else {
-                for (int x = from; x < to; ++x)
-                    coverage[x - from] = std::uint16_t(m[x] * opacity);
-            }
-            span.cells = cells->row(y) + from;
-            span.count = to - from;
-            span.x = from;
-            span.y = y;
-            kernel(span);
+        const unsigned char* m = mask.row(y);
+        if (selection) {
+            const unsigned char* s = selection->row(y);
+            for (int x = from; x < to; ++x)
+                coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
+        } else {
+            for (int x = from; x < to; ++x)
+                coverage[x - from] = std::uint16_t(m[x] * opacity);
         }
+        span.coverage = coverage;
+        span.cells = cells->row(y) + from;
+        span.count = to - from;
+        span.x = from;
+        span.y = y;
+        kernel(span);
     };
     const int count = int(columns.size());
     if (fill_kernel_hook || !cells_apart(kernel)) {
         for (int i = 0; i < count; ++i) {
-            pic.paper_tile(columns[std::size_t(i)], rows[std::size_t(i)]);
-            paint(i);
+            const int r = rows[std::size_t(i)];
+            pic.paper_tile(columns[std::size_t(i)], r);
+            dab_span_context span = prepared;
+            for (int y = r * tile; y < r * tile + tile; ++y)
+                paint_row(span, i, y);
         }
     } else {
-        pic.paper_tiles(columns.data(), rows.data(), count, paint);
+        pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y) {
+            dab_span_context span = prepared;
+            paint_row(span, i, y);
+        });
     }
 }
 

@@ -111,11 +111,14 @@ public:
     void prepare_paper_rect(int x, int y, int w, int h) override;
     void preload_paper_tile(int column, int row) override;
     void paper_tile(int column, int row) override;
-    // paper_tile for distinct tiles (columns[i], rows[i]), each followed by paint(i)
-    // once its cells hold the layer's pixels. The records and states change
-    // on this thread; the cells are loaded and painted on the workers where
-    // there are enough tiles, so paint(i) must write only tile i's cells.
-    void paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int)>& paint);
+    // paper_tile for distinct tiles (columns[i], rows[i]), with paint(i, y)
+    // called for each of the tile's 64 picture rows y in turn, once row y of
+    // its cells holds the layer's pixels (rows past the paper's edge too, for
+    // the caller to pass over). The records and states change on this
+    // thread; the cells are loaded and painted on the workers where there
+    // are enough tiles, so paint(i, y) must write only that row of tile i's
+    // cells and read no other of its cells.
+    void paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int, int)>& paint);
     // Saves a selection tile once into the open selection edit's record and
     // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
@@ -513,6 +516,11 @@ private:
     // The cells of a tile taken so from source (null loads transparent
     // white), with the paper's left and top border beside it cleared.
     void load_paper_cells(int column, int row, const t_tile<64, 4>* source);
+    // paper_tiles' work on tile i once taken: when load is set, its border is
+    // cleared and each row's cells are loaded from source just before
+    // paint(i, y) paints them.
+    void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
+                             const std::function<void(int, int)>& paint);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "image/layer/layer.h"
+#include "image/paper/be_bitmap.h"
 #include "image/paper/paper.h"
+#include "image/paper/paper_rows.h"
 #include "image/paper/paper_tasks.h"
 #include "image/paper/paper_transfer.h"
 #include "image/document/pic.h"
+#include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
@@ -59,12 +62,22 @@ void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
         paper_object->clear_top_border(64 * column, 64);
 }
 
-void Pic::paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int)>& paint)
+void Pic::paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int, int)>& paint)
 {
-    if (layer_mask_mode_seen || !current || count < paper_task_minimum) {
+    if (layer_mask_mode_seen || !current) {
         for (int i = 0; i < count; ++i) {
             paper_tile(columns[i], rows[i]);
-            paint(i);
+            for (int y = 64 * rows[i]; y < 64 * rows[i] + 64; ++y)
+                paint(i, y);
+        }
+        return;
+    }
+    if (count < paper_task_minimum) {
+        for (int i = 0; i < count; ++i) {
+            const t_tile<64, 4>* source = nullptr;
+            unsigned char load = 0;
+            take_for_later_load(columns[i], rows[i], source, load);
+            load_and_paint_rows(i, columns[i], rows[i], source, load != 0, paint);
         }
         return;
     }
@@ -76,9 +89,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const std:
     int taken = 0;
     auto finish = [&](int n) {
         run_paper_tasks(n, [&](int i) {
-            if (load[std::size_t(i)])
-                load_paper_cells(columns[i], rows[i], sources[std::size_t(i)]);
-            paint(i);
+            load_and_paint_rows(i, columns[i], rows[i], sources[std::size_t(i)], load[std::size_t(i)] != 0, paint);
         });
     };
     try {
@@ -91,6 +102,37 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const std:
         throw;
     }
     finish(count);
+}
+
+void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
+                              const std::function<void(int, int)>& paint)
+{
+    be_bitmap* cells = paper_object->bitmap.get();
+    const int x = 64 * column, top = 64 * row;
+    if (!load) {
+        for (int y = top; y < top + 64; ++y)
+            paint(i, y);
+        return;
+    }
+    // A tile's cells outgrow the first-level cache, so loading the whole
+    // tile before painting it would read every cell from memory twice.
+    t_tile_r<64, 4> pixels(source);
+    if (column == 0)
+        paper_object->clear_left_border(top, 64);
+    if (row == 0)
+        paper_object->clear_top_border(x, 64);
+    const int width = std::min(64, cells->width - x);
+    for (int j = 0; j < 64; ++j) {
+        const int y = top + j;
+        if (width > 0 && y < cells->height) {
+            paper_cell* line = cells->row(y) + x;
+            if (pixels.pixels)
+                paper_rows::load(pixels.pixels + 4 * 64 * j, line, width);
+            else
+                paper_rows::load_empty(line, width);
+        }
+        paint(i, y);
+    }
 }
 
 void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)

@@ -416,11 +416,16 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
                 bytes[i] = bytes[i + 1] = bytes[i + 2] = 255;
         return bytes;
     };
+    // The whole picture goes to the workers; a corner of it, with tiles cut
+    // by the right and bottom edges, is too few tiles for them and is loaded
+    // and painted row by row on this thread.
+    const int sizes[][2] = {{576, 448}, {200, 150}};
+    for (const auto& size : sizes)
     for (const dab_kernel_id kernel : {dab_kernel_id::dab_normal, dab_kernel_id::dab_multiply, dab_kernel_id::dab_none}) {
         brushes.current_brush()->kernel = kernel;
         std::vector<unsigned char> painted[2], stored[2];
         for (int one_thread = 0; one_thread < 2; ++one_thread) {
-            pic = picture(576, 448, [&](int x, int y) { return pixels[std::size_t(y * 576 + x)]; });
+            pic = picture(size[0], size[1], [&](int x, int y) { return pixels[std::size_t(y * 576 + x)]; });
             cells = pic->paper_bitmap();
             const std::vector<unsigned char> before = layer_bytes();
             engine.fill_kernel_hook = one_thread ? dab_kernel_function(kernel) : nullptr;
@@ -449,8 +454,8 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
             EXPECT_EQ(layer_bytes(), before);
         }
         engine.fill_kernel_hook = nullptr;
-        EXPECT_EQ(painted[0], painted[1]) << "kernel " << int(kernel);
-        EXPECT_EQ(stored[0], stored[1]) << "kernel " << int(kernel);
+        EXPECT_EQ(painted[0], painted[1]) << "kernel " << int(kernel) << ", width " << size[0];
+        EXPECT_EQ(stored[0], stored[1]) << "kernel " << int(kernel) << ", width " << size[0];
     }
 }
 
