@@ -26,9 +26,11 @@ std::int32_t turned(std::int32_t v) { return ~v; }
 }  // namespace
 
 // With a need the score mostly stops after a few dozen last boxes, so the
-// boxes are worked out for pieces of this many halvings at a time, as the
-// halving reaches them.
-constexpr int need_piece_depth = 4;
+// boxes are worked out for a node this many halvings above them when the
+// walk reaches it, and serve the walk below it (64 boxes: on a straight
+// stroke of 5000 points 1 % fewer instructions than 32 and 3 % fewer than
+// 16 or 128; on a round one within 1 % of 32).
+constexpr int need_piece_depth = 6;
 
 // The halving as the score walks it, down to the boxes below which nothing
 // can stop it but the need; their last boxes are counted by the kernel all
@@ -38,22 +40,27 @@ struct sorted_run::walk {
     sorted_run& run;
     const box_kernels& kernels;
     const sorted_points& points;
-    key_boxes boxes;  // of the whole bezier, without a need
+    // The last boxes at hand: those of the node whose first last box is
+    // box_first, halved box_depth times (the whole bezier's without a need).
+    key_boxes boxes;
+    std::size_t box_first;
+    int box_depth;
     std::int32_t* counts;
     score_lists& s;
     std::size_t hint = 0;
 
+    bool at_hand(std::size_t first, int depth) const
+    {
+        return boxes.k0 && first >= box_first
+            && first + (std::size_t{1} << depth) <= box_first + (std::size_t{1} << box_depth);
+    }
+
     // Counts the last boxes d << depth on (in the score's order) and adds
     // them up in order until the leaves counted reach the need.
-    int leaves(const std::int32_t* bx, const std::int32_t* by, int depth, std::size_t d)
+    int leaves(int depth, std::size_t d)
     {
         const std::size_t first = d << depth, size = std::size_t{1} << depth;
-        if (!boxes.k0) {
-            const key_boxes piece = run.piece_boxes_of(bx, by, depth, kernels);
-            kernels.piece_counts(points, piece, run.order(depth), size, counts + first, hint);
-        } else {
-            kernels.piece_counts(points, boxes, run.order(run.depth_) + first, size, counts + first, hint);
-        }
+        kernels.piece_counts(points, boxes, run.order(box_depth) + (first - box_first), size, counts + first, hint);
         int sum = 0;
         for (std::size_t k = first; k < first + size; ++k) {
             sum += counts[k];
@@ -65,23 +72,31 @@ struct sorted_run::walk {
     }
 
     // The node whose last boxes are those from d << depth on, with controls
-    // (bx, by) when there is a need.
+    // (bx, by) while its boxes are not at hand.
     int node(const std::int32_t* bx, const std::int32_t* by, int depth, int expected, std::size_t d)
     {
+        const std::size_t first = d << depth;
+        bool ready = at_hand(first, depth);
+        if (!ready && depth <= need_piece_depth) {
+            boxes = run.piece_boxes_of(bx, by, depth, kernels);
+            box_first = first;
+            box_depth = depth;
+            ready = true;
+        }
         const int half = expected / 2;
         // Below here halves expect no more than this one.
         const bool unpruned = !s.pruning || half <= pruned_above;
-        if (depth == 0 || (unpruned && (boxes.k0 || depth <= need_piece_depth)))
-            return leaves(bx, by, depth, d);
+        if (ready && (depth == 0 || unpruned))
+            return leaves(depth, d);
         std::int32_t hx[7] = {}, hy[7] = {};
-        if (!boxes.k0) {
+        if (!ready) {
             halving::halve(bx, hx);
             halving::halve(by, hy);
         }
-        const int first = node(hx, hy, depth - 1, half, 2 * d);
-        if (halving::stops(first, half, s))
-            return first;
-        return first + node(hx + 3, hy + 3, depth - 1, half, 2 * d + 1);
+        const int first_score = node(hx, hy, depth - 1, half, 2 * d);
+        if (halving::stops(first_score, half, s))
+            return first_score;
+        return first_score + node(hx + 3, hy + 3, depth - 1, half, 2 * d + 1);
     }
 };
 
@@ -254,10 +269,9 @@ int sorted_run::score(const std::int32_t* bx, const std::int32_t* by, int depth,
     const std::size_t size = std::size_t{1} << depth;
     if (counts_.size() < size)
         counts_.resize(size);
-    depth_ = depth;
     const sorted_points points{key_.data(), other_.data(), n_};
     const key_boxes boxes = s.need > 0 ? key_boxes{} : piece_boxes_of(bx, by, depth, kernels);
-    walk w{*this, kernels, points, boxes, counts_.data(), s};
+    walk w{*this, kernels, points, boxes, 0, depth, counts_.data(), s};
     return w.node(bx, by, depth, static_cast<int>(n_), 0);
 }
 

@@ -72,7 +72,6 @@ private:
     std::vector<std::int32_t> boxes_;
     std::vector<std::int32_t> counts_;
     std::array<std::vector<std::uint16_t>, score_lists::max_depth + 1> orders_;
-    int depth_ = 0;
 };
 
 }  // namespace vec
