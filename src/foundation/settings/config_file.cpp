@@ -17,7 +17,25 @@ namespace paint {
 
 namespace {
 constexpr int vk_shift = 16;
+
+// Where key stands to prefix + suffix in key order (config_key_less),
+// for a key that begins with prefix.
+int compare_remainder(const std::string& key, std::size_t prefix_length, const std::string& suffix)
+{
+    const std::size_t rest = key.size() - prefix_length;
+    const std::size_t n = rest < suffix.size() ? rest : suffix.size();
+    const int c = std::memcmp(key.data() + prefix_length, suffix.data(), n);
+    if (c != 0)
+        return c;
+    return rest < suffix.size() ? -1 : rest > suffix.size() ? 1 : 0;
 }
+
+bool has_prefix(const std::string& key, const std::string& prefix)
+{
+    return key.size() >= prefix.size() && std::memcmp(key.data(), prefix.data(), prefix.size()) == 0;
+}
+
+}  // namespace
 
 bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const
 {
@@ -93,6 +111,56 @@ void c_config_file::set_value(const AnsiString& key, const AnsiString& value)
         return;
     }
     items_.emplace_hint(at, key, std::make_unique<Item>(Item{key, value}));
+}
+
+void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes,
+                               std::span<Item*> found) const
+{
+    // The keys that begin with the prefix follow one another from the
+    // prefix's own place, in the order of their remainders.
+    const std::string& head = prefix.str();
+    auto at = items_.lower_bound(prefix);
+    for (std::size_t i = 0; i < suffixes.size() && i < found.size(); ++i) {
+        found[i] = nullptr;
+        while (at != items_.end() && has_prefix(at->first.str(), head)) {
+            const int c = compare_remainder(at->first.str(), head.size(), suffixes[i].str());
+            if (c > 0)
+                break;
+            if (c == 0) {
+                found[i] = at->second.get();
+                ++at;
+                break;
+            }
+            ++at;
+        }
+    }
+}
+
+void c_config_file::set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
+                               std::span<const AnsiString* const> values)
+{
+    const std::string& head = prefix.str();
+    auto at = items_.lower_bound(prefix);
+    for (std::size_t i = 0; i < suffixes.size() && i < values.size(); ++i) {
+        if (!values[i])
+            continue;
+        int c = 1;
+        while (at != items_.end() && has_prefix(at->first.str(), head)) {
+            c = compare_remainder(at->first.str(), head.size(), suffixes[i].str());
+            if (c >= 0)
+                break;
+            ++at;
+        }
+        if (at != items_.end() && has_prefix(at->first.str(), head) && c == 0) {
+            at->second->value = *values[i];
+            ++at;
+            continue;
+        }
+        // Every key from here on is greater, so the new entry goes just
+        // before this place.
+        const AnsiString key = prefix + suffixes[i];
+        items_.emplace_hint(at, key, std::make_unique<Item>(Item{key, *values[i]}));
+    }
 }
 
 int c_config_file::get_int(const AnsiString& key, int fallback) const

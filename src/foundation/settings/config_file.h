@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 
 #include "platform/core/ansi_string.h"
 
@@ -53,6 +54,18 @@ public:
 
     Item* find_item(const AnsiString& key) const;
     void set_value(const AnsiString& key, const AnsiString& value);
+
+    // Many keys under one prefix at once (the entries of a stored brush
+    // under "brush[3]"): suffixes are the keys' remainders after the prefix,
+    // distinct and in key order (config_key_less), so one walk through the
+    // entries that begin with the prefix finds or places them all, where a
+    // key at a time would search the whole file for each.
+    // found[i] is the entry of prefix + suffixes[i], or null, as find_item.
+    void find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes, std::span<Item*> found) const;
+    // Sets prefix + suffixes[i] to *values[i] for each value that is not
+    // null, as set_value does.
+    void set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
+                    std::span<const AnsiString* const> values);
 
     // The default when the key is absent; a value that is not a number
     // raises EConvertError and changes nothing.

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/core/exception.h"
 #include "platform/core/keyboard_state.h"
 #include "support/file_text.h"
@@ -56,6 +61,58 @@ TEST(ConfigFile, KeysSortByPlainBytes)
     // Upper case before lower case, a prefix before its extensions, bytes
     // of UTF-8 (0x80 and up) after ASCII.
     EXPECT_EQ(order, "A B a ab n10101 n30430 ~ 日本 ");
+}
+
+// Keys from a few bytes, so that prefixes meet other keys' prefixes: the
+// empty key, a prefix that is a key itself, keys just before and after a
+// prefix's range ("a/" < "a." < "a0"), bytes above 0x7F.
+std::string random_key(std::mt19937& random)
+{
+    static const char bytes[] = {'a', 'b', '.', '/', '0', 'A', '\xE3'};
+    std::string key;
+    const int length = int(random() % 5);
+    for (int i = 0; i < length; ++i)
+        key += bytes[random() % sizeof bytes];
+    return key;
+}
+
+TEST(ConfigFile, ManyKeysUnderAPrefix_FindAndSetAsKeyByKey)
+{
+    std::mt19937 random(61);
+    const paint::config_key_less less;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        c_config_file walked, one_by_one;
+        for (int i = int(random() % 40); i > 0; --i) {
+            const std::string key = random_key(random);
+            walked.set_string(key, "old " + key);
+            one_by_one.set_string(key, "old " + key);
+        }
+        const AnsiString prefix = random_key(random);
+        std::vector<AnsiString> suffixes;
+        for (int i = int(random() % 12); i > 0; --i)
+            suffixes.push_back(random_key(random));
+        std::sort(suffixes.begin(), suffixes.end(), less);
+        suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
+
+        std::vector<c_config_file::Item*> found(suffixes.size(), reinterpret_cast<c_config_file::Item*>(1));
+        walked.find_items(prefix, suffixes, found);
+        for (std::size_t i = 0; i < suffixes.size(); ++i)
+            EXPECT_EQ(found[i], walked.find_item(prefix + suffixes[i])) << (prefix + suffixes[i]).str();
+
+        // Some keys are left out; the others set in the walk and one by one.
+        std::vector<AnsiString> values(suffixes.size());
+        std::vector<const AnsiString*> set(suffixes.size(), nullptr);
+        for (std::size_t i = 0; i < suffixes.size(); ++i) {
+            if (random() % 4 == 0)
+                continue;
+            values[i] = "new " + std::to_string(i);
+            set[i] = &values[i];
+            one_by_one.set_value(prefix + suffixes[i], values[i]);
+        }
+        walked.set_values(prefix, suffixes, set);
+        EXPECT_EQ(dump(walked), dump(one_by_one));
+    }
 }
 
 TEST(ConfigFile, SaveThenLoadGivesTheSameFile)
