@@ -330,7 +330,7 @@ std::string entries(const c_config_file& file)
 {
     std::string out;
     for (const auto& [key, item] : file.items())
-        out += item->key.str() + "=" + item->value.str() + "\n";
+        out += item.key.str() + "=" + item.value.str() + "\n";
     return out;
 }
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <span>
+#include <string_view>
 
 #include "platform/core/ansi_string.h"
 
@@ -32,7 +32,8 @@ public:
         AnsiString key;
         AnsiString value;
     };
-    using map_type = std::map<AnsiString, std::unique_ptr<Item>, config_key_less>;
+    // Each entry lives in its map node: one allocation per key.
+    using map_type = std::map<AnsiString, Item, config_key_less>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -50,10 +51,10 @@ public:
     // every character has a CP932 form (brush files, which older programs
     // read), else as UTF-8.
     void save(const AnsiString& path, bool legacy_text = false) const;
-    void parse_line(const AnsiString& line);
+    void parse_line(std::string_view line);
 
     Item* find_item(const AnsiString& key) const;
-    void set_value(const AnsiString& key, const AnsiString& value);
+    void set_value(const AnsiString& key, AnsiString value);
 
     // Many keys under one prefix at once (the entries of a stored brush
     // under "brush[3]"): suffixes are the keys' remainders after the prefix,

@@ -9,6 +9,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/core/string_list.h"
+#include "platform/core/text_encoding.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +23,7 @@ std::string dump(const c_config_file& file)
 {
     std::string out;
     for (const auto& [key, item] : file.items())
-        out += "[" + item->key.str() + "]=[" + item->value.str() + "]\n";
+        out += "[" + item.key.str() + "]=[" + item.value.str() + "]\n";
     return out;
 }
 
@@ -112,6 +114,57 @@ TEST(ConfigFile, ManyKeysUnderAPrefix_FindAndSetAsKeyByKey)
         }
         walked.set_values(prefix, suffixes, set);
         EXPECT_EQ(dump(walked), dump(one_by_one));
+    }
+}
+
+// Whole files read and written as the program did through a string list,
+// a line at a time: the reference for reading lines in place and writing
+// the text at once.
+void reference_parse(c_config_file& file, const AnsiString& line)
+{
+    if (line.IsEmpty() || line[1] == '#')
+        return;
+    const int eq = line.Pos("=");
+    if (eq == 0)
+        return;
+    file.set_value(line.SubString(1, eq - 1).Trim(), line.SubString(eq + 1, line.Length() - eq));
+}
+
+std::string random_file_bytes(std::mt19937& random)
+{
+    static const char* const pieces[] = {"a", "b.n1", "=", "==", " ", "\t", "#", "\r", "\n", "\r\n", "\n\r",
+                                         "\xEF\xBB\xBF", "日本", "\x93\xFA", "\xE3\x81", "\x80", "\xFF", "0",
+                                         "-12", "2.5", "\x01", "brush[3].tool"};
+    std::string bytes;
+    for (int i = int(random() % 60); i > 0; --i)
+        bytes += pieces[random() % std::size(pieces)];
+    return bytes;
+}
+
+TEST(ConfigFile, WholeFilesReadAndWriteAsThroughAStringList)
+{
+    test::temp_dir dir;
+    std::mt19937 random(61);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const std::string bytes = random_file_bytes(random);
+        test::write_file(dir.file("in.cfg"), bytes);
+        c_config_file file, reference;
+        ASSERT_TRUE(file.load(dir.file("in.cfg").c_str()));
+        TStringList lines;
+        lines.LoadFromFile(dir.file("in.cfg").c_str());
+        for (int i = 0; i < lines.Count(); ++i)
+            reference_parse(reference, lines[i]);
+        ASSERT_EQ(dump(file), dump(reference));
+
+        for (bool legacy : {false, true}) {
+            file.save(dir.file("out.cfg").c_str(), legacy);
+            TStringList saved;
+            for (const auto& [key, item] : reference.items())
+                saved.Add(item.key + "=" + item.value);
+            const std::string text = saved.Text().str();
+            EXPECT_EQ(test::read_file(dir.file("out.cfg")), legacy ? platform::encode_legacy_text(text) : text);
+        }
     }
 }
 
