@@ -13,6 +13,7 @@
 #pragma once
 
 #include <map>
+#include <memory_resource>
 #include <span>
 #include <string_view>
 
@@ -32,8 +33,10 @@ public:
         AnsiString key;
         AnsiString value;
     };
-    // Each entry lives in its map node: one allocation per key.
-    using map_type = std::map<AnsiString, Item, config_key_less>;
+    // Each entry lives in its map node, and the nodes come in blocks from
+    // the file's own pool: a brush set holds some two thousand keys, and a
+    // heap allocation for each was most of the time to read or write one.
+    using map_type = std::pmr::map<AnsiString, Item, config_key_less>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -103,7 +106,8 @@ public:
     unsigned char loaded = 0;
 
 private:
-    map_type items_;
+    std::pmr::unsynchronized_pool_resource pool_;  // before the map, which gives its nodes back first
+    map_type items_{&pool_};
 };
 
 using c_config_map = c_config_file::map_type;
