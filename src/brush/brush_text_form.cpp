@@ -1,7 +1,9 @@
 #include "brush/brush_text_form.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -210,7 +212,13 @@ void read_entry(c_config_file& file, const AnsiString& prefix, c_brush& brush, c
                 const bad_number_handler& bad_number, const c_brush_mgr& manager)
 {
     const entry_keys& keys = keys_of(manager);
-    std::vector<c_config_file::Item*> found(keys.suffixes.size());
+    // Some seventy keys: found on the stack, as a set reads thirty entries.
+    std::array<c_config_file::Item*, 96> local;
+    std::vector<c_config_file::Item*> heap;
+    const std::size_t count = keys.suffixes.size();
+    if (count > local.size())
+        heap.resize(count);
+    const std::span<c_config_file::Item*> found(count > local.size() ? heap.data() : local.data(), count);
     file.find_items(prefix, keys.suffixes, found);
     auto get_int = [&](std::size_t slot, int fallback) {
         return read_number(found[slot], fallback, bad_number, prefix, keys.suffixes[slot],
