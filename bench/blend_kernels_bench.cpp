@@ -79,6 +79,16 @@ void composite_avx2(benchmark::State& state)
     composite<Kernel>(state);
 }
 
+template <composite_kernel Kernel>
+void composite_avx512(benchmark::State& state)
+{
+    if (!avx512_available()) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    composite<Kernel>(state);
+}
+
 template <merge_kernel Kernel>
 void merge(benchmark::State& state)
 {
@@ -107,6 +117,16 @@ void merge_avx2(benchmark::State& state)
 {
     if (!avx2_available()) {
         state.SkipWithError("no AVX2");
+        return;
+    }
+    merge<Kernel>(state);
+}
+
+template <merge_kernel Kernel>
+void merge_avx512(benchmark::State& state)
+{
+    if (!avx512_available()) {
+        state.SkipWithError("no AVX-512");
         return;
     }
     merge<Kernel>(state);
@@ -151,18 +171,23 @@ void weights_computed(benchmark::State& state)
 BENCHMARK(composite<blend_row_normal_scalar>)->Name("composite/normal_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_normal_sse2>)->Name("composite/normal_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_normal_avx2>)->Name("composite/normal_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx512<blend_row_normal_avx512>)->Name("composite/normal_avx512")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_multiply_scalar>)->Name("composite/multiply_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_multiply_sse2>)->Name("composite/multiply_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_multiply_avx2>)->Name("composite/multiply_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx512<blend_row_multiply_avx512>)->Name("composite/multiply_avx512")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_screen_scalar>)->Name("composite/screen_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_screen_sse2>)->Name("composite/screen_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_screen_avx2>)->Name("composite/screen_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx512<blend_row_screen_avx512>)->Name("composite/screen_avx512")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_overlay_scalar>)->Name("composite/overlay_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_overlay_sse2>)->Name("composite/overlay_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_overlay_avx2>)->Name("composite/overlay_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx512<blend_row_overlay_avx512>)->Name("composite/overlay_avx512")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_add_scalar>)->Name("composite/add_scalar")->Arg(4)->Arg(1);
 BENCHMARK(composite<blend_row_add_sse2>)->Name("composite/add_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_add_avx2>)->Name("composite/add_avx2")->Arg(4)->Arg(1);
+BENCHMARK(composite_avx512<blend_row_add_avx512>)->Name("composite/add_avx512")->Arg(4)->Arg(1);
 BENCHMARK(merge<merge_row_normal_scalar>)->Name("merge/normal_scalar");
 BENCHMARK(merge<merge_row_normal_sse2>)->Name("merge/normal_sse2");
 BENCHMARK(merge<merge_row_multiply_scalar>)->Name("merge/multiply_scalar");
@@ -175,9 +200,13 @@ BENCHMARK(merge<merge_row_multiply_float>)->Name("merge/multiply_float");
 BENCHMARK(over<over_rows_scalar>)->Name("over_rows/scalar");
 BENCHMARK(over<over_rows_sse2>)->Name("over_rows/sse2");
 BENCHMARK(merge_avx2<merge_row_normal_avx2>)->Name("merge/normal_avx2");
+BENCHMARK(merge_avx512<merge_row_normal_avx512>)->Name("merge/normal_avx512");
 BENCHMARK(merge_avx2<merge_row_multiply_avx2>)->Name("merge/multiply_avx2");
+BENCHMARK(merge_avx512<merge_row_multiply_avx512>)->Name("merge/multiply_avx512");
 BENCHMARK(merge_avx2<merge_row_screen_avx2>)->Name("merge/screen_avx2");
+BENCHMARK(merge_avx512<merge_row_screen_avx512>)->Name("merge/screen_avx512");
 BENCHMARK(merge_avx2<merge_row_add_avx2>)->Name("merge/add_avx2");
+BENCHMARK(merge_avx512<merge_row_add_avx512>)->Name("merge/add_avx512");
 BENCHMARK(over_avx2)->Name("over_rows/avx2");
 BENCHMARK(weights_lookup)->Name("weights/lookup");
 BENCHMARK(weights_computed)->Name("weights/computed");

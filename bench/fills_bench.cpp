@@ -143,12 +143,14 @@ void BM_SpanFill(benchmark::State& state)
     }
     double filled = 0;
     std::int32_t peak = 0;
+    // One output kept across the runs (as the clicks keep theirs), so that
+    // the figure is the fill's and not the page faults of a fresh bitmap.
+    c_bitmap<unsigned char> out(n, n, c_bitmap<unsigned char>::zeroed);
     for (auto _ : state) {
-        c_bitmap<unsigned char> out(n, n, c_bitmap<unsigned char>::zeroed);
         int rect[4];
         auto count = [&](auto& fill) {
             fill.fill(sx, sy, false, 0, true, nullptr);
-            peak = fill.stack.peak;
+            peak = std::max(fill.stack.peak, fill.stack_up.peak);
             rect[0] = fill.filled_left, rect[1] = fill.filled_right, rect[2] = fill.filled_top,
             rect[3] = fill.filled_bottom;
         };
@@ -176,6 +178,7 @@ void BM_SpanFill(benchmark::State& state)
         for (int y = rect[2]; y < rect[3]; ++y)
             for (int x = rect[0]; x < rect[1]; ++x)
                 filled += out.at(x, y) != 0;
+        out.fill_box(rect[0], rect[2], rect[1], rect[3], 0);
         state.ResumeTiming();
     }
     state.counters["filled_MP"] = filled / 1e6;

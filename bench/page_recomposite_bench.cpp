@@ -81,6 +81,17 @@
 // before (1.49 GB, 4.98 bytes per layer pixel). BM_PageBytes and
 // BM_PageStrokeBytes give the same hashes before and after, on one
 // processor and on six.
+//
+// Third round, the kernels sixteen pixels at a time on AVX-512 and each
+// layer's kernel and weights worked out once a tile instead of every band
+// (page_recomposite_notes.md has the profile and the kernels' figures).
+// Medians of five runs of three, before and after alternating, at load
+// 10-15 on 8 processors; wall ms / processor ms of all threads per pass:
+//   processors   1           2           8
+//   before       456 / 453   272 / 396   240 / 432
+//   after        319 / 318   157 / 269   185 / 290
+// Peak memory as before. BM_PageBytes and BM_PageStrokeBytes give the same
+// hashes before and after.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>

@@ -22,7 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <thread>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -37,6 +39,7 @@
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/tiles/tile_grid.h"
+#include "platform/core/reserved_memory.h"
 #include "support/bench_services.h"
 #include "support/comic_page.h"
 
@@ -153,8 +156,21 @@ void BM_PsdOpenDenseLayer(benchmark::State& state) { psd_open(state, dense); }
 // the process's peak and how much of its memory the system holds in huge
 // pages (AnonHugePages of /proc/self/smaps_rollup, huge_MB) to the report
 // file. The benchmark's time is the child's open alone.
+//
+// What the machine allows at that moment is measured beside it: right after
+// each open a second new process (FP_PSD_FRESH_TOUCH) takes as many bytes
+// as the page's layers hold, in memory advised as the tile memory is, and
+// writes all of them on the same threads as the open (2 MiB a task). Its
+// wall time (touch_ms) is the cost of the open's fresh memory alone, which
+// on a loaded machine or a virtual one is most of the open: open_per_touch
+// is the open's wall time over it, taken iteration by iteration. With the
+// full page each child waits 3 s before it starts: memory another process
+// has just freed can be much cheaper to take than memory that has been
+// free for a while (a virtual machine's host may have taken it back), and
+// neither child should start on what the other left.
 
 const char* const fresh_open_var = "FP_PSD_FRESH_OPEN";
+const char* const fresh_touch_var = "FP_PSD_FRESH_TOUCH";
 const char* const fresh_report_var = "FP_PSD_FRESH_REPORT";
 const char* const fresh_workers_var = "FP_PSD_FRESH_WORKERS";
 
@@ -173,9 +189,29 @@ double huge_page_mb()
     return kb / 1024.0;
 }
 
+// Takes bytes of fresh memory advised as tile memory is and writes every
+// byte, 2 MiB a task.
+void touch_fresh_memory(std::size_t bytes)
+{
+    constexpr std::size_t step = std::size_t(2) << 20;
+    auto* block = static_cast<unsigned char*>(platform::map_large_zeroed(bytes));
+    if (!block)
+        throw std::bad_alloc();
+    const int steps = int((bytes + step - 1) / step);
+    run_in_chunks(steps, 1, [&](int begin, int end) {
+        for (int i = begin; i < end; ++i) {
+            const std::size_t at = std::size_t(i) * step;
+            std::memset(block + at, 0x5a, std::min(step, bytes - at));
+        }
+    });
+    benchmark::DoNotOptimize(block[bytes - 1]);
+    platform::free_reserved(block, bytes);
+}
+
 void BM_PsdFreshChild(benchmark::State& state)
 {
     const char* path = std::getenv(fresh_open_var);
+    const char* touch = std::getenv(fresh_touch_var);
     const char* report = std::getenv(fresh_report_var);
     const char* workers = std::getenv(fresh_workers_var);
     format_task_pool = workers && workers[0] == '1' ? "psd" : "update";
@@ -186,13 +222,17 @@ void BM_PsdFreshChild(benchmark::State& state)
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         const auto t0 = std::chrono::steady_clock::now();
-        auto pic = open(app.mgr, path ? path : "");
+        if (touch) {
+            touch_fresh_memory(std::size_t(std::strtoull(touch, nullptr, 10)));
+        } else {
+            auto pic = open(app.mgr, path ? path : "");
+            benchmark::DoNotOptimize(pic.get());
+        }
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         getrusage(RUSAGE_SELF, &after);
         faults = double(after.ru_minflt - before.ru_minflt);
         user = since(before.ru_utime, after.ru_utime);
         system = since(before.ru_stime, after.ru_stime);
-        benchmark::DoNotOptimize(pic.get());
     }
     if (std::FILE* f = report ? std::fopen(report, "w") : nullptr) {
         std::fprintf(f, "%.9f %.0f %.1f %.6f %.6f %.1f\n", seconds, faults, peak_resident_mb(), user, system,
@@ -203,8 +243,48 @@ void BM_PsdFreshChild(benchmark::State& state)
 
 // Registered only in the child, so that a plain run never opens nothing.
 [[maybe_unused]] const bool fresh_child_registered =
-    std::getenv(fresh_open_var) &&
+    (std::getenv(fresh_open_var) || std::getenv(fresh_touch_var)) &&
     benchmark::RegisterBenchmark("BM_PsdFreshChild", BM_PsdFreshChild)->Iterations(1) != nullptr;
+
+// What one child process reported.
+struct fresh_report {
+    double seconds = 0, faults = 0, peak = 0, user = 0, system = 0, huge = 0;
+};
+
+// Starts this program again with the variable var set to value (and the
+// worker choice), waits for it and reads its report; false when it gave none.
+bool run_fresh_child(const char* var, const std::string& value, bool workers, fresh_report& out)
+{
+    const std::string report = bench_file_stem + ".report";
+    if (full_size())
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+    setenv(var, value.c_str(), 1);
+    setenv(fresh_report_var, report.c_str(), 1);
+    setenv(fresh_workers_var, workers ? "1" : "0", 1);
+    std::remove(report.c_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        // Quiet: only the report file speaks.
+        if (std::FILE* null = std::freopen("/dev/null", "w", stdout))
+            (void)null;
+        execl("/proc/self/exe", "/proc/self/exe", "--benchmark_filter=^BM_PsdFreshChild/", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    unsetenv(var);
+    unsetenv(fresh_report_var);
+    unsetenv(fresh_workers_var);
+    std::FILE* in = std::fopen(report.c_str(), "r");
+    const bool read = in &&
+        std::fscanf(in, "%lf %lf %lf %lf %lf %lf", &out.seconds, &out.faults, &out.peak, &out.user, &out.system,
+            &out.huge) == 6;
+    if (in)
+        std::fclose(in);
+    std::remove(report.c_str());
+    return child > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 && read;
+}
 
 void BM_PsdOpenPageFresh(benchmark::State& state)
 {
@@ -212,54 +292,37 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
     // One file for every repetition, removed when this program ends.
     struct page_file {
         std::string path = bench_file_stem + "_fresh.psd";
+        std::size_t layer_bytes = 0;
         page_file()
         {
             TileMgr page_tiles;
             auto pic = page(page_tiles);
             pic->recomposite_all();
             save(pic.get(), path);
+            layer_bytes = std::size_t(raw_layer_mb(pic.get()) * 1e6);
         }
         ~page_file() { std::remove(path.c_str()); }
     };
     static const page_file file;
-    const std::string report = bench_file_stem + ".report";
-    double faults = 0, peak = 0, user = 0, system = 0, huge = 0;
+    const bool workers = state.range(0) != 0;
+    double faults = 0, peak = 0, user = 0, system = 0, huge = 0, touch = 0, touch_system = 0, ratio = 0;
     for (auto _ : state) {
-        setenv(fresh_open_var, file.path.c_str(), 1);
-        setenv(fresh_report_var, report.c_str(), 1);
-        setenv(fresh_workers_var, state.range(0) ? "1" : "0", 1);
-        std::remove(report.c_str());
-        const pid_t child = fork();
-        if (child == 0) {
-            // Quiet: only the report file speaks.
-            if (std::FILE* null = std::freopen("/dev/null", "w", stdout))
-                (void)null;
-            execl("/proc/self/exe", "/proc/self/exe", "--benchmark_filter=^BM_PsdFreshChild/", nullptr);
-            _exit(127);
-        }
-        int status = 0;
-        if (child > 0)
-            waitpid(child, &status, 0);
-        unsetenv(fresh_open_var);
-        unsetenv(fresh_report_var);
-        unsetenv(fresh_workers_var);
-        double seconds = 0, f = 0, p = 0, u = 0, s = 0, h = 0;
-        std::FILE* in = std::fopen(report.c_str(), "r");
-        const bool read = in && std::fscanf(in, "%lf %lf %lf %lf %lf %lf", &seconds, &f, &p, &u, &s, &h) == 6;
-        if (in)
-            std::fclose(in);
-        if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
+        fresh_report opened, touched;
+        if (!run_fresh_child(fresh_open_var, file.path, workers, opened) ||
+            !run_fresh_child(fresh_touch_var, std::to_string(file.layer_bytes), workers, touched)) {
             state.SkipWithError("the fresh process gave no report");
             break;
         }
-        state.SetIterationTime(seconds);
-        faults += f;
-        user += u;
-        system += s;
-        peak = std::max(peak, p);
-        huge = std::max(huge, h);
+        state.SetIterationTime(opened.seconds);
+        faults += opened.faults;
+        user += opened.user;
+        system += opened.system;
+        peak = std::max(peak, opened.peak);
+        huge = std::max(huge, opened.huge);
+        touch += touched.seconds;
+        touch_system += touched.system;
+        ratio += touched.seconds > 0 ? opened.seconds / touched.seconds : 0;
     }
-    std::remove(report.c_str());
     state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     state.counters["peak_MB"] = peak;
     state.counters["huge_MB"] = huge;
@@ -267,6 +330,9 @@ void BM_PsdOpenPageFresh(benchmark::State& state)
     // the system (where the first-touch faults show).
     state.counters["user_ms"] = benchmark::Counter(user * 1e3, benchmark::Counter::kAvgIterations);
     state.counters["system_ms"] = benchmark::Counter(system * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["touch_ms"] = benchmark::Counter(touch * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["touch_system_ms"] = benchmark::Counter(touch_system * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["open_per_touch"] = benchmark::Counter(ratio, benchmark::Counter::kAvgIterations);
 }
 
 void raster_round(benchmark::State& state, const char* extension, bool opening)

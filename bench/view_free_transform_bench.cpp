@@ -116,31 +116,40 @@ void BM_FirstBuild4000(benchmark::State& state)
 BENCHMARK(BM_FirstBuild4000)->Arg(0)->Arg(30)->ArgName("deg")->Unit(benchmark::kMillisecond);
 
 // The sampling kernels alone on one thread: every floating tile of the
-// 4000 x 4000 source at scale 1. range(0): 0 the scalar kernel, 1 AVX2;
-// range(1): degrees.
+// 4000 x 4000 source. range(0): 0 the scalar kernel, 1 AVX2, 2 AVX-512;
+// range(1): degrees; range(2): scale x 100. "even_rows" is 1 when the
+// source's whole row table is evenly spaced in memory.
 void BM_TileKernel(benchmark::State& state)
 {
-    if (state.range(0) && !avx2_available()) {
-        state.SkipWithError("no AVX2 on this processor");
+    if ((state.range(0) == 1 && !avx2_available()) || (state.range(0) == 2 && !avx512_transform_available())) {
+        state.SkipWithError("not on this processor");
         return;
     }
-    const tf_tile_kernel kernel = state.range(0) ? transform_tile_avx2 : transform_tile_scalar;
+    const tf_tile_kernel kernel = state.range(0) == 2 ? transform_tile_avx512
+        : state.range(0) == 1                         ? transform_tile_avx2
+                                                      : transform_tile_scalar;
     const int side = 4000;
     c_transform_src& src = source(side);
-    const double angle = double(state.range(1)) * deg;
-    delete src.build_float(side * 0.5, side * 0.5, 1.0, angle, nullptr);  // only the parameters are wanted
+    const double angle = double(state.range(1)) * deg, scale = double(state.range(2)) / 100;
+    delete src.build_float(side * 0.5, side * 0.5, scale, angle, nullptr);  // only the parameters are wanted
     std::vector<unsigned char> pixels(64 * 64 * 4);
     std::int64_t done = 0;
     for (auto _ : state)
         for (int i = 0; i < src.tiles_down; ++i)
             for (int j = 0; j < src.tiles_across; ++j) {
-                kernel(pixels.data(), src.walk_of(src.src_of(Pos2d(j * 64, i * 64)), 1.0, angle), src.bitmap->rows());
+                kernel(pixels.data(), src.walk_of(src.src_of(Pos2d(j * 64, i * 64)), 1.0 / scale, angle),
+                    src.bitmap->rows());
                 benchmark::DoNotOptimize(pixels.data());
                 done += 64 * 64;
             }
     state.counters["Mpx/s"] = benchmark::Counter(double(done) * 1e-6, benchmark::Counter::kIsRate);
+    state.counters["even_rows"] =
+        tf_find_even_rows(src.bitmap->rows(), -1, src.bitmap->height - 2, std::size_t(src.bitmap->width) * 4).even;
 }
-BENCHMARK(BM_TileKernel)->ArgsProduct({{0, 1}, {0, 30}})->ArgNames({"avx2", "deg"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileKernel)
+    ->ArgsProduct({{0, 1, 2}, {0, 30}, {100, 200}})
+    ->ArgNames({"simd", "deg", "scale%"})
+    ->Unit(benchmark::kMillisecond);
 
 // range(0): 1 with a selection of the left half.
 void BM_Lift4000(benchmark::State& state)

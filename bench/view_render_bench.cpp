@@ -199,21 +199,32 @@ kernel_data& data()
     return d;
 }
 
+// range(0): 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512.
 const view_kernel_set& set_of(const benchmark::State& state)
 {
-    return state.range(0) == 2 ? view_kernels_avx2() : state.range(0) ? view_kernels_sse2() : view_kernels_scalar();
+    switch (state.range(0)) {
+    case 3:
+        return view_kernels_avx512();
+    case 2:
+        return view_kernels_avx2();
+    case 1:
+        return view_kernels_sse2();
+    default:
+        return view_kernels_scalar();
+    }
 }
 
 template <class Run>
 void kernel_bench(benchmark::State& state, Run run)
 {
-    if (state.range(0) == 2 && !avx2_available()) {
-        state.SkipWithError("no AVX2 on this processor");
+    if ((state.range(0) == 2 && !avx2_available()) || (state.range(0) == 3 && !view_avx512_available())) {
+        state.SkipWithError("the processor lacks this path");
         return;
     }
     const view_kernel_set& k = set_of(state);
     data();  // made before the timing starts
-    state.SetLabel(state.range(0) == 2 ? "AVX2" : state.range(0) ? "SSE2" : "scalar");
+    static const char* const names[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
+    state.SetLabel(names[state.range(0)]);
     for (auto _ : state) {
         run(k, data());
         benchmark::ClobberMemory();
@@ -248,13 +259,26 @@ void BM_Kernel_Super2x2(benchmark::State& state)
         k.supersample(sj, d.fine);
     });
 }
-void BM_Kernel_Super4x4(benchmark::State& state)
+void super4x4_bench(benchmark::State& state, double step)
 {
     const double degrees = double(state.range(1));
-    kernel_bench(state, [degrees](const view_kernel_set& k, kernel_data& d) {
-        view_super_job sj{d.job(0.7, degrees), 4, 4, d.acc.data()};
+    kernel_bench(state, [degrees, step](const view_kernel_set& k, kernel_data& d) {
+        view_super_job sj{d.job(step, degrees), 4, 4, d.acc.data()};
         k.supersample(sj, d.fine);
     });
+}
+void BM_Kernel_Super4x4(benchmark::State& state)
+{
+    super4x4_bench(state, 0.7);
+}
+// The sub-steps of the smoothing pass at zoom 1 and at zoom 0.33.
+void BM_Kernel_Super4x4Zoom1(benchmark::State& state)
+{
+    super4x4_bench(state, 0.25);
+}
+void BM_Kernel_Super4x4Zoom033(benchmark::State& state)
+{
+    super4x4_bench(state, 0.7576);
 }
 void BM_Kernel_Tint(benchmark::State& state)
 {
@@ -290,7 +314,9 @@ BENCHMARK(BM_Kernel_Copy)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Nearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2}, {30, 0}});
-BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2}, {30, 0}});
+BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3}, {30, 0}});
+BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3}, {30, 45}});
+BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3}, {30, 45}});
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperNearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperBilinear)->Arg(0)->Arg(1);

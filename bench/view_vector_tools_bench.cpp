@@ -88,7 +88,8 @@ double thread_cpu_ms()
 
 // range(0): shape (0 straight, 1 circle, 2 zigzag); range(1): pen points.
 // The pen-up (finish and make_path) in wall and processor time of this
-// thread; the iteration's own time also holds feeding the points.
+// thread; the iteration's own time also holds feeding the points. Run one
+// case alone for its peak memory.
 void BM_StrokeFit(benchmark::State& state)
 {
     const int shape = int(state.range(0)), n = scaled(int(state.range(1)));
@@ -111,6 +112,10 @@ void BM_StrokeFit(benchmark::State& state)
     state.counters["pen_points_per_s"] = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["longest_pen_up_ms"] = longest_up;
     state.counters["longest_pen_up_cpu_ms"] = longest_up_cpu;
+    // The process's peak resident memory: the stroke's own when run alone.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(BM_StrokeFit)
     ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000}})

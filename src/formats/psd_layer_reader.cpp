@@ -322,8 +322,9 @@ void PsdLoader::build_layer(psd_layer_record& record)
 {
     Layer* layer = record.layer;
     require(layer && layer->doc, "psd.layer_without_document");
-    // Buffers are taken here, pixels filled on the workers, and tiles left
-    // fully transparent given back here.
+    // Buffers are taken here, their new memory faulted in and their pixels
+    // filled on the workers, and tiles left fully transparent given back
+    // here.
     const int columns = doc_->tile_columns, rows = doc_->tile_rows;
     // A tile inside the canvas and the layer's rectangle that no channel's
     // data reaches is one colour throughout: black, opaque when there is no
@@ -363,6 +364,7 @@ void PsdLoader::build_layer(psd_layer_record& record)
                 tile_mgr->alloc(tile);
                 covered[std::size_t(r) * columns + c] = 1;
             }
+    populate_new_tile_memory();
     // Each task decodes its row of tiles of every deferred channel, then
     // builds the tiles from it. A channel that a later one of its id
     // replaces is still decoded (a damaged row fails the file), into a

@@ -1,11 +1,15 @@
 #include "formats/psd_tasks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "foundation/tasks/task_mgr.h"
+#include "image/tiles/tile_memory.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -58,6 +62,26 @@ void run_in_chunks(int count, int chunk, const std::function<void(int begin, int
     pool->execute();
     if (failure.first)
         throw *failure.first;
+}
+
+void populate_new_tile_memory()
+{
+    const tile_memory_run run = take_new_tile_memory();
+    if (!run.bytes)
+        return;
+    constexpr std::uintptr_t part = std::uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(run.start);
+    const std::uintptr_t end = start + run.bytes;
+    const std::uintptr_t first = start & ~(part - 1);
+    const int parts = int((end - first + part - 1) / part);
+    run_in_chunks(parts, 1, [&](int begin, int stop) {
+        for (int i = begin; i < stop; ++i) {
+            const std::uintptr_t from = std::max(start, first + std::uintptr_t(i) * part);
+            const std::uintptr_t to = std::min(end, first + std::uintptr_t(i + 1) * part);
+            // Failing costs nothing but the faults the fill then takes.
+            platform::populate_pages(reinterpret_cast<void*>(from), to - from);
+        }
+    });
 }
 
 scratch_pool::borrow::borrow(scratch_pool& pool) : pool_(pool)

@@ -25,6 +25,16 @@ extern AnsiString format_task_pool;
 // raises (an Exception) is raised again here once every chunk has ended.
 void run_in_chunks(int count, int chunk, const std::function<void(int begin, int end)>& work);
 
+// Has the system provide the memory of the tile buffers first handed out
+// since the last call (take_new_tile_memory) before tasks fill them: one
+// task per 2 MiB part of the range, aligned as its large pages are, so each
+// large page is taken in by one thread while the others take theirs, and
+// the fills that follow run without faults. Buffers side by side in the
+// range go to different tasks of a fill, which would otherwise wait in turn
+// on the one fault of the page they share. Call it on the user-interface
+// thread with no task running.
+void populate_new_tile_memory();
+
 // Byte buffers the tasks of one document read or write borrow: a task takes
 // a set and gives it back when it ends, so later tasks use the same memory
 // again (no fresh pages for every band), and every set goes with the pool.

@@ -323,6 +323,19 @@ void c_tool_data::key_down(int vk, unsigned shift_state)
     update_temporary_tool(0);
 }
 
+void c_tool_data::press_modifiers(bool shift, bool ctrl)
+{
+    // Only what the press adds: a modifier it lacks may still be held as the
+    // key routing knows it, and goes with its own key-up or the idle poll.
+    unsigned held = 0;
+    if (shift && !key_state[key_state_shift])
+        held |= 1;
+    if (ctrl && !key_state[key_state_ctrl])
+        held |= 4;
+    if (held)
+        key_down(0, held);
+}
+
 void c_tool_data::key_up(int vk)
 {
     switch (vk) {

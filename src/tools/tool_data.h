@@ -96,6 +96,10 @@ public:
     // Polls Space, Ctrl, Alt, Shift and Muhenkan; recomputes on a change.
     void read_modifier_keys();
     void poll_keys() { read_modifier_keys(); }
+    // Shift and Ctrl held at a press in an image window, as the press
+    // reports them: a modifier pressed while another window had the keyboard
+    // never came as a key, yet the tool reads it at the press.
+    void press_modifiers(bool shift, bool ctrl);
     // Key events of the image windows.
     void key_down(int vk, unsigned shift_state);
     void key_up(int vk);

@@ -4,6 +4,7 @@
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
+#include "tools/tool_data.h"
 #include "views/canvas_view.h"
 
 namespace paint {
@@ -91,8 +92,10 @@ void TCUI::end_lost_press()
         canvas_view->on_mouse_up(1, last_x_, last_y_);
 }
 
-void TCUI::on_left_down(int x, int y, int)
+void TCUI::on_left_down(int x, int y, int keys)
 {
+    if (tool_data)
+        tool_data->press_modifiers((keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
     if (canvas_view)
         canvas_view->on_mouse_down(0, x, y);
 }
@@ -109,8 +112,10 @@ void TCUI::on_left_up(int x, int y, int)
         canvas_view->on_mouse_up(0, x, y);
 }
 
-void TCUI::on_right_down(int x, int y, int)
+void TCUI::on_right_down(int x, int y, int keys)
 {
+    if (tool_data)
+        tool_data->press_modifiers((keys & MK_SHIFT) != 0, (keys & MK_CONTROL) != 0);
     if (canvas_view)
         canvas_view->on_mouse_down(1, x, y);
 }

@@ -53,6 +53,30 @@ tf_cells tf_walk_cells(const tf_walk& walk)
     return cells;
 }
 
+tf_even_rows tf_find_even_rows(tf_rows rows, std::int64_t first_row, std::int64_t last_row, std::size_t bytes)
+{
+    tf_even_rows found;
+    if (last_row <= first_row)
+        return found;
+    const auto address = [&](std::int64_t r) { return reinterpret_cast<std::uintptr_t>(rows[r]); };
+    // Distances are taken as wrapping differences of addresses, so rows laid
+    // out downwards give a negative stride.
+    const auto stride = std::int64_t(address(first_row + 1) - address(first_row));
+    constexpr std::int64_t lane_limit = std::int64_t(1) << 31;
+    const std::int64_t magnitude = stride < 0 ? -stride : stride;
+    if (magnitude >= lane_limit || std::int64_t(bytes) >= lane_limit
+        || (last_row - first_row) * magnitude >= lane_limit - std::int64_t(bytes))
+        return found;
+    for (std::int64_t r = first_row + 1; r <= last_row; ++r)
+        if (std::int64_t(address(r) - address(r - 1)) != stride)
+            return found;
+    found.even = true;
+    found.first = rows[first_row];
+    found.first_row = first_row;
+    found.stride = std::int32_t(stride);
+    return found;
+}
+
 void transform_row_scalar(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
     int first, int end, tf_rows rows)
 {
@@ -86,9 +110,12 @@ void transform_tile_scalar(unsigned char* pixels, const tf_walk& walk, tf_rows r
 tf_tile_kernel transform_tile_kernel()
 {
     // Every tile of a 4000 x 4000 source at scale 1 on one thread
-    // (BM_TileKernel, megapixels per second, scalar / AVX2): 112 / 915 at
-    // 0 degrees, 104 / 290 at 30.
-    static const tf_tile_kernel kernel = avx2_available() ? transform_tile_avx2 : transform_tile_scalar;
+    // (BM_TileKernel, megapixels per second, scalar / AVX2 / AVX-512, rows
+    // evenly spaced): about 110 / 1000 / 1000 at 0 degrees, 105 / 590 / 700
+    // at 30.
+    static const tf_tile_kernel kernel = avx512_transform_available() ? transform_tile_avx512
+        : avx2_available()                                          ? transform_tile_avx2
+                                                                    : transform_tile_scalar;
     return kernel;
 }
 

@@ -5,9 +5,11 @@
 // neighbours; one outside is 0, 0, 0, 0.
 //
 // The scalar kernel reads like the formula; the AVX2 kernel (eight pixels
-// at a time, chosen at run time) gives the same bytes.
+// at a time) and the AVX-512 one (sixteen on turned rows), chosen at run
+// time, give the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace paint {
@@ -45,6 +47,22 @@ struct tf_cells {
 };
 tf_cells tf_walk_cells(const tf_walk& walk);
 
+// Whether rows first to last (two or more) of a row table lie one fixed
+// distance apart in memory, so a cell is found by computed offset from the
+// first without the table: cell x + 1 of row r is at
+// first + (r - first_row) stride + 4 x + 4. Each row is its own allocation,
+// so this holds only where the allocator happened to lay them out so (it
+// usually does for rows made one after another); even is false otherwise,
+// and when some offset into the range (bytes read of each row) would not
+// fit 31 bits.
+struct tf_even_rows {
+    bool even = false;
+    const unsigned char* first = nullptr;
+    std::int64_t first_row = 0;
+    std::int32_t stride = 0;
+};
+tf_even_rows tf_find_even_rows(tf_rows rows, std::int64_t first_row, std::int64_t last_row, std::size_t bytes);
+
 using tf_tile_kernel = void (*)(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
 
 // 64 x 64 pixels of 4 bytes, rows 256 bytes apart.
@@ -52,8 +70,20 @@ void transform_tile_scalar(unsigned char* pixels, const tf_walk& walk, tf_rows r
 // The same bytes eight pixels at a time; only on processors with AVX2.
 // Walks whose positions need more than 32 bits go to the scalar kernel.
 void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
-// The faster kernel on this processor.
+// The same bytes sixteen pixels at a time where a turned tile reads evenly
+// spaced rows (the rest as the AVX2 kernel); only on processors with
+// AVX-512 (foundation and byte-and-word instructions).
+void transform_tile_avx512(unsigned char* pixels, const tf_walk& walk, tf_rows rows);
+bool avx512_transform_available();
+// The fastest kernel on this processor.
 tf_tile_kernel transform_tile_kernel();
+
+// The AVX2 kernel handing each turned row over evenly spaced source rows
+// first to a wider run, which does what it can of pixels first .. end from
+// position (x, y) of pixel first and gives the first pixel it left.
+using tf_turned_run = int (*)(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
+    int first, int end, const tf_even_rows& even);
+void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider);
 
 // The samples of one row from first to end, all inside the limits, from
 // position (x, y) of pixel first; the scalar reference the AVX2 kernel

@@ -11,6 +11,7 @@
 // reads them straight, without gathers.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "views/transform_kernels.h"
@@ -28,12 +29,21 @@ namespace {
 
 constexpr int edge = 64;
 
-// The eight bytes of two neighbouring cells, c0 c1, reordered channel by
-// channel (blue of c0, blue of c1, green of c0, ...).
-__m256i pair_order()
+// The eight bytes of two neighbouring cells c0 c1 of the first (or second)
+// word of each 128-bit half, widened to 16 bits channel by channel: blue
+// of c0, blue of c1, green of c0, ...
+__m256i widen_first()
 {
-    return _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
-        13, 10, 14, 11, 15);
+    constexpr char z = -128;  // a zero byte
+    return _mm256_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z, 0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z,
+        7, z);
+}
+
+__m256i widen_second()
+{
+    constexpr char z = -128;
+    return _mm256_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z, 8, z, 12, z, 9, z, 13, z, 10, z, 14,
+        z, 11, z, 15, z);
 }
 
 // (255 - fy) t + fy b = 255 t + fy (b - t) >> 16; never negative, under 2^24
@@ -53,13 +63,10 @@ inline __m256i vertical(__m256i t, __m256i b, __m256i fy)
 inline __m256i blend4(__m256i top, __m256i bottom, __m256i wx_first, __m256i wx_second, __m256i wy_first,
     __m256i wy_second)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    top = _mm256_shuffle_epi8(top, pair_order());
-    bottom = _mm256_shuffle_epi8(bottom, pair_order());
-    const __m256i t0 = _mm256_madd_epi16(_mm256_unpacklo_epi8(top, zero), wx_first);
-    const __m256i t1 = _mm256_madd_epi16(_mm256_unpackhi_epi8(top, zero), wx_second);
-    const __m256i b0 = _mm256_madd_epi16(_mm256_unpacklo_epi8(bottom, zero), wx_first);
-    const __m256i b1 = _mm256_madd_epi16(_mm256_unpackhi_epi8(bottom, zero), wx_second);
+    const __m256i t0 = _mm256_madd_epi16(_mm256_shuffle_epi8(top, widen_first()), wx_first);
+    const __m256i t1 = _mm256_madd_epi16(_mm256_shuffle_epi8(top, widen_second()), wx_second);
+    const __m256i b0 = _mm256_madd_epi16(_mm256_shuffle_epi8(bottom, widen_first()), wx_first);
+    const __m256i b1 = _mm256_madd_epi16(_mm256_shuffle_epi8(bottom, widen_second()), wx_second);
     return _mm256_packus_epi32(vertical(t0, b0, wy_first), vertical(t1, b1, wy_second));
 }
 
@@ -74,6 +81,12 @@ inline __m256i fraction(__m256i position)
     return _mm256_and_si256(_mm256_srli_epi32(position, 8), _mm256_set1_epi32(255));
 }
 
+// The 32-bit lanes of eight pixels in the order their words are gathered:
+// pixels 0 1 4 5 in the low half, 2 3 6 7 in the high. Gathered so, a
+// 128-bit half of a gathered register holds pixels k and k + 1 beside
+// k + 4 and k + 5, which is the order weights broadcast within halves.
+inline __m256i gather_order(__m256i lanes) { return _mm256_permute4x64_epi64(lanes, 0xD8); }
+
 // Four 8-byte words at the cell offsets from four row starts.
 inline __m256i words_at(__m256i row, __m128i cell)
 {
@@ -81,31 +94,25 @@ inline __m256i words_at(__m256i row, __m128i cell)
     return _mm256_i64gather_epi64(static_cast<const long long*>(nullptr), address, 1);
 }
 
-// Eight pixels of 8-byte words gathered for lanes 0-3 (top0, bottom0) and
-// 4-7 (top1, bottom1), word k of a register being lane k of its four.
+// Eight pixels from their 8-byte words gathered in gather order: top0 and
+// bottom0 hold pixels 0 1 4 5, top1 and bottom1 pixels 2 3 6 7; wx and wy
+// are in pixel order.
 inline void blend8_gathered(unsigned char* out, __m256i top0, __m256i bottom0, __m256i top1, __m256i bottom1,
     __m256i wx, __m256i wy)
 {
-    const __m256i first0 = _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2);
-    const __m256i second0 = _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3);
-    const __m256i four = _mm256_set1_epi32(4);
-    const __m256i first1 = _mm256_add_epi32(first0, four), second1 = _mm256_add_epi32(second0, four);
-    const __m256i low = blend4(top0, bottom0, _mm256_permutevar8x32_epi32(wx, first0),
-        _mm256_permutevar8x32_epi32(wx, second0), _mm256_permutevar8x32_epi32(wy, first0),
-        _mm256_permutevar8x32_epi32(wy, second0));
-    const __m256i high = blend4(top1, bottom1, _mm256_permutevar8x32_epi32(wx, first1),
-        _mm256_permutevar8x32_epi32(wx, second1), _mm256_permutevar8x32_epi32(wy, first1),
-        _mm256_permutevar8x32_epi32(wy, second1));
-    // Halves hold pixels 0 1 4 5 and 2 3 6 7.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    // Halves of low hold pixels 0 1 and 4 5, of high 2 3 and 6 7.
+    const __m256i low = blend4(top0, bottom0, _mm256_shuffle_epi32(wx, 0x00), _mm256_shuffle_epi32(wx, 0x55),
+        _mm256_shuffle_epi32(wy, 0x00), _mm256_shuffle_epi32(wy, 0x55));
+    const __m256i high = blend4(top1, bottom1, _mm256_shuffle_epi32(wx, 0xAA), _mm256_shuffle_epi32(wx, 0xFF),
+        _mm256_shuffle_epi32(wy, 0xAA), _mm256_shuffle_epi32(wy, 0xFF));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
 }
 
 // Pixels first .. end of a row, all inside the limits, from position (x, y)
 // of pixel first; a whole number of eight is done here and the rest left to
 // the scalar kernel. Returns the first pixel not done.
 int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, int first, int end,
-    tf_rows rows)
+    tf_rows rows, const tf_even_rows& even, std::int64_t readable_end)
 {
     const int blocks = (end - first) / 8;
     if (blocks == 0)
@@ -142,8 +149,34 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         const __m256i four = _mm256_set1_epi32(4);
         const auto* top_words = reinterpret_cast<const long long*>(top);
         const auto* bottom_words = reinterpret_cast<const long long*>(bottom);
-        for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8)) {
-            const __m256i cell = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four);
+        // Steps of at most one pixel (enlarged, or mirrored and enlarged):
+        // the columns of eight pixels lie within nine from the lowest, so two
+        // plain loads a row and a pick by lane give every cell, where the
+        // nine columns are inside the row. Every tile of a 4000 x 4000
+        // source at scale 2 on one thread (BM_TileKernel): about 640
+        // megapixels per second with gathers, 1000 with the picks.
+        const bool windows = sx >= -65536 && sx <= 65536;
+        std::int64_t block_x = x;  // the position of the block's first pixel
+        for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8), block_x += sx * 8) {
+            const std::int64_t low = std::min(block_x, block_x + sx * 7) >> 16;
+            if (windows && low + 9 <= readable_end) {
+                const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
+                const unsigned char* t = top + std::size_t(low + 1) * 4;
+                const unsigned char* b = bottom + std::size_t(low + 1) * 4;
+                const __m256i t0 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t)), pick);
+                const __m256i t1 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4)), pick);
+                const __m256i b0 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b)), pick);
+                const __m256i b1 = _mm256_permutevar8x32_epi32(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)), pick);
+                // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
+                blend8_gathered(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
+                    _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights(fraction(px)), wy);
+                continue;
+            }
+            const __m256i cell = gather_order(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
             const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
             blend8_gathered(out, _mm256_i32gather_epi64(top_words, cell0, 1),
                 _mm256_i32gather_epi64(bottom_words, cell0, 1), _mm256_i32gather_epi64(top_words, cell1, 1),
@@ -151,18 +184,37 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         }
         return first + blocks * 8;
     }
-    // Turned: each pixel's two rows come from the row table.
     __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(x))),
         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_x))));
     __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(y))),
         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_y))));
     const __m256i step8x = _mm256_set1_epi32(int(step_x * 8)), step8y = _mm256_set1_epi32(int(step_y * 8));
     const __m256i four = _mm256_set1_epi32(4);
+    if (even.even) {
+        // Turned over evenly spaced rows: each pixel's cell by computed
+        // offset from the tile's first row, the row below one stride on.
+        const __m256i first_row = _mm256_set1_epi32(int(even.first_row));
+        const __m256i stride = _mm256_set1_epi32(even.stride);
+        const auto* top_words = reinterpret_cast<const long long*>(even.first);
+        const auto* bottom_words = reinterpret_cast<const long long*>(even.first + even.stride);
+        for (int k = 0; k < blocks;
+             ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
+            const __m256i cell = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four);
+            const __m256i row = _mm256_sub_epi32(_mm256_srli_epi32(py, 16), first_row);
+            const __m256i offset = gather_order(_mm256_add_epi32(_mm256_mullo_epi32(row, stride), cell));
+            const __m128i offset0 = _mm256_castsi256_si128(offset), offset1 = _mm256_extracti128_si256(offset, 1);
+            blend8_gathered(out, _mm256_i32gather_epi64(top_words, offset0, 1),
+                _mm256_i32gather_epi64(bottom_words, offset0, 1), _mm256_i32gather_epi64(top_words, offset1, 1),
+                _mm256_i32gather_epi64(bottom_words, offset1, 1), pair_weights(fraction(px)), fraction(py));
+        }
+        return first + blocks * 8;
+    }
+    // Turned: each pixel's two rows come from the row table.
     const auto* row_table = reinterpret_cast<const long long*>(rows);
     const auto* below_table = reinterpret_cast<const long long*>(rows + 1);
     for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
-        const __m256i cell = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four);
-        const __m256i iy = _mm256_srli_epi32(py, 16);
+        const __m256i cell = gather_order(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
+        const __m256i iy = gather_order(_mm256_srli_epi32(py, 16));
         const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
         const __m128i iy0 = _mm256_castsi256_si128(iy), iy1 = _mm256_extracti128_si256(iy, 1);
         blend8_gathered(out, words_at(_mm256_i32gather_epi64(row_table, iy0, 8), cell0),
@@ -210,6 +262,11 @@ struct next_tile_cells {
 
 void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
 {
+    transform_tile_avx2_with(pixels, walk, rows, nullptr);
+}
+
+void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider)
+{
     // Every sampled position is below its limit; with limits of at most 2^31
     // the positions, cell offsets and row numbers all fit 32-bit lanes.
     // Pictures of at most 30000 pixels a side always do; this is a guard.
@@ -219,6 +276,15 @@ void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows row
         return;
     }
     const next_tile_cells next(walk);
+    // Samples read up to column limit_x >> 16; a row holds at least one
+    // column more (its cells reach the next whole tile, plus one).
+    const std::int64_t readable_end = std::int64_t(walk.limit_x >> 16) + 2;
+    tf_even_rows even;
+    if (walk.xsy != 0) {
+        const tf_cells cells = tf_walk_cells(walk);
+        if (!cells.empty)
+            even = tf_find_even_rows(rows, cells.first_row, cells.last_row, std::size_t(cells.last_column + 2) * 4);
+    }
     for (int j = 0; j < edge; ++j) {
         const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
         for (std::int64_t r = next.first_row + next.row_count * j / edge; r < share_end; ++r) {
@@ -232,11 +298,14 @@ void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows row
         const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
         std::memset(out, 0, std::size_t(span.first) * 4);
         std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
-        const std::int64_t x0 = x + walk.xsx * span.first, y0 = y + walk.xsy * span.first;
-        const int done = row_avx2(out, x0, y0, walk.xsx, walk.xsy, span.first, span.end, rows);
-        const int skipped = done - span.first;
-        transform_row_scalar(out, x0 + walk.xsx * skipped, y0 + walk.xsy * skipped, walk.xsx, walk.xsy, done, span.end,
-            rows);
+        // The wider kernel first where it has one, then eight pixels at a
+        // time, then one at a time.
+        int done = span.first;
+        if (wider && even.even)
+            done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);
+        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows, even,
+            readable_end);
+        transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows);
     }
 }
 

@@ -1,6 +1,7 @@
 // The scalar references of the view kernels, written as the formulas read,
 // and the choice between them and the vector path.
 #include "views/view_kernels.h"
+#include "views/view_kernels_shared.h"
 
 #include <cmath>
 #include <vector>
@@ -256,6 +257,20 @@ void tint_blended_scalar(BYTE* row, const BYTE* m, int n, const int rgb[3])
 
 }  // namespace
 
+void tint_supersampled_row(const view_job& j, const view_image& s, BYTE* d, std::int64_t x, std::int64_t y, int n)
+{
+    x += std::int64_t(n - 1) * (j.xsx + j.ysx);
+    y += std::int64_t(n - 1) * (j.xsy + j.ysy);
+    std::vector<BYTE> m(std::size_t(j.w));
+    for (int c = 0; c < j.w; ++c, x += n * j.xsx, y += n * j.xsy) {
+        const std::int64_t ix = x >> 16, iy = y >> 16;
+        m[std::size_t(c)] = inside(ix, iy, s.width, s.height)
+                                ? BYTE(mask_blend(j.tint, ix, iy, j.weights[(x >> 8) & 255], j.weights[(y >> 8) & 255]))
+                                : 0;
+    }
+    view_kernels_scalar().tint_blended(d, m.data(), j.w, j.tint.rgb);
+}
+
 const paper_cell& view_paper::at(std::int64_t x, std::int64_t y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
@@ -304,6 +319,8 @@ const view_kernel_set& view_kernels()
             set.bilinear = view_kernels_avx2().bilinear;
             set.supersample = view_kernels_avx2().supersample;
         }
+        if (view_avx512_available())
+            set.supersample = view_kernels_avx512().supersample;
         return set;
     }();
     return mixed;

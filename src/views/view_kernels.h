@@ -131,6 +131,10 @@ const view_kernel_set& view_kernels_sse2();
 // The SSE2 set with the eight-pixel bilinear and supersampling paths; only
 // on processors with AVX2.
 const view_kernel_set& view_kernels_avx2();
+// The AVX2 set with the sixteen-lane 4 x 4 supersampling of turned views;
+// only on processors with AVX-512 (F, BW and VBMI).
+const view_kernel_set& view_kernels_avx512();
+bool view_avx512_available();
 // The set the views use: for each kernel the faster path on this processor.
 const view_kernel_set& view_kernels();
 

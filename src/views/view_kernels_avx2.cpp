@@ -19,6 +19,7 @@
 #include <initializer_list>
 
 #include "views/view_kernels.h"
+#include "views/view_kernels_shared.h"
 
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -187,38 +188,6 @@ inline void store_pixels(BYTE* d, __m256i b, __m256i g, __m256i r, int count)
     std::memcpy(d, out, std::size_t(count) * 3);
 }
 
-int mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy)
-{
-    const int g = tint.g;
-    int m00 = tint.mask->at(g * ix, g * iy) >> 1;
-    int m10 = tint.mask->at(g * (ix + 1), g * iy) >> 1;
-    int m01 = tint.mask->at(g * ix, g * (iy + 1)) >> 1;
-    int m11 = tint.mask->at(g * (ix + 1), g * (iy + 1)) >> 1;
-    int sum = m00 * (255 - fx) * (255 - fy) + m10 * fx * (255 - fy) + m01 * (255 - fx) * fy + m11 * fx * fy;
-    return sum >> 16;
-}
-
-// The tint of one destination row, from each pixel's last sub-sample as the
-// references take it; x, y are the row's first sub-sample and n the
-// sub-samples across and down. In runs of a fixed array: no container is
-// made in this file, whose code may need AVX2.
-void tint_row(const view_job& j, const view_image& s, BYTE* d, std::int64_t x, std::int64_t y, int n)
-{
-    x += std::int64_t(n - 1) * (j.xsx + j.ysx);
-    y += std::int64_t(n - 1) * (j.xsy + j.ysy);
-    BYTE m[256];
-    for (int c0 = 0; c0 < j.w; c0 += 256) {
-        const int count = j.w - c0 < 256 ? j.w - c0 : 256;
-        for (int c = 0; c < count; ++c, x += n * j.xsx, y += n * j.xsy) {
-            const std::int64_t ix = x >> 16, iy = y >> 16;
-            const bool in =
-                std::uint64_t(ix) < std::uint64_t(s.width - 1) && std::uint64_t(iy) < std::uint64_t(s.height - 1);
-            m[c] = in ? BYTE(mask_blend(j.tint, ix, iy, j.weights[(x >> 8) & 255], j.weights[(y >> 8) & 255])) : 0;
-        }
-        view_kernels_scalar().tint_blended(d + std::ptrdiff_t(c0) * 3, m, count, j.tint.rgb);
-    }
-}
-
 // n x n sub-samples per destination pixel (n = 1 is the bilinear kernel),
 // summed and shifted right by shift.
 template <int n>
@@ -256,7 +225,7 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
                 j.w - c < 8 ? j.w - c : 8);
         }
         if (j.tint.mask)
-            tint_row(j, s, d, row_x, row_y, n);
+            tint_supersampled_row(j, s, d, row_x, row_y, n);
     }
 }
 
@@ -538,7 +507,7 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
     }
     if (j.tint.mask)
         for (int r = 0; r < j.h; ++r)
-            tint_row(j, s, j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3, j.px + std::int64_t(r) * n * j.ysx,
+            tint_supersampled_row(j, s, j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3, j.px + std::int64_t(r) * n * j.ysx,
                 j.py + std::int64_t(r) * n * j.ysy, n);
 }
 

@@ -153,6 +153,34 @@ TEST_F(FillTools, LassoFillsErasesAndSelectsItsInside)
     }
 }
 
+// Shift pressed while another window had the keyboard never comes as a key:
+// only the press itself says it is held, and the tool reads it from there.
+TEST_F(FillTools, AShiftOnlyThePressReportsCounts)
+{
+    open(128, 128);
+    tool(paint::tool_gradation);
+    paint::gradation_mode = 1;
+    ASSERT_EQ(key_state[key_state_shift], 0);
+    const POINT from = at(10, 50), to = at(110, 52);
+    ui.down(control(), from.x, from.y, 1, platform::mod_shift);
+    ui.run_pending();
+    EXPECT_EQ(key_state[key_state_shift], 1);
+    ui.move(control(), to.x, to.y, platform::mod_shift);
+    ui.run_pending();
+    ui.up(control(), to.x, to.y, 1, platform::mod_shift);
+    ui.run_pending();
+    // A horizontal gradation, as with Shift held.
+    for (int x = 0; x < 128; ++x)
+        ASSERT_EQ(pixel(x, 0).red, pixel(x, 127).red) << x;
+    // Released where we never hear of it: the next pointer event without it
+    // lets it go, and the idle poll of the keys follows.
+    ui.move(control(), from.x, from.y);
+    ui.run_pending();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    paint::tool_data->poll_keys();
+    EXPECT_EQ(key_state[key_state_shift], 0);
+}
+
 TEST_F(FillTools, LassoClickDeselects)
 {
     open(100, 100);

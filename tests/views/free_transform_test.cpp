@@ -4,8 +4,13 @@
 // handlers, the idle steps and the apply called as the application does.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -71,6 +76,74 @@ std::vector<unsigned char> reference_tile(const c_transform_src& src, Pos2d s, d
         }
     }
     return pixels;
+}
+
+// The lifted rows copied to fresh memory in the layouts the kernels may
+// meet: one evenly spaced block at a distance that is no multiple of 16,
+// that block upside down (each row lower in memory than the one before),
+// every row at its own uneven distance, the block with its middle row
+// moved past the end, and every row ending where an unreadable page
+// begins, so a kernel that reads past a row's end stops the test. Each
+// layout keeps the row above the first.
+struct row_layout {
+    const char* name;
+    std::vector<unsigned char> memory;
+    std::shared_ptr<void> guarded;  // the mapping of the guarded layout
+    std::vector<const unsigned char*> table;
+    tf_rows rows() const { return table.data() + 1; }
+};
+
+row_layout guarded_rows(const tf_bitmap& bitmap)
+{
+    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE)), bytes = std::size_t(bitmap.width) * 4;
+    const std::size_t span = (bytes + page - 1) / page * page + page;  // a row's pages and its guard
+    const std::size_t size = span * std::size_t(bitmap.height);
+    void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    row_layout layout;
+    layout.name = "guarded";
+    layout.guarded = std::shared_ptr<void>(map, [size](void* p) { munmap(p, size); });
+    auto* base = static_cast<unsigned char*>(map);
+    for (int r = 0; r < bitmap.height; ++r) {
+        unsigned char* guard = base + span * std::size_t(r + 1) - page;
+        std::copy_n(bitmap.row(r - 1), bytes, guard - bytes);
+        layout.table.push_back(guard - bytes);
+        mprotect(guard, page, PROT_NONE);
+    }
+    return layout;
+}
+
+std::vector<row_layout> row_layouts(const tf_bitmap& bitmap)
+{
+    const std::size_t bytes = std::size_t(bitmap.width) * 4, stride = bytes + 12;
+    const int count = bitmap.height;
+    // The starts of the rows, from the row above the first, for each layout.
+    std::vector<std::pair<const char*, std::vector<std::size_t>>> starts(4);
+    starts[0].first = "block";
+    starts[1].first = "upside down";
+    starts[2].first = "uneven";
+    starts[3].first = "one row moved";
+    std::size_t uneven = 0;
+    for (int r = 0; r < count; ++r) {
+        starts[0].second.push_back(r * stride);
+        starts[1].second.push_back(std::size_t(count - 1 - r) * stride);
+        starts[2].second.push_back(uneven);
+        uneven += bytes + std::size_t(r % 3) * 8;
+        starts[3].second.push_back(r == count / 2 ? count * stride : r * stride);
+    }
+    std::vector<row_layout> layouts;
+    for (const auto& [name, at] : starts) {
+        row_layout& layout = layouts.emplace_back();
+        layout.name = name;
+        layout.memory.resize(*std::max_element(at.begin(), at.end()) + bytes);
+        for (int r = 0; r < count; ++r) {
+            std::copy_n(bitmap.row(r - 1), bytes, layout.memory.begin() + std::ptrdiff_t(at[std::size_t(r)]));
+            layout.table.push_back(layout.memory.data() + at[std::size_t(r)]);
+        }
+    }
+    layouts.push_back(guarded_rows(bitmap));
+    return layouts;
 }
 
 // Straight-alpha pixels of a layer, row by row.
@@ -357,12 +430,15 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
     std::vector<std::pair<const char*, tf_tile_kernel>> kernels{{"scalar", transform_tile_scalar}};
     if (avx2_available())
         kernels.emplace_back("avx2", transform_tile_avx2);
+    if (avx512_transform_available())
+        kernels.emplace_back("avx512", transform_tile_avx512);
     struct picture {
         int width, height;
     };
     // 30000 across, the widest picture: positions up to 2^31.
     for (picture size :
-        {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}, picture{30000, 3}}) {
+        {picture{131, 77}, picture{256, 256}, picture{65, 190}, picture{1, 1}, picture{2, 3}, picture{30000, 3},
+            picture{192, 40}}) {
         auto odd = std::make_unique<Pic>(&app.mgr, size.width, size.height);
         auto* l = new Layer(odd.get());
         odd->layers->insert(0, l);
@@ -381,6 +457,7 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
         c_transform_src src(odd.get(), l);
         delete src.undo;
         src.undo = nullptr;
+        const std::vector<row_layout> layouts = row_layouts(*src.bitmap);
         std::uniform_real_distribution<double> unit(0, 1);
         for (int round = 0; round < 300; ++round) {
             const int shape = round % 4;
@@ -395,6 +472,10 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
                     s = Pos2d(std::floor(s.x) - 0.5, std::floor(s.y) - 0.5);
             } else if (shape == 1) {  // scaled, not turned, maybe flipped
                 turn = round % 8 == 1 ? ft_pi : 0;
+                // Some rows run out at the right edge, whose last reads
+                // meet the end of the row.
+                if (round % 8 == 5)
+                    s.x = size.width - 2 - (round % 40) * step;
             } else if (round % 16 == 3) {
                 step = (round / 16) % 2 ? 1.0 / 65536 : 65536.0;
             }
@@ -408,11 +489,69 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
                 kernel(got.data(), walk, src.bitmap->rows());
                 ASSERT_EQ(got, expected) << name << " " << size.width << "x" << size.height << " round " << round
                                          << " at " << s.x << "," << s.y << " step " << step << " turn " << turn;
+                for (const row_layout& layout : layouts) {
+                    std::fill(got.begin(), got.end(), 77);
+                    kernel(got.data(), walk, layout.rows());
+                    ASSERT_EQ(got, expected) << name << " over " << layout.name << " rows " << size.width << "x"
+                                             << size.height << " round " << round << " step " << step << " turn "
+                                             << turn;
+                }
             }
             std::fill(got.begin(), got.end(), 77);
             src.render_tile(got.data(), s, step, turn);
             ASSERT_EQ(got, expected) << "render_tile " << size.width << "x" << size.height << " round " << round;
         }
+    }
+}
+
+// The search for evenly spaced rows on row tables of made-up addresses
+// (never read): only the rows asked about count, and a range whose offsets
+// would not fit 31 bits is refused.
+TEST(FreeTransformRows, EvenRowsAreFoundOnlyWhereEveryDistanceIsTheSame)
+{
+    constexpr std::uintptr_t base = std::uintptr_t(1) << 40;
+    constexpr std::int64_t lane_limit = std::int64_t(1) << 31;
+    struct table_case {
+        const char* name;
+        std::int64_t stride;  // between rows of the table
+        int odd_row;          // a row 4 bytes off its place, or -1
+        int rows;             // in the table
+        std::int64_t first, last;
+        std::size_t bytes;
+        bool even;
+    };
+    const table_case cases[] = {
+        {"forward", 16016, -1, 100, 3, 90, 16008, true},
+        {"backward", -16016, -1, 100, 0, 99, 16008, true},
+        {"the first row off", 16016, 3, 100, 3, 90, 16008, false},
+        {"the second row off", 16016, 4, 100, 3, 90, 16008, false},
+        {"the last row off", 16016, 90, 100, 3, 90, 16008, false},
+        {"a middle row off", 16016, 50, 100, 3, 90, 16008, false},
+        {"a row off outside the range", 16016, 91, 100, 3, 90, 16008, true},
+        {"a row off above the range", 16016, 2, 100, 3, 90, 16008, true},
+        {"one row", 16016, -1, 100, 5, 5, 16008, false},
+        {"no rows", 16016, -1, 100, 6, 5, 16008, false},
+        {"offsets up to the limit", 1 << 20, -1, 3000, 0, 2047, (1 << 20) - 1, true},
+        {"offsets one past the limit", 1 << 20, -1, 3000, 0, 2047, 1 << 20, false},
+        {"backward up to the limit", -(1 << 20), -1, 3000, 0, 2047, (1 << 20) - 1, true},
+        {"backward one past the limit", -(1 << 20), -1, 3000, 0, 2047, 1 << 20, false},
+        {"a stride of 2^31", lane_limit, -1, 3, 0, 2, 16, false},
+        {"rows of 2^31 bytes", 16, -1, 3, 0, 2, std::size_t(lane_limit), false},
+    };
+    for (const table_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const unsigned char*> table;
+        for (int r = 0; r < c.rows; ++r) {
+            const std::uintptr_t at = base + std::uintptr_t(c.stride * r) + (r == c.odd_row ? 4 : 0);
+            table.push_back(reinterpret_cast<const unsigned char*>(at));
+        }
+        const tf_even_rows found = tf_find_even_rows(table.data(), c.first, c.last, c.bytes);
+        EXPECT_EQ(found.even, c.even);
+        if (!c.even || !found.even)
+            continue;
+        EXPECT_EQ(found.stride, c.stride);
+        EXPECT_EQ(found.first, table[std::size_t(c.first)]);
+        EXPECT_EQ(found.first_row, c.first);
     }
 }
 

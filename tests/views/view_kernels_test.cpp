@@ -2,6 +2,8 @@
 // sources and masks, zooms, angles, mirror flags, odd widths, positions
 // outside the source and positions beyond 32 bits.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -32,6 +34,39 @@ struct owned_image {
             b = BYTE(rng());
         image.bits = bytes.data();
     }
+};
+
+// An image whose bytes touch an unreadable page, after its last byte or
+// before its first, so a kernel that reads past either end of the source
+// stops the test.
+class guarded_image {
+public:
+    guarded_image(int w, int h, std::mt19937& rng, bool flush_end)
+    {
+        image.width = w;
+        image.height = h;
+        image.stride = (w * 3 + 3) & ~3;
+        const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE)), bytes = std::size_t(image.stride) * h;
+        const std::size_t inner = (bytes + page - 1) / page * page;
+        size_ = inner + 2 * page;
+        void* at = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED)
+            throw std::bad_alloc();
+        base_ = static_cast<BYTE*>(at);
+        mprotect(base_, page, PROT_NONE);
+        mprotect(base_ + page + inner, page, PROT_NONE);
+        image.bits = flush_end ? base_ + page + inner - bytes : base_ + page;
+        for (std::size_t i = 0; i < bytes; ++i)
+            image.bits[i] = BYTE(rng());
+    }
+    ~guarded_image() { munmap(base_, size_); }
+    guarded_image(const guarded_image&) = delete;
+    guarded_image& operator=(const guarded_image&) = delete;
+    view_image image;
+
+private:
+    BYTE* base_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 struct owned_mask {
@@ -139,6 +174,11 @@ protected:
             b_bytes = before;
             run(view_kernels_avx2(), b_image);
             ASSERT_EQ(a.bytes, b_bytes) << name << " (AVX2)";
+        }
+        if (view_avx512_available()) {
+            b_bytes = before;
+            run(view_kernels_avx512(), b_image);
+            ASSERT_EQ(a.bytes, b_bytes) << name << " (AVX-512)";
         }
     }
 };
@@ -298,6 +338,151 @@ TEST_P(ViewKernels, UnturnedSupersamplingGivesTheScalarBytes)
                                  << ", " << sy << (mh ? ", mirrored across" : "") << (mv ? ", mirrored down" : "")
                                  << (tint ? ", tinted" : "") << ", source " << src.name;
     }
+}
+
+// Turned 4 x 4 supersampling with small sub-steps reads each pixel's
+// sub-samples from one window of four or eight source rows, clamped inside
+// the source at its edges; pixels go eight at a time into one sum. Every
+// turn, mirroring, step and width must give the scalar bytes, at the
+// source's edges, wholly outside it and on sources the window barely fits.
+TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
+{
+    const bool far = GetParam();
+    owned_image finer(246, 174, rng), narrow(5, 40, rng), tiny(2, 2, rng);
+    guarded_image six(6, 7, rng, true), unpadded_end(8, 9, rng, true), unpadded_start(8, 9, rng, false),
+        exact_end(6, 4, rng, true), exact_start(6, 4, rng, false), tall(6, 12, rng, false),
+        wide_end(7, 6, rng, true), wide_start(7, 6, rng, false);
+    struct source_case {
+        const view_image* image;
+        const char* name;
+    };
+    const source_case sources[] = {{&finer.image, "246 x 174"}, {&narrow.image, "5 x 40, rows under 16 bytes"},
+        {&six.image, "6 x 7"}, {&unpadded_end.image, "8 x 9, its last row ends the memory"},
+        {&unpadded_start.image, "8 x 9, its top row starts the memory"},
+        {&exact_end.image, "6 x 4, one window, its last row ends the memory"},
+        {&exact_start.image, "6 x 4, one window, its top row starts the memory"},
+        {&tall.image, "6 x 12, its top row starts the memory"},
+        {&wide_end.image, "7 x 6, one wide window, its last row ends the memory"},
+        {&wide_start.image, "7 x 6, one wide window, its top row starts the memory"}, {&tiny.image, "2 x 2"}};
+    // Sub-steps in source pixels: at 30 degrees a window of four rows up to
+    // about 0.49, eight rows up to about 0.73, six wider rows up to about
+    // 0.98, the AVX2 path beyond.
+    const double steps[] = {0.05, 0.2, 0.25, 0.33, 0.45, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9, 0.97, 1.0, 1.3, 2.0};
+    const double angles[] = {30, 45, 60, 90, 120, 180, 210, 270, 315, 0.05, 2, 89.9};
+    std::int32_t sharp[256];
+    for (int i = 0; i < 256; ++i)
+        sharp[i] = i < 100 ? 0 : i > 155 ? 255 : (i - 100) * 255 / 55;
+    std::uniform_real_distribution<double> unit(0, 1);
+    owned_mask mask(250, 180, rng);
+    for (int i = 0; i < 500; ++i) {
+        const source_case& src = sources[i % 3 == 2 ? rng() % std::size(sources) : 0];
+        const double step = steps[rng() % std::size(steps)] * (1 + (unit(rng) - 0.5) * 0.02);
+        const double a = (i % 3 ? angles[rng() % std::size(angles)] : unit(rng) * 360) * pi / 180;
+        const bool mh = rng() & 1, mv = rng() & 1, tint = (rng() % 4) == 0;
+        // Some steps across longer or shorter than down, so the sub-samples
+        // spread further one way than the other.
+        const double stretch = i % 4 == 3 ? 0.5 + unit(rng) * 1.5 : 1;
+        const int w = 1 + int(rng() % 300), h = 1 + int(rng() % 5);
+        const int width = src.image->width, height = src.image->height;
+        // Mostly inside, some across an edge, a few far outside.
+        double sx = unit(rng) * (width + 16) - 8, sy = unit(rng) * (height + 16) - 8;
+        if (i % 17 == 0)
+            sx -= 400;
+        if (far)
+            sx += (rng() & 1 ? 1 : -1) * 1e5;
+        std::vector<BYTE> first(std::size_t(304 * 3 + 4) * 8), second;
+        for (BYTE& b : first)
+            b = BYTE(rng());
+        std::vector<view_accumulator> acc(304);
+        auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+            view_super_job sj;
+            sj.job.dest = view_image{bytes.data(), 304 * 3 + 4, 304, 8};
+            sj.job.x = 304 - w, sj.job.y = 1, sj.job.w = w, sj.job.h = h;  // rows end at the row's end
+            sj.job.px = to_fixed(sx), sj.job.py = to_fixed(sy);
+            sj.job.xsx = to_fixed(stretch * step * std::cos(a)) * (mh ? -1 : 1);
+            sj.job.xsy = to_fixed(stretch * step * std::sin(a)) * (mh ? -1 : 1);
+            sj.job.ysx = to_fixed(step * std::cos(a + pi / 2)) * (mv ? -1 : 1);
+            sj.job.ysy = to_fixed(step * std::sin(a + pi / 2)) * (mv ? -1 : 1);
+            sj.job.weights = i % 2 ? sharp : weights;
+            if (tint) {
+                sj.job.tint.mask = &mask.mask;
+                sj.job.tint.g = 1;
+            }
+            sj.n = 4;
+            sj.shift = 4;
+            sj.acc = acc.data();
+            k.supersample(sj, *src.image);
+        };
+        const std::vector<BYTE> before = first;
+        run(view_kernels_scalar(), first);
+        struct path {
+            const view_kernel_set* set;
+            bool available;
+            const char* name;
+        };
+        for (const path& p : {path{&view_kernels(), true, "chosen"}, path{&view_kernels_avx2(), avx2_available(), "AVX2"},
+                 path{&view_kernels_avx512(), view_avx512_available(), "AVX-512"}}) {
+            if (!p.available)
+                continue;
+            second = before;
+            run(*p.set, second);
+            ASSERT_EQ(first, second) << p.name << ": step " << step << " (" << stretch << " across) at "
+                                     << a * 180 / pi << " degrees, " << w
+                                     << " x " << h << " from " << sx << ", " << sy << (mh ? ", mirrored across" : "")
+                                     << (mv ? ", mirrored down" : "") << (tint ? ", tinted" : "") << ", source "
+                                     << src.name;
+        }
+    }
+}
+
+// The window the turned 4 x 4 path takes depends on how far a pixel's
+// sub-samples spread across and down; steps that spread them to just under
+// and just over each window's reach must all give the scalar bytes.
+TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
+{
+    const bool far = GetParam();
+    owned_image source(200, 120, rng);
+    std::uniform_real_distribution<double> unit(0, 1);
+    // Spread across and down, in source pixels.
+    // Just under a whole pixel past a reach, most pixels have a lane that
+    // needs the pixel beyond it.
+    const double spreads[][2] = {{2.99, 1.99}, {3.99, 1.5}, {2.5, 2.99}, {2.99, 5.99}, {2.99, 6.99}, {3.3, 2.5},
+        {4.99, 3.99}, {5.99, 3.0}, {4.5, 4.99}, {1.0, 6.99}, {5.99, 1.0}};
+    for (const auto& spread : spreads)
+        for (int i = 0; i < 12; ++i) {
+            // The spread is three sub-steps across plus three down, each
+            // way; how it splits between them, and their signs, vary.
+            auto split = [&](double v, std::int64_t& along, std::int64_t& other) {
+                const std::int64_t total = std::int64_t(v * 65536) / 3;
+                along = std::int64_t(double(total) * (0.2 + unit(rng) * 0.6));
+                other = total - along;
+                along *= rng() & 1 ? 1 : -1;
+                other *= rng() & 1 ? 1 : -1;
+            };
+            std::vector<BYTE> first(std::size_t(64 * 3) * 4), second;
+            for (BYTE& b : first)
+                b = BYTE(rng());
+            const std::vector<BYTE> before = first;
+            view_super_job sj;
+            sj.job.x = 0, sj.job.y = 0, sj.job.w = 1 + int(rng() % 64), sj.job.h = 1 + int(rng() % 4);
+            split(spread[0], sj.job.xsx, sj.job.ysx);
+            split(spread[1], sj.job.xsy, sj.job.ysy);
+            sj.job.px = to_fixed(unit(rng) * 220 - 10 + (far ? 1e5 : 0)), sj.job.py = to_fixed(unit(rng) * 140 - 10);
+            sj.job.weights = weights;
+            sj.n = 4;
+            sj.shift = 4;
+            std::vector<view_accumulator> acc(64);
+            sj.acc = acc.data();
+            auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+                sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 4};
+                k.supersample(sj, source.image);
+            };
+            run(view_kernels_scalar(), first);
+            second = before;
+            run(view_kernels(), second);
+            ASSERT_EQ(first, second) << "spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx << ", "
+                                     << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <numbers>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -188,7 +189,10 @@ TEST_F(ViewRedraw, WorkersRenderTheSamePixelsAsOneThread)
     for (pass_case c : {pass_case{"smoothing", true, 2}, pass_case{"direct", false, 2},
              pass_case{"direct tinted", false, 5}, pass_case{"unturned smoothing", true, 2, 0.33, 0, true},
              pass_case{"unturned direct", false, 2, 0.33, 0, true},
-             pass_case{"unturned smoothing tinted", true, 5, 0.7, 0, false}}) {
+             pass_case{"unturned smoothing tinted", true, 5, 0.7, 0, false},
+             pass_case{"smoothing at zoom 1, 30 degrees", true, 2, 1, std::numbers::pi / 6, false},
+             pass_case{"smoothing at zoom 0.4, mirrored", true, 2, 0.4, 2.2, true},
+             pass_case{"smoothing at zoom 1.5, tinted", true, 5, 1.5, 4, false}}) {
         if (c.tool == 5)
             pic->select_all();
         view->set_tool(c.tool);

@@ -40,10 +40,7 @@ void scale_alpha_by_table(const unsigned char* table, unsigned char* out, const 
     // at a time instead of looked up one by one.
     const int opacity = table[255];
     if ((stride == 1 || stride == 4) && count >= 32 && is_opacity_table(table, opacity)) {
-        if (avx2_available())
-            scale_alpha_by_opacity_avx2(opacity, out, alpha, stride, count);
-        else
-            scale_alpha_by_opacity_sse2(opacity, out, alpha, stride, count);
+        scale_alpha_by_opacity(opacity, out, alpha, stride, count);
         return;
     }
     for (int k = 0; k < count; ++k)
@@ -60,6 +57,16 @@ bool is_opacity_table(const unsigned char* table, int opacity)
         return t;
     }();
     return opacity >= 0 && opacity < 256 && std::memcmp(table, tables[std::size_t(opacity)].data(), 256) == 0;
+}
+
+void scale_alpha_by_opacity(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count)
+{
+    if (stride != 1 && stride != 4)
+        scale_alpha_by_opacity_scalar(opacity, out, alpha, stride, count);
+    else if (avx2_available())
+        scale_alpha_by_opacity_avx2(opacity, out, alpha, stride, count);
+    else
+        scale_alpha_by_opacity_sse2(opacity, out, alpha, stride, count);
 }
 
 void scale_alpha_by_opacity_scalar(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count)

@@ -27,6 +27,9 @@ bool is_opacity_table(const unsigned char* table, int opacity);
 void scale_alpha_by_opacity_scalar(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
 void scale_alpha_by_opacity_sse2(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
 void scale_alpha_by_opacity_avx2(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
+// The formula above on the widest of those paths this processor has (the
+// plain formula for strides other than 1 and 4).
+void scale_alpha_by_opacity(int opacity, unsigned char* out, const unsigned char* alpha, int stride, int count);
 // out[k * stride] = table[alpha[k * stride]].
 void scale_alpha_by_table_strided(const unsigned char* table, unsigned char* out, const unsigned char* alpha,
     int stride, int count);

@@ -64,36 +64,44 @@ namespace {
 // Every path of a kernel writes the same bytes except the normal kernel's,
 // whose scalar and vector formulas may differ by 1; all of them follow the
 // kernel level setting, so turning the SIMD kernels off turns off all.
-inline composite_kernel pick(composite_kernel scalar, composite_kernel sse2, composite_kernel avx2)
+inline composite_kernel pick(
+    composite_kernel scalar, composite_kernel sse2, composite_kernel avx2, composite_kernel avx512)
 {
-    return !simd_kernels_enabled() ? scalar : avx2_available() ? avx2 : sse2;
+    if (!simd_kernels_enabled())
+        return scalar;
+    return avx512_available() ? avx512 : avx2_available() ? avx2 : sse2;
 }
 
 }  // namespace
 
 void blend_row_normal(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
-    pick(blend_row_normal_scalar, blend_row_normal_sse2, blend_row_normal_avx2)(d, s, w, stride, count);
+    pick(blend_row_normal_scalar, blend_row_normal_sse2, blend_row_normal_avx2, blend_row_normal_avx512)(
+        d, s, w, stride, count);
 }
 
 void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
-    pick(blend_row_multiply_scalar, blend_row_multiply_sse2, blend_row_multiply_avx2)(d, s, w, stride, count);
+    pick(blend_row_multiply_scalar, blend_row_multiply_sse2, blend_row_multiply_avx2, blend_row_multiply_avx512)(
+        d, s, w, stride, count);
 }
 
 void blend_row_screen(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
-    pick(blend_row_screen_scalar, blend_row_screen_sse2, blend_row_screen_avx2)(d, s, w, stride, count);
+    pick(blend_row_screen_scalar, blend_row_screen_sse2, blend_row_screen_avx2, blend_row_screen_avx512)(
+        d, s, w, stride, count);
 }
 
 void blend_row_overlay(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
-    pick(blend_row_overlay_scalar, blend_row_overlay_sse2, blend_row_overlay_avx2)(d, s, w, stride, count);
+    pick(blend_row_overlay_scalar, blend_row_overlay_sse2, blend_row_overlay_avx2, blend_row_overlay_avx512)(
+        d, s, w, stride, count);
 }
 
 void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
-    pick(blend_row_add_scalar, blend_row_add_sse2, blend_row_add_avx2)(d, s, w, stride, count);
+    pick(blend_row_add_scalar, blend_row_add_sse2, blend_row_add_avx2, blend_row_add_avx512)(
+        d, s, w, stride, count);
 }
 
 }  // namespace paint

@@ -68,10 +68,25 @@ void blend_row_overlay_avx2(unsigned char* dest, const unsigned char* source, co
 void blend_row_add_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
 
+// Sixteen pixels at a time on processors with AVX-512 (foundation and
+// byte/word instructions); the same bytes as the AVX2 paths, which take the
+// last one to fifteen pixels of a run.
+void blend_row_normal_avx512(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_multiply_avx512(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_screen_avx512(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_overlay_avx512(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+void blend_row_add_avx512(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
+    int weight_stride, int count);
+
 // Whether the kernels take their vector paths now (setting::simd_level at 4 or
 // more and a processor with SSE2), and whether those run eight pixels at a
-// time on this processor.
+// time on this processor, and sixteen at a time.
 bool simd_kernels_enabled();
 bool avx2_available();
+bool avx512_available();
 
 }  // namespace paint

@@ -118,9 +118,11 @@ void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, co
 // level setting like the composite kernels.
 namespace {
 
-merge_kernel pick(merge_kernel scalar, merge_kernel sse2, merge_kernel avx2)
+merge_kernel pick(merge_kernel scalar, merge_kernel sse2, merge_kernel avx2, merge_kernel avx512)
 {
-    return !simd_kernels_enabled() ? scalar : avx2_available() ? avx2 : sse2;
+    if (!simd_kernels_enabled())
+        return scalar;
+    return avx512_available() ? avx512 : avx2_available() ? avx2 : sse2;
 }
 
 }  // namespace
@@ -128,28 +130,28 @@ merge_kernel pick(merge_kernel scalar, merge_kernel sse2, merge_kernel avx2)
 void merge_row_normal(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    pick(merge_row_normal_scalar, merge_row_normal_sse2, merge_row_normal_avx2)(
+    pick(merge_row_normal_scalar, merge_row_normal_sse2, merge_row_normal_avx2, merge_row_normal_avx512)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_multiply(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    pick(merge_row_multiply_scalar, merge_row_multiply_sse2, merge_row_multiply_avx2)(
+    pick(merge_row_multiply_scalar, merge_row_multiply_sse2, merge_row_multiply_avx2, merge_row_multiply_avx512)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_screen(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    pick(merge_row_screen_scalar, merge_row_screen_sse2, merge_row_screen_avx2)(
+    pick(merge_row_screen_scalar, merge_row_screen_sse2, merge_row_screen_avx2, merge_row_screen_avx512)(
         out, lower, upper, count, lower_table, upper_table);
 }
 
 void merge_row_add(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table)
 {
-    pick(merge_row_add_scalar, merge_row_add_sse2, merge_row_add_avx2)(
+    pick(merge_row_add_scalar, merge_row_add_sse2, merge_row_add_avx2, merge_row_add_avx512)(
         out, lower, upper, count, lower_table, upper_table);
 }
 

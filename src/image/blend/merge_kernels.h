@@ -46,19 +46,34 @@ void merge_row_screen_avx2(unsigned char* out, const unsigned char* lower, const
     const unsigned char* lower_table, const unsigned char* upper_table);
 void merge_row_add_avx2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table);
+// Sixteen pixels at a time on processors with AVX-512 (foundation and
+// byte/word instructions); the same bytes again. Rows whose tables are
+// neither the identity table nor opacity tables, and the last one to
+// fifteen pixels, take the AVX2 path.
+void merge_row_normal_avx512(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_multiply_avx512(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_screen_avx512(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
+void merge_row_add_avx512(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lower_table, const unsigned char* upper_table);
 
 // Every kernel above over a lower row of nothing but 0 bytes with the
 // identity lower table: where the upper alpha through upper_table is 0 the
 // pixel is 0, elsewhere it keeps the upper colours and takes that alpha. The
 // first layer merged into an empty folder tile takes this instead of a
-// clear and a merge. A scalar reference, and paths of four (SSE2) and eight
-// (AVX2, only on processors with it) pixels with the same bytes.
+// clear and a merge. A scalar reference, and paths of four (SSE2), eight
+// (AVX2) and sixteen (AVX-512) pixels, the last two only on processors with
+// them, with the same bytes.
 void merge_row_over_empty(unsigned char* out, const unsigned char* upper, int count, const unsigned char* upper_table);
 void merge_row_over_empty_scalar(unsigned char* out, const unsigned char* upper, int count,
     const unsigned char* upper_table);
 void merge_row_over_empty_sse2(unsigned char* out, const unsigned char* upper, int count,
     const unsigned char* upper_table);
 void merge_row_over_empty_avx2(unsigned char* out, const unsigned char* upper, int count,
+    const unsigned char* upper_table);
+void merge_row_over_empty_avx512(unsigned char* out, const unsigned char* upper, int count,
     const unsigned char* upper_table);
 // Multiply in single-precision floating point, as merge down does it.
 void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,

@@ -107,6 +107,7 @@ void merge_row_over_empty_avx2(unsigned char* out, const unsigned char* upper, i
 void merge_row_over_empty(unsigned char* out, const unsigned char* upper, int count, const unsigned char* upper_table)
 {
     const auto kernel = !simd_kernels_enabled() ? merge_row_over_empty_scalar
+                        : avx512_available()    ? merge_row_over_empty_avx512
                         : avx2_available()      ? merge_row_over_empty_avx2
                                                 : merge_row_over_empty_sse2;
     kernel(out, upper, count, upper_table);

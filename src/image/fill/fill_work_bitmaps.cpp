@@ -68,6 +68,37 @@ void fill_work_bitmaps::give_back_block(void* block, std::size_t bytes)
     block_bytes_ = bytes;
 }
 
+void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& bytes)
+{
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (zeroed_block_ && zeroed_bytes_ >= wanted) {
+            void* block = zeroed_block_;
+            bytes = zeroed_bytes_;
+            zeroed_block_ = nullptr;
+            zeroed_bytes_ = 0;
+            return block;
+        }
+    }
+    void* block = std::calloc(std::max<std::size_t>(wanted, 1), 1);
+    bytes = block ? wanted : 0;
+    return block;
+}
+
+void fill_work_bitmaps::give_back_zeroed_block(void* block, std::size_t bytes)
+{
+    if (!block)
+        return;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (bytes > largest_kept_block || bytes <= zeroed_bytes_) {
+        std::free(block);
+        return;
+    }
+    std::free(zeroed_block_);
+    zeroed_block_ = block;
+    zeroed_bytes_ = bytes;
+}
+
 void fill_work_bitmaps::release()
 {
     std::lock_guard<std::mutex> hold(lock_);
@@ -76,6 +107,9 @@ void fill_work_bitmaps::release()
     std::free(block_);
     block_ = nullptr;
     block_bytes_ = 0;
+    std::free(zeroed_block_);
+    zeroed_block_ = nullptr;
+    zeroed_bytes_ = 0;
 }
 
 fill_work_bitmaps& fill_bitmaps()

@@ -1,6 +1,6 @@
 // The document-sized 8-bit bitmaps a fill works in (the result mask, its
-// spare and the visited marks) and its span stack's block, kept between
-// clicks. A fresh zeroed bitmap
+// spare and the visited marks), its span stack's block and the block of its
+// bit marks, kept between clicks. A fresh zeroed bitmap
 // of a large picture costs a page fault for every page the fill writes,
 // which on a full picture is most of a click; a kept one is already in
 // memory and only the rows the last fill wrote need clearing.
@@ -35,6 +35,13 @@ public:
     // already waits); blocks above the limit are freed.
     void give_back_block(void* block, std::size_t bytes);
     static constexpr std::size_t largest_kept_block = std::size_t(64) << 20;
+    // A block of at least wanted bytes whose every byte is 0: the kept one
+    // when it is large enough, else a new one (calloc, so only the pages a
+    // fill writes take memory); bytes is its size. Null when that fails.
+    void* take_zeroed_block(std::size_t wanted, std::size_t& bytes);
+    // Keeps a block whose every byte is 0 again for the next fill (the larger
+    // one when one already waits); blocks above the limit are freed.
+    void give_back_zeroed_block(void* block, std::size_t bytes);
     // Frees every kept bitmap and block.
     void release();
 
@@ -43,6 +50,8 @@ private:
     std::unique_ptr<c_bitmap<unsigned char>> waiting_[kept];
     void* block_ = nullptr;
     std::size_t block_bytes_ = 0;
+    void* zeroed_block_ = nullptr;
+    std::size_t zeroed_bytes_ = 0;
 };
 
 // The fills' shared set (the fills run on the user-interface thread).

@@ -22,7 +22,73 @@
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/clock.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace paint {
+
+namespace {
+
+// The plain form of every open_bits: one wall test a pixel.
+template <class Wall>
+std::uint64_t open_bits_plain(const Wall& wall, int x, int count, int y)
+{
+    std::uint64_t bits = 0;
+    for (int i = 0; i < count; ++i)
+        bits |= std::uint64_t(!wall.is_wall(x + i, y)) << i;
+    return bits;
+}
+
+#if defined(__SSE2__)
+// 0xFF in every byte of v that lies in [lo, hi], unsigned.
+inline __m128i bytes_inside(__m128i v, __m128i lo, __m128i hi)
+{
+    const __m128i out = _mm_or_si128(_mm_subs_epu8(v, hi), _mm_subs_epu8(lo, v));
+    return _mm_cmpeq_epi8(out, _mm_setzero_si128());
+}
+
+// The same for 16-bit lanes.
+inline __m128i lanes_inside(__m128i v, __m128i lo, __m128i hi)
+{
+    const __m128i out = _mm_or_si128(_mm_subs_epu16(v, hi), _mm_subs_epu16(lo, v));
+    return _mm_cmpeq_epi16(out, _mm_setzero_si128());
+}
+
+inline std::uint64_t mask_of(__m128i v) { return std::uint64_t(unsigned(_mm_movemask_epi8(v))); }
+#endif
+
+// Calls f(x0, x1) for every run of set bits of the words, bit i of word k
+// being column x + 64k + i, runs carried on across words.
+template <class F>
+void for_each_run(const std::uint64_t* bits, int words, int x, F&& f)
+{
+    int start = -1;
+    for (int k = 0; k < words; ++k) {
+        const std::uint64_t w = bits[k];
+        const int base = x + 64 * k;
+        int i = 0;
+        while (i < 64) {
+            if (start < 0) {
+                const std::uint64_t rest = w >> i;
+                if (!rest)
+                    break;
+                i += __builtin_ctzll(rest);
+                start = base + i;
+            }
+            const std::uint64_t gaps = ~w >> i;
+            if (!gaps)
+                break;
+            i += __builtin_ctzll(gaps);
+            f(start, base + i);
+            start = -1;
+        }
+    }
+    if (start >= 0)
+        f(start, x + 64 * words);
+}
+
+}  // namespace
 
 // ---- sources and wall tests ----
 
@@ -45,6 +111,43 @@ c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& sou
     min_b = std::max(0, b - t), max_b = std::min(255, b + t);
     min_g = std::max(0, g - t), max_g = std::min(255, g + t);
     min_r = std::max(0, r - t), max_r = std::min(255, r + t);
+    const int lo[3] = {min_b, min_g, min_r}, hi[3] = {max_b, max_g, max_r};
+    for (int i = 0; i < 48; ++i)
+        lo_bytes_[i] = std::uint8_t(lo[i % 3]), hi_bytes_[i] = std::uint8_t(hi[i % 3]);
+}
+
+std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, int y) const
+{
+#if defined(__SSE2__)
+    if (count == 64) {
+        // Sixteen pixels are 48 bytes, three loads whose bytes repeat blue,
+        // green, red from a different place each.
+        __m128i los[3], his[3];
+        for (int i = 0; i < 3; ++i) {
+            los[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_bytes_ + 16 * i));
+            his[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_bytes_ + 16 * i));
+        }
+        const unsigned char* p = source->pixel(x, y);
+        std::uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part, p += 48) {
+            std::uint64_t in = 0;
+            for (int i = 0; i < 3; ++i)
+                in |= mask_of(bytes_inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), los[i],
+                                           his[i]))
+                      << (16 * i);
+            // A pixel is open when its three bytes are: bit 3k of t for
+            // pixel k, then every third bit gathered into the low 16.
+            std::uint64_t t = in & (in >> 1) & (in >> 2) & 0x249249249249u;
+            t = (t | (t >> 2)) & 0xC30C30C30C3u;
+            t = (t | (t >> 4)) & 0xF00F00F00Fu;
+            t = (t | (t >> 8)) & 0xFF0000FFu;
+            t = (t | (t >> 16)) & 0xFFFFu;
+            bits |= t << (16 * part);
+        }
+        return bits;
+    }
+#endif
+    return open_bits_plain(*this, x, count, y);
 }
 
 c_src_color_bitmap::c_src_color_bitmap(const be_bitmap* bitmap, int width, int height)
@@ -65,17 +168,75 @@ c_src_color_bitmap::bound_check_col_range::bound_check_col_range(const c_src_col
         max_b = max_g = max_r = INT_MAX;
         min_a = 0;
         max_a = std::min(0xFFFF, d);
+        set_lanes();
         return;
     }
     min_b = std::max(0, b - d), max_b = std::min(0xFFFF, b + d);
     min_g = std::max(0, g - d), max_g = std::min(0xFFFF, g + d);
     min_r = std::max(0, r - d), max_r = std::min(0xFFFF, r + d);
     min_a = std::max(1, a - d), max_a = std::min(0xFFFF, a + d);
+    set_lanes();
+}
+
+void c_src_color_bitmap::bound_check_col_range::set_lanes()
+{
+    // Every cell value lies in 0..0xFFFF, so wider bounds clamp to it.
+    const int lo[6] = {min_a, min_b, min_g, min_r, 0, 0};
+    const int hi[6] = {max_a, max_b, max_g, max_r, 0xFFFF, 0xFFFF};
+    for (int i = 0; i < 24; ++i) {
+        lo_lanes_[i] = std::uint16_t(std::clamp(lo[i % 6], 0, 0xFFFF));
+        hi_lanes_[i] = std::uint16_t(std::clamp(hi[i % 6], 0, 0xFFFF));
+    }
+}
+
+std::uint64_t c_src_color_bitmap::bound_check_col_range::open_bits(int x, int count, int y) const
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(paper_cell) == 12, "four cells are three loads");
+    if (count == 64) {
+        // Four cells are 48 bytes, three loads of eight lanes.
+        __m128i los[3], his[3];
+        for (int i = 0; i < 3; ++i) {
+            los[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_lanes_ + 8 * i));
+            his[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_lanes_ + 8 * i));
+        }
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(source->bitmap->row(y) + x);
+        std::uint64_t bits = 0;
+        for (int part = 0; part < 16; ++part, p += 48) {
+            std::uint64_t in = 0;
+            for (int i = 0; i < 3; ++i)
+                in |= mask_of(lanes_inside(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)), los[i],
+                                           his[i]))
+                      << (16 * i);
+            // Twelve mask bits a cell.
+            for (int c = 0; c < 4; ++c)
+                bits |= std::uint64_t(((in >> (12 * c)) & 0xFFF) == 0xFFF) << (4 * part + c);
+        }
+        return bits;
+    }
+#endif
+    return open_bits_plain(*this, x, count, y);
 }
 
 c_src_bitmap_byte::c_src_bitmap_byte(const c_bitmap<unsigned char>* bitmap)
     : bitmap(bitmap), width(int(bitmap->width)), height(bitmap->height)
 {
+}
+
+std::uint64_t bound_check_bitmap::open_bits(int x, int count, int y) const
+{
+#if defined(__SSE2__)
+    if (count == 64) {
+        const unsigned char* p = source->bitmap->row(y) + x;
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 4; ++i)
+            bits |= mask_of(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)),
+                                           _mm_setzero_si128()))
+                    << (16 * i);
+        return bits;
+    }
+#endif
+    return open_bits_plain(*this, x, count, y);
 }
 
 // ---- fillers ----
@@ -95,11 +256,69 @@ void c_fill_select_obj::fill_span(int x0, int x1, int y, unsigned char* visited_
     std::memset(visited_row + x0, 1, std::size_t(x1 - x0));
 }
 
+void c_fill_select_obj::fill_bits(int y, int x, const std::uint64_t* bits, int words)
+{
+    // Runs carry on across words, so each whole run is one span.
+    for_each_run(bits, words, x, [&](int x0, int x1) {
+        doc->selection_exists = 1;
+        doc->prepare_paper_rect_undo(x0, y, x1 - x0, 1);
+        std::memset(selection->row(y) + x0, value, std::size_t(x1 - x0));
+    });
+}
+
 void c_fill_bitmap_obj::fill_span(int x0, int x1, int y, unsigned char* visited_row)
 {
     // As above: a marked pixel already holds 255.
     std::memset(target->row(y) + x0, 255, std::size_t(x1 - x0));
     std::memset(visited_row + x0, 1, std::size_t(x1 - x0));
+}
+
+namespace {
+
+// Eight bits spread to eight bytes of 0xFF or 0.
+struct byte_spread {
+    std::uint64_t bytes[256];
+    constexpr byte_spread() : bytes()
+    {
+        for (int v = 0; v < 256; ++v)
+            for (int i = 0; i < 8; ++i)
+                if (v >> i & 1)
+                    bytes[v] |= std::uint64_t(0xFF) << (8 * i);
+    }
+};
+constexpr byte_spread spread;
+
+}  // namespace
+
+void c_fill_bitmap_obj::fill_bits(int y, int x, const std::uint64_t* bits, int words)
+{
+    unsigned char* row = target->row(y);
+    const int end = int(target->width);
+    for (int k = 0; k < words; ++k) {
+        const std::uint64_t w = bits[k];
+        const int base = x + 64 * k;
+        if (w == ~std::uint64_t(0)) {
+            std::memset(row + base, 255, 64);
+            continue;
+        }
+        for (int g = 0; g < 8; ++g) {
+            const unsigned byte = unsigned(w >> (8 * g)) & 0xFF;
+            if (!byte)
+                continue;
+            unsigned char* p = row + base + 8 * g;
+            if (base + 8 * g + 8 <= end) {
+                // Bytes of a clear bit are written back as they were.
+                std::uint64_t v;
+                std::memcpy(&v, p, 8);
+                v |= spread.bytes[byte];
+                std::memcpy(p, &v, 8);
+            } else {
+                for (int i = 0; i < 8; ++i)
+                    if (byte >> i & 1)
+                        p[i] = 255;
+            }
+        }
+    }
 }
 
 // ---- the span stack ----
@@ -176,7 +395,14 @@ c_seed_fill<Source, Wall, Filler>::~c_seed_fill()
 {
     // Every visited mark lies inside the filled rectangle, which grows
     // before a span is marked.
-    visited.written(filled_left, filled_top, filled_right, filled_bottom);
+    if (marked_bytes_)
+        visited.written(filled_left, filled_top, filled_right, filled_bottom);
+    if (marks_) {
+        const int top = std::max(filled_top, region_top), bottom = std::min(filled_bottom, region_bottom);
+        if (top < bottom)
+            std::memset(marks_row(top), 0, std::size_t(bottom - top) * std::size_t(words_) * sizeof(std::uint64_t));
+        fill_bitmaps().give_back_zeroed_block(marks_, marks_bytes_);
+    }
 }
 
 template <class Source, class Wall, class Filler>
@@ -197,28 +423,187 @@ int c_seed_fill<Source, Wall, Filler>::scan_right(int x, int y) const
     return region_right;
 }
 
-template <class Source, class Wall, class Filler>
-void c_seed_fill<Source, Wall, Filler>::push_row_spans(int a, int b, int row)
+namespace {
+
+// The bits of open that lie in a run of open holding a bit of seeds (seeds
+// lie inside open).
+inline std::uint64_t runs_holding(std::uint64_t seeds, std::uint64_t open)
 {
-    const unsigned char* seen = visited->row(row);
-    int x = a;
-    while (x < b) {
-        // A marked pixel belongs to a run filled whole (runs end only at
-        // walls and the region's sides), so the marks lead to its end
-        // without a colour test; walls are never marked.
-        if (seen[x]) {
-            while (x < b && seen[x])
-                ++x;
+    // Upwards: adding the seeds carries through the rest of each run.
+    std::uint64_t gen = (open & ~(open + seeds)) | seeds;
+    // Downwards: each step reaches twice as far through open bits.
+    std::uint64_t through = open;
+    gen |= through & (gen >> 1);
+    through &= through >> 1;
+    gen |= through & (gen >> 2);
+    through &= through >> 2;
+    gen |= through & (gen >> 4);
+    through &= through >> 4;
+    gen |= through & (gen >> 8);
+    through &= through >> 8;
+    gen |= through & (gen >> 16);
+    through &= through >> 16;
+    gen |= through & (gen >> 32);
+    return gen;
+}
+
+constexpr std::uint64_t all_bits = ~std::uint64_t(0);
+
+// Bits from and after bit `from` to before bit `to` of a word.
+inline std::uint64_t bit_range(int from, int to)
+{
+    const std::uint64_t below_to = to >= 64 ? all_bits : (std::uint64_t(1) << to) - 1;
+    return below_to & (all_bits << from);
+}
+
+}  // namespace
+
+template <class Source, class Wall, class Filler>
+std::uint64_t c_seed_fill<Source, Wall, Filler>::open_word(int y, int k)
+{
+    open_row_cache& cache = open_[y & 1];
+    if (cache.row[std::size_t(k)] != y) {
+        const int base = 64 * (first_word_ + k);
+        const int x0 = std::max(region_left, base), x1 = std::min(region_right, base + 64);
+        cache.bits[std::size_t(k)] = x1 > x0 ? wall.open_bits(x0, x1 - x0, y) << (x0 - base) : 0;
+        cache.row[std::size_t(k)] = y;
+    }
+    return cache.bits[std::size_t(k)];
+}
+
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::add_found(int k, std::uint64_t bits)
+{
+    found_[std::size_t(k)] |= bits;
+    found_lo_ = std::min(found_lo_, k);
+    found_hi_ = std::max(found_hi_, k);
+}
+
+// Fills the whole runs of row y that hold a seed of word k, on into the
+// words beside it while a run reaches a word's end.
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::grow_word(int y, int k, std::uint64_t seeds)
+{
+    std::uint64_t* marks = marks_row(y);
+    const std::uint64_t grown = runs_holding(seeds, open_word(y, k) & ~marks[k]);
+    marks[k] |= grown;
+    add_found(k, grown);
+    // A run is filled whole, so the first pixel past a word's end is either
+    // unfilled or a wall.
+    std::uint64_t edge = grown;
+    for (int j = k + 1; edge >> 63 && j < words_; ++j) {
+        const std::uint64_t open = open_word(y, j) & ~marks[j];
+        edge = open & ~(open + 1);  // the run from bit 0
+        if (!edge)
+            break;
+        marks[j] |= edge;
+        add_found(j, edge);
+    }
+    edge = grown;
+    for (int j = k - 1; edge & 1 && j >= 0; --j) {
+        const std::uint64_t open = open_word(y, j) & ~marks[j];
+        if (!(open >> 63))
+            break;
+        const std::uint64_t walls = ~open;
+        edge = walls ? all_bits << (64 - __builtin_clzll(walls)) : all_bits;  // the run down from bit 63
+        marks[j] |= edge;
+        add_found(j, edge);
+    }
+}
+
+// The pixels of row y filled from the checked columns: every pixel under
+// them that is neither a wall nor filled grows into its whole run. Fills
+// them and widens the filled rectangle; false when there were none.
+template <class Source, class Wall, class Filler>
+bool c_seed_fill<Source, Wall, Filler>::sweep_row(int y, int dir)
+{
+    const std::uint64_t* marks = marks_row(y);
+    for (int k = checked_lo_; k <= checked_hi_; ++k) {
+        const std::uint64_t under = checked_[std::size_t(k)] & ~marks[k];
+        if (!under)
             continue;
+        const std::uint64_t seeds = under & open_word(y, k);
+        if (seeds)
+            grow_word(y, k, seeds);
+    }
+    if (found_hi_ < found_lo_) {
+        if (checked_lo_ <= checked_hi_)
+            std::fill(checked_.begin() + checked_lo_, checked_.begin() + checked_hi_ + 1, 0);
+        checked_lo_ = words_, checked_hi_ = -1;
+        return false;
+    }
+    const int x = 64 * first_word_;
+    filled_top = std::min(y, filled_top);
+    filled_bottom = std::max(y + 1, filled_bottom);
+    filled_left = std::min(filled_left, x + 64 * found_lo_ + __builtin_ctzll(found_[std::size_t(found_lo_)]));
+    filled_right = std::max(filled_right, x + 64 * found_hi_ + 64 - __builtin_clzll(found_[std::size_t(found_hi_)]));
+    filler.fill_bits(y, x + 64 * found_lo_, found_.data() + found_lo_, found_hi_ - found_lo_ + 1);
+    push_leaks(y, dir);
+    checked_.swap(found_);
+    checked_lo_ = found_lo_, checked_hi_ = found_hi_;
+    found_lo_ = words_, found_hi_ = -1;
+    return true;
+}
+
+// The pixels just filled in row y that lie outside the checked columns
+// border pixels of the row behind that nobody has searched from this side;
+// its runs that are neither walls nor filled there wait on the other
+// direction's stack. Leaves checked_ all zero.
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::push_leaks(int y, int dir)
+{
+    const int back = y - dir;
+    const int lo = std::min(checked_lo_, found_lo_), hi = std::max(checked_hi_, found_hi_);
+    if (back >= region_top && back < region_bottom) {
+        const std::uint64_t* back_marks = marks_row(back);
+        bool any = false;
+        for (int k = found_lo_; k <= found_hi_; ++k) {
+            std::uint64_t leak = found_[std::size_t(k)] & ~checked_[std::size_t(k)];
+            if (leak)
+                leak &= open_word(back, k) & ~back_marks[k];
+            checked_[std::size_t(k)] = leak;
+            any = any || leak;
         }
-        if (wall.is_wall(x, row)) {
-            ++x;
-            continue;
+        if (any) {
+            seed_fill_stack& behind = dir > 0 ? stack_up : stack;
+            for_each_run(checked_.data() + found_lo_, found_hi_ - found_lo_ + 1, 64 * (first_word_ + found_lo_),
+                         [&](int x0, int x1) { behind.push(x0, x1, back); });
         }
-        const int q = x;
-        while (x < b && !wall.is_wall(x, row))
-            ++x;
-        stack.push(q, x, row);
+    }
+    std::fill(checked_.begin() + lo, checked_.begin() + hi + 1, 0);
+}
+
+// The filled area is the seed's connected part of the non-wall pixels: what
+// is searched depends only on the source and on the marks, never on the
+// order the runs are found in. So the rows are swept in order, a row of
+// 64-pixel words at a time, instead of taking one span at a time from a
+// stack that grows by a row's worth of spans at every step (millions of
+// spans on a fine grating, each a cache miss by the time it comes back).
+//
+// A sweep carries the pixels it filled in one row to the next: every pixel
+// under them is searched, and each one that is neither a wall nor filled
+// grows into its whole run. The part of a new run that lies outside the
+// pixels it grew from borders pixels of the row behind that nobody has
+// searched from here; those wait on the other direction's stack. Every
+// filled pixel thus has its four neighbours searched, and each column of a
+// filled run is searched once in each neighbouring row.
+template <class Source, class Wall, class Filler>
+void c_seed_fill<Source, Wall, Filler>::sweep(int x0, int x1, int y, int dir, c_set_cursor* cursor)
+{
+    const int x = 64 * first_word_;
+    checked_lo_ = (x0 - x) / 64, checked_hi_ = (x1 - 1 - x) / 64;
+    for (int k = checked_lo_; k <= checked_hi_; ++k)
+        checked_[std::size_t(k)] = bit_range(std::max(0, x0 - x - 64 * k), std::min(64, x1 - x - 64 * k));
+    for (;;) {
+        if (cursor && y % 128 == 0)
+            cursor->update();
+        if (!sweep_row(y, dir))
+            return;
+        y += dir;
+        if (y < region_top || y >= region_bottom) {
+            std::fill(checked_.begin() + checked_lo_, checked_.begin() + checked_hi_ + 1, 0);
+            return;
+        }
     }
 }
 
@@ -242,34 +627,52 @@ void c_seed_fill<Source, Wall, Filler>::fill(int x, int y, bool use_size, int si
     // scans would otherwise fill the run left of it.
     if (x < region_left || x >= region_right || y < region_top || y >= region_bottom || wall.is_wall(x, y))
         return;
-    stack.push(x, x + 1, y);
+    first_word_ = region_left / 64;
+    words_ = (region_right - 1) / 64 - first_word_ + 1;
+    const std::size_t wanted =
+        std::size_t(region_bottom - region_top) * std::size_t(words_) * sizeof(std::uint64_t);
+    marks_ = static_cast<std::uint64_t*>(fill_bitmaps().take_zeroed_block(wanted, marks_bytes_));
+    if (!marks_) {
+        debug_print("memory alloc error");
+        return;
+    }
+    checked_.assign(std::size_t(words_), 0);
+    found_.assign(std::size_t(words_), 0);
+    for (open_row_cache& cache : open_) {
+        cache.bits.assign(std::size_t(words_), 0);
+        cache.row.assign(std::size_t(words_), INT_MIN);
+    }
+    checked_lo_ = found_lo_ = words_, checked_hi_ = found_hi_ = -1;
+    if (cursor && y % 128 == 0)
+        cursor->update();
+    // The seed's run, then a sweep each way from under it.
+    const int k = x / 64 - first_word_;
+    grow_word(y, k, std::uint64_t(1) << (x % 64));
+    const int left = 64 * (first_word_ + found_lo_) + __builtin_ctzll(found_[std::size_t(found_lo_)]);
+    const int right = 64 * (first_word_ + found_hi_) + 64 - __builtin_clzll(found_[std::size_t(found_hi_)]);
+    filled_left = std::min(filled_left, left), filled_right = std::max(filled_right, right);
+    filler.fill_bits(y, 64 * (first_word_ + found_lo_), found_.data() + found_lo_, found_hi_ - found_lo_ + 1);
+    std::fill(found_.begin() + found_lo_, found_.begin() + found_hi_ + 1, 0);
+    found_lo_ = words_, found_hi_ = -1;
+    if (y + 1 < region_bottom)
+        stack.push(left, right, y + 1);
+    if (y - 1 >= region_top)
+        stack_up.push(left, right, y - 1);
     seed_fill_stack::span s;
-    while (stack.pop(s)) {
-        unsigned char* seen = visited->row(s.y);
-        // Already filled from another span: its run and its neighbours are done.
-        if (seen[s.x0])
-            continue;
-        filled_top = std::min(s.y, filled_top);
-        filled_bottom = std::max(s.y + 1, filled_bottom);
-        if (cursor && s.y % 128 == 0)
-            cursor->update();
-        const int left = scan_left(s.x0, s.y);
-        const int right = scan_right(s.x1 - 1, s.y);
-        filled_left = std::min(left, filled_left);
-        filled_right = std::max(right, filled_right);
-        if (right >= left) {
-            filler.fill_span(left, right, s.y, seen);
-            if (s.y + 1 < region_bottom)
-                push_row_spans(left, right, s.y + 1);
-            if (s.y - 1 >= region_top)
-                push_row_spans(left, right, s.y - 1);
-        }
+    for (;;) {
+        if (stack.pop(s))
+            sweep(s.x0, s.x1, s.y, 1, cursor);
+        else if (stack_up.pop(s))
+            sweep(s.x0, s.x1, s.y, -1, cursor);
+        else
+            return;
     }
 }
 
 template <class Source, class Wall, class Filler>
 void c_seed_fill<Source, Wall, Filler>::fill_all()
 {
+    marked_bytes_ = true;
     filled_left = region_left, filled_right = region_right;
     filled_top = region_top, filled_bottom = region_bottom;
     for (int y = region_top; y < region_bottom; ++y) {

@@ -5,14 +5,17 @@
 //
 // A pixel is a wall when its colour lies outside a box of +-tolerance around
 // the seed colour, or when a prepared wall mask holds a non-zero byte there.
-// The area grows by scanline spans kept on a growable stack of their own (no
-// recursion), or, with contiguous off, is every non-wall pixel of the search
-// region. Every object here lives for one fill on the user-interface thread.
+// The area is the seed's 4-connected part of the non-wall pixels, found by
+// sweeping scanline runs row after row (spans where the area turns back wait
+// on a growable stack of their own; no recursion), or, with contiguous off,
+// every non-wall pixel of the search region. Every object here lives for one
+// fill on the user-interface thread.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "image/bitmap/bitmap.h"
 #include "image/fill/fill_work_bitmaps.h"
@@ -72,8 +75,15 @@ public:
             const unsigned char* p = source->pixel(x, y);
             return p[0] < min_b || p[0] > max_b || p[1] < min_g || p[1] > max_g || p[2] < min_r || p[2] > max_r;
         }
+        // Bit i set when pixel (x + i, y) is not a wall; count <= 64.
+        std::uint64_t open_bits(int x, int count, int y) const;
         const c_src_dib24* source;
         int min_b, max_b, min_g, max_g, min_r, max_r;
+
+    private:
+        // The bounds of 16 pixels' 48 bytes: blue, green, red repeated.
+        alignas(16) unsigned char lo_bytes_[48];
+        alignas(16) unsigned char hi_bytes_[48];
     };
 };
 
@@ -101,8 +111,17 @@ public:
             return c.a < min_a || c.a > max_a || c.b < min_b || c.b > max_b || c.g < min_g || c.g > max_g ||
                    c.r < min_r || c.r > max_r;
         }
+        // Bit i set when cell (x + i, y) is not a wall; count <= 64.
+        std::uint64_t open_bits(int x, int count, int y) const;
         const c_src_color_bitmap* source;
         int min_b, max_b, min_g, max_g, min_r, max_r, min_a, max_a;
+
+    private:
+        void set_lanes();
+        // The bounds of 4 cells' 24 16-bit lanes: alpha, blue, green, red,
+        // then the flag and reference lanes, which any value passes.
+        alignas(16) std::uint16_t lo_lanes_[24];
+        alignas(16) std::uint16_t hi_lanes_[24];
     };
 };
 
@@ -118,6 +137,8 @@ class bound_check_bitmap {
 public:
     explicit bound_check_bitmap(const c_src_bitmap_byte& source) : source(&source) {}
     bool is_wall(int x, int y) const { return source->bitmap->at(x, y) != 0; }
+    // Bit i set when byte (x + i, y) is 0; count <= 64.
+    std::uint64_t open_bits(int x, int count, int y) const;
     const c_src_bitmap_byte* source;
 };
 
@@ -129,6 +150,9 @@ class c_fill_select_obj {
 public:
     c_fill_select_obj(Pic* doc, unsigned char value);
     void fill_span(int x0, int x1, int y, unsigned char* visited_row);
+    // Every run of set bits (bit i of word k: pixel x + 64k + i of row y),
+    // as fill_span without the visited marks, left to right.
+    void fill_bits(int y, int x, const std::uint64_t* bits, int words);
     unsigned char value;
     Pic* doc;
     c_bitmap_shift<unsigned char>* selection;
@@ -139,6 +163,9 @@ class c_fill_bitmap_obj {
 public:
     explicit c_fill_bitmap_obj(c_bitmap<unsigned char>* target) : target(target) {}
     void fill_span(int x0, int x1, int y, unsigned char* visited_row);
+    // 255 at every pixel whose bit is set (bit i of word k: pixel
+    // x + 64k + i of row y).
+    void fill_bits(int y, int x, const std::uint64_t* bits, int words);
     c_bitmap<unsigned char>* target;
 };
 
@@ -208,16 +235,44 @@ public:
     void fill_all();
     int scan_left(int x, int y) const;
     int scan_right(int x, int y) const;
-    void push_row_spans(int a, int b, int row);
 
     Wall wall;
     Filler filler;
+    // Spans of rows still to be searched, each under filled pixels of the
+    // row it was found from: swept downwards (stack) and upwards (stack_up).
     seed_fill_stack stack;
+    seed_fill_stack stack_up;
     const Source* source;
     int width, height;
-    fill_bitmap_lease visited;
+    fill_bitmap_lease visited;  // written by fill_all only
     int region_top = 0, region_bottom = 0, region_left = 0, region_right = 0;
     int filled_left = 0, filled_right = 0, filled_top = 0, filled_bottom = 0;
+
+private:
+    // The contiguous fill works on rows of bits, one per column from column
+    // 64 x first_word_ to the region's right side, words_ 64-bit words a row.
+    struct open_row_cache {
+        std::vector<std::uint64_t> bits;  // bit set: not a wall
+        std::vector<int> row;             // the row each word was worked out for
+    };
+    std::uint64_t open_word(int y, int k);
+    std::uint64_t* marks_row(int y) const { return marks_ + std::size_t(y - region_top) * std::size_t(words_); }
+    void sweep(int x0, int x1, int y, int dir, c_set_cursor* cursor);
+    bool sweep_row(int y, int dir);
+    void grow_word(int y, int k, std::uint64_t seeds);
+    void push_leaks(int y, int dir);
+    void add_found(int k, std::uint64_t bits);
+
+    int first_word_ = 0, words_ = 0;
+    std::uint64_t* marks_ = nullptr;  // filled pixels, words_ per region row; zero again when the fill ends
+    std::size_t marks_bytes_ = 0;
+    open_row_cache open_[2];  // rows of even and odd numbers
+    // The sweep's columns to search in its current row (the pixels it filled
+    // in the row before) and the pixels it fills there, with the words that
+    // hold any bit (lo > hi when none).
+    std::vector<std::uint64_t> checked_, found_;
+    int checked_lo_ = 0, checked_hi_ = -1, found_lo_ = 0, found_hi_ = -1;
+    bool marked_bytes_ = false;
 };
 
 // ---- entry points ----

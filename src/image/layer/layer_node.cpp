@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/blend/alpha_tables.h"
+#include "image/blend/blend_func_data.h"
 #include "image/blend/blend_modes.h"
 #include "image/blend/merge_kernels.h"
 #include "image/layer/layer.h"
@@ -165,19 +166,66 @@ const unsigned char* weights_for(const Layer* layer, const unsigned char* pixels
     return weights;
 }
 
-// Blends pixels first to first + count - 1 of a layer tile into the same
-// pixels of dest, weighted by their alpha (through the layer's opacity table
-// into weights, count bytes, below full opacity).
+// One layer's blend over a tile, worked out once for the tile instead of
+// for every band: its kernel (none for a plug-in's blend, which goes
+// through the layer), and below full opacity whether its weights can be
+// computed from the opacity (its table is that opacity's, as a layer's
+// always is) instead of looked up one by one. The same bytes either way.
+class band_blend {
+public:
+    explicit band_blend(const Layer* layer)
+        : layer(layer),
+          kernel(layer->blend_func && layer->blend_func->blend ? nullptr : composite_kernel_for(layer->blend_key)),
+          computed(layer->effective_opacity != 255 && is_opacity_table(layer->opacity_table, layer->opacity_table[255]))
+    {
+    }
+
+    // Blends pixels first to first + count - 1 of a layer tile into the same
+    // pixels of dest, weighted by their alpha (through the layer's opacity
+    // into weights, count bytes, below full opacity).
+    void operator()(unsigned char* dest, const unsigned char* source, unsigned char* weights, int first, int count) const
+    {
+        const unsigned char* pixels = source + 4 * first;
+        dest += 4 * first;
+        if (layer->effective_opacity == 255) {
+            run(dest, pixels, pixels + 3, 4, count);
+            return;
+        }
+        if (computed)
+            scale_alpha_by_opacity(layer->opacity_table[255], weights, pixels + 3, 4, count);
+        else
+            layer_alpha_weights(layer, weights, pixels + 3, 4, count);
+        run(dest, pixels, weights, 1, count);
+    }
+
+private:
+    void run(unsigned char* dest, const unsigned char* pixels, const unsigned char* weights, int stride, int count) const
+    {
+        if (kernel)
+            kernel(dest, pixels, weights, stride, count);
+        else
+            blend_row(dest, pixels, weights, stride, count, layer);
+    }
+
+    const Layer* layer;
+    composite_kernel kernel;
+    bool computed;
+};
+
 void blend_band(unsigned char* dest, const unsigned char* source, unsigned char* weights, int first, int count,
     const Layer* layer)
 {
-    const unsigned char* pixels = source + 4 * first;
-    if (layer->effective_opacity == 255) {
-        blend_row(dest + 4 * first, pixels, pixels + 3, 4, count, layer);
-        return;
-    }
-    layer_alpha_weights(layer, weights, pixels + 3, 4, count);
-    blend_row(dest + 4 * first, pixels, weights, 1, count, layer);
+    const band_blend blend(layer);
+    blend(dest, source, weights, first, count);
+}
+
+// The table a layer's alpha goes through in a merge: the shared identity
+// table at full opacity (the kernels then take the alpha as it is, without
+// comparing the table with an opacity table's every band), else its own.
+const unsigned char* merge_alpha_table(const Layer* layer)
+{
+    const unsigned char* table = layer->opacity_table;
+    return table[255] == 255 && is_opacity_table(table, 255) ? identity_alpha_table() : table;
 }
 
 // The runs of one layer's blend, queued one per stack frame and run together
@@ -458,13 +506,14 @@ void LayerNode::compose(Pic* doc, int column, int row)
                 const Layer* upper = base->layer;
                 if (!upper->blend_func) {
                     const merge_kernel merge = merge_kernel_for(upper->blend_key);
+                    const unsigned char* upper_table = merge_alpha_table(upper);
                     in_bands(upper, [&](int first, int count) {
                         unsigned char* lower = out.pixels + 4 * first;
                         const unsigned char* pixels = in.pixels + 4 * first;
                         if (empty)
-                            merge_row_over_empty(lower, pixels, count, upper->opacity_table);
+                            merge_row_over_empty(lower, pixels, count, upper_table);
                         else
-                            merge(lower, lower, pixels, count, identity_alpha_table(), upper->opacity_table);
+                            merge(lower, lower, pixels, count, identity_alpha_table(), upper_table);
                     });
                 } else {
                     prefetch_lines(tile_lines);
@@ -527,7 +576,8 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
             continue;
         // The composite kernels leave the cache's alpha alone, so the clipped
         // layers show only where the base has alpha.
-        in_bands(top, [&](int first, int count) { blend_band(out.pixels, in.pixels, weights, first, count, top); });
+        const band_blend blend(top);
+        in_bands(top, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
     }
 }
 
@@ -572,8 +622,8 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
             queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
                 tile_pixel_count / processors_for(pool) + 1, layer);
         } else {
-            in_bands(
-                layer, [&](int first, int count) { blend_band(out.pixels, in.pixels, weights, first, count, layer); });
+            const band_blend blend(layer);
+            in_bands(layer, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
         }
     }
 }

@@ -30,7 +30,7 @@ public:
         const auto at = (reinterpret_cast<std::uintptr_t>(p) + step_bytes - 1) & ~std::uintptr_t(step_bytes - 1);
         base_ = reinterpret_cast<unsigned char*>(at);
         end_ = base_ + reserved_bytes;
-        next_ = committed_ = base_;
+        next_ = committed_ = looked_ = base_;
     }
     // The range is kept to the end of the run: buffers may be freed by
     // objects destroyed after this one.
@@ -57,6 +57,14 @@ public:
         return buffer;
     }
 
+    tile_memory_run take_new()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        const tile_memory_run run{looked_, std::size_t(next_ - looked_)};
+        looked_ = next_;
+        return run.bytes ? run : tile_memory_run{};
+    }
+
     void give_back(unsigned char* buffer)
     {
         std::lock_guard<std::mutex> hold(lock_);
@@ -70,6 +78,7 @@ private:
     unsigned char* end_ = nullptr;
     unsigned char* next_ = nullptr;       // the first byte never handed out
     unsigned char* committed_ = nullptr;  // the end of what is in use
+    unsigned char* looked_ = nullptr;     // next_ at the last take_new
     std::vector<unsigned char*> free_;
     std::mutex lock_;
 };
@@ -100,6 +109,8 @@ void free_tile_buffer(unsigned char* buffer)
     else
         delete[] buffer;
 }
+
+tile_memory_run take_new_tile_memory() { return store().take_new(); }
 
 bool is_tile_block_buffer(const unsigned char* buffer) { return store().owns(buffer); }
 

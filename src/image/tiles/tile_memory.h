@@ -25,6 +25,21 @@ unsigned char* take_tile_block_buffer();
 // Gives back a tile buffer of any origin; null is ignored.
 void free_tile_buffer(unsigned char* buffer);
 
+// A stretch of the reserved range.
+struct tile_memory_run {
+    unsigned char* start = nullptr;
+    std::size_t bytes = 0;
+};
+
+// The stretch of the range holding every buffer first handed out since the
+// last call (buffers handed out again are not in it: their memory is held
+// already); empty when there is none. A reader about to fill many new
+// buffers on several threads has the system provide this memory first
+// (platform::populate_pages, a 2 MiB part per thread at a time), so that the
+// fills take no page faults and no two threads wait on one. The stretch may
+// begin and end inside a page another buffer shares.
+tile_memory_run take_new_tile_memory();
+
 // Whether the buffer came from the reserved range (for tests).
 bool is_tile_block_buffer(const unsigned char* buffer);
 

@@ -3,11 +3,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
+
+// The advice is newer than some C libraries' headers; the number is the
+// system's.
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 namespace platform {
 
@@ -62,6 +69,29 @@ void advise_huge_pages(void* start, std::size_t bytes)
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(start) + bytes) & ~(huge - 1);
     if (end > first)
         madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+bool populate_pages(void* start, std::size_t bytes)
+{
+    if (bytes == 0)
+        return true;
+    const std::size_t page = page_bytes();
+    const auto from = reinterpret_cast<std::uintptr_t>(start) / page * page;
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(start) + bytes + page - 1) / page * page;
+    // One call for the whole range (Linux 5.14 on): the system takes each
+    // page or large page in as a write would, but without the return to the
+    // program between pages.
+    if (madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0)
+        return true;
+    if (errno != EINVAL)
+        return false;
+    // An older system does not know the advice: a write to each page does
+    // the same, writing back the byte it holds.
+    for (std::uintptr_t at = from; at < to; at += page) {
+        volatile unsigned char* p = reinterpret_cast<unsigned char*>(at);
+        *p = *p;
+    }
+    return true;
 }
 
 std::size_t page_bytes()

@@ -28,6 +28,16 @@ void* map_large_zeroed(std::size_t bytes);
 // then costs one fault instead of 512, but makes all of it resident. For
 // large blocks that are about to be written whole.
 void advise_huge_pages(void* start, std::size_t bytes);
+// Has the system hold memory now for every page that [start, start +
+// bytes) touches, without changing a byte, so that the writes that follow
+// take no page faults; in memory advised for large pages each 2 MiB part
+// comes whole. Pages the system already holds are left as they are. For a
+// caller about to fill fresh memory on several threads: each thread faults
+// in its own 2 MiB parts first, and none then waits on a fault another has
+// begun in the same part. No other thread may write the pages during the
+// call. Returns false when the pages could not all be had (the range is then
+// still usable; its pages fault in as they are written).
+bool populate_pages(void* start, std::size_t bytes);
 // Gives a block from reserve_zeroed a new size, keeping the pages it holds
 // (the block may move): bytes beyond the old size read as zero, pages
 // beyond the new size go back to the system. std::bad_alloc when the

@@ -63,6 +63,10 @@ struct queue_state {
     POINT cursor;
     click_memory last_click;
     WPARAM buttons = 0;         // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON held
+    // Modifiers the key state holds only because a pointer event said they
+    // were down (pressed while another window had the keyboard): the next
+    // pointer event without them lets them go again.
+    unsigned pointer_modifiers = 0;
     std::function<void(const input_event&)> pen_observer;
     std::function<bool(const input_event&)> proximity_handler;
 };
@@ -87,6 +91,7 @@ struct input_effect {
     bool click = false;             // a button-down: remember for double clicks
     bool click_consumed = false;    // a double click: forget the previous click
     int button = 0;
+    unsigned modifiers = 0;         // a pointer event's modifier keys
     unsigned vk = 0;
     bool key_down = false;
     bool is_key = false;
@@ -145,6 +150,7 @@ bool resolve(const input_event& e, MSG& m, input_effect& fx)
         WPARAM keys = buttons | ((e.modifiers & platform::mod_shift) ? MK_SHIFT : 0) |
                       ((e.modifiers & platform::mod_ctrl) ? MK_CONTROL : 0);
         fx.buttons_after = buttons;
+        fx.modifiers = e.modifiers;
         fx.button = e.button;
         m.hwnd = target;
         m.pt = screen;
@@ -222,10 +228,45 @@ bool resolve(const input_event& e, MSG& m, input_effect& fx)
     }
 }
 
+constexpr struct {
+    unsigned modifier;
+    UINT vk;
+    UINT left;
+} modifier_keys[] = {{platform::mod_shift, VK_SHIFT, VK_LSHIFT},
+                     {platform::mod_ctrl, VK_CONTROL, VK_LCONTROL},
+                     {platform::mod_alt, VK_MENU, VK_LMENU}};
+
+// A pointer event carries the modifiers as the window system saw them at that
+// moment. A modifier pressed while another window had the keyboard never
+// reached us as a key: a Shift-click that also brings the keyboard to our
+// window must still read Shift as held, whatever the keyboard holds by the
+// time the click is handled. Such a modifier goes up with the first pointer
+// event that no longer has it, or with its own key-up.
+void follow_pointer_modifiers(unsigned modifiers)
+{
+    queue_state& s = q();
+    for (const auto& key : modifier_keys) {
+        const bool down = (modifiers & key.modifier) != 0;
+        if (down && GetKeyState(int(key.vk)) >= 0) {
+            platform::set_key_state(int(key.vk), true);
+            s.pointer_modifiers |= key.modifier;
+        } else if (!down && (s.pointer_modifiers & key.modifier)) {
+            platform::set_key_state(int(key.vk), false);
+            for (UINT sided : {key.left, key.left + 1})
+                platform::set_key_state(int(sided), false);
+            s.pointer_modifiers &= ~key.modifier;
+        }
+    }
+}
+
 void commit(const MSG& m, const input_effect& fx)
 {
     queue_state& s = q();
     if (fx.is_key) {
+        // The key's own event takes over from what a pointer event said.
+        for (const auto& key : modifier_keys)
+            if (fx.vk == key.vk || fx.vk == key.left || fx.vk == key.left + 1)
+                s.pointer_modifiers &= ~key.modifier;
         platform::set_key_state(int(fx.vk), fx.key_down);
         unsigned generic = (fx.vk == VK_LSHIFT || fx.vk == VK_RSHIFT)       ? VK_SHIFT
                            : (fx.vk == VK_LCONTROL || fx.vk == VK_RCONTROL) ? VK_CONTROL
@@ -240,6 +281,7 @@ void commit(const MSG& m, const input_effect& fx)
         return;
     }
     if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+        follow_pointer_modifiers(fx.modifiers);
         s.cursor = m.pt;
         s.buttons = fx.buttons_after;
         platform::set_key_state(int(VK_LBUTTON), (s.buttons & MK_LBUTTON) != 0);
@@ -400,6 +442,7 @@ void send_to_all_tops(UINT message, WPARAM w, LPARAM l)
 // that the next F6 ran as Ctrl+F6. The focused window gets each key-up.
 void release_held_keys(HWND target)
 {
+    q().pointer_modifiers = 0;
     for (UINT vk = 1; vk < 256; ++vk) {
         const bool button = vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == 5 || vk == 6;
         if (button || GetKeyState(int(vk)) >= 0)
@@ -422,6 +465,7 @@ void refresh_modifier_keys()
     platform::backend* b = platform::current_backend();
     if (!b)
         return;
+    q().pointer_modifiers = 0;
     for (UINT vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) {
         const bool down = b->async_key_down(vk);
         if (down == (GetKeyState(int(vk)) < 0))
@@ -590,6 +634,7 @@ void reset_message_queue()
     s.app_active = false;
     s.last_click = click_memory{};
     s.buttons = 0;
+    s.pointer_modifiers = 0;
     clear_key_states();
 }
 

@@ -9,6 +9,7 @@
 #include "brush/types/stroke_geometry.h"
 #include "foundation/debug_print.h"
 #include "tools/vector/vec_stroke_kernels.h"
+#include "tools/vector/vec_stroke_sorted_score.h"
 
 namespace vec {
 
@@ -88,12 +89,36 @@ struct score_context {
         return need > 0 ? lists.counted : score;
     }
 
+    // The loaded run sorted for the scoring of many candidates against it.
+    // A window that grows from the same start only adds its new points.
+    void sort_run()
+    {
+        if (sorted_base == base && sorted.size() <= n) {
+            sorted.extend(x.data(), y.data(), n);
+        } else {
+            sorted.build(x.data(), y.data(), n);
+            sorted_base = base;
+        }
+    }
+
+    // The same as score(fixed, need), from the sorted run.
+    std::int64_t score_sorted(const m_bezier_i& fixed, std::int64_t need)
+    {
+        lists.need = need;
+        lists.counted = 0;
+        lists.pruning = pruning_on;
+        const int score = sorted.score(fixed.x, fixed.y, fit_score_depth, lists, kernels);
+        return need > 0 ? lists.counted : score;
+    }
+
     std::size_t n = 0;
     c_stroke_point* const* base = nullptr;
     std::vector<std::int32_t> x, y;
     std::array<std::vector<std::int32_t>, fit_score_depth + 1> lx, ly;
     score_lists lists;
     box_kernels kernels = box_kernels_in_use();
+    sorted_run sorted;
+    c_stroke_point* const* sorted_base = nullptr;
 };
 static_assert(fit_score_depth <= score_lists::max_depth);
 
@@ -228,6 +253,10 @@ struct grid_memory {
     std::array<int, grid_size> scores{};
 };
 
+// Window tests of runs of at least this many points score from the sorted
+// run, kept from window to window.
+constexpr std::size_t sorted_need_from = 512;
+
 // Whether some candidate of fit_bezier's first grid scores at least f per
 // point of the run, so that the best fit of the run does too (the best
 // scores at least as much as any grid candidate). When none does, each
@@ -241,6 +270,9 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
     const c_stroke_point& last = *run.back();
     const double u = paint::point_distance(first.x, first.y, last.x, last.y) / 480.0;
     ctx.load(run);
+    const bool sorted = m >= sorted_need_from;
+    if (sorted)
+        ctx.sort_run();
     // The least score s with s > 0 whose s / m the window loop does not
     // find below f.
     const double md = static_cast<double>(m);
@@ -259,7 +291,7 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
             fixed.x[q] = to_fixed(pts[q].x);
             fixed.y[q] = to_fixed(pts[q].y);
         }
-        const std::int64_t score = score_upto(fixed, ctx, need);
+        const std::int64_t score = sorted ? ctx.score_sorted(fixed, need) : score_upto(fixed, ctx, need);
         if (score >= need) {
             std::rotate(grid.order.begin(), grid.order.begin() + static_cast<std::ptrdiff_t>(k),
                 grid.order.begin() + static_cast<std::ptrdiff_t>(k) + 1);
@@ -283,6 +315,11 @@ m_bezier* fit_bezier(std::span<c_stroke_point* const> run, double threshold)
 
 namespace {
 
+// Runs of at least this many points score their candidates from the sorted
+// run: its cost hardly grows with the run (every last box is counted), the
+// halving's filtering grows with it.
+constexpr std::size_t sorted_scoring_from = 512;
+
 // With known, the grid candidates take the scores a failed grid_reaches
 // left there for this run rather than being scored again.
 m_bezier* fit_bezier_in(
@@ -305,6 +342,9 @@ m_bezier* fit_bezier_in(
     const double floor_score = static_cast<double>(m) * threshold;
     std::unique_ptr<m_bezier> best;
     ctx.load(run);
+    const bool sorted = m >= sorted_scoring_from;
+    if (sorted)
+        ctx.sort_run();
     auto consider = [&](int i, int j, bool on_grid) {
         const candidate_controls controls = controls_for(first, last, u, i, j);
         auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
@@ -313,7 +353,7 @@ m_bezier* fit_bezier_in(
         if (on_grid && known)
             c->score = c->fixed->result = known->scores[grid_index(i, j)];
         else
-            c->score = score_fixed(*c->fixed, ctx);
+            c->score = c->fixed->result = sorted ? static_cast<int>(ctx.score_sorted(*c->fixed, 0)) : score_fixed(*c->fixed, ctx);
         if (c->score <= floor_score)
             return;
         if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))

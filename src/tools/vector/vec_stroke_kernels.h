@@ -54,10 +54,50 @@ struct score_lists {
 // deep (a point counts once per box). Adds the leaves it counts to counted.
 using box_score_fn = int (*)(const std::int32_t* bx, const std::int32_t* by, int depth, score_lists& lists);
 
+// The boxes of the halving's last pieces: the bezier with fixed controls
+// (bx, by) halved depth times, as the score halves it, gives 2^depth pieces.
+// Each halving puts all first halves before all second halves, so the piece
+// reached by the choices c1 (at the top) .. c_depth, 1 for a second half,
+// sits at position c1 + 2 c2 + 4 c3 + ...: the order the score reaches them
+// in, with the bits of the position reversed. x0 .. y1 each receive 2^depth
+// values; work holds 16 x 2^depth.
+struct piece_boxes {
+    std::int32_t* x0 = nullptr;
+    std::int32_t* x1 = nullptr;
+    std::int32_t* y0 = nullptr;
+    std::int32_t* y1 = nullptr;
+    std::int32_t* work = nullptr;
+};
+using box_pieces_fn = void (*)(const std::int32_t* bx, const std::int32_t* by, int depth, const piece_boxes& out);
+
+// Points sorted by one coordinate (the key), the other beside each, with
+// box_list_slack values of room past n.
+struct sorted_points {
+    const std::int32_t* key = nullptr;
+    const std::int32_t* other = nullptr;
+    std::size_t n = 0;
+};
+// Boxes as ranges of the key and of the other coordinate, their bounds
+// included.
+struct key_boxes {
+    const std::int32_t* k0 = nullptr;
+    const std::int32_t* k1 = nullptr;
+    const std::int32_t* o0 = nullptr;
+    const std::int32_t* o1 = nullptr;
+};
+// For each d below count: out[d] = how many points lie inside the box at
+// order[d]. The search for a box's points starts at hint, and hint is left
+// at the first point whose key is not below the last box's range: the boxes
+// follow a curve, so the next box's points are mostly a few points on.
+using piece_counts_fn = void (*)(const sorted_points& points, const key_boxes& boxes, const std::uint16_t* order,
+    std::size_t count, std::int32_t* out, std::size_t& hint);
+
 struct box_kernels {
     box_filter_fn filter = nullptr;
     box_count_fn count = nullptr;
     box_score_fn score = nullptr;
+    box_pieces_fn pieces = nullptr;
+    piece_counts_fn piece_counts = nullptr;
 };
 
 box_kernels box_kernels_scalar();

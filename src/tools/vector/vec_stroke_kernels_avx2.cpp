@@ -127,6 +127,136 @@ struct avx2_tests {
     static int bits(unsigned mask) { return pack.kept[mask]; }
 };
 
+using avx2_score = box_score<avx2_tests>;
+
+// (a + b) / 2 rounded toward zero, as the 64-bit halving gives it, without
+// leaving 32 bits: the floored half of the sum is a/2 + b/2 (each floored)
+// plus one when both are odd; it is below 0 just when the sum is, and an odd
+// sum below 0 then rounds up by one.
+inline __m256i mid_lanes(__m256i a, __m256i b)
+{
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i floored = _mm256_add_epi32(_mm256_add_epi32(_mm256_srai_epi32(a, 1), _mm256_srai_epi32(b, 1)),
+        _mm256_and_si256(_mm256_and_si256(a, b), one));
+    const __m256i odd = _mm256_and_si256(_mm256_xor_si256(a, b), one);
+    return _mm256_add_epi32(floored, _mm256_and_si256(odd, _mm256_srli_epi32(floored, 31)));
+}
+
+inline __m256i load8(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void store8(std::int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+// The plain kernel's layout; levels of eight curves or more are halved
+// eight curves at a time.
+void pieces(const std::int32_t* bx, const std::int32_t* by, int depth, const piece_boxes& out)
+{
+    const std::size_t size = std::size_t{1} << depth;
+    std::int32_t* level = out.work;
+    std::int32_t* next = out.work + 8 * size;
+    for (std::size_t q = 0; q < 4; ++q) {
+        level[q * size] = bx[q];
+        level[(4 + q) * size] = by[q];
+    }
+    for (std::size_t count = 1; count < size; count *= 2) {
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            const std::int32_t* from = level + 4 * axis * size;
+            std::int32_t* to = next + 4 * axis * size;
+            if (count < 8) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    const std::int32_t v[4] = {from[i], from[size + i], from[2 * size + i], from[3 * size + i]};
+                    std::int32_t h[7];
+                    avx2_score::halve(v, h);
+                    for (std::size_t q = 0; q < 4; ++q) {
+                        to[q * size + i] = h[q];
+                        to[q * size + count + i] = h[3 + q];
+                    }
+                }
+                continue;
+            }
+            for (std::size_t i = 0; i < count; i += 8) {
+                const __m256i a = load8(from + i), b = load8(from + size + i);
+                const __m256i c = load8(from + 2 * size + i), d = load8(from + 3 * size + i);
+                const __m256i ab = mid_lanes(a, b), bc = mid_lanes(b, c), cd = mid_lanes(c, d);
+                const __m256i abc = mid_lanes(ab, bc), bcd = mid_lanes(bc, cd);
+                const __m256i abcd = mid_lanes(abc, bcd);
+                store8(to + i, a);
+                store8(to + size + i, ab);
+                store8(to + 2 * size + i, abc);
+                store8(to + 3 * size + i, abcd);
+                store8(to + count + i, abcd);
+                store8(to + size + count + i, bcd);
+                store8(to + 2 * size + count + i, cd);
+                store8(to + 3 * size + count + i, d);
+            }
+        }
+        // No library swap here: its instance would be compiled for AVX2.
+        std::int32_t* const done = next;
+        next = level;
+        level = done;
+    }
+    if (size < 8) {
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::int32_t x[4] = {level[i], level[size + i], level[2 * size + i], level[3 * size + i]};
+            const std::int32_t y[4] = {level[4 * size + i], level[5 * size + i], level[6 * size + i], level[7 * size + i]};
+            const fixed_box b = avx2_score::bounds(x, y);
+            out.x0[i] = b.x0;
+            out.x1[i] = b.x1;
+            out.y0[i] = b.y0;
+            out.y1[i] = b.y1;
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < size; i += 8) {
+        std::int32_t* ends[4] = {out.x0, out.x1, out.y0, out.y1};
+        for (std::size_t axis = 0; axis < 2; ++axis) {
+            const std::int32_t* v = level + 4 * axis * size + i;
+            const __m256i a = load8(v), b = load8(v + size), c = load8(v + 2 * size), d = load8(v + 3 * size);
+            store8(ends[2 * axis] + i, _mm256_min_epi32(_mm256_min_epi32(a, b), _mm256_min_epi32(c, d)));
+            store8(ends[2 * axis + 1] + i, _mm256_max_epi32(_mm256_max_epi32(a, b), _mm256_max_epi32(c, d)));
+        }
+    }
+}
+
+// Eight sorted points at a time from the hint: the keys below a box's range
+// come first, and the group goes on while its last key is still inside the
+// range. Far jumps are searched.
+void piece_counts(const sorted_points& p, const key_boxes& b, const std::uint16_t* order, std::size_t count,
+    std::int32_t* out, std::size_t& hint)
+{
+    for (std::size_t d = 0; d < count; ++d) {
+        const std::size_t at = order[d];
+        const std::int32_t k0 = b.k0[at], k1 = b.k1[at];
+        if (hint > p.n || (hint > 0 && p.key[hint - 1] >= k0))
+            hint = avx2_score::first_not_before(p.key, p.n, hint > p.n ? p.n : hint, [k0](std::int32_t k) { return k < k0; });
+        const __m256i lo_key = _mm256_set1_epi32(k0), hi_key = _mm256_set1_epi32(k1);
+        const __m256i lo = _mm256_set1_epi32(b.o0[at]), hi = _mm256_set1_epi32(b.o1[at]);
+        std::size_t k = hint, next = hint, groups_below = 0;
+        int inside = 0;
+        while (k < p.n) {
+            const unsigned valid = lanes_below(p.n - k);
+            const __m256i vk = load8(p.key + k), vo = load8(p.other + k);
+            auto bits = [](__m256i m) { return static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(m))); };
+            const unsigned below = valid & bits(_mm256_cmpgt_epi32(lo_key, vk));
+            const unsigned short_of_end = valid & bits(_mm256_cmpgt_epi32(hi_key, vk));
+            const unsigned past = bits(_mm256_cmpgt_epi32(vk, hi_key));
+            const unsigned off = bits(_mm256_or_si256(_mm256_cmpgt_epi32(lo, vo), _mm256_cmpgt_epi32(vo, hi)));
+            inside += pack.kept[valid & ~below & ~past & ~off & 0xFFu];
+            next = k + pack.kept[short_of_end];
+            if (below == valid && ++groups_below == 2) {
+                // Still short of the box after two groups: search for it.
+                k = avx2_score::first_not_before(p.key, p.n, k, [k0](std::int32_t v) { return v < k0; });
+                next = k;
+                continue;
+            }
+            if (valid != 0xFFu || (past & 0x80u))
+                break;
+            k += 8;
+        }
+        // The next box mostly starts where this one ends.
+        hint = next;
+        out[d] = inside;
+    }
+}
+
 }  // namespace
 
 }  // namespace vec
@@ -140,6 +270,6 @@ struct avx2_tests {
 namespace vec {
 
 // Outside the AVX2 code: the forms may be asked for on any processor.
-box_kernels box_kernels_avx2() { return {avx2_tests::filter, avx2_tests::count, box_score<avx2_tests>::score}; }
+box_kernels box_kernels_avx2() { return {avx2_tests::filter, avx2_tests::count, avx2_score::score, pieces, piece_counts}; }
 
 }  // namespace vec

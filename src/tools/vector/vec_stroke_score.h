@@ -115,6 +115,48 @@ struct box_score {
         return first + half_score(3);
     }
 
+    // The first position whose key is not before(key), searched from hint
+    // on or back in steps that double, then by halving the last step; the
+    // keys before(key) holds for must all come first.
+    template <class Before>
+    static std::size_t first_not_before(const std::int32_t* key, std::size_t n, std::size_t hint, Before before)
+    {
+        std::size_t lo = 0, hi = n;
+        if (hint < n && before(key[hint])) {
+            lo = hint + 1;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t probe = lo + step - 1;
+                if (probe >= n)
+                    break;
+                if (!before(key[probe])) {
+                    hi = probe;
+                    break;
+                }
+                lo = probe + 1;
+            }
+        } else {
+            hi = hint;
+            for (std::size_t step = 1;; step *= 2) {
+                if (hi < step)
+                    break;
+                const std::size_t probe = hi - step;
+                if (before(key[probe])) {
+                    lo = probe + 1;
+                    break;
+                }
+                hi = probe;
+            }
+        }
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (before(key[mid]))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
     static int score(const std::int32_t* bx, const std::int32_t* by, int depth, score_lists& s)
     {
         return node(bx, by, s.x, s.y, s.n, depth, static_cast<int>(s.n), s);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -89,6 +90,11 @@ TEST(CompositeKernels, VectorPathsFollowTheirFormulaOnEveryInput)
             blend_row_normal_avx2(d.data(), g.source.data(), g.weights.data(), 1, 65536);
             expect_grid(g, d, w, ref::normal_vector, "avx2");
         }
+        if (avx512_available()) {
+            d = g.dest;
+            blend_row_normal_avx512(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+            expect_grid(g, d, w, ref::normal_vector, "avx512");
+        }
     }
 }
 
@@ -114,6 +120,12 @@ TEST(CompositeKernels, OtherVectorPathsComputeTheirFormulasExactly)
         rows.push_back({"screen avx2", blend_row_screen_avx2, ref::screen});
         rows.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay});
         rows.push_back({"add avx2", blend_row_add_avx2, ref::add});
+    }
+    if (avx512_available()) {
+        rows.push_back({"multiply avx512", blend_row_multiply_avx512, ref::multiply});
+        rows.push_back({"screen avx512", blend_row_screen_avx512, ref::screen});
+        rows.push_back({"overlay avx512", blend_row_overlay_avx512, ref::overlay});
+        rows.push_back({"add avx512", blend_row_add_avx512, ref::add});
     }
     std::vector<int> weights = {1, 2, 126, 127, 128, 129, 253, 254, 255};
     for (int w = 0; w < 256; w += 5)
@@ -169,6 +181,13 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
         paths.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay, ref::overlay});
         paths.push_back({"add avx2", blend_row_add_avx2, ref::add, ref::add});
     }
+    if (avx512_available()) {
+        paths.push_back({"normal avx512", blend_row_normal_avx512, ref::normal_vector, ref::normal_scalar});
+        paths.push_back({"multiply avx512", blend_row_multiply_avx512, ref::multiply, ref::multiply});
+        paths.push_back({"screen avx512", blend_row_screen_avx512, ref::screen, ref::screen});
+        paths.push_back({"overlay avx512", blend_row_overlay_avx512, ref::overlay, ref::overlay});
+        paths.push_back({"add avx512", blend_row_add_avx512, ref::add, ref::add});
+    }
     for (int count : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 31, 64, 4095, 4096}) {
         // Stride 0 stands for the source's own alpha (stride 4 at source + 3).
         for (int stream : {1, 0, 4, 3}) {
@@ -221,6 +240,75 @@ TEST(CompositeKernels, WidePathMatchesSse2BitForBit)
         blend_row_normal_avx2(b.data() + 4, src.data() + 4, src.data() + 7, 4, count);
         ASSERT_EQ(a, b) << count;
     }
+}
+
+// The sixteen-pixel paths against the scalar kernels over random rows of
+// every length from 0 to 131 pixels (groups of sixteen, eight and four and
+// every tail), at several byte offsets, each row at the very end of a buffer
+// of exactly its size, for every weight stream. Weights lean to 0 and 255
+// (where the formulas have their edges) and follow a layer's opacity; the
+// normal kernel's groups of four follow the vector formula and its last one
+// to three pixels the scalar one, on every path alike.
+TEST(CompositeKernels, WidePathsGiveTheScalarBytesOnRandomRows)
+{
+    if (!avx512_available())
+        GTEST_SKIP() << "no AVX-512";
+    struct path {
+        const char* name;
+        composite_kernel wide, scalar;
+        bool normal;
+    };
+    const path paths[] = {
+        {"normal", blend_row_normal_avx512, blend_row_normal_scalar, true},
+        {"multiply", blend_row_multiply_avx512, blend_row_multiply_scalar, false},
+        {"screen", blend_row_screen_avx512, blend_row_screen_scalar, false},
+        {"overlay", blend_row_overlay_avx512, blend_row_overlay_scalar, false},
+        {"add", blend_row_add_avx512, blend_row_add_scalar, false},
+    };
+    std::mt19937 rng(131);
+    const auto byte = [&] {
+        const unsigned r = rng();
+        return static_cast<unsigned char>(r % 4 == 0 ? 0 : r % 4 == 1 ? 255 : r >> 8);
+    };
+    for (int count = 0; count <= 131; ++count)
+        for (int offset : {0, 1, 3, 4, 12, 60})
+            // Stream 0: the source's own alpha; 1: contiguous weights; 4 and
+            // 3: other strides, which the AVX2 path takes whole.
+            for (int stream : {0, 1, 4, 3})
+                for (const path& p : paths) {
+                    const int stride = stream == 0 ? 4 : stream;
+                    const std::size_t bytes = std::size_t(offset + 4 * count);
+                    std::unique_ptr<unsigned char[]> dest_store(new unsigned char[bytes]),
+                        src_store(new unsigned char[bytes]);
+                    for (std::size_t i = 0; i < bytes; ++i) {
+                        dest_store[i] = byte();
+                        src_store[i] = byte();
+                    }
+                    const std::size_t weight_bytes = count ? std::size_t((count - 1) * stride + 1) : 0;
+                    std::unique_ptr<unsigned char[]> weight_store(new unsigned char[weight_bytes + 1]);
+                    const int opacity = int(rng() % 256);
+                    for (std::size_t i = 0; i < weight_bytes; ++i)
+                        weight_store[i] = static_cast<unsigned char>(stream == 1 ? byte() * opacity / 255 : byte());
+                    unsigned char* dest = dest_store.get() + offset;
+                    const unsigned char* src = src_store.get() + offset;
+                    const unsigned char* weights = stream == 0 ? src + 3 : weight_store.get();
+                    std::vector<unsigned char> expected(dest, dest + 4 * count);
+                    if (p.normal) {
+                        const int grouped = count / 4 * 4;
+                        for (int i = 0; i < count; ++i)
+                            for (int c = 0; c < 3; ++c) {
+                                const int d = expected[std::size_t(4 * i + c)], s = src[4 * i + c];
+                                const int w = weights[i * stride];
+                                expected[std::size_t(4 * i + c)] = static_cast<unsigned char>(
+                                    i < grouped ? ref::normal_vector(d, s, w) : ref::normal_scalar(d, s, w));
+                            }
+                    } else {
+                        p.scalar(expected.data(), src, weights, stride, count);
+                    }
+                    p.wide(dest, src, weights, stride, count);
+                    ASSERT_EQ(std::vector<unsigned char>(dest, dest + 4 * count), expected)
+                        << p.name << " count " << count << " offset " << offset << " stream " << stream;
+                }
 }
 
 TEST(CompositeKernels, NormalFollowsTheKernelLevelSetting)
@@ -276,6 +364,8 @@ TEST(CompositeKernels, EdgeCases)
         {"screen scalar", blend_row_screen_scalar, 0, true},
         {"screen sse2", blend_row_screen_sse2, 0, sse2_available()},
         {"screen avx2", blend_row_screen_avx2, 0, avx2_available()},
+        {"multiply avx512", blend_row_multiply_avx512, 255, avx512_available()},
+        {"screen avx512", blend_row_screen_avx512, 0, avx512_available()},
     };
     for (const neutral& n : neutrals) {
         if (!n.runs)

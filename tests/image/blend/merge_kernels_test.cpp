@@ -12,6 +12,7 @@
 #include "platform/core/cpu.h"
 
 #include <cstring>
+#include <memory>
 
 namespace paint {
 namespace {
@@ -62,6 +63,10 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
         {"multiply avx2", merge_row_multiply_avx2, ref::merge_multiply, ref::merge_alpha},
         {"screen avx2", merge_row_screen_avx2, ref::merge_screen, ref::merge_alpha},
         {"add avx2", merge_row_add_avx2, ref::merge_add, ref::merge_add_alpha},
+        {"normal avx512", merge_row_normal_avx512, ref::merge_normal, ref::merge_alpha},
+        {"multiply avx512", merge_row_multiply_avx512, ref::merge_multiply, ref::merge_alpha},
+        {"screen avx512", merge_row_screen_avx512, ref::merge_screen, ref::merge_alpha},
+        {"add avx512", merge_row_add_avx512, ref::merge_add, ref::merge_add_alpha},
     };
     std::mt19937 rng(11);
     unsigned char half[256];
@@ -75,7 +80,8 @@ TEST(MergeKernels, FollowTheirFormulasForEveryAlphaPair)
     const unsigned char* tables[][2] = {{identity_alpha_table(), identity_alpha_table()}, {half, identity_alpha_table()},
         {identity_alpha_table(), half}, {half, most}, {identity_alpha_table(), skewed}};
     for (const row& r : rows) {
-        if ((std::strstr(r.name, "sse2") && !sse2_available()) || (std::strstr(r.name, "avx2") && !avx2_available()))
+        if ((std::strstr(r.name, "sse2") && !sse2_available()) || (std::strstr(r.name, "avx2") && !avx2_available()) ||
+            (std::strstr(r.name, "avx512") && !avx512_available()))
             continue;
         for (auto& t : tables) {
             std::vector<unsigned char> lower(65536 * 4), upper(65536 * 4);
@@ -192,6 +198,10 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
         {"multiply avx2", merge_row_multiply_avx2, merge_row_multiply_scalar},
         {"screen avx2", merge_row_screen_avx2, merge_row_screen_scalar},
         {"add avx2", merge_row_add_avx2, merge_row_add_scalar},
+        {"normal avx512", merge_row_normal_avx512, merge_row_normal_scalar},
+        {"multiply avx512", merge_row_multiply_avx512, merge_row_multiply_scalar},
+        {"screen avx512", merge_row_screen_avx512, merge_row_screen_scalar},
+        {"add avx512", merge_row_add_avx512, merge_row_add_scalar},
     };
     unsigned char half[256];
     make_opacity_table(half, 128);
@@ -199,7 +209,8 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
     for (int count : {1, 3, 4, 5, 6, 7, 8, 9, 12, 15, 17, 4095}) {
         const std::vector<unsigned char> lower = random_row(count, rng), upper = random_row(count, rng);
         for (const row& r : rows) {
-            if (std::strstr(r.name, "avx2") && !avx2_available())
+            if ((std::strstr(r.name, "avx2") && !avx2_available()) ||
+                (std::strstr(r.name, "avx512") && !avx512_available()))
                 continue;
             std::vector<unsigned char> expected(count * 4), got(count * 4);
             r.scalar(expected.data(), lower.data(), upper.data(), count, half, identity_alpha_table());
@@ -219,6 +230,68 @@ TEST(MergeKernels, VectorPathsMatchScalarOnOddRows)
         for (int k = 1; k < paths; ++k)
             ASSERT_EQ(results[k], results[0]) << "over " << count << " path " << k;
     }
+}
+
+// The sixteen-pixel paths against the scalar kernels over random rows of
+// every length from 0 to 131 pixels, at several byte offsets, each row at
+// the very end of a buffer of exactly its size, into a separate row and in
+// place, for every pair of alpha tables the paths tell apart: the shared
+// identity table, opacity tables (full, partial and none; a full one that is
+// not the shared table), and tables to look up, which the AVX2 path takes.
+// Alpha leans to 0 and 255, where the merges keep or replace the lower pixel.
+TEST(MergeKernels, WidePathsGiveTheScalarBytesOnRandomRows)
+{
+    if (!avx512_available())
+        GTEST_SKIP() << "no AVX-512";
+    struct row {
+        const char* name;
+        merge_kernel wide, scalar;
+    };
+    const row rows[] = {
+        {"normal", merge_row_normal_avx512, merge_row_normal_scalar},
+        {"multiply", merge_row_multiply_avx512, merge_row_multiply_scalar},
+        {"screen", merge_row_screen_avx512, merge_row_screen_scalar},
+        {"add", merge_row_add_avx512, merge_row_add_scalar},
+    };
+    unsigned char full[256], most[256], half[256], none[256], skewed[256];
+    make_opacity_table(full, 255);
+    make_opacity_table(most, 201);
+    make_opacity_table(half, 128);
+    make_opacity_table(none, 0);
+    for (int i = 0; i < 256; ++i)
+        skewed[i] = static_cast<unsigned char>(i < 128 ? 2 * i : 383 - i);
+    const unsigned char* id = identity_alpha_table();
+    const unsigned char* tables[][2] = {{id, id}, {id, full}, {full, half}, {most, id}, {half, most}, {id, none},
+        {none, full}, {id, skewed}, {skewed, half}};
+    std::mt19937 rng(4096);
+    const auto byte = [&] {
+        const unsigned r = rng();
+        return static_cast<unsigned char>(r % 4 == 0 ? 0 : r % 4 == 1 ? 255 : r >> 8);
+    };
+    for (int count = 0; count <= 131; ++count)
+        for (int offset : {0, 1, 3, 4, 12, 60})
+            for (const auto& t : tables)
+                for (const row& r : rows) {
+                    const std::size_t bytes = std::size_t(offset + 4 * count);
+                    std::unique_ptr<unsigned char[]> lower_store(new unsigned char[bytes]),
+                        upper_store(new unsigned char[bytes]), out_store(new unsigned char[bytes]);
+                    for (std::size_t i = 0; i < bytes; ++i) {
+                        lower_store[i] = byte();
+                        upper_store[i] = byte();
+                    }
+                    unsigned char* lower = lower_store.get() + offset;
+                    const unsigned char* upper = upper_store.get() + offset;
+                    unsigned char* out = out_store.get() + offset;
+                    std::vector<unsigned char> expected(std::size_t(4 * count));
+                    r.scalar(expected.data(), lower, upper, count, t[0], t[1]);
+                    r.wide(out, lower, upper, count, t[0], t[1]);
+                    ASSERT_EQ(std::vector<unsigned char>(out, out + 4 * count), expected)
+                        << r.name << " count " << count << " offset " << offset << " tables " << int(t[0][255]) << "/"
+                        << int(t[1][255]);
+                    r.wide(lower, lower, upper, count, t[0], t[1]);
+                    ASSERT_EQ(std::vector<unsigned char>(lower, lower + 4 * count), expected)
+                        << r.name << " in place, count " << count << " offset " << offset;
+                }
 }
 
 TEST(OverRows, AlphaEdgeCases)

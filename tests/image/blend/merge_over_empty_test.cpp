@@ -24,7 +24,8 @@ std::vector<over_empty_path> over_empty_paths()
 {
     return {{"scalar", merge_row_over_empty_scalar, true},
         {"sse2", merge_row_over_empty_sse2, sse2_available()},
-        {"avx2", merge_row_over_empty_avx2, avx2_available()}, {"chosen", merge_row_over_empty, true}};
+        {"avx2", merge_row_over_empty_avx2, avx2_available()},
+        {"avx512", merge_row_over_empty_avx512, avx512_available()}, {"chosen", merge_row_over_empty, true}};
 }
 
 // Upper tables: opacity tables from none to full, and one that is not an
@@ -89,14 +90,17 @@ TEST(MergeOverEmpty, VectorPathsEqualTheScalarReferenceOverRandomSpans)
         std::unique_ptr<unsigned char[]> upper(new unsigned char[std::size_t(4 * count)]);
         for (int i = 0; i < 4 * count; ++i)
             upper[std::size_t(i)] = static_cast<unsigned char>(rng());
-        const std::vector<unsigned char>& table = tables[std::size_t(count) % tables.size()];
+        // Every table in turn, and the shared identity table, which the
+        // widest path takes apart from the opacity tables.
+        const std::size_t pick = std::size_t(count) % (tables.size() + 1);
+        const unsigned char* table = pick < tables.size() ? tables[pick].data() : identity_alpha_table();
         std::vector<unsigned char> expected(std::size_t(4 * count) + 8, 0xC3);
-        merge_row_over_empty_scalar(expected.data(), upper.get(), count, table.data());
+        merge_row_over_empty_scalar(expected.data(), upper.get(), count, table);
         for (const over_empty_path& path : over_empty_paths()) {
             if (!path.available)
                 continue;
             std::vector<unsigned char> got(expected.size(), 0xC3);
-            path.kernel(got.data(), upper.get(), count, table.data());
+            path.kernel(got.data(), upper.get(), count, table);
             ASSERT_EQ(got, expected) << path.name << " count " << count;
         }
     }

@@ -362,21 +362,24 @@ struct seed_grating_run {
 void* seed_run_grating(void* arg)
 {
     auto* run = static_cast<seed_grating_run*>(arg);
-    const int n = 400;
-    // Every other row holds a post at every other pixel.
-    c_bitmap<unsigned char> walls(n, n, c_bitmap<unsigned char>::zeroed);
-    for (int y = 1; y < n; y += 2)
-        for (int x = 1; x < n; x += 2)
-            walls.at(x, y) = 255;
-    c_bitmap<unsigned char> out(n, n, c_bitmap<unsigned char>::zeroed);
+    // A grating row of 12,000 gaps between a closed row, entered at its
+    // first gap, and an open row: the open row, filled from that one gap,
+    // leaves every other gap of the grating pending at once.
+    const int w = 24000, h = 3;
+    c_bitmap<unsigned char> walls(w, h, c_bitmap<unsigned char>::zeroed);
+    for (int x = 1; x < w; ++x)
+        walls.at(x, 0) = 255;
+    for (int x = 1; x < w; x += 2)
+        walls.at(x, 1) = 255;
+    c_bitmap<unsigned char> out(w, h, c_bitmap<unsigned char>::zeroed);
     c_src_bitmap_byte source(&walls);
     c_seed_fill<c_src_bitmap_byte, bound_check_bitmap, c_fill_bitmap_obj> fill(source, bound_check_bitmap(source),
-                                                                               c_fill_bitmap_obj(&out), n, n);
+                                                                               c_fill_bitmap_obj(&out), w, h);
     fill.fill(0, 0, false, 0, true, nullptr);
-    run->peak = fill.stack.peak;
+    run->peak = std::max(fill.stack.peak, fill.stack_up.peak);
     bool all = true;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
             all = all && ((out.at(x, y) != 0) == (walls.at(x, y) == 0));
     run->complete = all;
     return nullptr;

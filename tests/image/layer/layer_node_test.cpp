@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "image/layer/layer_node.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_ops.h"
+#include "platform/core/cpu.h"
 #include "platform/core/system_info.h"
 #include "support/setting_guard.h"
 
@@ -291,6 +293,56 @@ TEST_F(SceneTest, ComposeRoot_MatchesPlainCompositor_ForEveryWorkerCountAndSplit
             }
         EXPECT_EQ(mismatches, 0) << "processors " << rc.processors;
     }
+}
+
+// A folder's members merge into its composite through their own opacity:
+// at full opacity as they are, below it through their tables, the first
+// one over nothing; on the scalar kernels and on the vector ones (on one
+// thread every band is whole groups of four, so the top-level normal blend
+// takes the vector formula at every pixel).
+TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
+{
+    platform::set_processor_count(1);
+    delete_task_mgr();
+    const layer_pattern lower_pattern{11}, upper_pattern{12};
+    for (int simd : {0, 4})
+        for (int lower_opacity : {255, 254, 90})
+            for (int upper_opacity : {255, 200, 1, 0})
+                for (blend_key mode : {blend_normal, blend_multiply}) {
+                    simd_level = simd;
+                    auto pic = make_pic(70, 66);
+                    add(pic.get(), "</Layer group>", layer_kind_folder_end);
+                    Layer* lower = add(pic.get(), "lower");
+                    lower->opacity = static_cast<std::uint8_t>(lower_opacity);
+                    paint_layer(pic.get(), lower, lower_pattern);
+                    Layer* upper = add(pic.get(), "upper");
+                    upper->blend_key = mode;
+                    upper->opacity = static_cast<std::uint8_t>(upper_opacity);
+                    paint_layer(pic.get(), upper, upper_pattern);
+                    add(pic.get(), "folder", layer_kind_closed_folder);
+                    const std::vector<pixel> got = compose_all(pic.get());
+                    const bool vector = simd >= 4 && sse2_available();
+                    for (int y = 0; y < pic->height; ++y)
+                        for (int x = 0; x < pic->width; ++x) {
+                            pixel folder{0, 0, 0, 0};
+                            const pixel l = pattern_pixel(lower_pattern, x, y), u = pattern_pixel(upper_pattern, x, y);
+                            if (const int a = table(l[3], lower_opacity))
+                                folder = {l[0], l[1], l[2], a};
+                            const int a = folder[3], b = table(u[3], upper_opacity);
+                            if (b != 0) {
+                                for (int k = 0; k < 3; ++k)
+                                    folder[k] = mode == blend_multiply ? ref::merge_multiply(a, b, folder[k], u[k])
+                                                                       : ref::merge_normal(a, b, folder[k], u[k]);
+                                folder[3] = ref::merge_alpha(a, b);
+                            }
+                            pixel want{255, 255, 255, 255};
+                            composite(want, folder, folder[3], vector ? ref::normal_vector : ref::normal_scalar);
+                            const pixel have = got[std::size_t(y) * 70 + std::size_t(x)];
+                            ASSERT_TRUE(have[0] == want[0] && have[1] == want[1] && have[2] == want[2])
+                                << "simd " << simd << " opacities " << lower_opacity << "/" << upper_opacity
+                                << " mode " << mode << " pixel " << x << "," << y;
+                        }
+                }
 }
 
 TEST_F(SceneTest, TreeBuild_SetsLevelsClippingAndEffectiveValues)

@@ -39,6 +39,51 @@ TEST(TileMemory, BuffersAreWholeSeparateAndHandedOutAgain)
     free_tile_buffer(nullptr);
 }
 
+// The new memory a reader has faulted in before filling buffers: every
+// buffer handed out for the first time since the last look lies in it, end
+// to end, and none handed out again does.
+TEST(TileMemory, NewMemoryHoldsTheBuffersFirstHandedOutSinceTheLastLook)
+{
+    std::vector<unsigned char*> taken;
+    // Buffers other tests gave back are handed out again first: none of
+    // them is new.
+    take_new_tile_memory();
+    tile_memory_run run;
+    while (!run.bytes) {
+        taken.push_back(take_tile_block_buffer());
+        run = take_new_tile_memory();
+    }
+    EXPECT_EQ(run.start, taken.back());
+    EXPECT_EQ(run.bytes, tile_block_buffer_bytes);
+
+    // More than one 2 MiB step of new buffers, end to end.
+    const std::size_t before = taken.size();
+    for (int i = 0; i < 200; ++i)
+        taken.push_back(take_tile_block_buffer());
+    const tile_memory_run next = take_new_tile_memory();
+    EXPECT_EQ(next.start, run.start + run.bytes);
+    EXPECT_EQ(next.bytes, 200 * tile_block_buffer_bytes);
+    for (std::size_t i = before; i < taken.size(); ++i)
+        ASSERT_EQ(taken[i], next.start + (i - before) * tile_block_buffer_bytes) << "buffer " << i - before;
+    EXPECT_EQ(take_new_tile_memory().bytes, 0u);
+
+    // Buffers given back and taken again are not new; the next one is.
+    for (int i = 0; i < 3; ++i) {
+        free_tile_buffer(taken.back());
+        taken.pop_back();
+    }
+    for (int i = 0; i < 3; ++i)
+        taken.push_back(take_tile_block_buffer());
+    EXPECT_EQ(take_new_tile_memory().bytes, 0u);
+    taken.push_back(take_tile_block_buffer());
+    const tile_memory_run last = take_new_tile_memory();
+    EXPECT_EQ(last.start, taken.back());
+    EXPECT_EQ(last.start, next.start + next.bytes);
+    EXPECT_EQ(last.bytes, tile_block_buffer_bytes);
+    for (unsigned char* b : taken)
+        free_tile_buffer(b);
+}
+
 // Full buffers of the managers come from the blocks and go back to them
 // wherever the record ends: the pool, a packed tile, a destroyed record.
 TEST(TileMemory, FullTileBuffersComeFromTheBlocksAndReturnThere)

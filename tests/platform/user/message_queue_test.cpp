@@ -603,6 +603,60 @@ TEST_F(QueueTest, KeyboardComingBackReadsTheModifiersHeldNow)
     EXPECT_GE(GetKeyState(VK_MENU), 0);
 }
 
+// A modifier pressed while another window had the keyboard reaches us only
+// in the pointer event's modifiers: the click's handler reads it as held even
+// when the keyboard no longer holds it, and it goes up with the first pointer
+// event without it. A modifier the keyboard reported stays as the keys left it.
+TEST_F(QueueTest, AClickReadsTheModifiersItCameWith)
+{
+    HWND image = make_window(nullptr, RECT{0, 0, 50, 50});
+    const auto surface = platform::window_surface_id(image);
+    std::vector<bool> shift_at_down;
+    window_create c;
+    c.bounds = RECT{60, 0, 110, 50};
+    c.visible = true;
+    c.proc = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+        if (m == WM_LBUTTONDOWN)
+            shift_at_down.push_back(GetKeyState(VK_SHIFT) < 0 && (w & MK_SHIFT));
+        return DefWindowProcA(h, m, w, l);
+    };
+    HWND other = create_window(c);
+    const auto other_surface = platform::window_surface_id(other);
+
+    screen.mouse_down(other_surface, 5, 5, 1, platform::mod_shift | platform::mod_ctrl);
+    drain();
+    EXPECT_EQ(shift_at_down, std::vector<bool>{true});
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+    screen.mouse_up(other_surface, 5, 5, 1, platform::mod_ctrl);
+    drain();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    screen.mouse_move(other_surface, 6, 5);
+    drain();
+    EXPECT_GE(GetKeyState(VK_CONTROL), 0);
+
+    // Held by its own key: a pointer event without it changes nothing, and
+    // the key-up still lets it go.
+    SetActiveWindow(image);
+    screen.key_down(VK_SHIFT, platform::mod_shift);
+    drain();
+    screen.mouse_move(surface, 5, 5);
+    drain();
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+    screen.key_up(VK_SHIFT);
+    drain();
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
+
+    // Shown by a click, then released by its key-up.
+    screen.mouse_down(surface, 5, 5, 1, platform::mod_alt);
+    drain();
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    screen.key_up(VK_MENU);
+    drain();
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
 // The windows active before form a chain that closes over a window that
 // went; a hidden or disabled earlier window is not woken, and a window that
 // was not active changes nothing when it goes.

@@ -233,6 +233,51 @@ namespace vec_stroke_reference {
 using paint::Pos2d;
 using vec_stroke_test::pen;
 
+// One window's search as it reads: the grid of handle steps from 20 to 220,
+// then the nine steps around the best, every candidate scored by halving
+// its control boxes (m_bezier::score_run); the higher score wins, and of
+// equal ones the longer handles.
+std::unique_ptr<vec::m_bezier> literal_fit(std::span<vec::c_stroke_point* const> run)
+{
+    const std::size_t m = run.size();
+    if (m == 0)
+        return nullptr;
+    for (const vec::c_stroke_point* q : run)
+        if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->tangent_x) || !std::isfinite(q->tangent_y))
+            return nullptr;
+    const vec::c_stroke_point& first = *run.front();
+    const vec::c_stroke_point& last = *run.back();
+    const Pos2d P{first.x, first.y}, Q{last.x, last.y};
+    if (m < 3) {
+        auto straight = std::make_unique<vec::m_bezier>(P, P, Q, Q, first.pressure, last.pressure);
+        straight->score_run(run);
+        return straight;
+    }
+    const double u = paint::point_distance(P.x, P.y, Q.x, Q.y) / 480.0;
+    std::unique_ptr<vec::m_bezier> best;
+    auto consider = [&](int i, int j) {
+        auto c = std::make_unique<vec::m_bezier>(P, Pos2d{P.x + i * u * first.tangent_x, P.y + i * u * first.tangent_y},
+            Pos2d{Q.x - j * u * last.tangent_x, Q.y - j * u * last.tangent_y}, Q, first.pressure, last.pressure);
+        c->i = i;
+        c->j = j;
+        c->score_run(run);
+        if (c->score <= 0)
+            return;
+        if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))
+            best = std::move(c);
+    };
+    for (int i = 20; i <= 220; i += 20)
+        for (int j = 20; j <= 220; j += 20)
+            consider(i, j);
+    if (!best)
+        return nullptr;
+    const int i0 = best->i, j0 = best->j;
+    for (int i = i0 + 5; i <= i0 + 15; i += 5)
+        for (int j = j0 + 5; j <= j0 + 15; j += 5)
+            consider(i, j);
+    return best;
+}
+
 // The segmenting as it reads, window by window with the full search at
 // every window, on the points make_path left smoothed.
 std::vector<std::unique_ptr<vec::m_bezier>> literal_segments(vec::c_stroke& s)
@@ -262,7 +307,7 @@ std::vector<std::unique_ptr<vec::m_bezier>> literal_segments(vec::c_stroke& s)
         if (start != e) {
             double f = 0.01;
             while (e < n) {
-                fitted.reset(vec::fit_bezier(prepared.subspan(start, e - start), 0));
+                fitted = literal_fit(prepared.subspan(start, e - start));
                 if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
                     break;
                 if (e - start >= vec::fit_max_window)
@@ -330,6 +375,10 @@ TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
         // Points closer than a fixed step: many candidates tie.
         {"ties", vec_stroke_test::sampled(30, [](double t) { return Pos2d{50 + 0.002 * t, 50 + 0.001 * (t > 0.5)}; })},
         {"standing still", std::vector<pen>(12, pen{70, 80, 2000})},
+        // Long enough for windows of several hundred points, drawn toward
+        // lower x, and nearly upright.
+        {"right to left", vec_stroke_test::sampled(80, [](double t) { return Pos2d{900 - 60 * t, 300 + 25 * t + 3 * t * t}; })},
+        {"upright", vec_stroke_test::sampled(80, [](double t) { return Pos2d{400 + 0.01 * t, 100 + 70 * t}; })},
     };
     for (double bad : {double(NAN), double(INFINITY), -1e300}) {
         std::vector<pen> pts = circle(80, 100);
