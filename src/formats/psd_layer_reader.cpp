@@ -18,6 +18,7 @@
 #include "image/layer/layer.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_pack.h"
 #include "platform/core/debug_output.h"
@@ -346,6 +347,9 @@ void PsdLoader::build_layer(psd_layer_record& record)
         return true;
     };
     std::vector<unsigned char> covered(std::size_t(columns) * rows, 0), empty(covered.size(), 0);
+    // Only the memory of the buffers taken here is faulted in below: others
+    // may hold buffers they have not written, which take no memory yet.
+    take_new_tile_memory();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             if (layer_tile_covered(record, c, r)) {

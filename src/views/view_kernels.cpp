@@ -308,7 +308,9 @@ const view_kernel_set& view_kernels()
     // even at 290 / 281). With AVX2, eight pixels at a time beat the
     // scalar code (bilinear 90 / 264, 2 x 2 18 / 93, 4 x 4 3.9 / 19.7, at
     // 30 degrees), and without a turn the supersampling's row blends far
-    // more (zoom 0.7 unturned: 2 x 2 25 / 250, 4 x 4 6.9 / 110).
+    // more (zoom 0.7 unturned: 2 x 2 25 / 250, 4 x 4 6.9 / 110). With
+    // AVX-512 the turned 4 x 4 reads a window per pixel instead (30 degrees,
+    // AVX2 / AVX-512: sub-step 0.25 28 / 114, 0.7 25 / 104, 0.76 25 / 91).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {

@@ -3,12 +3,15 @@
 // files that must fail without leaving anything behind.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "formats/psd_builder.h"
 #include "formats/formats_fixture.h"
 #include "image/blend/blend_key.h"
 #include "image/mask/alpha_channel.h"
+#include "image/tiles/tile_memory.h"
+#include "platform/core/reserved_memory.h"
 #include "support/throw_reason.h"
 #include "support/ui_harness.h"
 
@@ -321,6 +324,40 @@ TEST_F(PsdReaderTest, EdgeCases)
         ASSERT_NO_THROW(pic = load_bytes(f.bytes()));
         c.check(pic.get());
     }
+}
+
+// The reader has the memory of the tile buffers it takes faulted in before
+// it fills them; buffers taken before by others and not written yet keep
+// taking no memory.
+TEST_F(PsdReaderTest, FaultsInOnlyTheTileMemoryItTakes)
+{
+    // New buffers, past those earlier tests gave back, over more than two
+    // whole 2 MiB steps of the range.
+    std::vector<unsigned char*> taken;
+    take_new_tile_memory();
+    do {
+        taken.push_back(take_tile_block_buffer());
+        if (!is_tile_block_buffer(taken.back()))
+            GTEST_SKIP() << "no tile range on this system";
+    } while (!take_new_tile_memory().bytes);
+    unsigned char* first = taken.back();
+    for (int i = 0; i < 400; ++i)
+        taken.push_back(take_tile_block_buffer());
+    constexpr std::uintptr_t step = std::uintptr_t(2) << 20;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(first) + step - 1) & ~(step - 1);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(taken.back() + tile_block_buffer_bytes) & ~(step - 1);
+    ASSERT_GT(to, from);
+
+    file f;
+    f.width = 200;
+    f.height = 150;
+    f.layers = {solid_layer(0, 0, 200, 150, 9, 8, 7, 255), solid_layer(30, 20, 100, 100, 1, 2, 3, 128)};
+    std::unique_ptr<Pic> pic;
+    ASSERT_NO_THROW(pic = load_bytes(f.bytes()));
+    EXPECT_EQ(formats_test::argb(pic->layer_at(0), 199, 149), 0xFF090807u);
+    EXPECT_EQ(platform::keep_held_pages(reinterpret_cast<void*>(from), to - from, SIZE_MAX), 0u);
+    for (unsigned char* b : taken)
+        free_tile_buffer(b);
 }
 
 TEST_F(PsdReaderTest, DisabledMaskHidesNothingAndIsWrittenBack)

@@ -631,7 +631,11 @@ pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points)
         if (std::isfinite(q.x) && std::isfinite(q.y))
             sorted_.push_back({q.x, q.y, q.pressure, k});
     }
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](const entry& a, const entry& b) { return a.x < b.x; });
+    // A stroke drawn toward higher x, as long straight ones often are, comes
+    // in sorted already, and a sorted list is its own stable sort.
+    const auto by_x = [](const entry& a, const entry& b) { return a.x < b.x; };
+    if (!std::is_sorted(sorted_.begin(), sorted_.end(), by_x))
+        std::stable_sort(sorted_.begin(), sorted_.end(), by_x);
 }
 
 double pressure_lookup::pressure_near(const Pos2d& p) const

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -203,6 +204,21 @@ TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
                 x = points.back()->x, y = points.back()->y;
             owned.push_back(std::make_unique<vec::c_stroke_point>(x, y, 100.0 + k));
             points.push_back(owned.back().get());
+        }
+        if (round % 3 != 0) {
+            // Drawn toward higher or lower x: the points come sorted by x,
+            // ties and all.
+            std::vector<double> xs;
+            for (const vec::c_stroke_point* q : points)
+                if (std::isfinite(q->x) && std::isfinite(q->y))
+                    xs.push_back(q->x);
+            std::sort(xs.begin(), xs.end());
+            if (round % 3 == 1)
+                std::reverse(xs.begin(), xs.end());
+            std::size_t next = 0;
+            for (vec::c_stroke_point* q : points)
+                if (std::isfinite(q->x) && std::isfinite(q->y))
+                    q->x = xs[next++];
         }
         const vec::pressure_lookup lookup(points);
         std::vector<Pos2d> questions = {{NAN, 3}, {3, INFINITY}, {1e5, 0}, {-1e5 + 0.25, 0.5}, {1e6, 1e6}};
