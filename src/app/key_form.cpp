@@ -136,9 +136,9 @@ void TKeyForm::FormKeyDown(WORD key)
                 table = key_table_shift;
             else if (selected_alt)
                 table = key_table_alt;
-            const key_preset_table& presets = live_app->key_presets[std::size_t(table)];
+            key_preset_table& presets = live_app->key_presets[std::size_t(table)];
             if (std::size_t(key) < presets.size())
-                selected = presets[std::size_t(key)].get();
+                selected = &presets[std::size_t(key)];
         }
         if (selected)
             show_selected_flags();

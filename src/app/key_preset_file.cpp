@@ -1,5 +1,7 @@
 #include "app/key_preset_file.h"
 
+#include <utility>
+
 #include "foundation/streams/binary_stream.h"
 #include "platform/core/text_encoding.h"
 
@@ -90,24 +92,20 @@ void write_record(c_write_stream& stream, const c_key_cmd2& p)
 
 void make_default_key_presets(key_preset_tables& tables)
 {
-    for (key_preset_table& table : tables) {
-        table.clear();
-        table.reserve(key_preset_key_count);
-        for (int key = 0; key < key_preset_key_count; ++key)
-            table.push_back(std::make_unique<c_key_cmd2>());
-    }
+    for (key_preset_table& table : tables)
+        table.assign(key_preset_key_count, c_key_cmd2());
     for (unsigned char key : flag9_off_keys)
-        tables[key_table_plain][key]->flag9 = 0;
+        tables[key_table_plain][key].flag9 = 0;
 }
 
 void read_key_presets(c_read_stream& stream, key_preset_tables& tables)
 {
     stream.read_int();  // the version
     for (int t : file_order)
-        for (std::unique_ptr<c_key_cmd2>& preset : tables[std::size_t(t)]) {
+        for (c_key_cmd2& preset : tables[std::size_t(t)]) {
             c_key_cmd2 record;
             read_record(stream, record);
-            *preset = record;
+            preset = std::move(record);
         }
 }
 
@@ -115,8 +113,8 @@ void write_key_presets(c_write_stream& stream, const key_preset_tables& tables)
 {
     stream.write_int(1);
     for (int t : file_order)
-        for (const std::unique_ptr<c_key_cmd2>& preset : tables[std::size_t(t)])
-            write_record(stream, *preset);
+        for (const c_key_cmd2& preset : tables[std::size_t(t)])
+            write_record(stream, preset);
 }
 
 }  // namespace paint

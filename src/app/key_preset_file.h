@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/core/ansi_string.h"
@@ -51,7 +50,10 @@ constexpr int key_preset_key_count = 256;
 constexpr int key_table_plain = 0, key_table_ctrl = 1, key_table_shift = 2, key_table_unused = 3,
               key_table_alt = 4;
 
-using key_preset_table = std::vector<std::unique_ptr<c_key_cmd2>>;
+// Presets are held by value: a table is one block, so loading the defaults
+// and a file costs no allocation per key. Pointers to presets stay valid
+// until the tables are made again or cleared.
+using key_preset_table = std::vector<c_key_cmd2>;
 using key_preset_tables = std::array<key_preset_table, key_preset_table_count>;
 
 // 256 new presets in every table; flag9 is 0 for C, D, E, F, G, R, T, V

@@ -96,10 +96,10 @@ c_key_cmd2* get_key_preset(int key)
         table = key_table_shift;
     else if (key_state[key_state_ctrl])
         table = key_table_ctrl;
-    const key_preset_table& presets = live_app->key_presets[std::size_t(table)];
+    key_preset_table& presets = live_app->key_presets[std::size_t(table)];
     if (std::size_t(key) >= presets.size())
         return nullptr;
-    c_key_cmd2* preset = presets[std::size_t(key)].get();
+    c_key_cmd2* preset = &presets[std::size_t(key)];
     return preset->enabled ? preset : nullptr;
 }
 

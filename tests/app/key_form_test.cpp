@@ -18,7 +18,7 @@ using paint::key_form;
 
 class KeyForm : public picture_app_fixture {
 protected:
-    paint::c_key_cmd2& preset(int table, int key) { return *app()->key_presets[std::size_t(table)][std::size_t(key)]; }
+    paint::c_key_cmd2& preset(int table, int key) { return app()->key_presets[std::size_t(table)][std::size_t(key)]; }
     void down(WORD key) { key_form->FormKeyDown(key); }
     void up(WORD key) { key_form->FormKeyUp(key); }
     std::string caption() { return key_form->Caption().str(); }
@@ -146,7 +146,7 @@ TEST_F(KeyFormWithoutPicture, TheLayerButtonDoesNothing)
     start();
     key_form->FormKeyDown('E');
     key_form->set_layer_btnClick();
-    const paint::c_key_cmd2& p = *app()->key_presets[0]['E'];
+    const paint::c_key_cmd2& p = app()->key_presets[0]['E'];
     EXPECT_EQ(p.enabled, 0);
     EXPECT_EQ(p.apply_layer, 0);
     EXPECT_TRUE(p.layer_name.IsEmpty());

@@ -35,7 +35,7 @@ protected:
         advance(10000);
         paint::set_select_color(0x000000);
     }
-    c_key_cmd2& preset(int table, int key) { return *app()->key_presets[std::size_t(table)][std::size_t(key)]; }
+    c_key_cmd2& preset(int table, int key) { return app()->key_presets[std::size_t(table)][std::size_t(key)]; }
     c_key_cmd2& colour_preset(int table, int key, unsigned char r, unsigned char g, unsigned char b)
     {
         c_key_cmd2& p = preset(table, key);
@@ -272,7 +272,7 @@ TEST_P(KeyPresetFileDamage, ShowsTheMessageOnceAndKeepsTheRecordsBefore)
 {
     start();
     for (int key = 0; key < 4; ++key) {
-        c_key_cmd2& p = *app()->key_presets[0][std::size_t(key)];
+        c_key_cmd2& p = app()->key_presets[0][std::size_t(key)];
         p.enabled = 1;
         p.reserved_int1 = 100 + key;
     }
@@ -289,8 +289,8 @@ TEST_P(KeyPresetFileDamage, ShowsTheMessageOnceAndKeepsTheRecordsBefore)
     start();
     EXPECT_EQ(harness.screen().expectations_left(), 0u);
     for (int key = 0; key < 3; ++key)
-        EXPECT_EQ(app()->key_presets[0][std::size_t(key)]->reserved_int1, 100 + key);
-    EXPECT_EQ(*app()->key_presets[0][3], c_key_cmd2());
+        EXPECT_EQ(app()->key_presets[0][std::size_t(key)].reserved_int1, 100 + key);
+    EXPECT_EQ(app()->key_presets[0][3], c_key_cmd2());
     EXPECT_EQ(app()->key_presets[4].size(), 256u);
 }
 
@@ -304,7 +304,7 @@ TEST_F(KeyPresetSave, AFailedWriteKeepsTheOldFileAndTheTeardownGoesOn)
     stop();
     const std::string old_bytes = test::read_file(folder.config("key2.dat"));
     start();
-    app()->key_presets[0]['Q']->enabled = 1;
+    app()->key_presets[0]['Q'].enabled = 1;
     std::filesystem::create_directory(folder.config("key2.dat.fptmp"));  // the working file cannot be made
     std::filesystem::remove(folder.config("fp.cfg"));
     test::debug_capture debug;

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "foundation/settings/setting_values.h"
 #include "platform/core/exception.h"
 #include "support/debug_capture.h"
+#include "support/file_text.h"
 
 namespace paint {
 namespace {
@@ -210,6 +214,272 @@ TEST(BrushTextForm, WithoutManager_WritesTheErrorAndChangesNothing)
     EXPECT_TRUE(debug.contains("save brush error"));
     EXPECT_TRUE(debug.contains("load brush error"));
     EXPECT_TRUE(debug.contains("set param error"));
+}
+
+
+// ---- the brush's keys read and written in one walk of the file ----
+//
+// The reference below reads and writes the keys one at a time, each by its
+// whole name, as the program did before it walked the file once per brush;
+// the program must read and write exactly what it does.
+
+AnsiString reference_key(const AnsiString& prefix, int id) { return prefix + ".n" + AnsiString(id); }
+
+void reference_load(c_config_file& file, const AnsiString& prefix, c_custom_brush& brush,
+                    const bad_number_handler& bad_number)
+{
+    auto number = [&](auto read, const AnsiString& key, auto fallback) -> decltype(fallback) {
+        if (!bad_number)
+            return read(key, fallback);
+        try {
+            return read(key, fallback);
+        } catch (const EConvertError&) {
+            bad_number(key);
+            return fallback;
+        }
+    };
+    auto get_int = [&](const AnsiString& key, int fallback) {
+        return number([&file](const AnsiString& k, int f) { return file.get_int(k, f); }, key, fallback);
+    };
+    auto get_double = [&](const AnsiString& key, double fallback) {
+        return number([&file](const AnsiString& k, double f) { return file.get_double(k, f); }, key, fallback);
+    };
+    auto clamped = [](int id, int value) { return static_cast<std::int64_t>(clamp_brush_param(id, value)); };
+    for (const c_brush_param_info& info : get_brush_mgr()->params) {
+        brush_slot& slot = brush.slots[static_cast<std::size_t>(info.id)];
+        const AnsiString key = reference_key(prefix, info.id);
+        if (info.view == view_unsigned)
+            slot.u = static_cast<std::uint32_t>(clamped(info.id, get_int(key, static_cast<int>(slot.u))));
+        else if (info.view == view_signed)
+            slot.i = static_cast<std::int32_t>(clamped(info.id, get_int(key, slot.i)));
+        else if (info.view == view_double)
+            slot.d = clamp_brush_param(info.id, get_double(key, slot.d));
+    }
+    for (const c_brush_param_info_s& info : get_brush_mgr()->string_params)
+        brush.curves[static_cast<std::size_t>(info.id - bp_curve_size)] =
+            file.get_string(reference_key(prefix, info.id), brush.get_string_param(info.id));
+    brush.tool = file.get_string(prefix + ".tool", brush.tool);
+    brush.layer = file.get_string(prefix + ".layer", brush.layer);
+    brush.color = file.get_string(prefix + ".color", brush.color);
+    brush.name = file.get_string(reference_key(prefix, bp_name), brush.name);
+    brush.size = clamp_brush_param(bp_size, get_double(reference_key(prefix, bp_size), brush.size));
+    brush.blend_mode = file.get_string(reference_key(prefix, bp_blend_mode), brush.blend_mode);
+    brush.pressure_target = static_cast<std::uint32_t>(clamped(
+        bp_pressure_target, get_int(reference_key(prefix, bp_pressure_target), static_cast<int>(brush.pressure_target))));
+    brush.antialias =
+        static_cast<std::uint8_t>(clamped(bp_antialias, get_int(reference_key(prefix, bp_antialias), brush.antialias)));
+    brush.mix_mode =
+        static_cast<std::int32_t>(clamped(bp_mix_mode, get_int(reference_key(prefix, bp_mix_mode), brush.mix_mode)));
+    brush.bitmap_file = file.get_string(prefix + ".bitmap_file", brush.bitmap_file);
+    brush.bitmap_folder = file.get_string(prefix + ".bitmap_folder", brush.bitmap_folder);
+    brush.texture_file = file.get_string(prefix + ".texture_file", brush.texture_file);
+    brush.texture_folder = file.get_string(prefix + ".texture_folder", brush.texture_folder);
+}
+
+void reference_save(c_config_file& file, const AnsiString& prefix, const c_custom_brush& brush)
+{
+    for (const c_brush_param_info& info : get_brush_mgr()->params) {
+        const brush_slot& slot = brush.slots[static_cast<std::size_t>(info.id)];
+        const AnsiString key = reference_key(prefix, info.id);
+        if (info.view == view_unsigned)
+            file.set_int(key, static_cast<int>(slot.u));
+        else if (info.view == view_signed)
+            file.set_int(key, slot.i);
+        else if (info.view == view_double)
+            file.set_double(key, slot.d);
+    }
+    for (const c_brush_param_info_s& info : get_brush_mgr()->string_params)
+        file.set_string(reference_key(prefix, info.id), brush.get_string_param(info.id));
+    file.set_string(prefix + ".tool", brush.tool);
+    file.set_string(prefix + ".layer", brush.layer);
+    file.set_string(prefix + ".color", brush.color);
+    file.set_string(reference_key(prefix, bp_name), brush.name);
+    file.set_double(reference_key(prefix, bp_size), brush.size);
+    file.set_string(reference_key(prefix, bp_blend_mode), brush.blend_mode);
+    file.set_int(reference_key(prefix, bp_pressure_target), static_cast<int>(brush.pressure_target));
+    file.set_int(reference_key(prefix, bp_antialias), brush.antialias);
+    file.set_int(reference_key(prefix, bp_mix_mode), brush.mix_mode);
+    file.set_string(prefix + ".bitmap_file", brush.bitmap_file);
+    file.set_string(prefix + ".bitmap_folder", brush.bitmap_folder);
+    file.set_string(prefix + ".texture_file", brush.texture_file);
+    file.set_string(prefix + ".texture_folder", brush.texture_folder);
+}
+
+// Everything a stored brush holds, as text.
+std::string describe(const c_custom_brush& brush)
+{
+    std::string out;
+    for (const brush_slot& slot : brush.slots) {
+        char bytes[64];
+        std::snprintf(bytes, sizeof bytes, "%u/%d/%.17g ", slot.u, slot.i, slot.d);
+        out += bytes;
+    }
+    char own[96];
+    std::snprintf(own, sizeof own, "\nsize %.17g target %u aa %d mix %d\n", brush.size, brush.pressure_target,
+                  brush.antialias, brush.mix_mode);
+    out += own;
+    for (const AnsiString* text : {&brush.blend_mode, &brush.name, &brush.tool, &brush.layer, &brush.color,
+                                   &brush.curves[0], &brush.curves[1], &brush.curves[2], &brush.curves[3],
+                                   &brush.curves[4], &brush.bitmap_file, &brush.bitmap_folder,
+                                   &brush.texture_file, &brush.texture_folder})
+        out += "[" + text->str() + "]";
+    return out;
+}
+
+std::string entries(const c_config_file& file)
+{
+    std::string out;
+    for (const auto& [key, item] : file.items())
+        out += item.key.str() + "=" + item.value.str() + "\n";
+    return out;
+}
+
+void parse_lines(c_config_file& file, const std::string& text)
+{
+    std::string line;
+    for (char c : text + "\n") {
+        if (c == '\n') {
+            file.parse_line(AnsiString(line));
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+}
+
+// A brush-set file of random entries: keys of the brushes (some missing),
+// keys near them that are not theirs, and values in range, out of range,
+// not numbers, empty or text.
+std::string random_set_text(std::mt19937& random)
+{
+    c_config_file keys;
+    reference_save(keys, "brush[0]", c_custom_brush());
+    std::vector<std::string> suffixes;
+    for (const auto& [key, item] : keys.items())
+        suffixes.push_back(key.str().substr(std::strlen("brush[0]")));
+    for (const char* near : {"", ".", ".n", ".n2x", ".N2", ".n02", ".tool ", ".zz", ".n999", "x.n2", "0.n2"})
+        suffixes.push_back(near);
+    const char* values[] = {"0", "1", "-1", "7", "256", "99999", "-99999", "2.5", "1e300", "-0", "0x10", "abc",
+                            "", " 3", "3 ", "通常", "乗算", "0 0 4096 4096", "12345678901234567890", "nan"};
+    std::uniform_int_distribution<int> percent(0, 99);
+    const int fill = percent(random);  // how full the set is
+    std::string text = "name=set\ntool=t\n";
+    for (int entry = 0; entry < 31; ++entry) {
+        if (percent(random) >= fill)
+            continue;
+        for (const std::string& suffix : suffixes)
+            if (percent(random) < fill)
+                text += "brush[" + std::to_string(entry) + "]" + suffix + "=" +
+                        values[std::size_t(percent(random)) % std::size(values)] + "\n";
+    }
+    return text;
+}
+
+struct read_result {
+    std::string brush;
+    std::vector<std::string> reported;
+    bool raised = false;
+};
+
+template <class Load>
+read_result read_with(const std::string& text, const AnsiString& prefix, bool lenient, Load load)
+{
+    c_config_file file;
+    parse_lines(file, text);
+    read_result result;
+    c_custom_brush brush;
+    brush.name = "before";
+    bad_number_handler report;
+    if (lenient)
+        report = [&result](const AnsiString& key) { result.reported.push_back(key.str()); };
+    try {
+        load(file, prefix, brush, report);
+    } catch (const EConvertError&) {
+        result.raised = true;
+    }
+    result.brush = describe(brush);
+    return result;
+}
+
+void expect_same_reads_and_writes(const std::string& text)
+{
+    for (int entry : {0, 1, 3, 10, 29, 30}) {
+        const AnsiString prefix = "brush[" + AnsiString(entry) + "]";
+        SCOPED_TRACE(prefix.str());
+        for (bool lenient : {true, false}) {
+            const read_result program = read_with(text, prefix, lenient, load_custom_brush_config);
+            const read_result reference = read_with(text, prefix, lenient, reference_load);
+            EXPECT_EQ(program.brush, reference.brush);
+            EXPECT_EQ(program.reported, reference.reported);
+            EXPECT_EQ(program.raised, reference.raised);
+        }
+        // Written over the same file, and into an empty one.
+        c_custom_brush brush;
+        c_config_file source;
+        parse_lines(source, text);
+        load_custom_brush_config(source, prefix, brush, [](const AnsiString&) {});
+        brush.name = "名前";
+        brush.slots[bp_spacing].d = 0.1 * entry + 1.0 / 3;
+        for (const std::string& base : {text, std::string()}) {
+            c_config_file program, reference;
+            parse_lines(program, base);
+            parse_lines(reference, base);
+            save_custom_brush_config(program, prefix, brush);
+            reference_save(reference, prefix, brush);
+            EXPECT_EQ(entries(program), entries(reference));
+        }
+    }
+}
+
+TEST(BrushTextForm, OneWalkPerBrush_ReadsAndWritesAsKeyByKeyOnTheFuzzSeeds)
+{
+    manager_fixture f;
+    int files = 0;
+    for (const char* target : {"brush_set_panel", "brush_set_roundtrip"})
+        for (const auto& seed : std::filesystem::directory_iterator(std::string(FP_FUZZ_SEEDS) + "/" + target)) {
+            SCOPED_TRACE(seed.path().string());
+            // The program reads a file's lines after decoding them; the seeds
+            // are text in either encoding, which the parser takes as bytes.
+            expect_same_reads_and_writes(test::read_file(seed.path().string()));
+            ++files;
+        }
+    EXPECT_GT(files, 0);
+}
+
+TEST(BrushTextForm, OneWalkPerBrush_ReadsAndWritesAsKeyByKeyOnRandomSets)
+{
+    manager_fixture f;
+    std::mt19937 random(61);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        expect_same_reads_and_writes(random_set_text(random));
+    }
+}
+
+TEST(BrushTextForm, OneWalkPerBrush_ASetSavedAndReadBackIsTheSameAsKeyByKey)
+{
+    // Whole files through a brush set: what the program writes byte for
+    // byte, and what it reads back.
+    manager_fixture f;
+    std::mt19937 random(7);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const std::string text = random_set_text(random);
+        c_config_file program, reference;
+        parse_lines(program, text);
+        parse_lines(reference, text);
+        for (int entry = 0; entry < brush_set_size; ++entry) {
+            const AnsiString prefix = "brush[" + AnsiString(entry) + "]";
+            c_custom_brush a, b;
+            load_custom_brush_config(program, prefix, a, [](const AnsiString&) {});
+            reference_load(reference, prefix, b, [](const AnsiString&) {});
+            ASSERT_EQ(describe(a), describe(b));
+            save_custom_brush_config(program, prefix, a);
+            reference_save(reference, prefix, b);
+        }
+        EXPECT_EQ(program.to_display_text(), reference.to_display_text());
+        EXPECT_EQ(entries(program), entries(reference));
+    }
 }
 
 }  // namespace

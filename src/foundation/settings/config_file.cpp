@@ -10,14 +10,31 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_functions.h"
 #include "platform/core/keyboard_state.h"
-#include "platform/core/string_list.h"
 #include "platform/core/text_encoding.h"
 
 namespace paint {
 
 namespace {
 constexpr int vk_shift = 16;
+
+// Where key stands to prefix + suffix in key order (config_key_less),
+// for a key that begins with prefix.
+int compare_remainder(const std::string& key, std::size_t prefix_length, const std::string& suffix)
+{
+    const std::size_t rest = key.size() - prefix_length;
+    const std::size_t n = rest < suffix.size() ? rest : suffix.size();
+    const int c = std::memcmp(key.data() + prefix_length, suffix.data(), n);
+    if (c != 0)
+        return c;
+    return rest < suffix.size() ? -1 : rest > suffix.size() ? 1 : 0;
 }
+
+bool has_prefix(const std::string& key, const std::string& prefix)
+{
+    return key.size() >= prefix.size() && std::memcmp(key.data(), prefix.data(), prefix.size()) == 0;
+}
+
+}  // namespace
 
 bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const
 {
@@ -36,50 +53,58 @@ bool c_config_file::load(const AnsiString& path)
 {
     if (!FileExists(path))
         return false;
-    TStringList lines;
-    try {
-        lines.LoadFromFile(path);
-    } catch (const EFOpenError&) {
+    std::string bytes;
+    if (!platform::read_whole_file(path, bytes))
         return false;  // there but unreadable: as if missing
-    }
-    for (int i = 0; i < lines.Count(); ++i)
-        parse_line(lines[i]);
+    platform::for_each_text_line(bytes, [this](std::string_view line) { parse_line(line); });
     loaded = 1;
     return true;
 }
 
 void c_config_file::save(const AnsiString& path, bool legacy_text) const
 {
-    TStringList lines;
-    for (const auto& [key, item] : items_)
-        lines.Add(item->key + "=" + item->value);
+    std::string text;
+    for (const auto& [key, item] : items_) {
+        text += item.key.str();
+        text += '=';
+        text += item.value.str();
+        text += "\r\n";
+    }
     if (!legacy_text) {
-        lines.SaveToFile(path);
+        if (!platform::write_whole_file(path, text))
+            throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno));
         return;
     }
-    if (!platform::write_whole_file(path, platform::encode_legacy_text(lines.Text().str())))
+    if (!platform::write_whole_file(path, platform::encode_legacy_text(text)))
         throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno), "config_file.create");
 }
 
-void c_config_file::parse_line(const AnsiString& line)
+void c_config_file::parse_line(std::string_view line)
 {
-    if (line.IsEmpty() || line[1] == '#')
+    if (line.empty() || line[0] == '#')
         return;
-    int eq = line.Pos("=");
-    if (eq == 0)
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos)
         return;
-    AnsiString key = line.SubString(1, eq - 1).Trim();
-    AnsiString value = line.SubString(eq + 1, line.Length() - eq);
-    set_value(key, value);
+    // The key without the bytes up to the blank (control characters too)
+    // around it; the value as it stands.
+    std::string_view key = line.substr(0, eq);
+    while (!key.empty() && static_cast<unsigned char>(key.front()) <= ' ')
+        key.remove_prefix(1);
+    while (!key.empty() && static_cast<unsigned char>(key.back()) <= ' ')
+        key.remove_suffix(1);
+    set_value(AnsiString(key), AnsiString(line.substr(eq + 1)));
 }
 
 c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
 {
+    // Entries are handed out for changing their value even from a const
+    // file, as callers of the settings expect.
     auto it = items_.find(key);
-    return it == items_.end() ? nullptr : it->second.get();
+    return it == items_.end() ? nullptr : const_cast<Item*>(&it->second);
 }
 
-void c_config_file::set_value(const AnsiString& key, const AnsiString& value)
+void c_config_file::set_value(const AnsiString& key, AnsiString value)
 {
     // Files are saved in key order, so reading one adds each key after the
     // last: that place is tried first, then one search finds the key or
@@ -89,10 +114,60 @@ void c_config_file::set_value(const AnsiString& key, const AnsiString& value)
     if (!items_.empty() && !less(std::prev(at)->first, key))
         at = items_.lower_bound(key);
     if (at != items_.end() && !less(key, at->first)) {
-        at->second->value = value;
+        at->second.value = std::move(value);
         return;
     }
-    items_.emplace_hint(at, key, std::make_unique<Item>(Item{key, value}));
+    items_.emplace_hint(at, key, Item{key, std::move(value)});
+}
+
+void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes,
+                               std::span<Item*> found) const
+{
+    // The keys that begin with the prefix follow one another from the
+    // prefix's own place, in the order of their remainders.
+    const std::string& head = prefix.str();
+    auto at = items_.lower_bound(prefix);
+    for (std::size_t i = 0; i < suffixes.size() && i < found.size(); ++i) {
+        found[i] = nullptr;
+        while (at != items_.end() && has_prefix(at->first.str(), head)) {
+            const int c = compare_remainder(at->first.str(), head.size(), suffixes[i].str());
+            if (c > 0)
+                break;
+            if (c == 0) {
+                found[i] = const_cast<Item*>(&at->second);
+                ++at;
+                break;
+            }
+            ++at;
+        }
+    }
+}
+
+void c_config_file::set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
+                               std::span<const AnsiString* const> values)
+{
+    const std::string& head = prefix.str();
+    auto at = items_.lower_bound(prefix);
+    for (std::size_t i = 0; i < suffixes.size() && i < values.size(); ++i) {
+        if (!values[i])
+            continue;
+        int c = 1;
+        while (at != items_.end() && has_prefix(at->first.str(), head)) {
+            c = compare_remainder(at->first.str(), head.size(), suffixes[i].str());
+            if (c >= 0)
+                break;
+            ++at;
+        }
+        if (at != items_.end() && has_prefix(at->first.str(), head) && c == 0) {
+            at->second.value = *values[i];
+            ++at;
+            continue;
+        }
+        // Every key from here on is greater, so the new entry goes just
+        // before this place.
+        const AnsiString key = prefix + suffixes[i];
+        items_.emplace_hint(at, key, Item{key, *values[i]});
+    }
 }
 
 int c_config_file::get_int(const AnsiString& key, int fallback) const
@@ -145,7 +220,7 @@ AnsiString c_config_file::to_display_text() const
     };
     int n = 0;
     for (const auto& [key, item] : items_) {
-        line += separator + item->key + "=" + item->value;
+        line += separator + item.key + "=" + item.value;
         separator = "|";
         ++n;
         if (n % 5 == 1)  // after entries 1, 6, 11, ...

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <map>
-#include <memory>
+#include <memory_resource>
+#include <span>
+#include <string_view>
 
 #include "platform/core/ansi_string.h"
 
@@ -31,7 +33,10 @@ public:
         AnsiString key;
         AnsiString value;
     };
-    using map_type = std::map<AnsiString, std::unique_ptr<Item>, config_key_less>;
+    // Each entry lives in its map node, and the nodes come in blocks from
+    // the file's own pool: a brush set holds some two thousand keys, and a
+    // heap allocation for each was most of the time to read or write one.
+    using map_type = std::pmr::map<AnsiString, Item, config_key_less>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -49,10 +54,22 @@ public:
     // every character has a CP932 form (brush files, which older programs
     // read), else as UTF-8.
     void save(const AnsiString& path, bool legacy_text = false) const;
-    void parse_line(const AnsiString& line);
+    void parse_line(std::string_view line);
 
     Item* find_item(const AnsiString& key) const;
-    void set_value(const AnsiString& key, const AnsiString& value);
+    void set_value(const AnsiString& key, AnsiString value);
+
+    // Many keys under one prefix at once (the entries of a stored brush
+    // under "brush[3]"): suffixes are the keys' remainders after the prefix,
+    // distinct and in key order (config_key_less), so one walk through the
+    // entries that begin with the prefix finds or places them all, where a
+    // key at a time would search the whole file for each.
+    // found[i] is the entry of prefix + suffixes[i], or null, as find_item.
+    void find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes, std::span<Item*> found) const;
+    // Sets prefix + suffixes[i] to *values[i] for each value that is not
+    // null, as set_value does.
+    void set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
+                    std::span<const AnsiString* const> values);
 
     // The default when the key is absent; a value that is not a number
     // raises EConvertError and changes nothing.
@@ -89,7 +106,8 @@ public:
     unsigned char loaded = 0;
 
 private:
-    map_type items_;
+    std::pmr::unsynchronized_pool_resource pool_;  // before the map, which gives its nodes back first
+    map_type items_{&pool_};
 };
 
 using c_config_map = c_config_file::map_type;

@@ -127,11 +127,16 @@ std::string decode_text_line(std::string_view bytes)
     return out;
 }
 
-std::vector<std::string> decode_text_lines(std::string_view bytes)
+void for_each_text_line(std::string_view bytes, const std::function<void(std::string_view line)>& visit)
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    std::vector<std::string> lines;
+    auto take = [&visit](std::string_view line) {
+        if (is_valid_utf8(line))
+            visit(line);
+        else
+            visit(decode_text_line(line));
+    };
     std::size_t start = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
@@ -140,14 +145,20 @@ std::vector<std::string> decode_text_lines(std::string_view bytes)
             ++i;
             continue;
         }
-        lines.push_back(decode_text_line(bytes.substr(start, i - start)));
+        take(bytes.substr(start, i - start));
         if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
             ++i;
         ++i;
         start = i;
     }
     if (start < bytes.size())
-        lines.push_back(decode_text_line(bytes.substr(start)));
+        take(bytes.substr(start));
+}
+
+std::vector<std::string> decode_text_lines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    for_each_text_line(bytes, [&lines](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -5,6 +5,7 @@
 // whole UTF-8 file into mojibake that would then be saved back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ std::string decode_text_line(std::string_view bytes);
 // A leading UTF-8 byte-order mark is dropped; a line end at the very end
 // does not start another line.
 std::vector<std::string> decode_text_lines(std::string_view bytes);
+// The same lines handed to visit one at a time, without keeping them: a
+// line that is UTF-8 already is seen in place, not copied (settings files
+// of thousands of lines are read this way).
+void for_each_text_line(std::string_view bytes, const std::function<void(std::string_view line)>& visit);
 
 // The same, joined back with the original line ends replaced by "\n" between
 // lines (for clipboard text and whole-text readers).

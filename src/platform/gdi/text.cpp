@@ -205,6 +205,21 @@ public:
     // The face and size a logical font stands for (cached per font record).
     sized_font* resolve(const LOGFONTA& lf)
     {
+        // Text is drawn and measured many times in one font: the last one
+        // is recognised without building its key.
+        constexpr std::size_t fixed_part = sizeof(LOGFONTA) - sizeof(lf.lfFaceName);
+        if (last_ && std::memcmp(&lf, &last_font_, fixed_part) == 0 &&
+            std::strncmp(lf.lfFaceName, last_font_.lfFaceName, sizeof lf.lfFaceName) == 0)
+            return last_;
+        sized_font* found = find_or_make(lf);
+        last_font_ = lf;
+        last_ = found;
+        return found;
+    }
+
+private:
+    sized_font* find_or_make(const LOGFONTA& lf)
+    {
         std::string key(reinterpret_cast<const char*>(&lf), sizeof(LOGFONTA) - sizeof(lf.lfFaceName));
         key += lf.lfFaceName;
         auto it = sizes_.find(key);
@@ -256,6 +271,7 @@ public:
         return raw;
     }
 
+public:
     // Loads and renders one character; returns the face used or null.
     FT_GlyphSlot render(sized_font& s, char32_t ch)
     {
@@ -335,6 +351,8 @@ private:
     std::map<std::tuple<std::string, bool, bool>, std::pair<std::string, int>> matches_;
     std::map<std::pair<std::string, int>, std::unique_ptr<loaded_face>> faces_;
     std::map<std::string, std::unique_ptr<sized_font>> sizes_;
+    LOGFONTA last_font_{};
+    sized_font* last_ = nullptr;  // the font of last_font_; fonts are never dropped
 };
 
 // Decodes UTF-8; a byte that starts no valid sequence stands for itself as a

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/core/exception.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/core/string_list.h"
+#include "platform/core/text_encoding.h"
 #include "support/file_text.h"
 #include "support/temp_dir.h"
 
@@ -16,7 +23,7 @@ std::string dump(const c_config_file& file)
 {
     std::string out;
     for (const auto& [key, item] : file.items())
-        out += "[" + item->key.str() + "]=[" + item->value.str() + "]\n";
+        out += "[" + item.key.str() + "]=[" + item.value.str() + "]\n";
     return out;
 }
 
@@ -56,6 +63,109 @@ TEST(ConfigFile, KeysSortByPlainBytes)
     // Upper case before lower case, a prefix before its extensions, bytes
     // of UTF-8 (0x80 and up) after ASCII.
     EXPECT_EQ(order, "A B a ab n10101 n30430 ~ 日本 ");
+}
+
+// Keys from a few bytes, so that prefixes meet other keys' prefixes: the
+// empty key, a prefix that is a key itself, keys just before and after a
+// prefix's range ("a/" < "a." < "a0"), bytes above 0x7F.
+std::string random_key(std::mt19937& random)
+{
+    static const char bytes[] = {'a', 'b', '.', '/', '0', 'A', '\xE3'};
+    std::string key;
+    const int length = int(random() % 5);
+    for (int i = 0; i < length; ++i)
+        key += bytes[random() % sizeof bytes];
+    return key;
+}
+
+TEST(ConfigFile, ManyKeysUnderAPrefix_FindAndSetAsKeyByKey)
+{
+    std::mt19937 random(61);
+    const paint::config_key_less less;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        c_config_file walked, one_by_one;
+        for (int i = int(random() % 40); i > 0; --i) {
+            const std::string key = random_key(random);
+            walked.set_string(key, "old " + key);
+            one_by_one.set_string(key, "old " + key);
+        }
+        const AnsiString prefix = random_key(random);
+        std::vector<AnsiString> suffixes;
+        for (int i = int(random() % 12); i > 0; --i)
+            suffixes.push_back(random_key(random));
+        std::sort(suffixes.begin(), suffixes.end(), less);
+        suffixes.erase(std::unique(suffixes.begin(), suffixes.end()), suffixes.end());
+
+        std::vector<c_config_file::Item*> found(suffixes.size(), reinterpret_cast<c_config_file::Item*>(1));
+        walked.find_items(prefix, suffixes, found);
+        for (std::size_t i = 0; i < suffixes.size(); ++i)
+            EXPECT_EQ(found[i], walked.find_item(prefix + suffixes[i])) << (prefix + suffixes[i]).str();
+
+        // Some keys are left out; the others set in the walk and one by one.
+        std::vector<AnsiString> values(suffixes.size());
+        std::vector<const AnsiString*> set(suffixes.size(), nullptr);
+        for (std::size_t i = 0; i < suffixes.size(); ++i) {
+            if (random() % 4 == 0)
+                continue;
+            values[i] = "new " + std::to_string(i);
+            set[i] = &values[i];
+            one_by_one.set_value(prefix + suffixes[i], values[i]);
+        }
+        walked.set_values(prefix, suffixes, set);
+        EXPECT_EQ(dump(walked), dump(one_by_one));
+    }
+}
+
+// Whole files read and written as the program did through a string list,
+// a line at a time: the reference for reading lines in place and writing
+// the text at once.
+void reference_parse(c_config_file& file, const AnsiString& line)
+{
+    if (line.IsEmpty() || line[1] == '#')
+        return;
+    const int eq = line.Pos("=");
+    if (eq == 0)
+        return;
+    file.set_value(line.SubString(1, eq - 1).Trim(), line.SubString(eq + 1, line.Length() - eq));
+}
+
+std::string random_file_bytes(std::mt19937& random)
+{
+    static const char* const pieces[] = {"a", "b.n1", "=", "==", " ", "\t", "#", "\r", "\n", "\r\n", "\n\r",
+                                         "\xEF\xBB\xBF", "日本", "\x93\xFA", "\xE3\x81", "\x80", "\xFF", "0",
+                                         "-12", "2.5", "\x01", "brush[3].tool"};
+    std::string bytes;
+    for (int i = int(random() % 60); i > 0; --i)
+        bytes += pieces[random() % std::size(pieces)];
+    return bytes;
+}
+
+TEST(ConfigFile, WholeFilesReadAndWriteAsThroughAStringList)
+{
+    test::temp_dir dir;
+    std::mt19937 random(61);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const std::string bytes = random_file_bytes(random);
+        test::write_file(dir.file("in.cfg"), bytes);
+        c_config_file file, reference;
+        ASSERT_TRUE(file.load(dir.file("in.cfg").c_str()));
+        TStringList lines;
+        lines.LoadFromFile(dir.file("in.cfg").c_str());
+        for (int i = 0; i < lines.Count(); ++i)
+            reference_parse(reference, lines[i]);
+        ASSERT_EQ(dump(file), dump(reference));
+
+        for (bool legacy : {false, true}) {
+            file.save(dir.file("out.cfg").c_str(), legacy);
+            TStringList saved;
+            for (const auto& [key, item] : reference.items())
+                saved.Add(item.key + "=" + item.value);
+            const std::string text = saved.Text().str();
+            EXPECT_EQ(test::read_file(dir.file("out.cfg")), legacy ? platform::encode_legacy_text(text) : text);
+        }
+    }
 }
 
 TEST(ConfigFile, SaveThenLoadGivesTheSameFile)
