@@ -54,18 +54,29 @@ void* fill_work_bitmaps::take_block(std::size_t& bytes)
     return block;
 }
 
+namespace {
+
+// Keeps the larger of the kept block and the one given back, within the
+// limit, and frees the other.
+void keep_larger(void*& kept, std::size_t& kept_bytes, void* block, std::size_t bytes)
+{
+    if (bytes > fill_work_bitmaps::largest_kept_block || bytes <= kept_bytes) {
+        std::free(block);
+        return;
+    }
+    std::free(kept);
+    kept = block;
+    kept_bytes = bytes;
+}
+
+}  // namespace
+
 void fill_work_bitmaps::give_back_block(void* block, std::size_t bytes)
 {
     if (!block)
         return;
     std::lock_guard<std::mutex> hold(lock_);
-    if (bytes > largest_kept_block || bytes <= block_bytes_) {
-        std::free(block);
-        return;
-    }
-    std::free(block_);
-    block_ = block;
-    block_bytes_ = bytes;
+    keep_larger(block_, block_bytes_, block, bytes);
 }
 
 void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& bytes)
@@ -90,13 +101,7 @@ void fill_work_bitmaps::give_back_zeroed_block(void* block, std::size_t bytes)
     if (!block)
         return;
     std::lock_guard<std::mutex> hold(lock_);
-    if (bytes > largest_kept_block || bytes <= zeroed_bytes_) {
-        std::free(block);
-        return;
-    }
-    std::free(zeroed_block_);
-    zeroed_block_ = block;
-    zeroed_bytes_ = bytes;
+    keep_larger(zeroed_block_, zeroed_bytes_, block, bytes);
 }
 
 void fill_work_bitmaps::release()
