@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "foundation/app_globals.h"
 #include "foundation/string_list.h"
@@ -17,13 +18,21 @@ namespace paint {
 namespace {
 constexpr int vk_shift = 16;
 
+// config_key_less on texts.
+bool key_less(std::string_view a, std::string_view b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    const int c = n ? std::memcmp(a.data(), b.data(), n) : 0;  // memcmp compares unsigned bytes
+    return c != 0 ? c < 0 : a.size() < b.size();
+}
+
 // Where key stands to prefix + suffix in key order (config_key_less),
 // for a key that begins with prefix.
 int compare_remainder(const std::string& key, std::size_t prefix_length, const std::string& suffix)
 {
     const std::size_t rest = key.size() - prefix_length;
     const std::size_t n = rest < suffix.size() ? rest : suffix.size();
-    const int c = std::memcmp(key.data() + prefix_length, suffix.data(), n);
+    const int c = n ? std::memcmp(key.data() + prefix_length, suffix.data(), n) : 0;
     if (c != 0)
         return c;
     return rest < suffix.size() ? -1 : rest > suffix.size() ? 1 : 0;
@@ -34,16 +43,16 @@ bool has_prefix(const std::string& key, const std::string& prefix)
     return key.size() >= prefix.size() && std::memcmp(key.data(), prefix.data(), prefix.size()) == 0;
 }
 
+// An entry's value is not part of its order, so it may change in place.
+c_config_file::Item& changeable(const c_config_file::Item& item) { return const_cast<c_config_file::Item&>(item); }
+
 }  // namespace
 
-bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const
-{
-    const std::string& x = a.str();
-    const std::string& y = b.str();
-    std::size_t n = x.size() < y.size() ? x.size() : y.size();
-    int c = std::memcmp(x.data(), y.data(), n);  // memcmp compares unsigned bytes
-    return c != 0 ? c < 0 : x.size() < y.size();
-}
+bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const { return key_less(a.str(), b.str()); }
+
+bool c_config_file::item_order::operator()(const Item& a, const Item& b) const { return key_less(a.key.str(), b.key.str()); }
+bool c_config_file::item_order::operator()(const Item& a, std::string_view b) const { return key_less(a.key.str(), b); }
+bool c_config_file::item_order::operator()(std::string_view a, const Item& b) const { return key_less(a, b.key.str()); }
 
 c_config_file::c_config_file(int) {}
 
@@ -63,8 +72,12 @@ bool c_config_file::load(const AnsiString& path)
 
 void c_config_file::save(const AnsiString& path, bool legacy_text) const
 {
+    std::size_t size = 0;
+    for (const Item& item : items_)
+        size += item.key.str().size() + item.value.str().size() + 3;
     std::string text;
-    for (const auto& [key, item] : items_) {
+    text.reserve(size);
+    for (const Item& item : items_) {
         text += item.key.str();
         text += '=';
         text += item.value.str();
@@ -93,31 +106,47 @@ void c_config_file::parse_line(std::string_view line)
         key.remove_prefix(1);
     while (!key.empty() && static_cast<unsigned char>(key.back()) <= ' ')
         key.remove_suffix(1);
-    set_value(AnsiString(key), AnsiString(line.substr(eq + 1)));
+    put(key, line.substr(eq + 1));
+}
+
+c_config_file::entry_set::iterator c_config_file::place_of(std::string_view key, bool& found)
+{
+    // Files are saved in key order, so reading one adds each key after the
+    // last: that place is tried first, then one search finds the key or
+    // where it goes.
+    auto at = items_.end();
+    if (!items_.empty() && !key_less(std::prev(at)->key.str(), key))
+        at = items_.lower_bound(key);
+    found = at != items_.end() && !key_less(key, at->key.str());
+    return at;
+}
+
+void c_config_file::put(std::string_view key, std::string_view value)
+{
+    bool found = false;
+    auto at = place_of(key, found);
+    if (found)
+        changeable(*at).value = AnsiString(value);
+    else
+        items_.emplace_hint(at, Item{AnsiString(key), AnsiString(value)});
 }
 
 c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
 {
     // Entries are handed out for changing their value even from a const
     // file, as callers of the settings expect.
-    auto it = items_.find(key);
-    return it == items_.end() ? nullptr : const_cast<Item*>(&it->second);
+    auto it = items_.find(std::string_view(key.str()));
+    return it == items_.end() ? nullptr : &changeable(*it);
 }
 
 void c_config_file::set_value(const AnsiString& key, AnsiString value)
 {
-    // Files are saved in key order, so reading one adds each key after the
-    // last: that place is tried first, then one search finds the key or
-    // where it goes.
-    const config_key_less less;
-    auto at = items_.end();
-    if (!items_.empty() && !less(std::prev(at)->first, key))
-        at = items_.lower_bound(key);
-    if (at != items_.end() && !less(key, at->first)) {
-        at->second.value = std::move(value);
-        return;
-    }
-    items_.emplace_hint(at, key, Item{key, std::move(value)});
+    bool found = false;
+    auto at = place_of(key.str(), found);
+    if (found)
+        changeable(*at).value = std::move(value);
+    else
+        items_.emplace_hint(at, Item{key, std::move(value)});
 }
 
 void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes,
@@ -126,15 +155,15 @@ void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiStr
     // The keys that begin with the prefix follow one another from the
     // prefix's own place, in the order of their remainders.
     const std::string& head = prefix.str();
-    auto at = items_.lower_bound(prefix);
+    auto at = items_.lower_bound(std::string_view(head));
     for (std::size_t i = 0; i < suffixes.size() && i < found.size(); ++i) {
         found[i] = nullptr;
-        while (at != items_.end() && has_prefix(at->first.str(), head)) {
-            const int c = compare_remainder(at->first.str(), head.size(), suffixes[i].str());
+        while (at != items_.end() && has_prefix(at->key.str(), head)) {
+            const int c = compare_remainder(at->key.str(), head.size(), suffixes[i].str());
             if (c > 0)
                 break;
             if (c == 0) {
-                found[i] = const_cast<Item*>(&at->second);
+                found[i] = &changeable(*at);
                 ++at;
                 break;
             }
@@ -147,26 +176,28 @@ void c_config_file::set_values(const AnsiString& prefix, std::span<const AnsiStr
                                std::span<const AnsiString* const> values)
 {
     const std::string& head = prefix.str();
-    auto at = items_.lower_bound(prefix);
+    auto at = items_.lower_bound(std::string_view(head));
+    std::string key = head;
     for (std::size_t i = 0; i < suffixes.size() && i < values.size(); ++i) {
         if (!values[i])
             continue;
         int c = 1;
-        while (at != items_.end() && has_prefix(at->first.str(), head)) {
-            c = compare_remainder(at->first.str(), head.size(), suffixes[i].str());
+        while (at != items_.end() && has_prefix(at->key.str(), head)) {
+            c = compare_remainder(at->key.str(), head.size(), suffixes[i].str());
             if (c >= 0)
                 break;
             ++at;
         }
-        if (at != items_.end() && has_prefix(at->first.str(), head) && c == 0) {
-            at->second.value = *values[i];
+        if (at != items_.end() && has_prefix(at->key.str(), head) && c == 0) {
+            changeable(*at).value = *values[i];
             ++at;
             continue;
         }
         // Every key from here on is greater, so the new entry goes just
         // before this place.
-        const AnsiString key = prefix + suffixes[i];
-        items_.emplace_hint(at, key, Item{key, *values[i]});
+        key.resize(head.size());
+        key += suffixes[i].str();
+        items_.emplace_hint(at, Item{AnsiString(std::string_view(key)), *values[i]});
     }
 }
 
@@ -219,7 +250,7 @@ AnsiString c_config_file::to_display_text() const
         separator = AnsiString();
     };
     int n = 0;
-    for (const auto& [key, item] : items_) {
+    for (const Item& item : items_) {
         line += separator + item.key + "=" + item.value;
         separator = "|";
         ++n;

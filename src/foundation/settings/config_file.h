@@ -12,8 +12,8 @@
 // lines and duplicates are not kept.
 #pragma once
 
-#include <map>
 #include <memory_resource>
+#include <set>
 #include <span>
 #include <string_view>
 
@@ -33,10 +33,18 @@ public:
         AnsiString key;
         AnsiString value;
     };
-    // Each entry lives in its map node, and the nodes come in blocks from
+    // The entries in key order, found by an entry or by a key's text. An
+    // entry's value may change in place; its key orders it.
+    struct item_order {
+        using is_transparent = void;
+        bool operator()(const Item& a, const Item& b) const;
+        bool operator()(const Item& a, std::string_view b) const;
+        bool operator()(std::string_view a, const Item& b) const;
+    };
+    // Each entry lives in its set node, and the nodes come in blocks from
     // the file's own pool: a brush set holds some two thousand keys, and a
     // heap allocation for each was most of the time to read or write one.
-    using map_type = std::pmr::map<AnsiString, Item, config_key_less>;
+    using entry_set = std::pmr::set<Item, item_order>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -97,7 +105,7 @@ public:
     // literals.
     AnsiString to_display_text() const;
 
-    const map_type& items() const { return items_; }
+    const entry_set& items() const { return items_; }
     int count() const { return static_cast<int>(items_.size()); }
 
     // Direction of the exchange operations: true stores into the file.
@@ -106,11 +114,16 @@ public:
     unsigned char loaded = 0;
 
 private:
-    std::pmr::unsynchronized_pool_resource pool_;  // before the map, which gives its nodes back first
-    map_type items_{&pool_};
-};
+    // The entry of the key (found), or where it would go.
+    entry_set::iterator place_of(std::string_view key, bool& found);
+    // Adds the entry, or gives an existing one the value.
+    void put(std::string_view key, std::string_view value);
 
-using c_config_map = c_config_file::map_type;
+    // Blocks of at most 256 nodes: larger ones would come from the system
+    // afresh for every file read, and cost page faults on first touch.
+    std::pmr::unsynchronized_pool_resource pool_{std::pmr::pool_options{256, 512}};  // before the set, which gives its nodes back first
+    entry_set items_{&pool_};
+};
 
 }  // namespace paint
 

@@ -22,7 +22,7 @@ using paint::c_config_file;
 std::string dump(const c_config_file& file)
 {
     std::string out;
-    for (const auto& [key, item] : file.items())
+    for (const auto& item : file.items())
         out += "[" + item.key.str() + "]=[" + item.value.str() + "]\n";
     return out;
 }
@@ -58,8 +58,8 @@ TEST(ConfigFile, KeysSortByPlainBytes)
     for (const char* key : {"a", "B", "A", "ab", "日本", "~", "n30430", "n10101"})
         file.set_string(key, "1");
     std::string order;
-    for (const auto& [key, item] : file.items())
-        order += key.str() + " ";
+    for (const auto& item : file.items())
+        order += item.key.str() + " ";
     // Upper case before lower case, a prefix before its extensions, bytes
     // of UTF-8 (0x80 and up) after ASCII.
     EXPECT_EQ(order, "A B a ab n10101 n30430 ~ 日本 ");
@@ -160,7 +160,7 @@ TEST(ConfigFile, WholeFilesReadAndWriteAsThroughAStringList)
         for (bool legacy : {false, true}) {
             file.save(dir.file("out.cfg").c_str(), legacy);
             TStringList saved;
-            for (const auto& [key, item] : reference.items())
+            for (const auto& item : reference.items())
                 saved.Add(item.key + "=" + item.value);
             const std::string text = saved.Text().str();
             EXPECT_EQ(test::read_file(dir.file("out.cfg")), legacy ? platform::encode_legacy_text(text) : text);
