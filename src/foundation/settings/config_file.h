@@ -1,6 +1,7 @@
 // Key=value configuration files: fp.cfg, layout.cfg, ui.cfg, config2.cfg,
-// brush.cfg, brush files and saved layouts. One file is held in memory as a
-// map from key to value text; numbers are converted at each access.
+// brush.cfg, brush files and saved layouts. One file is held in memory as its
+// entries (key and value text) in key order; numbers are converted at each
+// access.
 //
 // Syntax, one entry per line (CR LF, LF or CR line ends):
 //   - a line whose first character is "#" is a comment (only column 0);
@@ -12,10 +13,10 @@
 // lines and duplicates are not kept.
 #pragma once
 
-#include <memory_resource>
-#include <set>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/ansi_string.h"
 
@@ -33,18 +34,6 @@ public:
         AnsiString key;
         AnsiString value;
     };
-    // The entries in key order, found by an entry or by a key's text. An
-    // entry's value may change in place; its key orders it.
-    struct item_order {
-        using is_transparent = void;
-        bool operator()(const Item& a, const Item& b) const;
-        bool operator()(const Item& a, std::string_view b) const;
-        bool operator()(std::string_view a, const Item& b) const;
-    };
-    // Each entry lives in its set node, and the nodes come in blocks from
-    // the file's own pool: a brush set holds some two thousand keys, and a
-    // heap allocation for each was most of the time to read or write one.
-    using entry_set = std::pmr::set<Item, item_order>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -62,7 +51,12 @@ public:
     // every character has a CP932 form (brush files, which older programs
     // read), else as UTF-8.
     void save(const AnsiString& path, bool legacy_text = false) const;
+    // One line; a key before the last one costs a move of the entries
+    // after it.
     void parse_line(std::string_view line);
+    // Many lines, as parse_line on each in turn: the new keys are put in
+    // order together, so that lines in any order cost n log n.
+    void parse_lines(std::span<const AnsiString> lines);
 
     Item* find_item(const AnsiString& key) const;
     void set_value(const AnsiString& key, AnsiString value);
@@ -105,8 +99,9 @@ public:
     // literals.
     AnsiString to_display_text() const;
 
-    const entry_set& items() const { return items_; }
-    int count() const { return static_cast<int>(items_.size()); }
+    // Every entry in key order.
+    const std::vector<Item*>& items() const { return index_; }
+    int count() const { return static_cast<int>(index_.size()); }
 
     // Direction of the exchange operations: true stores into the file.
     unsigned char write_direction = 0;
@@ -114,15 +109,30 @@ public:
     unsigned char loaded = 0;
 
 private:
-    // The entry of the key (found), or where it would go.
-    entry_set::iterator place_of(std::string_view key, bool& found);
+    class line_batch;
+
+    // A new entry with the key, not yet in the index.
+    Item* new_item(std::string_view key);
+    // The first entry whose key is not before key (count() when none).
+    std::size_t lower(std::string_view key) const;
+    // The end of the entries from lower(prefix) = from whose keys begin
+    // with prefix.
+    std::size_t prefix_end(std::string_view prefix, std::size_t from) const;
+    // Empties an entry a batch made twice and keeps it for the next one.
+    void give_back(Item* item);
     // Adds the entry, or gives an existing one the value.
     void put(std::string_view key, std::string_view value);
 
-    // Blocks of at most 256 nodes: larger ones would come from the system
-    // afresh for every file read, and cost page faults on first touch.
-    std::pmr::unsynchronized_pool_resource pool_{std::pmr::pool_options{256, 512}};  // before the set, which gives its nodes back first
-    entry_set items_{&pool_};
+    // A brush set holds some two thousand entries, read, written and
+    // looked up by the thousand: they live in blocks that never move (an
+    // entry handed out stays valid for the file's life), made as needed,
+    // and the index keeps them in key order for binary searches and for
+    // merging many new keys at once. Entries are never removed; those a
+    // batch of lines made twice go back to the spare list.
+    std::vector<std::unique_ptr<Item[]>> blocks_;
+    std::size_t block_used_ = 0;
+    std::vector<Item*> spare_;
+    std::vector<Item*> index_;
 };
 
 }  // namespace paint
