@@ -100,7 +100,7 @@ public:
             in_order_ = false;
         }
         Item* item = file_.new_item(key);
-        item->value = AnsiString(value);
+        item->value.str().assign(value.data(), value.size());
         added_.push_back(item);
         if (added_.size() >= std::max<std::size_t>(4096, file_.index_.size()))
             finish();
@@ -171,14 +171,16 @@ c_config_file::Item* c_config_file::new_item(std::string_view key)
         }
         item = &blocks_.back()[block_used_++];
     }
-    item->key = AnsiString(key);
+    item->key.str().assign(key.data(), key.size());
     return item;
 }
 
 void c_config_file::give_back(Item* item)
 {
-    item->key = AnsiString();
-    item->value = AnsiString();
+    item->key.str().clear();
+    item->key.str().shrink_to_fit();
+    item->value.str().clear();
+    item->value.str().shrink_to_fit();
     spare_.push_back(item);
 }
 
@@ -265,7 +267,7 @@ void c_config_file::put(std::string_view key, std::string_view value)
         return;
     }
     Item* item = new_item(key);
-    item->value = AnsiString(value);
+    item->value.str().assign(value.data(), value.size());
     index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), item);
 }
 
@@ -315,13 +317,14 @@ void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiStr
 }
 
 void c_config_file::set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
-                               std::span<const AnsiString* const> values)
+                               std::span<AnsiString* const> values)
 {
     const std::string& head = prefix.str();
     const std::size_t begin = lower(head);
     const std::size_t end = prefix_end(head, begin);
     // New entries with the index place each goes before, in key order.
     std::vector<std::pair<std::size_t, Item*>> added;
+    added.reserve(suffixes.size());
     std::size_t at = begin;
     for (std::size_t i = 0; i < suffixes.size() && i < values.size(); ++i) {
         if (!values[i])
@@ -334,22 +337,21 @@ void c_config_file::set_values(const AnsiString& prefix, std::span<const AnsiStr
             ++at;
         }
         if (at < end && c == 0) {
-            index_[at++]->value = *values[i];
+            index_[at++]->value = std::move(*values[i]);
             continue;
         }
         Item* item = new_item(head);
-        item->key.str() += suffixes[i].str();
-        item->value = *values[i];
+        item->key.str().append(suffixes[i].str());
+        item->value = std::move(*values[i]);
         added.emplace_back(at, item);
     }
     if (added.empty())
         return;
-    // One pass from the back moves every entry after the prefix's range
-    // once and places the new ones between the old.
-    const std::size_t old_size = index_.size();
-    index_.resize(old_size + added.size());
-    std::size_t to = index_.size();
-    std::size_t from = old_size;
+    // The entries after the prefix's range move once, in one block; the
+    // new ones then go between the old ones of the range, from the back.
+    index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(end), added.size(), nullptr);
+    std::size_t to = end + added.size();
+    std::size_t from = end;
     for (std::size_t k = added.size(); k-- > 0;) {
         while (from > added[k].first)
             index_[--to] = index_[--from];

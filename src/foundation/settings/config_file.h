@@ -34,6 +34,8 @@ public:
         AnsiString key;
         AnsiString value;
     };
+    // The entries in key order.
+    using map_type = std::vector<Item*>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -69,9 +71,9 @@ public:
     // found[i] is the entry of prefix + suffixes[i], or null, as find_item.
     void find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes, std::span<Item*> found) const;
     // Sets prefix + suffixes[i] to *values[i] for each value that is not
-    // null, as set_value does.
+    // null, as set_value does; the values are moved into the entries.
     void set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
-                    std::span<const AnsiString* const> values);
+                    std::span<AnsiString* const> values);
 
     // The default when the key is absent; a value that is not a number
     // raises EConvertError and changes nothing.
@@ -99,8 +101,7 @@ public:
     // literals.
     AnsiString to_display_text() const;
 
-    // Every entry in key order.
-    const std::vector<Item*>& items() const { return index_; }
+    const map_type& items() const { return index_; }
     int count() const { return static_cast<int>(index_.size()); }
 
     // Direction of the exchange operations: true stores into the file.
@@ -132,8 +133,10 @@ private:
     std::vector<std::unique_ptr<Item[]>> blocks_;
     std::size_t block_used_ = 0;
     std::vector<Item*> spare_;
-    std::vector<Item*> index_;
+    map_type index_;
 };
+
+using c_config_map = c_config_file::map_type;
 
 }  // namespace paint
 

@@ -51,8 +51,16 @@ bool is_valid_utf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
-        // Settings and brush files are mostly ASCII: eight such bytes are
-        // passed at once.
+        // Settings and brush files are mostly ASCII: such bytes are passed
+        // 32 at a time, then 8.
+        if (end - p >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, p, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) == 0) {
+                p += 32;
+                continue;
+            }
+        }
         if (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
@@ -142,8 +150,11 @@ void for_each_text_line(std::string_view bytes, const std::function<void(std::st
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    auto take = [&visit](std::string_view line) {
-        if (is_valid_utf8(line))
+    // A text that is UTF-8 as a whole is so in every line (line ends are
+    // ASCII and never inside a character): checked once, not line by line.
+    const bool all_utf8 = is_valid_utf8(bytes);
+    auto take = [&visit, all_utf8](std::string_view line) {
+        if (all_utf8 || is_valid_utf8(line))
             visit(line);
         else
             visit(decode_text_line(line));

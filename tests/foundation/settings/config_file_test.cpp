@@ -104,7 +104,7 @@ TEST(ConfigFile, ManyKeysUnderAPrefix_FindAndSetAsKeyByKey)
 
         // Some keys are left out; the others set in the walk and one by one.
         std::vector<AnsiString> values(suffixes.size());
-        std::vector<const AnsiString*> set(suffixes.size(), nullptr);
+        std::vector<AnsiString*> set(suffixes.size(), nullptr);
         for (std::size_t i = 0; i < suffixes.size(); ++i) {
             if (random() % 4 == 0)
                 continue;

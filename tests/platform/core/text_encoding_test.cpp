@@ -36,6 +36,8 @@ TEST(TextEncoding, RecognisesWellFormedUtf8)
         {"01234567\xE6\x97", false},
         {"0123456789abcde\x80", false},
         {"0123456789abcdef\x93", false},
+        {std::string(40, 'a') + "\xE6\x97" + std::string(40, 'b'), false},
+        {std::string(31, 'a') + nihon_utf8 + std::string(64, 'b'), true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::is_valid_utf8(c.bytes), c.valid) << c.bytes;
