@@ -233,9 +233,11 @@ T read_number(const c_config_file::Item* item, T fallback, const bad_number_hand
     }
 }
 
-AnsiString read_string(const c_config_file::Item* item, const AnsiString& fallback)
+// A text from its entry; without one the text stays as it is.
+void read_text(const c_config_file::Item* item, AnsiString& text)
 {
-    return item ? item->value : fallback;
+    if (item)
+        text = item->value;
 }
 
 // Reads every key of the brush (and with custom, the tip's and texture's
@@ -280,15 +282,14 @@ void read_entry(c_config_file& file, const AnsiString& prefix, c_brush& brush, c
     }
     for (std::size_t i = 0; i < manager.string_params.size(); ++i) {
         const int id = manager.string_params[i].id;
-        brush.curves[static_cast<std::size_t>(id - bp_curve_size)] =
-            read_string(found[keys.strings[i]], brush.get_string_param(id));
+        read_text(found[keys.strings[i]], brush.curves[static_cast<std::size_t>(id - bp_curve_size)]);
     }
-    brush.tool = read_string(found[keys.tool], brush.tool);
-    brush.layer = read_string(found[keys.layer], brush.layer);
-    brush.color = read_string(found[keys.color], brush.color);
-    brush.name = read_string(found[keys.name], brush.name);
+    read_text(found[keys.tool], brush.tool);
+    read_text(found[keys.layer], brush.layer);
+    read_text(found[keys.color], brush.color);
+    read_text(found[keys.name], brush.name);
     brush.size = clamp_brush_param(bp_size, get_double(keys.size, brush.size));
-    brush.blend_mode = read_string(found[keys.blend_mode], brush.blend_mode);
+    read_text(found[keys.blend_mode], brush.blend_mode);
     brush.pressure_target = static_cast<std::uint32_t>(clamped_int(
         bp_pressure_target, get_int(keys.pressure_target, static_cast<int>(brush.pressure_target))));
     brush.antialias =
@@ -296,10 +297,10 @@ void read_entry(c_config_file& file, const AnsiString& prefix, c_brush& brush, c
     brush.mix_mode = static_cast<std::int32_t>(clamped_int(bp_mix_mode, get_int(keys.mix_mode, brush.mix_mode)));
     if (!custom)
         return;
-    custom->bitmap_file = read_string(found[keys.bitmap_file], custom->bitmap_file);
-    custom->bitmap_folder = read_string(found[keys.bitmap_folder], custom->bitmap_folder);
-    custom->texture_file = read_string(found[keys.texture_file], custom->texture_file);
-    custom->texture_folder = read_string(found[keys.texture_folder], custom->texture_folder);
+    read_text(found[keys.bitmap_file], custom->bitmap_file);
+    read_text(found[keys.bitmap_folder], custom->bitmap_folder);
+    read_text(found[keys.texture_file], custom->texture_file);
+    read_text(found[keys.texture_folder], custom->texture_folder);
 }
 
 void read_names(c_config_file& file, const AnsiString& prefix, c_custom_brush& brush)
