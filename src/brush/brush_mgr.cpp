@@ -486,8 +486,7 @@ void c_brush_mgr::apply_read_brush(const c_custom_brush& read)
 void c_brush_mgr::read_brush_text(const AnsiString& text)
 {
     c_config_file file;
-    for (const AnsiString& line : brush_text_lines(text.str()))
-        file.parse_line(line);
+    file.parse_lines(brush_text_lines(text.str()));
     c_custom_brush read;
     load_custom_brush_config(file, "b", read);
     apply_read_brush(read);

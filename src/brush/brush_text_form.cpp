@@ -49,14 +49,24 @@ bool same_params(const entry_keys& keys, const c_brush_mgr& manager)
 }
 
 // The keys of the manager's parameters, made again only when they change.
-// A parameter id outside the slots raises the error before anything is
-// read or written.
+// A manager fills its registry when it is made and keeps it, so lists
+// seen before (the same storage and length) are taken as they are; others
+// are compared item by item. A parameter id outside the slots raises the
+// error before anything is read or written.
 const entry_keys& keys_of(const c_brush_mgr& manager)
 {
     static entry_keys keys;
     static bool made = false;
-    if (made && same_params(keys, manager))
+    static const void* seen_numeric = nullptr;
+    static const void* seen_strings = nullptr;
+    if (made && seen_numeric == manager.params.data() && seen_strings == manager.string_params.data() &&
+        keys.numeric_from.size() == manager.params.size() && keys.strings_from.size() == manager.string_params.size())
         return keys;
+    if (made && same_params(keys, manager)) {
+        seen_numeric = manager.params.data();
+        seen_strings = manager.string_params.data();
+        return keys;
+    }
     made = false;
     for (const c_brush_param_info& info : manager.params)
         if (info.id < 0 || info.id >= brush_slot_count)
@@ -109,27 +119,49 @@ const entry_keys& keys_of(const c_brush_mgr& manager)
         place(*slot);
     keys = std::move(made_keys);
     made = true;
+    seen_numeric = manager.params.data();
+    seen_strings = manager.string_params.data();
     return keys;
 }
 
 // The values to write, one per key; a key written twice keeps the later
-// value, as writing the keys one after another would.
+// value, as writing the keys one after another would. Some seventy keys:
+// kept on the stack, as a set writes thirty entries.
 class entry_writer {
 public:
-    explicit entry_writer(const entry_keys& keys) : values_(keys.suffixes.size()), set_(keys.suffixes.size()) {}
+    explicit entry_writer(const entry_keys& keys) : count_(keys.suffixes.size())
+    {
+        if (count_ > local_values_.size()) {
+            heap_values_.resize(count_);
+            heap_set_.resize(count_);
+        }
+        AnsiString** set = this->set();
+        std::fill(set, set + count_, nullptr);
+    }
+    entry_writer(const entry_writer&) = delete;
+    entry_writer& operator=(const entry_writer&) = delete;
+
     void set(std::size_t slot, AnsiString value)
     {
-        values_[slot] = std::move(value);
-        set_[slot] = &values_[slot];
+        AnsiString& held = values()[slot];
+        held = std::move(value);
+        set()[slot] = &held;
     }
-    void write(c_config_file& file, const AnsiString& prefix, const entry_keys& keys) const
+    // The values move into the file.
+    void write(c_config_file& file, const AnsiString& prefix, const entry_keys& keys)
     {
-        file.set_values(prefix, keys.suffixes, set_);
+        file.set_values(prefix, keys.suffixes, std::span<AnsiString* const>(set(), count_));
     }
 
 private:
-    std::vector<AnsiString> values_;
-    std::vector<const AnsiString*> set_;
+    AnsiString* values() { return heap_values_.empty() ? local_values_.data() : heap_values_.data(); }
+    AnsiString** set() { return heap_set_.empty() ? local_set_.data() : heap_set_.data(); }
+
+    std::size_t count_;
+    std::array<AnsiString, 96> local_values_;
+    std::array<AnsiString*, 96> local_set_;
+    std::vector<AnsiString> heap_values_;
+    std::vector<AnsiString*> heap_set_;
 };
 
 void write_params(entry_writer& out, const entry_keys& keys, const c_brush_mgr& manager, const c_brush& brush)
@@ -201,9 +233,11 @@ T read_number(const c_config_file::Item* item, T fallback, const bad_number_hand
     }
 }
 
-AnsiString read_string(const c_config_file::Item* item, const AnsiString& fallback)
+// A text from its entry; without one the text stays as it is.
+void read_text(const c_config_file::Item* item, AnsiString& text)
 {
-    return item ? item->value : fallback;
+    if (item)
+        text = item->value;
 }
 
 // Reads every key of the brush (and with custom, the tip's and texture's
@@ -248,15 +282,14 @@ void read_entry(c_config_file& file, const AnsiString& prefix, c_brush& brush, c
     }
     for (std::size_t i = 0; i < manager.string_params.size(); ++i) {
         const int id = manager.string_params[i].id;
-        brush.curves[static_cast<std::size_t>(id - bp_curve_size)] =
-            read_string(found[keys.strings[i]], brush.get_string_param(id));
+        read_text(found[keys.strings[i]], brush.curves[static_cast<std::size_t>(id - bp_curve_size)]);
     }
-    brush.tool = read_string(found[keys.tool], brush.tool);
-    brush.layer = read_string(found[keys.layer], brush.layer);
-    brush.color = read_string(found[keys.color], brush.color);
-    brush.name = read_string(found[keys.name], brush.name);
+    read_text(found[keys.tool], brush.tool);
+    read_text(found[keys.layer], brush.layer);
+    read_text(found[keys.color], brush.color);
+    read_text(found[keys.name], brush.name);
     brush.size = clamp_brush_param(bp_size, get_double(keys.size, brush.size));
-    brush.blend_mode = read_string(found[keys.blend_mode], brush.blend_mode);
+    read_text(found[keys.blend_mode], brush.blend_mode);
     brush.pressure_target = static_cast<std::uint32_t>(clamped_int(
         bp_pressure_target, get_int(keys.pressure_target, static_cast<int>(brush.pressure_target))));
     brush.antialias =
@@ -264,10 +297,10 @@ void read_entry(c_config_file& file, const AnsiString& prefix, c_brush& brush, c
     brush.mix_mode = static_cast<std::int32_t>(clamped_int(bp_mix_mode, get_int(keys.mix_mode, brush.mix_mode)));
     if (!custom)
         return;
-    custom->bitmap_file = read_string(found[keys.bitmap_file], custom->bitmap_file);
-    custom->bitmap_folder = read_string(found[keys.bitmap_folder], custom->bitmap_folder);
-    custom->texture_file = read_string(found[keys.texture_file], custom->texture_file);
-    custom->texture_folder = read_string(found[keys.texture_folder], custom->texture_folder);
+    read_text(found[keys.bitmap_file], custom->bitmap_file);
+    read_text(found[keys.bitmap_folder], custom->bitmap_folder);
+    read_text(found[keys.texture_file], custom->texture_file);
+    read_text(found[keys.texture_folder], custom->texture_folder);
 }
 
 void read_names(c_config_file& file, const AnsiString& prefix, c_custom_brush& brush)

@@ -329,8 +329,8 @@ std::string describe(const c_custom_brush& brush)
 std::string entries(const c_config_file& file)
 {
     std::string out;
-    for (const auto& [key, item] : file.items())
-        out += item.key.str() + "=" + item.value.str() + "\n";
+    for (const auto* item : file.items())
+        out += item->key.str() + "=" + item->value.str() + "\n";
     return out;
 }
 
@@ -355,8 +355,8 @@ std::string random_set_text(std::mt19937& random)
     c_config_file keys;
     reference_save(keys, "brush[0]", c_custom_brush());
     std::vector<std::string> suffixes;
-    for (const auto& [key, item] : keys.items())
-        suffixes.push_back(key.str().substr(std::strlen("brush[0]")));
+    for (const auto* item : keys.items())
+        suffixes.push_back(item->key.str().substr(std::strlen("brush[0]")));
     for (const char* near : {"", ".", ".n", ".n2x", ".N2", ".n02", ".tool ", ".zz", ".n999", "x.n2", "0.n2"})
         suffixes.push_back(near);
     const char* values[] = {"0", "1", "-1", "7", "256", "99999", "-99999", "2.5", "1e300", "-0", "0x10", "abc",

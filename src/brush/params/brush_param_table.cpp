@@ -1,6 +1,9 @@
 #include "brush/params/brush_param_table.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
 #include <cmath>
 #include <numbers>
 
@@ -98,16 +101,32 @@ constexpr c_brush_param_info numeric_params[] = {
 
 constexpr c_brush_param_info_s string_params[] = {{201}, {202}, {203}, {204}, {205}};
 
+// Where each id's record stands in the table (-1: none): a brush reads
+// and writes every parameter through its record, thousands of times for
+// a brush set.
+constexpr int record_index_limit = 256;
+constexpr auto record_index = [] {
+    std::array<std::int16_t, record_index_limit> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(table); ++i)
+        if (index[static_cast<std::size_t>(table[i].id)] < 0)  // the first record of an id, as a search finds
+            index[static_cast<std::size_t>(table[i].id)] = static_cast<std::int16_t>(i);
+    return index;
+}();
+static_assert(std::all_of(std::begin(table), std::end(table),
+                          [](const brush_param_record& r) { return r.id >= 0 && r.id < record_index_limit; }),
+              "every parameter id has a place in the index");
+
 }  // namespace
 
 std::span<const brush_param_record> brush_param_table() { return table; }
 
 const brush_param_record* find_brush_param_record(int id)
 {
-    for (const brush_param_record& record : table)
-        if (record.id == id)
-            return &record;
-    return nullptr;
+    if (id < 0 || id >= record_index_limit)
+        return nullptr;
+    const int at = record_index[static_cast<std::size_t>(id)];
+    return at < 0 ? nullptr : &table[at];
 }
 
 std::span<const c_brush_param_info> brush_numeric_params() { return numeric_params; }

@@ -1,6 +1,7 @@
 // Key=value configuration files: fp.cfg, layout.cfg, ui.cfg, config2.cfg,
-// brush.cfg, brush files and saved layouts. One file is held in memory as a
-// map from key to value text; numbers are converted at each access.
+// brush.cfg, brush files and saved layouts. One file is held in memory as its
+// entries (key and value text) in key order; numbers are converted at each
+// access.
 //
 // Syntax, one entry per line (CR LF, LF or CR line ends):
 //   - a line whose first character is "#" is a comment (only column 0);
@@ -12,10 +13,10 @@
 // lines and duplicates are not kept.
 #pragma once
 
-#include <map>
-#include <memory_resource>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/ansi_string.h"
 
@@ -33,10 +34,8 @@ public:
         AnsiString key;
         AnsiString value;
     };
-    // Each entry lives in its map node, and the nodes come in blocks from
-    // the file's own pool: a brush set holds some two thousand keys, and a
-    // heap allocation for each was most of the time to read or write one.
-    using map_type = std::pmr::map<AnsiString, Item, config_key_less>;
+    // The entries in key order.
+    using map_type = std::vector<Item*>;
 
     // The tag names the file's owner for the reader of the code; it has no
     // effect.
@@ -54,7 +53,12 @@ public:
     // every character has a CP932 form (brush files, which older programs
     // read), else as UTF-8.
     void save(const AnsiString& path, bool legacy_text = false) const;
+    // One line; a key before the last one costs a move of the entries
+    // after it.
     void parse_line(std::string_view line);
+    // Many lines, as parse_line on each in turn: the new keys are put in
+    // order together, so that lines in any order cost n log n.
+    void parse_lines(std::span<const AnsiString> lines);
 
     Item* find_item(const AnsiString& key) const;
     void set_value(const AnsiString& key, AnsiString value);
@@ -67,9 +71,9 @@ public:
     // found[i] is the entry of prefix + suffixes[i], or null, as find_item.
     void find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes, std::span<Item*> found) const;
     // Sets prefix + suffixes[i] to *values[i] for each value that is not
-    // null, as set_value does.
+    // null, as set_value does; the values are moved into the entries.
     void set_values(const AnsiString& prefix, std::span<const AnsiString> suffixes,
-                    std::span<const AnsiString* const> values);
+                    std::span<AnsiString* const> values);
 
     // The default when the key is absent; a value that is not a number
     // raises EConvertError and changes nothing.
@@ -97,8 +101,8 @@ public:
     // literals.
     AnsiString to_display_text() const;
 
-    const map_type& items() const { return items_; }
-    int count() const { return static_cast<int>(items_.size()); }
+    const map_type& items() const { return index_; }
+    int count() const { return static_cast<int>(index_.size()); }
 
     // Direction of the exchange operations: true stores into the file.
     unsigned char write_direction = 0;
@@ -106,8 +110,30 @@ public:
     unsigned char loaded = 0;
 
 private:
-    std::pmr::unsynchronized_pool_resource pool_;  // before the map, which gives its nodes back first
-    map_type items_{&pool_};
+    class line_batch;
+
+    // A new entry with the key, not yet in the index.
+    Item* new_item(std::string_view key);
+    // The first entry whose key is not before key (count() when none).
+    std::size_t lower(std::string_view key) const;
+    // The end of the entries from lower(prefix) = from whose keys begin
+    // with prefix.
+    std::size_t prefix_end(std::string_view prefix, std::size_t from) const;
+    // Empties an entry a batch made twice and keeps it for the next one.
+    void give_back(Item* item);
+    // Adds the entry, or gives an existing one the value.
+    void put(std::string_view key, std::string_view value);
+
+    // A brush set holds some two thousand entries, read, written and
+    // looked up by the thousand: they live in blocks that never move (an
+    // entry handed out stays valid for the file's life), made as needed,
+    // and the index keeps them in key order for binary searches and for
+    // merging many new keys at once. Entries are never removed; those a
+    // batch of lines made twice go back to the spare list.
+    std::vector<std::unique_ptr<Item[]>> blocks_;
+    std::size_t block_used_ = 0;
+    std::vector<Item*> spare_;
+    map_type index_;
 };
 
 using c_config_map = c_config_file::map_type;

@@ -25,6 +25,15 @@ std::string format_double(double value)
 
 }  // namespace
 
+std::string_view trim_blanks(std::string_view text)
+{
+    while (!text.empty() && is_blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 AnsiString::AnsiString(int value) : s_(std::to_string(value)) {}
 AnsiString::AnsiString(unsigned int value) : s_(std::to_string(value)) {}
 AnsiString::AnsiString(long long value) : s_(std::to_string(value)) {}
@@ -98,14 +107,14 @@ AnsiString AnsiString::TrimRight() const
     return AnsiString(s_.substr(0, n));
 }
 
-AnsiString AnsiString::Trim() const { return TrimLeft().TrimRight(); }
+AnsiString AnsiString::Trim() const { return AnsiString(trim_blanks(s_)); }
 
 int AnsiString::ToInt() const
 {
     // Strict, as the class library: optional blanks around, an optional sign,
     // decimal digits or "$"/"0x" hexadecimal; anything else is an error.
-    std::string t = Trim().s_;
-    const char* p = t.c_str();
+    const std::string_view t = trim_blanks(s_);
+    const char* p = t.data();
     const char* end = p + t.size();
     bool negative = false;
     if (p < end && (*p == '-' || *p == '+')) {
@@ -144,8 +153,8 @@ int AnsiString::ToIntDef(int fallback) const
 
 double AnsiString::ToDouble() const
 {
-    std::string t = Trim().s_;
-    const char* p = t.c_str();
+    const std::string_view t = trim_blanks(s_);
+    const char* p = t.data();
     const char* end = p + t.size();
     if (p < end && *p == '+' && end - p > 1 && p[1] != '-')
         ++p;

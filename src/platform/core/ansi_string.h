@@ -68,6 +68,10 @@ private:
     std::string s_;
 };
 
+// The text without the blanks and control characters (bytes up to 0x20) on
+// either side, as Trim, without a copy.
+std::string_view trim_blanks(std::string_view text);
+
 template <>
 struct std::hash<AnsiString> {
     std::size_t operator()(const AnsiString& s) const noexcept { return std::hash<std::string>()(s.str()); }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/core/exception.h"
 
@@ -25,18 +26,28 @@ bool TryStrToInt(const AnsiString& text, int& value)
 
 double StrToFloat(const AnsiString& text)
 {
-    AnsiString t = text.Trim().UpperCase();
-    // The class library writes infinities and NaN as these words.
-    if (t == "INF" || t == "+INF")
+    const std::string_view t = trim_blanks(text.str());
+    // The class library writes infinities and NaN as these words, in any case.
+    auto is_word = [&t](std::string_view word) {
+        if (t.size() != word.size())
+            return false;
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            const char c = t[i] >= 'a' && t[i] <= 'z' ? static_cast<char>(t[i] - 'a' + 'A') : t[i];
+            if (c != word[i])
+                return false;
+        }
+        return true;
+    };
+    if (is_word("INF") || is_word("+INF"))
         return HUGE_VAL;
-    if (t == "-INF")
+    if (is_word("-INF"))
         return -HUGE_VAL;
-    if (t == "NAN")
+    if (is_word("NAN"))
         return std::nan("");
     // from_chars alone would also take "inf", "infinity" and "nan(...)";
     // only digits, signs, one "." and an exponent are numbers here.
-    for (char c : t.str())
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E'))
+    for (char c : t)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'E' || c == 'e'))
             throw EConvertError("'" + text + "' is not a valid floating point value");
     return text.ToDouble();
 }

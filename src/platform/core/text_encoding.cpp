@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -50,6 +51,24 @@ bool is_valid_utf8(std::string_view bytes)
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Settings and brush files are mostly ASCII: such bytes are passed
+        // 32 at a time, then 8.
+        if (end - p >= 32) {
+            std::uint64_t words[4];
+            std::memcpy(words, p, sizeof words);
+            if (((words[0] | words[1] | words[2] | words[3]) & 0x8080808080808080u) == 0) {
+                p += 32;
+                continue;
+            }
+        }
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & 0x8080808080808080u) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         unsigned c = *p;
         if (c < 0x80) {
             ++p;
@@ -131,28 +150,38 @@ void for_each_text_line(std::string_view bytes, const std::function<void(std::st
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
-    auto take = [&visit](std::string_view line) {
-        if (is_valid_utf8(line))
+    // A text that is UTF-8 as a whole is so in every line (line ends are
+    // ASCII and never inside a character): checked once, not line by line.
+    const bool all_utf8 = is_valid_utf8(bytes);
+    auto take = [&visit, all_utf8](std::string_view line) {
+        if (all_utf8 || is_valid_utf8(line))
             visit(line);
         else
             visit(decode_text_line(line));
     };
-    std::size_t start = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        char c = bytes[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
+    // Line ends are found with memchr, a line at a time: a settings file has
+    // thousands of short lines. next_lf is where the next LF is (or the end),
+    // kept while CR-only lines are taken before it.
+    const char* const begin = bytes.data();
+    const char* const end = begin + bytes.size();
+    const char* start = begin;
+    const char* next_lf = nullptr;
+    while (start < end) {
+        if (!next_lf || next_lf < start) {
+            next_lf = static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(end - start)));
+            if (!next_lf)
+                next_lf = end;
         }
-        take(bytes.substr(start, i - start));
-        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            ++i;
-        ++i;
-        start = i;
+        const char* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(next_lf - start)));
+        const char* stop = cr ? cr : next_lf;
+        if (stop == end) {
+            take(std::string_view(start, static_cast<std::size_t>(end - start)));
+            return;
+        }
+        take(std::string_view(start, static_cast<std::size_t>(stop - start)));
+        // CR LF is one line end.
+        start = stop + (cr && next_lf != end && cr + 1 == next_lf ? 2 : 1);
     }
-    if (start < bytes.size())
-        take(bytes.substr(start));
 }
 
 std::vector<std::string> decode_text_lines(std::string_view bytes)

@@ -22,8 +22,8 @@ using paint::c_config_file;
 std::string dump(const c_config_file& file)
 {
     std::string out;
-    for (const auto& [key, item] : file.items())
-        out += "[" + item.key.str() + "]=[" + item.value.str() + "]\n";
+    for (const auto* item : file.items())
+        out += "[" + item->key.str() + "]=[" + item->value.str() + "]\n";
     return out;
 }
 
@@ -58,8 +58,8 @@ TEST(ConfigFile, KeysSortByPlainBytes)
     for (const char* key : {"a", "B", "A", "ab", "日本", "~", "n30430", "n10101"})
         file.set_string(key, "1");
     std::string order;
-    for (const auto& [key, item] : file.items())
-        order += key.str() + " ";
+    for (const auto* item : file.items())
+        order += item->key.str() + " ";
     // Upper case before lower case, a prefix before its extensions, bytes
     // of UTF-8 (0x80 and up) after ASCII.
     EXPECT_EQ(order, "A B a ab n10101 n30430 ~ 日本 ");
@@ -104,7 +104,7 @@ TEST(ConfigFile, ManyKeysUnderAPrefix_FindAndSetAsKeyByKey)
 
         // Some keys are left out; the others set in the walk and one by one.
         std::vector<AnsiString> values(suffixes.size());
-        std::vector<const AnsiString*> set(suffixes.size(), nullptr);
+        std::vector<AnsiString*> set(suffixes.size(), nullptr);
         for (std::size_t i = 0; i < suffixes.size(); ++i) {
             if (random() % 4 == 0)
                 continue;
@@ -160,11 +160,59 @@ TEST(ConfigFile, WholeFilesReadAndWriteAsThroughAStringList)
         for (bool legacy : {false, true}) {
             file.save(dir.file("out.cfg").c_str(), legacy);
             TStringList saved;
-            for (const auto& [key, item] : reference.items())
-                saved.Add(item.key + "=" + item.value);
+            for (const auto* item : reference.items())
+                saved.Add(item->key + "=" + item->value);
             const std::string text = saved.Text().str();
             EXPECT_EQ(test::read_file(dir.file("out.cfg")), legacy ? platform::encode_legacy_text(text) : text);
         }
+    }
+}
+
+// Files read into entries already there, their lines in key order (as
+// saved), shuffled, or with keys again: reading them all at once must give
+// what reading them a line at a time gives, and the entries there keep
+// their place in memory (the settings controls hold them).
+TEST(ConfigFile, LinesReadTogetherAsOneAtATime)
+{
+    test::temp_dir dir;
+    std::mt19937 random(61);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        c_config_file together, one_at_a_time;
+        std::vector<std::pair<std::string, c_config_file::Item*>> there;
+        for (int i = int(random() % 30); i > 0; --i) {
+            const std::string key = random_key(random);
+            together.set_string(key, "old");
+            one_at_a_time.set_string(key, "old");
+        }
+        for (const auto* item : together.items())
+            there.emplace_back(item->key.str(), together.find_item(item->key));
+
+        // Up to some 9,000 lines, past the point where a batch is merged
+        // early; few distinct keys, so most lines repeat one.
+        std::vector<AnsiString> lines;
+        const int count = round % 10 == 0 ? 9000 : int(random() % 80);
+        for (int i = 0; i < count; ++i)
+            lines.push_back(random_key(random) + (random() % 8 ? "=" : " ") + std::to_string(i));
+        if (round % 3 == 0)
+            std::sort(lines.begin(), lines.end(), paint::config_key_less());
+        // A file's lines are read as decoded text (keys of bytes that are
+        // not UTF-8 are read as CP932).
+        const bool from_file = round % 2;
+        std::string text;
+        for (const AnsiString& line : lines) {
+            text += line.str() + "\n";
+            one_at_a_time.parse_line(from_file ? platform::decode_text_line(line.str()) : line.str());
+        }
+        if (from_file) {
+            test::write_file(dir.file("in.cfg"), text);
+            ASSERT_TRUE(together.load(dir.file("in.cfg").c_str()));
+        } else {
+            together.parse_lines(lines);
+        }
+        ASSERT_EQ(dump(together), dump(one_at_a_time));
+        for (const auto& [key, item] : there)
+            EXPECT_EQ(together.find_item(key), item) << key;
     }
 }
 

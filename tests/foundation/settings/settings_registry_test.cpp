@@ -150,8 +150,8 @@ TEST_F(SettingsRegistry, FreshStartWritesEveryKeyWithItsDefault)
 
     auto saved = saved_main_config();
     EXPECT_EQ(saved->count(), 93);  // every setting, nothing else
-    for (const auto& [key, item] : saved->items())
-        EXPECT_EQ(key.str()[0], 'n') << key.str();
+    for (const auto* item : saved->items())
+        EXPECT_EQ(item->key.str()[0], 'n') << item->key.str();
     struct {
         const char* key;
         const char* text;

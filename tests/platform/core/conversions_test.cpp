@@ -43,6 +43,11 @@ TEST(Conversions, StrToFloatIsStrictAndUsesDot)
         {"1.5", true, 1.5},   {"-2", true, -2},     {" 72 ", true, 72},  {"1E-5", true, 1e-5},
         {"2.5e3", true, 2500}, {".5", true, 0.5},   {"", false, 0},      {"1,5", false, 0},
         {"abc", false, 0},    {"1.5x", false, 0},   {"+-1", false, 0},   {"infinity", false, 0}, {"0x10", false, 0},
+        // The words for infinities in any case, with blanks and control
+        // characters around as any number.
+        {"INF", true, HUGE_VAL}, {"inf", true, HUGE_VAL}, {"\t+Inf\n", true, HUGE_VAL}, {" -iNF ", true, -HUGE_VAL},
+        {"+-INF", false, 0},  {"IN F", false, 0},   {"1 2", false, 0},   {"+5", true, 5},     {"\x01 3e2 ", true, 300},
+        {"+", false, 0},      {" ", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -51,6 +56,9 @@ TEST(Conversions, StrToFloatIsStrictAndUsesDot)
         else
             EXPECT_THROW(StrToFloat(c.text), EConvertError);
     }
+    for (const char* nan : {"NAN", "nan", " NaN\r"})
+        EXPECT_TRUE(std::isnan(StrToFloat(nan))) << nan;
+    EXPECT_THROW(StrToFloat("nan(1)"), EConvertError);
 }
 
 TEST(Conversions, FloatToStrGivesFifteenSignificantDigits)
