@@ -227,3 +227,33 @@ int StretchDIBits(HDC dst, int x, int y, int width, int height, int src_x, int s
     transfer(dst, x, y, width, height, src_x, top, src_width, src_height, sample, rop);
     return src_height < 0 ? -src_height : src_height;
 }
+
+void copy_unless_key(HDC dst, int x, int y, HDC src, int src_x, int src_y, int width, int height, COLORREF key)
+{
+    // Without a bitmap there is nothing to write (or everything reads as
+    // CLR_INVALID).
+    if (!dst || !dst->bitmap || width <= 0 || height <= 0)
+        return;
+    constexpr COLORREF invalid = 0xFFFFFFFF;
+    gdi_bitmap* from = src ? src->bitmap : nullptr;
+    const RECT from_clip = from ? src->device_clip() : RECT{};
+    const RECT to_clip = dst->device_clip();
+    gdi_bitmap& to = *dst->bitmap;
+    for (int row = 0; row < height; ++row) {
+        const int ty = y + row + dst->origin.y;
+        if (ty < to_clip.top || ty >= to_clip.bottom)
+            continue;
+        const int fy = from ? src_y + row + src->origin.y : 0;
+        const bool from_row = from && fy >= from_clip.top && fy < from_clip.bottom;
+        for (int column = 0; column < width; ++column) {
+            const int fx = from ? src_x + column + src->origin.x : 0;
+            const COLORREF c =
+                from_row && fx >= from_clip.left && fx < from_clip.right ? read_pixel(*from, fx, fy) : invalid;
+            if (c == key)
+                continue;
+            const int tx = x + column + dst->origin.x;
+            if (tx >= to_clip.left && tx < to_clip.right)
+                write_pixel(to, tx, ty, c & 0xFFFFFF);
+        }
+    }
+}

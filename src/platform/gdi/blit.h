@@ -11,6 +11,12 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, in
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int src_x, int src_y, int src_width,
                 int src_height, DWORD rop);
 BOOL PatBlt(HDC dst, int x, int y, int width, int height, DWORD rop);
+// Copies the width x height pixels at (src_x, src_y) of src to (x, y) of
+// dst, leaving out those of the key colour: what GetPixel and SetPixel do
+// pixel by pixel (a source pixel outside the source's clip reads as
+// CLR_INVALID and lands as white), with the clips and origins worked out
+// once. Transparent glyphs and bitmaps are drawn with it.
+void copy_unless_key(HDC dst, int x, int y, HDC src, int src_x, int src_y, int width, int height, COLORREF key);
 // The source rectangle of a bottom-up DIB is measured from its lower-left
 // corner, of a top-down one from its upper-left. Returns the number of
 // source rows, 0 on failure.

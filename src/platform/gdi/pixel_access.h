@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <emmintrin.h>
 
 #include "platform/gdi/gdi_object.h"
 
@@ -79,7 +80,7 @@ inline void write_pixel(gdi_bitmap& b, int x, int y, COLORREF c)
 // Writes the colour to pixels x0 .. x1 - 1 of row y, as write_pixel does to
 // each; the row and the colour's bytes are worked out once. Every control
 // fills its background with this, so the deep formats write whole words:
-// 32-bit rows two pixels per 8-byte word (each pixel's fourth byte kept),
+// 32-bit rows four pixels per 16-byte vector (each pixel's fourth byte kept),
 // 24-bit rows the first pixels and then copies of the filled part.
 inline void fill_row(gdi_bitmap& b, int x0, int x1, int y, COLORREF c)
 {
@@ -99,7 +100,13 @@ inline void fill_row(gdi_bitmap& b, int x0, int x1, int y, COLORREF c)
         const std::uint32_t colour = std::uint32_t(blue) | std::uint32_t(green) << 8 | std::uint32_t(red) << 16;
         const std::uint64_t pair = std::uint64_t(colour) << 32 | colour;
         constexpr std::uint64_t kept = 0xFF000000FF000000u;
+        const __m128i four = _mm_set1_epi32(int(colour));
+        const __m128i kept_four = _mm_set1_epi32(int(0xFF000000u));
         std::size_t i = 0;
+        for (; i + 4 <= count; i += 4, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(v, kept_four), four));
+        }
         for (; i + 2 <= count; i += 2, p += 8) {
             std::uint64_t v;
             std::memcpy(&v, p, 8);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/gdi/blit.h"
 #include "platform/gdi/raster.h"
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
@@ -78,14 +79,7 @@ void TSpeedButton::Paint()
             index = 0;
         int gx = (width_ - gw) / 2 + offset, gy = (height_ - gh - text_height) / 2 + offset;
         HDC src = glyph_.Canvas()->Handle();
-        COLORREF key = ::GetPixel(src, 0, gh - 1);
-        HDC dst = c->Handle();
-        for (int y = 0; y < gh; ++y)
-            for (int x = 0; x < gw; ++x) {
-                COLORREF p = ::GetPixel(src, index * gw + x, y);
-                if (p != key)
-                    ::SetPixel(dst, gx + x, gy + y, p);
-            }
+        copy_unless_key(c->Handle(), gx, gy, src, index * gw, 0, gw, gh, ::GetPixel(src, 0, gh - 1));
     }
     if (!caption_.IsEmpty()) {
         c->Font()->Assign(font_);

@@ -218,12 +218,7 @@ void TCanvas::Draw(int x, int y, TBitmap* bitmap)
     COLORREF key = bitmap->TransparentColor == int(0x20000000)
                        ? ::GetPixel(src, 0, bitmap->Height() - 1)
                        : ColorToRGB(bitmap->TransparentColor);
-    for (int yy = 0; yy < bitmap->Height(); ++yy)
-        for (int xx = 0; xx < bitmap->Width(); ++xx) {
-            COLORREF c = ::GetPixel(src, xx, yy);
-            if (c != key)
-                ::SetPixel(dc, x + xx, y + yy, c);
-        }
+    copy_unless_key(dc, x, y, src, 0, 0, bitmap->Width(), bitmap->Height(), key);
 }
 
 void TCanvas::StretchDraw(const TRect& r, TBitmap* bitmap)

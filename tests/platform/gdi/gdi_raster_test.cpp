@@ -412,6 +412,62 @@ TEST(Raster, ClipAndOrigin_MoveAndCutDrawing)
     }
 }
 
+TEST(Blit, CopyUnlessKey_DoesWhatGetPixelAndSetPixelDo)
+{
+    // The pixel loop transparent glyphs were drawn with, kept as the
+    // reference.
+    auto reference = [](HDC dst, int x, int y, HDC src, int sx, int sy, int w, int h, COLORREF key) {
+        for (int yy = 0; yy < h; ++yy)
+            for (int xx = 0; xx < w; ++xx) {
+                COLORREF c = GetPixel(src, sx + xx, sy + yy);
+                if (c != key)
+                    SetPixel(dst, x + xx, y + yy, c);
+            }
+    };
+    struct copy_case {
+        int x, y, sx, sy, w, h;
+        bool clipped;   // both contexts with an origin and a clip
+        bool keyed;     // the key is a colour of the source (else CLR_INVALID)
+    };
+    // Inside, cut by the destination on every side, reading past the source
+    // (CLR_INVALID, written white), and both contexts moved and clipped.
+    const copy_case cases[] = {
+        {2, 3, 0, 0, 9, 7, false, true},  {-4, -2, 1, 1, 12, 9, false, true}, {18, 11, 0, 0, 9, 8, false, true},
+        {3, 2, 6, 5, 9, 9, false, true},  {3, 2, 6, 5, 9, 9, false, false},   {1, 1, 0, 0, 11, 8, true, true},
+        {-3, 4, 2, 0, 10, 6, true, false}, {5, 5, 0, 0, 0, 4, false, true},
+    };
+    for (int src_depth : {32, 24, 8, 1})
+        for (int dst_depth : {32, 24})
+            for (const copy_case& c : cases) {
+                canvas glyph(11, 8, src_depth), fast(24, 16, dst_depth), slow(24, 16, dst_depth);
+                for (int i = 0; i < 256; ++i)
+                    glyph.bitmap->palette[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+                for (int yy = 0; yy < 8; ++yy)
+                    for (int xx = 0; xx < 11; ++xx)
+                        SetPixel(glyph.dc, xx, yy, (xx + yy) % 3 == 0 ? red : (xx * yy) % 4 == 1 ? blue : RGB(xx * 20, yy * 30, 7));
+                for (canvas* cv : {&fast, &slow})
+                    for (int yy = 0; yy < 16; ++yy)
+                        for (int xx = 0; xx < 24; ++xx)
+                            SetPixel(cv->dc, xx, yy, RGB(xx * 10, 100, yy * 15));
+                if (c.clipped) {
+                    SetViewportOrgEx(glyph.dc, 1, -1, nullptr);
+                    IntersectClipRect(glyph.dc, 0, 1, 8, 6);
+                    for (canvas* cv : {&fast, &slow}) {
+                        SetViewportOrgEx(cv->dc, 2, 1, nullptr);
+                        IntersectClipRect(cv->dc, 1, 0, 15, 10);
+                    }
+                }
+                const COLORREF key = c.keyed ? GetPixel(glyph.dc, 0, 0) : CLR_INVALID;
+                copy_unless_key(fast.dc, c.x, c.y, glyph.dc, c.sx, c.sy, c.w, c.h, key);
+                reference(slow.dc, c.x, c.y, glyph.dc, c.sx, c.sy, c.w, c.h, key);
+                EXPECT_EQ(std::memcmp(fast.bitmap->bits(), slow.bitmap->bits(),
+                                      std::size_t(fast.bitmap->stride()) * 16),
+                          0)
+                    << src_depth << " to " << dst_depth << " bits, at " << c.x << "," << c.y << " from " << c.sx << ","
+                    << c.sy << " size " << c.w << "x" << c.h << (c.clipped ? " clipped" : "");
+            }
+}
+
 TEST(Blit, BitBltAndStretchDIBits_CopyWithWindowsOrientation)
 {
     // A bottom-up 24-bit DIB of 2 × 2: top row red, blue; bottom row black, white.
