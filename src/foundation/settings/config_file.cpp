@@ -255,20 +255,23 @@ void c_config_file::parse_lines(std::span<const AnsiString> lines)
     batch.finish();
 }
 
-void c_config_file::put(std::string_view key, std::string_view value)
+c_config_file::Item& c_config_file::entry(std::string_view key)
 {
     // A key after the last goes at the end (files are read in key order);
     // otherwise one search finds it or where it goes.
     std::size_t at = index_.size();
     if (!index_.empty() && !key_less(index_.back()->key.str(), key))
         at = lower(key);
-    if (at < index_.size() && std::string_view(index_[at]->key.str()) == key) {
-        index_[at]->value = AnsiString(value);
-        return;
-    }
+    if (at < index_.size() && std::string_view(index_[at]->key.str()) == key)
+        return *index_[at];
     Item* item = new_item(key);
-    item->value.str().assign(value.data(), value.size());
     index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), item);
+    return *item;
+}
+
+void c_config_file::put(std::string_view key, std::string_view value)
+{
+    entry(key).value.str().assign(value.data(), value.size());
 }
 
 c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
@@ -279,19 +282,7 @@ c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
     return at < index_.size() && index_[at]->key == key ? index_[at] : nullptr;
 }
 
-void c_config_file::set_value(const AnsiString& key, AnsiString value)
-{
-    std::size_t at = index_.size();
-    if (!index_.empty() && !key_less(index_.back()->key.str(), key.str()))
-        at = lower(key.str());
-    if (at < index_.size() && index_[at]->key == key) {
-        index_[at]->value = std::move(value);
-        return;
-    }
-    Item* item = new_item(key.str());
-    item->value = std::move(value);
-    index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), item);
-}
+void c_config_file::set_value(const AnsiString& key, AnsiString value) { entry(key.str()).value = std::move(value); }
 
 void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes,
                                std::span<Item*> found) const
