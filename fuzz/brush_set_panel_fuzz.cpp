@@ -8,8 +8,9 @@
 // where the panel outlives the sets it shows: each input is a new set that
 // takes the first set's place, the list takes the sets again and the panel
 // shows the new set from no selection. Then the first set comes back and is
-// shown, so that the input's set is freed within its own run and the
-// fuzzer's leak check sees every run give back what it took.
+// shown and the popup built again, so that the input's set and its menu
+// items are freed within its own run and the fuzzer's leak check sees
+// every run give back what it took.
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
@@ -104,5 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::swap(manager->user_sets[0], loaded);
     object.BrushSetList1->on_sets_changed();
     object.BrushSet1->set_brush_set(manager->user_sets[0].get());
+    // The popup offers the first set again: the input's items go within
+    // its own run as well.
+    object.build_popup();
     return 0;
 }

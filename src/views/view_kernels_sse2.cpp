@@ -418,39 +418,56 @@ void outline_sse2(const view_outline_job& j)
     }
 }
 
-// Tint, four channel values at a time in 32-bit lanes.
+// One tint step on four channel values in 32-bit lanes: c + (t - c) x m
+// (halved, truncating toward zero) / 256.
+template <bool halved>
+__m128i tint_lanes(__m128i c, __m128i t, __m128i m)
+{
+    __m128i diff = _mm_sub_epi32(t, c);
+    // (t - c) x m through madd on (value, 0) pairs: exact in 32 bits.
+    __m128i prod = _mm_madd_epi16(diff, m);
+    if (halved) {
+        __m128i sign = _mm_srli_epi32(prod, 31);
+        prod = _mm_srai_epi32(_mm_add_epi32(prod, sign), 1);
+    }
+    return _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(c, 8), prod), 8);
+}
+
+// Tint, four pixels (twelve channel values) at a time: the target colour
+// repeats every three lanes, so three vectors hold it for the twelve, and
+// each pixel's mask value is spread over its three channels. The bytes are
+// read and written twelve at a time.
 template <bool halved>
 void tint_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3])
 {
-    const int count = n * 3;
-    alignas(16) std::int32_t t[4], mv[4], out[4];
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        for (int k = 0; k < 4; ++k) {
-            t[k] = rgb[2 - (i + k) % 3];
-            mv[k] = m[(i + k) / 3];
-        }
-        __m128i c = _mm_setr_epi32(row[i], row[i + 1], row[i + 2], row[i + 3]);
-        __m128i diff = _mm_sub_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(t)), c);
-        // (t - c) x m through madd on (value, 0) pairs: exact in 32 bits.
-        __m128i prod = _mm_madd_epi16(diff, _mm_load_si128(reinterpret_cast<const __m128i*>(mv)));
-        if (halved) {
-            // Division by 2 truncating toward zero.
-            __m128i sign = _mm_srli_epi32(prod, 31);
-            prod = _mm_srai_epi32(_mm_add_epi32(prod, sign), 1);
-        }
-        __m128i v = _mm_srai_epi32(_mm_add_epi32(_mm_slli_epi32(c, 8), prod), 8);
-        _mm_store_si128(reinterpret_cast<__m128i*>(out), v);
-        for (int k = 0; k < 4; ++k)
-            row[i + k] = BYTE(out[k]);
+    const __m128i t0 = _mm_setr_epi32(rgb[2], rgb[1], rgb[0], rgb[2]);
+    const __m128i t1 = _mm_setr_epi32(rgb[1], rgb[0], rgb[2], rgb[1]);
+    const __m128i t2 = _mm_setr_epi32(rgb[0], rgb[2], rgb[1], rgb[0]);
+    const __m128i zero = _mm_setzero_si128();
+    alignas(16) BYTE bytes[16] = {};
+    int p = 0;
+    for (; p + 4 <= n; p += 4) {
+        BYTE* q = row + p * 3;
+        std::memcpy(bytes, q, 12);
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i low = _mm_unpacklo_epi8(b, zero);
+        const __m128i c0 = _mm_unpacklo_epi16(low, zero);
+        const __m128i c1 = _mm_unpackhi_epi16(low, zero);
+        const __m128i c2 = _mm_unpacklo_epi16(_mm_unpackhi_epi8(b, zero), zero);
+        const int m0 = m[p], m1 = m[p + 1], m2 = m[p + 2], m3 = m[p + 3];
+        const __m128i v0 = tint_lanes<halved>(c0, t0, _mm_setr_epi32(m0, m0, m0, m1));
+        const __m128i v1 = tint_lanes<halved>(c1, t1, _mm_setr_epi32(m1, m1, m2, m2));
+        const __m128i v2 = tint_lanes<halved>(c2, t2, _mm_setr_epi32(m2, m3, m3, m3));
+        // Every result lies between the colour and the target: 0 .. 255.
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes),
+                        _mm_packus_epi16(_mm_packs_epi32(v0, v1), _mm_packs_epi32(v2, zero)));
+        std::memcpy(q, bytes, 12);
     }
-    if (i < count) {
-        // The last channels: the scalar formula on whole pixels left.
-        for (; i < count; ++i) {
-            int c = row[i], tt = rgb[2 - i % 3], mm = m[i / 3];
-            int d = halved ? (tt - c) * mm / 2 : (tt - c) * mm;
-            row[i] = BYTE((256 * c + d) >> 8);
-        }
+    // The last pixels: the scalar formula.
+    for (int i = p * 3; i < n * 3; ++i) {
+        int c = row[i], tt = rgb[2 - i % 3], mm = m[i / 3];
+        int d = halved ? (tt - c) * mm / 2 : (tt - c) * mm;
+        row[i] = BYTE((256 * c + d) >> 8);
     }
 }
 

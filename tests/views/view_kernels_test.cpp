@@ -488,6 +488,35 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 
+TEST(ViewKernels, TintRowsGiveTheScalarBytes)
+{
+    // Every row length around the four-pixel step, over random colours,
+    // mask values (with the extremes) and targets.
+    std::mt19937 rng(61);
+    std::vector<const view_kernel_set*> sets{&view_kernels_sse2()};
+    if (avx2_available())
+        sets.push_back(&view_kernels_avx2());
+    if (view_avx512_available())
+        sets.push_back(&view_kernels_avx512());
+    for (int n = 0; n <= 19; ++n)
+        for (int round = 0; round < 20; ++round) {
+            std::vector<BYTE> row(std::size_t(n) * 3 + 5), m(std::size_t(n) + 1);
+            for (BYTE& b : row)
+                b = BYTE(rng());
+            for (BYTE& b : m)
+                b = round == 0 ? 255 : round == 1 ? 0 : BYTE(rng());
+            const int rgb[3] = {int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+            for (const view_kernel_set* k : sets)
+                for (bool halved : {true, false}) {
+                    std::vector<BYTE> expected = row, got = row;
+                    (halved ? view_kernels_scalar().tint_halved : view_kernels_scalar().tint_blended)(
+                        expected.data(), m.data(), n, rgb);
+                    (halved ? k->tint_halved : k->tint_blended)(got.data(), m.data(), n, rgb);
+                    ASSERT_EQ(got, expected) << n << " pixels, " << (halved ? "halved" : "blended");
+                }
+        }
+}
+
 TEST(ViewFixedPoint, SaturatesAndTruncates)
 {
     EXPECT_EQ(to_fixed(1.5), 98304);

@@ -1,6 +1,7 @@
 #include "platform/gdi/device_context.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <unordered_map>
 
 bool IntersectRect(RECT* out, const RECT* a, const RECT* b)
@@ -32,10 +33,16 @@ bool UnionRect(RECT* out, const RECT* a, const RECT* b)
 
 namespace {
 
-// How many contexts hold each selected object.
-std::unordered_map<HGDIOBJ, int>& selections()
+// How many contexts hold each selected object. Every drawing call of a
+// canvas selects and deselects its pen, brush and font, so the map's nodes
+// come from a pool that keeps the blocks it is given back: selecting costs
+// no heap allocation once the pool has as many nodes as were ever selected
+// at one time.
+std::pmr::unordered_map<HGDIOBJ, int>& selections()
 {
-    static auto* map = new std::unordered_map<HGDIOBJ, int>;   // outlives every static destructor
+    // Both outlive every static destructor.
+    static auto* pool = new std::pmr::unsynchronized_pool_resource;
+    static auto* map = new std::pmr::unordered_map<HGDIOBJ, int>(pool);
     return *map;
 }
 
@@ -129,13 +136,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         slot = value;
         return previous;
     };
-    if (auto* pen = dynamic_cast<gdi_pen*>(object))
-        return swap(dc->pen, pen);
-    if (auto* brush = dynamic_cast<gdi_brush*>(object))
-        return swap(dc->brush, brush);
-    if (auto* font = dynamic_cast<gdi_font*>(object))
-        return swap(dc->font, font);
-    if (auto* bitmap = dynamic_cast<gdi_bitmap*>(object)) {
+    switch (object->object_type()) {
+    case OBJ_PEN: return swap(dc->pen, static_cast<gdi_pen*>(object));
+    case OBJ_BRUSH: return swap(dc->brush, static_cast<gdi_brush*>(object));
+    case OBJ_FONT: return swap(dc->font, static_cast<gdi_font*>(object));
+    case OBJ_BITMAP: {
+        auto* bitmap = static_cast<gdi_bitmap*>(object);
         // A bitmap goes into one memory context at a time.
         if (!dc->memory || (bitmap != dc->bitmap && is_selected_anywhere(bitmap)))
             return nullptr;
@@ -149,7 +155,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
         dc->bitmap = bitmap;
         return previous;
     }
-    return nullptr;
+    default: return nullptr;
+    }
 }
 
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind)

@@ -87,4 +87,3 @@ int GetBkMode(HDC dc);
 UINT SetTextAlign(HDC dc, UINT align);
 int SetStretchBltMode(HDC dc, int mode);
 HGDIOBJ GetCurrentObject(HDC dc, UINT kind);
-constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6, OBJ_BITMAP = 7;

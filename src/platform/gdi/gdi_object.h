@@ -11,9 +11,15 @@
 
 #include "platform/core/win_types.h"
 
+// What a handle is, as GetCurrentObject asks for it.
+constexpr UINT OBJ_PEN = 1, OBJ_BRUSH = 2, OBJ_FONT = 6, OBJ_BITMAP = 7, OBJ_REGION = 8;
+
 class gdi_object {
 public:
     virtual ~gdi_object() = default;
+    // One of the OBJ_ kinds: selecting an object asks this rather than
+    // trying a cast per kind.
+    virtual UINT object_type() const = 0;
 };
 using HGDIOBJ = gdi_object*;
 
@@ -49,6 +55,7 @@ constexpr int dib_stride(int width, int bits_per_pixel) { return ((width * bits_
 class gdi_bitmap : public gdi_object {
 public:
     gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down);
+    UINT object_type() const override { return OBJ_BITMAP; }
 
     int width() const { return width_; }
     int height() const { return height_; }        // always positive

@@ -10,6 +10,7 @@
 class gdi_pen : public gdi_object {
 public:
     gdi_pen(int style, int width, COLORREF color) : style(style), width(width), color(color) {}
+    UINT object_type() const override { return OBJ_PEN; }
     int style;
     int width;      // 0 and 1 both draw one pixel
     COLORREF color;
@@ -19,6 +20,7 @@ using HPEN = gdi_pen*;
 class gdi_brush : public gdi_object {
 public:
     gdi_brush(UINT style, COLORREF color) : style(style), color(color) {}
+    UINT object_type() const override { return OBJ_BRUSH; }
     UINT style;
     COLORREF color;
 };
@@ -44,6 +46,7 @@ struct LOGFONTA {
 class gdi_font : public gdi_object {
 public:
     explicit gdi_font(const LOGFONTA& lf) : logfont(lf) {}
+    UINT object_type() const override { return OBJ_FONT; }
     LOGFONTA logfont;
 };
 using HFONT = gdi_font*;

@@ -2,8 +2,10 @@
 // the binary raster operations. Internal to the drawing code.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gdi/gdi_object.h"
 
@@ -75,9 +77,14 @@ inline void write_pixel(gdi_bitmap& b, int x, int y, COLORREF c)
 }
 
 // Writes the colour to pixels x0 .. x1 - 1 of row y, as write_pixel does to
-// each; the row and the colour's bytes are worked out once.
+// each; the row and the colour's bytes are worked out once. Every control
+// fills its background with this, so the deep formats write whole words:
+// 32-bit rows two pixels per 8-byte word (each pixel's fourth byte kept),
+// 24-bit rows the first pixels and then copies of the filled part.
 inline void fill_row(gdi_bitmap& b, int x0, int x1, int y, COLORREF c)
 {
+    if (x1 <= x0)
+        return;
     const int step = b.bits_per_pixel() / 8;
     if (step < 3) {
         for (int x = x0; x < x1; ++x)
@@ -86,10 +93,39 @@ inline void fill_row(gdi_bitmap& b, int x0, int x1, int y, COLORREF c)
     }
     const BYTE blue = GetBValue(c), green = GetGValue(c), red = GetRValue(c);
     BYTE* p = b.row(y) + std::ptrdiff_t(x0) * step;
-    for (int x = x0; x < x1; ++x, p += step) {
-        p[0] = blue;
-        p[1] = green;
-        p[2] = red;
+    const std::size_t count = std::size_t(x1 - x0);
+    if (step == 4) {
+        // Little-endian words: blue in the lowest byte, the kept byte highest.
+        const std::uint32_t colour = std::uint32_t(blue) | std::uint32_t(green) << 8 | std::uint32_t(red) << 16;
+        const std::uint64_t pair = std::uint64_t(colour) << 32 | colour;
+        constexpr std::uint64_t kept = 0xFF000000FF000000u;
+        std::size_t i = 0;
+        for (; i + 2 <= count; i += 2, p += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, 8);
+            v = (v & kept) | pair;
+            std::memcpy(p, &v, 8);
+        }
+        if (i < count) {
+            std::uint32_t v;
+            std::memcpy(&v, p, 4);
+            v = (v & 0xFF000000u) | colour;
+            std::memcpy(p, &v, 4);
+        }
+        return;
+    }
+    const std::size_t bytes = count * 3;
+    std::size_t done = 0;
+    for (; done < bytes && done < 24; done += 3) {
+        p[done] = blue;
+        p[done + 1] = green;
+        p[done + 2] = red;
+    }
+    // The filled part is whole pixels, so each copy starts on a pixel.
+    while (done < bytes) {
+        const std::size_t n = std::min(done, bytes - done);
+        std::memcpy(p + done, p, n);
+        done += n;
     }
 }
 

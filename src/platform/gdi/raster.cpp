@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "platform/gdi/pixel_access.h"
@@ -87,7 +86,11 @@ std::vector<int> dash_pattern(int style)
 
 // Every pixel of the one-pixel line from (x0, y0) towards (x1, y1), the end
 // point left out (Bresenham; the middle of a tie goes to the lower index).
-void walk_line(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& visit)
+// The visitor is a template parameter: it runs once per pixel, where a
+// std::function would cost an indirect call (and a heap block for a large
+// capture) per line drawn.
+template <typename Visit>
+void walk_line(int x0, int y0, int x1, int y1, Visit&& visit)
 {
     int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -116,6 +119,47 @@ void walk_line(int x0, int y0, int x1, int y1, const std::function<void(int, int
             y += sy;
         }
     }
+}
+
+// A solid one-pixel line along a row or a column, cut to the clip: the
+// pixels walk_line visits (the end point left out), painted in the same
+// order, without the per-pixel clip test. False for a slanted line.
+bool paint_straight_line(HDC dc, const RECT& clip, int x0, int y0, int x1, int y1, COLORREF color)
+{
+    if (y0 == y1) {
+        // x0 .. x1 - 1 going right, x0 down to x1 + 1 going left.
+        if (y0 < clip.top || y0 >= clip.bottom)
+            return true;
+        const int from = std::max(x0 < x1 ? x0 : x1 + 1, int(clip.left));
+        const int to = std::min(x0 < x1 ? x1 : x0 + 1, int(clip.right));
+        if (from >= to)
+            return true;
+        if (dc->rop2 == R2_COPYPEN) {
+            gdi_detail::fill_row(*dc->bitmap, from, to, y0, color);
+        } else if (x0 < x1) {
+            for (int x = from; x < to; ++x)
+                paint_pixel(dc, x, y0, color);
+        } else {
+            for (int x = to - 1; x >= from; --x)
+                paint_pixel(dc, x, y0, color);
+        }
+        return true;
+    }
+    if (x0 == x1) {
+        if (x0 < clip.left || x0 >= clip.right)
+            return true;
+        const int from = std::max(y0 < y1 ? y0 : y1 + 1, int(clip.top));
+        const int to = std::min(y0 < y1 ? y1 : y0 + 1, int(clip.bottom));
+        if (y0 < y1) {
+            for (int y = from; y < to; ++y)
+                paint_pixel(dc, x0, y, color);
+        } else {
+            for (int y = to - 1; y >= from; --y)
+                paint_pixel(dc, x0, y, color);
+        }
+        return true;
+    }
+    return false;
 }
 
 double distance_to_segment(double px, double py, double ax, double ay, double bx, double by)
@@ -169,13 +213,14 @@ RECT clip_box(HDC dc, RECT box)
 }
 
 // The path of points (device pixels) as pen lines, each end point left out.
-void stroke_path(HDC dc, const std::vector<POINT>& points)
+void stroke_path(HDC dc, const POINT* points, std::size_t count)
 {
-    if (!pen_visible(dc) || points.size() < 2)
+    if (!pen_visible(dc) || count < 2)
         return;
     int w = pen_width(dc);
     RECT box{points[0].x, points[0].y, points[0].x, points[0].y};
-    for (const POINT& p : points) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const POINT& p = points[i];
         box.left = std::min(box.left, p.x);
         box.top = std::min(box.top, p.y);
         box.right = std::max(box.right, p.x);
@@ -189,8 +234,12 @@ void stroke_path(HDC dc, const std::vector<POINT>& points)
         int period = 0, pattern_pos = 0;
         for (int v : pattern)
             period += v;
-        for (std::size_t i = 1; i < points.size(); ++i)
-            walk_line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, [&](int x, int y) {
+        for (std::size_t i = 1; i < count; ++i) {
+            const POINT& a = points[i - 1];
+            const POINT& b = points[i];
+            if (!period && paint_straight_line(dc, clip, a.x, a.y, b.x, b.y, dc->pen->color))
+                continue;
+            walk_line(a.x, a.y, b.x, b.y, [&](int x, int y) {
                 COLORREF color = dc->pen->color;
                 if (period) {
                     int p = pattern_pos++ % period, k = 0;
@@ -207,6 +256,7 @@ void stroke_path(HDC dc, const std::vector<POINT>& points)
                 if (PtInRect(&clip, POINT{x, y}))
                     paint_pixel(dc, x, y, color);
             });
+        }
         return;
     }
     box.left -= w;
@@ -218,7 +268,7 @@ void stroke_path(HDC dc, const std::vector<POINT>& points)
         return;
     shape_mask m(cut);
     int pattern_pos = 0;
-    for (std::size_t i = 1; i < points.size(); ++i)
+    for (std::size_t i = 1; i < count; ++i)
         mark_segment(dc, m, points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, pattern_pos);
     paint_mask(dc, m);
 }
@@ -303,9 +353,9 @@ BOOL LineTo(HDC dc, int x, int y)
 {
     if (!dc || !dc->bitmap)
         return FALSE;
-    POINT from{dc->position.x + dc->origin.x, dc->position.y + dc->origin.y};
-    POINT to{x + dc->origin.x, y + dc->origin.y};
-    stroke_path(dc, {from, to});
+    const POINT ends[2] = {{dc->position.x + dc->origin.x, dc->position.y + dc->origin.y},
+                           {x + dc->origin.x, y + dc->origin.y}};
+    stroke_path(dc, ends, 2);
     dc->position = POINT{x, y};
     return TRUE;
 }
@@ -319,7 +369,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count)
         p.x += dc->origin.x;
         p.y += dc->origin.y;
     }
-    stroke_path(dc, path);
+    stroke_path(dc, path.data(), path.size());
     return TRUE;
 }
 

@@ -10,6 +10,7 @@
 
 class gdi_region : public gdi_object {
 public:
+    UINT object_type() const override { return OBJ_REGION; }
     std::vector<RECT> rects;  // disjoint, none empty
 };
 using HRGN = gdi_region*;

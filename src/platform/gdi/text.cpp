@@ -9,7 +9,6 @@
 #include <mutex>
 #include <set>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -115,8 +114,23 @@ struct sized_font {
     TEXTMETRICA tm;
     bool bold = false, italic = false, mono = false, underline = false, strike_out = false;
     // Each character's advance once rendered: a text is measured before it
-    // is drawn, and a long one repeats its characters.
-    std::unordered_map<char32_t, int> advances;
+    // is drawn, and a long one repeats its characters. Characters of the
+    // basic plane are kept in pages of 256, made when text first reaches a
+    // page, so the table stops growing (at most 256 pages) however many
+    // different characters come; others are measured every time.
+    static constexpr int unknown_advance = -0x7FFFFFFF;
+    std::unique_ptr<int[]> advance_pages[256];
+    int* known_advance(char32_t ch)
+    {
+        if (ch > 0xFFFF)
+            return nullptr;
+        std::unique_ptr<int[]>& page = advance_pages[ch >> 8];
+        if (!page) {
+            page = std::make_unique<int[]>(256);
+            std::fill_n(page.get(), 256, unknown_advance);
+        }
+        return &page[ch & 0xFF];
+    }
 };
 
 class font_engine {
@@ -329,11 +343,13 @@ public:
 
     int advance(sized_font& s, char32_t ch)
     {
-        if (auto known = s.advances.find(ch); known != s.advances.end())
-            return known->second;
+        int* known = s.known_advance(ch);
+        if (known && *known != sized_font::unknown_advance)
+            return *known;
         FT_GlyphSlot slot = render(s, ch);
         const int width = slot ? int((slot->advance.x + 32) >> 6) : 0;
-        s.advances.emplace(ch, width);
+        if (known)
+            *known = width;
         return width;
     }
 

@@ -28,7 +28,7 @@ void TCanvas::deselect()
     }
     if (old_brush_) {
         SelectObject(dc_, old_brush_);
-        if (brush_now != brush_.Handle())
+        if (brush_now != brush_.Handle() && !brush_.Keeps(brush_now))
             DeleteObject(brush_now);
     }
     if (old_font_) {
@@ -57,21 +57,19 @@ void TCanvas::SetHandle(HDC dc)
 void TCanvas::realize()
 {
     HDC dc = dc_;
-    auto put = [&](HGDIOBJ& old, HGDIOBJ object) {
-        HGDIOBJ current = GetCurrentObject(dc, dynamic_cast<gdi_pen*>(object)     ? OBJ_PEN
-                                                   : dynamic_cast<gdi_brush*>(object) ? OBJ_BRUSH
-                                                                                      : OBJ_FONT);
+    auto put = [&](HGDIOBJ& old, HGDIOBJ object, UINT kind) {
+        HGDIOBJ current = GetCurrentObject(dc, kind);
         if (current == object)
             return;
         HGDIOBJ was = SelectObject(dc, object);
         if (!old)
             old = was;
-        else if (was)
+        else if (was && !brush_.Keeps(was))
             DeleteObject(was);  // a handle of ours that its owner already dropped
     };
-    put(old_pen_, pen_.Handle());
-    put(old_brush_, brush_.Handle());
-    put(old_font_, font_.Handle());
+    put(old_pen_, pen_.Handle(), OBJ_PEN);
+    put(old_brush_, brush_.Handle(), OBJ_BRUSH);
+    put(old_font_, font_.Handle(), OBJ_FONT);
     SetROP2(dc, pen_mode_rop2(pen_.Mode()));
     SetTextColor(dc, ColorToRGB(font_.Color()));
     SetBkColor(dc, ColorToRGB(brush_.Color()));
@@ -183,15 +181,23 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const AnsiString& text)
 
 TSize TCanvas::TextExtent(const AnsiString& text)
 {
-    TSize s;
-    if (HDC dc = Handle()) {
-        realize();
-        SIZE size;
-        GetTextExtentPoint32A(dc, text.c_str(), text.Length(), &size);
-        s.cx = size.cx;
-        s.cy = size.cy;
-    }
-    return s;
+    HDC dc = Handle();
+    if (!dc)
+        return TSize();
+    // A control measures its text's height and then draws it, which
+    // measures its width: the last extent serves both while the text and
+    // the font's face are the same.
+    if (extent_known_ && extent_face_ == font_.FaceChanges() && extent_text_ == text)
+        return extent_;
+    realize();
+    SIZE size;
+    GetTextExtentPoint32A(dc, text.c_str(), text.Length(), &size);
+    extent_.cx = size.cx;
+    extent_.cy = size.cy;
+    extent_text_ = text;
+    extent_face_ = font_.FaceChanges();
+    extent_known_ = true;
+    return extent_;
 }
 
 int TCanvas::TextWidth(const AnsiString& text) { return TextExtent(text).cx; }

@@ -68,5 +68,10 @@ private:
     TBrush brush_;
     TFont font_;
     TPoint pen_pos_;
+    // The last text measured and its extent, with the font's face count.
+    AnsiString extent_text_;
+    TSize extent_;
+    unsigned extent_face_ = 0;
+    bool extent_known_ = false;
     void deselect();
 };

@@ -20,19 +20,27 @@ void TFont::changed()
         DeleteObject(handle_);
         handle_ = nullptr;
     }
+    ++face_changes_;
     if (OnChange)
         OnChange();
 }
 
 void TFont::Assign(const TFont& other)
 {
+    // Controls assign their font before every paint: the same face keeps
+    // its handle (and the text sizes measured with it).
+    const bool same_face = name_ == other.name_ && height_ == other.height_ && style_ == other.style_ &&
+                           charset_ == other.charset_ && pitch_ == other.pitch_;
     name_ = other.name_;
     height_ = other.height_;
     color_ = other.color_;
     style_ = other.style_;
     charset_ = other.charset_;
     pitch_ = other.pitch_;
-    changed();
+    if (!same_face)
+        changed();
+    else if (OnChange)
+        OnChange();
 }
 
 void TFont::SetName(const AnsiString& name)
@@ -163,15 +171,8 @@ HPEN TPen::Handle()
 
 TBrush::~TBrush()
 {
-    if (handle_)
-        DeleteObject(handle_);
-}
-
-void TBrush::changed()
-{
-    if (handle_)
-        DeleteObject(handle_);
-    handle_ = nullptr;
+    if (solid_)
+        DeleteObject(solid_);
 }
 
 void TBrush::SetColor(TColor color)
@@ -180,25 +181,26 @@ void TBrush::SetColor(TColor color)
         color_ = color;
         if (style_ == bsClear)
             style_ = bsSolid;
-        changed();
+        // A brush still selected stays with its context, which deletes it
+        // when the canvas selects the new one.
+        if (solid_)
+            DeleteObject(solid_);
+        solid_ = nullptr;
     }
 }
 
-void TBrush::SetStyle(TBrushStyle style)
-{
-    if (style != style_) {
-        style_ = style;
-        changed();
-    }
-}
+// The solid brush outlives a change to the clear style and back: text
+// drawn over a filled background toggles the style around every line of
+// text, and the colour has not changed.
+void TBrush::SetStyle(TBrushStyle style) { style_ = style; }
 
 HBRUSH TBrush::Handle()
 {
-    if (!handle_) {
-        if (style_ == bsClear)
-            handle_ = new gdi_brush(BS_NULL, 0);
-        else
-            handle_ = CreateSolidBrush(ColorToRGB(color_));
-    }
-    return handle_;
+    // The clear style is the stock null brush: it never changes and is
+    // never deleted.
+    if (style_ == bsClear)
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+    if (!solid_)
+        solid_ = CreateSolidBrush(ColorToRGB(color_));
+    return solid_;
 }

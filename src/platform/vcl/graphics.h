@@ -39,11 +39,15 @@ public:
     TFontPitch Pitch() const { return pitch_; }
     void SetPitch(TFontPitch pitch);
     HFONT Handle();
+    // Counts the changes that give the font another face or size (not its
+    // colour): a text measured at the same count has the same extent.
+    unsigned FaceChanges() const { return face_changes_; }
 
     std::function<void()> OnChange;
 
 private:
     void changed();
+    unsigned face_changes_ = 0;
     AnsiString name_ = "MSゴシック";
     int height_ = -12;
     TColor color_ = clWindowText;
@@ -102,10 +106,11 @@ public:
     TBrushStyle Style() const { return style_; }
     void SetStyle(TBrushStyle style);
     HBRUSH Handle();
+    // Whether the handle is one this brush still keeps (and deletes itself).
+    bool Keeps(HGDIOBJ handle) const { return handle && handle == solid_; }
 
 private:
-    void changed();
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
-    HBRUSH handle_ = nullptr;
+    HBRUSH solid_ = nullptr;   // the solid brush of color_, made on demand
 };

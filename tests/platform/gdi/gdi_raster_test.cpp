@@ -1,10 +1,15 @@
 // Pixel rules of lines, shapes, raster modes and blits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/gdi/blit.h"
+#include "platform/gdi/pixel_access.h"
 #include "platform/gdi/raster.h"
 #include "support/ui_harness.h"
 
@@ -60,6 +65,185 @@ TEST(Raster, Line_LeavesOutItsEndPoint)
         LineTo(cv.dc, c.x1, c.y1);
         EXPECT_EQ(cv.grid(5, 3), c.expected) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
     }
+}
+
+// The thin-pen path as it was first written, kept as the reference for the
+// faster one: a Bresenham walk that calls back per pixel, the dash pattern
+// and the clip tested for every pixel.
+namespace reference {
+
+void walk_line(int x0, int y0, int x1, int y1, const std::function<void(int, int)>& visit)
+{
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+    int steps = std::max(dx, dy);
+    int x = x0, y = y0;
+    if (dx >= dy) {
+        int err = 2 * dy - dx;
+        for (int i = 0; i < steps; ++i) {
+            visit(x, y);
+            if (err > 0 || (err == 0 && sy < 0)) {
+                y += sy;
+                err -= 2 * dx;
+            }
+            err += 2 * dy;
+            x += sx;
+        }
+    } else {
+        int err = 2 * dx - dy;
+        for (int i = 0; i < steps; ++i) {
+            visit(x, y);
+            if (err > 0 || (err == 0 && sx < 0)) {
+                x += sx;
+                err -= 2 * dy;
+            }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+}
+
+std::vector<int> dash_pattern(int style)
+{
+    switch (style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+// Polyline with a pen of width 1 (points in logical coordinates).
+void thin_polyline(HDC dc, const std::vector<POINT>& logical)
+{
+    if (dc->pen->style == PS_NULL)
+        return;
+    std::vector<POINT> points = logical;
+    for (POINT& p : points) {
+        p.x += dc->origin.x;
+        p.y += dc->origin.y;
+    }
+    RECT clip = dc->device_clip();
+    std::vector<int> pattern = dash_pattern(dc->pen->style);
+    int period = 0, pattern_pos = 0;
+    for (int v : pattern)
+        period += v;
+    for (std::size_t i = 1; i < points.size(); ++i)
+        walk_line(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, [&](int x, int y) {
+            COLORREF color = dc->pen->color;
+            if (period) {
+                int p = pattern_pos++ % period, k = 0;
+                while (p >= pattern[k]) {
+                    p -= pattern[k];
+                    ++k;
+                }
+                if (k % 2) {
+                    if (dc->bk_mode != OPAQUE)
+                        return;
+                    color = dc->bk_color;
+                }
+            }
+            if (!PtInRect(&clip, POINT{x, y}))
+                return;
+            gdi_bitmap& b = *dc->bitmap;
+            if (dc->rop2 == R2_COPYPEN)
+                gdi_detail::write_pixel(b, x, y, color);
+            else if (dc->rop2 != R2_NOP)
+                gdi_detail::write_pixel(b, x, y, gdi_detail::apply_rop2(dc->rop2, color, gdi_detail::read_pixel(b, x, y)));
+        });
+}
+
+}  // namespace reference
+
+TEST(Raster, ThinLines_MatchThePerPixelReference)
+{
+    // Rows and columns both ways (the fast path), slants, a point, lines cut
+    // by the clip on every side or wholly outside it, and a path that
+    // crosses itself (raster modes see some pixels twice).
+    const std::vector<std::vector<POINT>> paths = {
+        {{1, 1}, {30, 1}},   {{30, 3}, {1, 3}},    {{2, 0}, {2, 20}},   {{4, 20}, {4, 0}},
+        {{0, 0}, {31, 19}},  {{31, 2}, {3, 17}},   {{5, 5}, {8, 19}},   {{9, 9}, {9, 9}},
+        {{-8, 6}, {40, 6}},  {{40, 7}, {-8, 7}},   {{12, -6}, {12, 30}}, {{13, 30}, {13, -6}},
+        {{-5, 40}, {-5, -3}}, {{0, 50}, {30, 50}},  {{20, 2}, {20, 15}, {3, 15}, {3, 4}, {25, 4}, {25, 18}},
+        {{0, 10}, {31, 10}, {31, 11}, {0, 11}},
+    };
+    struct setup {
+        int depth, rop2, style, bk_mode;
+    };
+    const setup setups[] = {
+        {32, R2_COPYPEN, PS_SOLID, OPAQUE},     {24, R2_COPYPEN, PS_SOLID, OPAQUE},
+        {8, R2_COPYPEN, PS_SOLID, OPAQUE},      {1, R2_COPYPEN, PS_SOLID, OPAQUE},
+        {32, R2_XORPEN, PS_SOLID, OPAQUE},      {24, R2_NOT, PS_SOLID, OPAQUE},
+        {32, R2_MERGEPENNOT, PS_SOLID, OPAQUE}, {32, R2_NOP, PS_SOLID, OPAQUE},
+        {32, R2_COPYPEN, PS_DASH, OPAQUE},      {32, R2_XORPEN, PS_DOT, TRANSPARENT},
+        {24, R2_COPYPEN, PS_DASHDOTDOT, OPAQUE}, {32, R2_COPYPEN, PS_INSIDEFRAME, OPAQUE},
+    };
+    // Each context as drawn: no offset, or an origin with a clip inside.
+    for (const setup& s : setups)
+        for (bool clipped : {false, true}) {
+            canvas fast(32, 20, s.depth), slow(32, 20, s.depth);
+            for (canvas* c : {&fast, &slow}) {
+                // A palette of distinct colours for the 8-bit and 1-bit ones.
+                for (int i = 0; i < 256; ++i)
+                    c->bitmap->palette[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+                // A pattern underneath, so the raster modes meet both colours.
+                for (int y = 0; y < 20; ++y)
+                    for (int x = 0; x < 32; ++x)
+                        SetPixel(c->dc, x, y, (x * 7 + y * 3) % 5 < 2 ? red : white);
+                if (clipped) {
+                    SetViewportOrgEx(c->dc, 3, 2, nullptr);
+                    IntersectClipRect(c->dc, 1, 1, 24, 14);
+                }
+                SelectObject(c->dc, CreatePen(s.style, 1, blue));
+                SetROP2(c->dc, s.rop2);
+                SetBkMode(c->dc, s.bk_mode);
+                SetBkColor(c->dc, RGB(0, 200, 0));
+            }
+            for (const std::vector<POINT>& path : paths) {
+                if (path.size() == 2) {
+                    MoveToEx(fast.dc, path[0].x, path[0].y, nullptr);
+                    LineTo(fast.dc, path[1].x, path[1].y);
+                } else {
+                    Polyline(fast.dc, path.data(), int(path.size()));
+                }
+                reference::thin_polyline(slow.dc, path);
+            }
+            const gdi_bitmap& a = *fast.bitmap;
+            const gdi_bitmap& b = *slow.bitmap;
+            EXPECT_EQ(std::memcmp(a.bits(), b.bits(), std::size_t(a.stride()) * std::size_t(a.height())), 0)
+                << "depth " << s.depth << ", mode " << s.rop2 << ", style " << s.style << (clipped ? ", clipped" : "");
+            for (canvas* c : {&fast, &slow})
+                DeleteObject(SelectObject(c->dc, GetStockObject(BLACK_PEN)));
+        }
+}
+
+TEST(Raster, FillRow_WritesWhatWritePixelWritesPixelByPixel)
+{
+    // Spans of every length parity at both ends of odd-sized rows, over
+    // bytes that are all different, so that a pixel written twice, one
+    // missed, a neighbour touched or a 32-bit pixel's fourth byte changed
+    // all show.
+    const int spans[][2] = {{0, 0}, {3, 3}, {0, 1}, {0, 2}, {1, 2}, {1, 4}, {2, 7}, {0, 8}, {0, 9},
+                            {5, 17}, {6, 23}, {0, 37}, {1, 37}, {36, 37}, {9, 34}};
+    for (int depth : {32, 24, 8, 1})
+        for (const auto& span : spans)
+            for (COLORREF colour : {red, RGB(1, 2, 3), RGB(200, 100, 50)}) {
+                canvas fast(37, 2, depth), slow(37, 2, depth);
+                for (canvas* c : {&fast, &slow}) {
+                    gdi_bitmap& b = *c->bitmap;
+                    for (int i = 0; i < 256; ++i)
+                        b.palette[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+                    for (int i = 0; i < b.stride() * b.height(); ++i)
+                        b.bits()[i] = BYTE(i * 37 + 11);
+                }
+                gdi_detail::fill_row(*fast.bitmap, span[0], span[1], 1, colour);
+                for (int x = span[0]; x < span[1]; ++x)
+                    gdi_detail::write_pixel(*slow.bitmap, x, 1, colour);
+                const gdi_bitmap& a = *fast.bitmap;
+                EXPECT_EQ(std::memcmp(a.bits(), slow.bitmap->bits(), std::size_t(a.stride()) * 2), 0)
+                    << "depth " << depth << ", pixels " << span[0] << " to " << span[1];
+            }
 }
 
 TEST(Raster, Rectangle_OutlineOnFirstAndLastRowsWithBrushInside)
