@@ -72,11 +72,11 @@ bool item_less(const c_config_file::Item* a, const c_config_file::Item* b) { ret
 
 bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const { return key_less(a.str(), b.str()); }
 
-// Lines read together (a whole file): each line's entry is made at once and
-// the new entries join the index in one merge at the end, in one go when
-// the lines come in key order, as saved files do. A batch that grows past
-// the entries already there is merged early, so that a file of repeated
-// keys keeps no more entries than it has keys.
+// Lines read together (a whole file): each new key's entry is made at once
+// and the new entries join the index in one merge at the end, in one go
+// when the lines come in key order, as saved files do. A batch that grows
+// past the entries already there is merged early, so that a file of
+// repeated keys keeps no more entries than it has keys.
 class c_config_file::line_batch {
 public:
     explicit line_batch(c_config_file& file) : file_(file) {}
@@ -92,9 +92,19 @@ public:
         const std::string* last = !added_.empty()         ? &added_.back()->key.str()
                                   : !file_.index_.empty() ? &file_.index_.back()->key.str()
                                                           : nullptr;
-        if (last && !key_less(*last, key)) {
+        // In order, every new key comes after every key there and waiting;
+        // out of order, a key may be there already.
+        if (!in_order_ || (last && !key_less(*last, key))) {
             if (!added_.empty() && key == std::string_view(*last)) {
-                added_.back()->value = AnsiString(value);  // the same key again: the later value
+                added_.back()->value.str().assign(value.data(), value.size());  // the same key again
+                return;
+            }
+            // A key the file already has takes the value at once (the index
+            // changes only when the batch is merged, so no line of this key
+            // waits in the batch); only new keys wait for the merge.
+            const std::size_t at = file_.lower(key);
+            if (at < file_.index_.size() && std::string_view(file_.index_[at]->key.str()) == key) {
+                file_.index_[at]->value.str().assign(value.data(), value.size());
                 return;
             }
             in_order_ = false;
