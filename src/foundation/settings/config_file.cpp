@@ -72,11 +72,11 @@ bool item_less(const c_config_file::Item* a, const c_config_file::Item* b) { ret
 
 bool config_key_less::operator()(const AnsiString& a, const AnsiString& b) const { return key_less(a.str(), b.str()); }
 
-// Lines read together (a whole file): each line's entry is made at once and
-// the new entries join the index in one merge at the end, in one go when
-// the lines come in key order, as saved files do. A batch that grows past
-// the entries already there is merged early, so that a file of repeated
-// keys keeps no more entries than it has keys.
+// Lines read together (a whole file): each new key's entry is made at once
+// and the new entries join the index in one merge at the end, in one go
+// when the lines come in key order, as saved files do. A batch that grows
+// past the entries already there is merged early, so that a file of
+// repeated keys keeps no more entries than it has keys.
 class c_config_file::line_batch {
 public:
     explicit line_batch(c_config_file& file) : file_(file) {}
@@ -92,9 +92,19 @@ public:
         const std::string* last = !added_.empty()         ? &added_.back()->key.str()
                                   : !file_.index_.empty() ? &file_.index_.back()->key.str()
                                                           : nullptr;
-        if (last && !key_less(*last, key)) {
+        // In order, every new key comes after every key there and waiting;
+        // out of order, a key may be there already.
+        if (!in_order_ || (last && !key_less(*last, key))) {
             if (!added_.empty() && key == std::string_view(*last)) {
-                added_.back()->value = AnsiString(value);  // the same key again: the later value
+                added_.back()->value.str().assign(value.data(), value.size());  // the same key again
+                return;
+            }
+            // A key the file already has takes the value at once (the index
+            // changes only when the batch is merged, so no line of this key
+            // waits in the batch); only new keys wait for the merge.
+            const std::size_t at = file_.lower(key);
+            if (at < file_.index_.size() && std::string_view(file_.index_[at]->key.str()) == key) {
+                file_.index_[at]->value.str().assign(value.data(), value.size());
                 return;
             }
             in_order_ = false;
@@ -255,20 +265,23 @@ void c_config_file::parse_lines(std::span<const AnsiString> lines)
     batch.finish();
 }
 
-void c_config_file::put(std::string_view key, std::string_view value)
+c_config_file::Item& c_config_file::entry(std::string_view key)
 {
     // A key after the last goes at the end (files are read in key order);
     // otherwise one search finds it or where it goes.
     std::size_t at = index_.size();
     if (!index_.empty() && !key_less(index_.back()->key.str(), key))
         at = lower(key);
-    if (at < index_.size() && std::string_view(index_[at]->key.str()) == key) {
-        index_[at]->value = AnsiString(value);
-        return;
-    }
+    if (at < index_.size() && std::string_view(index_[at]->key.str()) == key)
+        return *index_[at];
     Item* item = new_item(key);
-    item->value.str().assign(value.data(), value.size());
     index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), item);
+    return *item;
+}
+
+void c_config_file::put(std::string_view key, std::string_view value)
+{
+    entry(key).value.str().assign(value.data(), value.size());
 }
 
 c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
@@ -279,19 +292,7 @@ c_config_file::Item* c_config_file::find_item(const AnsiString& key) const
     return at < index_.size() && index_[at]->key == key ? index_[at] : nullptr;
 }
 
-void c_config_file::set_value(const AnsiString& key, AnsiString value)
-{
-    std::size_t at = index_.size();
-    if (!index_.empty() && !key_less(index_.back()->key.str(), key.str()))
-        at = lower(key.str());
-    if (at < index_.size() && index_[at]->key == key) {
-        index_[at]->value = std::move(value);
-        return;
-    }
-    Item* item = new_item(key.str());
-    item->value = std::move(value);
-    index_.insert(index_.begin() + static_cast<std::ptrdiff_t>(at), item);
-}
+void c_config_file::set_value(const AnsiString& key, AnsiString value) { entry(key.str()).value = std::move(value); }
 
 void c_config_file::find_items(const AnsiString& prefix, std::span<const AnsiString> suffixes,
                                std::span<Item*> found) const

@@ -121,6 +121,8 @@ private:
     std::size_t prefix_end(std::string_view prefix, std::size_t from) const;
     // Empties an entry a batch made twice and keeps it for the next one.
     void give_back(Item* item);
+    // The entry of the key, made (with an empty value) when there is none.
+    Item& entry(std::string_view key);
     // Adds the entry, or gives an existing one the value.
     void put(std::string_view key, std::string_view value);
 
