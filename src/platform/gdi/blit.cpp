@@ -239,12 +239,40 @@ void copy_unless_key(HDC dst, int x, int y, HDC src, int src_x, int src_y, int w
     const RECT from_clip = from ? src->device_clip() : RECT{};
     const RECT to_clip = dst->device_clip();
     gdi_bitmap& to = *dst->bitmap;
+    // Columns the destination's clip lets through: the others are never
+    // written, so they are not read either.
+    const int first_column = std::max(0, int(to_clip.left) - (x + dst->origin.x));
+    const int end_column = std::min(width, int(to_clip.right) - (x + dst->origin.x));
+    const int from_step = from ? from->bits_per_pixel() / 8 : 0;
+    const int to_step = to.bits_per_pixel() / 8;
     for (int row = 0; row < height; ++row) {
         const int ty = y + row + dst->origin.y;
         if (ty < to_clip.top || ty >= to_clip.bottom)
             continue;
         const int fy = from ? src_y + row + src->origin.y : 0;
         const bool from_row = from && fy >= from_clip.top && fy < from_clip.bottom;
+        if (from_row && from_step >= 3 && to_step >= 3) {
+            // Deep pixels on both sides, read and written in place; a
+            // column outside the source's clip reads as CLR_INVALID.
+            const BYTE* source = from->row(fy);
+            BYTE* target = to.row(ty);
+            const int fx0 = src_x + src->origin.x, tx0 = x + dst->origin.x;
+            for (int column = first_column; column < end_column; ++column) {
+                const int fx = fx0 + column;
+                COLORREF c = invalid;
+                if (fx >= from_clip.left && fx < from_clip.right) {
+                    const BYTE* p = source + std::ptrdiff_t(fx) * from_step;
+                    c = RGB(p[2], p[1], p[0]);
+                }
+                if (c == key)
+                    continue;
+                BYTE* q = target + std::ptrdiff_t(tx0 + column) * to_step;
+                q[0] = GetBValue(c);
+                q[1] = GetGValue(c);
+                q[2] = GetRValue(c);
+            }
+            continue;
+        }
         for (int column = 0; column < width; ++column) {
             const int fx = from ? src_x + column + src->origin.x : 0;
             const COLORREF c =

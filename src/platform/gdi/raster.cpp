@@ -150,7 +150,11 @@ bool paint_straight_line(HDC dc, const RECT& clip, int x0, int y0, int x1, int y
             return true;
         const int from = std::max(y0 < y1 ? y0 : y1 + 1, int(clip.top));
         const int to = std::min(y0 < y1 ? y1 : y0 + 1, int(clip.bottom));
-        if (y0 < y1) {
+        if (dc->rop2 == R2_COPYPEN) {
+            // Each pixel is written alone, so the direction does not matter.
+            for (int y = from; y < to; ++y)
+                gdi_detail::write_pixel(*dc->bitmap, x0, y, color);
+        } else if (y0 < y1) {
             for (int y = from; y < to; ++y)
                 paint_pixel(dc, x0, y, color);
         } else {
