@@ -2,6 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FP_ADDRESS_CHECKS 1
+#endif
+#endif
+#if !defined(FP_ADDRESS_CHECKS) && defined(__SANITIZE_ADDRESS__)
+#define FP_ADDRESS_CHECKS 1
+#endif
+#if defined(FP_ADDRESS_CHECKS)
+#include <sanitizer/asan_interface.h>
+#else
+#define FP_ADDRESS_CHECKS 0
+#endif
 
 #include "brush/brush_mgr.h"
 #include "platform/core/debug_output.h"
@@ -23,28 +38,105 @@ constexpr const char* flat_curve = "0 0 4096 0";
 
 bool is_curve_id(int id) { return id >= bp_curve_size && id <= bp_curve_erase; }
 
+// The parameter table's defaults in slot form, worked out once: every brush
+// starts from them, and a brush set makes thirty brushes each time it is
+// read.
+const std::array<brush_slot, brush_slot_count>& default_slots()
+{
+    static const std::array<brush_slot, brush_slot_count> defaults = [] {
+        std::array<brush_slot, brush_slot_count> slots{};
+        for (const brush_param_record& record : brush_param_table()) {
+            if (record.id < 0 || record.id >= brush_slot_count)
+                continue;
+            brush_slot& slot = slots[static_cast<std::size_t>(record.id)];
+            switch (record.view) {
+            case view_unsigned:
+                slot.u = static_cast<std::uint32_t>(record.default_value);
+                break;
+            case view_signed:
+                slot.i = static_cast<std::int32_t>(record.default_value);
+                break;
+            case view_double:
+                slot.d = record.default_value;
+                break;
+            default:
+                break;
+            }
+        }
+        return slots;
+    }();
+    return defaults;
+}
+
+// Blocks of stored brushes given back, kept for the next ones: a brush set
+// makes thirty entries each time it is read and drops them together when it
+// goes, so reading sets again and again takes no new memory. A kept block
+// is marked unreadable for the address checker until it is handed out
+// again, so a use after deletion is still caught.
+class custom_brush_blocks {
+public:
+    void* take()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (count_ > 0) {
+                void* block = kept_[--count_];
+                unpoison(block);
+                return block;
+            }
+        }
+        return ::operator new(sizeof(c_custom_brush));
+    }
+    void give(void* block)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (count_ < kept_limit) {
+                poison(block);
+                kept_[count_++] = block;
+                return;
+            }
+        }
+        ::operator delete(block);
+    }
+
+private:
+    // Enough for every user set and one being read; more go back.
+    static constexpr int kept_limit = 16 * 30;
+    static void poison(void* block)
+    {
+#if FP_ADDRESS_CHECKS
+        ASAN_POISON_MEMORY_REGION(block, sizeof(c_custom_brush));
+#else
+        (void)block;
+#endif
+    }
+    static void unpoison(void* block)
+    {
+#if FP_ADDRESS_CHECKS
+        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(c_custom_brush));
+#else
+        (void)block;
+#endif
+    }
+    std::mutex lock_;
+    // The kept blocks are listed here rather than linked through themselves,
+    // so they stay wholly unreadable and the leak checker still sees them.
+    void* kept_[kept_limit] = {};
+    int count_ = 0;
+};
+
+custom_brush_blocks& kept_custom_brush_blocks()
+{
+    // Never destroyed: brushes may still go after static destruction began.
+    static custom_brush_blocks* blocks = new custom_brush_blocks;
+    return *blocks;
+}
+
 }  // namespace
 
-c_brush::c_brush() : blend_mode(default_blend_mode)
+c_brush::c_brush() : slots(default_slots()), blend_mode(default_blend_mode)
 {
-    for (const brush_param_record& record : brush_param_table()) {
-        if (record.id < 0 || record.id >= brush_slot_count)
-            continue;
-        brush_slot& slot = slots[static_cast<std::size_t>(record.id)];
-        switch (record.view) {
-        case view_unsigned:
-            slot.u = static_cast<std::uint32_t>(record.default_value);
-            break;
-        case view_signed:
-            slot.i = static_cast<std::int32_t>(record.default_value);
-            break;
-        case view_double:
-            slot.d = record.default_value;
-            break;
-        default:
-            break;
-        }
-    }
     kernel = dab_kernel_for_mode(blend_mode, mix_mode);
     curves[bp_curve_supplement_back - bp_curve_size] = flat_curve;
     curves[bp_curve_erase - bp_curve_size] = flat_curve;
@@ -245,6 +337,21 @@ void c_brush::assign_from_custom(const c_custom_brush& custom)
     set_blend_mode(custom.blend_mode, false);
     set_mix_mode(custom.mix_mode, false);
     manager->notify_param_changed(this, all_params_changed);
+}
+
+void* c_custom_brush::operator new(std::size_t size)
+{
+    return size == sizeof(c_custom_brush) ? kept_custom_brush_blocks().take() : ::operator new(size);
+}
+
+void c_custom_brush::operator delete(void* block, std::size_t size)
+{
+    if (!block)
+        return;
+    if (size == sizeof(c_custom_brush))
+        kept_custom_brush_blocks().give(block);
+    else
+        ::operator delete(block);
 }
 
 void c_custom_brush::store_brush(const c_brush* brush)

@@ -120,6 +120,33 @@ void TBrushSetRowBase::paint_row(const AnsiString& text, TColor background, TCol
     canvas->Brush()->SetStyle(bsSolid);
 }
 
+void TBrushSetRowBase::on_paint()
+{
+    const brush_set_row_look now = look();
+    paint_row(now.text, now.background, now.text_color);
+    // A paint from the window may cover only part of the row: what the row
+    // keeps stays true only when it painted the same.
+    const TRect place(Left(), Top(), Left() + Width(), Top() + Height());
+    if (!(now.text == shown_.text && now.background == shown_.background && now.text_color == shown_.text_color &&
+          place == shown_place_))
+        shown_known_ = false;
+}
+
+void TBrushSetRowBase::refresh()
+{
+    if (!Visible() || !Parent() || !Parent()->HandleAllocated())
+        return;
+    brush_set_row_look now = look();
+    const TRect place(Left(), Top(), Left() + Width(), Top() + Height());
+    if (shown_known_ && now.text == shown_.text && now.background == shown_.background &&
+        now.text_color == shown_.text_color && place == shown_place_)
+        return;
+    paint_row(now.text, now.background, now.text_color);
+    shown_ = std::move(now);
+    shown_place_ = place;
+    shown_known_ = true;
+}
+
 // Rows are children of their control, not owned components: the control
 // deletes them before its window goes, so their canvases let go of their
 // drawing objects while the window still takes them back.
@@ -167,13 +194,12 @@ void TBrushSetListItem::on_left_up(int, int y, int)
         manager->move_brush_set_after(brush_set, target->brush_set);
 }
 
-void TBrushSetListItem::on_paint()
+brush_set_row_look TBrushSetListItem::look() const
 {
     const AnsiString name = brush_set ? brush_set->name : AnsiString();
     if (list->selected == this)
-        paint_row(name, TColor(RGB(70, 70, 170)), clWhite);
-    else
-        paint_row(name, clWhite, clBlack);
+        return {name, TColor(RGB(70, 70, 170)), clWhite};
+    return {name, clWhite, clBlack};
 }
 
 TBrushSetItem::TBrushSetItem(TBrushSet* panel) : TBrushSetRowBase(nullptr), panel(panel) { SetParent(panel); }
@@ -182,15 +208,14 @@ void TBrushSetItem::on_left_down(int, int, int) { panel->select_item(this); }
 
 void TBrushSetItem::on_left_double_click(int, int, int) { panel->register_entry(); }
 
-void TBrushSetItem::on_paint()
+brush_set_row_look TBrushSetItem::look() const
 {
     const AnsiString name = entry ? entry->name : AnsiString();
     if (panel->selected != this)
-        paint_row(name, clWhite, clBlack);
-    else if (name.IsEmpty())
-        paint_row(name, TColor(RGB(230, 230, 230)), clBlack);
-    else
-        paint_row(name, TColor(RGB(70, 70, 170)), clWhite);
+        return {name, clWhite, clBlack};
+    if (name.IsEmpty())
+        return {name, TColor(RGB(230, 230, 230)), clBlack};
+    return {name, TColor(RGB(70, 70, 170)), clWhite};
 }
 
 // ---- the list ----
@@ -231,9 +256,9 @@ void TBrushSetList::select_row(TBrushSetListItem* row)
     TBrushSetListItem* old = selected;
     selected = row;
     if (old)
-        old->paint_now();
+        old->refresh();
     if (row)
-        row->paint_now();
+        row->refresh();
     if (panel)
         panel->set_brush_set(row ? row->brush_set : nullptr);
 }
@@ -257,7 +282,7 @@ void TBrushSetList::on_sets_changed()
 void TBrushSetList::repaint_rows()
 {
     for (TBrushSetListItem* row : rows)
-        row->paint_now();
+        row->refresh();
 }
 
 TBrushSetListItem* TBrushSetList::row_at(int y) const
@@ -295,7 +320,7 @@ void TBrushSet::assign_entries()
     const int n = brush_set ? std::min(rows.size(), int(brush_set->brushes.size())) : 0;
     for (int i = 0; i < rows.size(); ++i) {
         rows[unsigned(i)]->entry = i < n ? brush_set->brushes[std::size_t(i)].get() : nullptr;
-        rows[unsigned(i)]->paint_now();
+        rows[unsigned(i)]->refresh();
     }
 }
 
@@ -327,9 +352,9 @@ void TBrushSet::select_item(TBrushSetItem* row)
     TBrushSetItem* old = selected;
     selected = row;
     if (old && old != row)
-        old->paint_now();
+        old->refresh();
     if (row)
-        row->paint_now();
+        row->refresh();
     paint::c_custom_brush* entry = row ? row->entry : nullptr;
     if (!entry) {
         set_enabled(set_button, false);
@@ -375,7 +400,7 @@ void TBrushSet::register_entry()
     if (paint::c_brush* brush = paint::get_current_brush()) {
         if (paint::show_custom_brush_dialog(entry, brush->name) == 1 && !entry->name.IsEmpty()) {
             entry->store_brush(brush);
-            selected->paint_now();
+            selected->refresh();
         }
         caption_register_button(entry);
     }
@@ -399,7 +424,7 @@ void TBrushSet::detach_current_brush()
     if (!entry)
         return;
     entry->name = AnsiString();
-    selected->paint_now();
+    selected->refresh();
     caption_register_button(entry);
     broadcast_changed();
 }
@@ -415,8 +440,8 @@ void TBrushSet::move_item(int delta)
         TBrushSetItem* to = rows[unsigned(other)];
         std::swap(from->entry, to->entry);
         selected = to;
-        from->paint_now();
-        to->paint_now();
+        from->refresh();
+        to->refresh();
         // The set's first entries take the rows' order; those past the
         // rows stay where they are.
         if (brush_set) {

@@ -22,14 +22,36 @@ class c_brush_set;
 class c_custom_brush;
 }  // namespace paint
 
+// What a row shows: its text and colours.
+struct brush_set_row_look {
+    AnsiString text;
+    TColor background;
+    TColor text_color;
+};
+
 // Rows of both controls: the item font from ui.cfg.
 class TBrushSetRowBase : public sgui::TGraphicControl2 {
 public:
     explicit TBrushSetRowBase(TComponent* owner);
     // Background, grey top line, the text at x = 1 vertically centred.
     void paint_row(const AnsiString& text, TColor background, TColor text_color);
+    // Shows the row's state at once, as paint_now does, unless the row
+    // already shows it: a row painted here keeps what it painted, and is
+    // painted again only when its text, colours or place differ. Changes
+    // of a whole list (a set shown, the sets moved) touch a few rows, and
+    // the others keep their pixels.
+    void refresh();
+    void on_paint() override;
     int font_size;
     AnsiString font_name;
+
+protected:
+    virtual brush_set_row_look look() const = 0;
+
+private:
+    brush_set_row_look shown_{AnsiString(), clWhite, clBlack};
+    TRect shown_place_;
+    bool shown_known_ = false;
 };
 
 class TBrushSetListItem : public TBrushSetRowBase {
@@ -39,12 +61,14 @@ public:
     void on_left_double_click(int x, int y, int keys) override;
     void on_left_drag(int x, int y, int keys) override;
     void on_left_up(int x, int y, int keys) override;
-    void on_paint() override;
 
     paint::c_brush_set* brush_set = nullptr;
     TBrushSetList* list;
     int down_y = 0;
     bool dragging = false;
+
+protected:
+    brush_set_row_look look() const override;
 };
 
 class TBrushSetList : public sgui::TWinControl2 {
@@ -58,7 +82,7 @@ public:
     // The sets moved: rows take the manager's sets in order, the selection
     // follows the set the panel shows.
     void on_sets_changed();
-    // Every row paints again (a set was renamed).
+    // Every row shows its set again (a set was renamed).
     void repaint_rows();
     // The row under a point of the list, or null.
     TBrushSetListItem* row_at(int y) const;
@@ -85,10 +109,12 @@ public:
     void on_left_down(int x, int y, int keys) override;
     void on_left_double_click(int x, int y, int keys) override;
     void on_left_up(int, int, int) override {}
-    void on_paint() override;
 
     TBrushSet* panel;
     paint::c_custom_brush* entry = nullptr;
+
+protected:
+    brush_set_row_look look() const override;
 };
 
 class TBrushSet : public sgui::TWinControl2 {

@@ -18,6 +18,7 @@
 #include "panels/brush_set_controls.h"
 #include "panels/brush_set_panel.h"
 #include "platform/core/screen_cursor.h"
+#include "platform/gdi/raster.h"
 #include "platform/user/window.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/forms.h"
@@ -397,6 +398,74 @@ TEST_F(BrushSetControls, MovedSetsReassignRowsAndTheSelectionFollowsTheShownSet)
     EXPECT_EQ(list()->rows[0]->brush_set, user_set(0));
     EXPECT_EQ(list()->selected, list()->rows[2]);
     EXPECT_EQ(set()->brush_set, pen);
+}
+
+TEST_F(BrushSetControls, AfterEveryChangeTheRowsShowWhatAFullRepaintShows)
+{
+    // Rows paint at once only when what they show changes: after each step
+    // (no paint messages run between), the list and the panel must look as
+    // they look when painted again from scratch.
+    auto window_pixels = [](TWinControl* control) {
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < control->Height(); ++y)
+            for (int x = 0; x < control->Width(); ++x)
+                pixels.push_back(platform::read_window_pixel(control->Handle(), x, y));
+        return pixels;
+    };
+    auto expect_as_repainted = [&](const char* step) {
+        for (TWinControl* control : {static_cast<TWinControl*>(set()), static_cast<TWinControl*>(list())}) {
+            const std::vector<COLORREF> shown = window_pixels(control);
+            RECT all{0, 0, control->Width(), control->Height()};
+            HDC dc = GetDC(control->Handle());
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            ReleaseDC(control->Handle(), dc);
+            control->Invalidate();
+            control->Update();
+            EXPECT_EQ(shown, window_pixels(control)) << step << (control == set() ? ", the panel" : ", the list");
+        }
+    };
+    set()->select_item(set()->rows[0]);
+    expect_as_repainted("a named row selected");
+    set()->select_item(set()->rows[2]);
+    expect_as_repainted("an empty row selected");
+    set()->select_item(set()->rows[2]);
+    expect_as_repainted("the same row clicked again");
+    set()->select_item(set()->rows[1]);
+    set()->move_item_up();
+    expect_as_repainted("an entry moved up");
+    list()->select_row(list()->rows[1]);
+    expect_as_repainted("the second set shown");
+    list()->select_row(list()->rows[0]);
+    set()->select_item(set()->rows[1]);
+    set()->detach_current_brush();
+    expect_as_repainted("a row's name deleted");
+    user_set(1)->name = "改名";
+    list()->repaint_rows();
+    expect_as_repainted("a set renamed");
+    manager()->move_brush_set_after(user_set(0), user_set(2));
+    expect_as_repainted("the shown set moved down the list");
+    // A new set with the same names takes the first set's place, as a set
+    // read again from its file does: rows showing the same text keep it.
+    auto again = std::make_unique<paint::c_brush_set>();
+    again->name = user_set(0)->name;
+    for (std::size_t i = 0; i < again->brushes.size() && i < user_set(0)->brushes.size(); ++i)
+        again->brushes[i]->name = user_set(0)->brushes[i]->name;
+    again->brushes[4]->name = "新";
+    std::swap(manager()->user_sets[0], again);
+    list()->on_sets_changed();
+    set()->set_brush_set(user_set(0));
+    expect_as_repainted("a set read again shown");
+    set()->select_item(set()->rows[4]);
+    expect_as_repainted("its new entry selected");
+    // Moved rows paint at their new place.
+    panel->fit_width(240);
+    harness.run_pending();
+    set()->select_item(set()->rows[5]);
+    expect_as_repainted("a row selected after the panel grew");
+    std::swap(manager()->user_sets[0], again);
+    list()->on_sets_changed();
+    set()->set_brush_set(user_set(0));
+    expect_as_repainted("the first set back");
 }
 
 TEST_F(BrushSetControls, DoubleClickRenamesThroughTheDialog)

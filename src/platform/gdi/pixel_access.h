@@ -136,6 +136,53 @@ inline void fill_row(gdi_bitmap& b, int x0, int x1, int y, COLORREF c)
     }
 }
 
+// Text ink: pixel x0 + i of row y takes colour c by coverage[i] (0 leaves
+// the pixel, 255 writes the colour, between them each channel moves that
+// far from the pixel towards the colour, rounded), i = 0 .. count - 1. The
+// deep formats read and write the row's bytes in place; a glyph row is
+// blended in one call instead of a read and a write per pixel.
+inline BYTE mix_channel(int colour, int pixel, int coverage)
+{
+    return BYTE(pixel + ((colour - pixel) * coverage + 127) / 255);
+}
+
+inline void blend_row(gdi_bitmap& b, int x0, int y, const BYTE* coverage, int count, COLORREF c)
+{
+    const int step = b.bits_per_pixel() / 8;
+    if (step < 3) {
+        for (int i = 0; i < count; ++i) {
+            const int k = coverage[i];
+            if (k == 0)
+                continue;
+            if (k >= 255) {
+                write_pixel(b, x0 + i, y, c);
+                continue;
+            }
+            const COLORREF d = read_pixel(b, x0 + i, y);
+            write_pixel(b, x0 + i, y,
+                        RGB(mix_channel(GetRValue(c), GetRValue(d), k), mix_channel(GetGValue(c), GetGValue(d), k),
+                            mix_channel(GetBValue(c), GetBValue(d), k)));
+        }
+        return;
+    }
+    const int blue = GetBValue(c), green = GetGValue(c), red = GetRValue(c);
+    BYTE* p = b.row(y) + std::ptrdiff_t(x0) * step;
+    for (int i = 0; i < count; ++i, p += step) {
+        const int k = coverage[i];
+        if (k == 0)
+            continue;
+        if (k >= 255) {
+            p[0] = BYTE(blue);
+            p[1] = BYTE(green);
+            p[2] = BYTE(red);
+            continue;
+        }
+        p[0] = mix_channel(blue, p[0], k);
+        p[1] = mix_channel(green, p[1], k);
+        p[2] = mix_channel(red, p[2], k);
+    }
+}
+
 // Binary raster operation: bit i of (mode - 1) is the result for pen bit P and
 // destination bit D with i = 2P + D, applied to every bit of the colour.
 inline COLORREF apply_rop2(int mode, COLORREF pen, COLORREF dst)

@@ -20,7 +20,6 @@
 
 #include "platform/gdi/pixel_access.h"
 
-using gdi_detail::read_pixel;
 using gdi_detail::write_pixel;
 
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
@@ -131,7 +130,67 @@ struct sized_font {
         }
         return &page[ch & 0xFF];
     }
+    // Rendered glyphs, so a text drawn again (a panel's rows and buttons
+    // repaint their names on every change) does not go through the
+    // hinting and the rasteriser each time. A fixed table made when the
+    // font first draws: a character takes the slot of its low bits, so the
+    // table never grows, and one that does not fit a slot is rendered each
+    // time.
+    static constexpr int glyph_slots = 256;
+    static constexpr unsigned glyph_bytes = 32 * 32;
+    struct kept_glyph {
+        char32_t ch = 0;
+        bool filled = false;
+        bool drawn = false;  // false when the font has nothing to draw for it
+        bool mono = false;
+        int left = 0, top = 0;
+        unsigned width = 0, rows = 0, pitch = 0;
+        unsigned char bits[glyph_bytes];
+    };
+    std::unique_ptr<kept_glyph[]> glyphs;
 };
+
+// A glyph's image as text output draws it: rows of coverage bytes (or of
+// bits for a monochrome font), placed relative to the pen and baseline.
+struct glyph_view {
+    const unsigned char* buffer = nullptr;
+    int pitch = 0;
+    unsigned width = 0, rows = 0;
+    int left = 0, top = 0;
+    bool mono = false;
+};
+
+glyph_view view_of(FT_GlyphSlot slot)
+{
+    glyph_view v;
+    if (!slot)
+        return v;
+    v.buffer = slot->bitmap.buffer;
+    v.pitch = slot->bitmap.pitch;
+    v.width = slot->bitmap.width;
+    v.rows = slot->bitmap.rows;
+    v.left = slot->bitmap_left;
+    v.top = slot->bitmap_top;
+    v.mono = slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+    return v;
+}
+
+glyph_view view_of(const sized_font::kept_glyph& g)
+{
+    glyph_view v;
+    if (!g.drawn)
+        return v;
+    v.buffer = g.bits;
+    v.pitch = int(g.pitch);
+    v.width = g.width;
+    v.rows = g.rows;
+    v.left = g.left;
+    v.top = g.top;
+    v.mono = g.mono;
+    return v;
+}
+
+bool keep_glyphs = true;
 
 class font_engine {
 public:
@@ -341,6 +400,38 @@ public:
         return box.xMax > box.xMin && box.yMax > box.yMin;
     }
 
+    // The character's glyph as drawn: from the font's table when it is
+    // there, else rendered (and kept when it fits a slot).
+    glyph_view glyph(sized_font& s, char32_t ch)
+    {
+        if (!keep_glyphs)
+            return view_of(render(s, ch));
+        if (!s.glyphs)
+            s.glyphs = std::make_unique<sized_font::kept_glyph[]>(sized_font::glyph_slots);
+        sized_font::kept_glyph& g = s.glyphs[ch % sized_font::glyph_slots];
+        if (g.filled && g.ch == ch)
+            return view_of(g);
+        FT_GlyphSlot slot = render(s, ch);
+        const glyph_view fresh = view_of(slot);
+        const unsigned row_bytes = fresh.mono ? (fresh.width + 7) / 8 : fresh.width;
+        const bool fits = fresh.rows == 0 || (unsigned(std::abs(fresh.pitch)) >= row_bytes &&
+                                              std::size_t(row_bytes) * fresh.rows <= sized_font::glyph_bytes);
+        if (slot && !fits)
+            return fresh;
+        g.ch = ch;
+        g.filled = true;
+        g.drawn = slot != nullptr;
+        g.mono = fresh.mono;
+        g.left = fresh.left;
+        g.top = fresh.top;
+        g.width = fresh.width;
+        g.rows = fresh.rows;
+        g.pitch = row_bytes;
+        for (unsigned r = 0; r < fresh.rows; ++r)
+            std::memcpy(g.bits + std::size_t(r) * row_bytes, fresh.buffer + std::ptrdiff_t(r) * fresh.pitch, row_bytes);
+        return view_of(g);
+    }
+
     int advance(sized_font& s, char32_t ch)
     {
         int* known = s.known_advance(ch);
@@ -431,16 +522,33 @@ int measure(sized_font& s, const char* text, int length, const int* dx)
     return width;
 }
 
-void blend_pixel(gdi_bitmap& b, int x, int y, COLORREF color, int coverage)
+// The glyph's ink in the text colour, the part inside the clip.
+void draw_glyph(gdi_bitmap& b, const glyph_view& g, int pen_x, int baseline, const RECT& clip, COLORREF color)
 {
-    if (coverage >= 255) {
-        write_pixel(b, x, y, color);
+    if (!g.buffer)
         return;
+    const int gx = pen_x + g.left, gy = baseline - g.top;
+    const int c0 = std::max(0, clip.left - gx);
+    const int c1 = std::min(int(g.width), clip.right - gx);
+    if (c1 <= c0)
+        return;
+    const int r0 = std::max(0, clip.top - gy);
+    const int r1 = std::min(int(g.rows), clip.bottom - gy);
+    BYTE coverage[64];
+    for (int r = r0; r < r1; ++r) {
+        const unsigned char* row = g.buffer + std::ptrdiff_t(r) * g.pitch;
+        if (!g.mono) {
+            gdi_detail::blend_row(b, gx + c0, gy + r, row + c0, c1 - c0, color);
+            continue;
+        }
+        for (int c = c0; c < c1;) {
+            const int n = std::min(c1 - c, int(sizeof coverage));
+            for (int i = 0; i < n; ++i)
+                coverage[i] = BYTE(((row[(c + i) >> 3] >> (7 - ((c + i) & 7))) & 1) * 255);
+            gdi_detail::blend_row(b, gx + c, gy + r, coverage, n, color);
+            c += n;
+        }
     }
-    COLORREF d = read_pixel(b, x, y);
-    auto mix = [&](int s, int t) { return BYTE(t + ((s - t) * coverage + 127) / 255); };
-    write_pixel(b, x, y, RGB(mix(GetRValue(color), GetRValue(d)), mix(GetGValue(color), GetGValue(d)),
-                             mix(GetBValue(color), GetBValue(d))));
 }
 
 void fill_device_rect(HDC dc, RECT r, const RECT& clip, COLORREF color)
@@ -507,26 +615,8 @@ BOOL draw_text(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
             advance = font_engine::get().advance(*s, ch);
         }
         const bool within = pen_x < clip.right + reach && pen_x + advance + reach > clip.left;
-        FT_GlyphSlot slot = within ? font_engine::get().render(*s, ch) : nullptr;
-        if (slot) {
-            const FT_Bitmap& bm = slot->bitmap;
-            int gx = pen_x + slot->bitmap_left, gy = baseline - slot->bitmap_top;
-            for (unsigned r = 0; r < bm.rows; ++r) {
-                int py = gy + int(r);
-                if (py < clip.top || py >= clip.bottom)
-                    continue;
-                const unsigned char* row = bm.buffer + std::ptrdiff_t(r) * bm.pitch;
-                for (unsigned c = 0; c < bm.width; ++c) {
-                    int px = gx + int(c);
-                    if (px < clip.left || px >= clip.right)
-                        continue;
-                    int coverage = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[c >> 3] >> (7 - (c & 7))) & 1) * 255
-                                                                       : row[c];
-                    if (coverage)
-                        blend_pixel(*dc->bitmap, px, py, dc->text_color, coverage);
-                }
-            }
-        }
+        if (within)
+            draw_glyph(*dc->bitmap, font_engine::get().glyph(*s, ch), pen_x, baseline, clip, dc->text_color);
         pen_x += advance;
     });
     int thickness = std::max(1, int(s->tm.tmHeight / 16));
@@ -546,6 +636,13 @@ BOOL draw_text(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
 }  // namespace
 
 namespace platform {
+
+void keep_rendered_glyphs(bool keep)
+{
+    font_engine& engine = font_engine::get();
+    std::lock_guard<std::mutex> guard(engine.lock);
+    keep_glyphs = keep;
+}
 
 std::string resolved_font_file(const std::string& face, bool bold, bool italic)
 {

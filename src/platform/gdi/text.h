@@ -52,6 +52,10 @@ int GetTextFaceA(HDC dc, int size, char* face);
 
 namespace platform {
 
+// Whether text output keeps the glyphs it renders (on by default); with it
+// off every character is rendered again each time it is drawn, which gives
+// the same pixels more slowly.
+void keep_rendered_glyphs(bool keep);
 // The fontconfig family a face name of the program stands for.
 std::string map_face_name(const std::string& face);
 // The font families fontconfig knows, each once, sorted; a font with

@@ -246,6 +246,54 @@ TEST(Raster, FillRow_WritesWhatWritePixelWritesPixelByPixel)
             }
 }
 
+// Text ink blended into a pixel as it was first written: read the pixel,
+// mix each channel, write it back. The reference for the row blend.
+void blend_pixel_reference(gdi_bitmap& b, int x, int y, COLORREF color, int coverage)
+{
+    if (coverage >= 255) {
+        gdi_detail::write_pixel(b, x, y, color);
+        return;
+    }
+    COLORREF d = gdi_detail::read_pixel(b, x, y);
+    auto mix = [&](int s, int t) { return BYTE(t + ((s - t) * coverage + 127) / 255); };
+    gdi_detail::write_pixel(b, x, y,
+                            RGB(mix(GetRValue(color), GetRValue(d)), mix(GetGValue(color), GetGValue(d)),
+                                mix(GetBValue(color), GetBValue(d))));
+}
+
+TEST(Raster, BlendRow_MixesAsPixelByPixelBlending)
+{
+    // Coverages at both ends of the range and between, over bytes that are
+    // all different, at every start and length on odd-sized rows: a channel
+    // rounded the other way, a pixel missed or a 32-bit pixel's fourth byte
+    // changed all show.
+    BYTE coverage[40];
+    for (int i = 0; i < 40; ++i) {
+        const BYTE levels[] = {0, 255, 1, 254, 128, 127, 37, 200};
+        coverage[i] = levels[(i * 5 + i / 8) % 8];
+    }
+    for (int depth : {32, 24, 8, 1})
+        for (int start : {0, 1, 3})
+            for (int count = 0; count <= 33; ++count)
+                for (COLORREF colour : {black, RGB(255, 255, 255), RGB(1, 2, 3), RGB(200, 100, 50)}) {
+                    canvas fast(37, 2, depth), slow(37, 2, depth);
+                    for (canvas* c : {&fast, &slow}) {
+                        gdi_bitmap& b = *c->bitmap;
+                        for (int i = 0; i < 256; ++i)
+                            b.palette[i] = RGBQUAD{BYTE(i), BYTE(255 - i), BYTE(i * 7), 0};
+                        for (int i = 0; i < b.stride() * b.height(); ++i)
+                            b.bits()[i] = BYTE(i * 37 + 11);
+                    }
+                    gdi_detail::blend_row(*fast.bitmap, start, 1, coverage + start, count, colour);
+                    for (int i = 0; i < count; ++i)
+                        if (coverage[start + i])
+                            blend_pixel_reference(*slow.bitmap, start + i, 1, colour, coverage[start + i]);
+                    const gdi_bitmap& a = *fast.bitmap;
+                    EXPECT_EQ(std::memcmp(a.bits(), slow.bitmap->bits(), std::size_t(a.stride()) * 2), 0)
+                        << "depth " << depth << ", from " << start << ", pixels " << count << ", colour " << colour;
+                }
+}
+
 TEST(Raster, Rectangle_OutlineOnFirstAndLastRowsWithBrushInside)
 {
     canvas cv(6, 5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/gdi/c_font.h"
 #include "platform/gdi/raster.h"
@@ -14,12 +15,12 @@ struct text_canvas {
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
-    text_canvas(int w, int h)
+    text_canvas(int w, int h, int bpp = 32)
     {
         BITMAPINFO info;
         info.bmiHeader.biWidth = w;
         info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biBitCount = WORD(bpp);
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bitmap);
@@ -31,6 +32,11 @@ struct text_canvas {
         SelectObject(dc, old);
         DeleteDC(dc);
         DeleteObject(bitmap);
+    }
+    std::vector<BYTE> bits() const
+    {
+        const gdi_bitmap& b = *dc->bitmap;
+        return std::vector<BYTE>(b.bits(), b.bits() + std::size_t(b.stride()) * std::size_t(b.height()));
     }
     int count(COLORREF c, int w, int h)
     {
@@ -166,6 +172,63 @@ TEST(Fonts, TextOut_TextFarPastTheCanvasDrawsItsVisiblePart)
     EXPECT_EQ(all.cx, first.cx + 50000 * x.cx);
     SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(font);
+}
+
+TEST(Fonts, KeptGlyphs_DrawWhatFreshlyRenderedGlyphsDraw)
+{
+    // Each text drawn twice in a font with the glyphs kept (the second time
+    // from the table) must give the pixels of drawing it with every glyph
+    // rendered afresh: grey and monochrome fonts, synthetic bold and
+    // italic, glyphs too large for the table, colliding table slots,
+    // clipped texts, clear and opaque backgrounds, 32- and 24-bit pixels.
+    struct font_case {
+        int height;
+        int weight;
+        DWORD italic;
+        DWORD quality;
+        const char* face;
+    };
+    const font_case fonts[] = {
+        {-12, FW_NORMAL, 0, DEFAULT_QUALITY, "MSゴシック"},
+        {-11, FW_NORMAL, 0, NONANTIALIASED_QUALITY, "Tahoma"},
+        {-13, FW_BOLD, 1, DEFAULT_QUALITY, "Tahoma"},
+        {-40, FW_NORMAL, 0, DEFAULT_QUALITY, "MS明朝"},
+    };
+    struct text_case {
+        const char* text;
+        int x, y;
+        bool opaque;
+    };
+    // "A", "Ł" (U+0141) and "Ɂ" (U+0241) share a slot of the table.
+    const text_case texts[] = {
+        {"Brush 1_g", 2, 3, false},   {"ブラシ消しゴム", 1, 2, true}, {"AŁAɁŁA", 0, 0, false},
+        {"clipped at the left", -9, -4, false}, {"Wy|", 70, 20, true}, {"", 3, 3, false},
+    };
+    for (int depth : {32, 24})
+        for (const font_case& f : fonts)
+            for (const text_case& t : texts) {
+                HFONT font = CreateFontA(f.height, 0, 0, 0, f.weight, f.italic, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                         CLIP_DEFAULT_PRECIS, f.quality, VARIABLE_PITCH, f.face);
+                std::vector<BYTE> images[3];
+                for (int pass = 0; pass < 3; ++pass) {
+                    platform::keep_rendered_glyphs(pass > 0);
+                    text_canvas cv(80, 30, depth);
+                    HGDIOBJ old = SelectObject(cv.dc, font);
+                    SetTextColor(cv.dc, RGB(200, 30, 90));
+                    SetBkColor(cv.dc, RGB(10, 220, 40));
+                    SetBkMode(cv.dc, t.opaque ? OPAQUE : TRANSPARENT);
+                    RECT band{0, 0, 80, 10};
+                    FillRect(cv.dc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+                    TextOutA(cv.dc, t.x, t.y, t.text, -1);
+                    images[pass] = cv.bits();
+                    SelectObject(cv.dc, old);
+                }
+                platform::keep_rendered_glyphs(true);
+                EXPECT_EQ(images[1], images[0]) << f.face << " " << f.height << " \"" << t.text << "\" depth " << depth;
+                EXPECT_EQ(images[2], images[0]) << f.face << " " << f.height << " \"" << t.text << "\" depth " << depth
+                                                << ", drawn from the kept glyphs";
+                DeleteObject(font);
+            }
 }
 
 TEST(Fonts, KeptFont_OnlyRealChangesMakeANewFont)
