@@ -343,7 +343,9 @@ void PsdLoader::read_channel_raw(psd_channel& channel, std::int64_t left, std::i
     const std::int64_t w = right - left, h = bottom - top;
     if (w <= 0 || h <= 0)
         return;
-    require(w * h <= remaining(), "psd.raw_channel_past_end");
+    // Sides of 32-bit rectangles: their product can pass 64 bits, so the
+    // size is checked by division.
+    require(h <= remaining() / w, "psd.raw_channel_past_end");
     clip_to_canvas(channel, left, top, right, bottom, width, height);
     const std::int64_t start = stream->get_position();
     take_bytes(channel, std::size_t(channel.row_width()) * std::size_t(channel.bottom - channel.top));

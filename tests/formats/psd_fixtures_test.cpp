@@ -140,7 +140,7 @@ TEST_F(PsdFixturesTest, DamagedFilesFailAndLeaveOpenPicturesAlone)
         ++files;
         EXPECT_THROW_REASON(load_file(fixtures + "/" + name), text.c_str(), reason.c_str());
     }
-    EXPECT_EQ(files, 7);
+    EXPECT_EQ(files, 8);
     EXPECT_EQ(open->layer_count(), layers);
 }
 
