@@ -17,6 +17,8 @@ inline std::string fuzz_input_file(const char* extension, const std::uint8_t* da
 {
     static const fuzz_file file{"/dev/shm/fp_fuzz_" + std::to_string(getpid()) + extension};
     if (std::FILE* f = std::fopen(file.path.c_str(), "wb")) {
+        // One write of the input, without a buffer block for every run.
+        std::setvbuf(f, nullptr, _IONBF, 0);
         if (size)
             std::fwrite(data, 1, size, f);
         std::fclose(f);

@@ -165,17 +165,29 @@ bool read_whole_file(const AnsiString& path, std::string& bytes)
         errno = EFBIG;
         return false;
     }
+    // The bytes go straight into the string, without the stream's own
+    // block: first as many as the file says it holds and one more, which
+    // finds the end in one read, then in steps for a file that grows or
+    // does not say (a special file says 0).
+    std::setvbuf(f, nullptr, _IONBF, 0);
     bytes.clear();
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        bytes.append(buffer, n);
-        if (static_cast<long long>(bytes.size()) > max_whole_file_size) {
+    std::size_t have = 0;
+    std::size_t step = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536;
+    for (;;) {
+        bytes.resize(have + step);
+        const std::size_t n = std::fread(bytes.data() + have, 1, step, f);
+        have += n;
+        if (static_cast<long long>(have) > max_whole_file_size) {
             std::fclose(f);
+            bytes.clear();
             errno = EFBIG;
             return false;
         }
+        if (n < step)
+            break;
+        step = 65536;
     }
+    bytes.resize(have);
     bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok)

@@ -658,9 +658,10 @@ void TWinControl::Dispatch(TMessage& m)
     case WM_ERASEBKGND: {
         HDC dc = reinterpret_cast<HDC>(m.WParam);
         RECT all{0, 0, width_, height_};
-        HBRUSH brush = CreateSolidBrush(ColorToRGB(color_));
-        ::FillRect(dc, &all, brush);
-        DeleteObject(brush);
+        // A brush of the moment, never selected: no handle to make and free
+        // for every paint.
+        gdi_brush brush(BS_SOLID, ColorToRGB(color_) & 0xFFFFFF);
+        ::FillRect(dc, &all, &brush);
         m.Result = 1;
         return;
     }
@@ -738,7 +739,20 @@ void TWinControl::PaintWindow(HDC) {}
 
 void TWinControl::PaintControls(HDC dc, const RECT& area)
 {
-    for (TControl* c : std::vector<TControl*>(controls_)) {
+    // Painting works on a copy of the list; a window's few controls are
+    // copied to the stack rather than into a new block for every paint.
+    TControl* few[32];
+    std::vector<TControl*> many;
+    TControl* const* list = few;
+    const std::size_t count = controls_.size();
+    if (count > std::size(few)) {
+        many = controls_;
+        list = many.data();
+    } else {
+        std::copy(controls_.begin(), controls_.end(), few);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        TControl* c = list[i];
         if (dynamic_cast<TWinControl*>(c) || !c->visible_)
             continue;
         RECT r{c->left_, c->top_, c->left_ + c->width_, c->top_ + c->height_}, cut;

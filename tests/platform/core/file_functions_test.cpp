@@ -91,4 +91,29 @@ TEST(FileFunctions, FilesAndFolders)
     EXPECT_FALSE(DeleteFile(root + "/h.txt"));
 }
 
+TEST(FileFunctions, ReadWholeFile_ReadsEveryByteOfAnySize)
+{
+    // Sizes around the read step and none at all, bytes of every value; a
+    // file that says it holds nothing still gives what it holds; a folder
+    // and a missing file are refused.
+    test::temp_dir dir;
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(65535), std::size_t(65536),
+                             std::size_t(65537), std::size_t(200003)}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = char(i * 131 + i / 256);
+        const std::string path = dir.path() + "/f" + std::to_string(size);
+        test::write_file(path, bytes);
+        std::string read = "left over";
+        ASSERT_TRUE(platform::read_whole_file(path.c_str(), read)) << size;
+        EXPECT_EQ(read, bytes) << size;
+    }
+    std::string status;
+    ASSERT_TRUE(platform::read_whole_file("/proc/self/status", status));
+    EXPECT_NE(status.find("Name:"), std::string::npos);
+    std::string none;
+    EXPECT_FALSE(platform::read_whole_file(dir.path().c_str(), none));
+    EXPECT_FALSE(platform::read_whole_file((dir.path() + "/missing").c_str(), none));
+}
+
 }  // namespace
