@@ -23,7 +23,7 @@ void TCanvas::deselect()
             font_now = GetCurrentObject(dc_, OBJ_FONT);
     if (old_pen_) {
         SelectObject(dc_, old_pen_);
-        if (pen_now != pen_.Handle())
+        if (!pen_.Keeps(pen_now) && pen_now != pen_.Handle())
             DeleteObject(pen_now);
     }
     if (old_brush_) {
@@ -64,7 +64,7 @@ void TCanvas::realize()
         HGDIOBJ was = SelectObject(dc, object);
         if (!old)
             old = was;
-        else if (was && !brush_.Keeps(was))
+        else if (was && !brush_.Keeps(was) && !pen_.Keeps(was))
             DeleteObject(was);  // a handle of ours that its owner already dropped
     };
     put(old_pen_, pen_.Handle(), OBJ_PEN);

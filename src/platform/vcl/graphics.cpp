@@ -1,5 +1,7 @@
 #include "platform/vcl/graphics.h"
 
+#include <utility>
+
 #include "platform/gdi/text.h"
 
 // ---- TFont ----
@@ -121,18 +123,13 @@ int pen_mode_rop2(TPenMode mode)
 
 TPen::~TPen()
 {
-    if (handle_)
-        DeleteObject(handle_);
+    for (const kept_pen& k : kept_)
+        if (k.handle)
+            DeleteObject(k.handle);
 }
 
-void TPen::changed()
-{
-    // A pen still selected stays with its context, which deletes it when
-    // the canvas selects the new one.
-    if (handle_)
-        DeleteObject(handle_);
-    handle_ = nullptr;
-}
+// The pen of the old look stays kept until a third look needs its place.
+void TPen::changed() { handle_ = nullptr; }
 
 void TPen::SetColor(TColor color)
 {
@@ -160,10 +157,27 @@ void TPen::SetStyle(TPenStyle style)
 
 HPEN TPen::Handle()
 {
-    if (!handle_) {
-        static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
-        handle_ = CreatePen(styles[style_], width_, ColorToRGB(color_));
+    if (handle_)
+        return handle_;
+    static const int styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT, PS_NULL, PS_INSIDEFRAME};
+    const kept_pen now{nullptr, styles[style_], width_, ColorToRGB(color_)};
+    for (int i = 0; i < 2; ++i) {
+        const kept_pen& k = kept_[i];
+        if (k.handle && k.style == now.style && k.width == now.width && k.color == now.color) {
+            if (i == 1)
+                std::swap(kept_[0], kept_[1]);
+            handle_ = kept_[0].handle;
+            return handle_;
+        }
     }
+    // A pen still selected stays with its context, which deletes it when
+    // the canvas selects another.
+    if (kept_[1].handle)
+        DeleteObject(kept_[1].handle);
+    kept_[1] = kept_[0];
+    kept_[0] = now;
+    kept_[0].handle = CreatePen(now.style, now.width, now.color);
+    handle_ = kept_[0].handle;
     return handle_;
 }
 
@@ -171,8 +185,9 @@ HPEN TPen::Handle()
 
 TBrush::~TBrush()
 {
-    if (solid_)
-        DeleteObject(solid_);
+    for (const kept_brush& k : kept_)
+        if (k.handle)
+            DeleteObject(k.handle);
 }
 
 void TBrush::SetColor(TColor color)
@@ -181,10 +196,8 @@ void TBrush::SetColor(TColor color)
         color_ = color;
         if (style_ == bsClear)
             style_ = bsSolid;
-        // A brush still selected stays with its context, which deletes it
-        // when the canvas selects the new one.
-        if (solid_)
-            DeleteObject(solid_);
+        // The brush of the old colour stays kept until a third colour
+        // needs its place.
         solid_ = nullptr;
     }
 }
@@ -200,7 +213,22 @@ HBRUSH TBrush::Handle()
     // never deleted.
     if (style_ == bsClear)
         return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    if (!solid_)
-        solid_ = CreateSolidBrush(ColorToRGB(color_));
+    if (solid_)
+        return solid_;
+    const COLORREF color = ColorToRGB(color_);
+    for (int i = 0; i < 2; ++i)
+        if (kept_[i].handle && kept_[i].color == color) {
+            if (i == 1)
+                std::swap(kept_[0], kept_[1]);
+            solid_ = kept_[0].handle;
+            return solid_;
+        }
+    // A brush still selected stays with its context, which deletes it when
+    // the canvas selects another.
+    if (kept_[1].handle)
+        DeleteObject(kept_[1].handle);
+    kept_[1] = kept_[0];
+    kept_[0] = kept_brush{CreateSolidBrush(color), color};
+    solid_ = kept_[0].handle;
     return solid_;
 }

@@ -81,6 +81,8 @@ public:
     TPenMode Mode() const { return mode_; }
     void SetMode(TPenMode mode) { mode_ = mode; }
     HPEN Handle();
+    // Whether the handle is one this pen still keeps (and deletes itself).
+    bool Keeps(HGDIOBJ handle) const { return handle && (handle == kept_[0].handle || handle == kept_[1].handle); }
 
 private:
     void changed();
@@ -88,7 +90,16 @@ private:
     int width_ = 1;
     TPenStyle style_ = psSolid;
     TPenMode mode_ = pmCopy;
-    HPEN handle_ = nullptr;
+    // The pens of the last two looks, the newer first: a pen that goes back
+    // and forth between two colours (a button's light and dark edges on
+    // every paint) makes no new pens.
+    struct kept_pen {
+        HPEN handle = nullptr;
+        int style = 0, width = 0;
+        COLORREF color = 0;
+    };
+    kept_pen kept_[2];
+    HPEN handle_ = nullptr;  // the pen of the current look (one of kept_), made on demand
 };
 
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
@@ -107,10 +118,17 @@ public:
     void SetStyle(TBrushStyle style);
     HBRUSH Handle();
     // Whether the handle is one this brush still keeps (and deletes itself).
-    bool Keeps(HGDIOBJ handle) const { return handle && handle == solid_; }
+    bool Keeps(HGDIOBJ handle) const { return handle && (handle == kept_[0].handle || handle == kept_[1].handle); }
 
 private:
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
-    HBRUSH solid_ = nullptr;   // the solid brush of color_, made on demand
+    // The solid brushes of the last two colours, the newer first: a row
+    // painted selected and then not makes no new brushes.
+    struct kept_brush {
+        HBRUSH handle = nullptr;
+        COLORREF color = 0;
+    };
+    kept_brush kept_[2];
+    HBRUSH solid_ = nullptr;   // the solid brush of color_ (one of kept_), made on demand
 };

@@ -420,4 +420,54 @@ TEST(Canvas, MergePenNotWithTheBlackPenDrawnTwiceRestores)
     EXPECT_EQ(snapshot(), before);
 }
 
+TEST(Canvas, PenAndBrushGoingBackAndForthKeepTheirHandlesAndDrawEachColour)
+{
+    // A button's edges and a row's background switch between two colours
+    // on every paint: each colour draws as itself, also after a third
+    // colour took the place of the older, and the two handles of a back
+    // and forth are made once.
+    TBitmap bitmap;
+    bitmap.SetSize(10, 6);
+    TCanvas* c = bitmap.Canvas();
+    TPen* pen = c->Pen();
+    TBrush* brush = c->Brush();
+    struct step {
+        TColor pen_colour, brush_colour;
+    };
+    const step steps[] = {{clRed, clWhite}, {clBlue, clNavy}, {clRed, clWhite}, {clBlue, clNavy},
+                          {clGreen, clYellow}, {clRed, clWhite}, {clRed, clNavy}};
+    std::vector<HPEN> pens;
+    std::vector<HBRUSH> brushes;
+    for (const step& s : steps) {
+        brush->SetColor(s.brush_colour);
+        c->FillRect(TRect(0, 0, 10, 6));
+        pen->SetColor(s.pen_colour);
+        c->MoveTo(0, 2);
+        c->LineTo(10, 2);
+        c->MoveTo(4, 0);
+        c->LineTo(4, 6);
+        EXPECT_EQ(c->Pixel(1, 2), TColor(ColorToRGB(s.pen_colour)));
+        EXPECT_EQ(c->Pixel(4, 5), TColor(ColorToRGB(s.pen_colour)));
+        EXPECT_EQ(c->Pixel(8, 4), TColor(ColorToRGB(s.brush_colour)));
+        pens.push_back(pen->Handle());
+        brushes.push_back(brush->Handle());
+        EXPECT_TRUE(pen->Keeps(pens.back()));
+        EXPECT_TRUE(brush->Keeps(brushes.back()));
+    }
+    EXPECT_EQ(pens[2], pens[0]);
+    EXPECT_EQ(pens[3], pens[1]);
+    EXPECT_EQ(brushes[2], brushes[0]);
+    EXPECT_EQ(brushes[3], brushes[1]);
+    // The same look again keeps its handle after a third one came.
+    EXPECT_EQ(pens[6], pens[5]);
+    // Width is part of a pen's look.
+    pen->SetWidth(3);
+    HPEN wide = pen->Handle();
+    EXPECT_NE(wide, pens[6]);
+    EXPECT_TRUE(pen->Keeps(pens[6]));
+    pen->SetWidth(1);
+    EXPECT_EQ(pen->Handle(), pens[6]);
+    EXPECT_TRUE(pen->Keeps(wide));
+}
+
 }  // namespace
