@@ -2,21 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FP_ADDRESS_CHECKS 1
-#endif
-#endif
-#if !defined(FP_ADDRESS_CHECKS) && defined(__SANITIZE_ADDRESS__)
-#define FP_ADDRESS_CHECKS 1
-#endif
-#if defined(FP_ADDRESS_CHECKS)
-#include <sanitizer/asan_interface.h>
-#else
-#define FP_ADDRESS_CHECKS 0
-#endif
 
 #include "brush/brush_mgr.h"
 #include "platform/core/debug_output.h"
@@ -66,71 +51,6 @@ const std::array<brush_slot, brush_slot_count>& default_slots()
         return slots;
     }();
     return defaults;
-}
-
-// Blocks of stored brushes given back, kept for the next ones: a brush set
-// makes thirty entries each time it is read and drops them together when it
-// goes, so reading sets again and again takes no new memory. A kept block
-// is marked unreadable for the address checker until it is handed out
-// again, so a use after deletion is still caught.
-class custom_brush_blocks {
-public:
-    void* take()
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (count_ > 0) {
-                void* block = kept_[--count_];
-                unpoison(block);
-                return block;
-            }
-        }
-        return ::operator new(sizeof(c_custom_brush));
-    }
-    void give(void* block)
-    {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (count_ < kept_limit) {
-                poison(block);
-                kept_[count_++] = block;
-                return;
-            }
-        }
-        ::operator delete(block);
-    }
-
-private:
-    // Enough for every user set and one being read; more go back.
-    static constexpr int kept_limit = 16 * 30;
-    static void poison(void* block)
-    {
-#if FP_ADDRESS_CHECKS
-        ASAN_POISON_MEMORY_REGION(block, sizeof(c_custom_brush));
-#else
-        (void)block;
-#endif
-    }
-    static void unpoison(void* block)
-    {
-#if FP_ADDRESS_CHECKS
-        ASAN_UNPOISON_MEMORY_REGION(block, sizeof(c_custom_brush));
-#else
-        (void)block;
-#endif
-    }
-    std::mutex lock_;
-    // The kept blocks are listed here rather than linked through themselves,
-    // so they stay wholly unreadable and the leak checker still sees them.
-    void* kept_[kept_limit] = {};
-    int count_ = 0;
-};
-
-custom_brush_blocks& kept_custom_brush_blocks()
-{
-    // Never destroyed: brushes may still go after static destruction began.
-    static custom_brush_blocks* blocks = new custom_brush_blocks;
-    return *blocks;
 }
 
 }  // namespace
@@ -337,21 +257,6 @@ void c_brush::assign_from_custom(const c_custom_brush& custom)
     set_blend_mode(custom.blend_mode, false);
     set_mix_mode(custom.mix_mode, false);
     manager->notify_param_changed(this, all_params_changed);
-}
-
-void* c_custom_brush::operator new(std::size_t size)
-{
-    return size == sizeof(c_custom_brush) ? kept_custom_brush_blocks().take() : ::operator new(size);
-}
-
-void c_custom_brush::operator delete(void* block, std::size_t size)
-{
-    if (!block)
-        return;
-    if (size == sizeof(c_custom_brush))
-        kept_custom_brush_blocks().give(block);
-    else
-        ::operator delete(block);
 }
 
 void c_custom_brush::store_brush(const c_brush* brush)

@@ -108,11 +108,6 @@ class c_custom_brush : public c_brush {
 public:
     c_custom_brush() = default;
 
-    // Blocks of deleted entries are kept for new ones (a set makes and drops
-    // its thirty entries together).
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size);
-
     // Keeps a live brush: parameters, size, pressure target, antialias, the
     // blend-mode name (the kernel is not re-picked), tip and texture with
     // their names, mix mode. The folders and the name stay.

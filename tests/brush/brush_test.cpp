@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "brush/brush_mgr.h"
 #include "brush/params/brush_limits.h"
@@ -45,42 +43,6 @@ TEST(Brush, Constructor_TakesTheTableDefaults)
     // Only the registered view is filled.
     EXPECT_EQ(brush.slots[bp_opacity].i, 0);
     EXPECT_EQ(brush.slots[bp_opacity].d, 0.0);
-}
-
-TEST(Brush, CustomBrushInAKeptBlock_StartsFromTheDefaults)
-{
-    // Entries are made where deleted ones were: a new one shows nothing of
-    // the old, and a set's worth made again takes the same blocks.
-    std::vector<std::unique_ptr<c_custom_brush>> first;
-    std::vector<void*> blocks;
-    for (int i = 0; i < 30; ++i) {
-        auto entry = std::make_unique<c_custom_brush>();
-        entry->slots[bp_opacity].u = 7;
-        entry->size = 99;
-        entry->name = "an entry with a name too long for the short form";
-        entry->bitmap_file = "tip.png";
-        entry->curves[0] = "1 2 3 4";
-        blocks.push_back(entry.get());
-        first.push_back(std::move(entry));
-    }
-    first.clear();
-    std::vector<std::unique_ptr<c_custom_brush>> again;
-    for (int i = 0; i < 30; ++i) {
-        again.push_back(std::make_unique<c_custom_brush>());
-        const c_custom_brush& fresh = *again.back();
-        EXPECT_EQ(fresh.uparam(bp_opacity), 32u);
-        EXPECT_EQ(fresh.size, 5.0);
-        EXPECT_EQ(fresh.name, "");
-        EXPECT_EQ(fresh.bitmap_file, "");
-        EXPECT_EQ(fresh.get_string_param(bp_curve_size), "");
-        EXPECT_EQ(fresh.get_string_param(bp_curve_erase), "0 0 4096 0");
-        EXPECT_NE(std::find(blocks.begin(), blocks.end(), again.back().get()), blocks.end());
-    }
-    // Deleted through the painting brush's type, as lists of brushes do.
-    std::unique_ptr<c_brush> as_brush(again.back().release());
-    as_brush.reset();
-    auto last = std::make_unique<c_custom_brush>();
-    EXPECT_EQ(last->uparam(bp_opacity), 32u);
 }
 
 TEST(Brush, SetSize_ClampsAndNotifiesOnlyOnChange)
