@@ -1,0 +1,310 @@
+// Painting as the user meets it: pen events go into the headless screen and
+// through the message queue, the tablet driver and the canvas control's
+// pointer handlers into the picture, exactly as the window takes them.
+//
+// Every benchmark draws the same recorded pen stroke: a wave 300 screen
+// pixels wide made of 150 pen events 20 ms apart, the pressure rising and
+// falling along it. Figures are processor time (all threads of the program)
+// per pen event, from the event's injection until the queue holds nothing
+// more (the move handled, the window painted), and for the stroke's end
+// (the release handled and painted).
+//
+// BM_SamplePreset: each preset of the brush sample list at its own size,
+// applied as a click on the list item applies it, on an 800 x 800 picture
+// at 100 %. The label names the preset.
+//
+// BM_RoundBrushLargePicture: a 128-pixel round brush on a 3000 x 2000
+// picture at fit zoom (range 0), 100 % (1) and 400 % (4).
+//
+// In a smoke run the stroke has a few events only.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_services.h"
+#include "bench/support/paint_scene.h"
+#include "bench/support/smoke.h"
+#include "brush/brush.h"
+#include "brush/brush_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/params/brush_param_table.h"
+#include "brush/tablet/wintab_binding.h"
+#include "brush/types/bt_normal.h"
+#include "foundation/app_globals.h"
+#include "foundation/tool_kinds.h"
+#include "image/layer/layer.h"
+#include "image/layer/layer_list.h"
+#include "panels/color_lists.h"
+#include "platform/backend/headless/headless_backend.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
+#include "platform/vcl/application.h"
+#include "platform/vcl/forms.h"
+#include "platform/wintab/wintab_driver.h"
+#include "tools/tool_data.h"
+#include "views/canvas_control.h"
+#include "views/canvas_view.h"
+
+namespace {
+
+using namespace paint;
+using namespace paint::bench;
+using platform::input_kind;
+
+constexpr int window_width = 1600, window_height = 1000;
+
+double cpu_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(q * double(v.size() - 1) + 0.5))];
+}
+
+// The recorded stroke: event i of n, as a point in the window's client area
+// around (cx, cy) and the pen's pressure.
+struct pen_point {
+    double x, y, pressure;
+};
+
+pen_point stroke_point(int i, int n, double cx, double cy)
+{
+    const double t = double(i) / double(std::max(1, n - 1));
+    return pen_point{cx - 150 + 300 * t, cy + 60 * std::sin(t * 4 * 3.14159265358979),
+                     0.25 + 0.7 * std::sin(t * 3.14159265358979)};
+}
+
+// The window with the canvas control and its view over one picture of one
+// layer, the tablet driver in, the brush sample list to pick presets from.
+struct painting_window {
+    tile_services& services = installed_services();
+    program_folder folder{"fp_view_painting_bench"};
+    platform::headless_backend screen;
+    paint_managers managers;
+    c_tool_data tools;
+    BrushEngine engine;
+    std::unique_ptr<Pic> pic;
+    TApplication* app = nullptr;
+    TForm* form = nullptr;
+    TCUI* control = nullptr;
+    TBrushSampleList* samples = nullptr;
+    std::unique_ptr<CanvasView> view;
+
+    painting_window(int width, int height)
+    {
+        screen.install();
+        platform::reset_message_queue();
+        platform::wintab::install_driver();
+        platform::wintab::set_driver_present(true);
+        platform::wintab::reset_driver();
+        paint::wintab::reset_binding();
+        std::filesystem::copy(std::string(FP_RESOURCES) + "/sample_brush",
+                              std::string(get_app_dir().c_str()) + "/sample_brush");
+        tool_data = &tools;
+        tools.current_tool = tool_brush;
+        pic = std::make_unique<Pic>(&services.mgr, width, height);
+        auto* layer = new Layer(pic.get());
+        pic->layers->insert(0, layer);
+        pic->set_current_layer(layer);
+        pic->recomposite_dirty(1);
+        app = new TApplication;
+        form = new TForm(app);
+        form->SetBounds(0, 0, window_width, window_height);
+        control = new TCUI();
+        control->SetBounds(0, 0, window_width, window_height);
+        control->SetParent(form);
+        samples = new TBrushSampleList(form);
+        form->Show();
+        view = std::make_unique<CanvasView>(control, control->Canvas(), pic.get());
+        control->canvas_view = view.get();
+        control->picture = pic.get();
+        view->resize(window_width, window_height);
+        view->get_tablet();
+        drain();
+    }
+    ~painting_window()
+    {
+        control->canvas_view = nullptr;
+        view.reset();
+        delete form;
+        delete app;
+        pic.reset();
+        tool_data = nullptr;
+        platform::wintab::reset_driver();
+        paint::wintab::reset_binding();
+    }
+    painting_window(const painting_window&) = delete;
+    painting_window& operator=(const painting_window&) = delete;
+
+    void show_at(double zoom)
+    {
+        view->set_view(pic->width / 2.0, pic->height / 2.0, zoom, 0);
+        int budget = 1 << 30;
+        bool done = true;
+        view->render_step(1, &budget, &done);
+        drain();
+    }
+
+    // Every message the queue holds is handled, the paints included.
+    void drain()
+    {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&m);
+    }
+
+    // A pen event at a client point of the control, as the backend brings
+    // it to the window's surface.
+    void pen(input_kind kind, double x, double y, double pressure)
+    {
+        HWND window = form->Handle();
+        RECT bounds;
+        GetWindowRect(window, &bounds);
+        const TPoint s = control->ClientToScreen(TPoint(int(x), int(y)));
+        platform::input_event e;
+        e.kind = kind;
+        e.surface = platform::window_surface_id(window);
+        e.x = s.x - bounds.left;
+        e.y = s.y - bounds.top;
+        e.screen_x = s.x;
+        e.screen_y = s.y;
+        e.button = kind == input_kind::mouse_move ? 0 : 1;
+        e.modifiers = kind == input_kind::mouse_up ? 0u : unsigned(platform::mod_lbutton);
+        e.pen.present = true;
+        e.pen.in_proximity = true;
+        e.pen.pressure = pressure;
+        e.pen.screen_x = s.x + (x - int(x));
+        e.pen.screen_y = s.y + (y - int(y));
+        screen.inject(e);
+    }
+
+    struct stroke_times {
+        std::vector<double> per_event;
+        double end = 0;
+    };
+
+    // The recorded stroke, around the window's centre; the picture taken
+    // back afterwards.
+    stroke_times stroke(int events)
+    {
+        stroke_times times;
+        const double cx = window_width / 2.0, cy = window_height / 2.0;
+        const pen_point first = stroke_point(0, events, cx, cy);
+        pen(input_kind::pen_proximity, first.x, first.y, 0);
+        drain();
+        for (int i = 0; i < events; ++i) {
+            const pen_point p = stroke_point(i, events, cx, cy);
+            const double start = cpu_ms();
+            pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, p.x, p.y, p.pressure);
+            drain();
+            times.per_event.push_back(cpu_ms() - start);
+            screen.advance(20);
+        }
+        const pen_point last = stroke_point(events - 1, events, cx, cy);
+        const double start = cpu_ms();
+        pen(input_kind::mouse_up, last.x, last.y, 0);
+        drain();
+        times.end = cpu_ms() - start;
+        screen.advance(20);
+        return times;
+    }
+
+    std::string apply_sample(int index)
+    {
+        auto* item = static_cast<TBrushSampleItem*>(samples->children[index]);
+        item->on_left_down(0, 0, 0);
+        return item->name.c_str();
+    }
+};
+
+int stroke_events() { return fp_bench::smoke_run() ? 6 : 150; }
+
+void report(benchmark::State& state, painting_window& w, const std::vector<double>& per_event,
+            const std::vector<double>& ends)
+{
+    if (w.view->freehand_active)
+        state.SkipWithError("the stroke did not end");
+    state.counters["event_median_ms"] = median(per_event);
+    state.counters["event_p90_ms"] = percentile(per_event, 0.9);
+    state.counters["event_max_ms"] = percentile(per_event, 1);
+    state.counters["stroke_end_ms"] = median(ends);
+}
+
+// range(0): the item of the brush sample list.
+void BM_SamplePreset(benchmark::State& state)
+{
+    painting_window w(800, 800);
+    w.show_at(1);
+    const std::string name = w.apply_sample(int(state.range(0)));
+    if (c_brush* b = get_current_brush())
+        state.SetLabel(name + " size " + std::to_string(int(b->size)));
+    std::vector<double> per_event, ends;
+    for (auto _ : state) {
+        painting_window::stroke_times t = w.stroke(stroke_events());
+        per_event.insert(per_event.end(), t.per_event.begin(), t.per_event.end());
+        ends.push_back(t.end);
+        state.PauseTiming();
+        w.pic->undo();
+        w.drain();
+        state.ResumeTiming();
+    }
+    report(state, w, per_event, ends);
+}
+BENCHMARK(BM_SamplePreset)
+    ->DenseRange(0, 61)
+    ->Iterations(fp_bench::iterations(2))
+    ->Unit(benchmark::kMillisecond);
+
+// range(0): the zoom in percent, 0 for the zoom that fits the picture in.
+void BM_RoundBrushLargePicture(benchmark::State& state)
+{
+    painting_window w(3000, 2000);
+    const double fit = std::min(double(window_width) / 3000, double(window_height) / 2000);
+    w.show_at(state.range(0) == 0 ? fit : double(state.range(0)) / 100);
+    c_brush& b = *get_current_brush();
+    b.set_size(128, false);
+    b.slots[bp_brush_type].i = c_bt_normal::id;
+    std::vector<double> per_event, ends;
+    for (auto _ : state) {
+        painting_window::stroke_times t = w.stroke(stroke_events());
+        per_event.insert(per_event.end(), t.per_event.begin(), t.per_event.end());
+        ends.push_back(t.end);
+        state.PauseTiming();
+        w.pic->undo();
+        w.drain();
+        state.ResumeTiming();
+    }
+    report(state, w, per_event, ends);
+}
+BENCHMARK(BM_RoundBrushLargePicture)
+    ->Arg(0)
+    ->Arg(100)
+    ->Arg(400)
+    ->ArgName("zoom")
+    ->Iterations(fp_bench::iterations(2))
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
