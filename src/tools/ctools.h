@@ -190,6 +190,9 @@ public:
     // ---- freehand stroke and airbrush ----
     void freehand_down(int x, int y, int keys);
     void freehand_move(int x, int y, int keys);
+    // A mouse position that came before the move being handled: added to
+    // the stroke's points for that move's feed to take along.
+    void freehand_merged_point(int x, int y);
     void freehand_up(int x, int y, int keys);
     void vec_freehand_down(int x, int y, int keys);
     void vec_freehand_move(int x, int y, int keys);

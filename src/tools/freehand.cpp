@@ -93,6 +93,14 @@ void c_ctools::freehand_move(int x, int y, int)
     view->feed_pen_points();
 }
 
+void c_ctools::freehand_merged_point(int x, int y)
+{
+    if (!view->freehand_active_flag() || view->pen_in_proximity_flag())
+        return;
+    const POINT o = view->client_origin();
+    view->get_tablet()->add_mouse_point(x + o.x, y + o.y, mouse_pressure);
+}
+
 void c_ctools::freehand_up(int x, int y, int)
 {
     BrushEngine* engine = get_brush_engine();

@@ -20,6 +20,7 @@
 #include "image/path/path.h"
 #include "image/path/sub_path.h"
 #include "platform/core/clock.h"
+#include "platform/user/message_queue.h"
 #include "tools/ctools.h"
 #include "tools/pen_feed.h"
 #include "tools/tool_data.h"
@@ -215,6 +216,43 @@ void CanvasView::switch_tool_by_pen(short tool_before)
 }
 
 void CanvasView::feed_pen_points() { paint::feed_pen_points(*this, get_brush_engine()); }
+
+void CanvasView::note_handed_pointer(int x, int y)
+{
+    const POINT o = client_origin();
+    handed_pointer_x = x + o.x;
+    handed_pointer_y = y + o.y;
+    handed_pointer_time = std::uint32_t(GetMessageTime());
+}
+
+void CanvasView::hand_merged_moves(int x, int y)
+{
+    const POINT o = client_origin();
+    const MOUSEMOVEPOINT now{x + o.x, y + o.y, DWORD(GetMessageTime()), 0};
+    const MOUSEMOVEPOINT handed{handed_pointer_x, handed_pointer_y, handed_pointer_time, 0};
+    handed_pointer_x = now.x;
+    handed_pointer_y = now.y;
+    handed_pointer_time = now.time;
+    // A pen's packets all wait in the tablet's queue: only the mouse's
+    // positions merge.
+    const bool mouse_freehand = freehand_active && !pen_in_proximity && route == press_route::tools &&
+                                stroke_plugin.IsEmpty() && !tools->active_tool &&
+                                is_brush_tool(short(stroke_tool)) && stroke_sub_mode == 1;
+    if (!mouse_freehand)
+        return;
+    MOUSEMOVEPOINT seen[64];
+    const int n = GetMouseMovePointsEx(sizeof(MOUSEMOVEPOINT), &now, seen, 64, GMMP_USE_DISPLAY_POINTS);
+    // seen[0] is this move; the merged ones lie between it and the one
+    // handed before. When that one is out of the history, nothing is known.
+    int handed_at = 1;
+    while (handed_at < n && (seen[handed_at].x != handed.x || seen[handed_at].y != handed.y ||
+                             seen[handed_at].time != handed.time))
+        ++handed_at;
+    if (handed_at >= n)
+        return;
+    for (int i = handed_at - 1; i >= 1; --i)
+        tools->freehand_merged_point(seen[i].x - o.x, seen[i].y - o.y);
+}
 
 // ---- keys ----
 

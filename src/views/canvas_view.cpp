@@ -75,6 +75,7 @@ void CanvasView::on_mouse_down(int button, int x, int y)
             return;
         if (button == 0) {
             left_held = 1;
+            note_handed_pointer(x, y);
             left_down(x, y, 0);
         } else {
             if (canvas_control && canvas_control->HandleAllocated())
@@ -93,8 +94,10 @@ void CanvasView::on_mouse_move(int x, int y)
 {
     try {
         draw_brush_cursor(x, y);
-        if (left_held)
+        if (left_held) {
+            hand_merged_moves(x, y);
             left_move(x, y, 0);
+        }
         else if (right_held)
             right_move(x, y, 0);
         else

@@ -104,6 +104,12 @@ public:
     // ---- entry points of the canvas control ----
     void on_mouse_down(int button, int x, int y);
     void on_mouse_move(int x, int y);
+    // A freehand stroke drawn with the mouse is given the positions the
+    // queue merged into the move at (x, y) (the moves that came while the
+    // previous one was painted), before the move itself: every position
+    // reaches the stroke, and the move's one feed paints them together.
+    void hand_merged_moves(int x, int y);
+    void note_handed_pointer(int x, int y);
     void on_mouse_up(int button, int x, int y);
 
     // ---- forwarders of the image windows and the dispatcher ----
@@ -275,6 +281,10 @@ public:
     std::uint8_t right_held = 0;
     std::uint8_t pen_in_proximity = 0;
     std::uint8_t pen_inverted = 0;  // the pen's eraser end is down
+    // The last pointer position (screen) and time the left press or drag
+    // handed to the tool.
+    std::int32_t handed_pointer_x = 0, handed_pointer_y = 0;
+    std::uint32_t handed_pointer_time = 0;
     std::int32_t right_x = 0, right_y = 0;
     std::int32_t pen_altitude = 0;  // the pen's tilt in its last packet
     c_layer_popup layer_popup;

@@ -8,6 +8,7 @@
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/stroke_tags.h"
+#include "brush/types/border_blur.h"
 #include "brush/types/brush_random.h"
 #include "brush/types/brush_type.h"
 #include "foundation/services.h"
@@ -305,61 +306,9 @@ void c_brush_type::blur_dab(c_brush_canvas* buffer, int left, int top)
     auto a = static_cast<std::uint32_t>(std::clamp(stroke_brush->iparam(bp_blur), 0, 256));
     if (a == 0 || !buffer)
         return;
-    int s = engine->stamp.dab_size();
-    int width = buffer->width();
-    int height = buffer->height();
-    int rows = buffer->tile_rows() * c_brush_canvas::tile_size;
-    int columns = buffer->paper.stride;
-    for (int i = 0; i < s; ++i) {
-        int y = top + i;
-        if (y < 0 || y >= height)
-            continue;
-        const std::uint16_t* coverage = engine->stamp.coverage.row(i);
-        for (int k = 0; k < s; ++k) {
-            int x = left + k;
-            if (x < 0 || x >= width || coverage[k] == 0)
-                continue;
-            paper_cell& centre = buffer->paper.at(x, y);
-            // Neighbours beyond the picture's edge are the paper's cells all
-            // the same, as long as the paper holds them.
-            const paper_cell* around[4] = {
-                y > 0 ? &buffer->paper.at(x, y - 1) : nullptr,
-                x > 0 ? &buffer->paper.at(x - 1, y) : nullptr,
-                x + 1 < columns ? &buffer->paper.at(x + 1, y) : nullptr,
-                y + 1 < rows ? &buffer->paper.at(x, y + 1) : nullptr,
-            };
-            const bool inside[4] = {y > 0, x > 0, x + 1 < width, y + 1 < height};
-            std::uint32_t weight[4];
-            std::uint32_t total = centre.a >> 8;
-            for (int n = 0; n < 4; ++n) {
-                weight[n] = around[n] ? (a * around[n]->a) >> 16 : 0;
-                total += weight[n];
-            }
-            if (total == 0)
-                continue;
-            std::uint32_t centre_weight = centre.a >> 8;
-            std::uint32_t b = centre_weight * centre.b, g = centre_weight * centre.g, r = centre_weight * centre.r;
-            std::uint32_t alpha_sum = 0;
-            int neighbours = 0;
-            for (int n = 0; n < 4; ++n) {
-                if (!around[n])
-                    continue;
-                b += weight[n] * around[n]->b;
-                g += weight[n] * around[n]->g;
-                r += weight[n] * around[n]->r;
-                if (inside[n]) {
-                    alpha_sum += around[n]->a;
-                    ++neighbours;
-                }
-            }
-            centre.b = static_cast<std::uint16_t>(b / total);
-            centre.g = static_cast<std::uint16_t>(g / total);
-            centre.r = static_cast<std::uint16_t>(r / total);
-            auto k_share = static_cast<std::int64_t>(1024) - static_cast<std::int64_t>(a) * neighbours;
-            std::int64_t alpha = (k_share * centre.a + static_cast<std::int64_t>(a) * alpha_sum) / 1024;
-            centre.a = static_cast<std::uint16_t>(std::clamp<std::int64_t>(alpha, 0, 65535));
-        }
-    }
+    const border_blur_area area{buffer->paper, buffer->width(), buffer->height(),
+                                buffer->tile_rows() * c_brush_canvas::tile_size};
+    blur_dab_cells(area, engine->stamp.coverage, engine->stamp.dab_size(), left, top, a);
 }
 
 }  // namespace paint

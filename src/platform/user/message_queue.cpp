@@ -69,7 +69,20 @@ struct queue_state {
     unsigned pointer_modifiers = 0;
     std::function<void(const input_event&)> pen_observer;
     std::function<bool(const input_event&)> proximity_handler;
+    // Where the pointer went, every move as the window system sent it
+    // (before moves merge in the queue), oldest first.
+    std::deque<MOUSEMOVEPOINT> pointer_history;
+    // When windows were last shown on the screen, and when the queue last
+    // found no window waiting to paint: waiting input puts neither off by
+    // more than repaint_interval_ms.
+    DWORD last_present = 0;
+    DWORD last_paint_check = 0;
+    int overdue_paints = 0;
 };
+
+constexpr std::size_t pointer_history_size = 64;
+constexpr DWORD repaint_interval_ms = 40;
+constexpr int overdue_paint_round = 16;
 
 // The thread that first used the queue: the user-interface thread.
 std::thread::id ui_thread()
@@ -322,9 +335,38 @@ HWND find_paint(HWND w, HWND filter)
     return nullptr;
 }
 
+bool find_paint_message(MSG* out, HWND filter)
+{
+    for (HWND top : platform::top_level_windows())
+        if (HWND w = find_paint(top, filter)) {
+            *out = MSG{};
+            out->hwnd = w;
+            out->message = WM_PAINT;
+            out->time = timeGetTime();
+            out->pt = q().cursor;
+            return true;
+        }
+    return false;
+}
+
 bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
 {
     queue_state& s = q();
+    const bool paint_wanted = first == 0 || (WM_PAINT >= first && WM_PAINT <= last);
+    // Input that keeps coming (a drag on a slow brush) would put painting
+    // off for as long as it lasts: once painting is overdue, the windows
+    // waiting to paint go first.
+    // A window that asks to paint again from its own paint gets no more
+    // than a round of them before input has its turn.
+    if (paint_wanted && DWORD(timeGetTime() - s.last_paint_check) >= repaint_interval_ms) {
+        if (s.overdue_paints < overdue_paint_round && find_paint_message(out, filter)) {
+            if (remove)
+                ++s.overdue_paints;
+            return true;
+        }
+        s.overdue_paints = 0;
+        s.last_paint_check = timeGetTime();
+    }
     {
         std::lock_guard<std::mutex> guard(s.posted_lock);
         for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
@@ -363,16 +405,12 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
             s.quit = false;
         return true;
     }
-    if (first == 0 || (WM_PAINT >= first && WM_PAINT <= last))
-        for (HWND top : platform::top_level_windows())
-            if (HWND w = find_paint(top, filter)) {
-                *out = MSG{};
-                out->hwnd = w;
-                out->message = WM_PAINT;
-                out->time = timeGetTime();
-                out->pt = s.cursor;
-                return true;
-            }
+    if (paint_wanted) {
+        if (find_paint_message(out, filter))
+            return true;
+        s.overdue_paints = 0;
+        s.last_paint_check = timeGetTime();
+    }
     if (first == 0 || (WM_TIMER >= first && WM_TIMER <= last)) {
         DWORD now = timeGetTime();
         timer_entry* best = nullptr;
@@ -501,6 +539,36 @@ void deactivate_app()
     }
 }
 
+void remember_pointer(const input_event& e)
+{
+    HWND top = platform::window_of_surface(e.surface);
+    if (!top)
+        return;
+    // The screen position resolve gives the event's message.
+    const POINT at = platform::surface_to_client(top, e.x, e.y);
+    std::deque<MOUSEMOVEPOINT>& history = q().pointer_history;
+    history.push_back(MOUSEMOVEPOINT{top->rect.left + at.x, top->rect.top + at.y, e.time, 0});
+    if (history.size() > pointer_history_size)
+        history.pop_front();
+}
+
+// Shows the windows on the screen when input has kept the queue from
+// doing so for too long.
+void present_if_overdue()
+{
+    queue_state& s = q();
+    if (DWORD(timeGetTime() - s.last_present) < repaint_interval_ms)
+        return;
+    s.last_present = timeGetTime();
+    platform::present_windows();
+}
+
+void present_now()
+{
+    q().last_present = timeGetTime();
+    platform::present_windows();
+}
+
 class translator : public platform::event_sink {
 public:
     void on_input(const input_event& incoming) override
@@ -515,6 +583,8 @@ public:
             e.time = now;
         if (e.pen.present && s.pen_observer)
             s.pen_observer(e);
+        if (e.kind == input_kind::mouse_move || e.kind == input_kind::mouse_down || e.kind == input_kind::mouse_up)
+            remember_pointer(e);
         switch (e.kind) {
         case input_kind::mouse_move:
             // Moves coalesce: a move behind another move replaces it.
@@ -635,6 +705,9 @@ void reset_message_queue()
     s.last_click = click_memory{};
     s.buttons = 0;
     s.pointer_modifiers = 0;
+    s.pointer_history.clear();
+    s.last_present = s.last_paint_check = timeGetTime();
+    s.overdue_paints = 0;
     clear_key_states();
 }
 
@@ -746,9 +819,10 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT first, UINT last)
     for (;;) {
         if (take(msg, hwnd, first, last, true)) {
             note_taken(*msg);
+            present_if_overdue();
             return msg->message != WM_QUIT;
         }
-        platform::present_windows();
+        present_now();
         pump(next_timer_wait());
     }
 }
@@ -760,11 +834,12 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
     bool removing = (remove & PM_REMOVE) != 0;
     collect_input();
     if (!take(msg, hwnd, first, last, removing)) {
-        platform::present_windows();
+        present_now();
         return FALSE;
     }
     if (removing)
         note_taken(*msg);
+    present_if_overdue();
     return TRUE;
 }
 
@@ -775,7 +850,7 @@ BOOL WaitMessage()
     for (;;) {
         if (take(&m, nullptr, 0, 0, false))
             return TRUE;
-        platform::present_windows();
+        present_now();
         // Whatever the backend brought (a scripted step may have changed
         // state without a message) lets the caller look again.
         if (pump(next_timer_wait()))
@@ -814,6 +889,23 @@ LRESULT DispatchMessageA(const MSG* msg)
 }
 
 LONG GetMessageTime() { return LONG(q().last_time); }
+
+int GetMouseMovePointsEx(UINT size, const MOUSEMOVEPOINT* in, MOUSEMOVEPOINT* out, int count, DWORD resolution)
+{
+    if (size != sizeof(MOUSEMOVEPOINT) || !in || !out || count <= 0 || resolution != GMMP_USE_DISPLAY_POINTS)
+        return -1;
+    const std::deque<MOUSEMOVEPOINT>& history = q().pointer_history;
+    for (std::size_t i = history.size(); i-- > 0;) {
+        const MOUSEMOVEPOINT& p = history[i];
+        if (p.x != in->x || p.y != in->y || (in->time != 0 && p.time != in->time))
+            continue;
+        int n = 0;
+        for (std::size_t j = i + 1; j-- > 0 && n < count;)
+            out[n++] = history[j];
+        return n;
+    }
+    return -1;
+}
 
 DWORD GetMessagePos() { return DWORD(MAKELPARAM(q().last_pos.x, q().last_pos.y)); }
 

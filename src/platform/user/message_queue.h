@@ -2,7 +2,10 @@
 // sent messages run at once; then posted messages, input (mouse moves
 // coalesced, targets chosen when the message is taken, so a capture set by
 // the previous message counts), WM_QUIT, WM_PAINT for windows with
-// something to paint, and WM_TIMER for due timers, earliest first.
+// something to paint, and WM_TIMER for due timers, earliest first. Input
+// that never stops does not starve painting: once windows have waited
+// 40 ms, their WM_PAINT comes before everything else, and the windows are
+// shown on the screen at least as often.
 //
 // Focus, capture, activation, timers and the translation of backend input
 // into messages live here too.
@@ -39,6 +42,21 @@ LRESULT DispatchMessageA(const MSG* msg);
 // Time and screen position of the last message taken from the queue.
 LONG GetMessageTime();
 DWORD GetMessagePos();
+
+// A pointer position the window system sent: screen coordinates and the
+// event's time.
+struct MOUSEMOVEPOINT {
+    int x = 0;
+    int y = 0;
+    DWORD time = 0;
+    std::uintptr_t dwExtraInfo = 0;
+};
+constexpr DWORD GMMP_USE_DISPLAY_POINTS = 1;
+// The pointer's last 64 positions, every move as it came, before moves
+// merged in the queue: the newest entry matching in (its x and y, and its
+// time unless 0) and the ones before it, newest first, at most count of
+// them; the number copied, or -1 when no entry matches.
+int GetMouseMovePointsEx(UINT size, const MOUSEMOVEPOINT* in, MOUSEMOVEPOINT* out, int count, DWORD resolution);
 
 using TIMERPROC = void (*)(HWND, UINT, std::uintptr_t, DWORD);
 // A repeating timer; WM_TIMER comes when it is due and the queue has

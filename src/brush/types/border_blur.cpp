@@ -1,0 +1,100 @@
+#include "brush/types/border_blur.h"
+
+#include <algorithm>
+#include <array>
+
+#include "brush/tip/brush_bitmap.h"
+
+namespace paint {
+
+namespace {
+
+// A cell's weight sum: its own alpha's high byte and four neighbours' of at
+// most 255 each.
+constexpr std::uint32_t largest_total = 5 * 255;
+constexpr int reciprocal_shift = 38;
+
+// n / d for the weighted sums of a cell (n < 2^27, 1 <= d <= 1275) as a
+// multiply and a shift: m = ceil(2^38 / d) exceeds 2^38 / d by less than
+// 2^11 / d, which keeps the quotient exact for every n below 2^27.
+struct reciprocals {
+    std::array<std::uint64_t, largest_total + 1> m{};
+    reciprocals()
+    {
+        for (std::uint32_t d = 1; d <= largest_total; ++d)
+            m[d] = ((std::uint64_t(1) << reciprocal_shift) + d - 1) / d;
+    }
+};
+
+const reciprocals& reciprocal_table()
+{
+    static const reciprocals table;
+    return table;
+}
+
+struct weighted_sum {
+    std::uint32_t total, b, g, r, alpha, neighbours;
+
+    void add(const paper_cell& n, std::uint32_t amount, bool inside)
+    {
+        const std::uint32_t w = (amount * n.a) >> 16;
+        total += w;
+        b += w * n.b;
+        g += w * n.g;
+        r += w * n.r;
+        if (inside) {
+            alpha += n.a;
+            ++neighbours;
+        }
+    }
+};
+
+}  // namespace
+
+void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                    std::uint32_t amount)
+{
+    if (amount == 0 || area.paper.empty())
+        return;
+    const std::uint64_t* m = reciprocal_table().m.data();
+    const int columns = area.paper.stride;
+    const int first_row = std::max(0, -top), end_row = std::min(size, area.height - top);
+    const int first_column = std::max(0, -left), end_column = std::min(size, area.width - left);
+    for (int i = first_row; i < end_row; ++i) {
+        const int y = top + i;
+        paper_cell* row = area.paper.rows[y];
+        const paper_cell* up = y > 0 ? area.paper.rows[y - 1] : nullptr;
+        const paper_cell* down = y + 1 < area.paper_rows ? area.paper.rows[y + 1] : nullptr;
+        const bool down_inside = y + 1 < area.height;
+        const std::uint16_t* cover = coverage.row(i);
+        for (int k = first_column; k < end_column; ++k) {
+            if (cover[k] == 0)
+                continue;
+            const int x = left + k;
+            paper_cell& centre = row[x];
+            const std::uint32_t own = centre.a >> 8;
+            weighted_sum s{own, own * centre.b, own * centre.g, own * centre.r, 0, 0};
+            if (up)
+                s.add(up[x], amount, true);
+            if (x > 0)
+                s.add(row[x - 1], amount, true);
+            if (x + 1 < columns)
+                s.add(row[x + 1], amount, x + 1 < area.width);
+            if (down)
+                s.add(down[x], amount, down_inside);
+            if (s.total == 0)
+                continue;
+            const std::uint64_t q = m[s.total];
+            centre.b = static_cast<std::uint16_t>((s.b * q) >> reciprocal_shift);
+            centre.g = static_cast<std::uint16_t>((s.g * q) >> reciprocal_shift);
+            centre.r = static_cast<std::uint16_t>((s.r * q) >> reciprocal_shift);
+            // The shares add up to 1024 and never go below 0 (amount is at
+            // most 256 and there are four neighbours).
+            const std::uint32_t share = 1024 - amount * s.neighbours;
+            const std::uint32_t alpha = (share * centre.a + amount * s.alpha) >> 10;
+            centre.a = static_cast<std::uint16_t>(std::min<std::uint32_t>(alpha, 65535));
+        }
+    }
+}
+
+}  // namespace paint

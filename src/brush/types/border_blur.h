@@ -1,0 +1,28 @@
+// The blur that ends a dab of a brush with a blur amount: every cell the dab
+// covers takes the colour of its four neighbours, weighted by their alpha
+// and the amount, and its alpha moves towards theirs. Cells are taken row by
+// row, left to right, in place, so each sees its upper and left neighbours
+// already blurred.
+#pragma once
+
+#include <cstdint>
+
+#include "brush/stamp/dab_views.h"
+
+namespace paint {
+
+class BrushBitmap;
+
+struct border_blur_area {
+    paper_view paper;    // rows of paper.stride cells; neighbours reach as far as the paper holds
+    int width = 0;       // the picture: only its cells are blurred, and only its
+    int height = 0;      // neighbours count for alpha
+    int paper_rows = 0;  // rows the paper holds (the picture's height rounded up to whole tiles)
+};
+
+// Blurs the cells of the size x size dab at (left, top) whose coverage is
+// not 0, by amount (1 .. 256).
+void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                    std::uint32_t amount);
+
+}  // namespace paint

@@ -1,0 +1,178 @@
+#include "brush/types/border_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "brush/tip/brush_bitmap.h"
+
+namespace paint {
+namespace {
+
+// The blur as the program first had it, a lookup per neighbour and a
+// division per channel: what the fast blur must give byte for byte.
+void reference_blur(const border_blur_area& area, const BrushBitmap& coverage_map, int s, int left, int top,
+                    std::uint32_t a)
+{
+    const int width = area.width, height = area.height, rows = area.paper_rows, columns = area.paper.stride;
+    for (int i = 0; i < s; ++i) {
+        int y = top + i;
+        if (y < 0 || y >= height)
+            continue;
+        const std::uint16_t* coverage = coverage_map.row(i);
+        for (int k = 0; k < s; ++k) {
+            int x = left + k;
+            if (x < 0 || x >= width || coverage[k] == 0)
+                continue;
+            paper_cell& centre = area.paper.at(x, y);
+            const paper_cell* around[4] = {
+                y > 0 ? &area.paper.at(x, y - 1) : nullptr,
+                x > 0 ? &area.paper.at(x - 1, y) : nullptr,
+                x + 1 < columns ? &area.paper.at(x + 1, y) : nullptr,
+                y + 1 < rows ? &area.paper.at(x, y + 1) : nullptr,
+            };
+            const bool inside[4] = {y > 0, x > 0, x + 1 < width, y + 1 < height};
+            std::uint32_t weight[4];
+            std::uint32_t total = centre.a >> 8;
+            for (int n = 0; n < 4; ++n) {
+                weight[n] = around[n] ? (a * around[n]->a) >> 16 : 0;
+                total += weight[n];
+            }
+            if (total == 0)
+                continue;
+            std::uint32_t centre_weight = centre.a >> 8;
+            std::uint32_t b = centre_weight * centre.b, g = centre_weight * centre.g, r = centre_weight * centre.r;
+            std::uint32_t alpha_sum = 0;
+            int neighbours = 0;
+            for (int n = 0; n < 4; ++n) {
+                if (!around[n])
+                    continue;
+                b += weight[n] * around[n]->b;
+                g += weight[n] * around[n]->g;
+                r += weight[n] * around[n]->r;
+                if (inside[n]) {
+                    alpha_sum += around[n]->a;
+                    ++neighbours;
+                }
+            }
+            centre.b = static_cast<std::uint16_t>(b / total);
+            centre.g = static_cast<std::uint16_t>(g / total);
+            centre.r = static_cast<std::uint16_t>(r / total);
+            auto k_share = static_cast<std::int64_t>(1024) - static_cast<std::int64_t>(a) * neighbours;
+            std::int64_t alpha = (k_share * centre.a + static_cast<std::int64_t>(a) * alpha_sum) / 1024;
+            centre.a = static_cast<std::uint16_t>(std::clamp<std::int64_t>(alpha, 0, 65535));
+        }
+    }
+}
+
+// A paper of whole 64-cell tiles over a picture that ends inside its last
+// tile column and row, filled at random: clear, opaque and partial alpha,
+// colours over the whole 16-bit range.
+struct random_paper {
+    random_paper(int width, int height, std::mt19937& random)
+        : width(width), height(height), stride((width + 63) / 64 * 64), rows((height + 63) / 64 * 64),
+          cells(std::size_t(stride) * std::size_t(rows))
+    {
+        std::uniform_int_distribution<int> any(0, 65535), kind(0, 3);
+        for (paper_cell& c : cells) {
+            const int k = kind(random);
+            c.a = std::uint16_t(k == 0 ? 0 : k == 1 ? 65535 : any(random));
+            c.b = std::uint16_t(any(random));
+            c.g = std::uint16_t(any(random));
+            c.r = std::uint16_t(any(random));
+            c.inner = std::uint8_t(any(random));
+            c.outer = std::uint8_t(any(random));
+            c.reference = std::uint8_t(any(random));
+        }
+        row_pointers = contiguous_paper_rows(cells.data(), stride, rows);
+    }
+    border_blur_area area() const { return {paper_view{row_pointers.data(), stride, stride, rows}, width, height, rows}; }
+
+    int width, height, stride, rows;
+    std::vector<paper_cell> cells;
+    std::vector<paper_cell*> row_pointers;
+};
+
+bool same_cells(const random_paper& p, const random_paper& q, int& first_difference)
+{
+    for (std::size_t i = 0; i < p.cells.size(); ++i)
+        if (std::memcmp(&p.cells[i], &q.cells[i], sizeof(paper_cell)) != 0) {
+            first_difference = int(i);
+            return false;
+        }
+    return true;
+}
+
+// A coverage of s x s with holes (0) among cells of every strength.
+void random_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
+{
+    coverage.size = s;
+    std::uniform_int_distribution<int> strength(0, 65535), hole(0, 3);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x)
+            coverage.at(x, y) = std::uint16_t(hole(random) == 0 ? 0 : strength(random));
+}
+
+struct dab {
+    int size, left, top;
+    std::uint32_t amount;
+};
+
+// Each dab is blurred in turn on two copies of one paper, by the reference
+// and by the fast blur; the papers stay alike throughout.
+void expect_like_reference(int width, int height, const std::vector<dab>& dabs, std::mt19937& random)
+{
+    random_paper fast(width, height, random);
+    random_paper slow = fast;
+    slow.row_pointers = contiguous_paper_rows(slow.cells.data(), slow.stride, slow.rows);
+    BrushBitmap coverage(160);
+    for (std::size_t n = 0; n < dabs.size(); ++n) {
+        const dab& d = dabs[n];
+        random_coverage(coverage, d.size, random);
+        reference_blur(slow.area(), coverage, d.size, d.left, d.top, d.amount);
+        blur_dab_cells(fast.area(), coverage, d.size, d.left, d.top, d.amount);
+        int at = 0;
+        ASSERT_TRUE(same_cells(slow, fast, at))
+            << "dab " << n << " (size " << d.size << " at " << d.left << ", " << d.top << ", amount " << d.amount
+            << "): cell " << at % fast.stride << ", " << at / fast.stride << " differs";
+    }
+}
+
+TEST(BorderBlur, RandomDabsMatchTheReferenceEverywhere)
+{
+    std::mt19937 random(70);
+    // Pictures that end inside a tile and on a tile's edge; dabs anywhere,
+    // partly or wholly off the picture, of every amount.
+    for (const auto& [width, height] : {std::pair{150, 100}, std::pair{128, 64}, std::pair{1, 70}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        std::uniform_int_distribution<int> size(1, 160), amount(1, 256);
+        std::vector<dab> dabs;
+        for (int n = 0; n < 300; ++n) {
+            const int s = size(random);
+            std::uniform_int_distribution<int> x(-s - 2, width + 2), y(-s - 2, height + 2);
+            dabs.push_back({s, x(random), y(random), std::uint32_t(n % 10 == 0 ? 256 : amount(random))});
+        }
+        expect_like_reference(width, height, dabs, random);
+    }
+}
+
+TEST(BorderBlur, DabsOnTileBordersAndPictureEdgesMatchTheReference)
+{
+    std::mt19937 random(204);
+    // 150 x 100 on a paper of 192 x 128: the cells right of column 149 and
+    // below row 99 are the paper's but not the picture's.
+    const int width = 150, height = 100;
+    std::vector<dab> dabs;
+    for (std::uint32_t amount : {1u, 97u, 255u, 256u})
+        for (const auto& [left, top] : {std::pair{60, 60}, std::pair{-3, -3}, std::pair{140, 90}, std::pair{145, 30},
+                                        std::pair{30, 95}, std::pair{127, 63}, std::pair{0, 0}, std::pair{148, 98}})
+            for (int s : {1, 2, 9, 40})
+                dabs.push_back({s, left, top, amount});
+    expect_like_reference(width, height, dabs, random);
+}
+
+}  // namespace
+}  // namespace paint
