@@ -77,6 +77,7 @@ void c_ctools::freehand_down(int x, int y, int)
         const POINT o = view->client_origin();
         tablet->add_mouse_point(x + o.x, y + o.y, 0);
     }
+    start_pen_feed(tablet->packet_count());
 }
 
 void c_ctools::freehand_move(int x, int y, int)

@@ -17,6 +17,10 @@ namespace {
 // Shared by every view: one stroke runs at a time.
 int stabilised_counter = 0;
 int fed_index = 0;
+// The tablet's packet count at the last feed (-1 before the stroke's first
+// feed), and whether the tentative tail of the last split was drawn.
+int seen_packets = -1;
+bool tentative_shown = true;
 
 struct feeder {
     CCanvasUI& view;
@@ -35,9 +39,10 @@ struct feeder {
         engine->pen_move(at.x, at.y, p.pressure, p.time);
         fed = true;
     }
-    void feed_all(const c_packets& list, int from)
+    void feed_all(const c_packets& list, int from, int end = -1)
     {
-        for (int i = std::max(from, 0); i < list.size(); ++i)
+        const int stop = end < 0 ? list.size() : std::min(end, list.size());
+        for (int i = std::max(from, 0); i < stop; ++i)
             feed(*list[i]);
     }
 };
@@ -64,7 +69,11 @@ void reset_pen_feed()
 {
     stabilised_counter = 0;
     fed_index = 0;
+    seen_packets = -1;
+    tentative_shown = true;
 }
+
+void start_pen_feed(int packet_count) { seen_packets = packet_count; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 {
@@ -76,35 +85,75 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
     const c_brush* brush = engine->get_stroke_brush();
     const int r = stabiliser_radius(*tablet, view.get_zoom(), brush);
     feeder f{view, engine, view.client_origin()};
-    if (!brush || !brush->iparam(bp_fubo_correct)) {
-        while (tablet->next_packet()) {
-            c_packet p;
-            p.x = tablet->current.x;
-            p.y = tablet->current.y;
-            p.pressure = double(int(tablet->current.pressure));  // whole pressure levels
-            p.time = tablet->current.time;
-            p.status = tablet->current.status;
-            p.azimuth = tablet->current.azimuth;
-            p.altitude = tablet->current.altitude;
-            f.feed(p);
+    // Points that came while the program was busy with earlier ones reach
+    // the stroke together. The stabiliser still takes them one at a time,
+    // each as the feed of a move of its own would have, so the finished
+    // stroke is the one drawn when the program keeps up; only the settled
+    // points are painted on the way, the tentative tail once at the end.
+    const std::uint8_t ending = engine->stroke_ending;
+    const int available = tablet->packet_count();
+    int count = available;
+    // The packet of the pen leaving the paper, read ahead with the moves
+    // before it, is left to the release's own feed, as it comes when the
+    // program keeps up.
+    if (!ending && seen_packets >= 0)
+        while (count - seen_packets > 1 && tablet->packets[count - 1]->pressure <= 0)
+            --count;
+    const int first = seen_packets < 0 || count - seen_packets <= 1 ? count : seen_packets + 1;
+    seen_packets = count;
+    struct limit_scope {
+        c_tablet* tablet;
+        BrushEngine* engine;
+        std::uint8_t ending;
+        ~limit_scope()
+        {
+            tablet->visible_limit = -1;
+            engine->stroke_ending = ending;
         }
-    } else if (++stabilised_counter > r || engine->stroke_ending) {
-        // Settle what the stabiliser allows; the tentative tail is drawn
-        // and taken back at once, so it shows but is redrawn next time.
-        stabilised_counter = 0;
-        engine->restore_stroke_state();
-        engine->restore_saved_tiles();
-        tablet->split_stabilized_points();
-        f.feed_all(tablet->settled, 0);
-        engine->save_stroke_state();
-        f.feed_all(tablet->tentative, 0);
-        engine->restore_stroke_state();
-        fed_index = tablet->packet_count();
-    } else {
-        tablet->advance_stabilizer();
-        engine->save_stroke_state();
-        f.feed_all(tablet->packets, fed_index);
-        fed_index = tablet->packets.size();
+    } scope{tablet, engine, ending};
+    for (int visible = first; visible <= count; ++visible) {
+        const bool last = visible == count;
+        tablet->visible_limit = visible == available ? -1 : visible;
+        engine->stroke_ending = last ? ending : 0;
+        if (!brush || !brush->iparam(bp_fubo_correct)) {
+            while (tablet->next_packet()) {
+                c_packet p;
+                p.x = tablet->current.x;
+                p.y = tablet->current.y;
+                p.pressure = double(int(tablet->current.pressure));  // whole pressure levels
+                p.time = tablet->current.time;
+                p.status = tablet->current.status;
+                p.azimuth = tablet->current.azimuth;
+                p.altitude = tablet->current.altitude;
+                f.feed(p);
+            }
+        } else if (++stabilised_counter > r || engine->stroke_ending) {
+            // Settle what the stabiliser allows; the tentative tail is drawn
+            // and taken back at once, so it shows but is redrawn next time.
+            stabilised_counter = 0;
+            engine->restore_stroke_state();
+            engine->restore_saved_tiles();
+            tablet->split_stabilized_points();
+            f.feed_all(tablet->settled, 0);
+            engine->save_stroke_state();
+            if (last)
+                f.feed_all(tablet->tentative, 0);
+            engine->restore_stroke_state();
+            fed_index = tablet->visible_packets();
+            tentative_shown = last;
+        } else {
+            tablet->advance_stabilizer();
+            if (last) {
+                engine->save_stroke_state();
+                // A split of this batch left its tail undrawn: it shows now,
+                // under the points that came after it.
+                if (!tentative_shown)
+                    f.feed_all(tablet->tentative, 0);
+                f.feed_all(tablet->packets, fed_index, tablet->visible_packets());
+                fed_index = tablet->visible_packets();
+                tentative_shown = true;
+            }
+        }
     }
     if (f.fed)
         engine->update_picture();

@@ -13,5 +13,8 @@ class CCanvasUI;
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
+// The tablet's packet count once the stroke's press is in: each packet
+// after it is one pointer move, however many the feed finds together.
+void start_pen_feed(int packet_count);
 
 }  // namespace paint

@@ -1,16 +1,22 @@
 // Painting in the program as a user meets it on the X server: after a
 // dialog opened by its Ctrl shortcut has taken the Ctrl release, the pen is
-// still the pen; a wide inking pen's strokes end round.
+// still the pen; a wide inking pen's strokes end round; a costly inking
+// preset's stroke shows while the drag goes on.
 #include "desktop/desktop_support.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include "panels/brush_presets.h"
 
 namespace desktop_test {
 namespace {
@@ -150,6 +156,55 @@ TEST(PaintingDesktop, AWideInkingStrokeEndsRound)
                 }
             }
     }
+}
+
+// The G-pen of the brush sample list ("Gペン 12_150": 26 blurred border dabs
+// a step behind the weighted stabiliser) may cost more per pointer move than
+// the moves' spacing; the screen follows the drag all the same. In a drag of
+// 100 moves 20 ms apart, the first half of the stroke shows before the last
+// move has come, long before the button comes up.
+TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    constexpr int g_pen_preset = 11;
+    std::string brush;
+    std::istringstream preset(paint::brush_preset_text(g_pen_preset).c_str());
+    for (std::string pair; std::getline(preset, pair, '|');)
+        if (pair.rfind("b.", 0) == 0)
+            brush += "brush[0]." + pair.substr(2) + "\n";
+    painting_program p("fp_inking_drag_", brush);
+    ASSERT_TRUE(p.open_picture()) << "no picture on the canvas";
+    auto inked_near = [&](double x) {
+        for (double y = 55; y <= 95; y += 1)
+            if (p.shows_dark(x, y))
+                return true;
+        return false;
+    };
+    auto first_half_inked = [&] {
+        for (double x = 30; x <= 95; x += 5)
+            if (!inked_near(x))
+                return false;
+        return true;
+    };
+    std::string args = "mousemove --sync " + p.at(20, 75) + " mousedown 1";
+    for (int i = 1; i <= 100; ++i)
+        args += " mousemove " + p.at(20 + 1.6 * i, 75) + " sleep 0.02";
+    args += " sleep 2 mouseup 1 mousemove 5 5";
+    using clock = std::chrono::steady_clock;
+    const clock::time_point start = clock::now();
+    ASSERT_EQ(run("xdotool " + args + " &"), 0);
+    // The moves last two seconds from the drag's start, which comes after
+    // this one.
+    bool shown_during_drag = false;
+    while (!shown_during_drag && clock::now() - start < std::chrono::milliseconds(2000))
+        shown_during_drag = take_screen_shot(p.shot) && first_half_inked();
+    EXPECT_TRUE(shown_during_drag) << "the first half of the stroke did not show while the pen moved";
+    EXPECT_TRUE(shot_until(p.shot, [&] { return first_half_inked() && inked_near(170); }))
+        << "the stroke does not show whole";
+    // The release comes two seconds after the last move.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(4500));
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ void c_tablet::configure(const c_brush& brush)
 
 bool c_tablet::wait_for_more()
 {
-    int n = packets.size();
+    int n = visible_packets();
     if (n == 0)
         return true;
     double path = 0;
@@ -267,7 +267,7 @@ bool c_tablet::wait_for_more()
 
 bool c_tablet::next_packet()
 {
-    int n = packets.size();
+    int n = visible_packets();
     if (read_index > 0 && in_stroke) {
         if (wait_for_more() || read_index >= n)
             return false;
@@ -285,7 +285,7 @@ bool c_tablet::next_packet()
 
 bool c_tablet::next_corrected()
 {
-    int n = packets.size();
+    int n = visible_packets();
     if (read_index > 0 && in_stroke) {
         if (wait_for_more() || read_index >= n)
             return false;
@@ -449,7 +449,7 @@ void c_tablet::run_split(bool collect)
         tentative.clear();
     }
     // The walk reads nothing before the packet ahead of the read index.
-    const int n = packets.size();
+    const int n = visible_packets();
     const int base = std::min(std::max(0, read_index - 1), n);
     window_values& v = window_;
     for (std::vector<double>* values : {&v.x, &v.y, &v.pressure, &v.input_x, &v.input_y, &v.pulled_x, &v.pulled_y})

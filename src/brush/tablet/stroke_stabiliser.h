@@ -6,6 +6,7 @@
 // strength and the global setting "補正S".
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -66,6 +67,12 @@ public:
     // The level as the tables are indexed: any stored value is kept to
     // 0 .. 14 (a brush may hold any number).
     int level_index() const;
+
+    // The packets the stabiliser works on: the first visible_limit ones,
+    // all of them while it is below 0. Packets that came together are
+    // taken one by one this way, as if each had come on its own.
+    int visible_packets() const { return visible_limit < 0 ? packets.size() : std::min(visible_limit, packets.size()); }
+    std::int32_t visible_limit = -1;
 
     c_hosei_set* current_set = nullptr;
     c_hosei_set plain_set;
