@@ -353,20 +353,6 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
 {
     queue_state& s = q();
     const bool paint_wanted = first == 0 || (WM_PAINT >= first && WM_PAINT <= last);
-    // Input that keeps coming (a drag on a slow brush) would put painting
-    // off for as long as it lasts: once painting is overdue, the windows
-    // waiting to paint go first.
-    // A window that asks to paint again from its own paint gets no more
-    // than a round of them before input has its turn.
-    if (paint_wanted && DWORD(timeGetTime() - s.last_paint_check) >= repaint_interval_ms) {
-        if (s.overdue_paints < overdue_paint_round && find_paint_message(out, filter)) {
-            if (remove)
-                ++s.overdue_paints;
-            return true;
-        }
-        s.overdue_paints = 0;
-        s.last_paint_check = timeGetTime();
-    }
     {
         std::lock_guard<std::mutex> guard(s.posted_lock);
         for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
@@ -377,6 +363,20 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
                 s.posted.erase(it);
             return true;
         }
+    }
+    // Input that keeps coming (a drag on a slow brush) would put painting
+    // off for as long as it lasts: once painting is overdue, the windows
+    // waiting to paint go before it. A window that asks to paint again from
+    // its own paint gets no more than a round of them before input has its
+    // turn.
+    if (paint_wanted && DWORD(timeGetTime() - s.last_paint_check) >= repaint_interval_ms) {
+        if (s.overdue_paints < overdue_paint_round && find_paint_message(out, filter)) {
+            if (remove)
+                ++s.overdue_paints;
+            return true;
+        }
+        s.overdue_paints = 0;
+        s.last_paint_check = timeGetTime();
     }
     for (std::size_t i = 0; i < s.input.size();) {
         MSG m;

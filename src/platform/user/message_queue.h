@@ -4,7 +4,7 @@
 // the previous message counts), WM_QUIT, WM_PAINT for windows with
 // something to paint, and WM_TIMER for due timers, earliest first. Input
 // that never stops does not starve painting: once windows have waited
-// 40 ms, their WM_PAINT comes before everything else, and the windows are
+// 40 ms, their WM_PAINT comes before waiting input, and the windows are
 // shown on the screen at least as often.
 //
 // Focus, capture, activation, timers and the translation of backend input
