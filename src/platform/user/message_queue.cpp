@@ -353,6 +353,22 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
 {
     queue_state& s = q();
     const bool paint_wanted = first == 0 || (WM_PAINT >= first && WM_PAINT <= last);
+    // Input that keeps coming (a drag on a slow brush) would put painting
+    // off for as long as it lasts: once painting is overdue, the windows
+    // waiting to paint go before it. A window that asks to paint again from
+    // its own paint gets no more than a round of them before input has its
+    // turn. They go before posted messages too, which a busy drag keeps
+    // coming along with its input; a loop that waits for one window's
+    // messages gets them in the usual order.
+    if (paint_wanted && !filter && DWORD(timeGetTime() - s.last_paint_check) >= repaint_interval_ms) {
+        if (s.overdue_paints < overdue_paint_round && find_paint_message(out, filter)) {
+            if (remove)
+                ++s.overdue_paints;
+            return true;
+        }
+        s.overdue_paints = 0;
+        s.last_paint_check = timeGetTime();
+    }
     {
         std::lock_guard<std::mutex> guard(s.posted_lock);
         for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
@@ -363,20 +379,6 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
                 s.posted.erase(it);
             return true;
         }
-    }
-    // Input that keeps coming (a drag on a slow brush) would put painting
-    // off for as long as it lasts: once painting is overdue, the windows
-    // waiting to paint go before it. A window that asks to paint again from
-    // its own paint gets no more than a round of them before input has its
-    // turn.
-    if (paint_wanted && DWORD(timeGetTime() - s.last_paint_check) >= repaint_interval_ms) {
-        if (s.overdue_paints < overdue_paint_round && find_paint_message(out, filter)) {
-            if (remove)
-                ++s.overdue_paints;
-            return true;
-        }
-        s.overdue_paints = 0;
-        s.last_paint_check = timeGetTime();
     }
     for (std::size_t i = 0; i < s.input.size();) {
         MSG m;
