@@ -12,13 +12,11 @@
 #include <string>
 
 #include "bench/support/canvas_host.h"
+#include "bench/support/layer_picture.h"
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
 #include "brush/engine/brush_engine.h"
-#include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
-#include "image/layer/layer.h"
-#include "image/tiles/tile_access.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -28,29 +26,13 @@ using namespace paint::bench;
 
 constexpr int view_w = 1600, view_h = 1000;
 
+// The grating: every other row holds a black post at every other pixel.
 std::unique_ptr<Pic> grating(int n)
 {
-    TileMgr& mgr = *installed_services().get_tile_mgr();
-    auto pic = std::make_unique<Pic>(&mgr, n, n);
-    auto* layer = new Layer(pic.get());
-    pic->layers->insert(0, layer);
-    pic->set_current_layer(layer);
-    pic->rebuild_tree();
-    for (int r = 0; r < pic->tile_rows; ++r)
-        for (int c = 0; c < pic->tile_columns; ++c) {
-            auto* tile = layer->base_tile(c, r);
-            mgr.alloc(tile);
-            t_tile_w<64, 4> w(tile);
-            for (int y = 0; y < 64; ++y)
-                for (int x = 0; x < 64; ++x) {
-                    unsigned char* p = w.pixels + (y * 64 + x) * 4;
-                    p[0] = p[1] = p[2] = ((r * 64 + y) % 2 && (c * 64 + x) % 2) ? 0 : 255;
-                    p[3] = 255;
-                }
-        }
-    pic->invalidate_layer(layer);
-    pic->recomposite_all();
-    return pic;
+    return layer_picture(n, n, [](int x, int y, unsigned char* p) {
+        p[0] = p[1] = p[2] = (y % 2 && x % 2) ? 0 : 255;
+        p[3] = 255;
+    });
 }
 
 struct scene {
@@ -102,27 +84,13 @@ scene& the_scene(int n)
     return *s;
 }
 
-void fill_options()
-{
-    wand_use_all_layers = bucket_use_all_layers = true;
-    wand_antialias = bucket_antialias = true;
-    wand_expand = bucket_expand = 0;
-    wand_tolerance = bucket_tolerance = 32;
-    wand_contiguous = bucket_contiguous = true;
-    wand_use_size = bucket_use_size = false;
-    wand_use_selection = bucket_use_selection = false;
-    wand_target = bucket_target = 0;
-    bucket_opacity = 256;
-    close_gaps = false;
-}
-
 // range(0): picture side; range(1): tool (7 wand, 8 bucket).
 void BM_FillClick(benchmark::State& state)
 {
     const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
     const short tool = short(state.range(1));
     scene& s = the_scene(n);
-    fill_options();
+    default_fill_settings();
     s.tool_state.set_tool(tool);
     CanvasView& view = *s.host->view;
     const int x = view_w / 2 + 1, y = view_h / 2 + 1;

@@ -11,11 +11,9 @@
 #include <chrono>
 #include <string>
 
-#include "bench/support/bench_services.h"
+#include "bench/support/layer_picture.h"
 #include "bench/support/smoke.h"
 #include "image/document/pic.h"
-#include "image/layer/layer.h"
-#include "image/tiles/tile_access.h"
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/vcl/application.h"
 #include "views/modal_form.h"
@@ -27,30 +25,16 @@ using namespace paint::bench;
 
 constexpr int view_w = 1600, view_h = 1000;
 
+// An opaque patterned layer.
 std::unique_ptr<Pic> content(int side)
 {
-    TileMgr* mgr = installed_services().get_tile_mgr();
-    auto pic = std::make_unique<Pic>(mgr, side, side);
-    auto* layer = new Layer(pic.get());
-    pic->layers->insert(0, layer);
-    pic->set_current_layer(layer);
-    pic->rebuild_tree();
-    for (int r = 0; r < pic->tile_rows; ++r)
-        for (int c = 0; c < pic->tile_columns; ++c) {
-            t_tile<64, 4>* tile = layer->base_tile(c, r);
-            mgr->alloc(tile);
-            t_tile_w<64, 4> px(tile);
-            for (int i = 0; i < 64 * 64; ++i) {
-                unsigned char* p = px.pixels + i * 4;
-                p[0] = static_cast<unsigned char>(i + c);
-                p[1] = static_cast<unsigned char>(i >> 4);
-                p[2] = static_cast<unsigned char>(r * 7);
-                p[3] = 255;
-            }
-        }
-    pic->invalidate_layer(layer);
-    pic->recomposite_all();
-    return pic;
+    return layer_picture(side, side, [](int x, int y, unsigned char* p) {
+        const int i = (y % 64) * 64 + x % 64;
+        p[0] = static_cast<unsigned char>(i + x / 64);
+        p[1] = static_cast<unsigned char>(i >> 4);
+        p[2] = static_cast<unsigned char>(y / 64 * 7);
+        p[3] = 255;
+    });
 }
 
 struct dialog {
