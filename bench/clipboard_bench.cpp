@@ -1,7 +1,8 @@
 // Copy to the clipboard and paste back a fully selected, opaque 4000 x 3000
 // layer inside the running application: the copy (selected pixels, then the
 // 24-bit DIB over white, or the 32-bit one), the paste of the program's own
-// copy, and the paste of another program's 24-bit DIB.
+// copy, and the paste of another program's 24-bit DIB. The 24-bit copy also
+// of a whole 8000 x 8000 layer.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -45,22 +46,30 @@ struct program {
         application = std::make_unique<TApplication>();
         application->ShowMainForm = false;
         application->CreateForm(form);
-        pic = std::make_unique<paint::Pic>(paint::get_tile_mgr(), width, height);
-        layer = pic->new_layer(0, "L");
-        for (int row = 0; row < pic->tile_rows; ++row)
-            for (int column = 0; column < pic->tile_columns; ++column) {
-                auto* tile = layer->base_tile(column, row);
-                pic->tile_mgr->alloc(tile);
-                paint::t_tile_w<64, 4> w(tile);
+        pic = selected_layer(width, height);
+        layer = pic->current_layer();
+    }
+    // A picture of w x h whose one layer is opaque, patterned and fully
+    // selected.
+    static std::unique_ptr<paint::Pic> selected_layer(int w, int h)
+    {
+        auto made = std::make_unique<paint::Pic>(paint::get_tile_mgr(), w, h);
+        paint::Layer* l = made->new_layer(0, "L");
+        for (int row = 0; row < made->tile_rows; ++row)
+            for (int column = 0; column < made->tile_columns; ++column) {
+                auto* tile = l->base_tile(column, row);
+                made->tile_mgr->alloc(tile);
+                paint::t_tile_w<64, 4> px(tile);
                 for (int i = 0; i < 64 * 64; ++i) {
-                    w.pixels[i * 4] = static_cast<unsigned char>(i);
-                    w.pixels[i * 4 + 1] = static_cast<unsigned char>(column);
-                    w.pixels[i * 4 + 2] = static_cast<unsigned char>(row);
-                    w.pixels[i * 4 + 3] = 255;
+                    px.pixels[i * 4] = static_cast<unsigned char>(i);
+                    px.pixels[i * 4 + 1] = static_cast<unsigned char>(column);
+                    px.pixels[i * 4 + 2] = static_cast<unsigned char>(row);
+                    px.pixels[i * 4 + 3] = 255;
                 }
             }
-        pic->set_current_layer(layer);
-        pic->select_all();
+        made->set_current_layer(l);
+        made->select_all();
+        return made;
     }
     ~program()
     {
@@ -103,6 +112,23 @@ void BM_CopyToClipboard(benchmark::State& state)
         state.SkipWithError("nothing on the clipboard");
     state.counters["megapixels_per_s"] =
         benchmark::Counter(double(width) * height * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The 24-bit copy of a whole 8000 x 8000 layer (800 x 800 in the smoke run).
+void BM_CopyToClipboard8000(benchmark::State& state)
+{
+    program& p = the_program();
+    const int side = fp_bench::smoke_run() ? 800 : 8000;
+    std::unique_ptr<paint::Pic> big = program::selected_layer(side, side);
+    for (auto _ : state)
+        paint::copy_to_clipboard(*paint::get_app(), big.get());
+    if (!paint::clipboard_has_image())
+        state.SkipWithError("nothing on the clipboard");
+    paint::release_clip_object(*paint::get_app());
+    big.reset();
+    state.counters["megapixels_per_s"] =
+        benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    (void)p;
 }
 
 // Pastes, then takes the new layer away again (untimed) by undo.
@@ -153,5 +179,6 @@ void BM_PasteForeignDib(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_CopyToClipboard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToClipboard8000)->Unit(benchmark::kMillisecond)->Iterations(fp_bench::smoke_run() ? 1 : 5);
 BENCHMARK(BM_PasteOwnCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PasteForeignDib)->Unit(benchmark::kMillisecond);

@@ -36,6 +36,7 @@
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"
 #include "support/bench_services.h"
+#include "support/layer_picture.h"
 #include "support/smoke.h"
 #include "tests/support/debug_capture.h"
 #include "tools/canvas_ui.h"
@@ -44,6 +45,7 @@
 namespace {
 
 using namespace paint;
+using paint::bench::default_fill_settings;
 
 int side(int full) { return fp_bench::smoke_run() ? 256 : full; }
 
@@ -237,21 +239,6 @@ engine_rig& rig()
 {
     static engine_rig* r = new engine_rig;
     return *r;
-}
-
-void default_fill_settings()
-{
-    wand_use_all_layers = bucket_use_all_layers = true;
-    wand_antialias = bucket_antialias = true;
-    wand_expand = bucket_expand = 0;
-    wand_tolerance = bucket_tolerance = 32;
-    wand_contiguous = bucket_contiguous = true;
-    wand_use_size = bucket_use_size = false;
-    wand_use_selection = bucket_use_selection = false;
-    wand_target = bucket_target = 0;
-    bucket_opacity = 256;
-    close_gaps = false;
-    close_gap_size = 10;
 }
 
 // Peak resident bytes since the last reset, and the reset (Linux).

@@ -11,6 +11,7 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_prop.h"
+#include "image/transfer/clip_rows.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
 
@@ -43,18 +44,8 @@ void copy_tile_selection(const Pic& doc, ClipObject& clip, const t_tile<64, 4>* 
     doc.tile_mgr->alloc(cell);
     const c_bitmap_shift<unsigned char>& mask = *doc.selection_bitmap();
     t_tile_r<64, 4> in(source);
-    unsigned char* out = cell->data;
-    for (int y = 0; y < 64; ++y) {
-        const unsigned char* selected = mask.row(64 * row + y) + 64 * column;
-        for (int x = 0; x < 64; ++x) {
-            const unsigned char* p = in.pixels + 4 * (64 * y + x);
-            unsigned char* q = out + 4 * (64 * y + x);
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
-            q[3] = static_cast<unsigned char>(p[3] * selected[x] / 256);
-        }
-    }
+    for (int y = 0; y < 64; ++y)
+        selected_alpha_row(cell->data + 256 * y, in.pixels + 256 * y, mask.row(64 * row + y) + 64 * column, 64);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/set_cursor.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
+#include "image/fill/bit_spread.h"
 #include "image/layer/layer.h"
 #include "image/mask/alpha_channel.h"
 #include "image/paper/be_bitmap.h"
@@ -273,52 +274,9 @@ void c_fill_bitmap_obj::fill_span(int x0, int x1, int y, unsigned char* visited_
     std::memset(visited_row + x0, 1, std::size_t(x1 - x0));
 }
 
-namespace {
-
-// Eight bits spread to eight bytes of 0xFF or 0.
-struct byte_spread {
-    std::uint64_t bytes[256];
-    constexpr byte_spread() : bytes()
-    {
-        for (int v = 0; v < 256; ++v)
-            for (int i = 0; i < 8; ++i)
-                if (v >> i & 1)
-                    bytes[v] |= std::uint64_t(0xFF) << (8 * i);
-    }
-};
-constexpr byte_spread spread;
-
-}  // namespace
-
 void c_fill_bitmap_obj::fill_bits(int y, int x, const std::uint64_t* bits, int words)
 {
-    unsigned char* row = target->row(y);
-    const int end = int(target->width);
-    for (int k = 0; k < words; ++k) {
-        const std::uint64_t w = bits[k];
-        const int base = x + 64 * k;
-        if (w == ~std::uint64_t(0)) {
-            std::memset(row + base, 255, 64);
-            continue;
-        }
-        for (int g = 0; g < 8; ++g) {
-            const unsigned byte = unsigned(w >> (8 * g)) & 0xFF;
-            if (!byte)
-                continue;
-            unsigned char* p = row + base + 8 * g;
-            if (base + 8 * g + 8 <= end) {
-                // Bytes of a clear bit are written back as they were.
-                std::uint64_t v;
-                std::memcpy(&v, p, 8);
-                v |= spread.bytes[byte];
-                std::memcpy(p, &v, 8);
-            } else {
-                for (int i = 0; i < 8; ++i)
-                    if (byte >> i & 1)
-                        p[i] = 255;
-            }
-        }
-    }
+    spread_bits(target->row(y), int(target->width), x, bits, words);
 }
 
 // ---- the span stack ----

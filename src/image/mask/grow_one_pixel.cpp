@@ -139,6 +139,51 @@ int next_rim(const unsigned char* a, const unsigned char* b, int x, int end)
     return x;
 }
 
+// Sets to 127 every rim pixel (input clear, output 255) of rows y0 .. y1 - 1,
+// columns x0 .. x1 - 1, away from the bitmap's sides, whose eight
+// neighbours are none of them open. The rim pass would do the same when it
+// came to them: lowering only ever closes pixels, so such a pixel is still
+// boxed in then, and no ramp passes through it (a ramp steps from open
+// pixel to open pixel). 127 keeps it open for its neighbours' tests and
+// not at 255 for the rim search, which then passes over it sixteen at a
+// time. A fine grating's posts are a quarter of its pixels.
+void settle_boxed_in(grow_state& s, int x0, int y0, int x1, int y1)
+{
+    x0 = std::max(x0, 1), y0 = std::max(y0, 1);
+    x1 = std::min(x1, s.w - 1), y1 = std::min(y1, s.h - 1);
+    for (int y = y0; y < y1; ++y) {
+        unsigned char* a = s.a + y * s.stride;
+        const unsigned char* b = s.b + y * s.stride;
+        int x = x0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi8(-1);
+        const __m128i half = _mm_set1_epi8(127);
+        const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+        // 0xFF where the pixel at offset d is open.
+        const auto open = [&](int at, std::ptrdiff_t d) {
+            return _mm_andnot_si128(_mm_cmpeq_epi8(load(a + at + d), zero), _mm_cmpeq_epi8(load(b + at + d), zero));
+        };
+        const std::ptrdiff_t up = -s.stride, down = s.stride;
+        for (; x + 16 <= x1; x += 16) {
+            const __m128i here = load(a + x);
+            const __m128i rim = _mm_and_si128(_mm_cmpeq_epi8(load(b + x), zero), _mm_cmpeq_epi8(here, full));
+            if (_mm_movemask_epi8(rim) == 0)
+                continue;
+            const __m128i above = _mm_or_si128(_mm_or_si128(open(x, up - 1), open(x, up)), open(x, up + 1));
+            const __m128i below = _mm_or_si128(_mm_or_si128(open(x, down - 1), open(x, down)), open(x, down + 1));
+            const __m128i any_open = _mm_or_si128(_mm_or_si128(above, below), _mm_or_si128(open(x, -1), open(x, 1)));
+            const __m128i boxed = _mm_andnot_si128(any_open, rim);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(a + x),
+                             _mm_or_si128(_mm_and_si128(boxed, half), _mm_andnot_si128(boxed, here)));
+        }
+#endif
+        for (; x < x1; ++x)
+            if (b[x] == 0 && a[x] == 255 && s.boxed_in(x, y))
+                a[x] = 127;
+    }
+}
+
 }  // namespace
 
 void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1)
@@ -173,6 +218,7 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
     // The rim: pixels the growth set that the input does not hold, in rows
     // from the top, each ramp seeing what the ones before it lowered.
     grow_state state{data, input.data, stride, w, h};
+    settle_boxed_in(state, x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y) {
         const unsigned char* b = input.row(y);
         const unsigned char* a = row(y);

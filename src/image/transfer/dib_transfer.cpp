@@ -7,6 +7,7 @@
 #include "foundation/dib.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/transfer/clip_rows.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -114,8 +115,9 @@ void draw_into(TileMgr* mgr, t_tiles<64, 4>* grid, const copy_rect& r, const c_d
     });
 }
 
-template <class Pixel, class Empty>
-void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, Pixel pixel, Empty empty)
+// row(dst, src, n) writes n pixels of a tile row into the DIB.
+template <class Row, class Empty>
+void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, Row row, Empty empty)
 {
     if (r.empty())
         return;
@@ -131,9 +133,7 @@ void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, P
                     empty(dst);
                 continue;
             }
-            const unsigned char* src = rd.pixels + (gy - ty * 64) * 256 + (x0 - tx * 64) * 4;
-            for (int gx = x0; gx < x1; ++gx, src += 4, dst += dib->bytes_per_pixel)
-                pixel(dst, src);
+            row(dst, rd.pixels + (gy - ty * 64) * 256 + (x0 - tx * 64) * 4, x1 - x0);
         }
     });
 }
@@ -178,7 +178,7 @@ void blit_tiles(c_dib32b_base* dib, int x, int y, int width, int height, const t
     int src_y)
 {
     blit_out(dib, grid, clip_out(grid, x, y, width, height, dib, src_x, src_y),
-        [](unsigned char* d, const unsigned char* s) { std::memcpy(d, s, 4); },
+        [](unsigned char* d, const unsigned char* s, int n) { std::memcpy(d, s, std::size_t(n) * 4); },
         [](unsigned char* d) { std::memset(d, 0, 4); });
 }
 
@@ -186,12 +186,7 @@ void blit_tiles(c_dib24_base* dib, int x, int y, int width, int height, const t_
     int src_y)
 {
     blit_out(dib, grid, clip_out(grid, x, y, width, height, dib, src_x, src_y),
-        [](unsigned char* d, const unsigned char* s) {
-            const int a = s[3];
-            for (int k = 0; k < 3; ++k)
-                d[k] = static_cast<unsigned char>((65025 - a * 255 + s[k] * a) / 255);
-        },
-        [](unsigned char* d) { std::memset(d, 255, 3); });
+        over_white_row, [](unsigned char* d) { std::memset(d, 255, 3); });
 }
 
 }  // namespace paint

@@ -1,0 +1,127 @@
+// The wand and the bucket as a user meets them: a click on a 1600 x 1000
+// window showing a whole 4000 x 4000 or 8000 x 8000 picture of a 1-pixel
+// grating (every other row holds a black post at every other pixel), from
+// the press and release the window delivers, through the fill, the
+// selection or paint, the undo record and the committed stroke, to the last
+// changed pixel of the view blitted to the window. The longest part the
+// click keeps the window from its messages is the whole click here: the
+// counter click_ms per size.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "bench/support/canvas_host.h"
+#include "bench/support/layer_picture.h"
+#include "bench/support/paint_scene.h"
+#include "bench/support/smoke.h"
+#include "brush/engine/brush_engine.h"
+#include "foundation/tool_kinds.h"
+#include "tools/tool_data.h"
+
+namespace {
+
+using namespace paint;
+using namespace paint::bench;
+
+constexpr int view_w = 1600, view_h = 1000;
+
+// The grating: every other row holds a black post at every other pixel.
+std::unique_ptr<Pic> grating(int n)
+{
+    return layer_picture(n, n, [](int x, int y, unsigned char* p) {
+        p[0] = p[1] = p[2] = (y % 2 && x % 2) ? 0 : 255;
+        p[3] = 255;
+    });
+}
+
+struct scene {
+    tile_services& services = installed_services();
+    program_folder folder{"fp_bench_fill_click"};
+    paint_managers managers;
+    BrushEngine engine;
+    c_tool_data tool_state;
+    std::unique_ptr<Pic> pic;
+    std::unique_ptr<canvas_host> host;
+    int n = 0;
+
+    explicit scene(int side) : n(side)
+    {
+        tool_data = &tool_state;
+        pic = grating(n);
+        host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
+        // The whole picture in the window.
+        host->view->set_view(n / 2.0, n / 2.0, double(view_h) / n * 0.95, 0);
+        settle();
+    }
+    ~scene()
+    {
+        host.reset();
+        pic.reset();
+        tool_data = nullptr;
+    }
+    void settle()
+    {
+        int budget = 1 << 30;
+        bool done = true;
+        host->view->render_step(1, &budget, &done);
+        host->screen.advance(1000);
+        budget = 1 << 30;
+        host->view->render_step(1, &budget, &done);
+    }
+};
+
+// One scene at a time, kept to the end of the program (the window system
+// it draws on is gone by the time static objects are destroyed).
+scene& the_scene(int n)
+{
+    static scene* s = nullptr;
+    if (!s || s->n != n) {
+        delete s;
+        s = nullptr;
+        s = new scene(n);
+    }
+    return *s;
+}
+
+// range(0): picture side; range(1): tool (7 wand, 8 bucket).
+void BM_FillClick(benchmark::State& state)
+{
+    const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
+    const short tool = short(state.range(1));
+    scene& s = the_scene(n);
+    default_fill_settings();
+    s.tool_state.set_tool(tool);
+    CanvasView& view = *s.host->view;
+    const int x = view_w / 2 + 1, y = view_h / 2 + 1;
+    double longest = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        view.on_mouse_down(0, x, y);
+        view.on_mouse_up(0, x, y);
+        view.update_changed_tiles();
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        const bool done = tool == tool_magic_wand
+                              ? s.pic->selection_exists != 0
+                              : s.pic->current_layer()->pixel_at(n / 2, n / 2).blue != 255;
+        if (!done || !s.pic->can_undo())
+            state.SkipWithError("the click changed nothing");
+        s.pic->undo();
+        s.pic->clear_undo_history();
+        s.settle();
+        state.ResumeTiming();
+    }
+    state.counters["click_ms_longest"] = longest;
+    state.SetLabel(std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
+}
+
+}  // namespace
+
+BENCHMARK(BM_FillClick)
+    ->ArgsProduct({{4000, 8000}, {7, 8}})
+    ->ArgNames({"side", "tool"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(fp_bench::smoke_run() ? 1 : 5);
