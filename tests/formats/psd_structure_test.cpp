@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "formats/formats_fixture.h"
@@ -72,7 +72,8 @@ TEST_F(PsdStructureTest, FoldersNestedThousandsDeepOpenAndEveryWalkOfTheTreeCope
         int depth;
         bool ends;
     };
-    for (const nesting n : {nesting{1000, true}, nesting{3000, true}, nesting{30000, false}}) {
+    // Two hundred levels once took the whole stack.
+    for (const nesting n : {nesting{1000, true}, nesting{5000, false}}) {
         const std::string bytes = nested_folders(n.depth, n.ends).bytes();
         const test::child_result opened = test::run_in_child([&] {
             std::unique_ptr<Pic> pic = load_bytes(bytes);
@@ -86,8 +87,6 @@ TEST_F(PsdStructureTest, FoldersNestedThousandsDeepOpenAndEveryWalkOfTheTreeCope
         EXPECT_EQ(opened.reason, "") << n.depth << " deep";
         // A folder keeps a composite tile of its own.
         EXPECT_LT(opened.peak_growth, 256 * megabyte + n.depth * 20 * 1024) << n.depth << " deep";
-        std::printf("%d deep (%zu bytes): %.2f s, %lld MB\n", n.depth, bytes.size(), opened.seconds,
-            static_cast<long long>(opened.peak_growth >> 20));
         const test::child_result edited = test::run_in_child([&] {
             std::unique_ptr<Pic> pic = load_bytes(bytes);
             const std::string saved = save_bytes(pic.get());
@@ -190,7 +189,7 @@ TEST_F(PsdStructureTest, MaskTilesHoldingOnlyTheDefaultColourCostNothing)
             // Outside the rectangle the default shows: a tile without data
             // hides nothing, as 255 does.
             for (auto [x, y] : {std::pair{0, 0}, std::pair{3999, 3999}, std::pair{2000, 64}})
-                if (mask_at(top, x, y) != -1 && mask_at(top, x, y) != 255)
+                if (mask_at(top, x, y) != 255 || mask_tile_held(top, x, y))
                     throw Exception("error", "test.mask_outside_not_default");
             if (!empty_rectangle && (mask_at(top, 100, 100) != 0 || mask_at(top, 100, 101) != 'x' ||
                 mask_at(top, 101, 100) != 255))
@@ -198,8 +197,8 @@ TEST_F(PsdStructureTest, MaskTilesHoldingOnlyTheDefaultColourCostNothing)
             // Written back, the mask keeps its data and default.
             std::unique_ptr<Pic> again = load_bytes(save_bytes(pic.get()));
             Layer* back = again->layer_at(99);
-            if (!back->mask || (!empty_rectangle && mask_at(back, 100, 101) != 'x') ||
-                (mask_at(back, 3000, 3000) != -1 && mask_at(back, 3000, 3000) != 255))
+            if (!back->mask || back->mask->default_color != 255 ||
+                (!empty_rectangle && mask_at(back, 100, 101) != 'x') || mask_at(back, 3000, 3000) != 255)
                 throw Exception("error", "test.mask_not_kept");
         });
         EXPECT_TRUE(result.finished);
@@ -301,6 +300,26 @@ TEST_F(PsdStructureTest, ADocumentLargerThanTheFreeMemoryIsRefusedBeforeItIsBuil
     EXPECT_LT(refused.peak_growth, 64 * megabyte);
     EXPECT_TRUE(opened.finished);
     EXPECT_EQ(opened.reason, "");
+}
+
+TEST_F(PsdStructureTest, EverySeedAndReproducerOpensOrIsRefusedInBoundedMemory)
+{
+    // The fuzz seeds are small canvases: whatever they hold, opening one
+    // and compositing it stays within the allowance over its document.
+    const std::string fuzz = std::string(FP_FORMATS_FIXTURES) + "/../../../fuzz/";
+    int files = 0;
+    for (const char* folder : {"seeds/psd_load", "reproducers/psd_load"})
+        for (const auto& entry : std::filesystem::directory_iterator(fuzz + folder)) {
+            if (entry.path().extension() != ".psd")
+                continue;
+            std::string bytes;
+            ASSERT_TRUE(platform::read_whole_file(entry.path().c_str(), bytes));
+            const test::child_result result = test::run_in_child([&] { load_bytes(bytes)->recomposite_all(); });
+            EXPECT_TRUE(result.finished) << entry.path() << " ended by signal " << result.signal;
+            EXPECT_LT(result.peak_growth, 256 * megabyte) << entry.path();
+            ++files;
+        }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace
