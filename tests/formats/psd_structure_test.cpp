@@ -262,7 +262,7 @@ TEST_F(PsdStructureTest, ChannelDataIsReadWithinItsDeclaredLengthAndTheNextStart
 TEST_F(PsdStructureTest, ADocumentLargerThanTheFreeMemoryIsRefusedBeforeItIsBuilt)
 {
     // Five layers of opaque pixels over 2000 x 2000 take 80 MB of tiles,
-    // and the composite 16 MB more, in a file of 1.4 MB; 64 MB are free.
+    // and the composite 16 MB more, in a file of 1.6 MB; 64 MB are free.
     file f;
     f.width = f.height = 2000;
     layer record;
@@ -280,6 +280,7 @@ TEST_F(PsdStructureTest, ADocumentLargerThanTheFreeMemoryIsRefusedBeforeItIsBuil
             c.packed_override += row;
         record.channels.push_back(c);
     }
+    f.merged_zeros = true;
     f.layers.assign(1, record);
     const std::string one = f.bytes();
     f.layers.assign(5, record);
