@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the PSD layer section reader alone: a fixed
 // header of a 96 x 80 RGB document, then the bytes as the layer
-// information (a zero tail stands in for the merged image). Every input is
-// a fresh reader; the progress window is made once and kept.
+// information (a zero tail stands in for the merged image), and the layers
+// read are composited. Every input is a fresh reader; the progress window
+// is made once and kept.
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loader.read_color_mode_data();
         loader.read_image_resources();
         loader.read_layer_info();
+        loader.document()->recomposite_all();
     } catch (const Exception&) {
     }
     return 0;

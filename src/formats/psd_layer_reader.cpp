@@ -3,6 +3,7 @@
 // channel data, decoded only where it lies on the canvas and built into the
 // layer's tiles.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -64,12 +65,14 @@ void merge_bgra_row(const unsigned char* blue, const unsigned char* green, const
     }
 }
 
-// The plane runs of a tile of opaque black, as the tile packing holds it.
-std::vector<unsigned char> packed_opaque_black()
+// The plane runs of a tile that is opaque black over columns [l, r) and
+// rows [t, b) and clear elsewhere, as the tile packing holds it.
+std::vector<unsigned char> packed_opaque_black(int l, int t, int r, int b)
 {
     std::vector<unsigned char> raw(std::size_t(tile_pixel_count) * 4, 0);
-    for (std::size_t i = 3; i < raw.size(); i += 4)
-        raw[i] = 255;
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            raw[std::size_t(y * tile_edge + x) * 4 + 3] = 255;
     int total = 0;
     for (int c = 0; c < 4; ++c)
         total += rle_plane_size(raw.data() + c, tile_pixel_count, 4);
@@ -97,6 +100,11 @@ void PsdLoader::read_layer_info()
         records[std::size_t(i)].layer = doc_->layers->new_layer_at(i);
         read_layer_record(records[std::size_t(i)]);
     }
+    // What the layers will take, before any of them is built.
+    std::int64_t bytes = extra_channel_memory();
+    for (const psd_layer_record& record : records)
+        bytes += layer_memory(record);
+    count_memory(bytes);
     doc_->rebuild_tree();
     form.set_position(0);
     form.set_min(0);
@@ -145,6 +153,9 @@ void PsdLoader::read_channel_data(psd_layer_record& record, psd_channel& channel
         throw Exception("nop", "psd.channel_compression");
     }
     require(stream->get_position() - start <= std::int64_t(channel.declared_length), "psd.channel_length_short");
+    // What the declared length holds past the rows (some writers pad) is
+    // passed: the next channel starts at its end.
+    seek_to(start + std::int64_t(channel.declared_length));
 }
 
 void PsdLoader::read_layer_record(psd_layer_record& record)
@@ -327,20 +338,18 @@ void PsdLoader::build_layer(psd_layer_record& record)
     // filled on the workers, and tiles left fully transparent given back
     // here.
     const int columns = doc_->tile_columns, rows = doc_->tile_rows;
-    // A tile inside the canvas and the layer's rectangle that no channel's
-    // data reaches is one colour throughout: black, opaque when there is no
-    // transparency channel and clear when there is one. Such a tile is held
-    // packed from the start (or left empty when clear), so that a record of
-    // a few bytes costs a few hundred bytes a tile, not a full tile.
+    // A tile that no channel's data reaches is black where the layer covers
+    // it, opaque when there is no transparency channel and clear when there
+    // is one, and clear beside it. Such a tile is held packed from the start
+    // (or left empty when clear), so that a record of a few bytes costs a
+    // few hundred bytes a tile, not a full tile, wherever its rectangle and
+    // the canvas edge cut the tile.
     const psd_channel* slot[4] = {};  // transparency, red, green, blue
     for (const psd_channel& channel : record.channels)
         if (channel.id >= -1 && channel.id <= 2)
             slot[channel.id + 1] = &channel;
-    auto solid = [&](int c, int r) {
+    auto without_data = [&](int c, int r) {
         const int x0 = c * 64, y0 = r * 64;
-        if (x0 + 64 > width || y0 + 64 > height || record.left > x0 || record.right < x0 + 64 || record.top > y0 ||
-            record.bottom < y0 + 64)
-            return false;
         for (const psd_channel* ch : slot)
             if (ch && ch->left < x0 + 64 && ch->right > x0 && ch->top < y0 + 64 && ch->bottom > y0)
                 return false;
@@ -355,12 +364,17 @@ void PsdLoader::build_layer(psd_layer_record& record)
             if (layer_tile_covered(record, c, r)) {
                 auto* tile = layer->base_tile(c, r);
                 require(tile != nullptr, "psd.layer_tile");
-                if (tile->type == tile_type_full && !tile->data && solid(c, r)) {
+                if (tile->type == tile_type_full && !tile->data && without_data(c, r)) {
                     if (!slot[0]) {
-                        static const std::vector<unsigned char> opaque_black = packed_opaque_black();
-                        tile->data = new unsigned char[opaque_black.size()];
-                        std::memcpy(tile->data, opaque_black.data(), opaque_black.size());
-                        tile->data_size = std::int32_t(opaque_black.size());
+                        const int x0 = c * 64, y0 = r * 64;
+                        const std::vector<unsigned char>& packed = packed_black_tile(
+                            int(std::max<std::int64_t>(record.left, x0) - x0),
+                            int(std::max<std::int64_t>(record.top, y0) - y0),
+                            int(std::min<std::int64_t>({record.right, x0 + 64, width}) - x0),
+                            int(std::min<std::int64_t>({record.bottom, y0 + 64, height}) - y0));
+                        tile->data = new unsigned char[packed.size()];
+                        std::memcpy(tile->data, packed.data(), packed.size());
+                        tile->data_size = std::int32_t(packed.size());
                         tile->kind = tile_kind_plane_runs;
                     }
                     continue;
@@ -428,22 +442,41 @@ void PsdLoader::build_layer(psd_layer_record& record)
         layer->mask->disabled = (record.mask->flags & 2) ? 1 : 0;
         layer->mask->inverted = (record.mask->flags & 4) ? 1 : 0;
         require(doc_->sc_tile_mgr != nullptr, "psd.mask_without_manager");
+        // A mask tile without data hides nothing, as 255 does: where the
+        // mask's data does not reach and its default is 255 the tile stays
+        // without, and costs nothing.
+        std::vector<unsigned char> filled(std::size_t(columns) * rows, 0);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < columns; ++c) {
                 t_tile<64, 1>* tile = layer->mask->tiles->tile_at(c, r);
                 require(tile != nullptr, "psd.mask_tile");
+                const bool reached =
+                    mask->left < c * 64 + 64 && mask->right > c * 64 && mask->top < r * 64 + 64 && mask->bottom > r * 64;
+                if (!reached && record.mask->default_color == 255)
+                    continue;
                 doc_->sc_tile_mgr->alloc(tile);
+                filled[std::size_t(r) * columns + c] = 1;
             }
         run_in_chunks(rows, 1, [&](int begin, int end) {
             for (int r = begin; r < end; ++r)
                 for (int c = 0; c < columns; ++c)
-                    convert_mask_tile(record, c, r);
+                    if (filled[std::size_t(r) * columns + c])
+                        convert_mask_tile(record, c, r);
         });
     }
     for (psd_channel& channel : record.channels)
         if (channel.id == -2)
             give_back_bytes(channel);
     doc_->invalidate_layer(layer);
+}
+
+const std::vector<unsigned char>& PsdLoader::packed_black_tile(int left, int top, int right, int bottom)
+{
+    const std::array<int, 4> key{left, top, right, bottom};
+    auto found = packed_black_.find(key);
+    if (found == packed_black_.end())
+        found = packed_black_.emplace(key, packed_opaque_black(left, top, right, bottom)).first;
+    return found->second;
 }
 
 bool PsdLoader::layer_tile_covered(const psd_layer_record& record, int column, int row) const

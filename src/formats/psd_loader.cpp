@@ -18,6 +18,7 @@
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
 #include "platform/core/reserved_memory.h"
+#include "platform/core/system_info.h"
 #include "platform/vcl/application.h"
 
 namespace paint {
@@ -191,7 +192,8 @@ void PsdLoader::read_header()
     height = read_u32();
     width = read_u32();
     require(height >= 1 && height <= max_pic_side && width >= 1 && width <= max_pic_side, "psd.size");
-    require(channel_count >= 1, "psd.channel_count");
+    // The format counts at most 56 channels, colour and extra together.
+    require(channel_count >= 1 && channel_count <= max_psd_channels, "psd.channel_count");
     depth = read_u16();
     require(depth == 8, "psd.depth");
     color_mode = read_u16();
@@ -208,7 +210,66 @@ void PsdLoader::read_header()
     // made (a few bytes must not cost gigabytes).
     const std::int64_t least = std::int64_t(channel_count) * height * (2 + 2 * ((std::int64_t(width) + 127) / 128));
     require(remaining() >= least, "psd.too_short_for_canvas");
+    // The composite the document keeps.
+    count_memory(tile_count() * (tile_sizes<64, 4>::full + tile_record_bytes));
     doc_ = std::make_unique<Pic>(tile_mgr, width, height);
+}
+
+std::int64_t PsdLoader::tile_count() const
+{
+    return ((std::int64_t(width) + 63) / 64) * ((std::int64_t(height) + 63) / 64);
+}
+
+std::int64_t PsdLoader::tiles_under(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const
+{
+    const std::int64_t l = std::clamp<std::int64_t>(left, 0, width), r = std::clamp<std::int64_t>(right, 0, width);
+    const std::int64_t t = std::clamp<std::int64_t>(top, 0, height), b = std::clamp<std::int64_t>(bottom, 0, height);
+    if (l >= r || t >= b)
+        return 0;
+    return ((r - 1) / 64 - l / 64 + 1) * ((b - 1) / 64 - t / 64 + 1);
+}
+
+std::int64_t PsdLoader::layer_memory(const psd_layer_record& record) const
+{
+    const std::int64_t tiles = tile_count();
+    // Every layer holds records for the whole canvas, for its pixels, its
+    // display and its tile states.
+    std::int64_t bytes = layer_fixed_bytes + tiles * 3 * tile_record_bytes;
+    bool pixels = false, mask = false;
+    for (const psd_channel& channel : record.channels) {
+        pixels = pixels || (channel.id >= -1 && channel.id <= 2);
+        mask = mask || channel.id == -2;
+    }
+    const std::int64_t under = tiles_under(record.left, record.top, record.right, record.bottom);
+    // Tiles that a channel's data reaches are whole; the others are packed.
+    bytes += under * (pixels ? tile_sizes<64, 4>::full : packed_tile_bytes);
+    if (mask && record.mask) {
+        // Mask tiles that hold only a default of 255 take nothing.
+        const std::int64_t mask_tiles = record.mask->default_color == 255
+            ? tiles_under(record.mask->left, record.mask->top, record.mask->right, record.mask->bottom)
+            : tiles;
+        bytes += mask_tiles * tile_sizes<64, 1>::full + tiles * tile_record_bytes;
+    }
+    return bytes;
+}
+
+std::int64_t PsdLoader::extra_channel_memory() const
+{
+    const int first_extra = (grey ? 1 : 3) + (merged_has_transparency ? 1 : 0);
+    return std::int64_t(std::max(0, channel_count - first_extra)) * tile_count() *
+        (tile_sizes<64, 1>::full + tile_record_bytes);
+}
+
+void PsdLoader::count_memory(std::int64_t bytes)
+{
+    declared_bytes_ += bytes;
+    const unsigned long long available = platform::available_memory();
+    if (declared_bytes_ <= 0 || std::uint64_t(declared_bytes_) <= available)
+        return;
+    // The text is what the user is shown.
+    const std::string text = "このファイルを開くにはメモリが足りません（必要 " +
+        std::to_string(declared_bytes_ >> 20) + " MB、空き " + std::to_string(available >> 20) + " MB）";
+    throw Exception(text.c_str(), "psd.memory");
 }
 
 void PsdLoader::read_color_mode_data() { require(read_u32() == 0, "psd.color_mode_data"); }
@@ -293,6 +354,13 @@ void PsdLoader::read_image_data()
 
     psd_layer_record record;
     if (!had_layers) {
+        // A flat file: the one layer its colour makes, and its extra
+        // channels.
+        psd_layer_record flat;
+        flat.right = width;
+        flat.bottom = height;
+        flat.channels.resize(1);
+        count_memory(layer_memory(flat) + extra_channel_memory());
         record.layer = doc_->new_named_layer(0);
         record.top = record.left = 0;
         record.bottom = height;

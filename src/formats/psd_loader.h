@@ -9,7 +9,9 @@
 // nothing behind.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <map>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -92,6 +94,9 @@ struct psd_layer_record {
     std::vector<psd_channel> channels;
     std::unique_ptr<psd_mask_record> mask;
 };
+
+// The most channels a file may have, colour and extra together.
+constexpr int max_psd_channels = 56;
 
 class PsdLoader {
     // The progress window the loader made for itself, if it did; first, so
@@ -179,6 +184,24 @@ protected:
     void read_blending_ranges(psd_layer_record& record, int end);
     std::string read_layer_name();
     void read_channel_data(psd_layer_record& record, psd_channel& channel);
+    // The memory a document of the file will take, counted as its parts
+    // are read: count_memory adds bytes and, once the count passes what
+    // the system has free, raises "psd.memory" with a text for the user
+    // that says how much it needs and how much is free.
+    void count_memory(std::int64_t bytes);
+    // What a layer of the record will take, built.
+    std::int64_t layer_memory(const psd_layer_record& record) const;
+    // What the merged image's extra channels will take.
+    std::int64_t extra_channel_memory() const;
+    std::int64_t tile_count() const;
+    // The tiles a rectangle of the file touches on the canvas.
+    std::int64_t tiles_under(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const;
+    // Sizes the count uses: a tile record with its share of the grid, a
+    // layer's own objects, a packed tile of one colour.
+    static constexpr std::int64_t tile_record_bytes = 32;
+    static constexpr std::int64_t layer_fixed_bytes = 4096;
+    static constexpr std::int64_t packed_tile_bytes = 512;
+    std::int64_t declared_bytes_ = 0;
     // Whether the layer's pixels on the canvas reach into the tile.
     bool layer_tile_covered(const psd_layer_record& record, int column, int row) const;
     // Fills a tile that already has its buffer; run on the workers. True
@@ -208,6 +231,11 @@ protected:
     std::vector<packed_bytes> spare_packed_;
     // The bands the tasks decode layers into.
     scratch_pool scratch_;
+    // The packed tile of opaque black over a rectangle of a tile (left, top,
+    // right, bottom in the tile), made once per rectangle for a layer's
+    // tiles that no channel data reaches.
+    const std::vector<unsigned char>& packed_black_tile(int left, int top, int right, int bottom);
+    std::map<std::array<int, 4>, std::vector<unsigned char>> packed_black_;
 };
 
 // Reads a PSD document from the stream; the caller owns the result.

@@ -47,12 +47,18 @@ public:
         doc_fixture::tile_pixel(layer->base_tile(x / 64, y / 64), x % 64, y % 64, p);
         return std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
     }
-    // The mask byte at (x, y); -1 when the tile has no data.
+    // The mask byte at (x, y): 255 where the tile has no data, which hides
+    // nothing as 255 does.
     static int mask_at(paint::Layer* layer, int x, int y)
     {
         const paint::t_tile<64, 1>* tile = layer->mask->tiles->tile_at(x / 64, y / 64);
         paint::t_tile_r<64, 1> r(tile);
-        return r.pixels ? r.pixels[(y % 64) * 64 + x % 64] : -1;
+        return r.pixels ? r.pixels[(y % 64) * 64 + x % 64] : 255;
+    }
+    // Whether the mask tile under (x, y) holds data.
+    static bool mask_tile_held(paint::Layer* layer, int x, int y)
+    {
+        return layer->mask->tiles->tile_at(x / 64, y / 64)->data != nullptr;
     }
 
 protected:

@@ -161,6 +161,9 @@ struct file {
     bool layer_section = true;
     std::vector<std::vector<std::string>> merged;  // channel planes (rows); empty: flat fill
     unsigned merged_fill = 0;
+    // The merged image as the least the reader takes: zero row counts and
+    // zero bytes for the rest, for layered files of large canvases.
+    bool merged_zeros = false;
 
     std::string bytes() const
     {
@@ -193,6 +196,8 @@ struct file {
         u32(s, std::uint32_t(section.size()));
         s += section;
         u16(s, 1);
+        if (merged_zeros)
+            return s + std::string(std::size_t(channels) * height * (2 + 2 * ((std::size_t(width) + 127) / 128)), '\0');
         std::vector<std::string> packed;
         for (int c = 0; c < channels; ++c)
             for (int y = 0; y < height; ++y) {

@@ -82,42 +82,55 @@ std::unique_ptr<LayerNode> Pic::build_tree()
 void Pic::build_tree_level(LayerNode* node, int& cursor, int opacity, bool visible, bool clip,
     const std::vector<bool>& unmatched)
 {
+    // The levels open at the cursor, innermost last: a folder's members are
+    // read into a level of their own (a pass-through folder's into its
+    // owner's, carrying the folder's opacity, visibility and clipping) until
+    // its end marker closes it. Kept here rather than on the call stack, so
+    // that folders nested however deep build.
+    struct level {
+        LayerNode* node;
+        int opacity;
+        bool visible, clip;
+    };
+    std::vector<level> levels{{node, opacity, visible, clip}};
     while (cursor >= 0) {
+        const level at = levels.back();
         Layer* layer = layers->at(cursor);
-        layer->effective_opacity = static_cast<std::uint8_t>(opacity * layer->opacity / 255);
-        layer->effective_visible = visible && layer->visible;
+        layer->effective_opacity = static_cast<std::uint8_t>(at.opacity * layer->opacity / 255);
+        layer->effective_visible = at.visible && layer->visible;
         layer->update_opacity_table();
-        layer->clipped = layer->clipping || clip;
+        layer->clipped = layer->clipping || at.clip;
 
         if (!layer->is_folder()) {
             if (layer->is_folder_end()) {
                 const bool closes = !unmatched[std::size_t(cursor)];
                 --cursor;
-                if (closes)
-                    return;  // the end marker closes this level
+                if (closes) {
+                    // The end marker closes this level.
+                    levels.pop_back();
+                    if (levels.empty())
+                        return;
+                }
                 continue;
             }
             auto* child = new LayerNode(layer);
-            node->children.push_back(child);
+            at.node->children.push_back(child);
             layer->tree_node = child;
             --cursor;
             continue;
         }
+        --cursor;
         if (layer->pass_through) {
-            // The members join this level, carrying the folder's opacity,
-            // visibility and clipping.
-            --cursor;
-            build_tree_level(node, cursor, opacity * layer->opacity / 255, visible && layer->visible,
-                clip || layer->clipping, unmatched);
+            levels.push_back({at.node, at.opacity * layer->opacity / 255, at.visible && layer->visible,
+                at.clip || layer->clipping});
             continue;
         }
-        // An ordinary folder: its members form a level of their own; its own
-        // opacity, visibility and clipping act where it is composited.
+        // An ordinary folder: its own opacity, visibility and clipping act
+        // where it is composited.
         auto* child = new LayerNode(layer);
-        node->children.push_back(child);
+        at.node->children.push_back(child);
         layer->tree_node = child;
-        --cursor;
-        build_tree_level(child, cursor, 255, true, false, unmatched);
+        levels.push_back({child, 255, true, false});
     }
 }
 

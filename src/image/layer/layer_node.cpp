@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "image/blend/alpha_tables.h"
@@ -63,9 +64,18 @@ struct tile_prefetch {
         if (tile_has_data(tile) && tile->type == tile_type_full && tile->kind <= tile_kind_raw_fixed && count < capacity)
             pixels[count++] = tile->data;
     }
+    // Every visible node below, depth first in list order, walked with a
+    // stack of its own so that a tree of any depth costs no call stack.
     void add_below(const LayerNode* node, int column, int row)
     {
-        for (const LayerNode* child : node->children) {
+        std::vector<std::pair<const LayerNode*, int>> open{{node, 0}};
+        while (!open.empty() && count < capacity) {
+            auto& [parent, next] = open.back();
+            if (next >= parent->children.size()) {
+                open.pop_back();
+                continue;
+            }
+            const LayerNode* child = parent->children[next++];
             Layer* layer = child->layer;
             if (!layer->effective_visible)
                 continue;
@@ -73,7 +83,7 @@ struct tile_prefetch {
             add(layer->image->display->tile_at(column, row));
             if (layer->clip_cache)
                 add(layer->clip_cache->tile_at(column, row));
-            add_below(child, column, row);
+            open.emplace_back(child, 0);
         }
     }
 };
@@ -403,12 +413,47 @@ void c_blend_tile::run() { blend_row(dest, source, alpha, alpha_stride, count, l
 
 LayerNode::LayerNode(Layer* layer) : layer(layer) {}
 
-LayerNode::~LayerNode() = default;
+LayerNode::~LayerNode()
+{
+    // The nodes below are taken apart here one by one rather than each by
+    // its owner's destructor in turn, which a deep tree would nest as deep.
+    std::vector<std::unique_ptr<LayerNode>> pending;
+    while (!children.empty())
+        pending.push_back(children.take(children.size() - 1));
+    while (!pending.empty()) {
+        std::unique_ptr<LayerNode> node = std::move(pending.back());
+        pending.pop_back();
+        while (!node->children.empty())
+            pending.push_back(node->children.take(node->children.size() - 1));
+    }
+}
+
+namespace {
+
+// This node and every node below it, each before the nodes of its level;
+// walked without recursion.
+std::vector<LayerNode*> nodes_from(LayerNode* top)
+{
+    std::vector<LayerNode*> nodes{top};
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        for (LayerNode* child : nodes[i]->children)
+            nodes.push_back(child);
+    return nodes;
+}
+
+}  // namespace
 
 void LayerNode::link_clip_groups()
 {
-    for (LayerNode* child : children)
-        child->link_clip_groups();
+    // Deepest levels first, as each level's own link once did after those
+    // below it.
+    const std::vector<LayerNode*> nodes = nodes_from(this);
+    for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
+        (*at)->link_own_clip_groups();
+}
+
+void LayerNode::link_own_clip_groups()
+{
     LayerNode* base = nullptr;
     for (int i = children.size() - 1; i >= 0; --i) {
         LayerNode* child = children[i];
@@ -457,31 +502,93 @@ bool LayerNode::has_content(Pic* doc, int column, int row) const
     }
     if (bases.empty())
         return layer && (tile_has_data(layer->display_tile(column, row)) || tile_has_data(layer->base_tile(column, row)));
-    for (const LayerNode* base : bases)
-        if (base->has_content(doc, column, row))
+    // The bases of every level below, on a stack of its own.
+    std::vector<const LayerNode*> open(bases.begin(), bases.end());
+    while (!open.empty()) {
+        const LayerNode* node = open.back();
+        open.pop_back();
+        if (floats_on(doc->float_object.get(), node->layer) && doc->float_object->covers_tile(column, row))
             return true;
+        if (floats_on(doc->float_object2, node->layer) && doc->float_object2->covers_tile(column, row))
+            return true;
+        if (node->bases.empty()) {
+            if (tile_has_data(node->layer->display_tile(column, row)) ||
+                tile_has_data(node->layer->base_tile(column, row)))
+                return true;
+            continue;
+        }
+        open.insert(open.end(), node->bases.begin(), node->bases.end());
+    }
     return false;
+}
+
+LayerTileInfo* LayerNode::compose_begin(Pic* doc, int column, int row)
+{
+    if (!layer)
+        return nullptr;  // the root is composited by compose_root
+    // A folder keeps its previous composite while a floating object sits on
+    // it.
+    if (float_lies_on(doc, layer) && layer->is_folder())
+        return nullptr;
+    if (!layer->effective_visible)
+        return nullptr;
+    layer->render_tile(column, row);
+    LayerTileInfo* state = layer->tile_states->at(column, row);
+    if (!state || state->change_count <= state->composed_count)
+        return nullptr;  // nothing below this layer changed since the last composition
+    return state;
 }
 
 void LayerNode::compose(Pic* doc, int column, int row)
 {
-    if (!layer)
-        return;  // the root is composited by compose_root
-    // A folder keeps its previous composite while a floating object sits on
-    // it.
-    if (float_lies_on(doc, layer) && layer->is_folder())
-        return;
-    if (!layer->effective_visible)
-        return;
-    layer->render_tile(column, row);
-    LayerTileInfo* state = layer->tile_states->at(column, row);
-    if (!state || state->change_count <= state->composed_count)
-        return;  // nothing below this layer changed since the last composition
-
-    if (!bases.empty()) {
-        for (LayerNode* base : bases)
+    // The levels below are walked with a stack of frames of their own, so
+    // that a tree nested however deep costs no more call stack than one
+    // level: each node's bases first, then its folder composite, then its
+    // clipped layers, then its clipping group.
+    struct frame {
+        LayerNode* node;
+        LayerTileInfo* state;
+        int next;  // bases, then one step for the folder composite, then the clipped layers
+    };
+    thread_local std::vector<frame> spare;
+    std::vector<frame> open;
+    open.swap(spare);
+    open.clear();
+    auto enter = [&](LayerNode* node) {
+        if (LayerTileInfo* state = node->compose_begin(doc, column, row))
+            open.push_back({node, state, 0});
+    };
+    enter(this);
+    while (!open.empty()) {
+        LayerNode* node = open.back().node;
+        const int step = open.back().next++;
+        const int bases_count = node->bases.size();
+        if (step < bases_count) {
+            LayerNode* base = node->bases[step];
             if (base->layer->effective_visible)
-                base->compose(doc, column, row);
+                enter(base);
+            continue;
+        }
+        if (step == bases_count) {
+            node->compose_folder(doc, column, row);
+            continue;
+        }
+        if (step - bases_count - 1 < node->clipped.size()) {
+            LayerNode* clipped_node = node->clipped[step - bases_count - 1];
+            if (clipped_node->layer->effective_visible)
+                enter(clipped_node);
+            continue;
+        }
+        node->compose_clip_group(doc, column, row);
+        open.back().state->composed_count = open.back().state->change_count;
+        open.pop_back();
+    }
+    spare.swap(open);
+}
+
+void LayerNode::compose_folder(Pic* doc, int column, int row)
+{
+    if (!bases.empty()) {
         t_tile<64, 4>* own = layer->base_tile(column, row);
         if (has_content(doc, column, row)) {
             if (!own->data)
@@ -531,12 +638,6 @@ void LayerNode::compose(Pic* doc, int column, int row)
     } else if (layer->is_folder()) {
         doc->tile_mgr->release(layer->base_tile(column, row));  // an empty folder
     }
-
-    for (LayerNode* node : clipped)
-        if (node->layer->effective_visible)
-            node->compose(doc, column, row);
-    compose_clip_group(doc, column, row);
-    state->composed_count = state->change_count;
 }
 
 void LayerNode::compose_clip_group(Pic* doc, int column, int row)
@@ -649,14 +750,20 @@ bool LayerNode::tiles_compose_apart(const Pic* doc)
 
 void LayerNode::prepare_clip_caches(Pic* doc)
 {
-    for (LayerNode* child : children) {
-        if (!child->layer->effective_visible)
-            continue;
-        if (child->clipped.empty())
-            child->layer->clip_cache.reset();
-        else if (!child->layer->clip_cache)
-            child->layer->clip_cache = std::make_unique<Tiles>(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
-        child->prepare_clip_caches(doc);
+    // Every visible node under visible levels, on a stack of its own.
+    std::vector<LayerNode*> open{this};
+    while (!open.empty()) {
+        LayerNode* node = open.back();
+        open.pop_back();
+        for (LayerNode* child : node->children) {
+            if (!child->layer->effective_visible)
+                continue;
+            if (child->clipped.empty())
+                child->layer->clip_cache.reset();
+            else if (!child->layer->clip_cache)
+                child->layer->clip_cache = std::make_unique<Tiles>(doc->tile_mgr, doc->tile_columns, doc->tile_rows);
+            open.push_back(child);
+        }
     }
 }
 

@@ -17,6 +17,7 @@
 namespace paint {
 
 class Layer;
+struct LayerTileInfo;
 class Pic;
 
 class LayerNode {
@@ -120,6 +121,15 @@ public:
     static pool_split split;
 
 private:
+    // The sorting of link_clip_groups for this node's own children.
+    void link_own_clip_groups();
+    // compose's checks for this node: null when nothing below it is to be
+    // composited (the root, a hidden layer, a folder under a floating
+    // object, nothing changed), else the tile's state, the layer rendered.
+    LayerTileInfo* compose_begin(Pic* doc, int column, int row);
+    // The folder composite of the tile from the bases' sources, once every
+    // base is up to date.
+    void compose_folder(Pic* doc, int column, int row);
     // compose_root with the blend of each layer spread over the pool, or on
     // this thread alone when pool is null.
     void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);

@@ -1,5 +1,6 @@
 #include "platform/core/system_info.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -90,6 +91,24 @@ void GlobalMemoryStatus(MEMORYSTATUS* status)
 }
 
 namespace platform {
+
+unsigned long long available_memory()
+{
+    std::function<void(MEMORYSTATUS&)> source;
+    {
+        std::lock_guard<std::mutex> hold(memory_mutex());
+        source = memory_source();
+    }
+    if (source) {
+        MEMORYSTATUS status;
+        source(status);
+        return status.dwAvailPageFile;
+    }
+    static const char* const keys[] = {"MemTotal", "MemAvailable", "SwapTotal", "SwapFree"};
+    std::uint64_t v[4];
+    read_kb_values("/proc/meminfo", keys, v, 4);
+    return std::min(v[1], v[0]) + std::min(v[3], v[2]);
+}
 
 int processor_count()
 {

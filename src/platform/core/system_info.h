@@ -32,4 +32,9 @@ void set_processor_count(int count);
 // system's back). The source fills everything after dwLength.
 void set_memory_status(std::function<void(MEMORYSTATUS&)> source);
 
+// The bytes the system could still give this process: available physical
+// memory and free swap, in full (not cut at 4 GiB). With a source set by
+// set_memory_status, its dwAvailPageFile.
+unsigned long long available_memory();
+
 }  // namespace platform

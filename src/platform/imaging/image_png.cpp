@@ -32,6 +32,24 @@ std::uint64_t idat_bytes(const BYTE* data, std::size_t size)
     return total;
 }
 
+// Whether every chunk up to the end chunk lies within the file: libpng
+// takes a chunk's memory by its declared length before reading it, so a
+// length the file cannot hold is refused here, before libpng sees it.
+bool chunks_fit(const BYTE* data, std::size_t size)
+{
+    for (std::size_t at = 8; at < size;) {
+        if (size - at < 12)
+            return false;
+        const std::uint64_t length = be32(data + at);
+        if (length > size - at - 12)
+            return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            return true;
+        at += std::size_t(length) + 12;
+    }
+    return true;
+}
+
 struct png_reader {
     const BYTE* data;
     std::size_t size;
@@ -138,7 +156,7 @@ const char* read_png_rows(png_structp png, png_infop info, CxImage& image, std::
 
 bool image_codecs::decode_png(CxImage& image, const BYTE* data, std::size_t size)
 {
-    if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
+    if (size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunks_fit(data, size))
         return image.fail("damaged PNG file");
     std::vector<BYTE> row;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);

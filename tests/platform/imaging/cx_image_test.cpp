@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/file_functions.h"
+#include "support/child_run.h"
 #include "support/file_text.h"
 #include "support/image_files.h"
 #include "support/peak_memory.h"
@@ -213,6 +214,30 @@ TEST(CxImage, DamagedFiles_AreRefusedByTheCheckThatFired)
         EXPECT_FALSE(decode(image, c.bytes, c.type));
         EXPECT_STREQ(image.GetLastError(), c.reason);
         EXPECT_FALSE(image.IsValid());
+    }
+}
+
+TEST(CxImage, PngChunkLongerThanTheRestOfTheFile_IsRefusedBeforeAnythingIsAllocatedForIt)
+{
+    // A 1 x 1 picture, then a chunk that declares 0x7FFFFFF0 bytes and
+    // holds a hundred; critical, ancillary and unknown kinds alike.
+    for (const char* type : {"IDAT", "tEXt", "zTXt", "iCCP", "eXIf", "sPLT", "zzZz", "PLTE"}) {
+        SCOPED_TRACE(type);
+        std::string png = test::png_raw(1, 1, 8, 2, "");
+        test::put_be(png, 0x7FFFFFF0u);
+        png += type;
+        png += std::string(100, 'a');
+        const test::child_result result = test::run_in_child([&] {
+            CxImage image;
+            if (decode(image, png, CXIMAGE_FORMAT_PNG) || image.IsValid())
+                throw Exception("error", "test.opened");
+            static std::string reason;
+            reason = image.GetLastError();
+            throw Exception("error", reason.c_str());
+        });
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.reason, "damaged PNG file");
+        EXPECT_LT(result.peak_growth, 64 * megabyte);
     }
 }
 
