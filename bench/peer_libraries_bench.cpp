@@ -1,6 +1,8 @@
 // Our painting beside the libraries other open-source painters are built on,
-// in one process, the two sides alternating round by round, each timed on
-// the calling thread alone (libmypaint's OpenMP team is held to one thread).
+// in one process, the two sides alternating round by round, each on one
+// thread (libmypaint's OpenMP team is held to one, our recomposite to one
+// processor) and timed in processor time of the whole process, which a
+// loaded machine sways far less than the wall time.
 //
 // BM_Dabs: one recorded pen stroke (1200 events, 5 ms apart, a wavering
 // line about 4000 pixels long across the middle of a 4961 x 7016 page)
@@ -42,9 +44,9 @@
 #if FP_BENCH_PEERS
 
 #include <dlfcn.h>
+#include <time.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -77,7 +79,6 @@
 namespace {
 
 using namespace paint;
-using clock_type = std::chrono::steady_clock;
 
 constexpr double pi = std::numbers::pi;
 constexpr double hardness = 0.8;
@@ -93,10 +94,20 @@ int rounds()
     return fp_bench::smoke_run() ? 1 : n;
 }
 
-double seconds_since(clock_type::time_point start)
+// The processor time of every thread of the process, in seconds: on a
+// loaded machine a stroke of a few milliseconds is often put aside for
+// other work, which the wall time counts and this does not.
+double process_seconds()
 {
-    return std::chrono::duration<double>(clock_type::now() - start).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
+
+struct stopwatch {
+    double start = process_seconds();
+    double seconds() const { return process_seconds() - start; }
+};
 
 double median(std::vector<double> v)
 {
@@ -209,14 +220,14 @@ public:
     {
         const std::vector<pen_event>& events = recorded_stroke();
         counting->dabs = counting->area = 0;
-        const clock_type::time_point start = clock_type::now();
+        const stopwatch watch;
         engine.begin_paint(pic.get(), nullptr, tool_brush);
         engine.pen_down(events[0].x, events[0].y, 4096 * events[0].pressure, 1000 * events[0].seconds);
         for (std::size_t i = 1; i + 1 < events.size(); ++i)
             engine.pen_move(events[i].x, events[i].y, 4096 * events[i].pressure, 1000 * events[i].seconds);
         const pen_event& last = events.back();
         engine.pen_up(last.x, last.y, 4096 * last.pressure, 1000 * last.seconds);
-        stroke_result result{seconds_since(start), counting->dabs, counting->area};
+        stroke_result result{watch.seconds(), counting->dabs, counting->area};
         if (covered) {
             const paper_view& paper = engine.canvas->paper;
             *covered = 0;
@@ -304,7 +315,7 @@ public:
     {
         const std::vector<pen_event>& events = recorded_stroke();
         peer_dab_counts.dabs = peer_dab_counts.area = 0;
-        const clock_type::time_point start = clock_type::now();
+        const stopwatch watch;
         mypaint_brush_reset(brush);
         mypaint_brush_new_stroke(brush);
         double previous = -10;  // the first event after a pause puts the brush down there
@@ -316,7 +327,7 @@ public:
             mypaint_surface_end_atomic(surface, &changed);
             previous = e.seconds;
         }
-        stroke_result result{seconds_since(start), peer_dab_counts.dabs, peer_dab_counts.area};
+        stroke_result result{watch.seconds(), peer_dab_counts.dabs, peer_dab_counts.area};
         if (covered)
             *covered = covered_pixels();
         return result;
@@ -542,14 +553,14 @@ void BM_Composite(benchmark::State& state)
         for (int round = 0; round < rounds(); ++round) {
             auto run_ours = [&] {
                 bench::mark_every_tile(pic.get());
-                const clock_type::time_point start = clock_type::now();
+                const stopwatch watch;
                 pic->recomposite_dirty(1);
-                our_seconds.push_back(seconds_since(start));
+                our_seconds.push_back(watch.seconds());
             };
             auto run_peer = [&] {
-                const clock_type::time_point start = clock_type::now();
+                const stopwatch watch;
                 peer.composite();
-                peer_seconds.push_back(seconds_since(start));
+                peer_seconds.push_back(watch.seconds());
             };
             if (round % 2 == 0) {
                 run_ours();
