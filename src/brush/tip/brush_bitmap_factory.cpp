@@ -99,6 +99,57 @@ inline void add_weighted16(unsigned int* b, const std::uint16_t* a, std::uint32_
         b[j] += w * a[j];
 }
 
+// add_weighted16 into two rows at once, b0 with w0 and b1 with w1: an input
+// row that straddles two output rows is read once.
+inline void add_weighted16_pair(unsigned int* b0, unsigned int* b1, const std::uint16_t* a, std::uint32_t w0,
+                                std::uint32_t w1, int count)
+{
+    int j = 0;
+    const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0));
+    const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1));
+    for (; j + 8 <= count; j += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i low0 = _mm_mullo_epi16(v, weight0), high0 = _mm_mulhi_epu16(v, weight0);
+        const __m128i low1 = _mm_mullo_epi16(v, weight1), high1 = _mm_mulhi_epu16(v, weight1);
+        auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
+        auto* out1 = reinterpret_cast<__m128i*>(b1 + j);
+        _mm_storeu_si128(out0, _mm_add_epi32(_mm_loadu_si128(out0), _mm_unpacklo_epi16(low0, high0)));
+        _mm_storeu_si128(out0 + 1, _mm_add_epi32(_mm_loadu_si128(out0 + 1), _mm_unpackhi_epi16(low0, high0)));
+        _mm_storeu_si128(out1, _mm_add_epi32(_mm_loadu_si128(out1), _mm_unpacklo_epi16(low1, high1)));
+        _mm_storeu_si128(out1 + 1, _mm_add_epi32(_mm_loadu_si128(out1 + 1), _mm_unpackhi_epi16(low1, high1)));
+    }
+    for (; j < count; ++j) {
+        b0[j] += w0 * a[j];
+        b1[j] += w1 * a[j];
+    }
+}
+
+// add_weighted into two rows at once, as add_weighted16_pair.
+inline void add_weighted_pair(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
+                              std::uint32_t w1, int count)
+{
+    int j = 0;
+    const __m128i weight0 = _mm_set1_epi32(static_cast<int>(w0));
+    const __m128i weight1 = _mm_set1_epi32(static_cast<int>(w1));
+    const auto times = [](__m128i v, __m128i w) {
+        const __m128i even = _mm_mul_epu32(v, w);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), w);
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    };
+    for (; j + 4 <= count; j += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
+        auto* out1 = reinterpret_cast<__m128i*>(b1 + j);
+        _mm_storeu_si128(out0, _mm_add_epi32(_mm_loadu_si128(out0), times(v, weight0)));
+        _mm_storeu_si128(out1, _mm_add_epi32(_mm_loadu_si128(out1), times(v, weight1)));
+    }
+    for (; j < count; ++j) {
+        b0[j] += w0 * a[j];
+        b1[j] += w1 * a[j];
+    }
+}
+
 // Turns over a block of 32-bit values: to(p)[k] = from(k)[p] for k below
 // rows and p below columns. Four by four at a time, the edges one by one.
 template <class From, class To>
@@ -354,9 +405,10 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
         for (int m = 0; m < n; ++m, u += h) {
             auto k = static_cast<int>(u >> 8);
             std::uint32_t f = u & 255;
-            add_weighted16(first(k), r->row(m), here(f), n);
             if (next(f) != 0)
-                add_weighted16(first(k + 1), r->row(m), next(f), n);
+                add_weighted16_pair(first(k), first(k + 1), r->row(m), here(f), next(f), n);
+            else
+                add_weighted16(first(k), r->row(m), here(f), n);
         }
         turn_over(first, turned, span, n);
         std::memset(sums(0), 0, sizeof(unsigned int) * static_cast<std::size_t>(span) * static_cast<std::size_t>(span));
@@ -364,9 +416,10 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
         for (int p = 0; p < n; ++p, t += h) {
             auto j = static_cast<int>(t >> 8);
             std::uint32_t f = t & 255;
-            add_weighted(sums(j), turned(p), here(f), span);
             if (next(f) != 0)
-                add_weighted(sums(j + 1), turned(p), next(f), span);
+                add_weighted_pair(sums(j), sums(j + 1), turned(p), here(f), next(f), span);
+            else
+                add_weighted(sums(j), turned(p), here(f), span);
         }
         // The sums turned over once more into the output rows, four by four.
         int j = 0;

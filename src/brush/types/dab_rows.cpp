@@ -54,9 +54,14 @@ dab_kernel plain_row_kernel(const c_brush_type& type, const c_brush_canvas& buff
         return nullptr;
     if (engine->pressure_value(table_erase, type.dab_pressure) != 0)
         return nullptr;
-    if (stroke_tagging_flag)
-        return type.kernel == dab_kernel_id::dab_normal ? dab_normal_tagged : nullptr;
-    return dab_kernel_function(type.kernel);
+    // The function of the path that runs now, taken once for the dab.
+    const dab_path path = current_dab_path();
+    if (stroke_tagging_flag) {
+        if (type.kernel != dab_kernel_id::dab_normal)
+            return nullptr;
+        return path == dab_path::avx2 ? dab_normal_tagged_avx2 : dab_normal_tagged;
+    }
+    return dab_kernel_on_path(type.kernel, path);
 }
 
 }  // namespace
