@@ -39,13 +39,15 @@ void covered_columns(const std::uint16_t* coverage, int count, int& first, int& 
 // painting tool, no override, no colour windows, no pressure erase, no
 // running average, no texture limit. Null when the rows need the whole
 // chain.
-dab_kernel plain_row_kernel(const c_brush_type& type, const c_brush_canvas& buffer, kernel_override override_kernel)
+dab_kernel plain_row_kernel(const c_brush_type& type, kernel_override override_kernel)
 {
     const BrushEngine* engine = type.engine;
     const c_brush* brush = type.stroke_brush;
     if (!engine || !brush || override_kernel)
         return nullptr;
-    const int tool = buffer.picture.edit_tool_id;
+    // The tool as apply_dab_kernel reads it, from the engine's work buffer.
+    const c_brush_canvas* work = type.work_buffer();
+    const int tool = work ? work->picture.edit_tool_id : 0;
     if (tool == tool_selection_brush || tool == tool_selection_eraser)
         return nullptr;
     if (brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2)
@@ -188,7 +190,7 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     mark_selection_painted(buffer);
     c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
     if (!pool) {
-        if (dab_kernel plain = plain_row_kernel(*this, *buffer, override_kernel)) {
+        if (dab_kernel plain = plain_row_kernel(*this, override_kernel)) {
             draw_plain_rows(buffer, plain, y0, y1, x0, x1, left, top, colour);
             return;
         }
