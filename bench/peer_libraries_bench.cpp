@@ -33,6 +33,27 @@
 // ratio is ours / peer in rate (above 1: ours faster), from the medians of
 // the rounds. The table at the end repeats every case.
 //
+// Figures (ours / peer, median of 5 rounds, one run per build, the builds
+// alternating case by case, pinned to one core of an 8-processor AMD EPYC
+// Zen 5 with AVX-512 shared with other work at load 22-46; libmypaint 1.6,
+// pixman 0.42). Before the small-radius work / after it:
+//   AVX2 dabs, fresh    r2 1.75 / 2.03  r8 1.04 / 1.42  r32 2.12 / 1.92  r128 1.71 / 1.65
+//   AVX2 dabs, touched  r2 1.74 / 1.39  r8 0.91 / 1.32  r32 1.98 / 2.26  r128 1.94 / 1.87
+//   SSE2 dabs, fresh    r2 1.55 / 2.26  r8 0.86 / 0.94  r32 0.74 / 1.09  r128 0.60 / 0.83
+//   SSE2 dabs, touched  r2 1.56 / 1.64  r8 0.69 / 0.87  r32 0.83 / 0.75  r128 0.77 / 0.75
+// Our own rate at radius 8 (touched, AVX2) went from 194 to 296 thousand
+// dabs a second, the peer's stayed at 211-223; at this load one figure
+// swings by a quarter from run to run. Where a radius-8 dab's time went
+// before (a stroke's samples): the tip resampled to the dab's sub-pixel
+// offset 31 % (turning its sums over one value at a time, twice, and
+// reading each input row twice where it straddles two output rows), the
+// rows 56 %, of which the normal kernel about 35 % and the rest each row
+// redoing the dab's set-up (span, colour, erase curve, tool and kernel
+// path) and running over the round tip's empty corners, the rotation
+// waves' sines and cosines 3.6 % with no rotation. The composite (the same
+// code before and after): normal 1.04 / 0.85, multiply 6.4 / 7.0, screen
+// 5.6 / 7.5 on AVX-512.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each
