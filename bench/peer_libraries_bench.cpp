@@ -52,7 +52,7 @@
 // path) and running over the round tip's empty corners, the rotation
 // waves' sines and cosines 3.6 % with no rotation. The composite (the same
 // code before and after): normal 1.04 / 0.85, multiply 6.4 / 7.0, screen
-// 5.6 / 7.5 on AVX-512.
+// 5.6 / 7.5, overlay 10.4 / 11.3 on AVX-512.
 //
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
