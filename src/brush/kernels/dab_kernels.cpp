@@ -290,10 +290,21 @@ void wet_normal_scalar(dab_span_context& span);
 
 }  // namespace
 
+namespace {
+
+std::atomic<dab_path> highest_dab_path{dab_path::avx2};
+
+}  // namespace
+
 dab_path current_dab_path()
 {
-    return !simd_kernels_enabled() ? dab_path::scalar : avx2_available() ? dab_path::avx2 : dab_path::sse2;
+    if (!simd_kernels_enabled())
+        return dab_path::scalar;
+    return avx2_available() && highest_dab_path.load(std::memory_order_relaxed) == dab_path::avx2 ? dab_path::avx2
+                                                                                                : dab_path::sse2;
 }
+
+void limit_dab_path(dab_path highest) { highest_dab_path.store(highest, std::memory_order_relaxed); }
 
 void dab_normal(dab_span_context& span)
 {

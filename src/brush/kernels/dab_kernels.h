@@ -98,6 +98,11 @@ enum class dab_path : std::uint8_t { scalar, sse2, avx2 };
 // vectorised, the AVX2 one where the processor has it.
 dab_path current_dab_path();
 
+// Caps the path current_dab_path gives (AVX2, the default, leaves it to the
+// processor), so that the benchmarks can run the SSE2 path on a processor
+// with AVX2.
+void limit_dab_path(dab_path highest);
+
 // The function of an identity on one path: the separable blends and the wet
 // kernels have their paths only here (the names above run the current one).
 // Kernels without a vector path give their one function on every path;

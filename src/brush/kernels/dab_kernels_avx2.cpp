@@ -174,6 +174,31 @@ inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const 
     return true;
 }
 
+// A row of one to seven cells of one colour (the rows of the smallest dabs
+// and the ends of a round dab's rows) as one group: the cells and their
+// coverage are copied out to a group's worth, drawn there, and copied back.
+// A row short of four cells took the scalar code, and one of four to seven
+// a group of four and the scalar code.
+template <bool Tagged>
+void normal_short(dab_span_context& span, std::uint8_t tag)
+{
+    const auto count = static_cast<std::size_t>(span.count);
+    if (count == 0)
+        return;
+    paper_cell cells[8];
+    std::uint16_t coverage[8] = {};
+    std::copy_n(span.cells, count, cells);
+    std::copy_n(span.coverage, count, coverage);
+    const colours8 colour = span.color ? load_colours8(span.color, 0) : colours8{};
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(span.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    cells8 px;
+    const bool drawn = normal_group<Tagged>(cells, coverage, colour, tag, live, px);
+    if (drawn)
+        store_cells8(cells, px);
+    if (drawn || Tagged)
+        std::copy_n(cells, count, span.cells);
+}
+
 // dab_normal eight cells at a time. The last one to seven cells of a row
 // of eight or more go through the group that ends with the row, its lanes
 // of the group before taken as uncovered: their scalar divisions cost more
@@ -187,9 +212,13 @@ void normal_eight(dab_span_context& span)
 {
     const auto tag = static_cast<std::uint8_t>(stroke_tag);
     if (span.count < 8) {
-        normal_lanes(span);
-        if constexpr (Tagged)
-            dab_stroke_tag_scalar(span);
+        if constexpr (OneColour) {
+            normal_short<Tagged>(span, tag);
+        } else {
+            normal_lanes(span);
+            if constexpr (Tagged)
+                dab_stroke_tag_scalar(span);
+        }
         return;
     }
     const int step = span.color_step;

@@ -99,6 +99,93 @@ inline void add_weighted16(unsigned int* b, const std::uint16_t* a, std::uint32_
         b[j] += w * a[j];
 }
 
+// add_weighted16 into two rows at once, b0 with w0 and b1 with w1: an input
+// row that straddles two output rows is read once.
+inline void add_weighted16_pair(unsigned int* b0, unsigned int* b1, const std::uint16_t* a, std::uint32_t w0,
+                                std::uint32_t w1, int count)
+{
+    int j = 0;
+    const __m128i weight0 = _mm_set1_epi16(static_cast<short>(w0));
+    const __m128i weight1 = _mm_set1_epi16(static_cast<short>(w1));
+    for (; j + 8 <= count; j += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        const __m128i low0 = _mm_mullo_epi16(v, weight0), high0 = _mm_mulhi_epu16(v, weight0);
+        const __m128i low1 = _mm_mullo_epi16(v, weight1), high1 = _mm_mulhi_epu16(v, weight1);
+        auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
+        auto* out1 = reinterpret_cast<__m128i*>(b1 + j);
+        _mm_storeu_si128(out0, _mm_add_epi32(_mm_loadu_si128(out0), _mm_unpacklo_epi16(low0, high0)));
+        _mm_storeu_si128(out0 + 1, _mm_add_epi32(_mm_loadu_si128(out0 + 1), _mm_unpackhi_epi16(low0, high0)));
+        _mm_storeu_si128(out1, _mm_add_epi32(_mm_loadu_si128(out1), _mm_unpacklo_epi16(low1, high1)));
+        _mm_storeu_si128(out1 + 1, _mm_add_epi32(_mm_loadu_si128(out1 + 1), _mm_unpackhi_epi16(low1, high1)));
+    }
+    for (; j < count; ++j) {
+        b0[j] += w0 * a[j];
+        b1[j] += w1 * a[j];
+    }
+}
+
+// add_weighted into two rows at once, as add_weighted16_pair.
+inline void add_weighted_pair(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
+                              std::uint32_t w1, int count)
+{
+    int j = 0;
+    const __m128i weight0 = _mm_set1_epi32(static_cast<int>(w0));
+    const __m128i weight1 = _mm_set1_epi32(static_cast<int>(w1));
+    const auto times = [](__m128i v, __m128i w) {
+        const __m128i even = _mm_mul_epu32(v, w);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), w);
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+    };
+    for (; j + 4 <= count; j += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
+        auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
+        auto* out1 = reinterpret_cast<__m128i*>(b1 + j);
+        _mm_storeu_si128(out0, _mm_add_epi32(_mm_loadu_si128(out0), times(v, weight0)));
+        _mm_storeu_si128(out1, _mm_add_epi32(_mm_loadu_si128(out1), times(v, weight1)));
+    }
+    for (; j < count; ++j) {
+        b0[j] += w0 * a[j];
+        b1[j] += w1 * a[j];
+    }
+}
+
+// Turns over a block of 32-bit values: to(p)[k] = from(k)[p] for k below
+// rows and p below columns. Four by four at a time, the edges one by one.
+template <class From, class To>
+void turn_over(From from, To to, int rows, int columns)
+{
+    int k = 0;
+    for (; k + 4 <= rows; k += 4) {
+        int p = 0;
+        for (; p + 4 <= columns; p += 4) {
+            __m128 r0 = _mm_loadu_ps(reinterpret_cast<const float*>(from(k) + p));
+            __m128 r1 = _mm_loadu_ps(reinterpret_cast<const float*>(from(k + 1) + p));
+            __m128 r2 = _mm_loadu_ps(reinterpret_cast<const float*>(from(k + 2) + p));
+            __m128 r3 = _mm_loadu_ps(reinterpret_cast<const float*>(from(k + 3) + p));
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _mm_storeu_ps(reinterpret_cast<float*>(to(p) + k), r0);
+            _mm_storeu_ps(reinterpret_cast<float*>(to(p + 1) + k), r1);
+            _mm_storeu_ps(reinterpret_cast<float*>(to(p + 2) + k), r2);
+            _mm_storeu_ps(reinterpret_cast<float*>(to(p + 3) + k), r3);
+        }
+        for (; p < columns; ++p)
+            for (int i = 0; i < 4; ++i)
+                to(p)[k + i] = from(k + i)[p];
+    }
+    for (; k < rows; ++k)
+        for (int p = 0; p < columns; ++p)
+            to(p)[k] = from(k)[p];
+}
+
+// The high halves of four 32-bit values as four 16-bit values.
+inline __m128i high_halves(__m128 v)
+{
+    // Shifted down and sign-extended, so the signed pack keeps every bit.
+    const __m128i shifted = _mm_srai_epi32(_mm_slli_epi32(_mm_srli_epi32(_mm_castps_si128(v), 16), 16), 16);
+    return _mm_packs_epi32(shifted, shifted);
+}
+
 }  // namespace
 
 BrushBitmap_factory::BrushBitmap_factory() : BrushBitmap_factory(paint::max_brush_size) {}
@@ -318,25 +405,42 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
         for (int m = 0; m < n; ++m, u += h) {
             auto k = static_cast<int>(u >> 8);
             std::uint32_t f = u & 255;
-            add_weighted16(first(k), r->row(m), here(f), n);
             if (next(f) != 0)
-                add_weighted16(first(k + 1), r->row(m), next(f), n);
+                add_weighted16_pair(first(k), first(k + 1), r->row(m), here(f), next(f), n);
+            else
+                add_weighted16(first(k), r->row(m), here(f), n);
         }
-        for (int k = 0; k < span; ++k) {
-            const unsigned int* row = first(k);
-            for (int p = 0; p < n; ++p)
-                turned(p)[k] = row[p];
-        }
+        turn_over(first, turned, span, n);
         std::memset(sums(0), 0, sizeof(unsigned int) * static_cast<std::size_t>(span) * static_cast<std::size_t>(span));
         std::uint32_t t = t0;
         for (int p = 0; p < n; ++p, t += h) {
             auto j = static_cast<int>(t >> 8);
             std::uint32_t f = t & 255;
-            add_weighted(sums(j), turned(p), here(f), span);
             if (next(f) != 0)
-                add_weighted(sums(j + 1), turned(p), next(f), span);
+                add_weighted_pair(sums(j), sums(j + 1), turned(p), here(f), next(f), span);
+            else
+                add_weighted(sums(j), turned(p), here(f), span);
         }
-        for (int j = 0; j < len; ++j) {
+        // The sums turned over once more into the output rows, four by four.
+        int j = 0;
+        for (; j + 4 <= len; j += 4) {
+            int k = 0;
+            for (; k + 4 <= len; k += 4) {
+                __m128 c0 = _mm_loadu_ps(reinterpret_cast<const float*>(sums(j) + k));
+                __m128 c1 = _mm_loadu_ps(reinterpret_cast<const float*>(sums(j + 1) + k));
+                __m128 c2 = _mm_loadu_ps(reinterpret_cast<const float*>(sums(j + 2) + k));
+                __m128 c3 = _mm_loadu_ps(reinterpret_cast<const float*>(sums(j + 3) + k));
+                _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(result->row(k) + j), high_halves(c0));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(result->row(k + 1) + j), high_halves(c1));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(result->row(k + 2) + j), high_halves(c2));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(result->row(k + 3) + j), high_halves(c3));
+            }
+            for (; k < len; ++k)
+                for (int i = 0; i < 4; ++i)
+                    result->row(k)[j + i] = static_cast<std::uint16_t>(sums(j + i)[k] >> 16);
+        }
+        for (; j < len; ++j) {
             const unsigned int* column = sums(j);
             for (int k = 0; k < len; ++k)
                 result->row(k)[j] = static_cast<std::uint16_t>(column[k] >> 16);

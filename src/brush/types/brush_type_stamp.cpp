@@ -148,8 +148,11 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
         w = w - travel_direction;
     double ws = brush.dparam(bp_rotation_sin);
     double wc = brush.dparam(bp_rotation_cos);
-    w += (std::sin(sin_phase) - std::sin(sin_phase - ws)) * pi * brush.dparam(bp_rotation_sin_amp) +
-         (std::cos(cos_phase) - std::cos(cos_phase - wc)) * pi * brush.dparam(bp_rotation_cos_amp);
+    // The angle matters only to a turning tip; the waves' phases move on
+    // with every dab all the same.
+    if (rotates)
+        w += (std::sin(sin_phase) - std::sin(sin_phase - ws)) * pi * brush.dparam(bp_rotation_sin_amp) +
+             (std::cos(cos_phase) - std::cos(cos_phase - wc)) * pi * brush.dparam(bp_rotation_cos_amp);
     sin_phase += ws;
     cos_phase += wc;
     double spin = brush.dparam(bp_rotation_point);

@@ -22,6 +22,50 @@ namespace {
 // each row collects its own and adds them here.
 std::mutex average_lock;
 
+// The columns first .. end - 1 of a coverage row hold its first and last
+// non-zero values; first == end when the row is all zero.
+void covered_columns(const std::uint16_t* coverage, int count, int& first, int& end)
+{
+    first = 0;
+    while (first < count && coverage[first] == 0)
+        ++first;
+    end = count;
+    while (end > first && coverage[end - 1] == 0)
+        --end;
+}
+
+// The kernel every row of a dab runs alone when nothing else in
+// apply_dab_kernel or draw_dab_row applies to it: a plain stroke of a
+// painting tool, no override, no colour windows, no pressure erase, no
+// running average, no texture limit. Null when the rows need the whole
+// chain.
+dab_kernel plain_row_kernel(const c_brush_type& type, kernel_override override_kernel)
+{
+    const BrushEngine* engine = type.engine;
+    const c_brush* brush = type.stroke_brush;
+    if (!engine || !brush || override_kernel)
+        return nullptr;
+    // The tool as apply_dab_kernel reads it, from the engine's work buffer.
+    const c_brush_canvas* work = type.work_buffer();
+    const int tool = work ? work->picture.edit_tool_id : 0;
+    if (tool == tool_selection_brush || tool == tool_selection_eraser)
+        return nullptr;
+    if (brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2)
+        return nullptr;
+    if (engine->stamp.texture_effect == texture_effect_layer_opacity || engine->alpha_average.q > 0)
+        return nullptr;
+    if (engine->pressure_value(table_erase, type.dab_pressure) != 0)
+        return nullptr;
+    // The function of the path that runs now, taken once for the dab.
+    const dab_path path = current_dab_path();
+    if (stroke_tagging_flag) {
+        if (type.kernel != dab_kernel_id::dab_normal)
+            return nullptr;
+        return path == dab_path::avx2 ? dab_normal_tagged_avx2 : dab_normal_tagged;
+    }
+    return dab_kernel_on_path(type.kernel, path);
+}
+
 }  // namespace
 
 void c_brush_type::init_span_context(dab_span_context& span)
@@ -146,6 +190,10 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     mark_selection_painted(buffer);
     c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
     if (!pool) {
+        if (dab_kernel plain = plain_row_kernel(*this, override_kernel)) {
+            draw_plain_rows(buffer, plain, y0, y1, x0, x1, left, top, colour);
+            return;
+        }
         for (int y = y0; y < y1; ++y)
             draw_dab_row(buffer, y, x0, x1, left, top, colour, override_kernel);
         return;
@@ -171,6 +219,39 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     if (!pool->all_tasks.empty()) {
         OutputDebugStringA((std::to_string(y1 - y0) + "\n").c_str());
         throw Exception("error", "dab_rows.tasks_left");
+    }
+}
+
+void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int y0, int y1, int x0, int x1,
+                                   int left, int top, const rgb16& colour)
+{
+    // What draw_dab_row sets up for every row is the same for all rows of
+    // the dab: set up once, then each row only points the span at its
+    // cells. The normal kernel leaves cells of zero coverage as they are
+    // (neither paint nor tag), so its rows skip the round tip's empty
+    // corners.
+    dab_span_context first;
+    init_span_context(first);
+    first.brush = stroke_brush;
+    setup_span(first, colour);
+    const bool trim = kernel == dab_kernel_id::dab_normal;
+    const c_brush_data& stamp = engine->stamp;
+    for (int y = y0; y < y1; ++y) {
+        const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
+        int from = 0, to = x1 - x0;
+        if (trim) {
+            covered_columns(coverage, x1 - x0, from, to);
+            if (from == to)
+                continue;
+        }
+        dab_span_context span = first;
+        span.coverage = coverage + from;
+        span.cells = &buffer->paper.at(x0 + from, y);
+        span.selection = buffer->selection_at(x0 + from, y);
+        span.count = to - from;
+        span.x = x0 + from;
+        span.y = y;
+        plain(span);
     }
 }
 

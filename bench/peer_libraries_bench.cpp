@@ -1,0 +1,632 @@
+// Our painting beside the libraries other open-source painters are built on,
+// in one process, the two sides alternating round by round, each on one
+// thread (libmypaint's OpenMP team is held to one, our recomposite to one
+// processor) and timed in processor time of the whole process, which a
+// loaded machine sways far less than the wall time.
+//
+// BM_Dabs: one recorded pen stroke (1200 events, 5 ms apart, a wavering
+// line about 4000 pixels long across the middle of a 4961 x 7016 page)
+// replayed at radius 2, 8, 32 and 128 with a round tip of hardness 0.8,
+// fully opaque, on a fresh picture each round and on one already painted.
+// Ours: the normal brush through begin_paint and pen_down / pen_move /
+// pen_up (end_paint, which commits the paper to the layer's tiles, records
+// the undo and recomposites, runs untimed: the peer's surface has nothing
+// of the kind). The peer: libmypaint's default brush at the same radius,
+// hardness and spacing, fed as MyPaint feeds it (begin_atomic, stroke_to,
+// end_atomic per event) on its fixed tiled surface of the same size. Dabs
+// per second and dab-area megapixels per second (pi r^2 per dab) on each
+// side; the label says whether the dab counts and the covered pixels (paint
+// of at least half strength, counted after the first round) agree within
+// 5 % (libmypaint draws its smallest dabs a little larger, for smoothness).
+// path: the dab kernels' instruction set, 1 SSE2, 2 AVX2 (what the
+// processor has, at most).
+//
+// BM_Composite: the ten-layer page (bench/support/ten_layer_page.h) of one
+// blend mode recomposited whole on one processor (recomposite_dirty with
+// every tile marked) against pixman_image_composite32 of the same nine
+// raster layers, premultiplied, one after the other onto a white page:
+// OVER for normal, pixman's separable MULTIPLY, SCREEN and OVERLAY for the
+// others, with a solid mask where a layer's opacity is below full. Ours
+// does more than that (the folder's own composite, the clipping group, the
+// 24-bit copy and the reduced copies for the views); the peer only blends.
+//
+// ratio is ours / peer in rate (above 1: ours faster), from the medians of
+// the rounds. The table at the end repeats every case.
+//
+// Figures (ours / peer, median of 5 rounds, one run per build, the builds
+// alternating case by case, pinned to one core of an 8-processor AMD EPYC
+// Zen 5 with AVX-512 shared with other work at load 22-46; libmypaint 1.6,
+// pixman 0.42). Before the small-radius work / after it:
+//   AVX2 dabs, fresh    r2 1.75 / 2.03  r8 1.04 / 1.42  r32 2.12 / 1.92  r128 1.71 / 1.65
+//   AVX2 dabs, touched  r2 1.74 / 1.39  r8 0.91 / 1.32  r32 1.98 / 2.26  r128 1.94 / 1.87
+//   SSE2 dabs, fresh    r2 1.55 / 2.26  r8 0.86 / 0.94  r32 0.74 / 1.09  r128 0.60 / 0.83
+//   SSE2 dabs, touched  r2 1.56 / 1.64  r8 0.69 / 0.87  r32 0.83 / 0.75  r128 0.77 / 0.75
+// Our own rate at radius 8 (touched, AVX2) went from 194 to 296 thousand
+// dabs a second, the peer's stayed at 211-223; at this load one figure
+// swings by a quarter from run to run. Where a radius-8 dab's time went
+// before (a stroke's samples): the tip resampled to the dab's sub-pixel
+// offset 31 % (turning its sums over one value at a time, twice, and
+// reading each input row twice where it straddles two output rows), the
+// rows 56 %, of which the normal kernel about 35 % and the rest each row
+// redoing the dab's set-up (span, colour, erase curve, tool and kernel
+// path) and running over the round tip's empty corners, the rotation
+// waves' sines and cosines 3.6 % with no rotation. The composite (the same
+// code before and after): normal 1.04 / 0.85, multiply 6.4 / 7.0, screen
+// 5.6 / 7.5, overlay 10.4 / 11.3 on AVX-512.
+//
+// Without libmypaint-dev and libpixman-1-dev at configure time the program
+// says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
+// smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each
+// case one round.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#if FP_BENCH_PEERS
+
+#include <dlfcn.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <mypaint-brush.h>
+#include <mypaint-fixed-tiled-surface.h>
+#include <pixman.h>
+
+#include "bench/support/bench_services.h"
+#include "bench/support/paint_scene.h"
+#include "bench/support/smoke.h"
+#include "bench/support/ten_layer_page.h"
+#include "brush/brush.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/kernels/dab_kernels.h"
+#include "brush/params/brush_param_table.h"
+#include "brush/tip/brush_bitmap.h"
+#include "brush/types/bt_normal.h"
+#include "image/blend/composite_kernels.h"
+#include "foundation/tasks/task_mgr.h"
+#include "foundation/tool_kinds.h"
+#include "image/layer/layer.h"
+#include "image/layer/layer_list.h"
+#include "platform/core/system_info.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr double pi = std::numbers::pi;
+constexpr double hardness = 0.8;
+// Our default spacing (brush parameter 3): a dab every spacing x r / 128.
+constexpr double spacing = 20;
+constexpr int counting_type_id = 9101;
+
+int page_width() { return fp_bench::smoke_run() ? 640 : 4961; }
+int page_height() { return fp_bench::smoke_run() ? 640 : 7016; }
+int rounds()
+{
+    static const int n = std::getenv("FP_PEER_ROUNDS") ? std::max(1, std::atoi(std::getenv("FP_PEER_ROUNDS"))) : 5;
+    return fp_bench::smoke_run() ? 1 : n;
+}
+
+// The processor time of every thread of the process, in seconds: on a
+// loaded machine a stroke of a few milliseconds is often put aside for
+// other work, which the wall time counts and this does not.
+double process_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+struct stopwatch {
+    double start = process_seconds();
+    double seconds() const { return process_seconds() - start; }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool within(double a, double b, double fraction) { return std::fabs(a - b) <= fraction * std::max(a, b); }
+
+// ---- the recorded stroke ----
+
+struct pen_event {
+    double x, y, pressure, seconds;
+};
+
+// A wavering left-to-right line with loops of handwriting in it and the
+// pressure rising and falling, as a tablet reports it at 200 events a second.
+const std::vector<pen_event>& recorded_stroke()
+{
+    static const std::vector<pen_event> events = [] {
+        const int count = fp_bench::smoke_run() ? 60 : 1200;
+        const double scale = page_width() / 4961.0;
+        std::vector<pen_event> v;
+        for (int i = 0; i < count; ++i) {
+            const double t = i / 200.0;
+            const double x = scale * (500 + 3.3 * i + 40 * std::sin(i / 9.0));
+            const double y = page_height() / 2.0 + scale * (220 * std::sin(i / 130.0) + 45 * std::cos(i / 9.0));
+            v.push_back({x, y, 0.55 + 0.3 * std::sin(i / 70.0), t});
+        }
+        return v;
+    }();
+    return events;
+}
+
+// The tip both sides draw with: libmypaint's round dab of the hardness,
+// full to hardness x r^2 and falling linearly in r^2 beyond.
+double dab_profile(double rr)
+{
+    if (rr > 1)
+        return 0;
+    return rr <= hardness ? 1 + rr * (1 - 1 / hardness) : hardness / (1 - hardness) * (1 - rr);
+}
+
+std::unique_ptr<BrushBitmap> hardness_tip(int n)
+{
+    auto tip = std::make_unique<BrushBitmap>(n);
+    const double r = n / 2.0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const double dx = (x + 0.5 - r) / r, dy = (y + 0.5 - r) / r;
+            tip->at(x, y) = static_cast<std::uint16_t>(std::lround(255 * dab_profile(dx * dx + dy * dy)));
+        }
+    return tip;
+}
+
+struct stroke_result {
+    double seconds = 0;
+    double dabs = 0;
+    double area = 0;  // pi r^2 summed over the dabs
+};
+
+// ---- our side ----
+
+// The normal brush, counting its dabs and their area.
+class counting_normal : public c_bt_normal {
+public:
+    counting_normal() { type_id = counting_type_id; }
+    void stamp_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour,
+                   kernel_override override_kernel) override
+    {
+        dabs += 1;
+        area += pi * rad * rad;
+        c_bt_normal::stamp_dab(buffer, x, y, rad, colour, override_kernel);
+    }
+    double dabs = 0;
+    double area = 0;
+};
+
+class our_painter {
+public:
+    explicit our_painter(double radius)
+    {
+        engine.pen_data3 = 900;
+        counting = new counting_normal;
+        engine.add_brush_type(counting);
+        engine.set_tip_source(tip.get());
+        c_brush& brush = *managers.brushes.current_brush();
+        brush.set_size(2 * radius, false);
+        brush.pressure_target = 0;
+        brush.slots[bp_brush_type].i = counting_type_id;
+        brush.slots[bp_opacity].u = 256;
+        brush.slots[bp_spacing].d = spacing;
+        brush.slots[bp_curve_interpolation].i = 0;
+        brush.slots[bp_fubo_correct].i = 0;
+        brush.slots[bp_brush_circle].i = 0;
+    }
+
+    void new_picture()
+    {
+        pic.reset();
+        pic = std::make_unique<Pic>(&services.mgr, page_width(), page_height());
+        auto* layer = new Layer(pic.get());
+        pic->layers->insert(0, layer);
+        pic->set_current_layer(layer);
+    }
+
+    // The stroke through the engine; end_paint untimed. With count_covered
+    // the pixels of alpha at least half are counted before end_paint.
+    stroke_result stroke(double* covered = nullptr)
+    {
+        const std::vector<pen_event>& events = recorded_stroke();
+        counting->dabs = counting->area = 0;
+        const stopwatch watch;
+        engine.begin_paint(pic.get(), nullptr, tool_brush);
+        engine.pen_down(events[0].x, events[0].y, 4096 * events[0].pressure, 1000 * events[0].seconds);
+        for (std::size_t i = 1; i + 1 < events.size(); ++i)
+            engine.pen_move(events[i].x, events[i].y, 4096 * events[i].pressure, 1000 * events[i].seconds);
+        const pen_event& last = events.back();
+        engine.pen_up(last.x, last.y, 4096 * last.pressure, 1000 * last.seconds);
+        stroke_result result{watch.seconds(), counting->dabs, counting->area};
+        if (covered) {
+            const paper_view& paper = engine.canvas->paper;
+            *covered = 0;
+            for (int y = 0; y < paper.height; ++y)
+                for (int x = 0; x < paper.width; ++x)
+                    *covered += paper.at(x, y).a >= 32768;
+        }
+        engine.end_paint();
+        return result;
+    }
+
+private:
+    bench::tile_services& services = bench::installed_services();
+    bench::program_folder folder{"fp_peer_libraries_bench"};
+    bench::paint_managers managers;
+    BrushEngine engine;
+    std::unique_ptr<BrushBitmap> tip = hardness_tip(400);
+    counting_normal* counting = nullptr;
+    std::unique_ptr<Pic> pic;
+};
+
+// ---- libmypaint ----
+
+struct peer_counts {
+    MyPaintSurfaceDrawDabFunction draw = nullptr;
+    double dabs = 0;
+    double area = 0;
+};
+peer_counts peer_dab_counts;
+
+int counting_draw_dab(MyPaintSurface* self, float x, float y, float radius, float r, float g, float b, float opaque,
+                      float hard, float eraser, float aspect, float angle, float lock_alpha, float colorize)
+{
+    peer_dab_counts.dabs += 1;
+    peer_dab_counts.area += pi * double(radius) * double(radius);
+    return peer_dab_counts.draw(self, x, y, radius, r, g, b, opaque, hard, eraser, aspect, angle, lock_alpha,
+                                colorize);
+}
+
+// libmypaint's OpenMP team, held to the calling thread.
+void one_openmp_thread()
+{
+    using set_threads = void (*)(int);
+    if (auto set = reinterpret_cast<set_threads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads")))
+        set(1);
+}
+
+class peer_painter {
+public:
+    explicit peer_painter(double radius)
+    {
+        one_openmp_thread();
+        brush = mypaint_brush_new();
+        mypaint_brush_from_defaults(brush);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, float(std::log(radius)));
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_HARDNESS, float(hardness));
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE, 1);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, 1);
+        mypaint_brush_set_mapping_n(brush, MYPAINT_BRUSH_SETTING_OPAQUE_MULTIPLY, MYPAINT_BRUSH_INPUT_PRESSURE, 0);
+        // Our spacing: 128 / spacing dabs per radius.
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, float(128 / spacing));
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 0);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_H, 0.634f);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_S, 0.85f);
+        mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_COLOR_V, 0.784f);
+    }
+    ~peer_painter()
+    {
+        drop_surface();
+        mypaint_brush_unref(brush);
+    }
+    peer_painter(const peer_painter&) = delete;
+    peer_painter& operator=(const peer_painter&) = delete;
+
+    void new_picture()
+    {
+        drop_surface();
+        fixed = mypaint_fixed_tiled_surface_new(page_width(), page_height());
+        surface = mypaint_fixed_tiled_surface_interface(fixed);
+        peer_dab_counts.draw = surface->draw_dab;
+        surface->draw_dab = counting_draw_dab;
+    }
+
+    stroke_result stroke(double* covered = nullptr)
+    {
+        const std::vector<pen_event>& events = recorded_stroke();
+        peer_dab_counts.dabs = peer_dab_counts.area = 0;
+        const stopwatch watch;
+        mypaint_brush_reset(brush);
+        mypaint_brush_new_stroke(brush);
+        double previous = -10;  // the first event after a pause puts the brush down there
+        for (const pen_event& e : events) {
+            MyPaintRectangle changed{};
+            mypaint_surface_begin_atomic(surface);
+            mypaint_brush_stroke_to(brush, surface, float(e.x), float(e.y), float(e.pressure), 0, 0,
+                                    e.seconds - previous);
+            mypaint_surface_end_atomic(surface, &changed);
+            previous = e.seconds;
+        }
+        stroke_result result{watch.seconds(), peer_dab_counts.dabs, peer_dab_counts.area};
+        if (covered)
+            *covered = covered_pixels();
+        return result;
+    }
+
+private:
+    // The fixed surface starts as 0xffff in every channel; a pixel counts
+    // as covered where the red channel has come at least halfway from there
+    // to the paint's (30 / 255 in the library's 1.15 fixed point).
+    static constexpr int half_painted_red = (0xffff + 30 * 32768 / 255) / 2;
+
+    double covered_pixels()
+    {
+        auto* tiled = reinterpret_cast<MyPaintTiledSurface*>(surface);
+        double count = 0;
+        for (int ty = 0; ty * MYPAINT_TILE_SIZE < page_height(); ++ty)
+            for (int tx = 0; tx * MYPAINT_TILE_SIZE < page_width(); ++tx) {
+                MyPaintTileRequest request;
+                mypaint_tile_request_init(&request, 0, tx, ty, TRUE);
+                mypaint_tiled_surface_tile_request_start(tiled, &request);
+                for (int i = 0; i < MYPAINT_TILE_SIZE * MYPAINT_TILE_SIZE; ++i)
+                    count += request.buffer && request.buffer[4 * i] < half_painted_red;
+                mypaint_tiled_surface_tile_request_end(tiled, &request);
+            }
+        return count;
+    }
+
+    void drop_surface()
+    {
+        if (surface)
+            mypaint_surface_unref(surface);
+        surface = nullptr;
+        fixed = nullptr;
+    }
+
+    MyPaintBrush* brush = nullptr;
+    MyPaintFixedTiledSurface* fixed = nullptr;
+    MyPaintSurface* surface = nullptr;
+};
+
+// ---- the summary table ----
+
+struct ratio_row {
+    std::string name;
+    double ratio;
+    double area_ratio;
+    std::string note;
+};
+std::vector<ratio_row>& ratio_table()
+{
+    static std::vector<ratio_row> rows;
+    return rows;
+}
+
+const char* path_name(dab_path p) { return p == dab_path::avx2 ? "avx2" : p == dab_path::sse2 ? "sse2" : "scalar"; }
+
+// ---- the cases ----
+
+// range(0): radius; range(1): 1 on an already painted picture; range(2):
+// the highest kernel path, 1 SSE2, 2 AVX2.
+void BM_Dabs(benchmark::State& state)
+{
+    const double radius = double(state.range(0));
+    const bool touched = state.range(1) != 0;
+    limit_dab_path(state.range(2) == 2 ? dab_path::avx2 : dab_path::sse2);
+    our_painter ours(radius);
+    peer_painter peer(radius);
+    std::vector<double> our_rate, peer_rate, our_area, peer_area;
+    double our_covered = 0, peer_covered = 0, our_dabs = 0, peer_dabs = 0;
+    for (auto _ : state) {
+        if (touched) {
+            ours.new_picture();
+            peer.new_picture();
+            ours.stroke(&our_covered);
+            peer.stroke(&peer_covered);
+        }
+        for (int round = 0; round < rounds(); ++round) {
+            stroke_result a, b;
+            auto run_ours = [&] {
+                if (!touched)
+                    ours.new_picture();
+                a = ours.stroke(!touched && round == 0 ? &our_covered : nullptr);
+            };
+            auto run_peer = [&] {
+                if (!touched)
+                    peer.new_picture();
+                b = peer.stroke(!touched && round == 0 ? &peer_covered : nullptr);
+            };
+            if (round % 2 == 0) {
+                run_ours();
+                run_peer();
+            } else {
+                run_peer();
+                run_ours();
+            }
+            our_rate.push_back(a.dabs / a.seconds);
+            peer_rate.push_back(b.dabs / b.seconds);
+            our_area.push_back(a.area / a.seconds / 1e6);
+            peer_area.push_back(b.area / b.seconds / 1e6);
+            our_dabs = a.dabs;
+            peer_dabs = b.dabs;
+        }
+        state.SetIterationTime(1);
+    }
+    limit_dab_path(dab_path::avx2);
+    const double ratio = median(our_rate) / median(peer_rate);
+    const double area_ratio = median(our_area) / median(peer_area);
+    std::string note = within(our_dabs, peer_dabs, 0.05) && within(our_covered, peer_covered, 0.05)
+                           ? "dabs and covered pixels agree"
+                           : "DIFFER: dabs " + std::to_string(long(our_dabs)) + " / " +
+                                 std::to_string(long(peer_dabs)) + ", covered " + std::to_string(long(our_covered)) +
+                                 " / " + std::to_string(long(peer_covered));
+    state.counters["ours_dabs/s"] = median(our_rate);
+    state.counters["peer_dabs/s"] = median(peer_rate);
+    state.counters["ours_areaMP/s"] = median(our_area);
+    state.counters["peer_areaMP/s"] = median(peer_area);
+    state.counters["ratio"] = ratio;
+    state.counters["area_ratio"] = area_ratio;
+    state.SetLabel(note);
+    ratio_table().push_back({"dabs r" + std::to_string(state.range(0)) + (touched ? " touched " : " fresh ") +
+                                 path_name(state.range(2) == 2 ? dab_path::avx2 : dab_path::sse2),
+                             ratio, area_ratio, note});
+}
+
+void dab_cases(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"radius", "touched", "path"});
+    for (int path : {2, 1})
+        for (int touched : {0, 1})
+            for (int radius : {2, 8, 32, 128})
+                b->Args({radius, touched, path});
+}
+
+BENCHMARK(BM_Dabs)->Apply(dab_cases)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The nine raster layers of the page as pixman images, premultiplied, and
+// the white page they are composited onto.
+class pixman_page {
+public:
+    pixman_page(Pic* pic)
+    {
+        const int w = pic->width, h = pic->height;
+        for (int i = 0; i < pic->layer_count(); ++i) {
+            Layer* layer = pic->layer_at(i);
+            if (layer->kind != layer_kind_layer)
+                continue;
+            pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+            auto* bits = reinterpret_cast<unsigned char*>(pixman_image_get_data(image));
+            for (int r = 0; r < pic->tile_rows; ++r)
+                for (int c = 0; c < pic->tile_columns; ++c) {
+                    const unsigned char* tile = layer->base_tile(c, r)->data;
+                    for (int y = 0; y < 64 && r * 64 + y < h; ++y)
+                        for (int x = 0; x < 64 && c * 64 + x < w; ++x) {
+                            const unsigned char* s = tile + 4 * (y * 64 + x);
+                            unsigned char* d = bits + 4 * (std::size_t(r * 64 + y) * w + c * 64 + x);
+                            for (int k = 0; k < 3; ++k)
+                                d[k] = static_cast<unsigned char>((s[k] * s[3] + 127) / 255);
+                            d[3] = s[3];
+                        }
+                }
+            pixman_image_t* mask = nullptr;
+            if (layer->opacity < 255) {
+                pixman_color_t grey{0, 0, 0, static_cast<std::uint16_t>(layer->opacity * 257)};
+                mask = pixman_image_create_solid_fill(&grey);
+            }
+            layers.push_back({image, mask, layer->blend_key});
+        }
+        page = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+        white = pixman_image_create_solid_fill(&white_colour);
+    }
+    ~pixman_page()
+    {
+        for (auto& l : layers) {
+            pixman_image_unref(l.image);
+            if (l.mask)
+                pixman_image_unref(l.mask);
+        }
+        pixman_image_unref(page);
+        pixman_image_unref(white);
+    }
+    pixman_page(const pixman_page&) = delete;
+    pixman_page& operator=(const pixman_page&) = delete;
+
+    void composite()
+    {
+        const int w = pixman_image_get_width(page), h = pixman_image_get_height(page);
+        pixman_image_composite32(PIXMAN_OP_SRC, white, nullptr, page, 0, 0, 0, 0, 0, 0, w, h);
+        for (const auto& l : layers) {
+            pixman_op_t op = l.mode == blend_multiply ? PIXMAN_OP_MULTIPLY
+                             : l.mode == blend_screen ? PIXMAN_OP_SCREEN
+                             : l.mode == blend_overlay ? PIXMAN_OP_OVERLAY
+                                                       : PIXMAN_OP_OVER;
+            pixman_image_composite32(op, l.image, l.mask, page, 0, 0, 0, 0, 0, 0, w, h);
+        }
+    }
+
+private:
+    struct layer_image {
+        pixman_image_t* image;
+        pixman_image_t* mask;
+        blend_key mode;
+    };
+    std::vector<layer_image> layers;
+    pixman_image_t* page = nullptr;
+    pixman_image_t* white = nullptr;
+    pixman_color_t white_colour{0xffff, 0xffff, 0xffff, 0xffff};
+};
+
+// range(0): 0 normal (the page's own modes but every layer normal), 1
+// multiply, 2 screen, 3 overlay (every layer above the bottom one).
+void BM_Composite(benchmark::State& state)
+{
+    static const blend_key modes[] = {blend_normal, blend_multiply, blend_screen, blend_overlay};
+    static const char* names[] = {"normal", "multiply", "screen", "overlay"};
+    const int mode = int(state.range(0));
+    bench::tile_services& services = bench::installed_services();
+    auto pic = bench::ten_layer_page(services.mgr, page_width(), page_height(), modes[mode]);
+    pixman_page peer(pic.get());
+    platform::set_processor_count(1);
+    delete_task_mgr();
+    std::vector<double> our_seconds, peer_seconds;
+    for (auto _ : state) {
+        for (int round = 0; round < rounds(); ++round) {
+            auto run_ours = [&] {
+                bench::mark_every_tile(pic.get());
+                const stopwatch watch;
+                pic->recomposite_dirty(1);
+                our_seconds.push_back(watch.seconds());
+            };
+            auto run_peer = [&] {
+                const stopwatch watch;
+                peer.composite();
+                peer_seconds.push_back(watch.seconds());
+            };
+            if (round % 2 == 0) {
+                run_ours();
+                run_peer();
+            } else {
+                run_peer();
+                run_ours();
+            }
+        }
+        state.SetIterationTime(1);
+    }
+    platform::set_processor_count(0);
+    delete_task_mgr();
+    const double layer_pixels = double(page_width()) * page_height() * 9;
+    const double ratio = median(peer_seconds) / median(our_seconds);
+    state.counters["ours_MPlayers/s"] = layer_pixels / median(our_seconds) / 1e6;
+    state.counters["peer_MPlayers/s"] = layer_pixels / median(peer_seconds) / 1e6;
+    state.counters["ratio"] = ratio;
+    state.SetLabel(std::string(names[mode]) + (avx512_available() ? ", AVX-512" : ", AVX2"));
+    ratio_table().push_back({std::string("composite ") + names[mode], ratio, ratio, ""});
+}
+
+BENCHMARK(BM_Composite)->ArgName("mode")->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n%-28s %14s %14s\n", "case", "ours/peer", "area ratio");
+    for (const ratio_row& row : ratio_table())
+        std::printf("%-28s %13.2fx %13.2fx  %s\n", row.name.c_str(), row.ratio, row.area_ratio, row.note.c_str());
+    return 0;
+}
+
+#else
+
+int main()
+{
+    std::printf("peer_libraries_bench: skipped, libmypaint-dev and libpixman-1-dev were not found when this was built\n");
+    return 0;
+}
+
+#endif
