@@ -25,6 +25,7 @@
 
 #include <cstdint>
 
+#include "platform/core/cpu.h"
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
 
@@ -345,16 +346,7 @@ void supersample_avx512(const view_super_job& sj, const view_image& s)
 
 namespace paint {
 
-bool view_avx512_available()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vbmi");
-    return available;
-#else
-    return false;
-#endif
-}
+bool view_avx512_available() { return kernel_instruction_set() >= instruction_set::avx512vbmi; }
 
 // Outside the AVX-512 code: the table may be asked for on any processor.
 const view_kernel_set& view_kernels_avx512()

@@ -10,16 +10,6 @@
 
 namespace paint {
 
-bool avx2_available()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx2");
-    return available;
-#else
-    return false;
-#endif
-}
-
 namespace {
 
 enum class weight_fetch { contiguous, source_alpha, strided };

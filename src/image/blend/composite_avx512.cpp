@@ -17,16 +17,6 @@
 
 namespace paint {
 
-bool avx512_available()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return available;
-#else
-    return false;
-#endif
-}
-
 namespace {
 
 // The byte shuffle that spreads one byte of each pixel's source over blue,

@@ -59,6 +59,10 @@ void blend_row_add_scalar(unsigned char* d, const unsigned char* s, const unsign
 
 bool simd_kernels_enabled() { return simd_level >= 4 && sse2_available(); }
 
+bool avx2_available() { return kernel_instruction_set() >= instruction_set::avx2; }
+
+bool avx512_available() { return kernel_instruction_set() >= instruction_set::avx512; }
+
 namespace {
 
 // Every path of a kernel writes the same bytes except the normal kernel's,
