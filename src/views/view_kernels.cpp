@@ -323,6 +323,8 @@ const view_kernel_set& view_kernels()
         }
         if (view_avx512_available())
             set.supersample = view_kernels_avx512().supersample;
+        else if (view_avx512bw_available())
+            set.supersample = view_kernels_avx512bw().supersample;
         return set;
     }();
     return mixed;
