@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/support/isa_context.h"
 #include "image/blend/alpha_tables.h"
 #include "image/blend/composite_kernels.h"
 #include "image/blend/merge_kernels.h"

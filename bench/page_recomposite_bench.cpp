@@ -107,6 +107,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/isa_context.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"

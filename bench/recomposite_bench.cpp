@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/isa_context.h"
 #include "foundation/dib.h"
 #include "foundation/services.h"
 #include "foundation/tasks/task_mgr.h"

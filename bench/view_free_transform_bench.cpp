@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/isa_context.h"
 #include "bench/support/bench_services.h"
 #include "bench/support/smoke.h"
 #include "image/bitmap/bitmap.h"

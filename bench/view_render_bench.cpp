@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/support/isa_context.h"
 #include "bench/support/view_host.h"
 #include "image/blend/composite_kernels.h"
 #include "image/paper/paper_cell.h"

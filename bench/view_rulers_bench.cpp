@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "bench/support/isa_context.h"
 #include "bench/support/canvas_host.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"

@@ -6,6 +6,7 @@
 // AVX2 kernel's.
 #include <immintrin.h>
 
+#include "platform/core/cpu.h"
 #include "views/transform_kernels.h"
 
 // GCC 12's own AVX-512 header fills unused lanes from a variable it leaves
@@ -134,15 +135,6 @@ void transform_tile_avx512(unsigned char* pixels, const tf_walk& walk, tf_rows r
 
 namespace paint {
 
-bool avx512_transform_available()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f")
-        && __builtin_cpu_supports("avx512bw");
-    return available;
-#else
-    return false;
-#endif
-}
+bool avx512_transform_available() { return kernel_instruction_set() >= instruction_set::avx512; }
 
 }  // namespace paint

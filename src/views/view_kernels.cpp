@@ -311,6 +311,9 @@ const view_kernel_set& view_kernels()
     // more (zoom 0.7 unturned: 2 x 2 25 / 250, 4 x 4 6.9 / 110). With
     // AVX-512 the turned 4 x 4 reads a window per pixel instead (30 degrees,
     // AVX2 / AVX-512: sub-step 0.25 28 / 114, 0.7 25 / 104, 0.76 25 / 91).
+    // Without VBMI it reads the window through 16-bit permutes and gathers
+    // (BM_PageView at 30 degrees, smoothed, one thread, processor ms, AVX2 /
+    // AVX-512 without VBMI / with VBMI: 64-77 / 37 / 21-26).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {
@@ -323,6 +326,8 @@ const view_kernel_set& view_kernels()
         }
         if (view_avx512_available())
             set.supersample = view_kernels_avx512().supersample;
+        else if (view_avx512bw_available())
+            set.supersample = view_kernels_avx512bw().supersample;
         return set;
     }();
     return mixed;

@@ -135,6 +135,10 @@ const view_kernel_set& view_kernels_avx2();
 // only on processors with AVX-512 (F, BW and VBMI).
 const view_kernel_set& view_kernels_avx512();
 bool view_avx512_available();
+// The same for processors with AVX-512 F and BW but no VBMI: the same lane
+// code, with other instructions for the byte permutes; the same bytes.
+const view_kernel_set& view_kernels_avx512bw();
+bool view_avx512bw_available();
 // The set the views use: for each kernel the faster path on this processor.
 const view_kernel_set& view_kernels();
 

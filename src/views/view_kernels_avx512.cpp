@@ -1,20 +1,6 @@
-// The sixteen-lane path of the 4 x 4 supersampling kernel for turned views,
-// chosen at run time on processors with AVX-512 (F, BW and VBMI). It
-// computes the scalar reference's bytes: every sub-sample is the same
-// integer bilinear sum of the same four source pixels, shifted right by 16,
-// and a pixel's sixteen sub-samples add up before the same shift.
-//
-// The sixteen lanes are the sixteen sub-samples of one destination pixel.
-// While the sub-steps are small (the smoothing pass from about zoom 0.27 up
-// at any turn), a pixel's sub-samples lie within a few source pixels, so one
-// window of source rows in one or two registers (4 or 8 rows of 16 bytes,
-// or 6 rows of 21), read with plain or masked loads, holds every pixel they
-// read; byte permutes pick each lane's left and right pixel from it, and
-// the weight table, as bytes in four registers, is looked up the same way. The pixel sums come from a tree of lane shuffles
-// over eight pixels at a time. Positions are 64-bit per pixel and only the
-// offsets of the sub-samples from their pixel are 32-bit, so a view far off
-// its source works as well. Wider steps, other pixel counts and views with
-// no turn go to the AVX2 path.
+// The turned 4 x 4 supersampling on processors with AVX-512 F and BW (no
+// VBMI): the lane code of view_kernel_lanes_avx512.h with 16-bit permutes
+// and gathers in place of the byte permutes.
 // GCC 12's AVX-512 intrinsics start their results from a deliberately
 // unset register, which its own uninitialised-value warning then reports
 // wherever they are inlined.
@@ -23,317 +9,20 @@
 #endif
 #include <immintrin.h>
 
-#include <cstdint>
-
+#include "platform/core/cpu.h"
 #include "views/view_kernels.h"
-#include "views/view_kernels_shared.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))), apply_to = function)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#pragma GCC target("avx512f,avx512bw")
 #endif
 
-namespace paint {
-
-namespace {
-
-// What every pixel of a call shares.
-struct pixel_plan {
-    std::int64_t min_x, min_y;    // the smallest sub-sample offsets from the pixel's position
-    std::int64_t extent_x, extent_y;  // the largest offsets less the smallest
-    __m512i offset_x, offset_y;   // each lane's offset less the smallest
-};
-
-// The pixel sums, eight pixels at a time, come from a tree of lane
-// shuffles that adds as it goes: a pixel's two vectors (blue with green in
-// the high halves, and red) first, then pairs of pixels, then fours. Input
-// i of the sixteen (2p and 2p + 1 for pixel p) ends up in lane
-// (i % 4) * 4 + i / 4 of the last step.
-__attribute__((always_inline)) inline __m512i add_pixel(__m512i a, __m512i b)
-{
-    return _mm512_add_epi32(_mm512_shuffle_i32x4(a, b, 0x44), _mm512_shuffle_i32x4(a, b, 0xEE));
-}
-__attribute__((always_inline)) inline __m512i add_pair(__m512i a, __m512i b)
-{
-    return _mm512_add_epi32(_mm512_shuffle_i32x4(a, b, 0x88), _mm512_shuffle_i32x4(a, b, 0xDD));
-}
-__attribute__((always_inline)) inline __m512i add_four(__m512i a, __m512i b)
-{
-    return _mm512_add_epi32(_mm512_unpacklo_epi64(a, b), _mm512_unpackhi_epi64(a, b));
-}
-__attribute__((always_inline)) inline __m512i add_eight(__m512i a, __m512i b)
-{
-    const __m512 x = _mm512_castsi512_ps(a), y = _mm512_castsi512_ps(b);
-    return _mm512_add_epi32(
-        _mm512_castps_si512(_mm512_shuffle_ps(x, y, 0x88)), _mm512_castps_si512(_mm512_shuffle_ps(x, y, 0xDD)));
-}
-
-constexpr int lane_of(int input)
-{
-    return (input % 4) * 4 + input / 4;
-}
-
-// The walk of one call through a window of rows source rows of pitch
-// bytes each: 4 x 16 in one register, or in two 8 x 16 or 6 x 21 (three
-// rows to a register, as a row must not cross from one to the next).
-template <int pitch, int rows>
-class turned_walk {
-    static constexpr int per_register = 64 / pitch;
-    static_assert(rows <= 2 * per_register && (pitch == 16 || rows % per_register == 0));
-
-    // The window byte where row r starts.
-    static constexpr int row_start(int r) { return r / per_register * 64 + r % per_register * pitch; }
-
-public:
-    turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table)
-        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows)
-    {
-        t0_ = _mm512_load_si512(table);
-        t1_ = _mm512_load_si512(table + 64);
-        t2_ = _mm512_load_si512(table + 128);
-        t3_ = _mm512_load_si512(table + 192);
-        for (int ch = 0; ch < 3; ++ch)
-            channel_at_[ch] = _mm512_set1_epi32(ch | (ch + 3) << 16);
-        alignas(64) std::int32_t upper[16] = {}, lower[16] = {};
-        for (int r = 0; r + 1 < rows; ++r) {
-            upper[r] = row_start(r);
-            lower[r] = row_start(r + 1);
-        }
-        upper_rows_ = _mm512_load_si512(upper);
-        lower_rows_ = _mm512_load_si512(lower);
-    }
-
-    // One pixel whose first sub-sample (the smallest offsets) is at bx, by:
-    // its sums as add_pixel gives them.
-    __attribute__((always_inline)) __m512i pixel(std::int64_t bx, std::int64_t by) const
-    {
-        const std::int64_t width = s_.width, height = s_.height;
-        const std::int64_t ix = bx >> 16, iy = by >> 16;
-        // The window: rows row0 .. row0 + rows - 1 from byte start, kept
-        // inside the source; it holds every pixel of the lanes inside the
-        // source.
-        const std::int64_t start = ix * 3 < 0 ? 0 : ix * 3 > last_start_ ? last_start_ : ix * 3;
-        const std::int64_t row0 = iy < 0 ? 0 : iy > last_row0_ ? last_row0_ : iy;
-        const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + start;
-        const __m512i window0 = window_part(top);
-        __m512i window1 = window0;
-        if constexpr (rows > per_register)
-            window1 = window_part(top - std::ptrdiff_t(per_register) * s_.stride);
-
-        const __m512i rel_x = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(bx & 0xffff)), plan_.offset_x);
-        const __m512i rel_y = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(by & 0xffff)), plan_.offset_y);
-        // Weights: bits 8..15 of each lane's position into all its bytes,
-        // x kept in the even bytes and y in the odd ones, then looked up:
-        // fx in bytes 0 and 2 of each lane, fy in 1 and 3.
-        const __m512i index_bits = _mm512_set1_epi64(0x2828282808080808);
-        const __m512i weight_index = _mm512_mask_blend_epi8(0xAAAAAAAAAAAAAAAAull,
-            _mm512_multishift_epi64_epi8(index_bits, rel_x), _mm512_multishift_epi64_epi8(index_bits, rel_y));
-        const __m512i looked_up = _mm512_mask_blend_epi8(_mm512_movepi8_mask(weight_index),
-            _mm512_permutex2var_epi8(t0_, weight_index, t1_), _mm512_permutex2var_epi8(t2_, weight_index, t3_));
-        // (255 - fx, fx) as 16-bit halves; 255 - w is w with its bits
-        // flipped, as every weight is a byte.
-        const __m512i complement = _mm512_set1_epi32(0x000000ff);
-        const __m512i wx = _mm512_ternarylogic_epi32(looked_up, _mm512_set1_epi32(0x00ff00ff), complement, 0x6A);
-        const __m512i wy = _mm512_xor_si512(_mm512_srli_epi16(looked_up, 8), complement);
-        const __m512i wy0 = _mm512_and_si512(wy, _mm512_set1_epi32(0xffff)), wy1 = _mm512_srli_epi32(wy, 16);
-        // The window bytes of each lane's upper and lower left pixel, in
-        // bytes 0 and 2 of the lane.
-        const __m512i dx = _mm512_srli_epi32(rel_x, 16);
-        const __m512i spread = _mm512_set4_epi32(std::int32_t(0x800C800C), std::int32_t(0x80088008),
-            std::int32_t(0x80048004), std::int32_t(0x80008000));
-        __m512i upper, lower;
-        if constexpr (pitch == 16) {
-            // dx | dy << 16 through madd: 3 dx + 16 dy.
-            const __m512i dxy = _mm512_mask_blend_epi16(0xAAAAAAAAu, dx, rel_y);
-            const std::int64_t base = (ix * 3 - start) + (iy - row0) * pitch;
-            upper = _mm512_shuffle_epi8(_mm512_add_epi32(_mm512_madd_epi16(dxy, _mm512_set1_epi32((pitch << 16) | 3)),
-                                            _mm512_set1_epi32(std::int32_t(base))),
-                spread);
-            lower = _mm512_add_epi8(upper, _mm512_set1_epi32(pitch | pitch << 16));
-        } else {
-            const __m512i row = _mm512_add_epi32(_mm512_srli_epi32(rel_y, 16), _mm512_set1_epi32(std::int32_t(iy - row0)));
-            const __m512i column =
-                _mm512_add_epi32(_mm512_add_epi32(dx, _mm512_add_epi32(dx, dx)), _mm512_set1_epi32(std::int32_t(ix * 3 - start)));
-            upper = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, upper_rows_)), spread);
-            lower = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, lower_rows_)), spread);
-        }
-        __m512i b = channel(upper, lower, 0, window0, window1, wx, wy0, wy1);
-        __m512i g = channel(upper, lower, 1, window0, window1, wx, wy0, wy1);
-        __m512i r = channel(upper, lower, 2, window0, window1, wx, wy0, wy1);
-        const std::int64_t ix_last = (bx + plan_.extent_x) >> 16, iy_last = (by + plan_.extent_y) >> 16;
-        if (!(ix >= 0 && iy >= 0 && ix_last <= width - 2 && iy_last <= height - 2)) {
-            // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
-            // bounds are clamped to a range that keeps the answers for dx,
-            // dy in 0..15.
-            const __m512i dy = _mm512_srli_epi32(rel_y, 16);
-            const __mmask16 in = _mm512_cmpge_epi32_mask(dx, bound(-ix)) &
-                                 _mm512_cmple_epi32_mask(dx, bound(width - 2 - ix)) &
-                                 _mm512_cmpge_epi32_mask(dy, bound(-iy)) &
-                                 _mm512_cmple_epi32_mask(dy, bound(height - 2 - iy));
-            const __m512i grey = _mm512_set1_epi32(view_outside_grey);
-            b = _mm512_mask_blend_epi32(in, grey, b);
-            g = _mm512_mask_blend_epi32(in, grey, g);
-            r = _mm512_mask_blend_epi32(in, grey, r);
-        }
-        return add_pixel(_mm512_or_si512(b, _mm512_slli_epi32(g, 16)), r);
-    }
-
-private:
-    // One register of the window: per_register source rows from top, top -
-    // stride, ... (rows going up the picture), pitch bytes each.
-    __attribute__((always_inline)) __m512i window_part(const BYTE* top) const
-    {
-        auto line = [&](int k) { return top - std::ptrdiff_t(k) * s_.stride; };
-        if constexpr (pitch == 16) {
-            auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line(k))); };
-            const __m512i w = _mm512_inserti32x4(_mm512_castsi128_si512(load(0)), load(1), 1);
-            return _mm512_inserti32x4(_mm512_inserti32x4(w, load(2), 2), load(3), 3);
-        } else {
-            // Masked loads read only the bytes of their row; each is
-            // addressed so its row lands at its place in the register.
-            const __mmask64 one_row = (__mmask64(1) << pitch) - 1;
-            __m512i w = _mm512_maskz_loadu_epi8(one_row, line(0));
-            for (int k = 1; k < per_register; ++k)
-                w = _mm512_mask_loadu_epi8(w, one_row << (k * pitch), line(k) - k * pitch);
-            return w;
-        }
-    }
-
-    // ((255 - fy) top + fy bottom) >> 16 of one channel, where top and
-    // bottom are (255 - fx) left + fx right.
-    __attribute__((always_inline)) __m512i channel(__m512i upper, __m512i lower, int ch, __m512i window0,
-        __m512i window1, __m512i wx, __m512i wy0, __m512i wy1) const
-    {
-        const __mmask64 low_bytes = 0x5555555555555555ull;
-        __m512i h[2];
-        for (int row = 0; row < 2; ++row) {
-            const __m512i at = _mm512_add_epi8(row ? lower : upper, channel_at_[ch]);
-            __m512i pixels;
-            if constexpr (rows <= per_register)
-                pixels = _mm512_maskz_permutexvar_epi8(low_bytes, at, window0);
-            else
-                pixels = _mm512_maskz_permutex2var_epi8(low_bytes, window0, at, window1);
-            h[row] = _mm512_madd_epi16(pixels, wx);
-        }
-        return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(h[0], wy0), _mm512_mullo_epi32(h[1], wy1)), 16);
-    }
-
-    static __m512i bound(std::int64_t v) { return _mm512_set1_epi32(std::int32_t(v < -1 ? -1 : v > 16 ? 16 : v)); }
-
-    const view_image& s_;
-    const pixel_plan& plan_;
-    const std::int64_t last_start_, last_row0_;
-    __m512i t0_, t1_, t2_, t3_;
-    __m512i channel_at_[3];  // ch in byte 0 and ch + 3 in byte 2 of each lane
-    __m512i upper_rows_, lower_rows_;  // row_start of window row r and of r + 1, in lane r
-};
-
-template <int pitch, int rows>
-void supersample_turned(const view_super_job& sj, const view_image& s, const pixel_plan& plan, const BYTE* table)
-{
-    const view_job& j = sj.job;
-    const turned_walk<pitch, rows> walk(s, plan, table);
-    // Output bytes: blue and green of pixel p at bytes 4 l and 4 l + 2 of
-    // its lane l, red at 4 l of its other lane, each 16-bit half shifted.
-    alignas(64) BYTE order[64] = {};
-    for (int p = 0; p < 8; ++p) {
-        order[3 * p] = BYTE(4 * lane_of(2 * p));
-        order[3 * p + 1] = BYTE(4 * lane_of(2 * p) + 2);
-        order[3 * p + 2] = BYTE(4 * lane_of(2 * p + 1));
-    }
-    const __m512i out_order = _mm512_load_si512(order);
-    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
-    const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
-    for (int r = 0; r < j.h; ++r) {
-        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
-        const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
-        std::int64_t bx = row_x + plan.min_x, by = row_y + plan.min_y;
-        for (int c = 0; c < j.w; c += 8, bx += 8 * pixel_x, by += 8 * pixel_y) {
-            // A last group of under eight works out all eight, each inside
-            // the source's memory as every pixel is, and writes its own.
-            const __m512i low = add_four(add_pair(walk.pixel(bx, by), walk.pixel(bx + pixel_x, by + pixel_y)),
-                add_pair(walk.pixel(bx + 2 * pixel_x, by + 2 * pixel_y), walk.pixel(bx + 3 * pixel_x, by + 3 * pixel_y)));
-            const __m512i high =
-                add_four(add_pair(walk.pixel(bx + 4 * pixel_x, by + 4 * pixel_y), walk.pixel(bx + 5 * pixel_x, by + 5 * pixel_y)),
-                    add_pair(walk.pixel(bx + 6 * pixel_x, by + 6 * pixel_y), walk.pixel(bx + 7 * pixel_x, by + 7 * pixel_y)));
-            // Sixteen sub-samples of at most 255 stay in 16 bits, so blue
-            // and green shift in their halves.
-            const __m512i total = _mm512_srl_epi16(add_eight(low, high), shift);
-            const int count = j.w - c < 8 ? j.w - c : 8;
-            _mm512_mask_storeu_epi8(d + std::ptrdiff_t(c) * 3, (std::uint64_t(1) << (3 * count)) - 1,
-                _mm512_permutexvar_epi8(out_order, total));
-        }
-        if (j.tint.mask)
-            tint_supersampled_row(j, s, d, row_x, row_y, 4);
-    }
-}
-
-void supersample_avx512(const view_super_job& sj, const view_image& s)
-{
-    const view_job& j = sj.job;
-    const auto fallback = view_kernels_avx2().supersample;
-    if (sj.n != 4 || (j.xsy == 0 && j.ysx == 0) || j.w <= 0 || j.h <= 0) {
-        fallback(sj, s);
-        return;
-    }
-    pixel_plan plan;
-    std::int64_t off_x[16], off_y[16];
-    plan.min_x = plan.min_y = INT64_MAX;
-    std::int64_t max_x = INT64_MIN, max_y = INT64_MIN;
-    for (int l = 0; l < 16; ++l) {
-        const int sr = l / 4, sc = l % 4;
-        off_x[l] = sc * j.xsx + sr * j.ysx;
-        off_y[l] = sc * j.xsy + sr * j.ysy;
-        plan.min_x = off_x[l] < plan.min_x ? off_x[l] : plan.min_x;
-        plan.min_y = off_y[l] < plan.min_y ? off_y[l] : plan.min_y;
-        max_x = off_x[l] > max_x ? off_x[l] : max_x;
-        max_y = off_y[l] > max_y ? off_y[l] : max_y;
-    }
-    plan.extent_x = max_x - plan.min_x;
-    plan.extent_y = max_y - plan.min_y;
-    // A lane's left pixel lies at most extent / 65536 rounded up pixels on
-    // from the pixel's first column or row, read with its right or lower
-    // neighbour: up to 3 columns on fits 16 bytes (9 + 6), 5 fit 21, and up
-    // to rows - 2 rows on fit the window.
-    const std::int64_t one = 65536, ex = plan.extent_x, ey = plan.extent_y;
-    const int layout = ex <= 3 * one && ey <= 2 * one ? 1 : ex <= 3 * one && ey <= 6 * one ? 2
-                                                     : ex <= 5 * one && ey <= 4 * one ? 3
-                                                                                      : 0;
-    const int pitch = layout == 3 ? 21 : 16, rows = layout == 1 ? 4 : layout == 2 ? 8 : 6;
-    if (!layout || std::int64_t(s.width) * 3 < pitch || s.height < rows) {
-        fallback(sj, s);
-        return;
-    }
-    alignas(64) BYTE table[256];
-    for (int i = 0; i < 256; ++i) {
-        if (j.weights[i] < 0 || j.weights[i] > 255) {
-            fallback(sj, s);
-            return;
-        }
-        table[i] = BYTE(j.weights[i]);
-    }
-    alignas(64) std::int32_t lane_x[16], lane_y[16];
-    for (int l = 0; l < 16; ++l) {
-        lane_x[l] = std::int32_t(off_x[l] - plan.min_x);
-        lane_y[l] = std::int32_t(off_y[l] - plan.min_y);
-    }
-    plan.offset_x = _mm512_load_si512(lane_x);
-    plan.offset_y = _mm512_load_si512(lane_y);
-    if (layout == 1)
-        supersample_turned<16, 4>(sj, s, plan, table);
-    else if (layout == 2)
-        supersample_turned<16, 8>(sj, s, plan, table);
-    else
-        supersample_turned<21, 6>(sj, s, plan, table);
-}
-
-}  // namespace
-
-}  // namespace paint
+#define FP_VIEW_LANES_VBMI 0
+#include "views/view_kernel_lanes_avx512.h"
 
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -345,24 +34,15 @@ void supersample_avx512(const view_super_job& sj, const view_image& s)
 
 namespace paint {
 
-bool view_avx512_available()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool available = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-                                  __builtin_cpu_supports("avx512vbmi");
-    return available;
-#else
-    return false;
-#endif
-}
+bool view_avx512bw_available() { return kernel_instruction_set() >= instruction_set::avx512; }
 
 // Outside the AVX-512 code: the table may be asked for on any processor.
-const view_kernel_set& view_kernels_avx512()
+const view_kernel_set& view_kernels_avx512bw()
 {
     static const view_kernel_set set = [] {
         view_kernel_set k = view_kernels_avx2();
 #if defined(__x86_64__) || defined(__i386__)
-        k.supersample = supersample_avx512;
+        k.supersample = supersample_turned_lanes;
 #endif
         return k;
     }();

@@ -180,6 +180,11 @@ protected:
             run(view_kernels_avx512(), b_image);
             ASSERT_EQ(a.bytes, b_bytes) << name << " (AVX-512)";
         }
+        if (view_avx512bw_available()) {
+            b_bytes = before;
+            run(view_kernels_avx512bw(), b_image);
+            ASSERT_EQ(a.bytes, b_bytes) << name << " (AVX-512 without VBMI)";
+        }
     }
 };
 
@@ -421,7 +426,8 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
             const char* name;
         };
         for (const path& p : {path{&view_kernels(), true, "chosen"}, path{&view_kernels_avx2(), avx2_available(), "AVX2"},
-                 path{&view_kernels_avx512(), view_avx512_available(), "AVX-512"}}) {
+                 path{&view_kernels_avx512(), view_avx512_available(), "AVX-512"},
+                 path{&view_kernels_avx512bw(), view_avx512bw_available(), "AVX-512 without VBMI"}}) {
             if (!p.available)
                 continue;
             second = before;
@@ -478,10 +484,17 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
                 k.supersample(sj, source.image);
             };
             run(view_kernels_scalar(), first);
-            second = before;
-            run(view_kernels(), second);
-            ASSERT_EQ(first, second) << "spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx << ", "
-                                     << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy;
+            // The chosen set, and the path without VBMI where the chosen one
+            // has it.
+            for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx512bw()}) {
+                if (set != &view_kernels() && !view_avx512bw_available())
+                    continue;
+                second = before;
+                run(*set, second);
+                ASSERT_EQ(first, second) << "spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx
+                                         << ", " << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy
+                                         << (set == &view_kernels() ? "" : " (AVX-512 without VBMI)");
+            }
         }
 }
 
@@ -498,6 +511,8 @@ TEST(ViewKernels, TintRowsGiveTheScalarBytes)
         sets.push_back(&view_kernels_avx2());
     if (view_avx512_available())
         sets.push_back(&view_kernels_avx512());
+    if (view_avx512bw_available())
+        sets.push_back(&view_kernels_avx512bw());
     for (int n = 0; n <= 19; ++n)
         for (int round = 0; round < 20; ++round) {
             std::vector<BYTE> row(std::size_t(n) * 3 + 5), m(std::size_t(n) + 1);

@@ -1,6 +1,7 @@
 #include "image/blend/composite_kernels.h"
 
 #include "foundation/settings/setting_values.h"
+#include "image/blend/alpha_tables.h"
 #include "platform/core/cpu.h"
 
 namespace paint {
@@ -59,6 +60,10 @@ void blend_row_add_scalar(unsigned char* d, const unsigned char* s, const unsign
 
 bool simd_kernels_enabled() { return simd_level >= 4 && sse2_available(); }
 
+bool avx2_available() { return kernel_instruction_set() >= instruction_set::avx2; }
+
+bool avx512_available() { return kernel_instruction_set() >= instruction_set::avx512; }
+
 namespace {
 
 // Every path of a kernel writes the same bytes except the normal kernel's,
@@ -78,6 +83,25 @@ void blend_row_normal(unsigned char* d, const unsigned char* s, const unsigned c
 {
     pick(blend_row_normal_scalar, blend_row_normal_sse2, blend_row_normal_avx2, blend_row_normal_avx512)(
         d, s, w, stride, count);
+}
+
+void blend_row_normal_opacity_scalar(unsigned char* d, const unsigned char* s, int opacity, int count)
+{
+    unsigned char weights[256];
+    for (int done = 0; done < count; done += 256) {
+        const int n = count - done < 256 ? count - done : 256;
+        scale_alpha_by_opacity_scalar(opacity, weights, s + 4 * done + 3, 4, n);
+        blend_row_normal_scalar(d + 4 * done, s + 4 * done, weights, 1, n);
+    }
+}
+
+void blend_row_normal_opacity(unsigned char* d, const unsigned char* s, int opacity, int count)
+{
+    const auto kernel = !simd_kernels_enabled() ? blend_row_normal_opacity_scalar
+                        : avx512_available()    ? blend_row_normal_opacity_avx512
+                        : avx2_available()      ? blend_row_normal_opacity_avx2
+                                                : blend_row_normal_opacity_sse2;
+    kernel(d, s, opacity, count);
 }
 
 void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)

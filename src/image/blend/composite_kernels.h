@@ -38,6 +38,17 @@ void blend_row_normal_sse2(unsigned char* dest, const unsigned char* source, con
     int weight_stride, int count);
 void blend_row_normal_avx2(unsigned char* dest, const unsigned char* source, const unsigned char* weights,
     int weight_stride, int count);
+// Normal over a layer below full opacity: the weights are the source's own
+// alpha through the opacity (alpha * opacity / 255, integer division, as
+// scale_alpha_by_opacity computes them), worked out in the registers instead
+// of a separate stream. The same bytes as scale_alpha_by_opacity followed by
+// blend_row_normal with stride 1, on every path; the plain form is exactly
+// that.
+void blend_row_normal_opacity(unsigned char* dest, const unsigned char* source, int opacity, int count);
+void blend_row_normal_opacity_scalar(unsigned char* dest, const unsigned char* source, int opacity, int count);
+void blend_row_normal_opacity_sse2(unsigned char* dest, const unsigned char* source, int opacity, int count);
+void blend_row_normal_opacity_avx2(unsigned char* dest, const unsigned char* source, int opacity, int count);
+void blend_row_normal_opacity_avx512(unsigned char* dest, const unsigned char* source, int opacity, int count);
 // The other kernels: a scalar reference that reads like the formula, and
 // vector paths (four or eight pixels at a time, scalar tail) that compute
 // the same bytes exactly. The kernels above take a vector path under the

@@ -47,9 +47,8 @@ void merge_row_screen_avx2(unsigned char* out, const unsigned char* lower, const
 void merge_row_add_avx2(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table);
 // Sixteen pixels at a time on processors with AVX-512 (foundation and
-// byte/word instructions); the same bytes again. Rows whose tables are
-// neither the identity table nor opacity tables, and the last one to
-// fifteen pixels, take the AVX2 path.
+// byte/word instructions); the same bytes again. The last one to fifteen
+// pixels take the AVX2 path.
 void merge_row_normal_avx512(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table);
 void merge_row_multiply_avx512(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,

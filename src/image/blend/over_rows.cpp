@@ -28,8 +28,11 @@ void over_rows_scalar(unsigned char* out, const unsigned char* bottom, const uns
 
 void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count)
 {
-    (!simd_kernels_enabled() ? over_rows_scalar : avx2_available() ? over_rows_avx2 : over_rows_sse2)(
-        out, bottom, top, count);
+    const auto kernel = !simd_kernels_enabled() ? over_rows_scalar
+                        : avx512_available()    ? over_rows_avx512
+                        : avx2_available()      ? over_rows_avx2
+                                                : over_rows_sse2;
+    kernel(out, bottom, top, count);
 }
 
 }  // namespace paint

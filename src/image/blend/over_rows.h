@@ -4,11 +4,13 @@
 namespace paint {
 
 // out := top over bottom, all four bytes; out may be the bottom row. Takes
-// the SSE2 or AVX2 path under the kernel level setting (the same bytes).
+// the widest vector path the processor has under the kernel level setting
+// (the same bytes).
 void over_rows(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count);
 void over_rows_scalar(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count);
 void over_rows_sse2(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count);
 void over_rows_avx2(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count);
+void over_rows_avx512(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count);
 // row := top over row.
 inline void draw_row_over(unsigned char* row, const unsigned char* top, int count) { over_rows(row, row, top, count); }
 

@@ -201,6 +201,11 @@ public:
             run(dest, pixels, pixels + 3, 4, count);
             return;
         }
+        if (computed && kernel == blend_row_normal) {
+            // The weights worked out in the kernel's registers: the same bytes.
+            blend_row_normal_opacity(dest, pixels, layer->opacity_table[255], count);
+            return;
+        }
         if (computed)
             scale_alpha_by_opacity(layer->opacity_table[255], weights, pixels + 3, 4, count);
         else

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -9,6 +10,7 @@
 
 #include "foundation/settings/setting_values.h"
 #include "support/setting_guard.h"
+#include "image/blend/alpha_tables.h"
 #include "image/blend/blend_reference.h"
 #include "platform/core/cpu.h"
 
@@ -157,19 +159,17 @@ TEST(CompositeKernels, ScalarAndVectorNormalDifferByAtMostOne)
 // buffers of exactly the run's size (so a sanitizer sees any access past
 // the run). Groups of four take the vector formula, the last one to three
 // pixels the scalar one.
-TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
+// Every vector path of the composite kernels this processor runs, with the
+// formula of its registers and of the last one to three pixels of a run.
+struct vector_path {
+    const char* name;
+    composite_kernel kernel;
+    kernel_formula formula, tail;
+};
+
+std::vector<vector_path> vector_paths()
 {
-    if (!sse2_available())
-        GTEST_SKIP() << "no SSE2";
-    std::mt19937 rng(42);
-    // formula: the vector paths' formula; tail: the formula of the last one
-    // to three pixels of a run.
-    struct path {
-        const char* name;
-        composite_kernel kernel;
-        kernel_formula formula, tail;
-    };
-    std::vector<path> paths = {{"normal sse2", blend_row_normal_sse2, ref::normal_vector, ref::normal_scalar},
+    std::vector<vector_path> paths = {{"normal sse2", blend_row_normal_sse2, ref::normal_vector, ref::normal_scalar},
         {"multiply sse2", blend_row_multiply_sse2, ref::multiply, ref::multiply},
         {"screen sse2", blend_row_screen_sse2, ref::screen, ref::screen},
         {"overlay sse2", blend_row_overlay_sse2, ref::overlay, ref::overlay},
@@ -188,12 +188,38 @@ TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
         paths.push_back({"overlay avx512", blend_row_overlay_avx512, ref::overlay, ref::overlay});
         paths.push_back({"add avx512", blend_row_add_avx512, ref::add, ref::add});
     }
+    return paths;
+}
+
+// A layer-like row: stretches of 1 to 40 pixels that are all transparent,
+// all opaque or of mixed alpha, with random colours.
+std::vector<unsigned char> stretched_pixels(std::mt19937& rng, int count)
+{
+    std::vector<unsigned char> px(std::size_t(count) * 4);
+    for (int i = 0; i < count;) {
+        const unsigned kind = rng() % 3;
+        const int end = std::min(count, i + 1 + int(rng() % 40));
+        for (; i < end; ++i) {
+            for (int c = 0; c < 3; ++c)
+                px[std::size_t(4 * i + c)] = static_cast<unsigned char>(rng());
+            px[std::size_t(4 * i + 3)] = static_cast<unsigned char>(kind == 0 ? 0 : kind == 1 ? 255 : rng());
+        }
+    }
+    return px;
+}
+
+TEST(CompositeKernels, VectorRunsOfAnyLengthTouchOnlyTheRun)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    std::mt19937 rng(42);
+    const std::vector<vector_path> paths = vector_paths();
     for (int count : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17, 31, 64, 4095, 4096}) {
         // Stride 0 stands for the source's own alpha (stride 4 at source + 3).
         for (int stream : {1, 0, 4, 3}) {
             const int stride = stream == 0 ? 4 : stream;
             for (int misalign : {0, 4, 8}) {
-                for (const path& p : paths) {
+                for (const vector_path& p : paths) {
                     std::vector<unsigned char> dest_store(count * 4 + misalign), src_store(count * 4 + misalign);
                     for (auto& b : dest_store)
                         b = static_cast<unsigned char>(rng());
@@ -309,6 +335,75 @@ TEST(CompositeKernels, WidePathsGiveTheScalarBytesOnRandomRows)
                     ASSERT_EQ(std::vector<unsigned char>(dest, dest + 4 * count), expected)
                         << p.name << " count " << count << " offset " << offset << " stream " << stream;
                 }
+}
+
+// Registers whose weights are all 0 are left alone and, in the normal
+// kernel, registers whose weights are all 255 take the source colours; both
+// must give the formula's bytes, next to registers of mixed weights and
+// across the registers that skip the test after a mixed one.
+TEST(CompositeKernels, StretchesOfOneWeightKeepTheFormulaBytes)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        const int count = 1 + int(rng() % 600);
+        const std::vector<unsigned char> src = stretched_pixels(rng, count), dest = stretched_pixels(rng, count);
+        std::vector<unsigned char> alpha(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            alpha[std::size_t(i)] = src[std::size_t(4 * i + 3)];
+        // Stride 0 stands for the source's own alpha.
+        for (int stream : {0, 1})
+            for (const vector_path& p : vector_paths()) {
+                std::vector<unsigned char> d = dest;
+                const unsigned char* weights = stream == 0 ? src.data() + 3 : alpha.data();
+                const int stride = stream == 0 ? 4 : 1;
+                p.kernel(d.data(), src.data(), weights, stride, count);
+                const int grouped = count / 4 * 4;
+                for (int i = 0; i < count; ++i)
+                    for (int c = 0; c < 4; ++c) {
+                        const std::size_t at = std::size_t(4 * i + c);
+                        const int w = alpha[std::size_t(i)];
+                        const int expected =
+                            c == 3 ? dest[at] : (i < grouped ? p.formula : p.tail)(dest[at], src[at], w);
+                        ASSERT_EQ(d[at], expected) << p.name << " round " << round << " stream " << stream << " pixel " << i;
+                    }
+            }
+    }
+}
+
+// The normal kernel through an opacity gives the bytes of the weight
+// stream scale_alpha_by_opacity makes, blended by the same path.
+TEST(CompositeKernels, NormalThroughAnOpacityEqualsItsWeightStream)
+{
+    struct path {
+        const char* name;
+        void (*fused)(unsigned char*, const unsigned char*, int, int);
+        composite_kernel streamed;
+    };
+    std::vector<path> paths = {{"scalar", blend_row_normal_opacity_scalar, blend_row_normal_scalar}};
+    if (sse2_available())
+        paths.push_back({"sse2", blend_row_normal_opacity_sse2, blend_row_normal_sse2});
+    if (avx2_available())
+        paths.push_back({"avx2", blend_row_normal_opacity_avx2, blend_row_normal_avx2});
+    if (avx512_available())
+        paths.push_back({"avx512", blend_row_normal_opacity_avx512, blend_row_normal_avx512});
+    std::mt19937 rng(11);
+    for (int opacity = 0; opacity < 256; opacity += 3)
+        for (int count : {0, 1, 3, 4, 7, 8, 15, 16, 17, 33, 300, 700})
+            for (int misalign : {0, 4}) {
+                std::vector<unsigned char> src_store = stretched_pixels(rng, count + 1);
+                const std::vector<unsigned char> dest_store = stretched_pixels(rng, count + 1);
+                const unsigned char* src = src_store.data() + misalign;
+                std::vector<unsigned char> weights(std::size_t(count) + 1);
+                scale_alpha_by_opacity_scalar(opacity, weights.data(), src + 3, 4, count);
+                for (const path& p : paths) {
+                    std::vector<unsigned char> fused = dest_store, streamed = dest_store;
+                    p.fused(fused.data() + misalign, src, opacity, count);
+                    p.streamed(streamed.data() + misalign, src, weights.data(), 1, count);
+                    ASSERT_EQ(fused, streamed) << p.name << " opacity " << opacity << " count " << count;
+                }
+            }
 }
 
 TEST(CompositeKernels, NormalFollowsTheKernelLevelSetting)

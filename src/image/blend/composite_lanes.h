@@ -1,0 +1,248 @@
+// The vector paths of the composite kernels, written once over a lane type
+// of pixel_lanes.h and built per instruction set by composite_sse2.cpp,
+// composite_avx2.cpp and composite_avx512.cpp, which include this header
+// with the processor target raised to their set. Every lane type runs the
+// same 16-bit arithmetic, so all paths give the same bytes; each passes the
+// pixels its registers do not fill to the next narrower path, and the SSE2
+// path passes the last one to three to the scalar kernel, so pixels never
+// depend on the processor.
+//
+// Normal: per colour channel d := ((d * (255 - w) + s * w) * 257 + 256) >>
+// 16. With x = d * (255 - w) + s * w (at most 65025, so it fits a 16-bit
+// lane), (x * 257 + 256) >> 16 equals ((x + 1) * 257) >> 16 for every x
+// below 65535: the two differ only when (x + 1) * 257 is a multiple of
+// 65536, which needs x + 1 = 65536. So the high half of an unsigned 16-bit
+// multiply gives the 32-bit formula bit for bit. (The scalar normal kernel
+// rounds d + (s - d) w differently, by at most 1.)
+//
+// The other kernels' formulas divide by 255 exactly (integer division), so
+// the vector code must too: floor(t / 255) = (t + 1 + (t >> 8)) >> 8 for
+// every t up to 65280, and a triple product is split as t * c = 255 * (t /
+// 255) * c + (t % 255) * c so every step stays within 16 bits. Each computes
+// its scalar kernel's bytes exactly; the tests hold all of them to the
+// formulas on every input.
+//
+// The alpha bytes get weight 0, which every formula maps to d. So does a
+// colour weight of 0, and the normal formula maps weight 255 to s, so a
+// register whose pixels all have weight 0 is left as it is, and in the
+// normal kernel one whose pixels all have weight 255 takes the source
+// colours: the same bytes, without the arithmetic, for the transparent and
+// opaque stretches most layers are made of.
+#pragma once
+
+#include "image/blend/alpha_tables.h"
+#include "image/blend/composite_kernels.h"
+#include "image/blend/pixel_lanes.h"
+
+namespace paint {
+namespace {
+
+template <class L>
+struct composite_math {
+    using reg = typename L::reg;
+    static reg inverse(reg x) { return L::sub(L::c16(255), x); }
+    static reg div255(reg t) { return L::template shr<8>(L::add(L::add(t, L::c16(1)), L::template shr<8>(t))); }
+    // (a * b * c) / 255 for a, b, c from 0 to 255.
+    static reg div255_of_product(reg a, reg b, reg c)
+    {
+        const reg t = L::mul(a, b);
+        const reg qt = div255(t);
+        const reg rt = L::sub(t, L::mul(qt, L::c16(255)));
+        return L::add(L::mul(qt, c), div255(L::mul(rt, c)));
+    }
+    // (y * 257 + 255) >> 16 for y up to 65025 (see the top of this file).
+    static reg scale_257(reg y) { return L::mulhi(L::add(y, L::c16(1)), L::c16(257)); }
+};
+
+// Each operation takes 16-bit lanes of destination, source and weight.
+template <class L>
+struct normal_op : composite_math<L> {
+    static constexpr bool channels_in_place = true;
+    using M = composite_math<L>;
+    static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
+    {
+        return M::scale_257(L::add(L::mul(d, M::inverse(w)), L::mul(s, w)));
+    }
+};
+
+template <class L>
+struct multiply_op {
+    static constexpr bool channels_in_place = false;
+    using M = composite_math<L>;
+    static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
+    {
+        return M::scale_257(L::add(M::div255_of_product(d, w, s), L::mul(M::inverse(w), d)));
+    }
+};
+
+template <class L>
+struct screen_op {
+    static constexpr bool channels_in_place = false;
+    using M = composite_math<L>;
+    static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
+    {
+        const typename L::reg dd = M::inverse(d);
+        return M::inverse(M::scale_257(L::add(M::div255_of_product(w, dd, M::inverse(s)), L::mul(M::inverse(w), dd))));
+    }
+};
+
+template <class L>
+struct overlay_op {
+    static constexpr bool channels_in_place = false;
+    using M = composite_math<L>;
+    static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
+    {
+        // Each branch is exact on its own lanes (2 * 127 * 255 fits 16 bits);
+        // the other branch's lanes may wrap and are dropped by the select.
+        const typename L::reg low = M::div255(L::template shl<1>(L::mul(d, s)));
+        const typename L::reg high = M::inverse(M::div255(L::template shl<1>(L::mul(M::inverse(d), M::inverse(s)))));
+        const typename L::reg b = L::below(d, 128, low, high);
+        return M::scale_257(L::add(L::mul(M::inverse(w), d), L::mul(b, w)));
+    }
+};
+
+template <class L>
+struct add_op {
+    static constexpr bool channels_in_place = false;
+    using M = composite_math<L>;
+    // The pack saturates at 255: min(255, d + ...).
+    static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
+    {
+        return L::add(d, M::scale_257(L::mul(s, w)));
+    }
+};
+
+// How the weights are fetched: a contiguous stream, the source's own alpha
+// bytes (taken from the loaded source pixels), or any other stride. All
+// three give the same weights; they differ only in speed.
+enum class weight_fetch { contiguous, source_alpha, strided, source_alpha_opacity };
+
+// Runs the whole registers of a row and gives how many pixels they covered.
+template <class L, template <class> class Op, weight_fetch Fetch>
+int composite_registers(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
+{
+    using reg = typename L::reg;
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        unsigned char* dp = d + 4 * i;
+        const reg dv = L::load(dp);
+        const reg sv = L::load(s + 4 * i);
+        reg wv;
+        if constexpr (Fetch == weight_fetch::contiguous)
+            wv = L::contiguous_weights(w + i);
+        else if constexpr (Fetch == weight_fetch::source_alpha)
+            wv = L::own_alpha_weights(sv);
+        else
+            wv = L::strided_weights(w + i * stride, stride);
+        if (L::all_zero(wv))
+            continue;
+        const reg lo = Op<L>::apply(L::low_half(dv), L::low_half(sv), L::low_half(wv));
+        const reg hi = Op<L>::apply(L::high_half(dv), L::high_half(sv), L::high_half(wv));
+        L::store(dp, L::pack(lo, hi));
+    }
+    return i;
+}
+
+// After a register of mixed weights the next three skip the test for one
+// weight: on layers of scattered alpha the tests cost more than they saved
+// (AVX2, one thread, megapixels per second, random alpha / stretches of
+// 1-200 pixels of one kind: no tests 3880 / 4030, every register 3070 /
+// 5280, every fourth 3880 / 4910).
+constexpr int checks_skipped_after_mixed = 3;
+
+// The weights of a register for the normal kernel, one a 32-bit lane:
+// from the stream, the source's own alpha, or the source's alpha through an
+// opacity (alpha * opacity / 255, exact as (x + 1 + (x >> 8)) >> 8 for x =
+// alpha * opacity <= 65025, which fits the low 16 bits of the lane).
+template <class L, weight_fetch Fetch>
+typename L::reg normal_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
+{
+    if constexpr (Fetch == weight_fetch::contiguous) {
+        return L::contiguous_weights32(w);
+    } else if constexpr (Fetch == weight_fetch::source_alpha) {
+        return L::template shr32<24>(sv);
+    } else if constexpr (Fetch == weight_fetch::source_alpha_opacity) {
+        const typename L::reg x = L::mul(L::template shr32<24>(sv), opacity);
+        return L::template shr32<8>(L::add32(L::add32(x, L::c32(1)), L::template shr32<8>(x)));
+    } else {
+        return L::strided_weights32(w, stride);
+    }
+}
+
+// The normal kernel's registers. Its formula is the same for every channel
+// and needs no 16-bit lane beyond the weight, so the channels are split in
+// place instead of unpacked: blue and red in the even bytes, green and
+// alpha in the odd ones, each in the low byte of a 16-bit lane, with the
+// weight w in the even lanes and (w, 0) in the odd ones. That keeps the
+// shuffle unit, which unpacking and packing load, nearly idle.
+template <class L, weight_fetch Fetch>
+int normal_registers(
+    unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
+{
+    using reg = typename L::reg;
+    using op = normal_op<L>;
+    const reg even_bytes = L::c32(0x00FF00FF);
+    const reg opacity_lanes = L::c32(opacity);
+    int unchecked = 0;
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        unsigned char* dp = d + 4 * i;
+        const reg dv = L::load(dp);
+        const reg sv = L::load(s + 4 * i);
+        const reg w32 = normal_weights<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
+        if (unchecked == 0) {
+            if (L::all_zero(w32))
+                continue;
+            if (L::all_equal32(w32, 255)) {
+                L::store(dp, L::bits_or(L::bits_and(sv, L::c32(0x00FFFFFF)), L::bits_and(dv, L::c32(-0x1000000))));
+                continue;
+            }
+            unchecked = checks_skipped_after_mixed;
+        } else {
+            --unchecked;
+        }
+        const reg even = op::apply(L::bits_and(dv, even_bytes), L::bits_and(sv, even_bytes),
+            L::bits_or(w32, L::template shl32<16>(w32)));
+        const reg odd = op::apply(L::template shr<8>(dv), L::template shr<8>(sv), w32);
+        L::store(dp, L::bits_or(even, L::template shl<8>(odd)));
+    }
+    return i;
+}
+
+// A composite kernel's path on lane type L; `rest` takes the pixels left.
+template <class L, template <class> class Op>
+void composite_row(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
+    composite_kernel rest)
+{
+    int done;
+    if constexpr (Op<L>::channels_in_place) {
+        if (stride == 1)
+            done = normal_registers<L, weight_fetch::contiguous>(d, s, w, stride, count);
+        else if (stride == 4 && w == s + 3)
+            done = normal_registers<L, weight_fetch::source_alpha>(d, s, w, stride, count);
+        else
+            done = normal_registers<L, weight_fetch::strided>(d, s, w, stride, count);
+    } else if (stride == 1)
+        done = composite_registers<L, Op, weight_fetch::contiguous>(d, s, w, stride, count);
+    else if (stride == 4 && w == s + 3)
+        done = composite_registers<L, Op, weight_fetch::source_alpha>(d, s, w, stride, count);
+    else
+        done = composite_registers<L, Op, weight_fetch::strided>(d, s, w, stride, count);
+    rest(d + 4 * done, s + 4 * done, w + done * stride, stride, count - done);
+}
+
+// The normal kernel over a source whose weights are its alpha through an
+// opacity, on lane type L: the bytes of scale_alpha_by_opacity followed by
+// the kernel on that stream; `rest` takes the pixels left, with their
+// weights computed the same way.
+template <class L>
+void normal_opacity_row(unsigned char* d, const unsigned char* s, int opacity, int count, composite_kernel rest)
+{
+    const int done = normal_registers<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
+    unsigned char weights[L::pixels];
+    scale_alpha_by_opacity_scalar(opacity, weights, s + 4 * done + 3, 4, count - done);
+    rest(d + 4 * done, s + 4 * done, weights, 1, count - done);
+}
+
+}  // namespace
+}  // namespace paint

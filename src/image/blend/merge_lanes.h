@@ -1,0 +1,256 @@
+// The vector paths of the merge kernels, of over-compositing and of a merge
+// over an empty row, written once over a lane type of pixel_lanes.h (one
+// pixel a 32-bit lane) and built per instruction set by merge_sse2.cpp,
+// merge_avx2.cpp and merge_avx512.cpp. Each computes the scalar kernels'
+// bytes exactly in single-precision lanes; each passes the pixels its
+// registers do not fill to the next narrower path, and the SSE2 path the
+// last one to three to the scalar kernel.
+//
+// Why floats are exact here: every product and sum the formulas build is an
+// integer below 2^24 (the largest numerator is 255 x 65535), so each one is
+// held exactly, and so a fused multiply-add gives the same value too.
+// Integer division by the cover c then becomes one correctly rounded float
+// division and a truncation: when num / c is not a whole number it lies at
+// least 1 / c >= 1 / 65535 below the next one, while the rounding error of a
+// quotient below 512 is at most 2^-16 < 1 / 65535, so truncation never
+// crosses a whole number. Shifts by 8 or 16 are exact power-of-two scalings
+// followed by truncation.
+#pragma once
+
+#include "image/blend/alpha_tables.h"
+#include "image/blend/merge_kernels.h"
+#include "image/blend/over_rows.h"
+#include "image/blend/pixel_lanes.h"
+
+namespace paint {
+namespace {
+
+template <class L>
+struct merge_math {
+    using freg = typename L::freg;
+    static freg whole(freg x) { return L::to_float(L::truncate(x)); }
+    // floor(x / 2^16) and floor(x / 2^8) for exact non-negative integers x.
+    static freg shift16(freg x) { return whole(L::fmul(x, L::f(1.0f / 65536.0f))); }
+    static freg shift8(freg x) { return whole(L::fmul(x, L::f(1.0f / 256.0f))); }
+};
+
+// Each operation gives the cover c, one colour channel (as the truncated
+// quotient) and the alpha, from a and b (alpha after the tables), d (lower)
+// and s (upper).
+template <class L>
+struct merge_normal_op : merge_math<L> {
+    using M = merge_math<L>;
+    using freg = typename L::freg;
+    using reg = typename L::reg;
+    static freg cover(freg a, freg b) { return L::fsub(L::fmul(L::fadd(a, b), L::f(255.0f)), L::fmul(a, b)); }
+    static reg colour(freg a, freg b, freg c, freg d, freg s)
+    {
+        const freg num =
+            L::fadd(L::fmul(L::fmul(b, s), L::f(255.0f)), L::fmul(L::fmul(a, d), L::fsub(L::f(255.0f), b)));
+        return L::truncate(L::fdiv(num, c));
+    }
+    static reg alpha(freg c) { return L::truncate(M::shift16(L::fadd(L::fmul(c, L::f(257.0f)), L::f(255.0f)))); }
+};
+
+template <class L>
+struct merge_multiply_op : merge_normal_op<L> {
+    using M = merge_math<L>;
+    using freg = typename L::freg;
+    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    {
+        const freg k255 = L::f(255.0f);
+        const freg m = M::shift16(L::fadd(L::fmul(L::fmul(a, s), L::f(257.0f)), k255));
+        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, L::fsub(k255, a)), s), L::fmul(L::fmul(b, m), d)),
+            L::fmul(L::fmul(d, a), L::fsub(k255, b)));
+        return L::truncate(L::fdiv(num, c));
+    }
+};
+
+template <class L>
+struct merge_screen_op : merge_normal_op<L> {
+    using M = merge_math<L>;
+    using freg = typename L::freg;
+    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    {
+        const freg k255 = L::f(255.0f);
+        const freg k = L::fsub(
+            k255, M::shift16(L::fadd(L::fmul(L::fmul(L::fsub(k255, s), L::fsub(k255, d)), L::f(257.0f)), k255)));
+        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, a), k), L::fmul(L::fmul(b, L::fsub(k255, a)), s)),
+            L::fmul(L::fmul(d, a), L::fsub(k255, b)));
+        return L::truncate(L::fdiv(num, c));
+    }
+};
+
+template <class L>
+struct merge_add_op : merge_math<L> {
+    using M = merge_math<L>;
+    using freg = typename L::freg;
+    using reg = typename L::reg;
+    static freg cover(freg a, freg b) { return L::fsub(L::fmul(L::fadd(a, b), L::f(256.0f)), L::fmul(a, b)); }
+    static reg colour(freg a, freg b, freg c, freg d, freg s)
+    {
+        const freg num = L::fmul(L::fadd(L::fmul(b, s), L::fmul(a, d)), L::f(256.0f));
+        // min(255, q), q below 512
+        return L::min32(L::truncate(L::fdiv(num, c)), L::c32(255));
+    }
+    static reg alpha(freg c) { return L::truncate(M::shift8(c)); }
+};
+
+// Over-compositing: b the top alpha, a the bottom alpha (no tables).
+template <class L>
+struct merge_over_op : merge_add_op<L> {
+    using freg = typename L::freg;
+    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    {
+        const freg num = L::fadd(L::fmul(L::fmul(s, b), L::f(256.0f)), L::fmul(L::fmul(d, a), L::fsub(L::f(256.0f), b)));
+        return L::truncate(L::fdiv(num, c));
+    }
+};
+
+// How a side's alpha goes through its table: the identity table (the lower
+// tile of the composition tree, over-compositing) needs nothing, an opacity
+// table (a layer's) is computed, any other table is looked up.
+enum class alpha_table { identity, opacity, lookup };
+
+inline alpha_table kind_of(const unsigned char* table)
+{
+    if (table == identity_alpha_table())
+        return alpha_table::identity;
+    return is_opacity_table(table, table[255]) ? alpha_table::opacity : alpha_table::lookup;
+}
+
+// The alpha of a register's pixels through the table, as 32-bit lanes.
+template <class L, alpha_table Kind>
+typename L::reg tabled_alpha(typename L::reg pixels, const unsigned char* p, const unsigned char* table,
+    typename L::reg opacity)
+{
+    if constexpr (Kind == alpha_table::identity) {
+        return L::template shr32<24>(pixels);
+    } else if constexpr (Kind == alpha_table::opacity) {
+        // alpha * opacity / 255 as (x + 1 + (x >> 8)) >> 8, exact for
+        // x = alpha * opacity <= 65025 (the product fits the low 16 bits of
+        // each lane, whose high 16 bits stay 0).
+        const typename L::reg x = L::mul(L::template shr32<24>(pixels), opacity);
+        return L::template shr32<8>(L::add32(L::add32(x, L::c32(1)), L::template shr32<8>(x)));
+    } else {
+        return L::looked_up_alpha(table, p);
+    }
+}
+
+// The whole registers of a row; gives how many pixels they covered.
+template <class L, template <class> class Op, alpha_table Lower, alpha_table Upper>
+int merge_registers(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lt, const unsigned char* ut)
+{
+    using reg = typename L::reg;
+    using freg = typename L::freg;
+    using op = Op<L>;
+    const reg lower_opacity = L::c32(lt[255]);
+    const reg upper_opacity = L::c32(ut[255]);
+    const reg byte_mask = L::c32(0xFF);
+    const reg colour_mask = L::c32(0x00FFFFFF);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        const unsigned char* lp = lower + 4 * i;
+        const unsigned char* up = upper + 4 * i;
+        const reg lv = L::load(lp);
+        const reg uv = L::load(up);
+        const reg ai = tabled_alpha<L, Lower>(lv, lp, lt, lower_opacity);
+        const reg bi = tabled_alpha<L, Upper>(uv, up, ut, upper_opacity);
+        const freg a = L::to_float(ai), b = L::to_float(bi);
+        const freg d0 = L::to_float(L::bits_and(lv, byte_mask));
+        const freg d1 = L::to_float(L::bits_and(L::template shr32<8>(lv), byte_mask));
+        const freg d2 = L::to_float(L::bits_and(L::template shr32<16>(lv), byte_mask));
+        const freg s0 = L::to_float(L::bits_and(uv, byte_mask));
+        const freg s1 = L::to_float(L::bits_and(L::template shr32<8>(uv), byte_mask));
+        const freg s2 = L::to_float(L::bits_and(L::template shr32<16>(uv), byte_mask));
+        // Lanes with b = 0 may divide by zero; they are replaced below.
+        const freg c = op::cover(a, b);
+        // The scalar kernels store the low byte of each result.
+        const reg blue = L::bits_and(op::colour(a, b, c, d0, s0), byte_mask);
+        const reg green = L::bits_and(op::colour(a, b, c, d1, s1), byte_mask);
+        const reg red = L::bits_and(op::colour(a, b, c, d2, s2), byte_mask);
+        const reg alpha = L::bits_and(op::alpha(c), byte_mask);
+        const reg merged = L::bits_or(L::bits_or(blue, L::template shl32<8>(green)),
+            L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
+        // Upper weight 0: the lower colour with its tabled alpha.
+        const reg kept = L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
+        L::store(out + 4 * i, L::where_zero(bi, kept, merged));
+    }
+    return i;
+}
+
+// A merge kernel's path on lane type L; `rest` takes the pixels left.
+template <class L, template <class> class Op>
+void merge_row_lanes(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
+    const unsigned char* lt, const unsigned char* ut, merge_kernel rest)
+{
+    using enum alpha_table;
+    int done = 0;
+    if (count >= L::pixels) {
+        const alpha_table lk = kind_of(lt), uk = kind_of(ut);
+        if (lk == identity && uk == identity)
+            done = merge_registers<L, Op, identity, identity>(out, lower, upper, count, lt, ut);
+        else if (lk == identity && uk == opacity)
+            done = merge_registers<L, Op, identity, opacity>(out, lower, upper, count, lt, ut);
+        else if (lk == identity)
+            done = merge_registers<L, Op, identity, lookup>(out, lower, upper, count, lt, ut);
+        else if (lk == opacity && uk == identity)
+            done = merge_registers<L, Op, opacity, identity>(out, lower, upper, count, lt, ut);
+        else if (lk == opacity && uk == opacity)
+            done = merge_registers<L, Op, opacity, opacity>(out, lower, upper, count, lt, ut);
+        else
+            done = merge_registers<L, Op, lookup, lookup>(out, lower, upper, count, lt, ut);
+    }
+    rest(out + 4 * done, lower + 4 * done, upper + 4 * done, count - done, lt, ut);
+}
+
+// out := top over bottom on lane type L; `rest` takes the pixels left.
+template <class L>
+void over_rows_lanes(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count,
+    void (*rest)(unsigned char*, const unsigned char*, const unsigned char*, int))
+{
+    const unsigned char* id = identity_alpha_table();
+    const int done =
+        merge_registers<L, merge_over_op, alpha_table::identity, alpha_table::identity>(out, bottom, top, count, id, id);
+    rest(out + 4 * done, bottom + 4 * done, top + 4 * done, count - done);
+}
+
+// Over an empty row: the upper pixel with its alpha through the table where
+// that alpha is not 0, else 0 (merge_over_empty.cpp).
+template <class L, alpha_table Upper>
+int over_empty_registers(unsigned char* out, const unsigned char* upper, int count, const unsigned char* ut)
+{
+    using reg = typename L::reg;
+    const reg opacity = L::c32(ut[255]);
+    const reg colour_mask = L::c32(0x00FFFFFF);
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        const unsigned char* up = upper + 4 * i;
+        const reg uv = L::load(up);
+        const reg b = tabled_alpha<L, Upper>(uv, up, ut, opacity);
+        const reg pixel = L::bits_or(L::bits_and(uv, colour_mask), L::template shl32<24>(b));
+        L::store(out + 4 * i, L::where_zero(b, L::zero(), pixel));
+    }
+    return i;
+}
+
+template <class L>
+void over_empty_lanes(unsigned char* out, const unsigned char* upper, int count, const unsigned char* ut,
+    void (*rest)(unsigned char*, const unsigned char*, int, const unsigned char*))
+{
+    int done = 0;
+    if (count >= L::pixels) {
+        const alpha_table kind = kind_of(ut);
+        if (kind == alpha_table::identity)
+            done = over_empty_registers<L, alpha_table::identity>(out, upper, count, ut);
+        else if (kind == alpha_table::opacity)
+            done = over_empty_registers<L, alpha_table::opacity>(out, upper, count, ut);
+        else
+            done = over_empty_registers<L, alpha_table::lookup>(out, upper, count, ut);
+    }
+    rest(out + 4 * done, upper + 4 * done, count - done, ut);
+}
+
+}  // namespace
+}  // namespace paint

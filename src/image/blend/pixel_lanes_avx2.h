@@ -1,0 +1,99 @@
+// The lane type of the AVX2 paths: eight pixels a register (pixel_lanes.h).
+// Included only where the processor target is raised to AVX2.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "image/blend/pixel_lanes.h"
+
+namespace paint {
+namespace {
+
+struct lanes_avx2 {
+    using reg = __m256i;
+    static constexpr int pixels = 8;
+
+    static reg load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+    static void store(void* p, reg v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+    static reg zero() { return _mm256_setzero_si256(); }
+    static reg c16(short v) { return _mm256_set1_epi16(v); }
+    static reg add(reg a, reg b) { return _mm256_add_epi16(a, b); }
+    static reg sub(reg a, reg b) { return _mm256_sub_epi16(a, b); }
+    static reg mul(reg a, reg b) { return _mm256_mullo_epi16(a, b); }
+    static reg mulhi(reg a, reg b) { return _mm256_mulhi_epu16(a, b); }
+    template <int n>
+    static reg shr(reg a) { return _mm256_srli_epi16(a, n); }
+    template <int n>
+    static reg shl(reg a) { return _mm256_slli_epi16(a, n); }
+    static reg low_half(reg v) { return _mm256_unpacklo_epi8(v, zero()); }
+    static reg high_half(reg v) { return _mm256_unpackhi_epi8(v, zero()); }
+    static reg pack(reg low, reg high) { return _mm256_packus_epi16(low, high); }
+    static reg below(reg x, short limit, reg yes, reg no)
+    {
+        return _mm256_blendv_epi8(no, yes, _mm256_cmpgt_epi16(c16(limit), x));
+    }
+
+    static reg contiguous_weights(const unsigned char* wp)
+    {
+        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(wp));
+        const __m128i pairs = _mm_unpacklo_epi8(eight, eight);
+        const __m256i w = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_unpacklo_epi16(pairs, pairs)), _mm_unpackhi_epi16(pairs, pairs), 1);
+        return _mm256_and_si256(w, _mm256_set1_epi32(0x00FFFFFF));
+    }
+    static reg contiguous_weights32(const unsigned char* wp)
+    {
+        return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(wp)));
+    }
+    static reg strided_weights32(const unsigned char* wp, int stride)
+    {
+        alignas(32) std::int32_t w[8];
+        for (int k = 0; k < 8; ++k)
+            w[k] = wp[k * stride];
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+    }
+    static reg own_alpha_weights(reg sv)
+    {
+        const __m256i w = _mm256_srli_epi32(sv, 24);
+        return _mm256_or_si256(_mm256_or_si256(w, _mm256_slli_epi32(w, 8)), _mm256_slli_epi32(w, 16));
+    }
+    static reg strided_weights(const unsigned char* wp, int stride)
+    {
+        alignas(32) std::uint32_t w[8];
+        for (int k = 0; k < 8; ++k)
+            w[k] = spread_one_weight(wp[k * stride]);
+        return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+    }
+
+    using freg = __m256;
+    static reg c32(int v) { return _mm256_set1_epi32(v); }
+    static reg add32(reg a, reg b) { return _mm256_add_epi32(a, b); }
+    template <int n>
+    static reg shr32(reg a) { return _mm256_srli_epi32(a, n); }
+    template <int n>
+    static reg shl32(reg a) { return _mm256_slli_epi32(a, n); }
+    static reg bits_and(reg a, reg b) { return _mm256_and_si256(a, b); }
+    static reg bits_or(reg a, reg b) { return _mm256_or_si256(a, b); }
+    static reg min32(reg a, reg b) { return _mm256_min_epi32(a, b); }
+    static reg where_zero(reg key, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, _mm256_cmpeq_epi32(key, zero())); }
+    static reg looked_up_alpha(const unsigned char* table, const unsigned char* p)
+    {
+        return _mm256_setr_epi32(table[p[3]], table[p[7]], table[p[11]], table[p[15]], table[p[19]], table[p[23]],
+            table[p[27]], table[p[31]]);
+    }
+    static bool all_zero(reg a) { return _mm256_testz_si256(a, a); }
+    static bool all_equal32(reg a, int v) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, c32(v))) == -1; }
+    static freg f(float v) { return _mm256_set1_ps(v); }
+    static freg fadd(freg a, freg b) { return _mm256_add_ps(a, b); }
+    static freg fsub(freg a, freg b) { return _mm256_sub_ps(a, b); }
+    static freg fmul(freg a, freg b) { return _mm256_mul_ps(a, b); }
+    static freg fdiv(freg a, freg b) { return _mm256_div_ps(a, b); }
+    static freg to_float(reg a) { return _mm256_cvtepi32_ps(a); }
+    static reg truncate(freg a) { return _mm256_cvttps_epi32(a); }
+};
+
+}  // namespace
+}  // namespace paint

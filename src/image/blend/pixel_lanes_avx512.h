@@ -1,0 +1,118 @@
+// The lane type of the AVX-512 paths (F and BW): sixteen pixels a register
+// (pixel_lanes.h). Included only where the processor target is raised to
+// AVX-512 F and BW.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "image/blend/pixel_lanes.h"
+
+namespace paint {
+namespace {
+
+// The byte shuffle that spreads one byte of each pixel over blue, green and
+// red and puts 0 in alpha (index bit 7 set): for contiguous weights
+// (broadcast to every 128-bit part) pixel p takes byte p, for the pixels'
+// own alpha pixel p takes byte 3 of its own 32-bit lane.
+struct spread_table {
+    alignas(64) std::uint32_t lanes[16];
+};
+
+constexpr spread_table spread_pattern(bool own_alpha)
+{
+    spread_table t{};
+    for (unsigned p = 0; p < 16; ++p)
+        t.lanes[p] = (own_alpha ? 4 * (p % 4) + 3 : p) * 0x010101u | 0x80000000u;
+    return t;
+}
+
+constexpr spread_table spread_contiguous = spread_pattern(false);
+constexpr spread_table spread_own_alpha = spread_pattern(true);
+
+struct lanes_avx512 {
+    using reg = __m512i;
+    static constexpr int pixels = 16;
+
+    static reg load(const void* p) { return _mm512_loadu_si512(p); }
+    static void store(void* p, reg v) { _mm512_storeu_si512(p, v); }
+    static reg zero() { return _mm512_setzero_si512(); }
+    static reg c16(short v) { return _mm512_set1_epi16(v); }
+    static reg add(reg a, reg b) { return _mm512_add_epi16(a, b); }
+    static reg sub(reg a, reg b) { return _mm512_sub_epi16(a, b); }
+    static reg mul(reg a, reg b) { return _mm512_mullo_epi16(a, b); }
+    static reg mulhi(reg a, reg b) { return _mm512_mulhi_epu16(a, b); }
+    template <int n>
+    static reg shr(reg a) { return _mm512_srli_epi16(a, n); }
+    template <int n>
+    static reg shl(reg a) { return _mm512_slli_epi16(a, n); }
+    static reg low_half(reg v) { return _mm512_unpacklo_epi8(v, zero()); }
+    static reg high_half(reg v) { return _mm512_unpackhi_epi8(v, zero()); }
+    static reg pack(reg low, reg high) { return _mm512_packus_epi16(low, high); }
+    static reg below(reg x, short limit, reg yes, reg no)
+    {
+        return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(x, c16(limit)), no, yes);
+    }
+
+    static reg contiguous_weights(const unsigned char* wp)
+    {
+        return _mm512_shuffle_epi8(
+            _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp))),
+            _mm512_load_si512(spread_contiguous.lanes));
+    }
+    static reg contiguous_weights32(const unsigned char* wp)
+    {
+        return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(wp)));
+    }
+    static reg strided_weights32(const unsigned char* wp, int stride)
+    {
+        alignas(64) std::int32_t w[16];
+        for (int k = 0; k < 16; ++k)
+            w[k] = wp[k * stride];
+        return _mm512_load_si512(w);
+    }
+    static reg own_alpha_weights(reg sv) { return _mm512_shuffle_epi8(sv, _mm512_load_si512(spread_own_alpha.lanes)); }
+    static reg strided_weights(const unsigned char* wp, int stride)
+    {
+        alignas(64) std::uint32_t w[16];
+        for (int k = 0; k < 16; ++k)
+            w[k] = spread_one_weight(wp[k * stride]);
+        return _mm512_load_si512(w);
+    }
+
+    using freg = __m512;
+    static reg c32(int v) { return _mm512_set1_epi32(v); }
+    static reg add32(reg a, reg b) { return _mm512_add_epi32(a, b); }
+    template <int n>
+    static reg shr32(reg a) { return _mm512_srli_epi32(a, n); }
+    template <int n>
+    static reg shl32(reg a) { return _mm512_slli_epi32(a, n); }
+    static reg bits_and(reg a, reg b) { return _mm512_and_si512(a, b); }
+    static reg bits_or(reg a, reg b) { return _mm512_or_si512(a, b); }
+    static reg min32(reg a, reg b) { return _mm512_min_epi32(a, b); }
+    static reg where_zero(reg key, reg yes, reg no)
+    {
+        return _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(key, zero()), no, yes);
+    }
+    static reg looked_up_alpha(const unsigned char* table, const unsigned char* p)
+    {
+        alignas(64) std::int32_t a[16];
+        for (int k = 0; k < 16; ++k)
+            a[k] = table[p[4 * k + 3]];
+        return _mm512_load_si512(a);
+    }
+    static bool all_zero(reg a) { return _mm512_test_epi32_mask(a, a) == 0; }
+    static bool all_equal32(reg a, int v) { return _mm512_cmpneq_epi32_mask(a, c32(v)) == 0; }
+    static freg f(float v) { return _mm512_set1_ps(v); }
+    static freg fadd(freg a, freg b) { return _mm512_add_ps(a, b); }
+    static freg fsub(freg a, freg b) { return _mm512_sub_ps(a, b); }
+    static freg fmul(freg a, freg b) { return _mm512_mul_ps(a, b); }
+    static freg fdiv(freg a, freg b) { return _mm512_div_ps(a, b); }
+    static freg to_float(reg a) { return _mm512_cvtepi32_ps(a); }
+    static reg truncate(freg a) { return _mm512_cvttps_epi32(a); }
+};
+
+}  // namespace
+}  // namespace paint
