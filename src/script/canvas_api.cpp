@@ -29,7 +29,6 @@ namespace {
 constexpr double full_pressure = 4096.0;
 // The engine's tool number of a brush stroke.
 constexpr std::int16_t brush_tool = 2;
-// The command the picture sees while a script draws a line.
 
 // The split stroke that is open: its canvas's handle and picture.
 struct open_stroke {
