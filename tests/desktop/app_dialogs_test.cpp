@@ -100,10 +100,9 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     // Ctrl+S asks for a file: the full path, then Enter.
     const std::string memo = (folder / "memo").string();
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
-    ASSERT_NE(wait_for_window("名前を付けて保存"), 0ul) << "no save dialog";
-    // A typed path opens the name box's completion list, which an Enter
-    // given too soon only closes; it settles unseen from outside.
-    run("xdotool key ctrl+a; xdotool type --delay 40 '" + memo + "'; sleep 0.4; xdotool key Return");
+    const unsigned long save_dialog = wait_for_window("名前を付けて保存");
+    ASSERT_NE(save_dialog, 0ul) << "no save dialog";
+    type_name_and_save(save_dialog, "'" + memo + "'");
     const fs::path psd = folder / "memo.psd";
     // A save renames a whole new file into place.
     ASSERT_TRUE(wait_for("memo.psd", [&] { return fs::exists(psd); }));
