@@ -100,8 +100,10 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     // Ctrl+S asks for a file: the full path, then Enter.
     const std::string memo = (folder / "memo").string();
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
-    const unsigned long save_dialog = wait_for_window("名前を付けて保存");
-    ASSERT_NE(save_dialog, 0ul) << "no save dialog";
+    ASSERT_NE(wait_for_window("名前を付けて保存"), 0ul) << "no save dialog";
+    unsigned long save_dialog = 0;
+    ASSERT_TRUE(wait_for("the save dialog to show",
+                         [&] { return (save_dialog = shown_window_by_title("名前を付けて保存")) != 0; }));
     type_name_and_save(save_dialog, "'" + memo + "'");
     const fs::path psd = folder / "memo.psd";
     // A save renames a whole new file into place.
