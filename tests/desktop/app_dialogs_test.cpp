@@ -104,7 +104,11 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     unsigned long save_dialog = 0;
     ASSERT_TRUE(wait_for("the save dialog to show",
                          [&] { return (save_dialog = shown_window_by_title("名前を付けて保存")) != 0; }));
-    type_name_and_save(save_dialog, "'" + memo + "'");
+    // The dialog has the keyboard from the start (no window manager here
+    // hands it on); it takes keys once its picture holds still.
+    EXPECT_TRUE(holds_still(save_dialog)) << "the save dialog keeps changing";
+    run("xdotool key ctrl+a type --delay 40 '" + memo + "'");
+    EXPECT_TRUE(enter_until_closed(save_dialog)) << "the save dialog stays open";
     const fs::path psd = folder / "memo.psd";
     // A save renames a whole new file into place.
     ASSERT_TRUE(wait_for("memo.psd", [&] { return fs::exists(psd); }));

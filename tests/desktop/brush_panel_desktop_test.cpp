@@ -109,12 +109,13 @@ bool paint_stroke(unsigned long window, const picture_place& place, int y)
 {
     xdo("windowactivate --sync " + std::to_string(window));
     EXPECT_TRUE(wait_for("the image window to have the keyboard", [&] { return has_focus(window); }));
-    std::string drag = "mousemove --sync " + std::to_string(place.screen_x(40)) + " " + std::to_string(place.screen_y(y)) +
-                       " mousedown 1";
+    // One xdotool run a move: the brush reads the pointer's speed, and a
+    // stroke sent in one burst is drawn as a far faster one.
+    xdo("mousemove --sync " + std::to_string(place.screen_x(40)) + " " + std::to_string(place.screen_y(y)) +
+        " mousedown 1");
     for (int i = 1; i <= 24; ++i)
-        drag += " mousemove --sync " + std::to_string(place.screen_x(40 + i * 5)) + " " + std::to_string(place.screen_y(y));
-    drag += " mouseup 1";
-    xdo(drag);
+        xdo("mousemove --sync " + std::to_string(place.screen_x(40 + i * 5)) + " " + std::to_string(place.screen_y(y)));
+    xdo("mouseup 1");
     screen_shot shot;
     const bool shown = shot_until(shot, [&] { return marked(shot.at(place.screen_x(100), place.screen_y(y))); });
     return shown;
@@ -195,11 +196,10 @@ public:
         const double before = hook.size;
         const int x = brush_area.x + hook.left + hook.knob;
         knob_y = brush_area.y + hook.top + hook.height / 2;
-        std::string drag = "mousemove --sync " + std::to_string(x) + " " + std::to_string(knob_y) + " mousedown 1";
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(knob_y) + " mousedown 1");
         const int steps = std::abs(dx) / 6;
         for (int i = 1; i <= steps; ++i)
-            drag += " mousemove --sync " + std::to_string(x + (dx > 0 ? i : -i) * 6) + " " + std::to_string(knob_y);
-        xdo(drag);
+            xdo("mousemove --sync " + std::to_string(x + (dx > 0 ? i : -i) * 6) + " " + std::to_string(knob_y));
         EXPECT_TRUE(wait_for_size_change(hook_file, before, dx > 0 ? 1 : -1, hook)) << "the size did not follow";
         return hook.size;
     }

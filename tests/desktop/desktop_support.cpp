@@ -87,9 +87,7 @@ bool has_focus(unsigned long window)
 
 void type_name_and_save(unsigned long dialog, const std::string& name)
 {
-    // Without a window manager the dialog has the keyboard from the start.
-    if (!has_focus(dialog))
-        xdo("windowactivate --sync " + std::to_string(dialog));
+    xdo("windowactivate --sync " + std::to_string(dialog));
     EXPECT_TRUE(wait_for("the save dialog to have the keyboard", [&] { return has_focus(dialog); }));
     // The file chooser fills its folder list and name completion after it
     // shows, and keys typed while it still draws can be lost: it takes them
