@@ -176,7 +176,7 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
             drag += " mousemove --sync " + std::to_string(place.screen_x(50 + i * 5)) + " " +
                     std::to_string(place.screen_y(75));
         drag += " mouseup 1";
-        xdo(drag);
+        xdo_each_move(drag);
         // Ctrl+S asks for a name; pressed again when a loaded machine let
         // the key go by.
         unsigned long dialog = 0;

@@ -209,6 +209,21 @@ void xdo(const std::string& args)
     EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
 }
 
+void xdo_each_move(const std::string& args)
+{
+    std::istringstream words(args);
+    std::string word, piece;
+    while (words >> word) {
+        if (word == "mousemove" && !piece.empty()) {
+            xdo(piece);
+            piece.clear();
+        }
+        piece += (piece.empty() ? "" : " ") + word;
+    }
+    if (!piece.empty())
+        xdo(piece);
+}
+
 keyboard_layout_switch::keyboard_layout_switch(const std::string& layout)
 {
     std::string query = output_of("setxkbmap -query");

@@ -78,6 +78,11 @@ void xdo(recorder& r, const std::string& args);
 // only what GTK has written for the server is sent first.
 void xdo(const std::string& args);
 
+// The same, one xdotool run for each pointer move and what follows it up to
+// the next move: the brush reads the pointer's speed, and a drag sent in one
+// burst reaches the program as a far faster one than a hand draws.
+void xdo_each_move(const std::string& args);
+
 // Switches the X server's keyboard to another layout (setxkbmap arguments)
 // for one test and puts the old one back, whatever happens in between.
 class keyboard_layout_switch {

@@ -87,7 +87,7 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
             drag += " mousemove --sync " + std::to_string(place.screen_x(50 + i * 5)) + " " +
                     std::to_string(place.screen_y(75));
         drag += " mouseup 1 mousemove 5 5";
-        xdo(drag);
+        xdo_each_move(drag);
         ASSERT_TRUE(shot_until(shot, [&] {
             for (const auto& [x, y] : stroke_points)
                 if (!marked(shot.at(place.screen_x(x), place.screen_y(y))))

@@ -172,7 +172,7 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
             drag += " mousemove --sync " + std::to_string(place.screen_x(50 + i * 5)) + " " +
                     std::to_string(place.screen_y(200));
         drag += " mouseup 1 mousemove 5 5";
-        xdo(drag);
+        xdo_each_move(drag);
         auto stroke_on = [&](int x) {
             return shot_until(shot, [&] {
                 return !paper(shot.at(place.screen_x(x), place.screen_y(200))) &&
