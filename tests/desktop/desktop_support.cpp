@@ -129,7 +129,8 @@ bool enter_until_closed(unsigned long dialog, int timeout_ms)
             return true;
         // Still open and idle: the Enter only closed the name box's
         // completion list. A busy dialog is left to take the first one.
-        if (holds_still(dialog, 2000) && viewable(dialog))
+        // Two screen shots take seconds on a loaded machine.
+        if (holds_still(dialog, 8000) && viewable(dialog))
             xdo("key Return");
         return false;
     }, timeout_ms));
