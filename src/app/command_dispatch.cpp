@@ -11,6 +11,7 @@
 #include "app/sounds.h"
 #include "app/notebook.h"
 #include "app/window_commands.h"
+#include "foundation/tool_kinds.h"
 #include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -24,8 +25,8 @@ namespace paint {
 
 namespace {
 
-// A group's identifiers run from 0xNN00 up to, but not including, 0xNNFF.
-bool in_group(int id, int group) { return id >= group * 256 && id < group * 256 + 0xFF; }
+using cmd::group;
+using cmd::in_group;
 
 // The identifiers that still run on a vector layer, whose pixels are its
 // strokes: undo, redo, the brush, brush size steps, whole file, layer,
@@ -39,8 +40,8 @@ bool admitted_on_vector_layer(int id)
     case cmd::brush_size_up: case cmd::brush_size_down: return true;
     default: break;
     }
-    for (int group : {0x82, 0x85, 0x8D, 0x8B, 0x8E})
-        if (in_group(id, group))
+    for (group g : {group::file, group::layer, group::windows, group::view, group::help})
+        if (in_group(id, g))
             return true;
     return id == cmd::vector_auto_deselect || id == cmd::brush_freehand || id == cmd::brush_curve;
 }
@@ -57,9 +58,23 @@ struct tool_command {
 };
 
 const tool_command tool_commands[] = {
-    {cmd::brush_tool, 2},  {cmd::eraser_tool, 3},  {cmd::selection_brush_tool, 5},  {cmd::selection_eraser_tool, 6},  {cmd::eyedropper_tool, 11}, {cmd::bucket_tool, 8},
-    {cmd::magic_wand_tool, 7},  {cmd::lasso_tool, 13}, {cmd::shape_tool, 15}, {cmd::gradation_tool, 17}, {cmd::hand_tool, 1},  {cmd::zoom_tool, 9},
-    {cmd::rotate_tool, 10}, {cmd::move_tool, 4},  {cmd::path_tool, 12}, {cmd::vector_tool, 16}, {cmd::panel_guide_tool, 29},
+    {cmd::brush_tool, tool_brush},
+    {cmd::eraser_tool, tool_eraser},
+    {cmd::selection_brush_tool, tool_selection_brush},
+    {cmd::selection_eraser_tool, tool_selection_eraser},
+    {cmd::eyedropper_tool, tool_eyedropper},
+    {cmd::bucket_tool, tool_bucket},
+    {cmd::magic_wand_tool, tool_magic_wand},
+    {cmd::lasso_tool, tool_lasso},
+    {cmd::shape_tool, tool_shape},
+    {cmd::gradation_tool, tool_gradation},
+    {cmd::hand_tool, tool_hand},
+    {cmd::zoom_tool, tool_zoom},
+    {cmd::rotate_tool, tool_rotate},
+    {cmd::move_tool, tool_number::tool_move},
+    {cmd::path_tool, tool_path},
+    {cmd::vector_tool, tool_vector},
+    {cmd::panel_guide_tool, tool_panel_guide},
 };
 
 // Brush sub-modes 1 to 6: freehand, line, polyline, curve, ellipse,
@@ -135,9 +150,9 @@ void plugin_on_command(int id) { notify_plugin_of_command(id); }
 // others' commands are disabled until their executors exist.
 void route_command(int id)
 {
-    if (in_group(id, 0x8C))
+    if (in_group(id, group::tools))
         execute_tool_command(id);
-    else if (in_group(id, 0x8B))
+    else if (in_group(id, group::view))
         CanvasView::run_view_command(dynamic_cast<c_view*>(active_view), id);
     else if (is_dialog_range_command(id))
         run_dialog_command(id);
@@ -151,7 +166,7 @@ void route_command(int id)
         execute_group_command(id);
     else if (option_command_known(id))
         execute_option_command(id);
-    else if (in_group(id, 0x91))
+    else if (in_group(id, group::script_menu))
         run_menu_script_command(id);
     // The rest of the options have no executor yet: they run nothing.
 }
@@ -177,7 +192,7 @@ bool is_recorded_cmd(int id)
 {
     if (id == cmd::crop_to_division)
         return true;
-    return !in_group(id, 0x8B) && !in_group(id, 0x8D) && !in_group(id, 0x90);
+    return !in_group(id, group::view) && !in_group(id, group::windows) && !in_group(id, group::options);
 }
 
 bool is_cmd_enabled(int id)
@@ -188,7 +203,7 @@ bool is_cmd_enabled(int id)
         return command->enabled();
     if (current_layer_is_vector() && !admitted_on_vector_layer(id))
         return false;
-    if (in_group(id, 0x8C))
+    if (in_group(id, group::tools))
         return tool_command_enabled(id);
     if (is_dialog_range_command(id))
         return dialog_command_enabled(id);
@@ -202,17 +217,19 @@ bool is_cmd_enabled(int id)
         return group_command_enabled(id);
     if (option_command_known(id))
         return option_command_enabled(id);
-    if (in_group(id, 0x8B)) {
+    if (in_group(id, group::view)) {
         CanvasView* view = active_canvas_view();
         return view && !is_left_button_held_on_current_view() && view->is_view_command_enabled(id);
     }
     // The rest of the file, edit, image, layer, path, selection, view,
     // window and help groups is disabled.
-    for (int group : {0x82, 0x83, 0x84, 0x85, 0x87, 0x86, 0x8B, 0x8D, 0x8E})
-        if (in_group(id, group))
+    for (group g : {group::file, group::edit, group::image, group::layer, group::paths, group::select, group::view,
+                    group::windows, group::help})
+        if (in_group(id, g))
             return false;
-    for (int group : {0xA0, 0x89, 0x91, 0x9B, 0x9F})
-        if (in_group(id, group))
+    for (group g : {group::always_enabled_a0, group::brush_presets, group::script_menu, group::reserved,
+                    group::always_enabled})
+        if (in_group(id, g))
             return true;
     // The option executor knows no identifier yet.
     return false;

@@ -13,7 +13,7 @@ namespace paint {
 void exec_cmd(int id);
 bool is_cmd_enabled(int id);
 // Whether the command runs inside a picture command bracket with its own
-// identifier (view, window and option commands do not, except 0x9060).
+// identifier (view, window and option commands do not, except cmd::crop_to_division).
 bool is_recorded_cmd(int id);
 // The command's event sound; identifiers without one play nothing.
 void play_command_sound(int id);

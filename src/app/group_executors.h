@@ -5,8 +5,8 @@
 
 namespace paint {
 
-// Whether brush and eraser edits go to the current layer's mask (0x8570
-// toggles it).
+// Whether brush and eraser edits go to the current layer's mask
+// (cmd::paint_layer_mask toggles it).
 extern bool layer_mask_painting;
 
 // Whether the identifier is one of the executors' own.
@@ -22,7 +22,7 @@ void execute_group_command(int id);
 class Pic;
 class Layer;
 class AlphaChannel;
-// The channel list hands the channel of its next 0x8619 over here; it
+// The channel list hands the channel of its next cmd::listed_channel_to_selection over here; it
 // counts only while it is one of that picture's channels and that picture
 // is active.
 void hand_over_channel(Pic* picture, AlphaChannel* channel);

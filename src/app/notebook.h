@@ -45,7 +45,7 @@ public:
     int last_page = -1;
 };
 
-// The next and previous page commands (0x8212, 0x8213): enabled while a
+// The next and previous page commands (cmd::next_page, cmd::prev_page): enabled while a
 // note is open.
 bool is_note_command(int id);
 bool note_command_enabled(int id);

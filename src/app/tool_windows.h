@@ -49,7 +49,7 @@ public:
     void open_panel_form2();
     void open_layer_view_form();
 
-    // The window of a window command (0x8D01 ...), or null.
+    // The window of a window command (cmd::brush_window ...), or null.
     TToolForm* get_tool_window(int command) const;
     void toggle_tool_window(TToolForm* window);
     // Puts a window that has no place of its own where no shown tool window

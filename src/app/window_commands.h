@@ -17,8 +17,8 @@ bool window_command_checked(int id);
 // mark while that window does not exist.
 void refresh_window_menu(TMenuItem* menu);
 
-// The option rows this file serves: the tool box width (0x9026, 0x9027)
-// and the transparent-colour switch (0x9050).
+// The option rows this file serves: the tool box width (cmd::tool_box_wider,
+// cmd::tool_box_narrower) and the transparent-colour switch (cmd::transparent_color).
 bool is_tool_box_option_command(int id);
 void execute_tool_box_option_command(int id);
 

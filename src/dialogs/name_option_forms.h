@@ -30,7 +30,7 @@ public:
 };
 
 // Shows the dialog and, on OK, renames inside command cmd::layer_rename (a layer, on
-// its own picture) or 0x8618 (a channel of pic). The result of the dialog.
+// its own picture) or cmd::channel_rename (a channel of pic). The result of the dialog.
 int run_layer_option_dialog(Layer* layer);
 int run_channel_option_dialog(Pic* pic, AlphaChannel* channel);
 // The layer-palette option dialog for the owner window (thumbnail size).

@@ -308,6 +308,33 @@
 
 namespace cmd {
 
+// The command groups by their high byte: a group's identifiers run from
+// 0xNN00 up to, but not including, 0xNNFF.
+enum class group : int {
+    file = 0x82,
+    edit = 0x83,
+    image = 0x84,
+    layer = 0x85,
+    select = 0x86,
+    paths = 0x87,
+    brush_presets = 0x89,
+    view = 0x8B,
+    tools = 0x8C,
+    windows = 0x8D,  // windows, panels and layouts
+    help = 0x8E,
+    options = 0x90,
+    script_menu = 0x91,
+    reserved = 0x9B,         // always enabled, running nothing
+    always_enabled = 0x9F,
+    always_enabled_a0 = 0xA0,
+};
+
+inline constexpr bool in_group(int id, group g)
+{
+    const int first = int(g) * 256;
+    return id >= first && id < first + 0xFF;
+}
+
 #define FP_COMMAND_CONSTANT(name, id, caption) inline constexpr int name = id;
 FP_COMMAND_IDS(FP_COMMAND_CONSTANT)
 #undef FP_COMMAND_CONSTANT

@@ -232,7 +232,7 @@ public:
     virtual void remove_app_listener(AppListener* listener) = 0;
     // ---- the window shell ----
     // The new-image request: the size and resolution the next new-image
-    // command (0x8205) creates.
+    // command (cmd::new_image_from_preset) creates.
     virtual void set_new_image_request(int /*width*/, int /*height*/, int /*resolution*/) = 0;
     // Runs a command through the application's dispatcher.
     virtual void exec_cmd(int /*id*/) = 0;

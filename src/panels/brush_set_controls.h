@@ -159,8 +159,8 @@ namespace paint {
 // The select colour a colour text names: three decimal numbers 0 to 255
 // joined by commas; false for anything else.
 bool parse_entry_color(const AnsiString& text, int rgb[3]);
-// The tool command of a tool text ("ブラシ" 0x8C01 .. "選択消しゴム"
-// 0x8C04), 0 for any other text.
+// The tool command of a tool text ("ブラシ" cmd::brush_tool .. "選択消しゴム"
+// cmd::selection_eraser_tool), 0 for any other text.
 int tool_command_of_text(const AnsiString& text);
 // Rows of the list and the panel: (height - 2) / n high, (width - 2) wide,
 // at x = 1 and y = 1 + i × row height.

@@ -9,12 +9,6 @@
 #include "image/mask/alpha_channel.h"
 #include "app/option_dialog_hooks.h"
 
-namespace {
-
-// The channel-to-selection command the row buttons run under.
-
-}  // namespace
-
 // ---- title ----
 
 TChannelTitle::TChannelTitle(TChannelCtrl* row) : TGraphicControl2(nullptr), row(row) { SetParent(row); }

@@ -23,8 +23,6 @@
 
 namespace {
 
-// Command identifiers of the list's edits.
-
 const TColor current_row_color = TColor(RGB(130, 130, 190));
 const TColor strip_grey = TColor(RGB(128, 128, 128));
 

@@ -11,6 +11,7 @@
 #include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/settings/config_file.h"
+#include "foundation/tool_kinds.h"
 #include "image/document/pic.h"
 #include "image/path/sub_path.h"
 #include "platform/core/caught_exception.h"
@@ -27,9 +28,6 @@ namespace {
 
 // The brush engine's full pressure.
 constexpr double full_pressure = 4096.0;
-// The engine's tool number of a brush stroke.
-constexpr std::int16_t brush_tool = 2;
-// The command the picture sees while a script draws a line.
 
 // The split stroke that is open: its canvas's handle and picture.
 struct open_stroke {
@@ -68,7 +66,7 @@ std::unique_ptr<brush_paint_scope> open_paint(CanvasView* view, Pic* picture)
     if (!engine)
         return nullptr;
     try {
-        return std::make_unique<brush_paint_scope>(engine, picture, view->edit_owner(), brush_tool);
+        return std::make_unique<brush_paint_scope>(engine, picture, view->edit_owner(), tool_brush);
     } catch (...) {
         debug_print_caught();
         return nullptr;
@@ -334,7 +332,7 @@ void begin_draw_line_(fp_canvas canvas)
     // The stroke stays open past this call: the engine's edit is ended by
     // end_draw_line_ or by the host when the run ends or waits.
     try {
-        engine->begin_paint(picture, view->edit_owner(), brush_tool);
+        engine->begin_paint(picture, view->edit_owner(), tool_brush);
     } catch (...) {
         debug_print_caught();
         return;

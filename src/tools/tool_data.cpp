@@ -19,8 +19,8 @@ namespace paint {
 
 c_tool_data* tool_data = nullptr;
 int lasso_mode = 2;
-int shape_mode = 3;
-int vector_mode = 6;
+int shape_mode = shape_rectangle_selection;
+int vector_mode = vector_curve_fill;
 int gradation_mode = 1;
 int spuit_target = 1;
 std::uint8_t alt_erase_mode = 0;
@@ -263,7 +263,7 @@ void c_tool_data::update_temporary_tool(short fallback)
     if (row) {
         temporary_tool = row->temp_tool;
         alt_erase_mode = row->erase_flag;
-    } else if (key_state[key_state_shift] && use_line_eraser && brush_sub_mode == 1 && is_brush_tool(current_tool)) {
+    } else if (key_state[key_state_shift] && use_line_eraser && brush_sub_mode == brush_mode_freehand && is_brush_tool(current_tool)) {
         // Shift lends the line eraser to the brush family only: the fills,
         // the shapes, the vector tools and the rotate tool read Shift at the
         // press for their own purposes.
@@ -431,12 +431,12 @@ int get_tool_sub_mode(short tool)
 bool is_curve_mode(short tool)
 {
     if (is_brush_tool(tool))
-        return get_brush_sub_mode() == 4;
+        return get_brush_sub_mode() == brush_mode_curve;
     if (tool == tool_shape)
-        return shape_mode == 5 || shape_mode == 6;
-    return tool == tool_vector && vector_mode == 6;
+        return shape_mode == shape_curve_selection || shape_mode == shape_curve_fill;
+    return tool == tool_vector && vector_mode == vector_curve_fill;
 }
 
-bool is_polyline_mode(short tool) { return is_brush_tool(tool) && get_brush_sub_mode() == 3; }
+bool is_polyline_mode(short tool) { return is_brush_tool(tool) && get_brush_sub_mode() == brush_mode_polyline; }
 
 }  // namespace paint

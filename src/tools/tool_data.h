@@ -62,6 +62,42 @@ public:
 using tool_option_factory = std::function<i_tool_option_object*(tool_option_kind)>;
 void set_tool_option_factory(tool_option_factory factory);
 
+// The brush family's sub-modes (brush_sub_mode).
+enum brush_sub_mode_number : std::uint8_t {
+    brush_mode_freehand = 1,
+    brush_mode_line = 2,
+    brush_mode_polyline = 3,
+    brush_mode_curve = 4,
+    brush_mode_ellipse = 5,
+    brush_mode_rectangle = 6,
+    brush_mode_bezier = 7,
+    brush_mode_trace_bezier = 8,
+    brush_mode_quadrilateral = 9,  // four clicks
+};
+
+// The shape tool's modes (shape_mode): each shape selects or fills.
+enum shape_mode_number : int {
+    shape_ellipse_selection = 1,
+    shape_ellipse_fill = 2,
+    shape_rectangle_selection = 3,
+    shape_rectangle_fill = 4,
+    shape_curve_selection = 5,
+    shape_curve_fill = 6,
+    shape_polygon_selection = 7,
+    shape_polygon_fill = 8,
+    shape_trace_selection = 9,
+    shape_trace_fill = 10,
+};
+
+// The vector tool's modes (vector_mode).
+enum vector_mode_number : int {
+    vector_ellipse_fill = 2,
+    vector_rectangle_fill = 4,
+    vector_curve_fill = 6,
+    vector_freehand = 7,
+    vector_point_edit = 20,
+};
+
 class c_tool_data {
 public:
     // Current tool brush, no temporary tool, freehand; then the stored
@@ -115,7 +151,7 @@ public:
     owned_ptrvector<c_key_data> bindings;
     std::int16_t current_tool = 2;
     std::int16_t temporary_tool = 0;  // lent by held modifiers; 0 none
-    std::uint8_t brush_sub_mode = 1;  // 1 freehand .. 9 quadrilateral
+    std::uint8_t brush_sub_mode = brush_mode_freehand;  // a brush_sub_mode_number
     c_last_stroke_end last_stroke_end;
     std::unique_ptr<TPanel> empty_option_panel;
     std::unique_ptr<i_tool_option_object> option_objects[tool_option_kind_count];
@@ -126,8 +162,8 @@ extern c_tool_data* tool_data;
 
 // The drawing modes of the other tool families (stored in fp.cfg).
 extern int lasso_mode;      // 1 paint, 2 select
-extern int shape_mode;      // 1..10
-extern int vector_mode;     // 2, 4, 6, 7, 20
+extern int shape_mode;      // a shape_mode_number
+extern int vector_mode;     // a vector_mode_number
 extern int gradation_mode;  // 1 linear, 2 circular
 extern int spuit_target;    // 1 all layers, 2 active layer, 4 screen
 // The erase flag of the binding that last lent a tool.

@@ -9,8 +9,6 @@ namespace paint {
 
 namespace {
 
-// Switches the transparent mode through the command dispatcher.
-
 TColor color_of(const Rgb& c) { return TColor(c.r | c.g << 8 | c.b << 16); }
 
 }  // namespace

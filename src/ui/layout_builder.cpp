@@ -30,16 +30,44 @@ TPanel* build_layout_panel(const layout_table& table)
     return panel;
 }
 
+namespace {
+
+// The row of each row's parent, on_root for the root. A parent named by its
+// field must be an earlier row of the table, else "error" is raised before
+// anything is built.
+std::vector<int> parent_rows(const layout_table& table)
+{
+    std::vector<int> parents(table.controls.size(), on_root);
+    for (std::size_t i = 0; i < parents.size(); ++i) {
+        const layout_parent& parent = table.controls[i].parent;
+        if (!parent.field) {
+            parents[i] = parent.row;
+            continue;
+        }
+        std::size_t at = 0;
+        while (at < i && table.controls[at].kind.store != parent.field)
+            ++at;
+        if (at == i)
+            throw Exception(("layout row " + std::to_string(i) + ": its parent's field names no earlier row").c_str(),
+                            "layout_binding.parent_missing");
+        parents[i] = int(at);
+    }
+    return parents;
+}
+
+}  // namespace
+
 std::vector<TControl*> build_layout_controls(TWinControl* root, const layout_table& table)
 {
+    const std::vector<int> parents = parent_rows(table);
     std::vector<TControl*> made;
     made.reserve(table.controls.size());
     for (const layout_control& row : table.controls) {
-        TControl* control = row.make(row.text);
-        made.push_back(control);
+        TControl* control = row.kind.make(row.text);
         TWinControl* parent = root;
-        if (row.parent != on_root)
-            parent = dynamic_cast<TWinControl*>(made.at(std::size_t(row.parent)));
+        if (const int at = parents[made.size()]; at != on_root)
+            parent = dynamic_cast<TWinControl*>(made.at(std::size_t(at)));
+        made.push_back(control);
         control->SetParent(parent ? parent : root);
         control->SetBounds(row.left, row.top, row.width, row.height);
         // A label that sizes itself keeps at least its caption's size: the
@@ -81,22 +109,20 @@ std::string type_name(const std::type_info& type)
 
 }  // namespace
 
-layout_binding::layout_binding(const char* name, TWinControl* root, const layout_table& table)
-    : name_(name), made_(build_layout_controls(root, table))
+void bind_layout_rows(void* owner, const std::type_info& owner_type, TWinControl* root, const layout_table& table)
 {
-}
-
-TControl* layout_binding::checked_row(int row, const std::type_info& wanted) const
-{
-    const std::string where = std::string("layout ") + name_ + " row " + std::to_string(row);
-    if (row < 0 || std::size_t(row) >= made_.size())
-        throw Exception((where + ": the table has " + std::to_string(made_.size()) + " rows").c_str(),
-                        "layout_binding.row_missing");
-    TControl* control = made_[std::size_t(row)];
-    if (typeid(*control) != wanted)
-        throw Exception((where + ": " + type_name(wanted) + " wanted, " + type_name(typeid(*control)) + " built").c_str(),
-                        "layout_binding.wrong_kind");
-    return control;
+    for (std::size_t i = 0; i < table.controls.size(); ++i) {
+        const layout_kind& kind = table.controls[i].kind;
+        if (kind.store && *kind.owner != owner_type)
+            throw Exception(("layout " + type_name(owner_type) + " row " + std::to_string(i) + ": a field of " +
+                             type_name(*kind.owner))
+                                .c_str(),
+                            "layout_binding.other_class");
+    }
+    const std::vector<TControl*> made = build_layout_controls(root, table);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (const layout_kind& kind = table.controls[i].kind; kind.store)
+            kind.store(owner, made[i]);
 }
 
 }  // namespace sgui

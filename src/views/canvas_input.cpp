@@ -32,7 +32,6 @@ namespace paint {
 
 namespace {
 
-// The command "ブラシツール": holding its key shows the size slider.
 // The right-drag modes of the ruler (rotate, move, scale).
 constexpr int first_ruler_drag = 23, last_ruler_drag = 25;
 // The tablet's status bit of the pen's eraser end.

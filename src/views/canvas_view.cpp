@@ -35,7 +35,6 @@ namespace {
 
 // Tools lent only by key bindings that have no name in the tool list.
 constexpr short tool_pick_stroke = 1002;
-constexpr short tool_layer_pick_visible = 1100;
 
 }  // namespace
 
@@ -274,10 +273,8 @@ void CanvasView::tool_down(int x, int y, int keys)
         services().plugin_tool_mouse(0, stroke_plugin_tool, x, y, keys);
         return;
     }
-    if (is_brush_tool(short(stroke_tool)))
-        brush_down(x, y, keys);
-    else
-        other_tool_down(x, y, keys);
+    if (const tool_row* row = find_tool_row(stroke_tool); row && row->down)
+        row->down(*this, x, y, keys);
 }
 
 void CanvasView::seed_fill_click(int x, int y, int command, short tool)
@@ -325,7 +322,7 @@ void CanvasView::brush_down(int x, int y, int keys)
     c_ctools& t = *tools;
     c_ctool* sub = nullptr;
     switch (stroke_sub_mode) {
-    case 1:
+    case brush_mode_freehand:
         if (layer && layer->vector_mark && (key_state_matches("shift") || key_state_matches("ctrl"))) {
             t.vec_brush_move->mode = key_state_matches("shift") ? 0 : 1;
             sub = t.vec_brush_move.get();
@@ -333,112 +330,141 @@ void CanvasView::brush_down(int x, int y, int keys)
             t.freehand_down(x, y, keys);
         }
         break;
-    case 2: t.line_down(x, y, keys); break;
-    case 3: t.polyline_down(x, y, keys); break;
-    case 7: t.bezier_down(x, y, keys); break;
-    case 8: t.trace_bezier_down(x, y, keys); break;
-    case 4:
+    case brush_mode_line: t.line_down(x, y, keys); break;
+    case brush_mode_polyline: t.polyline_down(x, y, keys); break;
+    case brush_mode_bezier: t.bezier_down(x, y, keys); break;
+    case brush_mode_trace_bezier: t.trace_bezier_down(x, y, keys); break;
+    case brush_mode_curve:
         if (key_state_matches("ctrl") && !pic->work_subpath)
             sub = t.freehand_tool.get();
         else
             sub = t.curve_tool.get();
         break;
-    case 5: sub = t.circle_tool.get(); break;
-    case 6: sub = t.rect_tool.get(); break;
-    case 9: sub = t.rect2_tool.get(); break;
+    case brush_mode_ellipse: sub = t.circle_tool.get(); break;
+    case brush_mode_rectangle: sub = t.rect_tool.get(); break;
+    case brush_mode_quadrilateral: sub = t.rect2_tool.get(); break;
     default: break;
     }
     if (sub)
         t.activate(sub, x, y, keys);
 }
 
+void CanvasView::brush_move(int x, int y, int keys)
+{
+    c_ctools& t = *tools;
+    switch (stroke_sub_mode) {
+    case brush_mode_freehand:
+        if (freehand_active)
+            t.freehand_move(x, y, keys);
+        break;
+    case brush_mode_line: t.line_move(x, y, keys); break;
+    case brush_mode_polyline: t.polyline_move(x, y, keys); break;
+    case brush_mode_bezier: t.bezier_move(x, y, keys); break;
+    case brush_mode_trace_bezier: t.trace_bezier_move(x, y, keys); break;
+    default: break;
+    }
+}
+
+void CanvasView::brush_up(int x, int y, int keys)
+{
+    c_ctools& t = *tools;
+    switch (stroke_sub_mode) {
+    case brush_mode_freehand:
+        if (freehand_active)
+            t.freehand_up(x, y, keys);
+        break;
+    case brush_mode_line: t.line_up(x, y, keys); break;
+    case brush_mode_polyline: t.polyline_up(x, y, keys); break;
+    case brush_mode_bezier: t.bezier_up(x, y, keys); break;
+    default: break;
+    }
+}
+
 Layer* CanvasView::picked_layer(int x, int y)
 {
     const Pos2d p = view_to_pic(x, y);
     const int px = int(std::trunc(p.x)), py = int(std::trunc(p.y));
-    return stroke_tool == tool_layer_pick_visible ? pic->layer_at_point_visible(px, py, 10)
+    return stroke_tool == tool_layer_pick_in_folders ? pic->layer_at_point_visible(px, py, 10)
                                                   : pic->layer_at_point(px, py, 10);
 }
 
-void CanvasView::other_tool_down(int x, int y, int keys)
+void CanvasView::shape_down(int x, int y, int keys)
 {
-    c_ctools& t = *tools;
+    for (const sub_tool_row& row : shape_sub_tools())
+        if (row.mode == shape_mode) {
+            tools->activate(row.sub_tool(*tools), x, y, keys);
+            return;
+        }
+}
+
+void CanvasView::vector_tool_down(int x, int y, int keys)
+{
+    if (vector_mode == vector_point_edit) {
+        tools->vector_point_edit_down(x, y, keys);
+        return;
+    }
+    for (const sub_tool_row& row : vector_sub_tools())
+        if (row.mode == vector_mode) {
+            tools->activate(row.sub_tool(*tools), x, y, keys);
+            return;
+        }
+}
+
+void CanvasView::magic_wand_down(int x, int y, int) { seed_fill_click(x, y, cmd::magic_wand_tool, tool_magic_wand); }
+
+void CanvasView::bucket_down(int x, int y, int)
+{
     Layer* layer = pic->current_layer();
-    switch (stroke_tool) {
-    case tool_panel_guide: t.koma_guide_down(x, y, keys); break;
-    case tool_pick_stroke: t.pick_stroke_down(x, y, keys); break;
-    case tool_shape: {
-        c_ctool* sub = nullptr;
-        switch (shape_mode) {
-        case 1: case 2: sub = t.circle_tool.get(); break;
-        case 3: case 4: sub = t.rect_tool.get(); break;
-        case 5: case 6: sub = t.curve_tool.get(); break;
-        case 7: case 8: sub = t.poly_tool.get(); break;
-        case 9: case 10: sub = t.vec_trace_tool.get(); break;
-        default: break;
-        }
-        if (sub)
-            t.activate(sub, x, y, keys);
-        break;
-    }
-    case tool_vector: {
-        c_ctool* sub = nullptr;
-        switch (vector_mode) {
-        case 2: sub = t.circle_tool.get(); break;
-        case 4: sub = t.rect_tool.get(); break;
-        case 6: sub = t.vec_curve_tool.get(); break;
-        case 7: sub = t.vec_freehand_tool.get(); break;
-        case 20: t.vector_point_edit_down(x, y, keys); break;
-        default: break;
-        }
-        if (sub)
-            t.activate(sub, x, y, keys);
-        break;
-    }
-    case tool_path: t.path_down(x, y, keys); break;
-    case tool_lasso: t.lasso_down(x, y, keys); break;
-    case tool_magic_wand: seed_fill_click(x, y, cmd::magic_wand_tool, tool_magic_wand); break;
-    case tool_bucket:
-        if (!(layer && layer->visible))
-            stroke_tool = 0;
-        else
-            seed_fill_click(x, y, cmd::bucket_tool, tool_bucket);
-        break;
-    case tool_gradation: t.gradation_down(x, y, keys); break;
-    case tool_hand: t.hand_down(x, y, keys); break;
-    case tool_rotate: t.rotate_down(x, y, keys); break;
-    case tool_rotate_vertical: t.rotate_to_line_down(x, y, keys); break;
-    case tool_rotate_by_tilt: t.tablet_rotate_down(x, y, keys); break;
-    case tool_multi_touch: t.pivot_rotate_down(x, y, keys); break;
-    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_down(x, y, keys); break;
-    case tool_zoom_by_tilt: t.tablet_zoom_down(x, y, keys); break;
-    case tool_centre_view: t.centre_view_down(x, y, keys); break;
-    case tool_zoom: t.zoom_down(x, y, keys); break;
-    case tool_zoom_rectangle: t.zoom_rect_down(x, y, keys); break;
-    case tool_zoom_out: t.zoom_out_down(x, y, keys); break;
-    case tool_number::tool_move:
-        if (layer && layer->is_folder() && layer->pass_through)
-            stroke_tool = 0;
-        else
-            t.move_down(x, y, keys);
-        break;
-    case tool_eyedropper: pick_color(x, y); break;
-    case tool_layer_pick:
-    case tool_layer_pick_visible: {
-        Layer* picked = picked_layer(x, y);
-        layer_popup.picking = 1;
+    if (!(layer && layer->visible))
+        stroke_tool = 0;
+    else
+        seed_fill_click(x, y, cmd::bucket_tool, tool_bucket);
+}
+
+void CanvasView::move_tool_down(int x, int y, int keys)
+{
+    Layer* layer = pic->current_layer();
+    if (layer && layer->is_folder() && layer->pass_through)
+        stroke_tool = 0;
+    else
+        tools->move_down(x, y, keys);
+}
+
+void CanvasView::eyedropper_down(int x, int y, int) { pick_color(x, y); }
+
+void CanvasView::layer_pick_down(int x, int y, int)
+{
+    Layer* layer = pic->current_layer();
+    Layer* picked = picked_layer(x, y);
+    layer_popup.picking = 1;
+    show_popup(layer_popup, picked, x, y);
+    if (picked && picked != layer)
+        pic->set_current_layer(picked);
+}
+
+void CanvasView::layer_pick_move(int x, int y, int)
+{
+    Layer* picked = picked_layer(x, y);
+    if (picked && picked != pic->current_layer()) {
+        hide_popup(layer_popup);
         show_popup(layer_popup, picked, x, y);
-        if (picked && picked != layer)
-            pic->set_current_layer(picked);
-        break;
-    }
-    case tool_brush_size_drag:
-        size_indicator.anchor = view_to_pic(x, y);
-        size_indicator.center = Pos2d(x, y);
-        break;
-    default: break;
+        pic->set_current_layer(picked);
     }
 }
+
+void CanvasView::layer_pick_up(int, int, int)
+{
+    layer_popup.release_time = timeGetTime();
+    layer_popup.picking = 0;
+}
+
+void CanvasView::size_drag_down(int x, int y, int)
+{
+    size_indicator.anchor = view_to_pic(x, y);
+    size_indicator.center = Pos2d(x, y);
+}
+
+void CanvasView::size_drag_up(int, int, int) { hide_size_circle(size_indicator); }
 
 void CanvasView::tool_move(int x, int y, int keys)
 {
@@ -457,52 +483,11 @@ void CanvasView::tool_move(int x, int y, int keys)
         t.active_tool->move(x, y, keys);
         return;
     }
-    if (is_brush_tool(short(stroke_tool))) {
-        switch (stroke_sub_mode) {
-        case 1:
-            if (freehand_active)
-                t.freehand_move(x, y, keys);
-            break;
-        case 2: t.line_move(x, y, keys); break;
-        case 3: t.polyline_move(x, y, keys); break;
-        case 7: t.bezier_move(x, y, keys); break;
-        case 8: t.trace_bezier_move(x, y, keys); break;
-        default: break;
-        }
-        return;
-    }
-    switch (stroke_tool) {
-    case tool_panel_guide: t.koma_guide_move(x, y, keys); break;
-    case tool_path: t.path_move(x, y, keys); break;
-    case tool_lasso: t.lasso_move(x, y, keys); break;
-    case tool_gradation: t.gradation_move(x, y, keys); break;
-    case tool_hand: t.hand_move(x, y, keys); break;
-    case tool_rotate: t.rotate_move(x, y, keys); break;
-    case tool_rotate_vertical: t.rotate_to_line_move(x, y, keys); break;
-    case tool_rotate_by_tilt: t.tablet_rotate_move(x, y, keys); break;
-    case tool_multi_touch: t.pivot_rotate_move(x, y, keys); break;
-    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_move(x, y, keys); break;
-    case tool_zoom_by_tilt: t.tablet_zoom_move(x, y, keys); break;
-    case tool_zoom: t.zoom_move(x, y, keys); break;
-    case tool_zoom_rectangle: t.zoom_rect_move(x, y, keys); break;
-    case tool_number::tool_move: t.move_move(x, y, keys); break;
-    case tool_eyedropper: pick_color(x, y); break;
-    case tool_layer_pick:
-    case tool_layer_pick_visible: {
-        Layer* picked = picked_layer(x, y);
-        if (picked && picked != pic->current_layer()) {
-            hide_popup(layer_popup);
-            show_popup(layer_popup, picked, x, y);
-            pic->set_current_layer(picked);
-        }
-        break;
-    }
-    case tool_brush_size_drag: size_drag_move(x, y); break;
-    default: break;
-    }
+    if (const tool_row* row = find_tool_row(stroke_tool); row && row->move)
+        row->move(*this, x, y, keys);
 }
 
-void CanvasView::size_drag_move(int x, int y)
+void CanvasView::size_drag_move(int x, int y, int)
 {
     c_brush* brush = get_current_brush();
     if (!brush)
@@ -534,39 +519,8 @@ void CanvasView::tool_up(int x, int y, int keys)
     c_ctools& t = *tools;
     if (t.active_tool) {
         t.active_tool->up(x, y, keys);
-    } else if (is_brush_tool(short(stroke_tool))) {
-        switch (stroke_sub_mode) {
-        case 1:
-            if (freehand_active)
-                t.freehand_up(x, y, keys);
-            break;
-        case 2: t.line_up(x, y, keys); break;
-        case 3: t.polyline_up(x, y, keys); break;
-        case 7: t.bezier_up(x, y, keys); break;
-        default: break;
-        }
-    } else {
-        switch (stroke_tool) {
-        case tool_panel_guide: t.koma_guide_up(x, y, keys); break;
-        case tool_path: t.path_up(x, y, keys); break;
-        case tool_lasso: t.lasso_up(x, y, keys); break;
-        case tool_gradation: t.gradation_up(x, y, keys); break;
-        case tool_hand: t.hand_up(x, y, keys); break;
-        case tool_rotate: t.rotate_up(x, y, keys); break;
-        case tool_rotate_vertical: t.rotate_to_line_up(x, y, keys); break;
-        case tool_rotate_by_tilt: t.tablet_rotate_up(x, y, keys); break;
-        case tool_multi_touch: t.pivot_rotate_up(x, y, keys); break;
-        case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_up(x, y, keys); break;
-        case tool_zoom_by_tilt: t.tablet_zoom_up(x, y, keys); break;
-        case tool_zoom_rectangle: t.zoom_rect_up(x, y, keys); break;
-        case tool_layer_pick:
-        case tool_layer_pick_visible:
-            layer_popup.release_time = timeGetTime();
-            layer_popup.picking = 0;
-            break;
-        case tool_brush_size_drag: hide_size_circle(size_indicator); break;
-        default: break;
-        }
+    } else if (const tool_row* row = find_tool_row(stroke_tool); row && row->up) {
+        row->up(*this, x, y, keys);
     }
     stroke_tool = 0;
 }

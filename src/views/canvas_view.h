@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "foundation/ptrvector.h"
 #include "views/canvas_marks.h"
@@ -26,6 +27,7 @@ class c_path_item;
 namespace paint {
 
 class TCUI;
+class c_ctool;
 class c_ctools;
 class c_pen_points;
 class c_tablet;
@@ -255,6 +257,27 @@ public:
     c_tablet* tablet = nullptr;  // deleted by the holder
     std::uint8_t freehand_active = 0;
     std::unique_ptr<c_ctools> tools;
+
+    // One row per tool number: what a press, a drag and a release of the
+    // tool do on the view (null: nothing), and whether it is a navigation
+    // tool, which runs on a vector layer too.
+    using tool_handler = void (*)(CanvasView& view, int x, int y, int keys);
+    struct tool_row {
+        short tool;
+        tool_handler down, move, up;
+        bool navigation;
+    };
+    static std::span<const tool_row> tool_rows();
+    // The row of a tool number; null for a number no row names.
+    static const tool_row* find_tool_row(int tool);
+    // The sub-tool a press makes active in a mode of the shape or the vector
+    // tool; a mode no row names makes none.
+    struct sub_tool_row {
+        int mode;
+        c_ctool* (*sub_tool)(c_ctools& tools);
+    };
+    static std::span<const sub_tool_row> shape_sub_tools();
+    static std::span<const sub_tool_row> vector_sub_tools();
     std::int32_t join_countdown = 0;
     c_pen_points* join_candidate = nullptr;
     c_pen_points* join_previous = nullptr;
@@ -326,15 +349,32 @@ private:
     // and the eraser end; a changed effective tool shows its cursor.
     void switch_tool_by_pen(short tool_before);
     bool press_on_vector_layer() const;
-    // Brush family press: refusal, sub-mode, sub-tool.
+    // The tool table's handlers of the view's own (canvas_tool_rows.cpp).
+    // Brush family press: refusal, sub-mode, sub-tool; the drag and the
+    // release by the sub-mode the press took.
     void brush_down(int x, int y, int keys);
+    void brush_move(int x, int y, int keys);
+    void brush_up(int x, int y, int keys);
+    // The shape and vector tools: the sub-tool of their mode.
+    void shape_down(int x, int y, int keys);
+    void vector_tool_down(int x, int y, int keys);
+    void magic_wand_down(int x, int y, int keys);
+    // Refused on a hidden layer.
+    void bucket_down(int x, int y, int keys);
+    // Refused on a pass-through folder.
+    void move_tool_down(int x, int y, int keys);
+    void eyedropper_down(int x, int y, int keys);
+    void layer_pick_down(int x, int y, int keys);
+    void layer_pick_move(int x, int y, int keys);
+    void layer_pick_up(int x, int y, int keys);
+    void size_drag_down(int x, int y, int keys);
+    void size_drag_move(int x, int y, int keys);
+    void size_drag_up(int x, int y, int keys);
     // A magic-wand or bucket click at a view point: the engine's fill at the
     // picture point inside the command and one paint of the tool.
     void seed_fill_click(int x, int y, int command, short tool);
-    void other_tool_down(int x, int y, int keys);
     // The layer-pick tools: the layer under the point.
     Layer* picked_layer(int x, int y);
-    void size_drag_move(int x, int y);
 };
 
 // The canvas view of the application's active view; null when none.

@@ -72,23 +72,6 @@ const COLORREF point_color_shift = RGB(0, 0, 255);
 enum vector_mode : std::uint8_t { mode_draw = 1, mode_edit = 2 };
 enum vector_drag_kind : std::uint8_t { drag_none = 0, drag_outline = 3, drag_pressure = 4 };
 
-bool is_navigation_tool(int tool)
-{
-    switch (tool) {
-    case tool_hand:
-    case tool_rotate:
-    case tool_rotate_vertical:
-    case tool_rotate_by_tilt:
-    case tool_multi_touch:
-    case tool_rotate_zoom_by_tilt:
-    case tool_zoom_by_tilt:
-    case tool_zoom:
-    case tool_zoom_rectangle:
-    case tool_zoom_out: return true;
-    default: return false;
-    }
-}
-
 int message_lag() { return int(timeGetTime() - std::uint32_t(GetMessageTime())); }
 
 double distance(const Pos2d& a, const Pos2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
@@ -313,18 +296,9 @@ void CanvasView::vector_down(int x, int y, int keys)
     c_ctools& t = *tools;
     t.active_tool = nullptr;
 
-    switch (stroke_tool) {
-    case tool_hand: t.hand_down(x, y, keys); return;
-    case tool_rotate: t.rotate_down(x, y, keys); return;
-    case tool_rotate_vertical: t.rotate_to_line_down(x, y, keys); return;
-    case tool_rotate_by_tilt: t.tablet_rotate_down(x, y, keys); return;
-    case tool_multi_touch: t.pivot_rotate_down(x, y, keys); return;
-    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_down(x, y, keys); return;
-    case tool_zoom_by_tilt: t.tablet_zoom_down(x, y, keys); return;
-    case tool_zoom: t.zoom_down(x, y, keys); return;
-    case tool_zoom_rectangle: t.zoom_rect_down(x, y, keys); return;
-    case tool_zoom_out: t.zoom_out_down(x, y, keys); return;
-    default: break;
+    if (const tool_row* row = find_tool_row(stroke_tool); row && row->navigation) {
+        row->down(*this, x, y, keys);
+        return;
     }
 
     if (vector_edit_mode == mode_edit) {
@@ -351,7 +325,7 @@ void CanvasView::vector_down(int x, int y, int keys)
             grab = vector_grab{};
     } else if (is_brush_tool(short(stroke_tool))) {
         stroke_sub_mode = get_brush_sub_mode();
-        if (stroke_sub_mode == 4) {
+        if (stroke_sub_mode == brush_mode_curve) {
             t.activate(t.curve_tool.get(), x, y, keys);
             return;
         }
@@ -384,18 +358,10 @@ void CanvasView::vector_move(int x, int y, int keys)
     c_ctools& t = *tools;
     if (t.active_tool)
         t.active_tool->move(x, y, keys);
-    switch (stroke_tool) {
-    case tool_hand: t.hand_move(x, y, keys); return;
-    case tool_rotate: t.rotate_move(x, y, keys); return;
-    case tool_rotate_vertical: t.rotate_to_line_move(x, y, keys); return;
-    case tool_rotate_by_tilt: t.tablet_rotate_move(x, y, keys); return;
-    case tool_multi_touch: t.pivot_rotate_move(x, y, keys); return;
-    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_move(x, y, keys); return;
-    case tool_zoom_by_tilt: t.tablet_zoom_move(x, y, keys); return;
-    case tool_zoom: t.zoom_move(x, y, keys); return;
-    case tool_zoom_rectangle: t.zoom_rect_move(x, y, keys); return;
-    case tool_zoom_out: return;
-    default: break;
+    if (const tool_row* row = find_tool_row(stroke_tool); row && row->navigation) {
+        if (row->move)
+            row->move(*this, x, y, keys);
+        return;
     }
 
     if (vector_drag == drag_pressure || vector_drag == drag_outline) {
@@ -478,19 +444,10 @@ void CanvasView::vector_up(int x, int y, int keys)
         t.active_tool->up(x, y, keys);
         return;
     }
-    switch (stroke_tool) {
-    case tool_hand: t.hand_up(x, y, keys); return;
-    case tool_rotate: t.rotate_up(x, y, keys); return;
-    case tool_rotate_vertical: t.rotate_to_line_up(x, y, keys); return;
-    case tool_rotate_by_tilt: t.tablet_rotate_up(x, y, keys); return;
-    case tool_multi_touch: t.pivot_rotate_up(x, y, keys); return;
-    case tool_rotate_zoom_by_tilt: t.tablet_rotate_zoom_up(x, y, keys); return;
-    case tool_zoom_by_tilt: t.tablet_zoom_up(x, y, keys); return;
-    case tool_zoom_rectangle: t.zoom_rect_up(x, y, keys); return;
-    default:
-        if (is_navigation_tool(stroke_tool))
-            return;
-        break;
+    if (const tool_row* row = find_tool_row(stroke_tool); row && row->navigation) {
+        if (row->up)
+            row->up(*this, x, y, keys);
+        return;
     }
     if (vector_drag == drag_outline) {
         vector_drag = drag_none;

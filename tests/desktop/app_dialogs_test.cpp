@@ -101,9 +101,14 @@ TEST(AppDialogs, NewImageAndCanvasSizeDialogsMakeThePictureAndKeepTheirPlaces)
     const std::string memo = (folder / "memo").string();
     run("xdotool windowfocus --sync " + std::to_string(window0) + " key ctrl+s");
     ASSERT_NE(wait_for_window("名前を付けて保存"), 0ul) << "no save dialog";
-    // A typed path opens the name box's completion list, which an Enter
-    // given too soon only closes; it settles unseen from outside.
-    run("xdotool key ctrl+a; xdotool type --delay 40 '" + memo + "'; sleep 0.4; xdotool key Return");
+    unsigned long save_dialog = 0;
+    ASSERT_TRUE(wait_for("the save dialog to show",
+                         [&] { return (save_dialog = shown_window_by_title("名前を付けて保存")) != 0; }));
+    // The dialog has the keyboard from the start (no window manager here
+    // hands it on); it takes keys once its picture holds still.
+    EXPECT_TRUE(holds_still(save_dialog)) << "the save dialog keeps changing";
+    run("xdotool key ctrl+a type --delay 40 '" + memo + "'");
+    EXPECT_TRUE(enter_until_closed(save_dialog)) << "the save dialog stays open";
     const fs::path psd = folder / "memo.psd";
     // A save renames a whole new file into place.
     ASSERT_TRUE(wait_for("memo.psd", [&] { return fs::exists(psd); }));

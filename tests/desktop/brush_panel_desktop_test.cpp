@@ -107,14 +107,15 @@ bool wait_for_newer(const fs::path& path, fs::file_time_type than, int timeout_m
 // shows on the screen.
 bool paint_stroke(unsigned long window, const picture_place& place, int y)
 {
-    xdo("windowactivate --sync " + std::to_string(window) + " sleep 0.3");
-    std::string drag = "mousemove --sync " + std::to_string(place.screen_x(40)) + " " + std::to_string(place.screen_y(y)) +
-                       " mousedown 1";
+    xdo("windowactivate --sync " + std::to_string(window));
+    EXPECT_TRUE(wait_for("the image window to have the keyboard", [&] { return has_focus(window); }));
+    // One xdotool run a move: the brush reads the pointer's speed, and a
+    // stroke sent in one burst is drawn as a far faster one.
+    xdo("mousemove --sync " + std::to_string(place.screen_x(40)) + " " + std::to_string(place.screen_y(y)) +
+        " mousedown 1");
     for (int i = 1; i <= 24; ++i)
-        drag += " mousemove " + std::to_string(place.screen_x(40 + i * 5)) + " " + std::to_string(place.screen_y(y)) +
-                " sleep 0.02";
-    drag += " mouseup 1";
-    xdo(drag);
+        xdo("mousemove --sync " + std::to_string(place.screen_x(40 + i * 5)) + " " + std::to_string(place.screen_y(y)));
+    xdo("mouseup 1");
     screen_shot shot;
     const bool shown = shot_until(shot, [&] { return marked(shot.at(place.screen_x(100), place.screen_y(y))); });
     return shown;
@@ -179,8 +180,8 @@ public:
             ADD_FAILURE() << "no brush window";
             return false;
         }
-        xdo("windowmove --sync " + std::to_string(brush_window) + " 900 120 sleep 0.5");
-        brush_area = area_of(brush_window);
+        xdo("windowmove --sync " + std::to_string(brush_window) + " 900 120");
+        brush_area = settled_area_of(brush_window);
         if (!shot_until(shot, [&] { return read_hook(hook_file, hook) && hook.width > 0; })) {
             ADD_FAILURE() << "no hook";
             return false;
@@ -195,13 +196,19 @@ public:
         const double before = hook.size;
         const int x = brush_area.x + hook.left + hook.knob;
         knob_y = brush_area.y + hook.top + hook.height / 2;
-        std::string drag = "mousemove --sync " + std::to_string(x) + " " + std::to_string(knob_y) + " mousedown 1";
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(knob_y) + " mousedown 1");
         const int steps = std::abs(dx) / 6;
         for (int i = 1; i <= steps; ++i)
-            drag += " mousemove " + std::to_string(x + (dx > 0 ? i : -i) * 6) + " " + std::to_string(knob_y) + " sleep 0.03";
-        xdo(drag);
+            xdo("mousemove --sync " + std::to_string(x + (dx > 0 ? i : -i) * 6) + " " + std::to_string(knob_y));
         EXPECT_TRUE(wait_for_size_change(hook_file, before, dx > 0 ? 1 : -1, hook)) << "the size did not follow";
         return hook.size;
+    }
+    // Releases the knob; true once the size circle of that size has gone.
+    bool release_knob(double size)
+    {
+        xdo("mouseup 1");
+        const double radius = size * place.zoom / 2;
+        return shot_until(shot, [&] { return !circle_shows(shot, cx, cy, radius); });
     }
 
     fs::path folder, hook_file;
@@ -229,7 +236,7 @@ TEST(BrushPanelDesktop, SizeDragShowsTheCircleWhileHeld)
     const double radius = size * run.place.zoom / 2;
     EXPECT_TRUE(shot_until(run.shot, [&] { return circle_shows(run.shot, run.cx, run.cy, radius); }))
         << "no size circle while the knob is held (size " << size << ")";
-    xdo("mouseup 1 sleep 0.3");
+    xdo("mouseup 1");
     EXPECT_TRUE(shot_until(run.shot, [&] { return !circle_shows(run.shot, run.cx, run.cy, radius); }))
         << "the size circle stays after the release";
     ASSERT_TRUE(read_hook(run.hook_file, run.hook));
@@ -248,10 +255,10 @@ TEST(BrushPanelDesktop, StrokesFollowTheSizeTheSliderShows)
     ASSERT_TRUE(run.start());
     const fs::path saved = run.folder / "strokes.psd";
     const double size = run.drag_knob(60);
-    xdo("mouseup 1 sleep 0.3");
+    ASSERT_TRUE(run.release_knob(size)) << "the size circle stays after the release";
     ASSERT_TRUE(paint_stroke(run.program->window, run.place, 40)) << "the first stroke does not show";
     const double smaller = run.drag_knob(-30);
-    xdo("mouseup 1 sleep 0.3");
+    ASSERT_TRUE(run.release_knob(smaller)) << "the size circle stays after the release";
     EXPECT_LT(smaller, size);
     ASSERT_TRUE(paint_stroke(run.program->window, run.place, 110)) << "the second stroke does not show";
 

@@ -49,12 +49,15 @@ std::string read_bytes(const std::string& path)
 }
 
 // Runs a command on another thread while this one keeps the desktop
-// answering (the command may ask us for the clipboard); its exit status.
+// answering (the command may ask us for the clipboard) until it ends; its
+// exit status. Every command given here ends by itself (xclip reading an
+// owner that answers, or timeout).
 int run_while_pumping(recorder& r, const std::string& command)
 {
     std::atomic<int> status{-1000};
     std::thread t([&] { status = run(command); });
-    pump_until(r, [&] { return status != -1000; }, 10000);
+    while (status == -1000)
+        pump_until(r, [&] { return status != -1000; });
     t.join();
     return status;
 }
@@ -89,7 +92,7 @@ TEST(DesktopClipboard, ExchangesImagesWithOtherPrograms)
         SCOPED_TRACE(bits);
         put(small_dib(bits));
         const std::string png = dir.path() + "/out" + std::to_string(bits) + ".png";
-        ASSERT_EQ(run_while_pumping(r, "xclip -selection clipboard -t image/png -o > " + png), 0);
+        ASSERT_EQ(run_while_pumping(r, "timeout 60 xclip -selection clipboard -t image/png -o > " + png), 0);
         const std::string bytes = read_bytes(png);
         EXPECT_EQ(platform::image_file_to_dib(bytes.data(), bytes.size(), CXIMAGE_FORMAT_PNG), small_dib(bits));
     }
@@ -105,7 +108,7 @@ TEST(DesktopClipboard, ExchangesImagesWithOtherPrograms)
     const std::string in = dir.path() + "/in.png";
     std::ofstream(in, std::ios::binary) << png;
     ASSERT_EQ(run("xclip -selection clipboard -t image/png -i " + in), 0);
-    EXPECT_TRUE(pump_until(r, [&] { return GetClipboardOwner() == nullptr; }, 5000));
+    EXPECT_TRUE(wait_for(r, "xclip to take the clipboard", [&] { return GetClipboardOwner() == nullptr; }));
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
     std::vector<unsigned char> pasted;
@@ -120,16 +123,17 @@ TEST(DesktopClipboard, ExchangesImagesWithOtherPrograms)
 
     // Taking the clipboard back ends the xclip that served it.
     put(small_dib(24));
-    pump_for(r, 100);
     // Emptied, the clipboard is given up on the display: this process stops
     // answering for it once the test ends, and a program started later on
     // the same display would wait on it (its paste state asks the owner).
+    // xclip asks while this thread answers, so it fails only once there is
+    // no owner at all (an owner that never answers would end it by timeout).
     ASSERT_TRUE(OpenClipboard(owner));
     EmptyClipboard();
     CloseClipboard();
-    pump_for(r, 100);
-    EXPECT_NE(run("timeout 5 xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1"), 0)
-        << "the clipboard still has an owner";
+    EXPECT_TRUE(wait_for(r, "the clipboard without an owner", [&] {
+        return run_while_pumping(r, "timeout 30 xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1") != 0;
+    })) << "the clipboard still has an owner";
     DestroyWindow(owner);
     // The window leaves the screen once the toolkit has told the server.
     pump_for(r, 100);

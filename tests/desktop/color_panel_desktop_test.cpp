@@ -138,14 +138,16 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         ring_place ring;
         ASSERT_TRUE(wait_until([&] { return read_ring_place(place_file, ring); })) << "the picker told no place";
         const double c = ring.side / 2.0, r = 0.75 * c;
-        // On the ring straight above the centre: hue 60.
+        // On the ring straight above the centre: hue 60. The picker takes
+        // the clicks in the order they come, so the triangle's click
+        // follows at once.
         const int ring_x = int(c), ring_y = int(c - (r + c) / 2);
         xdo("mousemove --sync " + std::to_string(ring.left + ring_x) + " " + std::to_string(ring.top + ring_y) +
-            " click 1 sleep 0.3");
+            " click 1");
         // Inside the triangle, right of the centre.
         const int tx = int(c) + ring.side / 10, ty = int(c) - ring.side / 20;
         xdo("mousemove --sync " + std::to_string(ring.left + tx) + " " + std::to_string(ring.top + ty) +
-            " click 1 sleep 0.3 mousemove 5 5");
+            " click 1 mousemove 5 5");
         int s = 0, v = 0;
         triangle_sv(ring.side, tx, ty, s, v);
         hsv_to_rgb(expected, c_hsv(60, BYTE(s), BYTE(v)));
@@ -171,16 +173,16 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(75)) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)
-            drag += " mousemove " + std::to_string(place.screen_x(50 + i * 5)) + " " +
-                    std::to_string(place.screen_y(75)) + " sleep 0.02";
+            drag += " mousemove --sync " + std::to_string(place.screen_x(50 + i * 5)) + " " +
+                    std::to_string(place.screen_y(75));
         drag += " mouseup 1";
-        xdo(drag);
+        xdo_each_move(drag);
         // Ctrl+S asks for a name; pressed again when a loaded machine let
         // the key go by.
         unsigned long dialog = 0;
         for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
             xdo("mousemove --sync " + std::to_string(place.screen_x(100)) + " " +
-                std::to_string(place.screen_y(140)) + " sleep 0.3 key ctrl+s");
+                std::to_string(place.screen_y(140)) + " key ctrl+s");
             dialog = wait_for_window("名前を付けて保存", 10000);
         }
         ASSERT_NE(dialog, 0ul) << "no save dialog";
@@ -194,8 +196,13 @@ TEST(ColorPanelDesktop, RingAndTrianglePickPaintAndStoreInASwatch)
         const client_area colours = settled_area_of(colour_window);
         // The first swatch cell: the swatches at (4, 247), their body under
         // the 22-pixel tab row.
-        xdo("mousemove --sync " + std::to_string(colours.x + 4 + 5) + " " + std::to_string(colours.y + 247 + 22 + 5) +
-            " keydown ctrl click 1 keyup ctrl sleep 0.3");
+        const int cell_x = colours.x + 4 + 5, cell_y = colours.y + 247 + 22 + 5;
+        xdo("mousemove --sync " + std::to_string(cell_x) + " " + std::to_string(cell_y) +
+            " keydown ctrl click 1 keyup ctrl");
+        // The program keeps the swatches when it ends: it ends once the cell
+        // shows the colour.
+        EXPECT_TRUE(shot_until(shot, [&] { return near_colour(shot.at(cell_x, cell_y), expected, 2); }))
+            << "the swatch cell does not take the colour";
         EXPECT_EQ(program.quit(), 0);
     }
     unsetenv("FP_TEST_PICKER_FILE");

@@ -16,20 +16,44 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 
 namespace desktop_test {
 namespace {
 
-// Runs a shell script beside the test (it drives the X server while the
-// test's thread sits in a dialog).
-void in_background(const std::string& script) { run("( " + script + " ) >/dev/null 2>&1 &"); }
+// Drives the X server on a thread of its own while the test's thread sits
+// in a dialog; joined when it goes out of scope. Only xdotool and screen
+// shots are used there: the desktop belongs to the test's thread.
+class beside_the_dialog {
+public:
+    explicit beside_the_dialog(std::function<void()> steps) : thread_(std::move(steps)) {}
+    ~beside_the_dialog() { thread_.join(); }
+    beside_the_dialog(const beside_the_dialog&) = delete;
+    beside_the_dialog& operator=(const beside_the_dialog&) = delete;
 
-// Focuses the window of that title once it is shown, then types the keys.
-std::string keys_to(const std::string& title, const std::string& keys)
+private:
+    std::thread thread_;
+};
+
+void xdotool(const std::string& args) { EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args; }
+
+// The shown window of that title other than not_this, once it has the
+// keyboard and has drawn itself; 0 when none came.
+unsigned long focused_when_drawn(const std::string& title, unsigned long not_this = 0)
 {
-    return "xdotool search --sync --onlyvisible --name '^" + title + "$' windowfocus --sync; sleep 0.6; xdotool " +
-           keys;
+    unsigned long window = 0;
+    EXPECT_TRUE(wait_for(title, [&] {
+        window = shown_window_by_title(title);
+        return window != 0 && window != not_this;
+    }));
+    if (!window || window == not_this)
+        return 0;
+    xdotool("windowfocus --sync " + std::to_string(window));
+    EXPECT_TRUE(wait_for(title + " to have the keyboard", [&] { return has_focus(window); }));
+    EXPECT_TRUE(holds_still(window)) << title << " keeps changing";
+    return window;
 }
 
 TEST(DesktopDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing)
@@ -57,14 +81,23 @@ TEST(DesktopDialogs, SaveDialogAddsTheExtensionAndAsksBeforeReplacing)
         save.DefaultExt = "psd";
         save.InitialDir = dir.path().c_str();
         save.Options << ofOverwritePrompt;
-        std::string script = keys_to("fp save test", "type --delay 80 '" + c.typed + "'") +
-                             "; sleep 0.5; xdotool key Return";
-        // The question is our own box of the same title; Enter says yes.
-        if (c.asks)
-            script += "; sleep 1.5; xdotool search --sync --onlyvisible --name '^fp save test$' windowfocus "
-                      "--sync; sleep 0.5; xdotool key Return";
-        in_background(script);
-        ASSERT_TRUE(save.Execute());
+        bool executed = false;
+        {
+            beside_the_dialog keys([&] {
+                const unsigned long chooser = focused_when_drawn("fp save test");
+                if (!chooser)
+                    return;
+                xdotool("type --delay 80 '" + c.typed + "'");
+                EXPECT_TRUE(enter_until_closed(chooser)) << "the save dialog stays open";
+                // The question is our own box of the same title; Enter says
+                // yes.
+                if (c.asks)
+                    if (focused_when_drawn("fp save test", chooser))
+                        xdotool("key Return");
+            });
+            executed = save.Execute();
+        }
+        ASSERT_TRUE(executed);
         EXPECT_EQ(save.FileName, c.expected.c_str());
     }
 }
@@ -74,7 +107,10 @@ TEST(DesktopDialogs, MessageBoxClosesOnEnterWithOk)
     ASSERT_TRUE(desktop());
     platform::reset_message_queue();
     TApplication application;
-    in_background(keys_to("fp box test", "key Return"));
+    beside_the_dialog keys([] {
+        if (focused_when_drawn("fp box test"))
+            xdotool("key Return");
+    });
     EXPECT_EQ(MessageBoxA(nullptr, "A long message that the box shows with its icon.", "fp box test",
                           MB_OK | MB_ICONINFORMATION),
               IDOK);
@@ -95,10 +131,15 @@ TEST(DesktopDialogs, PopupMenuItemIsClicked)
     }
     // Items are 22 pixels high below a 2-pixel border: the second one's
     // middle is 35 pixels below the menu's top.
-    in_background(
-        "xdotool search --sync --onlyvisible --name '^popup menu$'; sleep 0.6; xdotool mousemove 230 236; sleep 0.3; "
-        "xdotool click 1");
-    menu.Popup(200, 200);
+    {
+        beside_the_dialog pointer([] {
+            unsigned long popup = 0;
+            EXPECT_TRUE(wait_for("the popup", [&] { return (popup = shown_window_by_title("popup menu")) != 0; }));
+            EXPECT_TRUE(holds_still(popup)) << "the popup keeps changing";
+            xdotool("mousemove --sync 230 236 click 1");
+        });
+        menu.Popup(200, 200);
+    }
     Application->ProcessMessages();
     EXPECT_EQ(clicked, "second");
 }
@@ -127,9 +168,20 @@ TEST(DesktopDialogs, ModalFormTakesTypedTextAndEnterPressesItsDefaultButton)
     const screen_extent screen = screen_of_display();
     const std::string edit_point =
         std::to_string((screen.width - 300) / 2 + 20) + " " + std::to_string((screen.height - 120) / 2 + 20);
-    in_background(keys_to("fp edit test", "mousemove " + edit_point + " click 1; sleep 0.3; xdotool key End BackSpace; "
-                                          "xdotool type --delay 80 320; sleep 0.3; xdotool key Return"));
-    EXPECT_EQ(form->ShowModal(), mrOk);
+    // The form takes the keys in the order they come: the click's focus
+    // change before the keys after it.
+    int result = mrNone;
+    {
+        beside_the_dialog keys([&] {
+            if (!focused_when_drawn("fp edit test"))
+                return;
+            xdotool("mousemove --sync " + edit_point + " click 1 key End BackSpace");
+            xdotool("type --delay 80 320");
+            xdotool("key Return");
+        });
+        result = form->ShowModal();
+    }
+    EXPECT_EQ(result, mrOk);
     EXPECT_EQ(edit->Text(), "320");
 }
 

@@ -90,12 +90,64 @@ void type_name_and_save(unsigned long dialog, const std::string& name)
     xdo("windowactivate --sync " + std::to_string(dialog));
     EXPECT_TRUE(wait_for("the save dialog to have the keyboard", [&] { return has_focus(dialog); }));
     // The file chooser fills its folder list and name completion after it
-    // shows, with nothing to see from outside: keys typed into that, and an
-    // Enter while the completion is still open, can be lost. Short pauses
-    // let both settle.
-    xdo("sleep 0.8 type --delay 20 " + name);
-    // xdotool's type takes every word after it as text: the key goes alone.
-    xdo("sleep 0.3 key Return");
+    // shows, and keys typed while it still draws can be lost: it takes them
+    // once its picture holds still. xdotool's type takes every word after it
+    // as text, so it comes last.
+    EXPECT_TRUE(holds_still(dialog)) << "the save dialog keeps changing";
+    xdo("key ctrl+a type --delay 20 " + name);
+    EXPECT_TRUE(enter_until_closed(dialog)) << "the save dialog stays open";
+}
+
+bool viewable(unsigned long window)
+{
+    return output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null").find("IsViewable") != std::string::npos;
+}
+
+bool holds_still(unsigned long window, int timeout_ms)
+{
+    std::vector<std::uint32_t> last;
+    return static_cast<bool>(wait_for("a still picture of the window", [&] {
+        const client_area a = area_of(window);
+        screen_shot shot;
+        if (a.width <= 0 || a.height <= 0 || !take_screen_shot(shot))
+            return false;
+        std::vector<std::uint32_t> now;
+        for (int y = std::max(a.y, 0); y < std::min(a.y + a.height, shot.height); ++y)
+            for (int x = std::max(a.x, 0); x < std::min(a.x + a.width, shot.width); ++x)
+                now.push_back(shot.at(x, y));
+        const bool same = !now.empty() && now == last;
+        last = std::move(now);
+        return same;
+    }, timeout_ms));
+}
+
+bool enter_until_closed(unsigned long dialog, int timeout_ms)
+{
+    xdo("key Return");
+    return static_cast<bool>(wait_for("the dialog to close", [&] {
+        if (!viewable(dialog))
+            return true;
+        // Still open and idle: the Enter only closed the name box's
+        // completion list. A busy dialog is left to take the first one.
+        // Two screen shots take seconds on a loaded machine.
+        if (holds_still(dialog, 8000) && viewable(dialog))
+            xdo("key Return");
+        return false;
+    }, timeout_ms));
+}
+
+bool popup_closed(int pid, const menu_place& item, int timeout_ms)
+{
+    return static_cast<bool>(wait_for("the popup to close", [&] {
+        for (unsigned long w : visible_windows_of(pid)) {
+            const client_area a = area_of(w);
+            const bool holds_row = a.x <= item.x() && a.x + a.width >= item.x() && a.y <= item.y() &&
+                                   a.y + a.height >= item.y();
+            if (holds_row && std::abs(a.width - (item.right - item.left)) <= 4)
+                return false;
+        }
+        return true;
+    }, timeout_ms));
 }
 
 bool shows(const std::string& title) { return shown_window_by_title(title) != 0; }
@@ -156,6 +208,21 @@ void xdo(const std::string& args)
     if (GdkDisplay* display = gdk_display_get_default())
         gdk_display_flush(display);
     EXPECT_EQ(run("xdotool " + args), 0) << "xdotool " << args;
+}
+
+void xdo_each_move(const std::string& args)
+{
+    std::istringstream words(args);
+    std::string word, piece;
+    while (words >> word) {
+        if (word == "mousemove" && !piece.empty()) {
+            xdo(piece);
+            piece.clear();
+        }
+        piece += (piece.empty() ? "" : " ") + word;
+    }
+    if (!piece.empty())
+        xdo(piece);
 }
 
 keyboard_layout_switch::keyboard_layout_switch(const std::string& layout)
@@ -488,7 +555,9 @@ bool popup_shows(const menu_place& item, int timeout_ms)
 void click_menu_item(const menu_place& item)
 {
     EXPECT_TRUE(popup_shows(item)) << "the popup does not show";
-    xdo("mousemove --sync " + std::to_string(item.x()) + " " + std::to_string(item.y()) + " sleep 0.2 click 1");
+    // The pointer's move reaches the popup before the click, so the row is
+    // lit when the click comes.
+    xdo("mousemove --sync " + std::to_string(item.x()) + " " + std::to_string(item.y()) + " click 1");
 }
 
 client_area area_of(unsigned long window)

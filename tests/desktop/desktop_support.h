@@ -78,6 +78,11 @@ void xdo(recorder& r, const std::string& args);
 // only what GTK has written for the server is sent first.
 void xdo(const std::string& args);
 
+// The same, one xdotool run for each pointer move and what follows it up to
+// the next move: the brush reads the pointer's speed, and a drag sent in one
+// burst reaches the program as a far faster one than a hand draws.
+void xdo_each_move(const std::string& args);
+
 // Switches the X server's keyboard to another layout (setxkbmap arguments)
 // for one test and puts the old one back, whatever happens in between.
 class keyboard_layout_switch {
@@ -105,8 +110,18 @@ unsigned long wait_for_window(const std::string& title, int timeout_ms = patient
 
 // Types a file name into the program's save dialog and presses Enter, once
 // the dialog is the active window (its name box has the keyboard from the
-// start).
+// start) and has drawn itself; waits until the dialog has closed.
 void type_name_and_save(unsigned long dialog, const std::string& name);
+// Whether the X window is mapped and viewable now.
+bool viewable(unsigned long window);
+// Whether the window's picture on the screen comes out the same on two
+// screen shots in a row within timeout_ms (a dialog that still fills its
+// lists changes between them).
+bool holds_still(unsigned long window, int timeout_ms = patient_ms);
+// Presses Enter and waits until the dialog has closed, pressing Enter again
+// whenever the dialog holds still but stays open (an Enter that only closed
+// a completion list). False when it never closed.
+bool enter_until_closed(unsigned long dialog, int timeout_ms = patient_ms);
 
 // Queues GDK's close request for an X window of ours, as a window manager's
 // WM_DELETE_WINDOW message makes it; false when the window is not ours.
@@ -253,9 +268,12 @@ private:
 // Whether the popup of this item shows on the screen within timeout_ms.
 bool popup_shows(const menu_place& item, int timeout_ms = patient_ms);
 
-// A click in the middle of a popup's item, once the popup shows and the
-// pointer has rested there.
+// A click in the middle of a popup's item, once the popup shows.
 void click_menu_item(const menu_place& item);
+// Whether the popup that holds this item has left the screen within
+// timeout_ms: no visible window of the program of the popup's width covers
+// the item any more.
+bool popup_closed(int pid, const menu_place& item, int timeout_ms = patient_ms);
 
 // The top left corner of the start page's grey area in a window's client
 // area; false when it does not show.

@@ -232,8 +232,11 @@ TEST_F(GtkDesktopInput, KeysArriveAsVirtualKeysWithModifiersAndText)
 
 TEST_F(GtkDesktopInput, HeldKeyRepeatsAsRepeatedPressesAndOneRelease)
 {
-    // The X server repeats a held key after its delay (660 ms by default).
-    xdo(r, "keydown x sleep 0.9 keyup x");
+    // The X server repeats a held key after its delay (660 ms by default):
+    // the key goes up once a repeat has come.
+    xdo(r, "keydown x");
+    EXPECT_TRUE(pump_until(r, [&] { return r.of(surface->id, {input_kind::key_down}).size() >= 2; }));
+    xdo(r, "keyup x");
     pump_until(r, [&] { return !r.of(surface->id, {input_kind::key_up}).empty(); });
     auto downs = r.of(surface->id, {input_kind::key_down});
     auto ups = r.of(surface->id, {input_kind::key_up});

@@ -228,8 +228,8 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
         const int x = rows.title_left + 40;
         xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(rows.top(1) + 17) + " mousedown 1");
         for (int y = rows.top(1) + 12; y >= rows.top(0) + 5; y -= 6)
-            xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.05");
-        xdo("sleep 0.2 mouseup 1");
+            xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+        xdo("mouseup 1");
         EXPECT_TRUE(shot_until(shot, [&] {
             const list_rows now = find_rows(shot, area);
             return now.found() && now.current_top == rows.top(0);
@@ -255,10 +255,12 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
         // window came; what was seen is kept for the failure message.
         unsigned long layer_window = 0;
         std::string seen;
+        menu_place layer_item;
         for (int attempt = 0; attempt < 3 && !layer_window; ++attempt) {
-            if (attempt > 0)
-                xdo("key Escape sleep 0.3");
-            menu_place layer_item;
+            if (attempt > 0) {
+                xdo("key Escape");
+                EXPECT_TRUE(popup_closed(program.pid, layer_item)) << "the window menu stays open";
+            }
             ASSERT_TRUE(log.open_menu(area, "ｳｨﾝﾄﾞｳ", "ﾚｲﾔｰ", layer_item, true)) << "the window menu did not open";
             click_menu_item(layer_item);
             wait_for("", [&] {

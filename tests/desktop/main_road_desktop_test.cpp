@@ -84,10 +84,10 @@ TEST(MainRoadDesktop, NewPictureStrokeSaveAndReopen)
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(75)) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)
-            drag += " mousemove " + std::to_string(place.screen_x(50 + i * 5)) + " " +
-                    std::to_string(place.screen_y(75)) + " sleep 0.02";
+            drag += " mousemove --sync " + std::to_string(place.screen_x(50 + i * 5)) + " " +
+                    std::to_string(place.screen_y(75));
         drag += " mouseup 1 mousemove 5 5";
-        xdo(drag);
+        xdo_each_move(drag);
         ASSERT_TRUE(shot_until(shot, [&] {
             for (const auto& [x, y] : stroke_points)
                 if (!marked(shot.at(place.screen_x(x), place.screen_y(y))))

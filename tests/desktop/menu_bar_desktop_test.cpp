@@ -43,7 +43,8 @@ TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
         // Escape on the open edit menu runs nothing: the title stays.
         menu_place item;
         ASSERT_TRUE(log.open_menu(area, "編集", "取り消し", item));
-        xdo("key Escape sleep 0.3");
+        xdo("key Escape");
+        EXPECT_TRUE(popup_closed(program.pid, item)) << "Escape does not close the menu";
         EXPECT_EQ(program.title().find("w=200"), std::string::npos);
         // ﾌｧｲﾙ, then its size item "200 x 150".
         ASSERT_TRUE(log.open_menu(area, "ﾌｧｲﾙ", "200 x 150", item));
@@ -79,7 +80,8 @@ TEST(MenuBarDesktop, ASubmenuOpensBesideItsItemWhenThePointerRests)
         ASSERT_TRUE(log.find("popup item", "なし", from, first, true)) << "resting on the item opened nothing";
         EXPECT_LE(std::abs(first.left - parent.right), 4) << first.left << " beside " << parent.right;
         EXPECT_LE(std::abs(first.top - parent.top), 4) << first.top << " beside " << parent.top;
-        xdo("key Escape sleep 0.2");
+        xdo("key Escape");
+        EXPECT_TRUE(popup_closed(program.pid, first)) << "Escape does not close the submenu";
         EXPECT_EQ(program.quit(), 0);
     }
     fs::remove_all(folder);
@@ -137,12 +139,14 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
         EXPECT_EQ(dark, 0);
         const std::size_t before_click = log.mark();
         click(undo);
-        xdo("sleep 0.3");
-        ASSERT_TRUE(take_screen_shot(shot));
-        EXPECT_TRUE(paper(shot.at(undo.right - 8, undo.y()))) << "the click closed the menu";
+        // The menu is still open after the click when the pointer resting
+        // on the bar's ﾌｧｲﾙ switches to that menu: over a closed bar it opens
+        // nothing.
+        menu_place file_item;
+        xdo("mousemove --sync " + bar_point("ﾌｧｲﾙ"));
+        EXPECT_TRUE(log.find("popup item", "400 x 400", before_click, file_item)) << "the click closed the menu";
         xdo("key Escape");
-        EXPECT_TRUE(shot_until(shot, [&] { return !paper(shot.at(undo.right - 8, undo.y())); }))
-            << "Escape does not close the menu";
+        EXPECT_TRUE(popup_closed(program.pid, file_item)) << "Escape does not close the menu";
         EXPECT_EQ(program.title().find("w="), std::string::npos) << program.title();
 
         // ﾌｧｲﾙ open, the pointer along the bar to 編集 opens that menu, and
@@ -150,10 +154,10 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
         menu_place size_item, switched;
         ASSERT_TRUE(open_menu("ﾌｧｲﾙ", "400 x 400", size_item));
         std::size_t from = log.mark();
-        xdo("mousemove --sync " + bar_point("編集") + " sleep 0.3");
+        xdo("mousemove --sync " + bar_point("編集"));
         EXPECT_TRUE(log.find("popup item", "取り消し", from, switched)) << "moving along the bar switched nothing";
         from = log.mark();
-        xdo("mousemove --sync " + bar_point("ﾌｧｲﾙ") + " sleep 0.3");
+        xdo("mousemove --sync " + bar_point("ﾌｧｲﾙ"));
         ASSERT_TRUE(log.find("popup item", "400 x 400", from, size_item));
         EXPECT_GT(from, before_click);
         click(size_item);
@@ -165,10 +169,10 @@ TEST(MenuBarDesktop, GreyItemsRunNothingMenusSwitchAndAFlipIsUndone)
         std::string drag = "mousemove --sync " + std::to_string(place.screen_x(50)) + " " +
                            std::to_string(place.screen_y(200)) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)
-            drag += " mousemove " + std::to_string(place.screen_x(50 + i * 5)) + " " +
-                    std::to_string(place.screen_y(200)) + " sleep 0.02";
+            drag += " mousemove --sync " + std::to_string(place.screen_x(50 + i * 5)) + " " +
+                    std::to_string(place.screen_y(200));
         drag += " mouseup 1 mousemove 5 5";
-        xdo(drag);
+        xdo_each_move(drag);
         auto stroke_on = [&](int x) {
             return shot_until(shot, [&] {
                 return !paper(shot.at(place.screen_x(x), place.screen_y(200))) &&

@@ -69,8 +69,8 @@ struct painting_program {
     {
         std::string args = "mousemove --sync " + at(x0, y0) + " mousedown 1";
         for (int i = 1; i <= 20; ++i)
-            args += " mousemove " + at(x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20) + " sleep 0.02";
-        xdo(args + " mouseup 1 mousemove 5 5");
+            args += " mousemove --sync " + at(x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20);
+        xdo_each_move(args + " mouseup 1 mousemove 5 5");
     }
     bool shows_dark(double x, double y) const { return dark(shot.at(place.screen_x(x), place.screen_y(y))); }
     bool shows_white(double x, double y) const

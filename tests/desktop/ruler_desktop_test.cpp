@@ -56,15 +56,15 @@ TEST(RulerDesktop, LineRulerGuidesAStrokeAndMirrors)
     xdo("mousemove --sync " + pos(p.screen_x(128), p.screen_y(250)) + " key ctrl+r");
     std::string place = "mousemove --sync " + pos(p.screen_x(60), p.screen_y(40)) + " keydown shift mousedown 1";
     for (int i = 1; i <= 10; ++i)
-        place += " mousemove " + pos(p.screen_x(60 + i * 6), p.screen_y(40 + i * 18)) + " sleep 0.02";
+        place += " mousemove --sync " + pos(p.screen_x(60 + i * 6), p.screen_y(40 + i * 18));
     place += " mouseup 1 keyup shift";
-    xdo(place);
+    xdo_each_move(place);
     // A plain drag 50 pixels right of the line.
     std::string stroke = "mousemove --sync " + pos(p.screen_x(110), p.screen_y(60)) + " mousedown 1";
     for (int i = 1; i <= 20; ++i)
-        stroke += " mousemove " + pos(p.screen_x(110 + i * 3), p.screen_y(60 + i * 7)) + " sleep 0.02";
+        stroke += " mousemove --sync " + pos(p.screen_x(110 + i * 3), p.screen_y(60 + i * 7));
     stroke += " mouseup 1 mousemove 5 5";
-    xdo(stroke);
+    xdo_each_move(stroke);
 
     // The paint lies on the ruler's line, not along the pointer's path.
     std::vector<std::pair<double, double>> on_line;

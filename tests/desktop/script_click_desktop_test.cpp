@@ -62,12 +62,14 @@ TEST(ScriptClickDesktop, AClickGoesToTheWaitingScriptAndEscapeEndsIt)
             menu_place entry;
             ASSERT_TRUE(log.open_menu(area, "ｽｸﾘﾌﾟﾄ", "点を打つ", entry)) << "the script menu did not open";
             click_menu_item(entry);
-            xdo("sleep 0.3");
+            // The entry runs once its menu has gone; the next click is then
+            // the script's, not the menu's.
+            ASSERT_TRUE(popup_closed(program.pid, entry)) << "the script menu stays open";
         };
 
         // The entry waits; the click on the picture is the script's.
         run_entry();
-        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1");
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         EXPECT_TRUE(shot_until(shot, [&] { return red(shot.at(x, y)); }))
             << std::hex << shot.at(x, y) << " at the click";
         EXPECT_EQ(shot.at(away, y), 0xffffffu);
@@ -77,11 +79,10 @@ TEST(ScriptClickDesktop, AClickGoesToTheWaitingScriptAndEscapeEndsIt)
             << std::hex << shot.at(x, y) << " after the undo";
 
         // The entry again, then Escape over the canvas: nothing is drawn,
-        // and the next drag is the brush's.
+        // and the next drag is the brush's (the drag comes after the Escape,
+        // so once it shows the Escape has been taken).
         run_entry();
-        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 key Escape sleep 0.5");
-        take_screen_shot(shot);
-        EXPECT_EQ(shot.at(x, y), 0xffffffu);
+        xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " key Escape");
         const int from = place.screen_x(40.5), to = place.screen_x(160.5), row = place.screen_y(110.5);
         xdo("mousemove --sync " + std::to_string(from) + " " + std::to_string(row) + " mousedown 1");
         for (int i = 1; i <= 10; ++i)

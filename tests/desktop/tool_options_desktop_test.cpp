@@ -112,15 +112,29 @@ protected:
         program.reset();
         fs::remove_all(folder);
     }
-    // Waits until the hook names every control asked for; their places.
+    // Waits until the hook names every control asked for at the same place
+    // on two of its writes (it writes every 200 ms at most): a window still
+    // being shown or laid out moves its controls between them, and a click
+    // must go where the control stays. Their places.
     bool wait_for(const std::vector<std::string>& names, std::map<std::string, placed>& got)
     {
+        std::map<std::string, placed> before;
+        auto since = std::chrono::steady_clock::now();
         return static_cast<bool>(desktop_test::wait_for("the places of the controls", [&] {
             got = read_positions(folder / "test_positions.txt");
-            bool all = true;
-            for (const std::string& n : names)
+            bool all = true, same = true;
+            for (const std::string& n : names) {
                 all = all && got.count(n) && got[n].w > 0;
-            return all;
+                const placed& a = got[n];
+                const placed& b = before[n];
+                same = same && a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+            }
+            if (!all || !same) {
+                before = got;
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= std::chrono::milliseconds(450);
         }));
     }
     bool wait_for_state(const std::string& name, const std::string& state)

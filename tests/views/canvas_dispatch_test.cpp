@@ -4,6 +4,8 @@
 // waiting for a click.
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "image/path/sub_path.h"
 #include "platform/user/messages.h"
@@ -69,38 +71,44 @@ TEST_F(CanvasDispatch, ThePressPicksTheActiveSubTool)
         paint::c_ctool* expected;
         int move_mode;
     };
-    const Case cases[] = {
-        {"freehand, stroke layer, Shift", 2, 1, shift, true, false, t.vec_brush_move.get(), 0},
-        {"freehand, stroke layer, Ctrl", 2, 1, ctrl, true, false, t.vec_brush_move.get(), 1},
-        {"freehand, stroke layer, Shift+Ctrl", 2, 1, shift_ctrl, true, false, nullptr, -1},
-        {"freehand, plain layer, Shift", 2, 1, shift, false, false, nullptr, -1},
-        {"curve, Ctrl, no pending path", 2, 4, ctrl, false, false, t.freehand_tool.get(), -1},
-        {"curve, Ctrl, pending path", 2, 4, ctrl, false, true, t.curve_tool.get(), -1},
-        {"curve, no key", 2, 4, none, false, false, t.curve_tool.get(), -1},
-        {"brush ellipse", 2, 5, none, false, false, t.circle_tool.get(), -1},
-        {"brush rectangle", 2, 6, none, false, false, t.rect_tool.get(), -1},
-        {"brush quadrilateral", 3, 9, none, false, false, t.rect2_tool.get(), -1},
-        {"line", 2, 2, none, false, false, nullptr, -1},
-        {"shape 1", 15, 1, none, false, false, t.circle_tool.get(), -1},
-        {"shape 2", 15, 2, none, false, false, t.circle_tool.get(), -1},
-        {"shape 3", 15, 3, none, false, false, t.rect_tool.get(), -1},
-        {"shape 4", 15, 4, none, false, false, t.rect_tool.get(), -1},
-        {"shape 5", 15, 5, none, false, false, t.curve_tool.get(), -1},
-        {"shape 6", 15, 6, none, false, false, t.curve_tool.get(), -1},
-        {"shape 7", 15, 7, none, false, false, t.poly_tool.get(), -1},
-        {"shape 8", 15, 8, none, false, false, t.poly_tool.get(), -1},
-        {"shape 9", 15, 9, none, false, false, t.vec_trace_tool.get(), -1},
-        {"shape 10", 15, 10, none, false, false, t.vec_trace_tool.get(), -1},
-        {"shape 11", 15, 11, none, false, false, nullptr, -1},
-        {"vector 2", 16, 2, none, false, false, t.circle_tool.get(), -1},
-        {"vector 4", 16, 4, none, false, false, t.rect_tool.get(), -1},
-        {"vector 6", 16, 6, none, false, false, t.vec_curve_tool.get(), -1},
-        {"vector 7", 16, 7, none, false, false, t.vec_freehand_tool.get(), -1},
-        {"vector 20", 16, 20, none, false, false, nullptr, -1},
+    std::vector<Case> cases = {
+        {"freehand, stroke layer, Shift", paint::tool_brush, paint::brush_mode_freehand, shift, true, false,
+         t.vec_brush_move.get(), 0},
+        {"freehand, stroke layer, Ctrl", paint::tool_brush, paint::brush_mode_freehand, ctrl, true, false,
+         t.vec_brush_move.get(), 1},
+        {"freehand, stroke layer, Shift+Ctrl", paint::tool_brush, paint::brush_mode_freehand, shift_ctrl, true, false,
+         nullptr, -1},
+        {"freehand, plain layer, Shift", paint::tool_brush, paint::brush_mode_freehand, shift, false, false, nullptr,
+         -1},
+        {"curve, Ctrl, no pending path", paint::tool_brush, paint::brush_mode_curve, ctrl, false, false,
+         t.freehand_tool.get(), -1},
+        {"curve, Ctrl, pending path", paint::tool_brush, paint::brush_mode_curve, ctrl, false, true,
+         t.curve_tool.get(), -1},
+        {"curve, no key", paint::tool_brush, paint::brush_mode_curve, none, false, false, t.curve_tool.get(), -1},
+        {"brush ellipse", paint::tool_brush, paint::brush_mode_ellipse, none, false, false, t.circle_tool.get(), -1},
+        {"brush rectangle", paint::tool_brush, paint::brush_mode_rectangle, none, false, false, t.rect_tool.get(), -1},
+        {"brush quadrilateral", paint::tool_eraser, paint::brush_mode_quadrilateral, none, false, false,
+         t.rect2_tool.get(), -1},
+        {"line", paint::tool_brush, paint::brush_mode_line, none, false, false, nullptr, -1},
+        {"shape, no such mode", paint::tool_shape, 11, none, false, false, nullptr, -1},
+        {"vector point edit", paint::tool_vector, paint::vector_point_edit, none, false, false, nullptr, -1},
+        {"vector, no such mode", paint::tool_vector, 3, none, false, false, nullptr, -1},
     };
+    // Every mode the shape and vector tables name makes their sub-tool
+    // active, and each of the sub-tools they name is a distinct one of the
+    // tool set.
+    for (const auto& [tool, rows] : {std::pair{short(paint::tool_shape), paint::CanvasView::shape_sub_tools()},
+                                     std::pair{short(paint::tool_vector), paint::CanvasView::vector_sub_tools()}}) {
+        EXPECT_FALSE(rows.empty());
+        for (const paint::CanvasView::sub_tool_row& row : rows) {
+            ASSERT_NE(row.sub_tool(t), nullptr) << row.mode;
+            cases.push_back({tool == paint::tool_shape ? "shape mode" : "vector mode", tool, row.mode, none, false,
+                             false, row.sub_tool(t), -1});
+        }
+    }
     const int shape = paint::shape_mode, vector = paint::vector_mode;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.mode));
         tool(c.tool);
         paint::tool_data->brush_sub_mode = std::uint8_t(c.mode);
         paint::shape_mode = paint::vector_mode = c.mode;

@@ -257,7 +257,7 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int
 
 void c_draw_bitmap2::run()
 {
-    if (destroyed != 0 || done.load())
+    if (done.load())
         throw Exception("error", "dab_rows.run_twice");
     type->draw_dab_row(buffer, row, first_column, end_column, dab_left, dab_top, colour, override_kernel);
 }

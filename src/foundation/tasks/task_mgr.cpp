@@ -28,7 +28,6 @@ void debug_line(const std::string& text) { OutputDebugStringA((text + "\n").c_st
 
 c_task::~c_task()
 {
-    destroyed = destroyed_value;
     if (queued_on_)
         queued_on_->forget(this);
 }

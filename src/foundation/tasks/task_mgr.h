@@ -39,8 +39,6 @@ class c_task_mgr;
 // is never run, and the run then raises "error".
 class c_task {
 public:
-    static constexpr std::int32_t destroyed_value = 15263;
-
     c_task() = default;
     // Takes a still-queued task off its manager's lists.
     virtual ~c_task();
@@ -50,7 +48,6 @@ public:
     virtual void run() {}
 
     unsigned char keep = 0;
-    std::int32_t destroyed = 0;       // non-zero once the destructor ran
     std::atomic<unsigned char> done{0};  // set when run has returned
 
 private:

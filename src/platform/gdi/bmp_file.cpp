@@ -73,9 +73,9 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         return fail(error, "unsupported BMP depth");
     std::uint32_t masks[3] = {0, 0, 0};
     if (compression == 3 && (bpp == 16 || bpp == 32)) {
-        std::size_t at = 14 + 40;
-        if (header_size >= 52)
-            at = 14 + 40;
+        // The masks follow the 40-byte part of the header: after it in a plain
+        // info header, inside it at the same place in the longer ones.
+        const std::size_t at = 14 + 40;
         if (at + 12 > size)
             return fail(error, "damaged BMP header");
         masks[0] = le32(d + at);

@@ -105,7 +105,6 @@ TEST(TaskMgr, KeptTasksSurviveTheRun)
     expect_idle(mgr);
     for (auto& t : kept) {
         EXPECT_EQ(t->done.load(), 1);
-        EXPECT_EQ(t->destroyed, 0);
         EXPECT_EQ(*t->out, 32);
     }
     kept.clear();
