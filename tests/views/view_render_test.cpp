@@ -241,6 +241,64 @@ TEST_F(ViewRender, SelectionOutlineMarksOnlyTheBlockEdgeInPhaseStripes)
     }
 }
 
+// Select All on a small picture: at every zoom the outline's rectangle is
+// the picture's, the stripes on its first and last view pixels.
+TEST_F(ViewRender, TheOutlineOfAllLiesOnThePictureEdgeAtEveryZoom)
+{
+    picture(8, 8, [](int, int) { return rgb{90, 160, 40}; });
+    show(200, 200);
+    pic->select_all();
+    view->set_tool(2);
+    for (double zoom : {1.0, 2.0, 4.0, 16.0}) {
+        SCOPED_TRACE(zoom);
+        view->set_view(4, 4, zoom, 0);
+        render_all(false);
+        const Pos2d from = view->pic_to_view(0, 0), to = view->pic_to_view(8, 8);
+        // The outline's extent: every view pixel of the stripes' colours.
+        int left = 200, top = 200, right = -1, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (at(x, y) == rgb{255, 255, 255} || at(x, y) == rgb{0, 0, 0}) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, int(std::lround(from.x)));
+        EXPECT_EQ(top, int(std::lround(from.y)));
+        EXPECT_EQ(right + 1, int(std::lround(to.x)));
+        EXPECT_EQ(bottom + 1, int(std::lround(to.y)));
+    }
+}
+
+// A picture of one pixel at the largest zoom, turned by right angles and
+// mirrored every way: always one square of 16 x 16 view pixels, centred
+// where the view's centre is.
+TEST_F(ViewRender, AOnePixelPictureIsOneSquareAtEveryRightAngleAndMirror)
+{
+    picture(1, 1, [](int, int) { return rgb{0, 0, 0}; });
+    show(64, 64);
+    for (int quarter = 0; quarter < 4; ++quarter)
+        for (int mirror = 0; mirror < 4; ++mirror) {
+                SCOPED_TRACE(testing::Message() << quarter << " quarters, mirror " << mirror);
+                view->set_view(0.5, 0.5, 16, quarter * pi / 2);
+                view->set_mirror_h(mirror & 1);
+                view->set_mirror_v(mirror & 2);
+                render_all(false);
+                int left = 64, top = 64, right = -1, bottom = -1, count = 0;
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x)
+                        if (at(x, y) == rgb{0, 0, 0}) {
+                            ++count;
+                            left = std::min(left, x), right = std::max(right, x);
+                            top = std::min(top, y), bottom = std::max(bottom, y);
+                        }
+                EXPECT_EQ(count, 256);
+                EXPECT_EQ(right - left + 1, 16);
+                EXPECT_EQ(bottom - top + 1, 16);
+                EXPECT_EQ(left, 24);
+                EXPECT_EQ(top, 24);
+            }
+}
+
 TEST_F(ViewRender, FarOffAndTinyZoomRenderGrey)
 {
     picture(300, 200, render_pattern);
