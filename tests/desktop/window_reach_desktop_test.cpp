@@ -146,5 +146,152 @@ TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
     EXPECT_EQ(program.quit(), 0);
 }
 
+// The canvas of the image window on a screen shot: the start page's grey,
+// from its top-left corner to where the grey ends on that row and column.
+bool find_canvas(const client_area& area, client_area& canvas)
+{
+    screen_shot shot;
+    int x = 0, y = 0;
+    if (!shot_until(shot, [&] { return find_start_page(shot, area, x, y); }))
+        return false;
+    const std::uint32_t grey = shot.at(x, y);
+    int right = x, bottom = y;
+    while (right + 1 < area.x + area.width && shot.at(right + 1, y + 40) == grey)
+        ++right;
+    while (bottom + 1 < area.y + area.height && shot.at(x + 40, bottom + 1) == grey)
+        ++bottom;
+    canvas = client_area{x, y, right - x + 1, bottom - y + 1};
+    return true;
+}
+
+// A window the layout gives no place opens in the image window's canvas,
+// clear of its menu bar and side panels; the key window keeps the place the
+// user moves it to across a restart. The script console opens there too.
+TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlace)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    test_folder folder("fp_window_places");
+    const std::string log = folder / "debug.log";
+    const std::string key_title = "キー設定2 設定するキーを押してください";
+    const auto inside = [](const client_area& w, const client_area& c) {
+        return w.x >= c.x && w.y >= c.y && w.x + w.width <= c.x + c.width && w.y + w.height <= c.y + c.height;
+    };
+    {
+        program_run program(folder.path.string(), {}, "", log);
+        ASSERT_NE(program.window, 0ul) << "no window of the program";
+        ASSERT_TRUE(program.wait_for_title("FuboPaint"));
+        const client_area area = settled_area_of(program.window);
+        client_area canvas;
+        ASSERT_TRUE(find_canvas(area, canvas));
+        const menu_log menus(log);
+        menu_place item;
+        ASSERT_TRUE(menus.open_menu(area, "ウィンドウ", "キー設定2", item));
+        click_menu_item(item);
+        unsigned long keys = 0;
+        ASSERT_TRUE(wait_for("the key window", [&] { return (keys = visible_window_titled(program.pid, key_title)); }));
+        const client_area placed = settled_area_of(keys);
+        EXPECT_TRUE(inside(placed, canvas)) << placed.x << "," << placed.y << " " << placed.width << "x"
+                                            << placed.height << " in " << canvas.x << "," << canvas.y << " "
+                                            << canvas.width << "x" << canvas.height;
+        // The user moves it; the place stays over a restart.
+        xdo("windowmove --sync " + std::to_string(keys) + " 300 420");
+        const client_area moved = settled_area_of(keys);
+        EXPECT_EQ(program.quit(), 0);
+        program_run again(folder.path.string(), {}, "", log);
+        ASSERT_NE(again.window, 0ul);
+        unsigned long back = 0;
+        ASSERT_TRUE(wait_for("the key window again", [&] { return (back = visible_window_titled(again.pid, key_title)); }));
+        const client_area kept = settled_area_of(back);
+        EXPECT_EQ(kept.x, moved.x);
+        EXPECT_EQ(kept.y, moved.y);
+        EXPECT_EQ(again.quit(), 0);
+    }
+    // A start-up script that opens the console: it shows in the canvas.
+    fs::create_directories(folder.path / "script");
+    std::ofstream(folder / "script/fp.fas", std::ios::binary) << "int shown = show();\n"
+                                                                 "int show() { show_script_window(); return 1; }\n";
+    fs::remove(folder.path / "config/layout.cfg");
+    program_run program(folder.path.string(), {}, "", log);
+    ASSERT_NE(program.window, 0ul);
+    const client_area area = settled_area_of(program.window);
+    client_area canvas;
+    ASSERT_TRUE(find_canvas(area, canvas));
+    unsigned long console = 0;
+    ASSERT_TRUE(wait_for("the console", [&] {
+        for (unsigned long w : visible_windows_of(program.pid)) {
+            const client_area a = area_of(w);
+            if (a.width == 800 && a.height == 600)
+                console = w;
+        }
+        return console != 0;
+    }));
+    const client_area placed = settled_area_of(console);
+    EXPECT_GE(placed.y, canvas.y) << "the console covers the menu bar";
+    EXPECT_GE(placed.x, canvas.x) << "the console covers the left panels";
+    EXPECT_EQ(program.quit(), 0);
+}
+
+// Opens the New dialog with Ctrl+N on the image window; its X window.
+unsigned long open_new_dialog(program_run& program)
+{
+    xdo("windowactivate --sync " + std::to_string(program.window) + " key ctrl+n");
+    unsigned long dialog = 0;
+    wait_for("the New dialog", [&] { return (dialog = visible_window_titled(program.pid, "NewForm")); });
+    return dialog;
+}
+
+// A click on the image window while the New dialog runs brings the dialog
+// forward with the keyboard: the name typed next names the picture.
+TEST(WindowReach, AClickOnTheOwnerGivesTheModalDialogTheKeyboard)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    test_folder folder("fp_modal_click");
+    program_run program(folder.path.string());
+    ASSERT_NE(program.window, 0ul);
+    ASSERT_TRUE(program.wait_for_title("FuboPaint"));
+    const unsigned long dialog = open_new_dialog(program);
+    ASSERT_NE(dialog, 0ul);
+    ASSERT_TRUE(wait_for("the dialog's keyboard", [&] { return has_focus(dialog); }));
+    const client_area area = settled_area_of(program.window);
+    const client_area box = settled_area_of(dialog);
+    // A point of the image window beside the dialog.
+    const int x = box.x > area.x + 60 ? area.x + 30 : area.x + area.width - 30;
+    xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(area.y + area.height - 30) + " click 1");
+    EXPECT_TRUE(wait_for("the dialog's keyboard after the click", [&] { return has_focus(dialog); }));
+    xdo("type clicked");
+    xdo("key Return");
+    EXPECT_TRUE(program.wait_for_title("clicked")) << program.title();
+    EXPECT_EQ(program.quit(), 0);
+}
+
+// Tab and Shift+Tab walk the New dialog's controls in their order: name,
+// OK, Cancel, width; and back.
+TEST(WindowReach, TabMovesThroughTheNewDialogsFields)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    test_folder folder("fp_dialog_tab");
+    program_run program(folder.path.string());
+    ASSERT_NE(program.window, 0ul);
+    ASSERT_TRUE(program.wait_for_title("FuboPaint"));
+    const unsigned long dialog = open_new_dialog(program);
+    ASSERT_NE(dialog, 0ul);
+    ASSERT_TRUE(wait_for("the dialog's keyboard", [&] { return has_focus(dialog); }));
+    // The width box's text is selected when Tab reaches it: the digits
+    // replace it.
+    xdo("key Tab Tab Tab");
+    xdo("type 321");
+    xdo("key shift+Tab shift+Tab shift+Tab");
+    xdo("type tabbed");
+    xdo("key Return");
+    EXPECT_TRUE(program.wait_for_title("tabbed w=321")) << program.title();
+    EXPECT_EQ(program.quit(), 0);
+}
+
 }  // namespace
 }  // namespace desktop_test

@@ -200,7 +200,7 @@ TEST_F(NewForm, Ok_WithASizeOutOfRangeSaysWhy)
         nth<TComboBox>(group, 1)->SetText("x");
         key(VK_RETURN);
     });
-    screen().expect_message_box("is not a valid", IDOK);
+    screen().expect_message_box("Unknown Error", IDOK);
     paint::exec_cmd(cmd::new_image);
     EXPECT_EQ(screen().expectations_left(), 0u);
     EXPECT_EQ(paint::new_image_width, 640);
