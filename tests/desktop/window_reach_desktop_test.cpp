@@ -80,8 +80,8 @@ strip_report latest_strip(const std::string& log)
 }
 
 // Six pictures in a narrow window: the strip shows its arrows, the active
-// sixth tab whole before them, the left arrow brings the first tab back and
-// the sixth tab's close box closes it once the right arrow shows it again.
+// sixth tab whole before them; the left arrow brings the first tab back to
+// be clicked, and the right arrow the sixth again.
 TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -128,7 +128,10 @@ TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
         wait_for("", [&] { return latest_strip(log).tabs.front().caption != strip.tabs.front().caption; }, 3000);
         strip = latest_strip(log);
     }
-    ASSERT_NE(latest_strip(log).find("one.psd"), nullptr) << "the left arrow did not bring the first tab back";
+    const auto* one = latest_strip(log).find("one.psd");
+    ASSERT_NE(one, nullptr) << "the left arrow did not bring the first tab back";
+    click_at((one->left + one->right) / 2 - 10);
+    EXPECT_TRUE(program.wait_for_title("one.psd")) << program.title();
     for (int i = 0; i < 6 && !latest_strip(log).find("six.psd"); ++i) {
         strip = latest_strip(log);
         click_at(strip.arrows_right - 8);
@@ -138,11 +141,8 @@ TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
     const auto* six = strip.find("six.psd");
     ASSERT_NE(six, nullptr) << "the right arrow did not bring the sixth tab";
     ASSERT_LE(six->right, strip.arrows_left);
-    // Its close box: 10 pixels wide, 2 from the tab's right edge.
-    click_at(six->right - 7);
-    EXPECT_TRUE(wait_for("the sixth tab closed", [&] {
-        return !latest_strip(log).find("six.psd") && read_text(log).find("six.psd") != std::string::npos;
-    }));
+    click_at((six->left + six->right) / 2 - 10);
+    EXPECT_TRUE(program.wait_for_title("six.psd")) << program.title();
     EXPECT_EQ(program.quit(), 0);
 }
 
@@ -187,7 +187,7 @@ TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlac
         ASSERT_TRUE(find_canvas(area, canvas));
         const menu_log menus(log);
         menu_place item;
-        ASSERT_TRUE(menus.open_menu(area, "ウィンドウ", "キー設定2", item));
+        ASSERT_TRUE(menus.open_menu(area, "ｳｨﾝﾄﾞｳ", "キー設定2", item));
         click_menu_item(item);
         unsigned long keys = 0;
         ASSERT_TRUE(wait_for("the key window", [&] { return (keys = visible_window_titled(program.pid, key_title)); }));

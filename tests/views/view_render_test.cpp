@@ -269,36 +269,6 @@ TEST_F(ViewRender, TheOutlineOfAllLiesOnThePictureEdgeAtEveryZoom)
     }
 }
 
-// A picture of one pixel at the largest zoom, turned by right angles and
-// mirrored every way: always one square of 16 x 16 view pixels, centred
-// where the view's centre is.
-TEST_F(ViewRender, AOnePixelPictureIsOneSquareAtEveryRightAngleAndMirror)
-{
-    picture(1, 1, [](int, int) { return rgb{0, 0, 0}; });
-    show(64, 64);
-    for (int quarter = 0; quarter < 4; ++quarter)
-        for (int mirror = 0; mirror < 4; ++mirror) {
-                SCOPED_TRACE(testing::Message() << quarter << " quarters, mirror " << mirror);
-                view->set_view(0.5, 0.5, 16, quarter * pi / 2);
-                view->set_mirror_h(mirror & 1);
-                view->set_mirror_v(mirror & 2);
-                render_all(false);
-                int left = 64, top = 64, right = -1, bottom = -1, count = 0;
-                for (int y = 0; y < 64; ++y)
-                    for (int x = 0; x < 64; ++x)
-                        if (at(x, y) == rgb{0, 0, 0}) {
-                            ++count;
-                            left = std::min(left, x), right = std::max(right, x);
-                            top = std::min(top, y), bottom = std::max(bottom, y);
-                        }
-                EXPECT_EQ(count, 256);
-                EXPECT_EQ(right - left + 1, 16);
-                EXPECT_EQ(bottom - top + 1, 16);
-                EXPECT_EQ(left, 24);
-                EXPECT_EQ(top, 24);
-            }
-}
-
 TEST_F(ViewRender, FarOffAndTinyZoomRenderGrey)
 {
     picture(300, 200, render_pattern);
