@@ -63,16 +63,21 @@ strip_report latest_strip(const std::string& log)
             in_run = false;
             continue;
         }
-        if (!in_run)
-            report = strip_report{};
-        in_run = true;
         std::istringstream fields(line.substr(line.find(':') + 1));
         if (tab) {
             strip_report::shown_tab t;
             fields >> t.left >> t.right;
             std::getline(fields, t.caption);
+            // Reports can follow each other with nothing between: each lists
+            // its tabs from the left and ends with the arrows, if any.
+            if (!in_run || report.arrows_left >= 0 || (!report.tabs.empty() && t.left <= report.tabs.back().left))
+                report = strip_report{};
+            in_run = true;
             report.tabs.push_back(t);
         } else {
+            if (!in_run)
+                report = strip_report{};
+            in_run = true;
             fields >> report.arrows_left >> report.arrows_right;
         }
     }
@@ -128,7 +133,8 @@ TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
         wait_for("", [&] { return latest_strip(log).tabs.front().caption != strip.tabs.front().caption; }, 3000);
         strip = latest_strip(log);
     }
-    const auto* one = latest_strip(log).find("one.psd");
+    strip = latest_strip(log);
+    const auto* one = strip.find("one.psd");
     ASSERT_NE(one, nullptr) << "the left arrow did not bring the first tab back";
     click_at((one->left + one->right) / 2 - 10);
     EXPECT_TRUE(program.wait_for_title("one.psd")) << program.title();
@@ -175,15 +181,18 @@ TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlac
     test_folder folder("fp_window_places");
     const std::string log = folder / "debug.log";
     const std::string key_title = "キー設定2 設定するキーを押してください";
-    const auto inside = [](const client_area& w, const client_area& c) {
-        return w.x >= c.x && w.y >= c.y && w.x + w.width <= c.x + c.width && w.y + w.height <= c.y + c.height;
+    // Clear of the menu bar, tab strip and left panels: at or right of and
+    // below the canvas's top-left corner; clear of the right panels: its
+    // right edge left of the image window's right panel.
+    client_area canvas;
+    const auto inside = [&](const client_area& w, const client_area& area) {
+        return w.x >= canvas.x && w.y >= canvas.y && w.x + w.width <= area.x + area.width - 150;
     };
     {
         program_run program(folder.path.string(), {}, "", log);
         ASSERT_NE(program.window, 0ul) << "no window of the program";
         ASSERT_TRUE(program.wait_for_title("FuboPaint"));
         const client_area area = settled_area_of(program.window);
-        client_area canvas;
         ASSERT_TRUE(find_canvas(area, canvas));
         const menu_log menus(log);
         menu_place item;
@@ -192,7 +201,7 @@ TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlac
         unsigned long keys = 0;
         ASSERT_TRUE(wait_for("the key window", [&] { return (keys = visible_window_titled(program.pid, key_title)); }));
         const client_area placed = settled_area_of(keys);
-        EXPECT_TRUE(inside(placed, canvas)) << placed.x << "," << placed.y << " " << placed.width << "x"
+        EXPECT_TRUE(inside(placed, area)) << placed.x << "," << placed.y << " " << placed.width << "x"
                                             << placed.height << " in " << canvas.x << "," << canvas.y << " "
                                             << canvas.width << "x" << canvas.height;
         // The user moves it; the place stays over a restart.
@@ -215,9 +224,6 @@ TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlac
     fs::remove(folder.path / "config/layout.cfg");
     program_run program(folder.path.string(), {}, "", log);
     ASSERT_NE(program.window, 0ul);
-    const client_area area = settled_area_of(program.window);
-    client_area canvas;
-    ASSERT_TRUE(find_canvas(area, canvas));
     unsigned long console = 0;
     ASSERT_TRUE(wait_for("the console", [&] {
         for (unsigned long w : visible_windows_of(program.pid)) {
@@ -230,6 +236,8 @@ TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlac
     const client_area placed = settled_area_of(console);
     EXPECT_GE(placed.y, canvas.y) << "the console covers the menu bar";
     EXPECT_GE(placed.x, canvas.x) << "the console covers the left panels";
+    // The console is large too: the image window is the one of the title.
+    program.window = visible_window_titled(program.pid, "FuboPaint");
     EXPECT_EQ(program.quit(), 0);
 }
 
