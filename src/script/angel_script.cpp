@@ -237,7 +237,7 @@ AnsiString c_angel_script::initialise_globals(c_module* module)
     asIScriptContext* own = engine->CreateContext();
     if (!own)
         return "";
-    initialiser_watch watch{std::chrono::steady_clock::now() + escape_look_interval, escape_look_interval};
+    initialiser_watch watch{std::chrono::steady_clock::now() + escape_look_interval, escape_look_interval, 0, ""};
     own->SetLineCallback(asFUNCTION(look_at_escape), &watch, asCALL_CDECL);
     // A press from before the initialisers started is not theirs.
     escape_asked();

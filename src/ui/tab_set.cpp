@@ -339,8 +339,12 @@ void TFPPages::tab_room(int& left, int& right) const
 {
     left = 0;
     right = tab_strip->Width();
-    for (const TFPPanel2* panel : panels)
-        (panel->side == 1 ? left += strip_height : right -= strip_height);
+    for (const TFPPanel2* panel : panels) {
+        if (panel->side == 1)
+            left += strip_height;
+        else
+            right -= strip_height;
+    }
 }
 
 void TFPPages::layout_strip()
