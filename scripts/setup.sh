@@ -13,7 +13,7 @@ set -euo pipefail
 # AngelScript for scripts) and the fonts its face names map to.
 packages=(
   build-essential g++ cmake ninja-build ccache pkg-config
-  libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtk-3-dev libsdl2-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev libgtk-3-dev libxi-dev libsdl2-dev
   angelscript-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
 )

@@ -1,5 +1,6 @@
 #include "app/image_window.h"
 
+#include <climits>
 #include <cstring>
 
 #include "app/accessors.h"
@@ -158,7 +159,13 @@ void TFuboPaintForm::build_menu()
 
 void TFuboPaintForm::restore_geometry()
 {
-    if (c_config_file* file = get_layout_config())
+    c_config_file* file = get_layout_config();
+    // A window opened without a place of its own (a second view's window
+    // at its first opening) goes where the program puts new windows, clear
+    // of the first window's menu bar and panels.
+    if (index > 0 && (!file || file->get_int(key_of(idle_place, index, 0), INT_MIN) == INT_MIN))
+        Position = poDefaultPosOnly;
+    if (file)
         read_place(file, idle_place, *this);
     c_image_window::restore_geometry();
     geometry_changed = false;

@@ -1,5 +1,7 @@
 #include "app/key_form.h"
 
+#include <climits>
+
 #include "app/accessors.h"
 #include "app/app_chain.h"
 #include "app/key_presets.h"
@@ -223,6 +225,13 @@ void TKeyForm::load_position(c_config_file* file)
 {
     if (!file)
         return;
+    // Without a place of its own the window opens where the program puts new
+    // windows, clear of the image window's menu bar and panels.
+    constexpr int none = INT_MIN;
+    if (config_get_int(file, "key2_form.form_left", none) == none)
+        Position = poDefaultPosOnly;
+    else
+        Position = poDesigned;
     SetBounds(config_get_int(file, "key2_form.form_left", Left()), config_get_int(file, "key2_form.form_top", Top()),
               config_get_int(file, "key2_form.form_width", Width()),
               config_get_int(file, "key2_form.form_height", Height()));

@@ -3,6 +3,7 @@
 #include "app/file_dialogs.h"
 #include "app/root_form.h"
 #include "app/sounds.h"
+#include "app/tool_windows.h"
 #include "platform/user/sound.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/popup_menu.h"
@@ -36,6 +37,7 @@ void install_platform_hooks()
 {
     file_chooser = run_class_library_dialog;
     popup_menu_runner = [](TMenuItem* menu, int x, int y) { return platform::track_popup_menu(menu, x, y); };
+    platform::default_form_place = place_in_canvas_area;
     sound_output = [](const AnsiString& path, bool synchronous) {
         PlaySound(path.c_str(), nullptr, SND_FILENAME | (synchronous ? SND_SYNC : SND_ASYNC));
     };

@@ -410,6 +410,11 @@ TToolForm* create_panel_form2()
     form->layout_id = 202;
     panel->load_layout(get_layout_config(), 202);
     panel->sync_page_controls();
+    // Without a size of its own the window shows its panel whole, as wide
+    // as an image window's side panel.
+    constexpr int side_panel_width = 150;
+    form->SetBounds(form->Left(), form->Top(), side_panel_width, 100);
+    form->SetBounds(form->Left(), form->Top(), side_panel_width, std::max(100, panel->needed_height()));
     form->side_panel = panel;
     form->init_layout("s2");
     return form;

@@ -450,6 +450,58 @@ bool rects_meet(const TRect& a, const TRect& b)
 
 }  // namespace
 
+bool place_in_canvas_area(TForm& form, int& left, int& top)
+{
+    // Room around a window for its frame, and above it for its caption.
+    constexpr int gap = 8, caption_room = 24, step = TToolForm::cascade_step;
+    c_image_window* window = active_image_window;
+    if (!window || !window->Visible() || !window->pages)
+        return false;
+    // The active window's canvas: below its menu bar and tab strip, between
+    // its side panels.
+    TFPPages* pages = window->pages;
+    TRect area = screen_rect_of(pages);
+    if (pages->tab_strip->Visible())
+        area.Top += pages->tab_strip->Height();
+    for (TFPPanel2* panel : pages->panels) {
+        if (!panel->Visible())
+            continue;
+        const TRect p = screen_rect_of(panel);
+        if (panel->side == 1)
+            area.Left = std::max(area.Left, p.Right);
+        else
+            area.Right = std::min(area.Right, p.Left);
+    }
+    const int width = form.Width(), height = form.Height();
+    const int screen_width = GetSystemMetrics(SM_CXSCREEN), screen_height = GetSystemMetrics(SM_CYSCREEN);
+    // Windows opened one after another step down and right, so none hides
+    // the one before.
+    const auto taken = [&](int x, int y) {
+        for (HWND other : platform::top_level_windows()) {
+            if (!IsWindowVisible(other) || (form.HandleAllocated() && other == form.Handle()))
+                continue;
+            RECT r{};
+            GetWindowRect(other, &r);
+            if (std::abs(r.left - x) < step && std::abs(r.top - y) < step)
+                return true;
+        }
+        return false;
+    };
+    int x = area.Left + gap, y = area.Top + gap + caption_room;
+    for (int n = 0; n < 16 && taken(x, y) && x + step + width <= area.Right && y + step + height <= area.Bottom;
+         ++n) {
+        x += step;
+        y += step;
+    }
+    // A window larger than the room stays on the screen; it covers the
+    // panels before it covers the menu bar.
+    x = std::max(0, std::min(x, screen_width - width - gap));
+    y = std::max(0, std::min(y, screen_height - height - gap));
+    left = x;
+    top = y;
+    return true;
+}
+
 void c_tool_window_set::keep_with_main_window()
 {
     TForm* main = nullptr;

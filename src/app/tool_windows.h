@@ -137,4 +137,10 @@ void set_custom_window_dialog(custom_window_dialog dialog);
 // The application's set, or null before start-up and after teardown.
 c_tool_window_set* get_tool_window_set();
 
+// The program's default place for a window without one (the platform's
+// default placement asks here): in the active image window's canvas, clear
+// of its menu bar, tab strip and side panels, a step down and right from
+// another window already there. False without an image window.
+bool place_in_canvas_area(TForm& form, int& left, int& top);
+
 }  // namespace paint

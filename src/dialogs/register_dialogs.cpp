@@ -47,6 +47,22 @@ const char* refused_size_reason(int width, int height)
 
 void new_image_set::execute(int)
 {
+    // The dialog stores what was typed before anything checks it; only a
+    // size that makes a picture stays as the last size (which the next
+    // dialog, the file menu and the start page offer, after a restart too).
+    struct last_size {
+        int width = new_image_width, height = new_image_height;
+        double resolution = new_image_resolution;
+        bool made = false;
+        ~last_size()
+        {
+            if (made)
+                return;
+            new_image_width = width;
+            new_image_height = height;
+            new_image_resolution = resolution;
+        }
+    } kept;
     int result;
     {
         c_modal_topmost scope;
@@ -59,7 +75,7 @@ void new_image_set::execute(int)
         return;
     }
     if (c_paint_app* app = get_app())
-        app->new_image(new_image_width, new_image_height, new_image_resolution, form.image_name);
+        kept.made = app->new_image(new_image_width, new_image_height, new_image_resolution, form.image_name) != nullptr;
 }
 
 AnsiString new_image_set::text(const AnsiString& key) const

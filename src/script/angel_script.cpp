@@ -1,5 +1,6 @@
 #include "script/angel_script.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <angelscript/scriptarray.h>
@@ -19,6 +20,44 @@ namespace {
 void message_callback(const asSMessageInfo* message, void* data)
 {
     static_cast<c_angel_script*>(data)->print(c_angel_script::format_message(*message));
+}
+
+// Escape is held now or was pressed since the last look: a short tap between
+// two looks stops a script as well as a held key.
+bool escape_asked() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8001) != 0; }
+
+// Where the context is, as the stop message names it.
+AnsiString stop_place(asIScriptContext* context)
+{
+    const char* section = nullptr;
+    const int row = context->GetLineNumber(0, nullptr, &section);
+    const asIScriptFunction* function = context->GetFunction(0);
+    return AnsiString(section ? section : "") + "(" + AnsiString(row) + "): Esc キーでスクリプトを止めました (" +
+           (function ? function->GetDeclaration() : "") + ")";
+}
+
+// Global initialisers run inside the engine's own call, which gives up at a
+// suspension; their context looks at Escape from a line callback instead,
+// every few statements at the interval a running script is looked at.
+struct initialiser_watch {
+    std::chrono::steady_clock::time_point next_look;
+    std::chrono::milliseconds interval;
+    int statements = 0;
+    AnsiString stopped;
+};
+
+void look_at_escape(asIScriptContext* context, initialiser_watch* watch)
+{
+    if (++watch->statements % 256 != 0)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < watch->next_look)
+        return;
+    watch->next_look = now + watch->interval;
+    if (!escape_asked())
+        return;
+    watch->stopped = stop_place(context);
+    context->Abort();
 }
 
 }  // namespace
@@ -149,6 +188,10 @@ void c_angel_script::execute()
 {
     script_waits_ = false;
     AnsiString stopped;
+    // A press from before this run (one that closed a menu, say) is not
+    // meant for it.
+    if (context->GetState() == asEXECUTION_PREPARED)
+        escape_asked();
     // A script exception (an exception from a registered function among
     // them) ends the run without a report.
     for (;;) {
@@ -174,16 +217,33 @@ void c_angel_script::execute()
 
 AnsiString c_angel_script::stop_on_escape()
 {
-    if (GetAsyncKeyState(VK_ESCAPE) >= 0)
+    if (!escape_asked())
         return "";
-    const char* section = nullptr;
-    const int row = context->GetLineNumber(0, nullptr, &section);
-    const asIScriptFunction* function = context->GetFunction(0);
-    const AnsiString where = AnsiString("[中断] ") + (section ? section : "") + "(" + AnsiString(row) +
-                             "): Esc キーでスクリプトを止めました (" +
-                             (function ? function->GetDeclaration() : "") + ")";
+    const AnsiString where = "[中断] " + stop_place(context);
     context->Abort();
     return where;
+}
+
+int c_angel_script::build_without_initialising(c_module* module)
+{
+    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, false);
+    const int result = module->engine_module->Build();
+    engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, true);
+    return result;
+}
+
+AnsiString c_angel_script::initialise_globals(c_module* module)
+{
+    asIScriptContext* own = engine->CreateContext();
+    if (!own)
+        return "";
+    initialiser_watch watch{std::chrono::steady_clock::now() + escape_look_interval, escape_look_interval, 0, ""};
+    own->SetLineCallback(asFUNCTION(look_at_escape), &watch, asCALL_CDECL);
+    // A press from before the initialisers started is not theirs.
+    escape_asked();
+    module->engine_module->ResetGlobalVars(own);
+    own->Release();
+    return watch.stopped;
 }
 
 int c_angel_script::register_function(const char* declaration, const asSFuncPtr& function)

@@ -3,7 +3,7 @@
 // module is built once until someone marks it for rebuilding; one function
 // runs at a time, and a script that suspended itself holds the context
 // until something executes it again. A script that runs on is stopped by a
-// held Escape.
+// held or tapped Escape.
 #pragma once
 
 #include <string>
@@ -100,6 +100,14 @@ public:
     owned_ptrvector<c_menu_script> menu_scripts;
 
 protected:
+    // Builds the module without running its global initialisers.
+    int build_without_initialising(c_module* module);
+    // Runs a built module's global initialisers in a context of their own.
+    // An initialiser that is still running when Escape is pressed is
+    // aborted (the module's later globals stay uninitialised); the result
+    // then says where it was, else it is empty.
+    AnsiString initialise_globals(c_module* module);
+
     // A run found a script waiting and resumes it instead of starting one.
     virtual void before_run_resumes() {}
     // The context returned: the script ended, failed or suspended itself.

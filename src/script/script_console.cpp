@@ -8,6 +8,9 @@ TScriptForm::TScriptForm() : TForm(nullptr)
 {
     SetWidth(800);
     SetHeight(600);
+    // No place of its own: the program's default place for new windows,
+    // clear of the image window's menu bar and panels.
+    Position = poDefaultPosOnly;
     code_memo = new TMemo(this);
     output_memo = new TMemo(this);
     tool_panel = new TPanel(this);

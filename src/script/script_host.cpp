@@ -76,8 +76,15 @@ f_angel_script::f_angel_script()
             list.load(startup);
             module->add_section("test.fas", list.get_text());
             // Building runs the script's global initialisers; no function of
-            // it is started by the program.
-            module->engine_module->Build();
+            // it is started by the program. They run before any window can
+            // take a key, so Escape is looked at while they run: an
+            // initialiser that never returns must not keep the program from
+            // starting at every start.
+            if (build_without_initialising(module) >= 0) {
+                const AnsiString stopped = initialise_globals(module);
+                if (!stopped.IsEmpty())
+                    print("[中断] " + startup + ": 起動スクリプトの初期化を止めました; " + stopped);
+            }
         }
         create_context();
     } catch (...) {

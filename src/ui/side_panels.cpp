@@ -315,6 +315,29 @@ void TFPPanel::sync_page_controls()
     for (c_ctrl_list* page : page_order) sync_page(page);
 }
 
+int TFPPanel::needed_height()
+{
+    // A stretching control shows something at this height.
+    constexpr int least_stretched = 40;
+    const int available = Width() - 2;
+    int height = 1;
+    for (c_ctrl_list* page : page_order) {
+        bool any = false;
+        for (c_ctrl_info* slot : page->slots) {
+            if (!slot->control || slot->level > 3 || !slot->page->visible ||
+                (slot->ctrl_id != header_id && slot->page->fold))
+                continue;
+            any = true;
+            fit_control_width(slot->control, available - slot->margin_left - slot->margin_right);
+            height += slot->margin_top + (slot->weight > 0 ? least_stretched : slot->control->Height()) +
+                      slot->margin_bottom + 1;
+        }
+        if (any)
+            height += 2;
+    }
+    return height;
+}
+
 void TFPPanel::layout_controls()
 {
     const int available = Width() - 2;

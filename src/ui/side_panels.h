@@ -101,6 +101,9 @@ public:
     void set_page_visible(c_ctrl_list* page, bool visible);
     void sync_page_controls();
     void layout_controls();
+    // The height that shows every control of the shown pages at the panel's
+    // width (each stretching control at least its minimum).
+    int needed_height();
     void save_layout(c_config_file* file, int window) const;
     void load_layout(c_config_file* file, int window);
     c_ctrl_list* find_page(int page_id);

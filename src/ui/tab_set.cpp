@@ -1,5 +1,7 @@
 #include "ui/tab_set.h"
 
+#include <algorithm>
+
 #include "foundation/app_globals.h"
 #include "foundation/debug_print.h"
 #include "foundation/memory_status.h"
@@ -140,6 +142,27 @@ void TFPTab::on_paint()
     if (close_button->active_drawn != active) close_button->Repaint();
 }
 
+TTabScrollButton::TTabScrollButton(TComponent* owner, TFPPages* pages, int direction)
+    : sgui::TFPButton(owner), pages(pages), direction(direction)
+{
+}
+
+void TTabScrollButton::on_paint()
+{
+    sgui::TFPButton::on_paint();
+    // A small triangle pointing to the side the tabs come from.
+    TCanvas* canvas = Canvas();
+    canvas->Pen()->SetColor(clBlack);
+    const int middle_x = Width() / 2 + (pressed ? 1 : 0), middle_y = Height() / 2 + (pressed ? 1 : 0);
+    for (int i = 0; i < 4; ++i) {
+        const int x = direction < 0 ? middle_x - 2 + i : middle_x + 1 - i;
+        canvas->MoveTo(x, middle_y - i);
+        canvas->LineTo(x, middle_y + i + 1);
+    }
+}
+
+void TTabScrollButton::on_click() { pages->scroll_tabs(direction); }
+
 // ---- tab set ----
 
 TFPPages::TFPPages(TComponent* owner) : sgui::TWinControl2(owner)
@@ -151,6 +174,12 @@ TFPPages::TFPPages(TComponent* owner) : sgui::TWinControl2(owner)
     tab_strip->SetParent(this);
     tab_strip->SetHeight(strip_height);
     tab_strip->SetAlign(alTop);
+    scroll_left = new TTabScrollButton(this, this, -1);
+    scroll_right = new TTabScrollButton(this, this, 1);
+    for (TTabScrollButton* arrow : {scroll_left, scroll_right}) {
+        arrow->SetVisible(false);
+        arrow->SetParent(tab_strip);
+    }
     add_side_panel(0, 1, true);
     add_side_panel(1, 3, true);
     add_side_panel(2, 1, false);
@@ -198,7 +227,7 @@ TFPTab* TFPPages::add_view_tab(i_document_view* view)
     TFPTab* tab = add_tab(view->canvas_control());
     tab->view = view;
     tab->caption = get_picture_title(view->picture(), false);
-    layout_strip();
+    show_tab_in_strip(tab);
     active_tab = tab;
     shown_view = view;
     layout_pages();
@@ -210,7 +239,7 @@ TFPTab* TFPPages::add_page_tab(const AnsiString& caption, TControl* control, int
     TFPTab* tab = add_tab(control);
     tab->caption = caption;
     tab->page_id = page_id;
-    layout_strip();
+    show_tab_in_strip(tab);
     active_tab = tab;
     layout_pages();
     return tab;
@@ -252,6 +281,8 @@ void TFPPages::refresh()
 void TFPPages::activate_tab(TFPTab* tab, bool clear_view)
 {
     active_tab = tab;
+    if (tab)
+        show_tab_in_strip(tab);
     if (!tab || tab->view || clear_view) {
         shown_view = tab ? tab->view : nullptr;
         services().set_active_view(shown_view);
@@ -299,6 +330,23 @@ void TFPPages::remove_tab(TFPTab* tab)
     if (tabs.size() == 0) Repaint();
 }
 
+int TFPPages::tab_width(const TFPTab* tab)
+{
+    return Canvas()->TextWidth(tab->caption) + (tab->close_button ? 10 + 18 : 16);
+}
+
+void TFPPages::tab_room(int& left, int& right) const
+{
+    left = 0;
+    right = tab_strip->Width();
+    for (const TFPPanel2* panel : panels) {
+        if (panel->side == 1)
+            left += strip_height;
+        else
+            right -= strip_height;
+    }
+}
+
 void TFPPages::layout_strip()
 {
     // The buttons and tabs move together: nothing shows until all are placed.
@@ -313,8 +361,37 @@ void TFPPages::layout_strip()
             sgui::set_bounds_if_changed(panel->button, right, 0, strip_height, strip_height);
         }
     }
-    for (TFPTab* tab : tabs) {
-        const int width = Canvas()->TextWidth(tab->caption) + (tab->close_button ? 10 + 18 : 16);
+    // Tabs that do not fit scroll, as a single row of tabs does: two arrows
+    // at the right end, and the tabs before the first shown one, or past the
+    // arrows, hidden.
+    int total = 0;
+    for (TFPTab* tab : tabs)
+        total += tab_width(tab);
+    const bool scrolls = total > right - x && tabs.size() > 1;
+    if (scrolls) {
+        right -= 2 * TTabScrollButton::width;
+        sgui::set_bounds_if_changed(scroll_left, right, 0, TTabScrollButton::width, strip_height);
+        sgui::set_bounds_if_changed(scroll_right, right + TTabScrollButton::width, 0, TTabScrollButton::width,
+                                    strip_height);
+        // No room is left empty after the last tab while earlier ones hide.
+        first_shown_tab = std::clamp(first_shown_tab, 0, tabs.size() - 1);
+        int from_first = 0;
+        for (int i = first_shown_tab; i < tabs.size(); ++i)
+            from_first += tab_width(tabs[i]);
+        while (first_shown_tab > 0 && from_first + tab_width(tabs[first_shown_tab - 1]) <= right - x)
+            from_first += tab_width(tabs[--first_shown_tab]);
+    } else {
+        first_shown_tab = 0;
+    }
+    scroll_left->SetVisible(scrolls);
+    scroll_right->SetVisible(scrolls);
+    for (int i = 0; i < tabs.size(); ++i) {
+        TFPTab* tab = tabs[i];
+        const int width = tab_width(tab);
+        const bool shown = i >= first_shown_tab && (i == first_shown_tab || x + width <= right || !scrolls);
+        tab->SetVisible(shown);
+        if (!shown)
+            continue;
         sgui::set_bounds_if_changed(tab, x, 0, width, strip_height);
         x += width;
     }
@@ -322,6 +399,64 @@ void TFPPages::layout_strip()
         LockWindowUpdate(nullptr);
         Update();
     }
+    report_strip();
+}
+
+void TFPPages::report_strip()
+{
+    // In the top-level window's pixels, once for every change: "tab strip:
+    // left right caption" for each shown tab and "tab arrows: left right"
+    // while the arrows show (the desktop tests find them there).
+    if (!HandleAllocated() || !tab_strip->HandleAllocated())
+        return;
+    TControl* top = this;
+    while (top->Parent())
+        top = top->Parent();
+    const auto client_x = [&](const TControl* control) {
+        return tab_strip->ClientToScreen(TPoint(control->Left(), 0)).x - top->Left();
+    };
+    std::string layout;
+    for (TFPTab* tab : tabs)
+        if (tab->Visible())
+            layout += "tab strip: " + std::to_string(client_x(tab)) + " " +
+                      std::to_string(client_x(tab) + tab->Width()) + " " + tab->caption.str() + "\n";
+    if (scroll_left->Visible())
+        layout += "tab arrows: " + std::to_string(client_x(scroll_left)) + " " +
+                  std::to_string(client_x(scroll_right) + scroll_right->Width()) + "\n";
+    if (layout == reported_strip_)
+        return;
+    reported_strip_ = layout;
+    debug_print(AnsiString(layout.c_str()));
+}
+
+void TFPPages::scroll_tabs(int steps)
+{
+    first_shown_tab = std::clamp(first_shown_tab + steps, 0, std::max(0, tabs.size() - 1));
+    layout_strip();
+}
+
+void TFPPages::show_tab_in_strip(TFPTab* tab)
+{
+    const int index = tabs.index_of(tab);
+    if (index < 0)
+        return;
+    if (index < first_shown_tab) {
+        first_shown_tab = index;
+    } else {
+        int left = 0, right = 0;
+        tab_room(left, right);
+        right -= 2 * TTabScrollButton::width;
+        // The first shown tab moves on until the tab ends inside the room.
+        const auto width_from = [&](int first) {
+            int width = 0;
+            for (int i = first; i <= index; ++i)
+                width += tab_width(tabs[i]);
+            return width;
+        };
+        while (first_shown_tab < index && width_from(first_shown_tab) > right - left)
+            ++first_shown_tab;
+    }
+    layout_strip();
 }
 
 void TFPPages::layout_pages()

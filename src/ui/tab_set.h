@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "foundation/command_ids.h"
 #include "foundation/ptrvector.h"
@@ -104,6 +105,19 @@ public:
     explicit TFPTabs(TComponent* owner);
 };
 
+// One of the two arrows the strip shows at its right end when its tabs do
+// not fit: the tabs move by one towards the arrow's side.
+class TTabScrollButton : public sgui::TFPButton {
+public:
+    TTabScrollButton(TComponent* owner, TFPPages* pages, int direction);
+    void on_paint() override;
+    void on_click() override;
+
+    static constexpr int width = 16;
+    TFPPages* pages;
+    int direction;  // -1: towards the first tab, 1: towards the last
+};
+
 class TFPPages : public sgui::TWinControl2 {
 public:
     static constexpr int start_page_id = cmd::start_page;
@@ -124,6 +138,11 @@ public:
     TFPTab* next_tab_of(TFPTab* tab) const;
     void remove_tab(TFPTab* tab);
     void layout_strip();
+    // Moves the tabs shown in a strip too narrow for them all by steps tabs
+    // (negative: towards the first).
+    void scroll_tabs(int steps);
+    // Scrolls the strip so the tab shows whole.
+    void show_tab_in_strip(TFPTab* tab);
     void layout_panels();
     void layout_pages();
     // A side panel: side 1 left, 3 right.
@@ -148,6 +167,10 @@ public:
     };
 
     TFPTabs* tab_strip;
+    TTabScrollButton* scroll_left;
+    TTabScrollButton* scroll_right;
+    // The first tab the strip shows when its tabs do not fit.
+    int first_shown_tab = 0;
     ptrvector<TFPTab> tabs;
     TFPTab* active_tab = nullptr;
     i_document_view* shown_view = nullptr;
@@ -159,6 +182,12 @@ public:
 
 private:
     TFPTab* add_tab(TControl* control);
+    int tab_width(const TFPTab* tab);
+    void report_strip();
+    std::string reported_strip_;
+    // The strip's room for tabs: after the left panels' buttons, before the
+    // right ones.
+    void tab_room(int& left, int& right) const;
 };
 
 }  // namespace paint

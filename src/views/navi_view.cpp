@@ -46,8 +46,8 @@ void NaviView::fit_picture_to_client()
     if (!pic || pic->width <= 0 || pic->height <= 0)
         return;
     int w = control ? control->ClientWidth() : width, h = control ? control->ClientHeight() : height;
-    center_x = pic->width / 2;
-    center_y = pic->height / 2;
+    center_x = pic->width / 2.0;
+    center_y = pic->height / 2.0;
     double z = std::min(double(w) / pic->width, double(h) / pic->height);
     if (std::isfinite(z) && z > 0.0) {
         zoom = z;

@@ -370,6 +370,14 @@ void PicView::fit_to_control()
 {
     if (!pic || !control || pic->width <= 0 || pic->height <= 0)
         return;
+    // The navigator shows the whole picture in the middle: centred on the
+    // picture's true middle, so a picture a few pixels wide (one pixel, at
+    // the extreme) is not drawn half a picture off to the lower right.
+    if (is_navigator() && (center_x != pic->width / 2.0 || center_y != pic->height / 2.0)) {
+        center_x = pic->width / 2.0;
+        center_y = pic->height / 2.0;
+        mark_all_tiles_dirty();
+    }
     set_zoom(std::min(double(control->Width()) / pic->width, double(control->Height()) / pic->height));
 }
 

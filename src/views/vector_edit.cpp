@@ -167,7 +167,29 @@ void record_stroke_shape(Pic& pic, Layer* layer, const c_pen_points& stroke)
     if (stroke.brush)
         record->brush.reset(stroke.brush->clone_brush());
     std::copy(stroke.color, stroke.color + 3, record->color);
+    // Its points as they are; its pixels stay in the stroke until the edit
+    // paints it again (replace_stroke_pixels), and an edit that does not
+    // leaves them as they are.
+    record->geometry = copy_stroke_geometry(stroke);
     push_stroke_edit(&pic, record.release());
+}
+
+// Takes the stroke's pixels out of the layer before an edit paints it again.
+// The record the edit pushed for this stroke keeps them the first time, so
+// undo gives back the stroke exactly as it was; later repaints of the same
+// edit delete theirs.
+void replace_stroke_pixels(Pic& pic, Layer* layer, c_pen_points* stroke)
+{
+    c_vec_object* object = stroke->object;
+    if (!object)
+        return;
+    stroke->object = nullptr;
+    layer->detach_object(object);
+    auto* record = pic.undo_list.empty() ? nullptr : dynamic_cast<c_undo_vec_transform3*>(pic.undo_list.back());
+    if (record && record->stroke == stroke && record->layer == layer && !record->object)
+        record->object.reset(object);
+    else
+        delete object;
 }
 
 // Makes the records pushed after mark (the history's newest record before
@@ -415,11 +437,7 @@ void CanvasView::vector_move(int x, int y, int keys)
         BrushEngine* engine = get_brush_engine();
         if (!engine || !layer)
             return;
-        if (c_vec_object* object = stroke->object) {
-            stroke->object = nullptr;
-            layer->detach_object(object);
-            delete object;
-        }
+        replace_stroke_pixels(*pic, layer, stroke);
         stroke->object = dynamic_cast<c_vec_object*>(engine->draw_pen_path(pic, edit_owner(), stroke));
         if (vector_drag == drag_outline)
             stroke->build_segments();
@@ -525,11 +543,7 @@ void CanvasView::vector_key_down(int key)
         BrushEngine* engine = get_brush_engine();
         if (!engine)
             return;
-        if (c_vec_object* object = hit.stroke->object) {
-            hit.stroke->object = nullptr;
-            layer->detach_object(object);
-            delete object;
-        }
+        replace_stroke_pixels(*pic, layer, hit.stroke);
         hit.stroke->object = dynamic_cast<c_vec_object*>(engine->draw_pen_path(pic, edit_owner(), hit.stroke));
         // Hit tests follow the new outline.
         hit.stroke->build_segments();

@@ -282,6 +282,12 @@ void PicView::draw_selection_outline(c_dib24_base* buffer, int e, int f, int w, 
     view_mask mask = selection_storage(pic);
     if (!composite || !mask.data || !buffer || !buffer->bits)
         return;
+    // The selection's storage has a margin around the picture (cell x holds
+    // picture pixel x - 1), which Select All fills too: the outline follows
+    // the cells of the picture's own pixels, so it lies on the picture's
+    // edge and not one pixel outside its right and bottom edges.
+    mask.width = std::min(mask.width, pic->width + 1);
+    mask.height = std::min(mask.height, pic->height + 1);
     const steps st = steps_for(1.0 / zoom, angle, mirror_h, mirror_v);
     Pos2d p = view_to_pic(e, f);
     view_outline_job j;

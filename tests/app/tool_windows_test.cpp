@@ -24,6 +24,7 @@
 #include "ui/color_pair.h"
 #include "ui/hosted_panels.h"
 #include "ui/layout_page.h"
+#include "ui/side_panels.h"
 #include "ui/window_manager.h"
 
 namespace toolwin_test {
@@ -425,6 +426,35 @@ TEST_F(ToolWindows, LayoutPageDrawsPanelWindowTwoUntilItCloses)
     paint::exec_cmd(cmd::panel_window2);
     EXPECT_FALSE(drawn->target.alive());
     delete page;
+}
+
+// The two panel windows open as the other windows do: one beside the other,
+// each large enough for what it shows.
+TEST_F(ToolWindows, PanelWindowsOpenCascadedAndShowTheirPanelsWhole)
+{
+    start();
+    paint::exec_cmd(cmd::panel_window1);
+    paint::exec_cmd(cmd::panel_window2);
+    TToolForm* one = windows()->panel_window1;
+    TToolForm* two = windows()->panel_window2;
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    ASSERT_TRUE(one->Visible());
+    ASSERT_TRUE(two->Visible());
+    EXPECT_GE(std::max(std::abs(one->Left() - two->Left()), std::abs(one->Top() - two->Top())),
+              TToolForm::cascade_step);
+    // Every control of the second window's panel lies inside the panel.
+    ASSERT_NE(two->side_panel, nullptr);
+    TWinControl* panel = two->side_panel;
+    ASSERT_GT(panel->ControlCount(), 0);
+    for (int i = 0; i < panel->ControlCount(); ++i) {
+        TControl* c = panel->Controls(i);
+        if (!c->Visible())
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_LE(c->Left() + c->Width(), panel->ClientWidth());
+        EXPECT_LE(c->Top() + c->Height(), panel->ClientHeight());
+    }
 }
 
 // A simple panel of three sections, made by the test.

@@ -56,7 +56,7 @@ TEST(MenuBarDesktop, SizeItemOpensAPictureAndEscapeClosesAMenu)
 }
 
 // A submenu opens beside its item, here when the pointer rests on the item
-// without a click.
+// without a click, and its parent stays open.
 TEST(MenuBarDesktop, ASubmenuOpensBesideItsItemWhenThePointerRests)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -80,8 +80,27 @@ TEST(MenuBarDesktop, ASubmenuOpensBesideItsItemWhenThePointerRests)
         ASSERT_TRUE(log.find("popup item", "なし", from, first, true)) << "resting on the item opened nothing";
         EXPECT_LE(std::abs(first.left - parent.right), 4) << first.left << " beside " << parent.right;
         EXPECT_LE(std::abs(first.top - parent.top), 4) << first.top << " beside " << parent.top;
+
+        // The menus cascade: the parent stays open beside its submenu, the
+        // pointer back on another of its rows closes the submenu, and Escape
+        // closes one level at a time.
+        const auto popups = [&] {
+            int count = 0;
+            for (unsigned long w : visible_windows_of(program.pid))
+                count += output_of("xdotool getwindowname " + std::to_string(w)) == "popup menu\n";
+            return count;
+        };
+        EXPECT_TRUE(wait_for("the parent beside its submenu", [&] { return popups() == 2; })) << popups();
+        xdo("mousemove --sync " + std::to_string(parent.x()) + " " + std::to_string(parent.bottom + 4));
+        EXPECT_TRUE(wait_for("the submenu closed, its parent open", [&] { return popups() == 1; })) << popups();
+        const std::size_t again = log.mark();
+        xdo("mousemove --sync " + std::to_string(parent.x()) + " " + std::to_string(parent.y()));
+        ASSERT_TRUE(log.find("popup item", "なし", again, first, true)) << "the submenu did not open again";
+        EXPECT_TRUE(wait_for("the submenu open again", [&] { return popups() == 2; })) << popups();
         xdo("key Escape");
-        EXPECT_TRUE(popup_closed(program.pid, first)) << "Escape does not close the submenu";
+        EXPECT_TRUE(wait_for("one level closed by Escape", [&] { return popups() == 1; })) << popups();
+        xdo("key Escape");
+        EXPECT_TRUE(wait_for("every menu closed", [&] { return popups() == 0; })) << popups();
         EXPECT_EQ(program.quit(), 0);
     }
     fs::remove_all(folder);

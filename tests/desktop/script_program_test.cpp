@@ -61,5 +61,42 @@ TEST(ScriptProgram, TheStartUpScriptChangesTheCommandLinePicture)
     fs::remove_all(folder);
 }
 
+// A start-up script whose global initialiser never returns: once it spins,
+// a short tap of Escape stops it, the program starts as usual and the
+// console names the file that was stopped.
+TEST(ScriptProgram, EscapeStopsAStartUpScriptThatNeverEnds)
+{
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+    window_manager manager;
+    ASSERT_TRUE(manager.ready());
+    const fs::path folder = fs::temp_directory_path() / ("fp_script_spin_" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "script");
+    std::ofstream(folder / "script/fp.fas", std::ios::binary) << "int g_spin = spin();\n"
+                                                                 "int spin() {\n"
+                                                                 "  fp_dputs('spinning');\n"
+                                                                 "  int i = 0;\n"
+                                                                 "  while (true) { i = i + 1; }\n"
+                                                                 "  return i;\n"
+                                                                 "}\n";
+    const std::string log = (folder / "debug.log").string();
+    // The image window cannot come before the tap: the constructor's wait
+    // for it is the wait for the stop.
+    std::thread tapper([&] {
+        if (wait_for("the spinning initialiser", [&] { return read_text(log).find("spinning") != std::string::npos; }))
+            xdo("key Escape");
+    });
+    {
+        program_run program(folder.string(), {}, "", log);
+        tapper.join();
+        ASSERT_NE(program.window, 0ul) << "the program did not start after Escape";
+        EXPECT_TRUE(wait_for("the console's stop line", [&] {
+            return read_text(log).find("[中断] " + (folder / "script/fp.fas").string()) != std::string::npos;
+        })) << read_text(log);
+        EXPECT_EQ(program.quit(), 0);
+    }
+    fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace desktop_test

@@ -153,9 +153,12 @@ TEST_F(NewForm, Ok_MakesThePictureAndTheValuesStay)
 }
 
 // A size the program refuses says why, as a side of 0 does; one it can make
-// is made.
+// is made. Only a size that made a picture becomes the last size, which the
+// next dialog, the file menu and the start page offer.
 TEST_F(NewForm, Ok_WithASizeOutOfRangeSaysWhy)
 {
+    paint::new_image_width = 640;
+    paint::new_image_height = 360;
     struct size_case {
         const char* width;
         const char* height;
@@ -185,7 +188,23 @@ TEST_F(NewForm, Ok_WithASizeOutOfRangeSaysWhy)
         paint::exec_cmd(cmd::new_image);
         EXPECT_EQ(screen().expectations_left(), 0u);
         EXPECT_EQ(app()->open_pictures.size(), before + (c.message ? 0 : 1));
+        EXPECT_EQ(paint::new_image_width, c.message ? 640 : 1);
+        EXPECT_EQ(paint::new_image_height, c.message ? 360 : 30000);
     }
+    // A text that is no number leaves the last size as well.
+    paint::new_image_width = 640;
+    paint::new_image_height = 360;
+    answer("NewForm", [&](TForm* f) {
+        auto* group = nth<TGroupBox>(f, 0);
+        nth<TComboBox>(group, 0)->SetText("200");
+        nth<TComboBox>(group, 1)->SetText("x");
+        key(VK_RETURN);
+    });
+    screen().expect_message_box("Unknown Error", IDOK);
+    paint::exec_cmd(cmd::new_image);
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    EXPECT_EQ(paint::new_image_width, 640);
+    EXPECT_EQ(paint::new_image_height, 360);
 }
 
 TEST_F(NewForm, EnglishLabelsMoveThePresetLabelStays)

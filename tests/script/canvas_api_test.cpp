@@ -31,6 +31,12 @@ void press_escape()
     static_cast<platform::headless_backend*>(platform::current_backend())->set_async_key(VK_ESCAPE, true);
 }
 
+// Escape pressed and released again before the script looks at the key.
+void tap_escape()
+{
+    static_cast<platform::headless_backend*>(platform::current_backend())->tap_async_key(VK_ESCAPE);
+}
+
 // A script handle of the test's choosing.
 paint::fas::fp_canvas canvas_numbered(int number) { return paint::fas::fp_canvas{number}; }
 
@@ -308,6 +314,28 @@ TEST_F(CanvasApi, EscapeStopsAnEndlessScriptAndItsStrokesUndo)
     said().clear();
     run("say('after');");
     EXPECT_EQ(said(), std::vector<std::string>{"after"});
+}
+
+// A short tap of Escape between two looks at the key stops a script as a
+// held key does; a tap from before a run does not stop the run.
+TEST_F(CanvasApi, ATapOfEscapeStopsAScriptButAnEarlierTapDoesNot)
+{
+    host()->register_function("void tap_escape()", asFUNCTION(tap_escape));
+    host()->get_module("tapped", true)->add_section("tapped.fas",
+        "int counted = 0;\n"
+        "void spin() { tap_escape(); while (true) { counted = counted + 1; } }\n"
+        "void count() { for (int n = 0; n < 3000000; n++) { counted = (counted + n) % 1000003; } say('done'); }");
+    host()->run("tapped", "void spin()");
+    EXPECT_EQ(host()->context->GetState(), asEXECUTION_UNINITIALIZED);
+    ASSERT_EQ(host()->printed.size(), 1u);
+    EXPECT_EQ(host()->printed.front(), "[中断] tapped.fas(2): Esc キーでスクリプトを止めました (void spin())");
+    host()->printed.clear();
+
+    tap_escape();
+    said().clear();
+    host()->run("tapped", "void count()");
+    EXPECT_EQ(said(), std::vector<std::string>{"done"});
+    EXPECT_TRUE(host()->printed.empty());
 }
 
 TEST_F(CanvasApi, FillsUseTheShapeOpacityAndSelectionsAddUp)

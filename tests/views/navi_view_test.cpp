@@ -119,6 +119,19 @@ TEST_F(Navigator, FitsTheWholePicture)
     EXPECT_DOUBLE_EQ(navi->zoom, 130.0 / 600.0);
 }
 
+// A picture of one pixel fills the navigator's middle, not its lower-right
+// quarter: the navigator centres on the picture's true middle.
+TEST_F(Navigator, AOnePixelPictureShowsInTheMiddle)
+{
+    std::unique_ptr<Pic> dot = make_picture(app.mgr, 1, 1, [](int, int) { return rgb{0, 0, 0}; });
+    navi->set_picture(dot.get());
+    navi->fit_to_control();
+    const Pos2d middle = navi->pic_to_view(0.5, 0.5);
+    EXPECT_NEAR(middle.x, navi_host->Width() / 2.0, 0.5);
+    EXPECT_NEAR(middle.y, navi_host->Height() / 2.0, 0.5);
+    navi->set_picture(pic.get());
+}
+
 TEST_F(Navigator, FrameEdgesHaveTheirColoursAndEraseRestoresTheRenderBuffer)
 {
     HWND w = navi_host->Handle();

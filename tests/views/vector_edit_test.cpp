@@ -627,6 +627,75 @@ TEST_F(VectorEditUndo, EveryEditUndoesToTheFormerShapeAndRedoesToTheNew)
     }
 }
 
+// A stroke keeps the pixels the pen drew until an edit paints it again from
+// its outline: undo gives back those pixels exactly, and redo the edit's.
+TEST_F(VectorEditUndo, UndoAndRedoGiveBackTheDrawnPixelsExactly)
+{
+    const auto pixels = [this] {
+        pic->recomposite_dirty(1);
+        std::vector<std::uint8_t> out;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) {
+                std::uint8_t c[3];
+                pic->composite_color_at(x, y, c);
+                out.insert(out.end(), c, c + 3);
+            }
+        return out;
+    };
+    const auto differing = [](const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    struct edit_case {
+        const char* name;
+        std::function<void()> edit;
+        bool changes_pixels;
+    };
+    const edit_case cases[] = {
+        {"node move",
+         [this] {
+             press_at(128, 128);
+             drag_at(128, 90);
+             drag_at(128, 28);
+             release_at(128, 28);
+         },
+         true},
+        {"node add",
+         [this] {
+             hover(100, 129);
+             key('C');
+         },
+         false},
+        {"node remove",
+         [this] {
+             hover(129, 127);
+             key('R');
+         },
+         true},
+    };
+    for (const edit_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Drawn with the pen, with an outline fitted but not painted from.
+        selected_line();
+        const std::vector<std::uint8_t> drawn = pixels();
+        c.edit();
+        const std::vector<std::uint8_t> edited = pixels();
+        EXPECT_EQ(differing(edited, drawn) > 0, c.changes_pixels);
+        pic->undo();
+        EXPECT_EQ(differing(pixels(), drawn), 0);
+        pic->redo();
+        EXPECT_EQ(differing(pixels(), edited), 0);
+        pic->undo();
+        EXPECT_EQ(differing(pixels(), drawn), 0);
+        key('B');
+        view()->selected_strokes.resize(0);
+        undo_all();
+        ASSERT_TRUE(layer()->strokes.empty());
+    }
+}
+
 TEST_F(VectorEdit, ACurveIsFinishedByEnterCtrlClickOrAnotherCommandAndNeverDropped)
 {
     struct finish_case {

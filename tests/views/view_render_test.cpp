@@ -241,6 +241,34 @@ TEST_F(ViewRender, SelectionOutlineMarksOnlyTheBlockEdgeInPhaseStripes)
     }
 }
 
+// Select All on a small picture: at every zoom the outline's rectangle is
+// the picture's, the stripes on its first and last view pixels.
+TEST_F(ViewRender, TheOutlineOfAllLiesOnThePictureEdgeAtEveryZoom)
+{
+    picture(8, 8, [](int, int) { return rgb{90, 160, 40}; });
+    show(200, 200);
+    pic->select_all();
+    view->set_tool(2);
+    for (double zoom : {1.0, 2.0, 4.0, 16.0}) {
+        SCOPED_TRACE(zoom);
+        view->set_view(4, 4, zoom, 0);
+        render_all(false);
+        const Pos2d from = view->pic_to_view(0, 0), to = view->pic_to_view(8, 8);
+        // The outline's extent: every view pixel of the stripes' colours.
+        int left = 200, top = 200, right = -1, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (at(x, y) == rgb{255, 255, 255} || at(x, y) == rgb{0, 0, 0}) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        EXPECT_EQ(left, int(std::lround(from.x)));
+        EXPECT_EQ(top, int(std::lround(from.y)));
+        EXPECT_EQ(right + 1, int(std::lround(to.x)));
+        EXPECT_EQ(bottom + 1, int(std::lround(to.y)));
+    }
+}
+
 TEST_F(ViewRender, FarOffAndTinyZoomRenderGrey)
 {
     picture(300, 200, render_pattern);

@@ -1,12 +1,14 @@
 #include "brush/engine/vector_transform.h"
 
 #include <memory>
+#include <utility>
 
 #include "brush/engine/brush_engine.h"
 #include "foundation/command_ids.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/undo/undo_dispatch.h"
+#include "image/undo/vector_records.h"
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
 #include "platform/core/exception.h"
@@ -27,9 +29,47 @@ void check_transform3(Pic& doc, UndoData& record)
         throw Exception("error", "history.transform3_stroke_gone");
 }
 
+// Gives the stroke the record's look as it was: its pixels (when the edit
+// changed them) and its bounds and point lists; the reverse record keeps
+// the ones they replace.
+UndoData* restore_look(Pic& doc, c_undo_vec_transform3& transform)
+{
+    Layer* layer = transform.layer;
+    c_pen_points* stroke = transform.stroke;
+    auto reverse = std::make_unique<c_undo_vec_transform3>();
+    reverse->layer = layer;
+    reverse->stroke = stroke;
+    reverse->path = std::exchange(stroke->path, std::move(transform.path));
+    reverse->brush = std::exchange(stroke->brush, std::move(transform.brush));
+    for (int k = 0; k < 3; ++k) {
+        reverse->color[k] = stroke->color[k];
+        stroke->color[k] = transform.color[k];
+    }
+    if (transform.object) {
+        if (c_vec_object* shown = stroke->object) {
+            stroke->object = nullptr;
+            layer->detach_object(shown);
+            reverse->object.reset(shown);
+        }
+        stroke->object = transform.object.release();
+        layer->attach_object(stroke->object);
+    }
+    if (transform.geometry) {
+        reverse->geometry = std::make_unique<c_pen_points>();
+        exchange_stroke_points(*stroke, *reverse->geometry);
+        exchange_stroke_points(*stroke, *transform.geometry);
+        transform.geometry.reset();
+    }
+    doc.set_current_layer(layer);
+    doc.commit_and_recomposite();
+    return reverse.release();
+}
+
 UndoData* apply_transform3(Pic& doc, UndoData& record)
 {
     auto& transform = static_cast<c_undo_vec_transform3&>(record);
+    if (transform.object || transform.geometry)
+        return restore_look(doc, transform);
     // The stroke takes the record's path and brush: the record lets go of
     // them first, so nothing is freed twice.
     vec::Path* path = transform.path.release();
@@ -47,12 +87,15 @@ c_undo_vec_transform3* transform_vector_stroke(Pic* pic, Layer* layer, c_pen_poi
     BrushEngine* engine = get_brush_engine();
     if (!pic || !engine || !stroke_in_listed_layer(*pic, layer, stroke))
         throw Exception("error", "vector.transform_stroke_gone");
+    auto record = std::make_unique<c_undo_vec_transform3>();
+    // The record keeps the stroke's pixels and points as they are, so undo
+    // shows the stroke exactly as it was drawn.
+    record->geometry = copy_stroke_geometry(*stroke);
     if (c_vec_object* object = stroke->object) {
         stroke->object = nullptr;
         layer->detach_object(object);
-        delete object;
+        record->object.reset(object);
     }
-    auto record = std::make_unique<c_undo_vec_transform3>();
     record->layer = layer;
     record->stroke = stroke;
     record->path = std::move(stroke->path);

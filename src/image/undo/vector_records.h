@@ -16,6 +16,7 @@ namespace paint {
 
 class Layer;
 class c_pen_points;
+class c_vec_object;
 
 enum vector_record_kind : std::uint8_t {
     undo_kind_vec_brush = 32,            // c_undo_vec_brush: removes the stroke
@@ -58,16 +59,28 @@ public:
 
 // The outline, brush and colour a stroke of the layer had before it was
 // re-painted or reshaped; applying gives them back and keeps the ones it
-// replaced in the reverse record.
+// replaced in the reverse record. The stroke's look goes with them: the
+// pixels it had (null when the edit left its pixels alone) and its bounds
+// and point lists, so that undo and redo give back the drawing exactly
+// instead of painting the stroke again from its outline.
 class c_undo_vec_transform3 : public UndoData {
 public:
-    c_undo_vec_transform3() { kind = undo_kind_vec_transform3; }
+    c_undo_vec_transform3();
+    // Frees whatever it still holds.
+    ~c_undo_vec_transform3() override;
     Layer* layer = nullptr;
     c_pen_points* stroke = nullptr;  // in the layer; not owned
     std::unique_ptr<vec::Path> path;  // until applied
     std::unique_ptr<i_stroke_brush> brush;  // until applied
     std::int16_t color[3] = {0, 0, 0};  // blue, green, red, 16-bit
+    std::unique_ptr<c_vec_object> object;  // detached; until applied
+    std::unique_ptr<c_pen_points> geometry;  // bounds and point lists only; until applied
 };
+
+// The stroke's bounds and both point lists, copied.
+std::unique_ptr<c_pen_points> copy_stroke_geometry(const c_pen_points& stroke);
+// Exchanges the bounds and both point lists of two strokes.
+void exchange_stroke_points(c_pen_points& a, c_pen_points& b);
 
 // Takes every occurrence of the stroke out of the layer's strokes, detaches
 // and deletes the object holding its pixels; returns the record that draws

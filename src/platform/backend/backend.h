@@ -227,6 +227,9 @@ public:
     // Whether a key (virtual-key code; 1, 2 and 4 are the left, right and
     // middle buttons) is down at this moment, input not yet pumped included.
     virtual bool async_key_down(unsigned /*vk*/) { return false; }
+    // Whether the key went down since the previous ask about it, even when
+    // it is up again now; the ask forgets the press.
+    virtual bool async_key_pressed(unsigned /*vk*/) { return false; }
     // The desktop's clipboard; null keeps the clipboard inside the program.
     virtual system_clipboard* clipboard() { return nullptr; }
     // Wakes a waiting pump once when the descriptor becomes readable or

@@ -3,6 +3,7 @@
 // loop that holds the event loop (a running script) still sees the key.
 #pragma once
 
-// The high bit (the value is negative) while the key is down; 0 without a
-// window system.
+// The high bit (the value is negative) while the key is down; the low bit
+// when the key went down since the previous call for it, so a short tap
+// between two calls is seen too. 0 without a window system.
 short GetAsyncKeyState(int vk);

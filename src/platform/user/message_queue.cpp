@@ -58,6 +58,8 @@ struct queue_state {
     // window system, or two windows whose reports cross keep raising each
     // other for ever.
     bool activation_from_system = false;
+    // The window that was active when the program lost the activation.
+    HWND last_active = nullptr;
     DWORD last_time = 0;
     POINT last_pos;
     POINT cursor;
@@ -132,6 +134,8 @@ HWND keyboard_target()
     return nullptr;
 }
 
+bool pass_activation_to_dialog(HWND top);
+
 // Turns a raw input event into the message it stands for now (targets,
 // capture and double clicks as the state is at this moment). False when it
 // reaches no window.
@@ -151,8 +155,11 @@ bool resolve(const input_event& e, MSG& m, input_effect& fx)
         const POINT at = platform::surface_to_client(top, e.x, e.y);
         POINT screen{top->rect.left + at.x, top->rect.top + at.y};
         HWND target = IsWindow(s.capture) ? s.capture : platform::hit_test(top, at.x, at.y);
-        if (!target)
+        if (!target) {
+            if (e.kind == input_kind::mouse_down)
+                pass_activation_to_dialog(top);
             return false;
+        }
         POINT origin = platform::screen_origin(target);
         int x = screen.x - origin.x, y = screen.y - origin.y;
         WPARAM buttons = s.buttons;
@@ -521,12 +528,39 @@ void refresh_modifier_keys()
     }
 }
 
+// A top-level window a modal dialog disabled does not take the activation:
+// the dialog comes forward with the keyboard instead, as on the platform a
+// click on a dialog's owner does. True when a dialog took it.
+bool pass_activation_to_dialog(HWND top)
+{
+    queue_state& s = q();
+    if (!IsWindow(top) || top->enabled)
+        return false;
+    const auto usable = [](HWND w) { return IsWindow(w) && !w->parent && w->enabled && w->visible; };
+    HWND dialog = usable(s.active) ? s.active : usable(s.last_active) ? s.last_active : nullptr;
+    if (!dialog) {
+        const std::vector<HWND> tops = platform::top_level_windows();
+        for (auto it = tops.rbegin(); it != tops.rend() && !dialog; ++it)
+            if (usable(*it) && (*it)->surface_id)
+                dialog = *it;
+    }
+    if (!dialog)
+        return false;
+    if (s.active != dialog)
+        SetActiveWindow(dialog);
+    else if (platform::backend* b = platform::current_backend(); b && dialog->surface_id)
+        b->focus_surface(dialog->surface_id);
+    return true;
+}
+
 void deactivate_app()
 {
     queue_state& s = q();
     release_held_keys(keyboard_target());
     HWND old = s.active;
     s.active = nullptr;
+    if (IsWindow(old))
+        s.last_active = old;
     if (IsWindow(old))
         SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, 0);
     if (IsWindow(s.focus)) {
@@ -644,6 +678,8 @@ public:
                 return;
             if (e.focus) {
                 refresh_modifier_keys();
+                if (pass_activation_to_dialog(top))
+                    return;
                 s.activation_from_system = true;
                 SetActiveWindow(top);
             } else if (s.active == top) {

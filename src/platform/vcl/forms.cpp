@@ -104,8 +104,20 @@ void TForm::AlignControls()
     TCustomControl::AlignControls();
 }
 
+namespace platform {
+std::function<bool(TForm& form, int& left, int& top)> default_form_place;
+}  // namespace platform
+
 void TForm::place_for_showing()
 {
+    if (Position == poDefault || Position == poDefaultPosOnly) {
+        // Placed once: later showings keep the place the user gave it.
+        int left = Left(), top = Top();
+        if (!placed_by_default_ && platform::default_form_place && platform::default_form_place(*this, left, top))
+            SetBounds(left, top, width_, height_);
+        placed_by_default_ = true;
+        return;
+    }
     if (Position != poScreenCenter && Position != poDesktopCenter)
         return;
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);

@@ -60,8 +60,9 @@ public:
     TModalResult ModalResult = mrNone;
     TFormBorderStyle BorderStyle = bsSizeable;
     TFormStyle FormStyle = fsNormal;
-    // Where Show and ShowModal place the form: as designed (Left, Top), or
-    // centred on the screen.
+    // Where Show and ShowModal place the form: as designed (Left, Top),
+    // centred on the screen, or (poDefault, poDefaultPosOnly) where the
+    // program's default placement puts a window at its first showing.
     TPosition Position = poDesigned;
     TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
     TCloseEvent OnClose;
@@ -83,4 +84,12 @@ private:
     bool close_modal();
     void place_for_showing();
     bool modal_ = false;
+    bool placed_by_default_ = false;
 };
+
+namespace platform {
+// The program's default placement: where a form of this size without a
+// place of its own opens (left and top of its client); false leaves the
+// form where it is.
+extern std::function<bool(TForm& form, int& left, int& top)> default_form_place;
+}  // namespace platform

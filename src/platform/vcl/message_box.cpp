@@ -78,6 +78,14 @@ std::vector<std::string> split_lines(const std::string& text)
 
 std::size_t utf8_length(unsigned char c) { return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1; }
 
+// The box width that leaves the caption whole in a window manager's title
+// bar: the text and room for the frame's buttons on either side.
+int caption_room(TCanvas* canvas, const char* caption)
+{
+    constexpr int frame_buttons = 120;
+    return caption && *caption ? canvas->TextWidth(caption) + frame_buttons : 0;
+}
+
 // Breaks every line that is wider than max_width: after the last blank that
 // fits, or between characters where the line has no blank (Japanese text).
 std::vector<std::string> wrap_lines(const std::vector<std::string>& lines, TCanvas* canvas, int max_width)
@@ -193,6 +201,9 @@ int run_message_box(const char* text, const char* caption, UINT flags)
     const int margin = box_margin, button_w = 80, button_h = 26, gap = 8;
     int buttons_width = int(choices.size()) * button_w + int(choices.size() - 1) * gap;
     int width = std::max(text_left + text_width + margin, buttons_width + 2 * margin);
+    // The frame shows the caption whole beside its buttons: a short message
+    // does not cut its title down to an ellipsis.
+    width = std::max(width, std::min(caption_room(canvas, caption), screen.width - 2 * margin));
     int text_height = std::max(int(lines.size()) * line_height, has_icon ? icon_size : 0);
     int height = margin + text_height + margin + button_h + margin;
     form->SetBounds((screen.width - width) / 2, (screen.height - height) / 2, width, height);

@@ -48,12 +48,45 @@ struct popup_entry {
     bool submenu = false;
 };
 
+// The visible items of a menu as a popup shows them; their captions go to
+// the request when one is given.
+std::vector<popup_entry> entries_of(TMenuItem* menu, popup_request* request)
+{
+    std::vector<popup_entry> entries;
+    for (int i = 0; i < menu->Count(); ++i) {
+        TMenuItem* item = menu->Items(i);
+        if (!item->Visible)
+            continue;
+        popup_entry e{item, {}, 0, item->Caption.str() == "-"};
+        if (!e.separator) {
+            e.text = popup_caption_text(item->Caption.str(), &e.hot_key);
+            if (item->ShortCut && menu_shortcut_namer)
+                e.shortcut = menu_shortcut_namer(item->ShortCut);
+            e.submenu = item->Count() > 0;
+        }
+        if (request)
+            request->captions.push_back(item->Caption.str());
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+// Why a popup closed without a choice.
+enum class popup_end {
+    open,
+    cancelled,  // a click elsewhere, another window took over: every level closes
+    one_level,  // Escape or the left arrow in a submenu: its parent stays
+    to_parent,  // the pointer went back over the parent's other items
+};
+
 // Our own popup window: a borderless, topmost form holding the capture and
-// the pointer grab while it runs.
+// the pointer grab while it runs. A submenu is a popup of its own, opened
+// beside its item while its parent stays open, as desktop menus cascade.
 class popup_window : public TForm {
 public:
-    popup_window(std::vector<popup_entry> entries, menu_bar_link* bar)
-        : TForm(nullptr), entries_(std::move(entries)), bar_(bar)
+    popup_window(std::vector<popup_entry> entries, menu_bar_link* bar, popup_window* parent = nullptr,
+                 int opened_from = -1)
+        : TForm(nullptr), entries_(std::move(entries)), bar_(bar), parent_(parent), opened_from_(opened_from)
     {
         SetCaption("popup menu");
         BorderStyle = bsNone;
@@ -62,6 +95,41 @@ public:
     }
 
     int chosen = -1;
+    // The item chosen here or in a submenu.
+    TMenuItem* chosen_item = nullptr;
+    popup_end ended = popup_end::open;
+
+    // Shows the popup and holds the pointer until it closes; mrOk when an
+    // item was chosen.
+    int run(backend* b)
+    {
+        HandleNeeded();
+        struct holding {
+            popup_window& w;
+            backend* b;
+            holding(popup_window& w, backend* b) : w(w), b(b) {}
+            ~holding()
+            {
+                if (GetCapture() == w.Handle())
+                    ReleaseCapture();
+                b->grab_pointer(window_surface_id(w.Handle()), false);
+                if (w.parent_)
+                    w.parent_->hold_pointer();
+            }
+        };
+        backend_ = b;
+        OnShow = [this](TObject*) { hold_pointer(); };
+        int result;
+        {
+            holding hold(*this, b);
+            result = ShowModal();
+        }
+        if (HandleAllocated())
+            KillTimer(Handle(), submenu_timer);
+        if (result != mrOk && ended == popup_end::open)
+            ended = popup_end::cancelled;
+        return result;
+    }
 
     void place(int x, int y)
     {
@@ -135,6 +203,8 @@ protected:
         case WM_RBUTTONUP: {
             if (m.Msg == WM_MOUSEMOVE && switched_to_bar(short(LOWORD(m.LParam)), short(HIWORD(m.LParam))))
                 return;
+            if (m.Msg == WM_MOUSEMOVE && back_over_parent(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)), false))
+                return;
             int index = entry_at(short(LOWORD(m.LParam)), short(HIWORD(m.LParam)));
             if (index != hot_) {
                 hot_ = index;
@@ -159,7 +229,8 @@ protected:
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN: {
             int x = short(LOWORD(m.LParam)), y = short(HIWORD(m.LParam));
-            if ((x < 0 || y < 0 || x >= Width() || y >= Height()) && !switched_to_bar(x, y))
+            if ((x < 0 || y < 0 || x >= Width() || y >= Height()) && !switched_to_bar(x, y) &&
+                !back_over_parent(x, y, true))
                 ModalResult = mrCancel;
             return;
         }
@@ -168,12 +239,14 @@ protected:
             key(unsigned(m.WParam));
             return;
         case WM_ACTIVATE:
-            if (LOWORD(m.WParam) == WA_INACTIVE && ModalResult == mrNone)
+            // An open submenu takes the activation and the capture; the
+            // parent stays open under it.
+            if (LOWORD(m.WParam) == WA_INACTIVE && ModalResult == mrNone && !child_)
                 ModalResult = mrCancel;
             TForm::Dispatch(m);
             return;
         case WM_CAPTURECHANGED:
-            if (ModalResult == mrNone && Visible())
+            if (ModalResult == mrNone && Visible() && !child_)
                 ModalResult = mrCancel;
             return;
         default:
@@ -202,6 +275,27 @@ private:
     }
     // Whether the point (client pixels) lies on another menu of the bar the
     // popup came from; if so the popup closes to let that one open.
+    // Whether the point (client pixels) lies over one of the popups this
+    // submenu came from, away from the item that opened it (or anywhere on
+    // them, for a press): the submenu closes and its parent takes the
+    // pointer again.
+    bool back_over_parent(int x, int y, bool anywhere)
+    {
+        if (!parent_ || (x >= 0 && y >= 0 && x < Width() && y < Height()))
+            return false;
+        const TPoint at = ClientToScreen(TPoint(x, y));
+        for (popup_window* p = parent_; p; p = p->parent_) {
+            const TPoint there = p->ScreenToClient(at);
+            if (there.x < 0 || there.y < 0 || there.x >= p->Width() || there.y >= p->Height())
+                continue;
+            if (!anywhere && p == parent_ && p->entry_at(there.x, there.y) == opened_from_)
+                return false;
+            ended = popup_end::to_parent;
+            ModalResult = mrCancel;
+            return true;
+        }
+        return false;
+    }
     bool switched_to_bar(int x, int y)
     {
         if (!bar_ || !bar_->index_at || (x >= 0 && y >= 0 && x < Width() && y < Height()))
@@ -240,8 +334,46 @@ private:
     }
     void choose(int index)
     {
+        if (entries_[std::size_t(index)].submenu && backend_) {
+            open_submenu(index);
+            return;
+        }
         chosen = index;
+        chosen_item = entries_[std::size_t(index)].item;
         ModalResult = mrOk;
+    }
+    void hold_pointer()
+    {
+        if (!HandleAllocated() || !backend_)
+            return;
+        SetCapture(Handle());
+        backend_->grab_pointer(window_surface_id(Handle()), true);
+    }
+    // Opens the item's submenu beside its row and runs it; this popup stays
+    // open and takes the pointer back when it closes without a choice.
+    void open_submenu(int index)
+    {
+        KillTimer(Handle(), submenu_timer);
+        TMenuItem* item = entries_[std::size_t(index)].item;
+        open_menu_item(item);
+        std::vector<popup_entry> entries = entries_of(item, nullptr);
+        if (entries.empty())
+            return;
+        popup_window child(std::move(entries), bar_, this, index);
+        child.place(Left() + Width() - 2, Top() + entry_top(index) - 2);
+        child_ = &child;
+        const int result = child.run(backend_);
+        child_ = nullptr;
+        if (result == mrOk && child.chosen_item) {
+            chosen = index;
+            chosen_item = child.chosen_item;
+            ModalResult = mrOk;
+        } else if (child.ended == popup_end::cancelled) {
+            ModalResult = mrCancel;
+        } else if (child.ended == popup_end::to_parent) {
+            hot_ = -1;
+            Invalidate();
+        }
     }
     void step(int direction)
     {
@@ -257,7 +389,10 @@ private:
     }
     void key(unsigned vk)
     {
-        if (vk == VK_ESCAPE || vk == VK_MENU) {
+        if (parent_ && (vk == VK_ESCAPE || vk == VK_LEFT)) {
+            ended = popup_end::one_level;
+            ModalResult = mrCancel;
+        } else if (vk == VK_ESCAPE || vk == VK_MENU) {
             ModalResult = mrCancel;
         } else if (vk == VK_RETURN || vk == VK_SPACE) {
             if (hot_ >= 0)
@@ -281,6 +416,12 @@ private:
 
     std::vector<popup_entry> entries_;
     menu_bar_link* bar_;
+    popup_window* parent_;
+    // The parent's entry this submenu belongs to.
+    int opened_from_;
+    // The open submenu, null when none.
+    popup_window* child_ = nullptr;
+    backend* backend_ = nullptr;
     int hot_ = -1;
 };
 
@@ -290,24 +431,10 @@ TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar)
 {
     if (!menu)
         return nullptr;
-    std::vector<popup_entry> entries;
     popup_request request;
     request.x = x;
     request.y = y;
-    for (int i = 0; i < menu->Count(); ++i) {
-        TMenuItem* item = menu->Items(i);
-        if (!item->Visible)
-            continue;
-        popup_entry e{item, {}, 0, item->Caption.str() == "-"};
-        if (!e.separator) {
-            e.text = popup_caption_text(item->Caption.str(), &e.hot_key);
-            if (item->ShortCut && menu_shortcut_namer)
-                e.shortcut = menu_shortcut_namer(item->ShortCut);
-            e.submenu = item->Count() > 0;
-        }
-        request.captions.push_back(item->Caption.str());
-        entries.push_back(std::move(e));
-    }
+    std::vector<popup_entry> entries = entries_of(menu, &request);
     backend* b = current_backend();
     if (!b)
         return nullptr;
@@ -322,35 +449,12 @@ TMenuItem* track_popup_menu(TMenuItem* menu, int x, int y, menu_bar_link* bar)
         return nullptr;
     popup_window window(entries, bar);
     window.place(x, y);
-    window.HandleNeeded();
-    struct holding {
-        popup_window& w;
-        backend* b;
-        holding(popup_window& w, backend* b) : w(w), b(b) {}
-        ~holding()
-        {
-            if (GetCapture() == w.Handle())
-                ReleaseCapture();
-            b->grab_pointer(window_surface_id(w.Handle()), false);
-        }
-    };
-    window.OnShow = [&window, b](TObject*) {
-        SetCapture(window.Handle());
-        b->grab_pointer(window_surface_id(window.Handle()), true);
-    };
-    int result;
-    {
-        holding hold(window, b);
-        result = window.ShowModal();
-    }
-    if (window.HandleAllocated())
-        KillTimer(window.Handle(), submenu_timer);
+    const int result = window.run(b);
     if (bar && result == mrOk && window.chosen >= 0) {
         bar->chosen_right = window.Left() + window.Width();
         bar->chosen_top = window.Top() + window.entry_top(window.chosen);
     }
-
-    return result == mrOk && window.chosen >= 0 ? entries[std::size_t(window.chosen)].item : nullptr;
+    return result == mrOk ? window.chosen_item : nullptr;
 }
 
 }  // namespace platform

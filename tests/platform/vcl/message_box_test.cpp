@@ -15,11 +15,12 @@ struct shown_box {
     COLORREF icon_centre = 0, icon_edge = 0;
 };
 
-shown_box run_box(test::ui_harness& ui, const std::string& text, UINT flags, int& result)
+shown_box run_box(test::ui_harness& ui, const std::string& text, UINT flags, int& result,
+                  const std::string& caption = "Box")
 {
     shown_box shown;
     // Looked at once the box is on the screen.
-    ui.screen().expect_modal_run("Box", [&] { ui.screen().after(1, [&] {
+    ui.screen().expect_modal_run(caption, [&] { ui.screen().after(1, [&] {
         HWND w = GetActiveWindow();
         ASSERT_TRUE(w);
         UpdateWindow(w);
@@ -33,7 +34,7 @@ shown_box run_box(test::ui_harness& ui, const std::string& text, UINT flags, int
         shown.icon_edge = platform::read_window_pixel(w, 16 + 16, 16 + 2);
         ui.screen().key_down(VK_RETURN);
     }); });
-    result = platform::run_message_box(text.c_str(), "Box", flags);
+    result = platform::run_message_box(text.c_str(), caption.c_str(), flags);
     return shown;
 }
 
@@ -79,6 +80,18 @@ TEST(MessageBox, WrapsLongTextWithinHalfTheScreen)
         EXPECT_LE(box.width, 1280 / 2 + 3 * 16 + 32);
         EXPECT_GT(box.height, one_line.height + 30);
     }
+}
+
+// A short message under a long caption: the box is wide enough for the
+// frame to show the caption whole.
+TEST(MessageBox, AShortMessageKeepsItsCaptionWhole)
+{
+    test::ui_harness ui;
+    int result = 0;
+    const std::string caption = "FuboPaint - a caption longer than the message";
+    const shown_box box = run_box(ui, "ok", MB_OK, result, caption);
+    TForm measure(nullptr);
+    EXPECT_GE(box.width, measure.Canvas()->TextWidth(caption.c_str()) + 100);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/backend/gtk/gtk_clipboard.h"
 #include "platform/backend/gtk/gtk_dialogs.h"
 #include "platform/backend/gtk/gtk_input.h"
+#include "platform/backend/gtk/gtk_key_presses.h"
 #include "platform/backend/gtk/gtk_sound.h"
 #include "platform/backend/gtk/gtk_surface.h"
 #include "platform/backend/keymap.h"
@@ -90,6 +91,7 @@ public:
     bool pointer_position(int& x, int& y) override;
     bool read_screen_pixel(int x, int y, std::uint32_t& colour) override;
     bool async_key_down(unsigned vk) override;
+    bool async_key_pressed(unsigned vk) override { return presses_.pressed(vk); }
     system_clipboard* clipboard() override { return clipboard_.get(); }
     void watch_descriptor(int fd, bool watch) override;
     void minimize_surface(surface_id id) override;
@@ -120,6 +122,9 @@ private:
     void read_layout();
     static void on_keys_changed(GdkKeymap*, gpointer self);
     void forget_keys();
+    // The virtual key of an X key code in the keyboard's first layout, 0
+    // when none.
+    unsigned vk_of_keycode(unsigned keycode);
 
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::map<surface_id, std::unique_ptr<gtk_surface>> surfaces_;
@@ -148,6 +153,7 @@ private:
     static gboolean on_descriptor(gint fd, GIOCondition, gpointer watch);
     std::map<int, std::unique_ptr<fd_watch>> watches_;
     gtk::sound_player sounds_;
+    gtk::key_press_log presses_{[this](unsigned keycode) { return vk_of_keycode(keycode); }};
 };
 
 gtk_desktop::gtk_desktop()
@@ -435,16 +441,19 @@ bool gtk_desktop::async_key_down(unsigned vk)
         return vk < vk_down_.size() && vk_down_[vk];
     char held[32] = {};
     XQueryKeymap(display, held);
-    for (unsigned keycode = 8; keycode < 256; ++keycode) {
-        if (!(held[keycode / 8] & (1 << (keycode % 8))))
-            continue;
-        guint base = 0;
-        if (gdk_keymap_translate_keyboard_state(keymap_, keycode, GdkModifierType(0), 0, &base, nullptr, nullptr,
-                                                nullptr) &&
-            virtual_key(base, keycode, layout_from_xkb(xkb_layouts_, 0)) == vk)
+    for (unsigned keycode = 8; keycode < 256; ++keycode)
+        if ((held[keycode / 8] & (1 << (keycode % 8))) && vk_of_keycode(keycode) == vk)
             return true;
-    }
     return false;
+}
+
+unsigned gtk_desktop::vk_of_keycode(unsigned keycode)
+{
+    guint base = 0;
+    if (!gdk_keymap_translate_keyboard_state(keymap_, keycode, GdkModifierType(0), 0, &base, nullptr, nullptr,
+                                             nullptr))
+        return 0;
+    return virtual_key(base, keycode, layout_from_xkb(xkb_layouts_, 0));
 }
 
 void gtk_desktop::post(input_event e)

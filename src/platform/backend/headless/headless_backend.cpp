@@ -128,6 +128,8 @@ void headless_backend::key_up(unsigned vk, unsigned modifiers)
 void headless_backend::hold_key(unsigned vk, bool down)
 {
     async_keys_[vk] = down;
+    if (down)
+        async_presses_[vk] = true;
     // A left or right modifier holds its generic key too.
     if (vk >= 0xA0 && vk <= 0xA5)
         async_keys_[0x10 + (vk - 0xA0) / 2] = down;

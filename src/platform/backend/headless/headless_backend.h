@@ -150,8 +150,21 @@ public:
     // A key held at this moment as GetAsyncKeyState sees it (virtual-key
     // code), apart from the recorded key state. Injected key presses and
     // releases hold and release their keys here too.
-    void set_async_key(unsigned vk, bool down) { async_keys_[vk] = down; }
+    void set_async_key(unsigned vk, bool down)
+    {
+        async_keys_[vk] = down;
+        if (down)
+            async_presses_[vk] = true;
+    }
+    // A press and release that both came before the program looked again.
+    void tap_async_key(unsigned vk) { async_presses_[vk] = true; }
     bool async_key_down(unsigned vk) override { return async_keys_.count(vk) && async_keys_[vk]; }
+    bool async_key_pressed(unsigned vk) override
+    {
+        const bool pressed = async_presses_.count(vk) && async_presses_[vk];
+        async_presses_[vk] = false;
+        return pressed;
+    }
     bool pump(event_sink& sink, int wait_ms) override;
     void wake() override {}
     bool answer_modal(const modal_request& request, int& result) override;
@@ -226,6 +239,7 @@ private:
     bool pointer_known_ = false;
     void hold_key(unsigned vk, bool down);
     std::map<unsigned, bool> async_keys_;
+    std::map<unsigned, bool> async_presses_;
 };
 
 }  // namespace platform
