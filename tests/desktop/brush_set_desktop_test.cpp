@@ -103,7 +103,8 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
     wait_until([&] {
         down = top_edge(eraser_button_x);
         up = top_edge(brush_button_x);
-        return down != up && down != 0xffffffff && down != 0xf0f0f0 && up != 0xf0f0f0;
+        // Black is the bare screen: a window mapped but not yet painted.
+        return down != up && down != 0xffffffff && down != 0xf0f0f0 && up != 0xf0f0f0 && down != 0 && up != 0;
     });
     ASSERT_NE(down, up) << "the eraser button is not drawn down at start";
 

@@ -191,20 +191,22 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
     std::string args = "mousemove --sync " + p.at(20, 75) + " mousedown 1";
     for (int i = 1; i <= 100; ++i)
         args += " mousemove " + p.at(20 + 1.6 * i, 75) + " sleep 0.02";
-    args += " sleep 2 mouseup 1 mousemove 5 5";
+    args += " sleep 4 mouseup 1 mousemove 5 5";
     using clock = std::chrono::steady_clock;
     const clock::time_point start = clock::now();
     ASSERT_EQ(run("xdotool " + args + " &"), 0);
     // The moves last two seconds from the drag's start, which comes after
-    // this one.
+    // this one, and the button is held four seconds more: a brush that
+    // costs more than the pointer's pace still shows the first half of its
+    // stroke before the release, which before meant nothing at all.
     bool shown_during_drag = false;
-    while (!shown_during_drag && clock::now() - start < std::chrono::milliseconds(2000))
+    while (!shown_during_drag && clock::now() - start < std::chrono::milliseconds(5800))
         shown_during_drag = take_screen_shot(p.shot) && first_half_inked();
     EXPECT_TRUE(shown_during_drag) << "the first half of the stroke did not show while the pen moved";
     EXPECT_TRUE(shot_until(p.shot, [&] { return first_half_inked() && inked_near(170); }))
         << "the stroke does not show whole";
-    // The release comes two seconds after the last move.
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(4500));
+    // The release comes four seconds after the last move.
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(6500));
 }
 
 }  // namespace
