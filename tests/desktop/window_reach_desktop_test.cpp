@@ -103,13 +103,16 @@ TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
     ASSERT_NE(program.window, 0ul) << "no window of the program";
     ASSERT_TRUE(program.wait_for_title("six.psd")) << program.title();
     xdo("windowsize --sync " + std::to_string(program.window) + " 700 500");
+    const client_area area = settled_area_of(program.window);
+    // The strip reported before the window took its new size may show its
+    // arrows further right: wait for the layout of the narrow window.
     strip_report strip;
     ASSERT_TRUE(wait_for("the arrows and the whole sixth tab", [&] {
         strip = latest_strip(log);
         const auto* six = strip.find("six.psd");
-        return strip.arrows_left > 0 && six && six->right <= strip.arrows_left && !strip.find("one.psd");
+        return strip.arrows_left > 0 && strip.arrows_right <= area.width && six && six->right <= strip.arrows_left &&
+               !strip.find("one.psd");
     })) << read_text(log);
-    const client_area area = settled_area_of(program.window);
     EXPECT_LE(strip.arrows_right, area.width);
 
     // The strip lies right below the menu bar.
