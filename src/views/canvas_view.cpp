@@ -31,13 +31,6 @@
 
 namespace paint {
 
-namespace {
-
-// Tools lent only by key bindings that have no name in the tool list.
-constexpr short tool_pick_stroke = 1002;
-
-}  // namespace
-
 CanvasView::CanvasView(TCUI* control, TCanvas* canvas, Pic* pic)
     : PicView(control, canvas, pic), key_ctrls(this), canvas_control(control)
 {
