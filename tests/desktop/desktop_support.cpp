@@ -610,13 +610,18 @@ unsigned long visible_window_titled(int pid, const std::string& title)
 
 unsigned long image_window_of(int pid, int timeout_ms)
 {
-    // The small tool box shows first; image window 0 is the large one.
+    // The small tool box shows first; image window 0 is the largest one.
+    // Other windows can be up by then (the script console of a start-up
+    // script that printed), so the largest is taken, not the last.
     unsigned long found = 0;
     wait_for("", [&] {
+        long largest = 0;
         for (unsigned long window : visible_windows_of(pid)) {
             const client_area a = area_of(window);
-            if (a.width > 200 && a.height > 200)
+            if (a.width > 200 && a.height > 200 && long(a.width) * a.height > largest) {
+                largest = long(a.width) * a.height;
                 found = window;
+            }
         }
         return found != 0;
     }, timeout_ms);
