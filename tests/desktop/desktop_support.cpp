@@ -610,15 +610,24 @@ unsigned long visible_window_titled(int pid, const std::string& title)
 
 unsigned long image_window_of(int pid, int timeout_ms)
 {
-    // The small tool box shows first; image window 0 is the largest one.
-    // Other windows can be up by then (the script console of a start-up
-    // script that printed), so the largest is taken, not the last.
+    // The small tool box shows first; image window 0 is the largest window
+    // with the program's title. Other windows can be up by then (the script
+    // console of a start-up script is as large), so neither the last nor
+    // the largest alone will do.
+    const auto titled = [](unsigned long window) {
+        std::string name = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+        while (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        const std::string suffix = " - FuboPaint";
+        return name == "FuboPaint" ||
+               (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    };
     unsigned long found = 0;
     wait_for("", [&] {
         long largest = 0;
         for (unsigned long window : visible_windows_of(pid)) {
             const client_area a = area_of(window);
-            if (a.width > 200 && a.height > 200 && long(a.width) * a.height > largest) {
+            if (a.width > 200 && a.height > 200 && long(a.width) * a.height > largest && titled(window)) {
                 largest = long(a.width) * a.height;
                 found = window;
             }

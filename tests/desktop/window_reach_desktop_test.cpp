@@ -239,8 +239,6 @@ TEST(WindowReach, WindowsWithoutAPlaceOpenInTheCanvasAndTheKeyWindowKeepsItsPlac
     const client_area placed = settled_area_of(console);
     EXPECT_GE(placed.y, canvas.y) << "the console covers the menu bar";
     EXPECT_GE(placed.x, canvas.x) << "the console covers the left panels";
-    // The console is large too: the image window is the one of the title.
-    program.window = visible_window_titled(program.pid, "FuboPaint");
     EXPECT_EQ(program.quit(), 0);
 }
 
