@@ -235,9 +235,29 @@ HWND window_of_surface(surface_id id)
     return nullptr;
 }
 
+namespace {
+
+// Contexts kept open between messages (a control canvas keeps its own until
+// the program is idle) draw without marking their windows: while input keeps
+// the program from idling, such a window is presented whole, or a stroke
+// painted through its canvas would not show until the input stops.
+void mark_windows_with_open_contexts(HWND w)
+{
+    if (!w->visible)
+        return;
+    if (!w->contexts.empty())
+        mark_dirty(w);
+    for (HWND child : w->children)
+        mark_windows_with_open_contexts(child);
+}
+
+}  // namespace
+
 void present_windows()
 {
     backend* b = current_backend();
+    for (HWND top : top_levels())
+        mark_windows_with_open_contexts(top);
     for (HWND top : top_levels()) {
         if (!top->dirty || !top->visible)
             continue;

@@ -10,9 +10,11 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/clock.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/gdi/pen_brush.h"
 #include "platform/gdi/raster.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
+#include "platform/user/window.h"
 
 namespace {
 
@@ -305,6 +307,38 @@ TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
     EXPECT_EQ(d.bottom, 28);
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 5, 5), RGB(9, 9, 9));
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 35, 25), RGB(200, 100, 50));
+}
+
+// A control's canvas keeps its context on the window until the program is
+// idle, and a busy drag never lets it idle: what it draws there must reach
+// the screen at the next present all the same.
+TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
+{
+    window_create top;
+    top.bounds = RECT{0, 0, 100, 80};
+    top.visible = true;
+    top.background = RGB(9, 9, 9);
+    HWND w = create_window(top);
+    window_create child;
+    child.parent = w;
+    child.bounds = RECT{30, 20, 70, 60};
+    child.visible = true;
+    child.background = RGB(200, 100, 50);
+    HWND c = create_window(child);
+    drain();
+    const platform::surface_id s = platform::window_surface_id(w);
+    HDC kept = GetDC(c);
+    platform::present_windows();
+    for (const COLORREF colour : {RGB(0, 0, 200), RGB(0, 150, 0)}) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        const RECT r{2, 3, 12, 8};
+        FillRect(kept, &r, brush);
+        DeleteObject(brush);
+        platform::present_windows();
+        EXPECT_EQ(screen.presented_pixel(s, 35, 25), colour);
+        EXPECT_EQ(screen.presented_pixel(s, 5, 5), RGB(9, 9, 9));
+    }
+    ReleaseDC(c, kept);
 }
 
 TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
