@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -161,8 +162,8 @@ TEST(PaintingDesktop, AWideInkingStrokeEndsRound)
 // The G-pen of the brush sample list ("Gペン 12_150": 26 blurred border dabs
 // a step behind the weighted stabiliser) may cost more per pointer move than
 // the moves' spacing; the screen follows the drag all the same. In a drag of
-// 100 moves 20 ms apart, the first half of the stroke shows before the last
-// move has come, long before the button comes up.
+// 100 moves 20 ms apart, the first half of the stroke shows before the
+// button comes up right after the last move.
 TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -191,22 +192,28 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
     std::string args = "mousemove --sync " + p.at(20, 75) + " mousedown 1";
     for (int i = 1; i <= 100; ++i)
         args += " mousemove " + p.at(20 + 1.6 * i, 75) + " sleep 0.02";
-    args += " sleep 4 mouseup 1 mousemove 5 5";
+    // The moves take two seconds; the button comes up a quarter of a second
+    // after the last one, unless the first half showed before that.
     using clock = std::chrono::steady_clock;
-    const clock::time_point start = clock::now();
-    ASSERT_EQ(run("xdotool " + args + " &"), 0);
-    // The moves last two seconds from the drag's start, which comes after
-    // this one, and the button is held four seconds more: a brush that
-    // costs more than the pointer's pace still shows the first half of its
-    // stroke before the release, which before meant nothing at all.
+    std::atomic<bool> moved{false};
+    std::atomic<long long> moved_at{0};
+    std::thread mover([&] {
+        run("xdotool " + args);
+        moved_at = clock::now().time_since_epoch().count();
+        moved = true;
+    });
+    const auto release_due = [&] {
+        return moved && clock::now().time_since_epoch().count() - moved_at >
+                            std::chrono::duration_cast<clock::duration>(std::chrono::milliseconds(250)).count();
+    };
     bool shown_during_drag = false;
-    while (!shown_during_drag && clock::now() - start < std::chrono::milliseconds(5800))
+    while (!shown_during_drag && !release_due())
         shown_during_drag = take_screen_shot(p.shot) && first_half_inked();
+    mover.join();
+    run("xdotool mouseup 1 mousemove 5 5");
     EXPECT_TRUE(shown_during_drag) << "the first half of the stroke did not show while the pen moved";
     EXPECT_TRUE(shot_until(p.shot, [&] { return first_half_inked() && inked_near(170); }))
         << "the stroke does not show whole";
-    // The release comes four seconds after the last move.
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(6500));
 }
 
 }  // namespace
