@@ -162,7 +162,7 @@ TEST(PaintingDesktop, AWideInkingStrokeEndsRound)
 // The G-pen of the brush sample list ("Gペン 12_150": 26 blurred border dabs
 // a step behind the weighted stabiliser) may cost more per pointer move than
 // the moves' spacing; the screen follows the drag all the same. In a drag of
-// 100 moves 20 ms apart, the first half of the stroke shows before the
+// 100 moves 20 ms apart, three quarters of the stroke show before the
 // button comes up right after the last move.
 TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
 {
@@ -183,8 +183,9 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
                 return true;
         return false;
     };
-    auto first_half_inked = [&] {
-        for (double x = 30; x <= 95; x += 5)
+    // The stroke runs from x 20 to 180: three quarters of it.
+    auto first_part_inked = [&] {
+        for (double x = 30; x <= 140; x += 5)
             if (!inked_near(x))
                 return false;
         return true;
@@ -208,11 +209,11 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
     };
     bool shown_during_drag = false;
     while (!shown_during_drag && !release_due())
-        shown_during_drag = take_screen_shot(p.shot) && first_half_inked();
+        shown_during_drag = take_screen_shot(p.shot) && first_part_inked();
     mover.join();
     run("xdotool mouseup 1 mousemove 5 5");
-    EXPECT_TRUE(shown_during_drag) << "the first half of the stroke did not show while the pen moved";
-    EXPECT_TRUE(shot_until(p.shot, [&] { return first_half_inked() && inked_near(170); }))
+    EXPECT_TRUE(shown_during_drag) << "three quarters of the stroke did not show while the pen moved";
+    EXPECT_TRUE(shot_until(p.shot, [&] { return first_part_inked() && inked_near(170); }))
         << "the stroke does not show whole";
 }
 
