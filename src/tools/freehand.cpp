@@ -66,7 +66,9 @@ void c_ctools::freehand_down(int x, int y, int)
     last_pressure = 0;
     reset_pen_feed();
     engine->begin_paint(pic, view->edit_owner(), tool);
-    tablet->read_packets();
+    // The moves that came with the press keep their packets for their own
+    // feed; begin below drops what was read.
+    tablet->read_packets_through(std::uint32_t(GetMessageTime()));
     engine->pen_data1 = std::int32_t(tablet->current.status);
     tablet->begin();
     tablet->in_stroke = 1;

@@ -3,7 +3,8 @@
 // program always drew, bit for bit; behind, the waiting pen events are taken
 // together and the finished stroke stays within 0.05 pixels and 4 of 4096
 // pressure steps of the kept-up one; the mouse positions merged in the queue
-// all reach the stroke.
+// all reach the stroke, and so does the pen packet of a move that came with
+// the press.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -86,7 +87,7 @@ protected:
     static double pressure(int i) { return 0.3 + 0.6 * std::sin(i / 19.0); }
 
     // A pen event over the control, as the backend brings it to the
-    // control's top-level surface.
+    // control's top-level surface, stamped with the time it happened.
     void pen(input_kind kind, POINT v, double p)
     {
         TControl* top = control();
@@ -96,13 +97,27 @@ protected:
         RECT bounds;
         GetWindowRect(window, &bounds);
         const TPoint s = control()->ClientToScreen(TPoint(v.x, v.y));
-        ui.screen().pen(kind, platform::window_surface_id(window), s.x - bounds.left, s.y - bounds.top, p);
+        platform::input_event e;
+        e.kind = kind;
+        e.surface = platform::window_surface_id(window);
+        e.x = s.x - bounds.left;
+        e.y = s.y - bounds.top;
+        e.screen_x = s.x;
+        e.screen_y = s.y;
+        e.button = kind == input_kind::mouse_move ? 0 : 1;
+        e.time = ui.screen().time();
+        e.pen.present = true;
+        e.pen.in_proximity = true;
+        e.pen.pressure = p;
+        e.pen.screen_x = s.x;
+        e.pen.screen_y = s.y;
+        ui.screen().inject(e);
     }
 
     // A pen stroke whose moves reach the program in groups of `together`
     // (1: each handled before the next comes), 20 ms apart; the press is
-    // handled on its own.
-    std::vector<stroke_point> pen_stroke(int together)
+    // handled on its own, or with the first move when `press_with_move`.
+    std::vector<stroke_point> pen_stroke(int together, bool press_with_move = false)
     {
         recorder->points.clear();
         pen(input_kind::pen_proximity, wave(0), 0);
@@ -110,7 +125,7 @@ protected:
         for (int i = 0; i < events; ++i) {
             pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, wave(i), pressure(i));
             ui.screen().advance(20);
-            if (i % together == 0)
+            if (i % together == 0 && !(press_with_move && i == 0))
                 ui.run_pending();
         }
         pen(input_kind::mouse_up, wave(events - 1), 0);
@@ -183,6 +198,28 @@ TEST_F(CanvasStrokeFeed, BehindTheWaitingPenEventsGoTogetherWithinTheTolerance)
         }
         EXPECT_LE(worst_move, 0.05);
         EXPECT_LE(worst_pressure, 4.0);
+    }
+}
+
+TEST_F(CanvasStrokeFeed, TheFirstMovesPacketSurvivesAPressHandledWithIt)
+{
+    for (bool stabilise : {false, true}) {
+        SCOPED_TRACE(stabilise);
+        if (stabilise)
+            stabilised();
+        const std::vector<stroke_point> kept_up = pen_stroke(1);
+        ASSERT_FALSE(kept_up.empty());
+        // The press reads the pen's queue before it starts the stroke's
+        // packet list afresh: the first move's packet, already queued,
+        // must wait for the move rather than go with the press.
+        const std::vector<stroke_point> together = pen_stroke(1, true);
+        ASSERT_EQ(together.size(), kept_up.size());
+        for (std::size_t i = 0; i < kept_up.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(together[i].x, kept_up[i].x);
+            EXPECT_EQ(together[i].y, kept_up[i].y);
+            EXPECT_EQ(together[i].pressure, kept_up[i].pressure);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "brush/tablet/wintab_binding.h"
 #include "foundation/settings/setting_values.h"
@@ -109,11 +110,26 @@ void c_tablet_base::hand_out(const c_packet& p)
     current.time = p.time;
 }
 
-void c_tablet_base::read_packets()
+void c_tablet_base::read_packets() { read_packets_through(std::nullopt); }
+
+void c_tablet_base::read_packets_through(std::optional<std::uint32_t> time)
 {
     wintab::WTOverlap(context, TRUE);
-    PACKET batch[batch_size];
-    int n = std::clamp(wintab::WTPacketsGet(context, batch_size, batch), 0, batch_size);
+    // The packets held back by the last read come first, as they came.
+    PACKET batch[2 * batch_size];
+    const int kept = int(held_back.size());
+    std::copy(held_back.begin(), held_back.end(), batch);
+    held_back.clear();
+    int n = kept + std::clamp(wintab::WTPacketsGet(context, batch_size, batch + kept), 0, batch_size);
+    if (time) {
+        // Packets later than the message being handled belong to the
+        // messages still waiting: they stay for the read of those.
+        int through = 0;
+        while (through < n && std::int32_t(batch[through].pkTime - *time) <= 0)
+            ++through;
+        held_back.assign(batch + std::max(through, n - batch_size), batch + n);
+        n = through;
+    }
     auto scaled = [&](const PACKET& raw, bool first) {
         double p = std::max(0.0, raw.pkNormalPressure * pressure_scale / maximum_pressure - 1.0);
         if (first && read_count == 0 && p > first_pressure_cap)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/wintab/wintab_types.h"
@@ -68,6 +69,10 @@ public:
     // Takes the queued packets into the list (see the source for the
     // pressure and position rules).
     virtual void read_packets();
+    // The same, but only the packets up to the given message time (all
+    // when none is given): later ones are held back and come first in the
+    // next read.
+    void read_packets_through(std::optional<std::uint32_t> time);
     virtual void end();
     virtual int packet_count() const { return packets.size(); }
     // The packet at the read index into the current point; false when none.
@@ -106,6 +111,9 @@ private:
     // Turns one raw packet into a list packet at the given position.
     void take_packet(const PACKET& raw, double pressure, double x, double y);
 
+    // Packets read from the driver but left for the next read (at most
+    // one batch).
+    std::vector<PACKET> held_back;
     // Every packet the tablet made; the lists only point into it.
     std::vector<std::unique_ptr<c_packet>> store;
 };
