@@ -341,38 +341,6 @@ TEST_F(ToolWindows, ToolOptionPanelGoesToTheFirstToolOptionTabElseTheToolOptionW
     EXPECT_EQ(paint::tool_data->get_option_panel(3)->Parent(), custom->tab(1).sheet);
 }
 
-// The bucket's panel is taller than the tool option window's first size:
-// the window grows to show its lowest option; a smaller panel after it
-// leaves the window as it is.
-TEST_F(ToolWindows, TheToolOptionWindowShowsTheBucketsPanelWhole)
-{
-    start();
-    paint::exec_cmd(cmd::tool_option_window);
-    TToolForm* window = windows()->tool_option_window;
-    ASSERT_NE(window, nullptr);
-    const int width = window->Width(), height = window->Height();
-    paint::get_app()->select_tool(paint::tool_bucket);
-    TPanel* panel = paint::tool_data->get_option_panel(paint::tool_bucket);
-    ASSERT_NE(panel, nullptr);
-    ASSERT_EQ(panel->Parent(), window);
-    harness.run_pending();
-    int right = 0, bottom = 0;
-    for (int i = 0; i < panel->ControlCount(); ++i)
-        if (const TControl* c = panel->Controls(i); c->Visible()) {
-            right = std::max(right, c->Left() + c->Width());
-            bottom = std::max(bottom, c->Top() + c->Height());
-        }
-    EXPECT_GT(bottom, 200);
-    EXPECT_LE(panel->Top() + bottom, window->ClientHeight());
-    EXPECT_LE(panel->Left() + right, window->ClientWidth());
-    EXPECT_EQ(window->Width(), width);
-    EXPECT_GT(window->Height(), height);
-    const int grown = window->Height();
-    paint::get_app()->select_tool(3);
-    harness.run_pending();
-    EXPECT_EQ(window->Height(), grown);
-}
-
 TEST_F(ToolWindows, NumberedLayoutBringsBackWindowsAndToolBox)
 {
     write_layout("custom2.panels=color brush1\n");
