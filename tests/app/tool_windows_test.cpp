@@ -2,8 +2,6 @@
 // layouts, on the real application in a temporary program folder.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <filesystem>
 #include <string>
 #include <tuple>
