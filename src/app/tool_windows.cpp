@@ -639,6 +639,24 @@ void c_tool_window_set::place_tool_option(TPanel* panel)
     panel->SetBevelOuter(bvNone);
     panel->SetParent(parent);
     panel->Show();
+    // The tool option window grows, when the panel's lowest or rightmost
+    // control would lie outside it (the bucket's panel is taller than the
+    // window's first size), so that every option can be reached; it never
+    // shrinks, and a folded window or a tab keeps its size.
+    if (parent == tool_option_window && !tool_option_window->folded) {
+        int right = 0, bottom = 0;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (const TControl* c = panel->Controls(i); c->Visible()) {
+                right = std::max(right, c->Left() + c->Width());
+                bottom = std::max(bottom, c->Top() + c->Height());
+            }
+        const int margin = 4;
+        const int wider = right + margin - panel->Width(), taller = bottom + margin - panel->Height();
+        if (wider > 0 || taller > 0)
+            tool_option_window->SetBounds(tool_option_window->Left(), tool_option_window->Top(),
+                                          tool_option_window->Width() + std::max(wider, 0),
+                                          tool_option_window->Height() + std::max(taller, 0));
+    }
 }
 
 void c_tool_window_set::broadcast(const AnsiString& text, void* data, int value)

@@ -54,13 +54,24 @@ void TFPCheckBox::on_left_down(int, int, int)
 void TFPCheckBox::set_checked(bool checked)
 {
     ticked = checked;
-    paint_now();
+    repaint_on_parent();
 }
 
 void TFPCheckBox::set_caption(const AnsiString& text)
 {
     caption = text;
-    paint_now();
+    repaint_on_parent();
+}
+
+// The box draws its caption on the parent's background without filling it:
+// drawn again over itself, a smoothed caption thickens at every repaint and a
+// shorter one leaves the old one's end. So the parent paints the box's
+// rectangle again at once, its background first, as for any control without
+// a background of its own.
+void TFPCheckBox::repaint_on_parent()
+{
+    if (Visible() && Parent() && Parent()->HandleAllocated())
+        Repaint();
 }
 
 void TFPCheckBox::on_paint() { paint_at(Canvas(), 0, 0); }

@@ -28,6 +28,8 @@ public:
     // Store and paint at once.
     void set_checked(bool checked);
     void set_caption(const AnsiString& text);
+    // Clears the box's rectangle through its parent and paints it again.
+    void repaint_on_parent();
 
     std::function<void(TFPCheckBox*)> on_change;
     bool ticked = false;

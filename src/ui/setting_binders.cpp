@@ -59,18 +59,14 @@ void bind_param(TMenuList* list, int id)
 
 void set_caption(TFPCheckBox* box, const AnsiString& text)
 {
-    if (!box)
-        return;
-    box->caption = text;
-    box->paint_now();
+    if (box)
+        box->set_caption(text);
 }
 
 void set_checked(TFPCheckBox* box, bool checked)
 {
-    if (!box)
-        return;
-    box->ticked = checked;
-    box->paint_now();
+    if (box)
+        box->set_checked(checked);
 }
 
 bool is_checked(const TFPCheckBox* box) { return box && box->ticked; }

@@ -71,6 +71,17 @@ view_mask selection_storage(Pic* pic)
     return m;
 }
 
+// A position in the kernels' fixed point, rounded to the nearest step of
+// it. Where a view shows picture edges on whole fixed-point steps (a zoom of
+// a power of two with the picture at Home), a position computed a hair short
+// of such an edge, as a quarter turn's cosine of about 1e-16 makes it, still
+// lands on it: each tile of the view starts on the same grid, and no tile
+// loses or repeats the row or column at the edge.
+std::int64_t nearest_fixed(double v)
+{
+    return std::isfinite(v) ? to_fixed(std::nearbyint(v * 65536.0) / 65536.0) : to_fixed(v);
+}
+
 struct steps {
     std::int64_t xsx, xsy, ysx, ysy;
 };
@@ -192,8 +203,8 @@ void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
             if (clip_job(j, e, f, w, h, j.xsx, j.xsy, j.ysx, j.ysy))
                 k.copy(j, source);
         } else if (fast_draw || !smooth) {
-            j.px = to_fixed(sx + 1);
-            j.py = to_fixed(sy + 1);
+            j.px = nearest_fixed(sx + 1);
+            j.py = nearest_fixed(sy + 1);
             j.xsx = st.xsx, j.xsy = st.xsy, j.ysx = st.ysx, j.ysy = st.ysy;
             if (clip_job(j, e, f, w, h, j.xsx, j.xsy, j.ysx, j.ysy))
                 k.nearest(j, source);
@@ -202,8 +213,8 @@ void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
             // turn and mirroring; level pixel i holds picture pixel i - 1,
             // whose centre is level position i, hence the half pixel on.
             const Pos2d centre = view_to_pic(e + 0.5, f + 0.5);
-            j.px = to_fixed(centre.x / g + 0.5);
-            j.py = to_fixed(centre.y / g + 0.5);
+            j.px = nearest_fixed(centre.x / g + 0.5);
+            j.py = nearest_fixed(centre.y / g + 0.5);
             j.xsx = st.xsx, j.xsy = st.xsy, j.ysx = st.ysx, j.ysy = st.ysy;
             if (clip_job(j, e, f, w, h, j.xsx, j.xsy, j.ysx, j.ysy))
                 k.bilinear(j, source);
@@ -261,16 +272,16 @@ void PicView::render_paper_rect(int e, int f, int w, int h)
     j.xsx = st.xsx, j.xsy = st.xsy, j.ysx = st.ysx, j.ysy = st.ysy;
     const view_kernel_set& k = view_kernels();
     if (fast_draw || !smooth) {
-        j.px = to_fixed(p.x + 1);
-        j.py = to_fixed(p.y + 1);
+        j.px = nearest_fixed(p.x + 1);
+        j.py = nearest_fixed(p.y + 1);
         if (clip_job(j, e, f, w, h, j.xsx, j.xsy, j.ysx, j.ysy))
             k.paper_nearest(j, source);
     } else {
         // At the destination pixel's centre, as the composite's bilinear
         // kernel samples.
         const Pos2d centre = view_to_pic(e + 0.5, f + 0.5);
-        j.px = to_fixed(centre.x + 0.5);
-        j.py = to_fixed(centre.y + 0.5);
+        j.px = nearest_fixed(centre.x + 0.5);
+        j.py = nearest_fixed(centre.y + 0.5);
         if (clip_job(j, e, f, w, h, j.xsx, j.xsy, j.ysx, j.ysy))
             k.paper_bilinear(j, source);
     }
@@ -296,8 +307,8 @@ void PicView::draw_selection_outline(c_dib24_base* buffer, int e, int f, int w, 
     j.dest.width = buffer->width;
     j.dest.height = buffer->height;
     j.xsx = st.xsx, j.xsy = st.xsy, j.ysx = st.ysx, j.ysy = st.ysy;
-    j.px = to_fixed(p.x + 1) - st.xsx - st.ysx;
-    j.py = to_fixed(p.y + 1) - st.xsy - st.ysy;
+    j.px = nearest_fixed(p.x + 1) - st.xsx - st.ysx;
+    j.py = nearest_fixed(p.y + 1) - st.xsy - st.ysy;
     // Clip to the buffer, moving the start with the cut.
     if (e < 0) {
         j.px -= std::int64_t(e) * st.xsx;

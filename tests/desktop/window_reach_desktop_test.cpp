@@ -127,9 +127,15 @@ TEST(WindowReach, TabsPastTheRightEdgeScrollIntoView)
                 strip_top = bottom;
             }
     }
+    // A click at the point of the last one does not move the pointer: a
+    // --sync move to where the pointer already is has xdotool wait for a
+    // motion that never comes (some 15 s a click).
+    int pointer_x = -1;
     const auto click_at = [&](int x) {
-        xdo("mousemove --sync " + std::to_string(area.x + x) + " " + std::to_string(area.y + strip_top + 9) +
-            " click 1");
+        if (x != pointer_x)
+            xdo("mousemove --sync " + std::to_string(area.x + x) + " " + std::to_string(area.y + strip_top + 9));
+        pointer_x = x;
+        xdo("click 1");
     };
     for (int i = 0; i < 6 && !latest_strip(log).find("one.psd"); ++i) {
         click_at(strip.arrows_left + 8);

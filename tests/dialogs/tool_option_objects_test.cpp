@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/tool_form.h"
+#include "app/tool_windows.h"
 #include "dialogs/dialog_fixture.h"
 #include "dialogs/tool_option_objects.h"
 #include "foundation/command_ids.h"
 #include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
+#include "foundation/tool_kinds.h"
 #include "panels/tool_option_ctrls.h"
 #include "platform/vcl/label.h"
+#include "platform/vcl/panel.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -296,6 +300,37 @@ TEST_F(ToolOptionObjects, TeardownWithAPanelInTheToolOptionWindow)
     EXPECT_NE(lasso->Panel->Parent(), nullptr);
     idle_pass();
     stop();  // the sanitised build checks the panel is not freed twice
+}
+
+// The bucket's panel is taller than the tool option window's first size:
+// the window grows to show its lowest option; a smaller panel after it
+// leaves the window as it is.
+TEST_F(ToolOptionObjects, TheToolOptionWindowShowsTheBucketsPanelWhole)
+{
+    paint::exec_cmd(cmd::tool_option_window);
+    paint::TToolForm* window = paint::get_tool_window_set()->tool_option_window;
+    ASSERT_NE(window, nullptr);
+    const int width = window->Width(), height = window->Height();
+    paint::get_app()->select_tool(paint::tool_bucket);
+    TPanel* panel = paint::tool_data->get_option_panel(paint::tool_bucket);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->Parent(), window);
+    harness.run_pending();
+    int right = 0, bottom = 0;
+    for (int i = 0; i < panel->ControlCount(); ++i)
+        if (const TControl* c = panel->Controls(i); c->Visible()) {
+            right = std::max(right, c->Left() + c->Width());
+            bottom = std::max(bottom, c->Top() + c->Height());
+        }
+    EXPECT_GT(bottom, window->ClientHeight() - (window->Height() - height));
+    EXPECT_LE(panel->Top() + bottom, window->ClientHeight());
+    EXPECT_LE(panel->Left() + right, window->ClientWidth());
+    EXPECT_EQ(window->Width(), width);
+    EXPECT_GT(window->Height(), height);
+    const int grown = window->Height();
+    paint::get_app()->select_tool(paint::tool_lasso);
+    harness.run_pending();
+    EXPECT_EQ(window->Height(), grown);
 }
 
 }  // namespace

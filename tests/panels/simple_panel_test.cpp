@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/command_dispatch.h"
@@ -15,6 +16,7 @@
 #include "panels/brush_option_lists.h"
 #include "panels/compact_slider.h"
 #include "panels/simple_panel.h"
+#include "platform/user/window.h"
 #include "platform/vcl/forms.h"
 #include "ui/hosted_panels.h"
 #include "ui/side_panels.h"
@@ -87,6 +89,47 @@ TEST_F(SimplePanel, ControlsShowTheCurrentBrushAndFollowAnother)
     m->select_tool_brush(3);
     ASSERT_EQ(m->current_brush(), eraser);
     EXPECT_EQ(disagreements(panel, eraser), "");
+}
+
+TEST_F(SimplePanel, CheckBoxesRedrawnByTheBrushLookAsWhenFirstPainted)
+{
+    auto* panel = make<TSimplePanel1B>();
+    paint::s_brush_check_box* box = nullptr;
+    for (paint::s_brush_check_box* c : panel->check_boxes)
+        if (c->Parent() == panel->brush_section1 && c->Enabled())
+            box = c;
+    ASSERT_NE(box, nullptr);
+    harness.run_pending();
+    const HWND parent = box->Parent()->Handle();
+    const auto pixels = [&] {
+        TControlCanvas::free_all();
+        std::vector<COLORREF> out;
+        for (int y = 0; y < box->Height(); ++y)
+            for (int x = 0; x < box->Width(); ++x)
+                out.push_back(platform::read_window_pixel(parent, box->Left() + x, box->Top() + y));
+        return out;
+    };
+    const std::vector<COLORREF> first = pixels();
+    // Another caption and back, the tick on and off again: every repaint
+    // starts from the panel's background, so nothing of the other caption
+    // stays and the smoothed edges of the caption do not thicken.
+    const AnsiString caption = box->caption;
+    box->set_caption("WWWWWW");
+    harness.run_pending();
+    const std::vector<COLORREF> other = pixels();
+    EXPECT_NE(other, first) << "the other caption did not show";
+    box->set_caption(caption);
+    const bool ticked = box->is_checked();
+    for (int i = 0; i < 4; ++i) {
+        box->set_checked(!ticked);
+        box->set_checked(ticked);
+    }
+    harness.run_pending();
+    const std::vector<COLORREF> again = pixels();
+    int differing = 0;
+    for (std::size_t i = 0; i < first.size(); ++i)
+        differing += again[i] != first[i];
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SimplePanel, RelayoutStacksTheVisibleSections)

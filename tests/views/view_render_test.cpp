@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
 
 #include "foundation/settings/setting_values.h"
 #include "image/display/dib_cache.h"
@@ -137,6 +139,66 @@ TEST_F(ViewRender, OneMirrorFlagReversesThatAxisOnly)
     for (int y = 1; y < 48; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(at(x, y), plain[std::size_t((48 - y) * 64 + x)]) << x << "," << y;
+}
+
+// A small picture at Home in a view drawn tile by tile as the view's workers
+// draw it, with the picture across the tiles' seams: every quarter turn with
+// every mirror shows each picture pixel as a whole zoom x zoom square.
+TEST_F(ViewRender, QuarterTurnsAndMirrorsShowEachPixelAsAWholeSquare)
+{
+    // Colours far from the grey outside the picture.
+    auto colour = [](int x, int y) { return rgb{40 + 90 * x, 20 + 70 * y, 230}; };
+    for (const auto& size : {std::pair{1, 1}, std::pair{2, 3}}) {
+        const int pw = size.first, ph = size.second;
+        view.reset();
+        picture(pw, ph, colour);
+        show(128, 128);
+        view->fast_draw = 1;
+        for (double zoom : {2.0, 4.0, 8.0, 16.0})
+            for (int turn = 0; turn < 4; ++turn)
+                for (int mirror = 0; mirror < 4; ++mirror) {
+                    view->set_view(pw / 2.0, ph / 2.0, zoom, 0);
+                    view->set_angle_tenths(900 * turn);
+                    view->set_mirror_h(mirror & 1);
+                    view->set_mirror_v(mirror & 2);
+                    for (int row = 0; row < 2; ++row)
+                        for (int column = 0; column < 2; ++column)
+                            view->render_rect(column * 64, row * 64, 64, 64, false);
+                    const std::string where = std::to_string(pw) + "x" + std::to_string(ph) + " zoom " +
+                                              std::to_string(zoom) + " turn " + std::to_string(turn) + " mirror " +
+                                              std::to_string(mirror);
+                    for (int py = 0; py < ph; ++py)
+                        for (int px = 0; px < pw; ++px) {
+                            // The square around the pixel's centre: whole,
+                            // nothing of its colour outside it.
+                            const Pos2d c = view->pic_to_view(px + 0.5, py + 0.5);
+                            const int half = int(zoom) / 2;
+                            const int left = int(std::lround(c.x)) - half, top = int(std::lround(c.y)) - half;
+                            int inside = 0, outside = 0;
+                            for (int y = 0; y < 128; ++y)
+                                for (int x = 0; x < 128; ++x) {
+                                    if (at(x, y) != colour(px, py))
+                                        continue;
+                                    const bool in = x >= left - 1 && x <= left + 2 * half && y >= top - 1 &&
+                                                    y <= top + 2 * half;
+                                    (in ? inside : outside) += 1;
+                                }
+                            EXPECT_EQ(inside, int(zoom * zoom)) << where << " pixel " << px << "," << py;
+                            EXPECT_EQ(outside, 0) << where << " pixel " << px << "," << py;
+                        }
+                    // The picture as a whole: zoom x size, turned.
+                    int x0 = 128, x1 = -1, y0 = 128, y1 = -1;
+                    for (int y = 0; y < 128; ++y)
+                        for (int x = 0; x < 128; ++x)
+                            if (at(x, y) != (rgb{117, 117, 117})) {
+                                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                                y0 = std::min(y0, y), y1 = std::max(y1, y);
+                            }
+                    const int across = int(zoom) * (turn % 2 ? ph : pw), down = int(zoom) * (turn % 2 ? pw : ph);
+                    EXPECT_EQ(x1 - x0 + 1, across) << where;
+                    EXPECT_EQ(y1 - y0 + 1, down) << where;
+                }
+    }
 }
 
 TEST_F(ViewRender, ABlackPixelShowsWhereTheTransformPutsIt)
