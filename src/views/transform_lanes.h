@@ -6,6 +6,9 @@
 // fx c10 and b = (255 - fx) c01 + fx c11, every product and sum in whole
 // numbers, so the bytes are those of the scalar kernel.
 //
+// The helpers are forced inline: called, they take and return whole
+// registers through memory on every pixel (a quarter of the speed).
+//
 // A 128-bit part of a register holds two 8-byte words of two neighbouring
 // cells each (c00 c10, or c01 c11), that is two pixels; a register of
 // words holds half as many pixels as a register of output.
@@ -23,14 +26,14 @@ namespace {
 // word of each 128-bit part, widened to 16 bits channel by channel: blue of
 // c0, blue of c1, green of c0, ...
 template <class L>
-typename L::reg widen_first()
+__attribute__((always_inline)) inline typename L::reg widen_first()
 {
     constexpr char z = -128;  // a zero byte
     return L::repeat_part(_mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z));
 }
 
 template <class L>
-typename L::reg widen_second()
+__attribute__((always_inline)) inline typename L::reg widen_second()
 {
     constexpr char z = -128;
     return L::repeat_part(_mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z));
@@ -39,7 +42,8 @@ typename L::reg widen_second()
 // (255 - fy) t + fy b = 255 t + fy (b - t) >> 16; never negative, under 2^24
 // before the shift.
 template <class L>
-typename L::reg vertical(typename L::reg t, typename L::reg b, typename L::reg fy)
+__attribute__((always_inline)) inline typename L::reg vertical(
+    typename L::reg t, typename L::reg b, typename L::reg fy)
 {
     const auto sum = L::add32(L::sub32(L::template shl32<8>(t), t), L::mul32(fy, L::sub32(b, t)));
     return L::template shr32<16>(sum);
@@ -51,8 +55,8 @@ typename L::reg vertical(typename L::reg t, typename L::reg b, typename L::reg f
 // in every 32-bit lane of that part; wy_first / wy_second hold fy likewise.
 // Gives 16-bit channels, each part its two pixels in the order of the words.
 template <class L>
-typename L::reg blend_words(typename L::reg top, typename L::reg bottom, typename L::reg wx_first,
-    typename L::reg wx_second, typename L::reg wy_first, typename L::reg wy_second)
+__attribute__((always_inline)) inline typename L::reg blend_words(typename L::reg top, typename L::reg bottom,
+    typename L::reg wx_first, typename L::reg wx_second, typename L::reg wy_first, typename L::reg wy_second)
 {
     const auto t0 = L::madd(L::shuffle_bytes(top, widen_first<L>()), wx_first);
     const auto t1 = L::madd(L::shuffle_bytes(top, widen_second<L>()), wx_second);
@@ -63,13 +67,13 @@ typename L::reg blend_words(typename L::reg top, typename L::reg bottom, typenam
 
 // (255 - f) | f << 16 for fractions f in 32-bit lanes.
 template <class L>
-typename L::reg pair_weights(typename L::reg f)
+__attribute__((always_inline)) inline typename L::reg pair_weights(typename L::reg f)
 {
     return L::bits_or(L::sub32(L::c32(255), f), L::template shl32<16>(f));
 }
 
 template <class L>
-typename L::reg fraction(typename L::reg position)
+__attribute__((always_inline)) inline typename L::reg fraction(typename L::reg position)
 {
     return L::bits_and(L::template shr32<8>(position), L::c32(255));
 }
@@ -81,8 +85,8 @@ typename L::reg fraction(typename L::reg position)
 // in-part shuffle reaches, and the packed result comes out in pixel order.
 // wx and wy are in pixel order.
 template <class L>
-void blend_gathered(unsigned char* out, typename L::reg top0, typename L::reg bottom0, typename L::reg top1,
-    typename L::reg bottom1, typename L::reg wx, typename L::reg wy)
+__attribute__((always_inline)) inline void blend_gathered(unsigned char* out, typename L::reg top0,
+    typename L::reg bottom0, typename L::reg top1, typename L::reg bottom1, typename L::reg wx, typename L::reg wy)
 {
     const auto low = blend_words<L>(top0, bottom0, L::template shuffle32<0x00>(wx), L::template shuffle32<0x55>(wx),
         L::template shuffle32<0x00>(wy), L::template shuffle32<0x55>(wy));
