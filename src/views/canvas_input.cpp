@@ -172,7 +172,7 @@ void CanvasView::pen_packet(int x, int y, int keys)
     const short tool = get_current_tool();
     // The trace shapes highlight the stroke they would take; Shift holds it.
     c_pen_points* highlight = nullptr;
-    if (tool == tool_shape && (shape_mode == 9 || shape_mode == 10)) {
+    if (tool == tool_shape && (shape_mode == shape_trace_selection || shape_mode == shape_trace_fill)) {
         if (key_state[key_state_shift])
             highlight = highlighted_object;
         else {
@@ -187,13 +187,18 @@ void CanvasView::pen_packet(int x, int y, int keys)
     c_ctools& tl = *tools;
     if (tl.active_tool)
         tl.active_tool->hover(x, y, keys);
-    if (is_curve_mode(tool))
-        tl.curve_pen_hover(x, y, keys);
-    else if (is_polyline_mode(tool))
-        tl.polyline_pen(x, y, keys);
-    else if (tool == tool_multi_touch)
-        tl.pivot_rotate_pen(x, y, keys);
+    if (const tool_row* row = find_tool_row(tool); row && row->hover)
+        row->hover(*this, x, y, keys);
     switch_tool_by_pen(tool);
+}
+
+void CanvasView::segment_hover(int x, int y, int keys)
+{
+    const short tool = get_current_tool();
+    if (is_curve_mode(tool))
+        tools->curve_pen_hover(x, y, keys);
+    else if (is_polyline_mode(tool))
+        tools->polyline_pen(x, y, keys);
 }
 
 void CanvasView::switch_tool_by_pen(short tool_before)

@@ -258,13 +258,13 @@ public:
     std::uint8_t freehand_active = 0;
     std::unique_ptr<c_ctools> tools;
 
-    // One row per tool number: what a press, a drag and a release of the
-    // tool do on the view (null: nothing), and whether it is a navigation
-    // tool, which runs on a vector layer too.
+    // One row per tool number: what a press, a drag, a release and a pen
+    // hover of the tool do on the view (null: nothing), and whether it is a
+    // navigation tool, which runs on a vector layer too.
     using tool_handler = void (*)(CanvasView& view, int x, int y, int keys);
     struct tool_row {
         short tool;
-        tool_handler down, move, up;
+        tool_handler down, move, up, hover;
         bool navigation;
     };
     static std::span<const tool_row> tool_rows();
@@ -370,6 +370,9 @@ private:
     void size_drag_down(int x, int y, int keys);
     void size_drag_move(int x, int y, int keys);
     void size_drag_up(int x, int y, int keys);
+    // The hover of a mode that draws a curve or a polyline (brush family,
+    // shape and vector tools): the preview of the next segment.
+    void segment_hover(int x, int y, int keys);
     // A magic-wand or bucket click at a view point: the engine's fill at the
     // picture point inside the command and one paint of the tool.
     void seed_fill_click(int x, int y, int command, short tool);

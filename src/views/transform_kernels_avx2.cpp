@@ -1,8 +1,6 @@
 // The eight-pixel path of the free-transform kernel, chosen at run time on
-// processors with AVX2. Each channel is the scalar formula regrouped
-// exactly: ((255 - fy) t + fy b) >> 16 with t = (255 - fx) c00 + fx c10 and
-// b = (255 - fx) c01 + fx c11, every product and sum in whole numbers, so
-// the bytes are those of the scalar kernel.
+// processors with AVX2: the lane code of transform_lanes.h built for that
+// set, with the same bytes as the scalar kernel.
 //
 // A run of sampled pixels keeps every position inside the limits; when the
 // limits fit 32 bits, positions are walked in 32-bit lanes, where wrapping
@@ -23,69 +21,16 @@
 #pragma GCC target("avx2")
 #endif
 
+#include "image/blend/pixel_lanes_avx2.h"
+#include "views/transform_lanes.h"
+
 namespace paint {
 
 namespace {
 
 constexpr int edge = 64;
 
-// The eight bytes of two neighbouring cells c0 c1 of the first (or second)
-// word of each 128-bit half, widened to 16 bits channel by channel: blue
-// of c0, blue of c1, green of c0, ...
-__m256i widen_first()
-{
-    constexpr char z = -128;  // a zero byte
-    return _mm256_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z, 0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z,
-        7, z);
-}
-
-__m256i widen_second()
-{
-    constexpr char z = -128;
-    return _mm256_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z, 8, z, 12, z, 9, z, 13, z, 10, z, 14,
-        z, 11, z, 15, z);
-}
-
-// (255 - fy) t + fy b = 255 t + fy (b - t) >> 16; never negative, under 2^24
-// before the shift.
-inline __m256i vertical(__m256i t, __m256i b, __m256i fy)
-{
-    const __m256i sum = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(t, 8), t),
-        _mm256_mullo_epi32(fy, _mm256_sub_epi32(b, t)));
-    return _mm256_srli_epi32(sum, 16);
-}
-
-// Four pixels: top and bottom hold their 8-byte words (c00 c10 and c01 c11),
-// two in each 128-bit half. wx_first / wx_second hold, for the first and
-// second word of each half, (255 - fx) | fx << 16 in every 32-bit lane of
-// that half; wy_first / wy_second hold fy likewise. Gives 16-bit channels,
-// each half its two pixels in the order of the words.
-inline __m256i blend4(__m256i top, __m256i bottom, __m256i wx_first, __m256i wx_second, __m256i wy_first,
-    __m256i wy_second)
-{
-    const __m256i t0 = _mm256_madd_epi16(_mm256_shuffle_epi8(top, widen_first()), wx_first);
-    const __m256i t1 = _mm256_madd_epi16(_mm256_shuffle_epi8(top, widen_second()), wx_second);
-    const __m256i b0 = _mm256_madd_epi16(_mm256_shuffle_epi8(bottom, widen_first()), wx_first);
-    const __m256i b1 = _mm256_madd_epi16(_mm256_shuffle_epi8(bottom, widen_second()), wx_second);
-    return _mm256_packus_epi32(vertical(t0, b0, wy_first), vertical(t1, b1, wy_second));
-}
-
-// (255 - f) | f << 16 for fractions f in 32-bit lanes.
-inline __m256i pair_weights(__m256i f)
-{
-    return _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(255), f), _mm256_slli_epi32(f, 16));
-}
-
-inline __m256i fraction(__m256i position)
-{
-    return _mm256_and_si256(_mm256_srli_epi32(position, 8), _mm256_set1_epi32(255));
-}
-
-// The 32-bit lanes of eight pixels in the order their words are gathered:
-// pixels 0 1 4 5 in the low half, 2 3 6 7 in the high. Gathered so, a
-// 128-bit half of a gathered register holds pixels k and k + 1 beside
-// k + 4 and k + 5, which is the order weights broadcast within halves.
-inline __m256i gather_order(__m256i lanes) { return _mm256_permute4x64_epi64(lanes, 0xD8); }
+using L = lanes_avx2;
 
 // Four 8-byte words at the cell offsets from four row starts.
 inline __m256i words_at(__m256i row, __m128i cell)
@@ -94,25 +39,11 @@ inline __m256i words_at(__m256i row, __m128i cell)
     return _mm256_i64gather_epi64(static_cast<const long long*>(nullptr), address, 1);
 }
 
-// Eight pixels from their 8-byte words gathered in gather order: top0 and
-// bottom0 hold pixels 0 1 4 5, top1 and bottom1 pixels 2 3 6 7; wx and wy
-// are in pixel order.
-inline void blend8_gathered(unsigned char* out, __m256i top0, __m256i bottom0, __m256i top1, __m256i bottom1,
-    __m256i wx, __m256i wy)
-{
-    // Halves of low hold pixels 0 1 and 4 5, of high 2 3 and 6 7.
-    const __m256i low = blend4(top0, bottom0, _mm256_shuffle_epi32(wx, 0x00), _mm256_shuffle_epi32(wx, 0x55),
-        _mm256_shuffle_epi32(wy, 0x00), _mm256_shuffle_epi32(wy, 0x55));
-    const __m256i high = blend4(top1, bottom1, _mm256_shuffle_epi32(wx, 0xAA), _mm256_shuffle_epi32(wx, 0xFF),
-        _mm256_shuffle_epi32(wy, 0xAA), _mm256_shuffle_epi32(wy, 0xFF));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
-}
-
 // Pixels first .. end of a row, all inside the limits, from position (x, y)
 // of pixel first; a whole number of eight is done here and the rest left to
 // the scalar kernel. Returns the first pixel not done.
 int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, int first, int end,
-    tf_rows rows, const tf_even_rows& even, std::int64_t readable_end)
+    tf_rows rows, std::int64_t readable_end)
 {
     const int blocks = (end - first) / 8;
     if (blocks == 0)
@@ -137,8 +68,10 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
                 const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
                 const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4));
                 // Words of pixels 0 1 | 4 5 and 2 3 | 6 7.
-                const __m256i low = blend4(_mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1), wx, wx, wy, wy);
-                const __m256i high = blend4(_mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), wx, wx, wy, wy);
+                const __m256i low =
+                    blend_words<L>(_mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1), wx, wx, wy, wy);
+                const __m256i high =
+                    blend_words<L>(_mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), wx, wx, wy, wy);
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
             }
             return first + blocks * 8;
@@ -172,15 +105,17 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
                 const __m256i b1 = _mm256_permutevar8x32_epi32(
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)), pick);
                 // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
-                blend8_gathered(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
-                    _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights(fraction(px)), wy);
+                blend_gathered<L>(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
+                    _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+                    wy);
                 continue;
             }
-            const __m256i cell = gather_order(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
+            const __m256i cell =
+                L::even_odd64(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
             const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
-            blend8_gathered(out, _mm256_i32gather_epi64(top_words, cell0, 1),
+            blend_gathered<L>(out, _mm256_i32gather_epi64(top_words, cell0, 1),
                 _mm256_i32gather_epi64(bottom_words, cell0, 1), _mm256_i32gather_epi64(top_words, cell1, 1),
-                _mm256_i32gather_epi64(bottom_words, cell1, 1), pair_weights(fraction(px)), wy);
+                _mm256_i32gather_epi64(bottom_words, cell1, 1), pair_weights<L>(fraction<L>(px)), wy);
         }
         return first + blocks * 8;
     }
@@ -190,38 +125,19 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_y))));
     const __m256i step8x = _mm256_set1_epi32(int(step_x * 8)), step8y = _mm256_set1_epi32(int(step_y * 8));
     const __m256i four = _mm256_set1_epi32(4);
-    if (even.even) {
-        // Turned over evenly spaced rows: each pixel's cell by computed
-        // offset from the tile's first row, the row below one stride on.
-        const __m256i first_row = _mm256_set1_epi32(int(even.first_row));
-        const __m256i stride = _mm256_set1_epi32(even.stride);
-        const auto* top_words = reinterpret_cast<const long long*>(even.first);
-        const auto* bottom_words = reinterpret_cast<const long long*>(even.first + even.stride);
-        for (int k = 0; k < blocks;
-             ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
-            const __m256i cell = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four);
-            const __m256i row = _mm256_sub_epi32(_mm256_srli_epi32(py, 16), first_row);
-            const __m256i offset = gather_order(_mm256_add_epi32(_mm256_mullo_epi32(row, stride), cell));
-            const __m128i offset0 = _mm256_castsi256_si128(offset), offset1 = _mm256_extracti128_si256(offset, 1);
-            blend8_gathered(out, _mm256_i32gather_epi64(top_words, offset0, 1),
-                _mm256_i32gather_epi64(bottom_words, offset0, 1), _mm256_i32gather_epi64(top_words, offset1, 1),
-                _mm256_i32gather_epi64(bottom_words, offset1, 1), pair_weights(fraction(px)), fraction(py));
-        }
-        return first + blocks * 8;
-    }
     // Turned: each pixel's two rows come from the row table.
     const auto* row_table = reinterpret_cast<const long long*>(rows);
     const auto* below_table = reinterpret_cast<const long long*>(rows + 1);
     for (int k = 0; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
-        const __m256i cell = gather_order(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
-        const __m256i iy = gather_order(_mm256_srli_epi32(py, 16));
+        const __m256i cell = L::even_odd64(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srli_epi32(px, 16), 2), four));
+        const __m256i iy = L::even_odd64(_mm256_srli_epi32(py, 16));
         const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
         const __m128i iy0 = _mm256_castsi256_si128(iy), iy1 = _mm256_extracti128_si256(iy, 1);
-        blend8_gathered(out, words_at(_mm256_i32gather_epi64(row_table, iy0, 8), cell0),
+        blend_gathered<L>(out, words_at(_mm256_i32gather_epi64(row_table, iy0, 8), cell0),
             words_at(_mm256_i32gather_epi64(below_table, iy0, 8), cell0),
             words_at(_mm256_i32gather_epi64(row_table, iy1, 8), cell1),
-            words_at(_mm256_i32gather_epi64(below_table, iy1, 8), cell1), pair_weights(fraction(px)),
-            fraction(py));
+            words_at(_mm256_i32gather_epi64(below_table, iy1, 8), cell1), pair_weights<L>(fraction<L>(px)),
+            fraction<L>(py));
     }
     return first + blocks * 8;
 }
@@ -298,12 +214,16 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
         std::memset(out, 0, std::size_t(span.first) * 4);
         std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
-        // The wider kernel first where it has one, then eight pixels at a
-        // time, then one at a time.
+        // Over evenly spaced rows the wider kernel first where it has one,
+        // then eight pixels at a time; then one at a time.
         int done = span.first;
-        if (wider && even.even)
-            done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);
-        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows, even,
+        if (even.even) {
+            if (wider)
+                done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);
+            done = even_rows_run<L>(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end,
+                even);
+        }
+        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows,
             readable_end);
         transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows);
     }

@@ -4,6 +4,7 @@
 #include "views/view_kernels_shared.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "image/blend/composite_kernels.h"
@@ -35,18 +36,6 @@ bool inside(std::int64_t ix, std::int64_t iy, int width, int height)
 int mask_at(const view_tint& tint, std::int64_t ix, std::int64_t iy)
 {
     return tint.mask->at(tint.g * ix, tint.g * iy);
-}
-
-// The blend of the four halved mask neighbours with the sample's weights.
-int mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy)
-{
-    const int g = tint.g;
-    int m00 = tint.mask->at(g * ix, g * iy) >> 1;
-    int m10 = tint.mask->at(g * (ix + 1), g * iy) >> 1;
-    int m01 = tint.mask->at(g * ix, g * (iy + 1)) >> 1;
-    int m11 = tint.mask->at(g * (ix + 1), g * (iy + 1)) >> 1;
-    int sum = m00 * (255 - fx) * (255 - fy) + m10 * fx * (255 - fy) + m01 * (255 - fx) * fy + m11 * fx * fy;
-    return sum >> 16;
 }
 
 // One bilinear sample through the weight table into out[0..2]; false (and
@@ -118,7 +107,7 @@ void bilinear_scalar(const view_job& j, const view_image& s)
             d[1] = BYTE(v[1]);
             d[2] = BYTE(v[2]);
             if (j.tint.mask)
-                m[c] = BYTE(mask_blend(j.tint, x >> 16, y >> 16, fx, fy));
+                m[c] = BYTE(view_mask_blend(j.tint, x >> 16, y >> 16, fx, fy));
         }
         if (j.tint.mask)
             view_kernels_scalar().tint_blended(j.dest.row(j.y + r) + j.x * 3, m.data(), j.w, j.tint.rgb);
@@ -149,7 +138,7 @@ void supersample_scalar(const view_super_job& sj, const view_image& s)
                         for (int k = 0; k < 3; ++k)
                             d[k] = BYTE(a.sum[k] >> sj.shift);
                         if (j.tint.mask)
-                            m[c] = in ? BYTE(mask_blend(j.tint, x >> 16, y >> 16, fx, fy)) : 0;
+                            m[c] = in ? BYTE(view_mask_blend(j.tint, x >> 16, y >> 16, fx, fy)) : 0;
                     }
                 }
             }
@@ -257,6 +246,36 @@ void tint_blended_scalar(BYTE* row, const BYTE* m, int n, const int rgb[3])
 
 }  // namespace
 
+int view_mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy)
+{
+    const int g = tint.g;
+    int m00 = tint.mask->at(g * ix, g * iy) >> 1;
+    int m10 = tint.mask->at(g * (ix + 1), g * iy) >> 1;
+    int m01 = tint.mask->at(g * ix, g * (iy + 1)) >> 1;
+    int m11 = tint.mask->at(g * (ix + 1), g * (iy + 1)) >> 1;
+    int sum = m00 * (255 - fx) * (255 - fy) + m10 * fx * (255 - fy) + m01 * (255 - fx) * fy + m11 * fx * fy;
+    return sum >> 16;
+}
+
+bool view_row_fits(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::int64_t n)
+{
+    constexpr std::int64_t limit = std::int64_t(1) << 30;
+    const std::int64_t ex = x + sx * (n + 3), ey = y + sy * (n + 3);
+    auto ok = [&](std::int64_t v) { return v > -limit && v < limit; };
+    return ok(x) && ok(y) && ok(ex) && ok(ey);
+}
+
+bool view_walk_fits(const view_job& j, int n)
+{
+    // Positions vary linearly over the job, so its first and last sub-rows
+    // bound every other.
+    const std::int64_t rows = std::int64_t(j.h) * n, columns = std::int64_t(j.w) * n;
+    for (std::int64_t r : {std::int64_t(0), rows - 1})
+        if (!view_row_fits(j.px + r * j.ysx, j.py + r * j.ysy, j.xsx, j.xsy, columns))
+            return false;
+    return true;
+}
+
 void tint_supersampled_row(const view_job& j, const view_image& s, BYTE* d, std::int64_t x, std::int64_t y, int n)
 {
     x += std::int64_t(n - 1) * (j.xsx + j.ysx);
@@ -265,7 +284,7 @@ void tint_supersampled_row(const view_job& j, const view_image& s, BYTE* d, std:
     for (int c = 0; c < j.w; ++c, x += n * j.xsx, y += n * j.xsy) {
         const std::int64_t ix = x >> 16, iy = y >> 16;
         m[std::size_t(c)] = inside(ix, iy, s.width, s.height)
-                                ? BYTE(mask_blend(j.tint, ix, iy, j.weights[(x >> 8) & 255], j.weights[(y >> 8) & 255]))
+                                ? BYTE(view_mask_blend(j.tint, ix, iy, j.weights[(x >> 8) & 255], j.weights[(y >> 8) & 255]))
                                 : 0;
     }
     view_kernels_scalar().tint_blended(d, m.data(), j.w, j.tint.rgb);

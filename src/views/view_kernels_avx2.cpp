@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
@@ -31,27 +30,6 @@
 namespace paint {
 
 namespace {
-
-// Whether every position of a row of n steps from (x, y), and four steps
-// past it, stays inside +-2^30.
-bool row_fits(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::int64_t n)
-{
-    constexpr std::int64_t limit = std::int64_t(1) << 30;
-    const std::int64_t ex = x + sx * (n + 3), ey = y + sy * (n + 3);
-    auto ok = [&](std::int64_t v) { return v > -limit && v < limit; };
-    return ok(x) && ok(y) && ok(ex) && ok(ey);
-}
-
-// Positions vary linearly over the job, so its first and last sub-rows
-// bound every other.
-bool walk_fits(const view_job& j, int n)
-{
-    const std::int64_t rows = std::int64_t(j.h) * n, columns = std::int64_t(j.w) * n;
-    for (std::int64_t r : {std::int64_t(0), rows - 1})
-        if (!row_fits(j.px + r * j.ysx, j.py + r * j.ysy, j.xsx, j.xsy, columns))
-            return false;
-    return true;
-}
 
 bool source_fits(const view_image& s)
 {
@@ -513,7 +491,7 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
 
 void bilinear_avx2(const view_job& j, const view_image& s)
 {
-    if (!walk_fits(j, 1) || !source_fits(s)) {
+    if (!view_walk_fits(j, 1) || !source_fits(s)) {
         view_kernels_scalar().bilinear(j, s);
         return;
     }
@@ -528,7 +506,7 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
         supersample_axis_aligned(sj, s);
         return;
     }
-    if ((sj.n != 2 && sj.n != 4) || !walk_fits(sj.job, sj.n) || !source_fits(s)) {
+    if ((sj.n != 2 && sj.n != 4) || !view_walk_fits(sj.job, sj.n) || !source_fits(s)) {
         view_kernels_scalar().supersample(sj, s);
         return;
     }

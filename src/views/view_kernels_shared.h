@@ -13,4 +13,16 @@ namespace paint {
 // row's first sub-sample and n the sub-samples across and down.
 void tint_supersampled_row(const view_job& j, const view_image& s, BYTE* d, std::int64_t x, std::int64_t y, int n);
 
+// The blend of the four halved mask neighbours of a bilinear sample at
+// level position (ix, iy) with its weights.
+int view_mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy);
+
+// Whether every position of a row of n steps from (x, y), and four steps
+// past it (a vector path's last group reads its neighbours), stays inside
+// +-2^30, so positions fit 32-bit lanes.
+bool view_row_fits(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::int64_t n);
+// The same for every sub-row of a job with n x n sub-samples a pixel (n = 1:
+// plain samples).
+bool view_walk_fits(const view_job& j, int n);
+
 }  // namespace paint

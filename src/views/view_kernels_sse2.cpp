@@ -10,20 +10,11 @@
 
 #include "image/paper/paper_cell.h"
 #include "views/view_kernels.h"
+#include "views/view_kernels_shared.h"
 
 namespace paint {
 
 namespace {
-
-// Whether every position of a row of n steps from (x, y) fits 32 bits with
-// room for the neighbour one pixel on.
-bool row_fits(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, int n)
-{
-    constexpr std::int64_t limit = std::int64_t(1) << 30;
-    std::int64_t ex = x + sx * (n > 0 ? n - 1 : 0) + 4 * sx, ey = y + sy * (n > 0 ? n - 1 : 0) + 4 * sy;
-    auto ok = [&](std::int64_t v) { return v > -limit && v < limit; };
-    return ok(x) && ok(y) && ok(ex) && ok(ey);
-}
 
 // A job reduced to one row, for handing a row to the scalar reference.
 view_job one_row(const view_job& j, int r)
@@ -107,17 +98,6 @@ void put_grey(BYTE* d)
     d[0] = d[1] = d[2] = view_outside_grey;
 }
 
-int mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy)
-{
-    const int g = tint.g;
-    int m00 = tint.mask->at(g * ix, g * iy) >> 1;
-    int m10 = tint.mask->at(g * (ix + 1), g * iy) >> 1;
-    int m01 = tint.mask->at(g * ix, g * (iy + 1)) >> 1;
-    int m11 = tint.mask->at(g * (ix + 1), g * (iy + 1)) >> 1;
-    int sum = m00 * (255 - fx) * (255 - fy) + m10 * fx * (255 - fy) + m01 * (255 - fx) * fy + m11 * fx * fy;
-    return sum >> 16;
-}
-
 void tint_halved_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]);
 void tint_blended_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]);
 
@@ -129,7 +109,7 @@ void nearest_sse2(const view_job& j, const view_image& s)
     const bool block = j.xsx == 65536 && j.xsy == 0 && !j.tint.mask;
     for (int r = 0; r < j.h; ++r) {
         std::int64_t x0 = j.px + r * j.ysx, y0 = j.py + r * j.ysy;
-        if (!row_fits(x0, y0, j.xsx, j.xsy, j.w)) {
+        if (!view_row_fits(x0, y0, j.xsx, j.xsy, j.w)) {
             view_kernels_scalar().nearest(one_row(j, r), s);
             continue;
         }
@@ -210,17 +190,9 @@ void walk_rows(const view_job& j, int width, int height, F&& per_pixel)
     }
 }
 
-bool job_fits(const view_job& j)
-{
-    for (int r : {0, j.h - 1})
-        if (!row_fits(j.px + std::int64_t(r) * j.ysx, j.py + std::int64_t(r) * j.ysy, j.xsx, j.xsy, j.w))
-            return false;
-    return true;
-}
-
 void bilinear_sse2(const view_job& j, const view_image& s)
 {
-    if (!job_fits(j)) {
+    if (!view_walk_fits(j, 1)) {
         view_kernels_scalar().bilinear(j, s);
         return;
     }
@@ -238,7 +210,7 @@ void bilinear_sse2(const view_job& j, const view_image& s)
         const BYTE* p1 = s.row(l.iy[k] + 1) + std::ptrdiff_t(l.ix[k]) * 3;
         store3(d, bilinear_lanes(p0, p1, fx, fy));
         if (j.tint.mask)
-            m[std::size_t(r) * j.w + c] = BYTE(mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy));
+            m[std::size_t(r) * j.w + c] = BYTE(view_mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy));
     });
     if (j.tint.mask)
         for (int r = 0; r < j.h; ++r)
@@ -251,13 +223,13 @@ void supersample_sse2(const view_super_job& sj, const view_image& s)
     const int n = sj.n;
     // The whole walk must fit 32 bits: n sub-rows per row and n sub-columns
     // per column.
-    view_job span = j;
-    span.h = j.h * n;
-    span.w = j.w * n;
-    if (!job_fits(span)) {
+    if (!view_walk_fits(j, n)) {
         view_kernels_scalar().supersample(sj, s);
         return;
     }
+    view_job span = j;
+    span.h = j.h * n;
+    span.w = j.w * n;
     const __m128i grey = _mm_set1_epi32(view_outside_grey);
     std::vector<BYTE> m(j.tint.mask ? j.w : 0);
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
@@ -283,7 +255,7 @@ void supersample_sse2(const view_super_job& sj, const view_image& s)
                 if (sr == n - 1 && sc == n - 1) {
                     store3(j.dest.row(j.y + r) + (j.x + c) * 3, _mm_srl_epi32(sum, shift));
                     if (j.tint.mask)
-                        m[c] = l.ok[k] ? BYTE(mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy)) : 0;
+                        m[c] = l.ok[k] ? BYTE(view_mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy)) : 0;
                 }
             });
         }
@@ -294,7 +266,7 @@ void supersample_sse2(const view_super_job& sj, const view_image& s)
 
 void paper_nearest_sse2(const view_job& j, const view_paper& s)
 {
-    if (!job_fits(j)) {
+    if (!view_walk_fits(j, 1)) {
         view_kernels_scalar().paper_nearest(j, s);
         return;
     }
@@ -340,7 +312,7 @@ __m128i paper_cell_lanes(const paper_cell& cell)
 
 void paper_bilinear_sse2(const view_job& j, const view_paper& s)
 {
-    if (!job_fits(j)) {
+    if (!view_walk_fits(j, 1)) {
         view_kernels_scalar().paper_bilinear(j, s);
         return;
     }
@@ -382,7 +354,7 @@ void outline_sse2(const view_outline_job& j)
     walk.xsy = j.xsy;
     walk.ysx = j.ysx;
     walk.ysy = j.ysy;
-    if (!job_fits(walk)) {
+    if (!view_walk_fits(walk, 1)) {
         view_kernels_scalar().outline(j);
         return;
     }

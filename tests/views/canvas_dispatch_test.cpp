@@ -1,6 +1,6 @@
 // The editing view's press routing and tool dispatch: refusals, the active
-// sub-tool by tool, mode, keys and layer, the press's tool kept through a
-// drag, the layer picker with its popup, the brush-size drag and a script
+// sub-tool by tool, mode, keys and layer, the hover by mode, the press's tool
+// kept through a drag, the layer picker with its popup, the brush-size drag and a script
 // waiting for a click.
 #include <cmath>
 #include <string>
@@ -126,6 +126,45 @@ TEST_F(CanvasDispatch, ThePressPicksTheActiveSubTool)
         }
         release(10, 10);
         EXPECT_EQ(view()->stroke_tool, 0);
+        pic->work_subpath = nullptr;
+    }
+    paint::shape_mode = shape;
+    paint::vector_mode = vector;
+}
+
+// A pen hover reaches the hover of the current tool's row: the modes that
+// draw a curve bend the pending curve's last segment toward the pointer,
+// every other mode leaves it alone.
+TEST_F(CanvasDispatch, AHoverBendsThePendingCurveOnlyInACurveMode)
+{
+    open();
+    struct Case {
+        const char* name;
+        short tool;
+        int mode;  // brush sub-mode, shape mode or vector mode
+        bool bends;
+    };
+    const int shape = paint::shape_mode, vector = paint::vector_mode;
+    for (const Case& c : {Case{"brush curve", paint::tool_brush, paint::brush_mode_curve, true},
+                          Case{"eraser curve", paint::tool_eraser, paint::brush_mode_curve, true},
+                          Case{"shape curve fill", paint::tool_shape, paint::shape_curve_fill, true},
+                          Case{"vector curve fill", paint::tool_vector, paint::vector_curve_fill, true},
+                          Case{"brush freehand", paint::tool_brush, paint::brush_mode_freehand, false},
+                          Case{"brush polyline", paint::tool_brush, paint::brush_mode_polyline, false},
+                          Case{"shape ellipse", paint::tool_shape, paint::shape_ellipse_fill, false},
+                          Case{"vector freehand", paint::tool_vector, paint::vector_freehand, false},
+                          Case{"hand", paint::tool_hand, 0, false}}) {
+        SCOPED_TRACE(c.name);
+        tool(c.tool);
+        paint::tool_data->brush_sub_mode = std::uint8_t(c.mode);
+        paint::shape_mode = paint::vector_mode = c.mode;
+        paint::SubPath pending;
+        for (const paint::Pos2d p : {paint::Pos2d(40, 128), paint::Pos2d(140, 128)})
+            pending.add_item(p, p, p, 1.0, 2.0)->smooth = 1;  // as the curve tools' clicks leave them
+        pic->work_subpath = &pending;
+        view()->hover(200, 60, 0);
+        const paint::Pos2d out = pending.items[0]->out, anchor = pending.items[0]->anchor;
+        EXPECT_EQ(out.x != anchor.x || out.y != anchor.y, c.bends);
         pic->work_subpath = nullptr;
     }
     paint::shape_mode = shape;

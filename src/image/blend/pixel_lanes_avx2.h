@@ -93,6 +93,34 @@ struct lanes_avx2 {
     static freg fdiv(freg a, freg b) { return _mm256_div_ps(a, b); }
     static freg to_float(reg a) { return _mm256_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm256_cvttps_epi32(a); }
+
+    static reg pack32(reg a, reg b) { return _mm256_packus_epi32(a, b); }
+    static reg parts_in_order(reg v)
+    {
+        return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+    }
+
+    // The resampling operations (the free-transform kernel), on the AVX2
+    // and AVX-512 types only: 32-bit products, madd of 16-bit pairs, byte
+    // shuffles and 32-bit lane shuffles within each 128-bit part, and
+    // gathers of 8-byte words by 32-bit offsets from half a register.
+    using half = __m128i;
+    static reg sub32(reg a, reg b) { return _mm256_sub_epi32(a, b); }
+    static reg mul32(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
+    static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
+    static reg shuffle_bytes(reg v, reg control) { return _mm256_shuffle_epi8(v, control); }
+    static reg repeat_part(__m128i part) { return _mm256_broadcastsi128_si256(part); }
+    template <int order>
+    static reg shuffle32(reg v) { return _mm256_shuffle_epi32(v, order); }
+    static reg lane_numbers() { return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7); }
+    // The even 8-byte words of v, then the odd ones.
+    static reg even_odd64(reg v) { return _mm256_permute4x64_epi64(v, 0xD8); }
+    static half low_part(reg v) { return _mm256_castsi256_si128(v); }
+    static half high_part(reg v) { return _mm256_extracti128_si256(v, 1); }
+    static reg gather64(const unsigned char* base, half offsets)
+    {
+        return _mm256_i32gather_epi64(reinterpret_cast<const long long*>(base), offsets, 1);
+    }
 };
 
 }  // namespace

@@ -112,6 +112,28 @@ struct lanes_avx512 {
     static freg fdiv(freg a, freg b) { return _mm512_div_ps(a, b); }
     static freg to_float(reg a) { return _mm512_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm512_cvttps_epi32(a); }
+
+    static reg pack32(reg a, reg b) { return _mm512_packus_epi32(a, b); }
+    static reg parts_in_order(reg v)
+    {
+        return _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15), v);
+    }
+
+    using half = __m256i;
+    static reg sub32(reg a, reg b) { return _mm512_sub_epi32(a, b); }
+    static reg mul32(reg a, reg b) { return _mm512_mullo_epi32(a, b); }
+    static reg madd(reg a, reg b) { return _mm512_madd_epi16(a, b); }
+    static reg shuffle_bytes(reg v, reg control) { return _mm512_shuffle_epi8(v, control); }
+    // (Masked with every lane: GCC 12's plain broadcast starts from an unset
+    // register and warns where it is inlined.)
+    static reg repeat_part(__m128i part) { return _mm512_maskz_broadcast_i32x4(0xFFFF, part); }
+    template <int order>
+    static reg shuffle32(reg v) { return _mm512_shuffle_epi32(v, static_cast<_MM_PERM_ENUM>(order)); }
+    static reg lane_numbers() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static reg even_odd64(reg v) { return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), v); }
+    static half low_part(reg v) { return _mm512_castsi512_si256(v); }
+    static half high_part(reg v) { return _mm512_extracti64x4_epi64(v, 1); }
+    static reg gather64(const unsigned char* base, half offsets) { return _mm512_i32gather_epi64(offsets, base, 1); }
 };
 
 }  // namespace

@@ -108,6 +108,13 @@ struct lanes_sse2 {
     static freg fdiv(freg a, freg b) { return _mm_div_ps(a, b); }
     static freg to_float(reg a) { return _mm_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm_cvttps_epi32(a); }
+
+    // Four registers of 32-bit values 0..255 narrowed to bytes (the
+    // computed opacity weights): pack32 of two registers, then pack of two
+    // such, then parts_in_order, which undoes the interleaving of the
+    // 128-bit parts that both packs leave on the wider types.
+    static reg pack32(reg a, reg b) { return _mm_packs_epi32(a, b); }
+    static reg parts_in_order(reg v) { return v; }
 };
 
 }  // namespace
