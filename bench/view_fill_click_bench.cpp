@@ -3,9 +3,11 @@
 // grating (every other row holds a black post at every other pixel), from
 // the press and release the window delivers, through the fill, the
 // selection or paint, the undo record and the committed stroke, to the last
-// changed pixel of the view blitted to the window. The longest part the
-// click keeps the window from its messages is the whole click here: the
-// counter click_ms per size.
+// changed pixel of the view blitted to the window. click_ms_longest is the
+// longest whole click; unanswered_ms_longest the longest stretch of it in
+// which the window could neither repaint nor hear its timers (from the
+// press to the first answer, between answers, from the last to the view
+// shown).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +18,9 @@
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/busy_window.h"
 #include "foundation/tool_kinds.h"
+#include "platform/core/clock.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -44,12 +48,22 @@ struct scene {
     std::unique_ptr<Pic> pic;
     std::unique_ptr<canvas_host> host;
     int n = 0;
+    std::uint32_t jumped = 0;
 
     explicit scene(int side) : n(side)
     {
         tool_data = &tool_state;
         pic = grating(n);
         host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
+        // The program's clock follows real time, as on the desktop, so the
+        // click lets the window answer when it would there; settle jumps it.
+        const auto start = std::chrono::steady_clock::now();
+        platform::set_clock([this, start] {
+            return std::uint32_t(
+                       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                           .count()) +
+                   jumped;
+        });
         // The whole picture in the window.
         host->view->set_view(n / 2.0, n / 2.0, double(view_h) / n * 0.95, 0);
         settle();
@@ -65,7 +79,7 @@ struct scene {
         int budget = 1 << 30;
         bool done = true;
         host->view->render_step(1, &budget, &done);
-        host->screen.advance(1000);
+        jumped += 1000;
         budget = 1 << 30;
         host->view->render_step(1, &budget, &done);
     }
@@ -94,14 +108,28 @@ void BM_FillClick(benchmark::State& state)
     s.tool_state.set_tool(tool);
     CanvasView& view = *s.host->view;
     const int x = view_w / 2 + 1, y = view_h / 2 + 1;
-    double longest = 0;
+    double longest = 0, unanswered = 0;
+    using clock = std::chrono::steady_clock;
+    clock::time_point last_answer;
+    auto note_answer = [&](clock::time_point now) {
+        unanswered = std::max(unanswered, std::chrono::duration<double, std::milli>(now - last_answer).count());
+        last_answer = now;
+    };
+    set_busy_window_observer([&](busy_event e) {
+        // The opening and closing are not answers; the stretches around
+        // them are counted through.
+        if (e == busy_event::answered)
+            note_answer(clock::now());
+    });
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = clock::now();
+        last_answer = t0;
         view.on_mouse_down(0, x, y);
         view.on_mouse_up(0, x, y);
         view.update_changed_tiles();
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const auto t1 = clock::now();
+        note_answer(t1);
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(t1 - t0).count());
         state.PauseTiming();
         const bool done = tool == tool_magic_wand
                               ? s.pic->selection_exists != 0
@@ -113,7 +141,9 @@ void BM_FillClick(benchmark::State& state)
         s.settle();
         state.ResumeTiming();
     }
+    set_busy_window_observer(nullptr);
     state.counters["click_ms_longest"] = longest;
+    state.counters["unanswered_ms_longest"] = unanswered;
     state.SetLabel(std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
 }
 
