@@ -17,10 +17,9 @@
 #include "bench/support/layer_picture.h"
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
+#include "bench/support/unanswered_watch.h"
 #include "brush/engine/brush_engine.h"
-#include "foundation/busy_window.h"
 #include "foundation/tool_kinds.h"
-#include "platform/core/clock.h"
 #include "tools/tool_data.h"
 
 namespace {
@@ -47,29 +46,22 @@ struct scene {
     c_tool_data tool_state;
     std::unique_ptr<Pic> pic;
     std::unique_ptr<canvas_host> host;
+    std::unique_ptr<fp_bench::unanswered_watch> watch;
     int n = 0;
-    std::uint32_t jumped = 0;
 
     explicit scene(int side) : n(side)
     {
         tool_data = &tool_state;
         pic = grating(n);
         host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
-        // The program's clock follows real time, as on the desktop, so the
-        // click lets the window answer when it would there; settle jumps it.
-        const auto start = std::chrono::steady_clock::now();
-        platform::set_clock([this, start] {
-            return std::uint32_t(
-                       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-                           .count()) +
-                   jumped;
-        });
+        watch = std::make_unique<fp_bench::unanswered_watch>([this] { return host->screen.time(); });
         // The whole picture in the window.
         host->view->set_view(n / 2.0, n / 2.0, double(view_h) / n * 0.95, 0);
         settle();
     }
     ~scene()
     {
+        watch.reset();
         host.reset();
         pic.reset();
         tool_data = nullptr;
@@ -79,7 +71,7 @@ struct scene {
         int budget = 1 << 30;
         bool done = true;
         host->view->render_step(1, &budget, &done);
-        jumped += 1000;
+        watch->jump(1000);
         budget = 1 << 30;
         host->view->render_step(1, &budget, &done);
     }
@@ -108,28 +100,17 @@ void BM_FillClick(benchmark::State& state)
     s.tool_state.set_tool(tool);
     CanvasView& view = *s.host->view;
     const int x = view_w / 2 + 1, y = view_h / 2 + 1;
-    double longest = 0, unanswered = 0;
-    using clock = std::chrono::steady_clock;
-    clock::time_point last_answer;
-    auto note_answer = [&](clock::time_point now) {
-        unanswered = std::max(unanswered, std::chrono::duration<double, std::milli>(now - last_answer).count());
-        last_answer = now;
-    };
-    set_busy_window_observer([&](busy_event e) {
-        // The opening and closing are not answers; the stretches around
-        // them are counted through.
-        if (e == busy_event::answered)
-            note_answer(clock::now());
-    });
+    double longest = 0;
+    s.watch->reset();
     for (auto _ : state) {
-        const auto t0 = clock::now();
-        last_answer = t0;
+        const auto t0 = std::chrono::steady_clock::now();
+        s.watch->start();
         view.on_mouse_down(0, x, y);
         view.on_mouse_up(0, x, y);
         view.update_changed_tiles();
-        const auto t1 = clock::now();
-        note_answer(t1);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        s.watch->stop();
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
         const bool done = tool == tool_magic_wand
                               ? s.pic->selection_exists != 0
@@ -141,9 +122,8 @@ void BM_FillClick(benchmark::State& state)
         s.settle();
         state.ResumeTiming();
     }
-    set_busy_window_observer(nullptr);
     state.counters["click_ms_longest"] = longest;
-    state.counters["unanswered_ms_longest"] = unanswered;
+    state.counters["unanswered_ms_longest"] = s.watch->longest_ms();
     state.SetLabel(std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
 }
 

@@ -20,9 +20,11 @@ void run_paper_tasks(int count, const std::function<void(int)>& work);
 // tile's transfer takes a few microseconds).
 constexpr int paper_task_minimum = 32;
 
-// A slice of tiles between two answers of a busy window: 256 tiles are a
-// million pixels, a few milliseconds of loading, painting or storing on
-// one processor, and enough to keep eight threads busy for one wake-up.
-constexpr int paper_answer_slice = 256;
+// The first slice of tiles between two answers of a busy window (the
+// slices then follow the time they take): 1024 tiles are four million
+// pixels, some 10 ms of loading and painting on eight threads; smaller
+// first slices cost a 4000 x 4000 bucket fill more in wake-ups than they
+// give back.
+constexpr int paper_answer_slice = 1024;
 
 }  // namespace paint
