@@ -1,6 +1,8 @@
 #include "foundation/busy_window.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
@@ -10,7 +12,8 @@
 namespace {
 
 struct busy_state {
-    int depth = 0;
+    std::thread::id owner;  // the thread that opened the scope
+    std::atomic<int> depth{0};  // read by workers in the parts they run
     bool answering = false;
     std::uint32_t last_answer = 0;
     std::function<void(busy_event)> observer;
@@ -45,6 +48,7 @@ c_busy_window::c_busy_window()
 {
     busy_state& s = state();
     if (s.depth++ == 0) {
+        s.owner = std::this_thread::get_id();
         s.last_answer = timeGetTime();
         tell(busy_event::opened);
     }
@@ -61,7 +65,9 @@ bool busy_window_open() { return state().depth > 0; }
 void answer_windows()
 {
     busy_state& s = state();
-    if (s.depth == 0 || s.answering)
+    // The parts of an operation may run on the workers too; only the
+    // thread that owns the windows answers.
+    if (s.depth == 0 || s.answering || std::this_thread::get_id() != s.owner)
         return;
     const std::uint32_t now = timeGetTime();
     if (now - s.last_answer < answer_interval_ms)

@@ -26,7 +26,8 @@ public:
 bool busy_window_open();
 // Between two parts of the operation: when a scope is open and the interval
 // has passed since the last answer (or the scope's start), handles every
-// waiting paint and due timer. Does nothing inside an answer.
+// waiting paint and due timer. Does nothing inside an answer, nor on any
+// thread but the one that opened the scope.
 void answer_windows();
 // Runs part(begin, end) over the items 0 .. count - 1: while a scope is
 // open, in slices with answer_windows between them, the first of slice
