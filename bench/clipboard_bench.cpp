@@ -2,7 +2,8 @@
 // layer inside the running application: the copy (selected pixels, then the
 // 24-bit DIB over white, or the 32-bit one), the paste of the program's own
 // copy, and the paste of another program's 24-bit DIB. The 24-bit copy also
-// of a whole 8000 x 8000 layer.
+// of a whole 8000 x 8000 layer, with the longest stretch of it in which the
+// windows could not answer.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "app/clipboard.h"
 #include "support/smoke.h"
+#include "support/unanswered_watch.h"
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -120,14 +122,19 @@ void BM_CopyToClipboard8000(benchmark::State& state)
     program& p = the_program();
     const int side = fp_bench::smoke_run() ? 800 : 8000;
     std::unique_ptr<paint::Pic> big = program::selected_layer(side, side);
-    for (auto _ : state)
+    fp_bench::unanswered_watch watch([&p] { return p.screen.time(); });
+    for (auto _ : state) {
+        watch.start();
         paint::copy_to_clipboard(*paint::get_app(), big.get());
+        watch.stop();
+    }
     if (!paint::clipboard_has_image())
         state.SkipWithError("nothing on the clipboard");
     paint::release_clip_object(*paint::get_app());
     big.reset();
     state.counters["megapixels_per_s"] =
         benchmark::Counter(double(side) * side * 1e-6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["unanswered_ms_longest"] = watch.longest_ms();
     (void)p;
 }
 

@@ -3,9 +3,11 @@
 // grating (every other row holds a black post at every other pixel), from
 // the press and release the window delivers, through the fill, the
 // selection or paint, the undo record and the committed stroke, to the last
-// changed pixel of the view blitted to the window. The longest part the
-// click keeps the window from its messages is the whole click here: the
-// counter click_ms per size.
+// changed pixel of the view blitted to the window. click_ms_longest is the
+// longest whole click; unanswered_ms_longest the longest stretch of it in
+// which the window could neither repaint nor hear its timers (from the
+// press to the first answer, between answers, from the last to the view
+// shown).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "bench/support/layer_picture.h"
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
+#include "bench/support/unanswered_watch.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/tool_kinds.h"
 #include "tools/tool_data.h"
@@ -43,6 +46,7 @@ struct scene {
     c_tool_data tool_state;
     std::unique_ptr<Pic> pic;
     std::unique_ptr<canvas_host> host;
+    std::unique_ptr<fp_bench::unanswered_watch> watch;
     int n = 0;
 
     explicit scene(int side) : n(side)
@@ -50,12 +54,14 @@ struct scene {
         tool_data = &tool_state;
         pic = grating(n);
         host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
+        watch = std::make_unique<fp_bench::unanswered_watch>([this] { return host->screen.time(); });
         // The whole picture in the window.
         host->view->set_view(n / 2.0, n / 2.0, double(view_h) / n * 0.95, 0);
         settle();
     }
     ~scene()
     {
+        watch.reset();
         host.reset();
         pic.reset();
         tool_data = nullptr;
@@ -65,7 +71,7 @@ struct scene {
         int budget = 1 << 30;
         bool done = true;
         host->view->render_step(1, &budget, &done);
-        host->screen.advance(1000);
+        watch->jump(1000);
         budget = 1 << 30;
         host->view->render_step(1, &budget, &done);
     }
@@ -95,11 +101,14 @@ void BM_FillClick(benchmark::State& state)
     CanvasView& view = *s.host->view;
     const int x = view_w / 2 + 1, y = view_h / 2 + 1;
     double longest = 0;
+    s.watch->reset();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
+        s.watch->start();
         view.on_mouse_down(0, x, y);
         view.on_mouse_up(0, x, y);
         view.update_changed_tiles();
+        s.watch->stop();
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         state.PauseTiming();
@@ -114,6 +123,7 @@ void BM_FillClick(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["click_ms_longest"] = longest;
+    state.counters["unanswered_ms_longest"] = s.watch->longest_ms();
     state.SetLabel(std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/app_chain.h"
 #include "app/root_form.h"
+#include "foundation/busy_window.h"
 #include "foundation/dib.h"
 #include "image/document/picture.h"
 #include "image/layer/layer.h"
@@ -109,6 +110,9 @@ void copy_selection(c_app0& app, CPicture* picture, copy_kind kind)
     sgui::c_clipboard clipboard;
     if (!clipboard.open(clipboard_owner_window()))
         return;
+    // A whole big layer takes long: the windows repaint and the timers
+    // tick between its tiles, and input waits for the end of the copy.
+    c_busy_window busy;
     EmptyClipboard();
     app.clip_object = kind == copy_kind::cut ? picture->cut_selection() : picture->copy_selection();
     if (kind == copy_kind::copy_alpha)

@@ -1,5 +1,6 @@
 #include "foundation/set_cursor.h"
 
+#include "foundation/busy_window.h"
 #include "platform/core/clock.h"
 
 c_set_cursor::c_set_cursor(int delay_ms)
@@ -11,6 +12,8 @@ c_set_cursor::~c_set_cursor() { platform::set_screen_cursor(saved_cursor); }
 
 void c_set_cursor::update()
 {
+    // The operation has reached the end of a part.
+    answer_windows();
     if (!switched) {
         // Unsigned difference: right across the tick counter's wrap.
         const std::uint32_t elapsed = timeGetTime() - start_time;

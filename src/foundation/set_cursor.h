@@ -1,7 +1,8 @@
 // c_set_cursor: a scope that shows the busy cursor only when an operation
 // takes long. The operation calls update from time to time; once more than
 // the delay has passed the hourglass appears, and it comes back if
-// something else changes the cursor. The destructor restores the cursor
+// something else changes the cursor. Inside a c_busy_window scope, update
+// also lets the windows answer (foundation/busy_window.h). The destructor restores the cursor
 // that was shown at construction.
 #pragma once
 

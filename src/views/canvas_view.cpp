@@ -10,6 +10,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/app_globals.h"
+#include "foundation/busy_window.h"
 #include "foundation/command_ids.h"
 #include "foundation/key_state.h"
 #include "foundation/services.h"
@@ -281,6 +282,9 @@ void CanvasView::seed_fill_click(int x, int y, int command, short tool)
         command_scope(Pic* p, int id) : pic(p) { pic->begin_command(id, nullptr); }
         ~command_scope() { pic->begin_command(0, nullptr); }
     } scope(pic, command);
+    // On a big picture the click takes long: the windows repaint and the
+    // timers tick between its parts, and input waits for its end.
+    c_busy_window busy;
     const Pos2d p = view_to_pic(x, y);
     engine->begin_paint(pic, edit_owner(), tool);
     struct end_paint_scope {

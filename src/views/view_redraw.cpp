@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/busy_window.h"
 #include "foundation/dib.h"
 #include "foundation/services.h"
 #include "foundation/settings/setting_values.h"
@@ -393,7 +394,9 @@ void PicView::paint()
     }
     if (pic->edit_owner && pic->edit_owner != this)
         return;
-    if (is_fully_drawn()) {
+    // While a long operation changes the picture, the window shows what
+    // it showed before, not a half-changed picture.
+    if (is_fully_drawn() || (busy_window_open() && blit_buffer && blit_buffer->bits)) {
         memory_dc_scope blit_dc(blit_buffer->bitmap);
         blit_to_window(blit_dc.dc(), 0, 0, width, height);
         return;

@@ -1,14 +1,17 @@
 // The lasso, the gradation, the magic wand and the bucket through the canvas
 // view's press, drag and release, on a white picture at zoom 1.
+#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/busy_window.h"
 #include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pending_command.h"
 #include "image/path/sub_path.h"
+#include "platform/core/clock.h"
 #include "platform/core/keyboard_state.h"
 #include "support/setting_guard.h"
 #include "views/canvas_fixture.h"
@@ -284,6 +287,61 @@ TEST_F(FillTools, AWandClickIsOneCommandAndOneRecord)
     release_at(30, 30);
     EXPECT_EQ(pic->undo_list.size(), after_wand);
     EXPECT_EQ(pixel(30, 30).red, 255);
+}
+
+// A bucket click on an 8000 x 8000 picture takes long: between its parts the
+// window repaints and a timer ticks, while the click's own result is that of
+// a click that never let go.
+TEST_F(FillTools, ABigBucketClickKeepsTheWindowAnswering)
+{
+    open(8000, 8000);
+    tool(paint::tool_bucket);
+    // The program's clock follows real time from here, as on the desktop.
+    const std::uint32_t base = ui.screen().time();
+    const auto start = std::chrono::steady_clock::now();
+    platform::set_clock([base, start] {
+        return base + std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+    });
+    struct watch {
+        bool open = false;
+        int answers = 0, ticks_inside = 0, ticks_after = 0;
+        bool paint_waits_at_open = false, paint_waits_at_close = false;
+    };
+    static watch seen;
+    seen = watch{};
+    const HWND window = control()->Handle();
+    set_busy_window_observer([window](busy_event e) {
+        RECT waiting{};
+        if (e == busy_event::opened)
+            seen.open = true, seen.paint_waits_at_open = GetUpdateRect(window, &waiting, FALSE);
+        else if (e == busy_event::closed)
+            seen.open = false, seen.paint_waits_at_close = GetUpdateRect(window, &waiting, FALSE);
+        else
+            ++seen.answers;
+    });
+    const auto timer = SetTimer(nullptr, 0, 10, [](HWND, UINT, std::uintptr_t, DWORD) {
+        ++(seen.open ? seen.ticks_inside : seen.ticks_after);
+    });
+    // The window has something to paint when the click begins.
+    InvalidateRect(window, nullptr, FALSE);
+    press_at(4000, 4000);
+    InvalidateRect(window, nullptr, FALSE);
+    release_at(4000, 4000);
+    KillTimer(nullptr, timer);
+    set_busy_window_observer(nullptr);
+    platform::set_clock([this] { return ui.screen().time(); });
+
+    EXPECT_GT(seen.answers, 0);
+    EXPECT_GT(seen.ticks_inside, 0);
+    EXPECT_TRUE(seen.paint_waits_at_open);
+    EXPECT_FALSE(seen.paint_waits_at_close);
+    // The whole picture took the colour, and one undo gives it back.
+    for (const POINT p : {POINT{0, 0}, POINT{7999, 0}, POINT{4000, 4000}, POINT{0, 7999}, POINT{7999, 7999}})
+        EXPECT_EQ(pixel(p.x, p.y).red, 0) << p.x << "," << p.y;
+    pic->undo();
+    EXPECT_EQ(pixel(7999, 7999).red, 255);
 }
 
 }  // namespace

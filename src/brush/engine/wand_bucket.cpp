@@ -10,6 +10,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/params/brush_param_table.h"
+#include "foundation/busy_window.h"
 #include "foundation/key_state.h"
 #include "foundation/services.h"
 #include "foundation/set_cursor.h"
@@ -158,6 +159,7 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
             dab_span_context span = prepared;
             for (int y = r * tile; y < r * tile + tile; ++y)
                 paint_row(span, i, y);
+            answer_windows();
         }
     } else {
         pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y) {
@@ -232,6 +234,7 @@ void BrushEngine::magic_wand_at(int x, int y)
         return;
     }
     work_bitmaps bitmaps(*pic);
+    answer_windows();
     c_fill_settings settings = fill_settings_of(true);
     c_set_cursor cursor(500);
     c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, bitmaps.mask.get(), bitmaps.spare.get(), settings);
@@ -261,6 +264,7 @@ void BrushEngine::bucket_fill_at(int x, int y)
         return;
     c_status_puts status(at_text("バケツ", x, y));
     work_bitmaps bitmaps(*pic);
+    answer_windows();
     c_fill_settings settings = fill_settings_of(false);
     c_set_cursor cursor(500);
     c_bitmap<unsigned char>* mask = seed_fill_mask(&cursor, pic, x, y, bitmaps.mask.get(), bitmaps.spare.get(), settings);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "foundation/busy_window.h"
 #include "image/bitmap/bitmap.h"
 #include "image/layer/layer.h"
 #include "image/object/clip_object.h"
@@ -56,7 +57,7 @@ ClipObject* Pic::copy_selection()
     if (!selection_exists)
         return nullptr;
     auto clip = std::make_unique<ClipObject>(this, layer);
-    for (int row = 0; row < tile_rows; ++row)
+    for (int row = 0; row < tile_rows; ++row, answer_windows())
         for (int column = 0; column < tile_columns; ++column) {
             const auto* source = layer->base_tile(column, row);
             if (selected_pixels_in(*this, source, column, row))
@@ -71,7 +72,7 @@ void Pic::clear_selection_area()
     auto record = std::make_unique<UndoPaintData>(tile_mgr, tile_columns, tile_rows);
     record->layer = layer;
     const c_bitmap_shift<unsigned char>& mask = *selection_bitmap();
-    for (int row = 0; row < tile_rows; ++row)
+    for (int row = 0; row < tile_rows; ++row, answer_windows())
         for (int column = 0; column < tile_columns; ++column) {
             auto* live = layer->base_tile(column, row);
             if (!selected_pixels_in(*this, live, column, row))

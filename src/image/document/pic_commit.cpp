@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
 #include "foundation/services.h"
@@ -272,7 +273,11 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
         if (n == 0)
             return;
         if (!pool || n >= pool->worker_count() + 1) {
-            tree->compose_root_tiles_apart(pool, this, all_columns.data(), all_rows.data(), n, background.data, finish);
+            // A busy window answers between slices of a big picture.
+            in_answering_parts(n, paper_answer_slice, [&](int from, int to) {
+                tree->compose_root_tiles_apart(pool, this, all_columns.data() + from, all_rows.data() + from,
+                                               to - from, background.data, finish);
+            });
             return;
         }
     }
@@ -290,6 +295,7 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
         tree->compose_root_tiles(this, tiles.data(), columns.data(), rows.data(), n, background.data, &finish_one);
         columns.clear();
         rows.clear();
+        answer_windows();
     };
     for (int r = 0; r < tile_rows; ++r)
         for (int c = 0; c < tile_columns; ++c) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
 #include "foundation/key_state.h"
@@ -601,7 +602,7 @@ void c_seed_fill<Source, Wall, Filler>::fill(int x, int y, bool use_size, int si
         cache.row.assign(std::size_t(words_), INT_MIN);
     }
     checked_lo_ = found_lo_ = words_, checked_hi_ = found_hi_ = -1;
-    if (cursor && y % 128 == 0)
+    if (cursor)
         cursor->update();
     // The seed's run, then a sweep each way from under it.
     const int k = x / 64 - first_word_;
@@ -681,9 +682,11 @@ void fill_over_walls(const c_bitmap<unsigned char>& walls, c_bitmap<unsigned cha
 // Every tile of the current layer in the paper, for the colour route.
 void preload_current_layer(Pic* doc)
 {
-    for (int r = 0; r < doc->tile_rows; ++r)
+    for (int r = 0; r < doc->tile_rows; ++r) {
         for (int c = 0; c < doc->tile_columns; ++c)
             doc->preload_paper_tile(c, r);
+        answer_windows();
+    }
 }
 
 // The threshold walls of a one-channel block: 255 where value > limit.
@@ -795,7 +798,7 @@ std::uint32_t composite_seed_color(const Pic* doc, int x, int y)
 void build_channel_walls(c_bitmap<unsigned char>& walls, Pic* doc, AlphaChannel* channel,
                          const c_fill_settings& s)
 {
-    for (int r = 0; r < doc->tile_rows; ++r)
+    for (int r = 0; r < doc->tile_rows; ++r, answer_windows())
         for (int c = 0; c < doc->tile_columns; ++c) {
             const tile_box b = tile_bounds(doc, c, r);
             if (s.use_selection && doc->selection_exists)
@@ -820,7 +823,7 @@ void build_layer_walls(c_bitmap<unsigned char>& walls, Pic* doc, Layer* layer, s
     for (int i = 0; i < 4; ++i)
         lo[i] = std::max(0, seed_channel[i] - t), hi[i] = std::min(255, seed_channel[i] + t);
     const bool transparent_matches = lo[3] == 0;
-    for (int r = 0; r < doc->tile_rows; ++r)
+    for (int r = 0; r < doc->tile_rows; ++r, answer_windows())
         for (int c = 0; c < doc->tile_columns; ++c) {
             const tile_box b = tile_bounds(doc, c, r);
             if (s.use_selection && doc->selection_exists)
@@ -859,6 +862,8 @@ void build_composite_walls(c_bitmap<unsigned char>& walls, Pic* doc, std::uint32
     c_src_dib24::bound_check_col_range bounds(source, seed, s.tolerance);
     c_bitmap_shift<unsigned char>* sel = s.use_selection ? doc->selection_bitmap() : nullptr;
     for (int y = 0; y < doc->height; ++y) {
+        if (y % 64 == 0)
+            answer_windows();
         unsigned char* w = walls.row(y);
         const unsigned char* sr = sel ? sel->row(y) : nullptr;
         for (int x = 0; x < doc->width; ++x)

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/busy_window.h"
 #include "image/bitmap/bitmap.h"
 #include "platform/core/exception.h"
 
@@ -152,6 +153,8 @@ void settle_boxed_in(grow_state& s, int x0, int y0, int x1, int y1)
     x0 = std::max(x0, 1), y0 = std::max(y0, 1);
     x1 = std::min(x1, s.w - 1), y1 = std::min(y1, s.h - 1);
     for (int y = y0; y < y1; ++y) {
+        if (y % 64 == 0)
+            answer_windows();
         unsigned char* a = s.a + y * s.stride;
         const unsigned char* b = s.b + y * s.stride;
         int x = x0;
@@ -202,6 +205,8 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
     // neighbours count only inside the rectangle, those above and below
     // anywhere in the bitmap.
     for (int y = y0; y < y1; ++y) {
+        if (y % 64 == 0)
+            answer_windows();
         const unsigned char* b = input.row(y);
         const unsigned char* up = y > 0 ? input.row(y - 1) : b;
         const unsigned char* down = y < h - 1 ? input.row(y + 1) : b;
@@ -220,6 +225,8 @@ void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int 
     grow_state state{data, input.data, stride, w, h};
     settle_boxed_in(state, x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y) {
+        if (y % 64 == 0)
+            answer_windows();
         const unsigned char* b = input.row(y);
         const unsigned char* a = row(y);
         for (int x = next_rim(a, b, x0, x1); x < x1; x = next_rim(a, b, x + 1, x1)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/busy_window.h"
 #include "image/document/pic.h"
 
 #if defined(__SSE2__)
@@ -60,7 +61,7 @@ void selection_combine(Pic* doc, const c_bitmap_shift<unsigned char>& mask, int 
         return;
     const int c1 = std::min(x1 / 64 + 1, doc->tile_columns);
     const int r1 = std::min(y1 / 64 + 1, doc->tile_rows);
-    for (int row = y0 / 64; row < r1; ++row)
+    for (int row = y0 / 64; row < r1; ++row, answer_windows())
         for (int column = x0 / 64; column < c1; ++column) {
             if (!mask_tile_has_data(mask, column, row) && !(replace && doc->tile_has_selection(column, row)))
                 continue;
@@ -115,7 +116,7 @@ void selection_subtract_bitmap(Pic* doc, c_bitmap<unsigned char>* mask)
     c_bitmap_shift<unsigned char>* sel = doc->selection_bitmap();
     if (!sel || !mask)
         return;
-    for (int row = 0; row < doc->tile_rows; ++row)
+    for (int row = 0; row < doc->tile_rows; ++row, answer_windows())
         for (int column = 0; column < doc->tile_columns; ++column) {
             if (mask->tile_is_clear(column, row))
                 continue;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "foundation/busy_window.h"
 #include "foundation/tasks/task_mgr.h"
 #include "platform/core/exception.h"
 
@@ -42,11 +43,14 @@ private:
 
 }  // namespace
 
-void run_paper_tasks(int count, const std::function<void(int)>& work)
+namespace {
+
+void run_paper_slice(int from, int to, const std::function<void(int)>& work)
 {
+    const int count = to - from;
     c_task_mgr* pool = count >= paper_task_minimum ? get_task_mgr("paper") : nullptr;
     if (!pool || pool->worker_count() == 0) {
-        for (int i = 0; i < count; ++i)
+        for (int i = from; i < to; ++i)
             work(i);
         return;
     }
@@ -55,11 +59,19 @@ void run_paper_tasks(int count, const std::function<void(int)>& work)
     const int threads = pool->worker_count() + 1;
     const int run = std::max(8, (count + 4 * threads - 1) / (4 * threads));
     first_failure failure;
-    for (int begin = 0; begin < count; begin += run)
-        pool->add_task(new paper_run_task(work, begin, std::min(count, begin + run), failure));
+    for (int begin = from; begin < to; begin += run)
+        pool->add_task(new paper_run_task(work, begin, std::min(to, begin + run), failure));
     pool->execute();
     if (failure.error)
         throw *failure.error;
+}
+
+}  // namespace
+
+void run_paper_tasks(int count, const std::function<void(int)>& work)
+{
+    in_answering_parts(count, paper_answer_slice,
+                       [&](int from, int to) { run_paper_slice(from, to, work); });
 }
 
 }  // namespace paint

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/busy_window.h"
 #include "foundation/dib.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
@@ -124,6 +125,7 @@ void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, R
     if (r.dx < 0 || r.dy < 0 || r.dx + r.w > dib->width || r.dy + r.h > dib_rows(dib))
         throw Exception("error", "dib_transfer.outside_dib");
     for_each_tile_part(r, [&](int tx, int ty, int x0, int y0, int x1, int y1) {
+        answer_windows();
         t_tile_r<64, 4> rd(grid->tile_at(tx, ty));
         for (int gy = y0; gy < y1; ++gy) {
             unsigned char* dst
