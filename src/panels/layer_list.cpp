@@ -339,6 +339,7 @@ void TLayerCtrls::set_picture(paint::Pic* pic)
     }
     picture = pic;
     if (!pic) {
+        row_by_layer.clear();
         for (TLayerCtrl* row : rows) {
             row->layer = nullptr;
             row->Hide();
@@ -348,8 +349,7 @@ void TLayerCtrls::set_picture(paint::Pic* pic)
     const int count = pic->layer_count();
     while (rows.size() < count) {
         auto* row = new TLayerCtrl(this);
-        if (!children.contains(row))
-            children.push_back(row);
+        children.push_back(row);
         rows.push_back(row);
     }
     for (int i = count; i < int(rows.size()); ++i) {
@@ -396,6 +396,7 @@ void TLayerCtrls::layout_rows()
     row_height = std::max(20, thumb_height + 4);
     const int width = body->ClientWidth();
     const int count = picture->layer_count();
+    row_by_layer.clear();
     int i = 0;
     for (int index = count - 1; index >= 0; --index) {
         paint::Layer* layer = picture->layer_at(index);
@@ -403,6 +404,7 @@ void TLayerCtrls::layout_rows()
             continue;
         TLayerCtrl* row = rows[unsigned(i)];
         row->layer = layer;
+        row_by_layer[layer] = row;
         set_layout_size(this, row, layer->depth * 10, i * row_height, width, row_height);
         row->thumbnail->SetBounds(0, 0, thumb_width + 2, thumb_height + 2);
         row->layout_parts();
@@ -440,12 +442,8 @@ void TLayerCtrls::refresh_and_reveal(paint::Layer* layer)
 
 TLayerCtrl* TLayerCtrls::row_of_layer(paint::Layer* layer) const
 {
-    if (!layer)
-        return nullptr;
-    for (TLayerCtrl* row : rows)
-        if (row->layer == layer)
-            return row;
-    return nullptr;
+    const auto found = layer ? row_by_layer.find(layer) : row_by_layer.end();
+    return found == row_by_layer.end() ? nullptr : found->second;
 }
 
 void TLayerCtrls::on_resized()
