@@ -18,6 +18,7 @@
 #include "app/root_form.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "image/layer/layer_list.h"
 #include "image/tiles/tile_grid.h"
 #include "panels/layer_list.h"
 #include "platform/backend/headless/headless_backend.h"
@@ -54,11 +55,18 @@ void with_layer_picture(const std::function<void(TForm*, Pic*)>& body, int layer
         application.CreateForm(form);
         auto* pic = new Pic(get_tile_mgr(), 2000, 2000);
         // Each layer holds one tile of pixels, a different one for each.
-        for (int i = 0; i < layers; ++i) {
+        if (empty) {
+            // Put in at once and the tree built once, as the PSD reader
+            // does.
+            for (int i = 0; i < layers; ++i)
+                pic->layers->new_layer_at(i)->name = "layer";
+            pic->rebuild_tree();
+            pic->set_current_layer(pic->layer_at(layers - 1));
+        }
+        for (int i = 0; i < layers && !empty; ++i) {
             Layer* layer = pic->new_layer(i, "layer");
             const int tile = i % (pic->tile_columns * pic->tile_rows);
-            if (!empty)
-                get_tile_mgr()->alloc(layer->base_tile(tile % pic->tile_columns, tile / pic->tile_columns));
+            get_tile_mgr()->alloc(layer->base_tile(tile % pic->tile_columns, tile / pic->tile_columns));
             pic->set_current_layer(layer);
         }
         get_app()->open_pictures.push_back(pic);

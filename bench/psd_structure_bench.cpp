@@ -6,12 +6,14 @@
 // four sizes should take time in the ratio of their folder counts.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include <unistd.h>
 
 #include "formats/psd_loader.h"
+#include "foundation/streams/binary_stream.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "platform/core/file_functions.h"

@@ -405,7 +405,14 @@ void TLayerCtrls::layout_rows()
         TLayerCtrl* row = rows[unsigned(i)];
         row->layer = layer;
         row_by_layer[layer] = row;
-        set_layout_size(this, row, layer->depth * 10, i * row_height, width, row_height);
+        // Only the content bounds: place_children gives the rows in view
+        // their place and size and leaves the others parked at no size, so
+        // a list of thousands of layers makes no window surface for a row
+        // out of view.
+        row->content_left = layer->depth * 10;
+        row->content_top = i * row_height;
+        row->content_width = width;
+        row->content_height = row_height;
         row->thumbnail->SetBounds(0, 0, thumb_width + 2, thumb_height + 2);
         row->layout_parts();
         row->Show();
@@ -511,9 +518,15 @@ void TLayerCtrls::c_layer_pic_ui::on_secondary_layer_changed(paint::Layer*, pain
     if (list)
         list->refresh();
 }
-void TLayerCtrls::c_layer_pic_ui::on_layer_thumbnail(paint::Layer*)
+void TLayerCtrls::c_layer_pic_ui::on_layer_thumbnail(paint::Layer* layer)
 {
-    if (list)
+    if (!list)
+        return;
+    // Only a row in view shows its thumbnail: the thumbnails of thousands
+    // of layers out of view, made one by one while the program is idle,
+    // repaint nothing.
+    TLayerCtrl* row = list->row_of_layer(layer);
+    if (!layer || (row && row->Height() > 0))
         list->repaint_body();
 }
 void TLayerCtrls::c_layer_pic_ui::on_current_layer_changed(paint::Layer* now, paint::Layer*)
