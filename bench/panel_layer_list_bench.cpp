@@ -1,5 +1,5 @@
 // The layer list with 500 layers of a 2000 x 2000 picture in a 300-pixel
-// list: showing the picture the first time (rows made, with the resident
+// list (and with up to 32,767 empty layers, shown the first time): showing the picture the first time (rows made, with the resident
 // memory they take), a refresh (rows reused), a press on another title (the
 // current layer changes, the list rebuilds and scrolls, the body repaints;
 // with the tiles the tree rebuild leaves to recomposite) and a press on an
@@ -18,6 +18,7 @@
 #include "app/root_form.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
+#include "image/layer/layer_list.h"
 #include "image/tiles/tile_grid.h"
 #include "panels/layer_list.h"
 #include "platform/backend/headless/headless_backend.h"
@@ -35,9 +36,10 @@ using namespace paint;
 
 constexpr int bench_layers = 500;
 
-// Runs body with the application started, a 500-layer picture and a host
-// form, then tears everything down.
-void with_layer_picture(const std::function<void(TForm*, Pic*)>& body)
+// Runs body with the application started, a picture of layers (500 unless
+// told; each with a tile of its own unless empty) and a host form, then
+// tears everything down.
+void with_layer_picture(const std::function<void(TForm*, Pic*)>& body, int layers = bench_layers, bool empty = false)
 {
     platform::headless_backend screen;
     screen.install();
@@ -53,7 +55,15 @@ void with_layer_picture(const std::function<void(TForm*, Pic*)>& body)
         application.CreateForm(form);
         auto* pic = new Pic(get_tile_mgr(), 2000, 2000);
         // Each layer holds one tile of pixels, a different one for each.
-        for (int i = 0; i < bench_layers; ++i) {
+        if (empty) {
+            // Put in at once and the tree built once, as the PSD reader
+            // does.
+            for (int i = 0; i < layers; ++i)
+                pic->layers->new_layer_at(i)->name = "layer";
+            pic->rebuild_tree();
+            pic->set_current_layer(pic->layer_at(layers - 1));
+        }
+        for (int i = 0; i < layers && !empty; ++i) {
             Layer* layer = pic->new_layer(i, "layer");
             const int tile = i % (pic->tile_columns * pic->tile_rows);
             get_tile_mgr()->alloc(layer->base_tile(tile % pic->tile_columns, tile / pic->tile_columns));
@@ -122,6 +132,35 @@ void BM_LayerList_SetPictureFirstTime(benchmark::State& state)
     });
 }
 BENCHMARK(BM_LayerList_SetPictureFirstTime)->Unit(benchmark::kMicrosecond);
+
+// A picture of as many empty layers as a PSD file can hold (32,767) shown
+// the first time, as when it opens, against fewer: each layer's row should
+// cost the same however many there are.
+void BM_LayerList_ShowManyEmptyLayers(benchmark::State& state)
+{
+    const int layers = int(state.range(0));
+    with_layer_picture(
+        [&](TForm* host, Pic* pic) {
+            for (auto _ : state) {
+                state.PauseTiming();
+                TLayerCtrls* list = make_list(host);
+                state.ResumeTiming();
+                list->set_picture(pic);
+                list->refresh_and_reveal(pic->current_layer());
+                state.PauseTiming();
+                delete list;
+                state.ResumeTiming();
+            }
+            state.counters["layers"] = layers;
+        },
+        layers, true);
+}
+BENCHMARK(BM_LayerList_ShowManyEmptyLayers)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_LayerList_Refresh(benchmark::State& state)
 {

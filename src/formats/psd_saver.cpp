@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
+#include "formats/psd_loader.h"
 #include "formats/psd_names.h"
 #include "formats/psd_tasks.h"
 #include "foundation/dib.h"
@@ -539,6 +541,17 @@ int save_psd(Pic* doc, c_write_stream* stream)
 {
     if (!doc)
         return 0;
+    // The format counts at most 56 channels, the three colour channels and
+    // the extra ones together; a file with more is one no reader opens, this
+    // one included. Nothing is written, so the document and the file it
+    // would replace stay whole, rather than saving a file without some
+    // channels that the user would take for the whole picture.
+    const int extra = doc->alpha_channels.size();
+    if (3 + extra > max_psd_channels) {
+        const std::string text = "PSD ファイルに保存できるアルファチャンネルは " +
+            std::to_string(max_psd_channels - 3) + " 個までです（この画像は " + std::to_string(extra) + " 個）";
+        throw Exception(text.c_str(), "psd_save.channel_count");
+    }
     const std::uint32_t start = timeGetTime();
     PsdSaver saver(doc, stream);
     saver.form.set_caption("保存中");

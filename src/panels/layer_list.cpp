@@ -339,6 +339,7 @@ void TLayerCtrls::set_picture(paint::Pic* pic)
     }
     picture = pic;
     if (!pic) {
+        row_by_layer.clear();
         for (TLayerCtrl* row : rows) {
             row->layer = nullptr;
             row->Hide();
@@ -348,8 +349,7 @@ void TLayerCtrls::set_picture(paint::Pic* pic)
     const int count = pic->layer_count();
     while (rows.size() < count) {
         auto* row = new TLayerCtrl(this);
-        if (!children.contains(row))
-            children.push_back(row);
+        children.push_back(row);
         rows.push_back(row);
     }
     for (int i = count; i < int(rows.size()); ++i) {
@@ -396,6 +396,7 @@ void TLayerCtrls::layout_rows()
     row_height = std::max(20, thumb_height + 4);
     const int width = body->ClientWidth();
     const int count = picture->layer_count();
+    row_by_layer.clear();
     int i = 0;
     for (int index = count - 1; index >= 0; --index) {
         paint::Layer* layer = picture->layer_at(index);
@@ -403,7 +404,15 @@ void TLayerCtrls::layout_rows()
             continue;
         TLayerCtrl* row = rows[unsigned(i)];
         row->layer = layer;
-        set_layout_size(this, row, layer->depth * 10, i * row_height, width, row_height);
+        row_by_layer[layer] = row;
+        // Only the content bounds: place_children gives the rows in view
+        // their place and size and leaves the others parked at no size, so
+        // a list of thousands of layers makes no window surface for a row
+        // out of view.
+        row->content_left = layer->depth * 10;
+        row->content_top = i * row_height;
+        row->content_width = width;
+        row->content_height = row_height;
         row->thumbnail->SetBounds(0, 0, thumb_width + 2, thumb_height + 2);
         row->layout_parts();
         row->Show();
@@ -440,12 +449,8 @@ void TLayerCtrls::refresh_and_reveal(paint::Layer* layer)
 
 TLayerCtrl* TLayerCtrls::row_of_layer(paint::Layer* layer) const
 {
-    if (!layer)
-        return nullptr;
-    for (TLayerCtrl* row : rows)
-        if (row->layer == layer)
-            return row;
-    return nullptr;
+    const auto found = layer ? row_by_layer.find(layer) : row_by_layer.end();
+    return found == row_by_layer.end() ? nullptr : found->second;
 }
 
 void TLayerCtrls::on_resized()
@@ -513,9 +518,15 @@ void TLayerCtrls::c_layer_pic_ui::on_secondary_layer_changed(paint::Layer*, pain
     if (list)
         list->refresh();
 }
-void TLayerCtrls::c_layer_pic_ui::on_layer_thumbnail(paint::Layer*)
+void TLayerCtrls::c_layer_pic_ui::on_layer_thumbnail(paint::Layer* layer)
 {
-    if (list)
+    if (!list)
+        return;
+    // Only a row in view shows its thumbnail: the thumbnails of thousands
+    // of layers out of view, made one by one while the program is idle,
+    // repaint nothing.
+    TLayerCtrl* row = list->row_of_layer(layer);
+    if (!layer || (row && row->Height() > 0))
         list->repaint_body();
 }
 void TLayerCtrls::c_layer_pic_ui::on_current_layer_changed(paint::Layer* now, paint::Layer*)

@@ -9,6 +9,8 @@
 // and every layer event of that picture (a picture listener).
 #pragma once
 
+#include <unordered_map>
+
 #include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
 #include "image/document/pic_listener.h"
@@ -149,6 +151,8 @@ public:
 
     paint::Pic* picture = nullptr;
     ptrvector<TLayerCtrl> rows;
+    // The row showing each listed layer, as the last layout placed them.
+    std::unordered_map<const paint::Layer*, TLayerCtrl*> row_by_layer;
     AnsiString owner_name;
     c_layer_pic_ui pic_ui{this};
     c_layer_app_ui app_ui{this};

@@ -109,6 +109,51 @@ TEST_F(PsdStructureTest, FoldersNestedThousandsDeepOpenAndEveryWalkOfTheTreeCope
     }
 }
 
+TEST_F(PsdStructureTest, ChangesDeepInsideFoldersWithoutEndsReachTheCompositeAndTheList)
+{
+    // Every folder holds the next and the red layer at the bottom; whatever
+    // changes there must reach every folder composite above it, and closing
+    // the outermost folder must take every member out of the list.
+    const int depth = 3000;
+    std::unique_ptr<Pic> pic = load_bytes(nested_folders(depth, false).bytes());
+    ASSERT_EQ(pic->layer_count(), depth + 1);
+    Layer* red = pic->layer_at(0);
+    Layer* outermost = pic->layer_at(depth);
+    c_layer_ops* ops = get_layer_ops(pic.get());
+    auto red_shown = [&] {
+        pic->recomposite_all();
+        std::uint8_t rgb[3];
+        pic->composite_color_at(1, 1, rgb);
+        return rgb[0] == 255 && rgb[1] == 0;
+    };
+    auto listed = [&] {
+        int count = 0;
+        for (int i = 0; i < pic->layer_count(); ++i)
+            count += pic->layer_at(i)->listed;
+        return count;
+    };
+    EXPECT_TRUE(red_shown());
+    EXPECT_EQ(listed(), depth + 1);
+    ops->set_layer_visible(red, 0);
+    EXPECT_FALSE(red_shown());
+    ops->set_layer_visible(red, 1);
+    EXPECT_TRUE(red_shown());
+    // Hiding a folder halfway down hides it too, however many layers above
+    // were marked in the same pass.
+    ops->set_layer_visible(pic->layer_at(depth / 2), 0);
+    EXPECT_FALSE(red_shown());
+    ops->set_layer_visible(pic->layer_at(depth / 2), 1);
+    EXPECT_TRUE(red_shown());
+    pic->set_layer_kind(outermost, layer_kind_closed_folder);
+    EXPECT_EQ(listed(), 1);
+    pic->set_layer_kind(pic->layer_at(depth / 2), layer_kind_closed_folder);
+    pic->set_layer_kind(outermost, layer_kind_open_folder);
+    EXPECT_EQ(listed(), depth - depth / 2 + 1);
+    pic->rebuild_tree();
+    EXPECT_EQ(listed(), depth - depth / 2 + 1);
+    EXPECT_TRUE(red_shown());
+}
+
 // A canvas of width x height with count records of the rectangle and no
 // channels: opaque black there, as a missing transparency channel says.
 file channelless(int width, int height, int count, int top, int left, int bottom, int right)
@@ -235,6 +280,28 @@ TEST_F(PsdStructureTest, ExtraChannelsUpToWhatTheFormatAllowsAndNoMore)
         EXPECT_EQ(result.reason, "psd.channel_count") << channels;
         EXPECT_LT(result.peak_growth, 64 * megabyte) << channels;
     }
+}
+
+TEST_F(PsdStructureTest, SavingKeepsEveryExtraChannelTheFormatCountsAndRefusesMore)
+{
+    std::unique_ptr<Pic> pic = load_bytes(merged_channels(56).bytes());
+    // 53 extra channels save whole and read back.
+    std::unique_ptr<Pic> back = load_bytes(save_bytes(pic.get()));
+    ASSERT_EQ(back->alpha_channels.size(), 53);
+    EXPECT_EQ(alpha_at(back->alpha_channels.at(52), 69, 2), 7);
+    // A 54th would make a file no reader opens: nothing is written, and the
+    // document keeps all of them.
+    pic->new_alpha_channel();
+    const std::string path = dir.file("refused.psd");
+    {
+        c_write_stream stream(new TFileStream(path.c_str(), fmCreate));
+        const auto save = [&] { save_psd(pic.get(), &stream); };
+        const std::string text = "PSD ファイルに保存できるアルファチャンネルは 53 個までです（この画像は 54 個）";
+        EXPECT_THROW_REASON(save(), text.c_str(), "psd_save.channel_count");
+        stream.flush();
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_EQ(pic->alpha_channels.size(), 54);
 }
 
 TEST_F(PsdStructureTest, ChannelDataIsReadWithinItsDeclaredLengthAndTheNextStartsAtItsEnd)

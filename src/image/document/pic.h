@@ -403,6 +403,9 @@ public:
     // The layer of the node that owns the layer's node (its folder, or its
     // clipping base); null without a node or at the top level.
     Layer* parent_node_layer(const Layer* layer) const;
+    // Every layer's listed flag from the folders the last build found
+    // (parent_folder), top down, each folder's answer kept for its members.
+    void update_listed_flags();
 
     // ---- canvas resize, selection growth and channel transfer ----
     // Whether resize_canvas would take these margins.
@@ -472,6 +475,13 @@ public:
     std::unique_ptr<c_layer_list> layers;  // with its layers
 
     std::int32_t deepest_nesting = 0;
+    // While an invalidation marks many layers at once, its pass number, else
+    // 0. A layer's tile marked in the pass has had every owner above it
+    // marked as well, so a later mark of the same pass stops there: marking
+    // every layer of a deep tree costs once its size, not its size times its
+    // depth. The tree must not change within a pass.
+    std::uint32_t mark_pass = 0;
+    std::uint32_t last_mark_pass = 0;
     std::unique_ptr<LayerNode> tree;       // null until first needed
     ptrvector<Layer> folder_owners;  // per list index, as the last build saw it
     owned_ptrvector<Path> paths;

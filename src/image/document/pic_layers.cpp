@@ -66,8 +66,7 @@ void Pic::set_layer_kind(Layer* layer, int kind)
 {
     layer->kind = kind;
     // Opening or closing a folder shows or hides its members in the list.
-    for (Layer* each : layers->layers)
-        each->update_listed_flag();
+    update_listed_flags();
     listeners.notify([&](PicListener* l) { l->on_layer_kind_changed(layer); });
 }
 

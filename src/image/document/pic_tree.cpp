@@ -1,6 +1,7 @@
 // The document's composition tree: building it from the flat layer list,
 // dropping it, and marking the tiles where a layer shows.
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "image/layer/layer.h"
@@ -12,6 +13,35 @@
 #include "platform/core/exception.h"
 
 namespace paint {
+
+namespace {
+
+// One marking pass of the document (see Pic::mark_pass) while it lives; a
+// pass inside another is part of it.
+class mark_pass_scope {
+public:
+    explicit mark_pass_scope(Pic* pic) : pic(pic), outer(pic->mark_pass == 0)
+    {
+        if (!outer)
+            return;
+        if (++pic->last_mark_pass == 0)
+            ++pic->last_mark_pass;
+        pic->mark_pass = pic->last_mark_pass;
+    }
+    ~mark_pass_scope()
+    {
+        if (outer)
+            pic->mark_pass = 0;
+    }
+    mark_pass_scope(const mark_pass_scope&) = delete;
+    mark_pass_scope& operator=(const mark_pass_scope&) = delete;
+
+private:
+    Pic* pic;
+    bool outer;
+};
+
+}  // namespace
 
 std::unique_ptr<LayerNode> Pic::build_tree()
 {
@@ -54,9 +84,9 @@ std::unique_ptr<LayerNode> Pic::build_tree()
         throw;
     }
 
+    update_listed_flags();
     for (int i = count - 1; i >= 0; --i) {
         Layer* layer = layers->at(i);
-        layer->update_listed_flag();
         if (!layer->tree_node || layer->tree_node->clipped.empty()) {
             layer->clip_cache.reset();
         }
@@ -65,6 +95,7 @@ std::unique_ptr<LayerNode> Pic::build_tree()
     // A layer whose folder or clipping base changed since the last build is
     // shown anew where it has pixels, and so is its new owner.
     ptrvector<Layer> owners;
+    const mark_pass_scope pass(this);
     for (int i = 0; i < count; ++i) {
         Layer* layer = layers->at(i);
         Layer* owner = parent_node_layer(layer);
@@ -151,6 +182,26 @@ void Pic::delete_tree()
     }
 }
 
+void Pic::update_listed_flags()
+{
+    // A folder comes before its members from the top, so whether a closed
+    // folder holds them is settled once per folder rather than walked up
+    // again for every member.
+    std::unordered_map<const Layer*, bool> hides_members;
+    for (int i = layers->count() - 1; i >= 0; --i) {
+        Layer* layer = layers->at(i);
+        const auto parent = layer->parent_folder ? hides_members.find(layer->parent_folder) : hides_members.end();
+        if (parent == hides_members.end() && layer->parent_folder) {
+            layer->update_listed_flag();  // a folder not in the list
+            continue;
+        }
+        const bool hidden = parent != hides_members.end() && parent->second;
+        layer->listed = !hidden && !layer->is_folder_end() ? 1 : 0;
+        if (layer->is_folder())
+            hides_members[layer] = hidden || layer->kind == layer_kind_closed_folder;
+    }
+}
+
 Layer* Pic::parent_node_layer(const Layer* layer) const
 {
     if (!layer || !layer->tree_node || !layer->tree_node->owner)
@@ -169,13 +220,9 @@ void Pic::mark_layer_tile(Layer* layer, int column, int row)
     ++info->change_count;
     if (c_paper_tile_info* state = paper_object->state_at(column, row))
         state->state = paper_state_clean;
+    // The flag goes up through every owner, raising the change counts of
+    // the cached folder composites above the layer, which are rebuilt.
     layer->set_tile_render_flag(column, row, 1);
-    // Cached folder composites above the layer are rebuilt.
-    for (LayerNode* node = layer->tree_node ? layer->tree_node->owner : nullptr; node && node->layer;
-         node = node->owner)
-        if (node->layer->is_folder())
-            if (LayerTileInfo* state = node->layer->tile_states->at(column, row))
-                ++state->change_count;
 }
 
 void Pic::invalidate_layer_tiles(Layer* layer, bool second_float)
@@ -200,6 +247,7 @@ void Pic::invalidate_layer(CLayer* clayer)
     auto* layer = dynamic_cast<Layer*>(clayer);
     if (!layer)
         throw Exception("nop", "pic.invalidate_not_a_layer");
+    const mark_pass_scope pass(this);
     invalidate_layer_tiles(layer, true);
     if (!layer->pass_through)
         return;

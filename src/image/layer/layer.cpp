@@ -274,16 +274,25 @@ void Layer::render_all()
 
 void Layer::set_tile_render_flag(int column, int row, std::uint8_t flag)
 {
-    LayerTileInfo* state = tile_states->at(column, row);
-    if (!state)
-        return;
-    state->render_flag = flag;
-    if (!flag)
-        return;
-    state->thumbnail_level = 0;
-    thumbnail_level = 0;
-    if (tree_node)
-        tree_node->mark_tile(column, row, flag);
+    // Up through the owners one by one, without calling itself, however deep
+    // the tree.
+    const std::uint32_t pass = doc ? doc->mark_pass : 0;
+    for (Layer* layer = this; layer;) {
+        LayerTileInfo* state = layer->tile_states->at(column, row);
+        if (!state)
+            return;
+        if (flag && pass && state->marked_in == pass && state->render_flag == flag)
+            return;  // marked up to the top earlier in this pass
+        state->render_flag = flag;
+        if (!flag)
+            return;
+        state->marked_in = pass;
+        state->thumbnail_level = 0;
+        layer->thumbnail_level = 0;
+        if (!layer->tree_node)
+            return;
+        layer = layer->tree_node->mark_tile(column, row);
+    }
 }
 
 bool Layer::ancestors_visible() const

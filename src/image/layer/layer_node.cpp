@@ -475,13 +475,12 @@ void LayerNode::link_own_clip_groups()
         child->layer->doc->invalidate_layer(child->layer);
 }
 
-void LayerNode::mark_tile(int column, int row, unsigned char flag)
+Layer* LayerNode::mark_tile(int column, int row)
 {
     if (layer)
         if (LayerTileInfo* state = layer->tile_states->at(column, row))
             ++state->change_count;
-    if (owner && owner->layer)
-        owner->layer->set_tile_render_flag(column, row, flag);
+    return owner ? owner->layer : nullptr;
 }
 
 t_tile<64, 4>* LayerNode::display_tile(int column, int row) const
@@ -497,32 +496,57 @@ t_tile<64, 4>* LayerNode::source_tile(int column, int row) const
     return display_tile(column, row);
 }
 
-bool LayerNode::has_content(Pic* doc, int column, int row) const
+bool LayerNode::has_content(Pic* doc, int column, int row, content_answers* known) const
 {
-    if (layer) {
-        if (floats_on(doc->float_object.get(), layer) && doc->float_object->covers_tile(column, row))
-            return true;
-        if (floats_on(doc->float_object2, layer) && doc->float_object2->covers_tile(column, row))
-            return true;
-    }
+    auto floats_here = [&](const Layer* on) {
+        return (floats_on(doc->float_object.get(), on) && doc->float_object->covers_tile(column, row)) ||
+            (floats_on(doc->float_object2, on) && doc->float_object2->covers_tile(column, row));
+    };
+    auto own_pixels = [&](const LayerNode* node) {
+        return tile_has_data(node->layer->display_tile(column, row)) ||
+            tile_has_data(node->layer->base_tile(column, row));
+    };
+    if (layer && floats_here(layer))
+        return true;
     if (bases.empty())
-        return layer && (tile_has_data(layer->display_tile(column, row)) || tile_has_data(layer->base_tile(column, row)));
-    // The bases of every level below, on a stack of its own.
-    std::vector<const LayerNode*> open(bases.begin(), bases.end());
-    while (!open.empty()) {
-        const LayerNode* node = open.back();
-        open.pop_back();
-        if (floats_on(doc->float_object.get(), node->layer) && doc->float_object->covers_tile(column, row))
-            return true;
-        if (floats_on(doc->float_object2, node->layer) && doc->float_object2->covers_tile(column, row))
-            return true;
-        if (node->bases.empty()) {
-            if (tile_has_data(node->layer->display_tile(column, row)) ||
-                tile_has_data(node->layer->base_tile(column, row)))
-                return true;
+        return layer && own_pixels(this);
+    // The bases of every level below, depth first on a path of its own. A
+    // folder's answer (whether anything below it shows, its own floating
+    // object aside) is kept in known, so that the folders above it, asked
+    // later in the same composition, do not walk its levels again.
+    struct step {
+        const LayerNode* node;
+        int next;
+    };
+    std::vector<step> path{{this, 0}};
+    while (!path.empty()) {
+        step& top = path.back();
+        if (top.next == top.node->bases.size()) {
+            if (known)
+                (*known)[top.node] = false;
+            path.pop_back();
             continue;
         }
-        open.insert(open.end(), node->bases.begin(), node->bases.end());
+        const LayerNode* base = top.node->bases[top.next++];
+        bool found = false;
+        if (floats_here(base->layer)) {
+            found = true;
+        } else if (base->bases.empty()) {
+            found = own_pixels(base);
+        } else {
+            const auto answer = known ? known->find(base) : content_answers::iterator();
+            if (!known || answer == known->end()) {
+                path.push_back({base, 0});
+                continue;
+            }
+            found = answer->second;
+        }
+        if (found) {
+            if (known)
+                for (const step& open : path)
+                    (*known)[open.node] = true;
+            return true;
+        }
     }
     return false;
 }
@@ -563,6 +587,9 @@ void LayerNode::compose(Pic* doc, int column, int row)
         if (LayerTileInfo* state = node->compose_begin(doc, column, row))
             open.push_back({node, state, 0});
     };
+    // The folders' content checks of this tile, which the folders above
+    // them use again.
+    content_answers known;
     enter(this);
     while (!open.empty()) {
         LayerNode* node = open.back().node;
@@ -575,7 +602,7 @@ void LayerNode::compose(Pic* doc, int column, int row)
             continue;
         }
         if (step == bases_count) {
-            node->compose_folder(doc, column, row);
+            node->compose_folder(doc, column, row, known);
             continue;
         }
         if (step - bases_count - 1 < node->clipped.size()) {
@@ -591,11 +618,11 @@ void LayerNode::compose(Pic* doc, int column, int row)
     spare.swap(open);
 }
 
-void LayerNode::compose_folder(Pic* doc, int column, int row)
+void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& known)
 {
     if (!bases.empty()) {
         t_tile<64, 4>* own = layer->base_tile(column, row);
-        if (has_content(doc, column, row)) {
+        if (has_content(doc, column, row, &known)) {
             if (!own->data)
                 doc->tile_mgr->alloc(own);
             t_tile_w<64, 4> out(own);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 
 #include "foundation/ptrvector.h"
 #include "foundation/tasks/task_mgr.h"
@@ -33,19 +34,24 @@ public:
     // clipping groups, then invalidates each child's layer.
     void link_clip_groups();
 
-    // Raises the change count of the layer's tile, then marks the owner's
-    // layer, which marks its owner in turn up to the top level.
-    void mark_tile(int column, int row, unsigned char flag);
+    // Raises the change count of the layer's tile and gives the owner's
+    // layer (null at the top level), which Layer::set_tile_render_flag marks
+    // next, and so on up to the top.
+    Layer* mark_tile(int column, int row);
     // The layer's display tile when it has a buffer, else its base tile.
     t_tile<64, 4>* display_tile(int column, int row) const;
     // The clip-group cache's tile when the layer has a cache (null outside
     // its grid), else display_tile.
     t_tile<64, 4>* source_tile(int column, int row) const;
 
+    // The answers of has_content for folders below the node asked, by node.
+    using content_answers = std::unordered_map<const LayerNode*, bool>;
     // Whether anything could show in the tile: a floating object on the
     // layer covering it, the layer's own pixels (a node without bases), or
-    // content in any base.
-    bool has_content(Pic* doc, int column, int row) const;
+    // content in any base. With known, the answers for the folders below
+    // are taken from it where it has them and added to it: the tile's data
+    // must not change while it is in use.
+    bool has_content(Pic* doc, int column, int row, content_answers* known = nullptr) const;
     // Brings the folder composite and clipping-group composite of the tile up
     // to date where something changed since the last composition.
     void compose(Pic* doc, int column, int row);
@@ -129,7 +135,7 @@ private:
     LayerTileInfo* compose_begin(Pic* doc, int column, int row);
     // The folder composite of the tile from the bases' sources, once every
     // base is up to date.
-    void compose_folder(Pic* doc, int column, int row);
+    void compose_folder(Pic* doc, int column, int row, content_answers& known);
     // compose_root with the blend of each layer spread over the pool, or on
     // this thread alone when pool is null.
     void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);

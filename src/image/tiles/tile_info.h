@@ -55,6 +55,9 @@ struct LayerTileInfo {
     std::uint8_t render_flag = 0;
     // Level at which the tile was last drawn into the thumbnail; 0 = redraw.
     std::int32_t thumbnail_level = 0;
+    // The document's marking pass that last marked the tile (0: none); see
+    // Pic::mark_pass.
+    std::uint32_t marked_in = 0;
 };
 
 class LayerTilesInfo : public t_tile_info<LayerTileInfo> {
