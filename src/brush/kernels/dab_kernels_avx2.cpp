@@ -179,16 +179,6 @@ inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const 
 // coverage are copied out to a group's worth, drawn there, and copied back.
 // A row short of four cells took the scalar code, and one of four to seven
 // a group of four and the scalar code.
-// The cells go out and back as 32-bit words (three a cell) by masked moves,
-// which neither read nor write a word past the row.
-static_assert(sizeof(paper_cell) == 12);
-
-// Lanes of words 8 part .. 8 part + 7 of count cells that lie in the row.
-inline __m256i row_words(int count, int part)
-{
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(3 * count - 8 * part), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
 template <bool Tagged>
 void normal_short(dab_span_context& span, std::uint8_t tag)
 {
@@ -197,11 +187,7 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
         return;
     paper_cell cells[8];
     std::uint16_t coverage[8] = {};
-    auto* row = reinterpret_cast<int*>(span.cells);
-    auto* copy = reinterpret_cast<int*>(cells);
-    for (int part = 0; part < 3; ++part)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(copy + 8 * part),
-                            _mm256_maskload_epi32(row + 8 * part, row_words(span.count, part)));
+    std::copy_n(span.cells, count, cells);
     std::copy_n(span.coverage, count, coverage);
     const colours8 colour = span.color ? load_colours8(span.color, 0) : colours8{};
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(span.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -210,9 +196,7 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
     if (drawn)
         store_cells8(cells, px);
     if (drawn || Tagged)
-        for (int part = 0; part < 3; ++part)
-            _mm256_maskstore_epi32(row + 8 * part, row_words(span.count, part),
-                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(copy + 8 * part)));
+        std::copy_n(cells, count, span.cells);
 }
 
 // dab_normal eight cells at a time. The last one to seven cells of a row
