@@ -41,6 +41,19 @@ inline __m128i mul32(__m128i a, __m128i b)
 #endif
 }
 
+// The product of lanes a and b that both hold values below 2^16 (the same
+// low 32 bits mul32 gives). Without the 4-lane 32-bit multiply the two
+// halves of the product come from the 16-bit multiplies: the high 16 bits of
+// each lane are 0, so they add nothing.
+inline __m128i mul16(__m128i a, __m128i b)
+{
+#if FP_DAB_LANES_WIDE
+    return _mm_mullo_epi32(a, b);
+#else
+    return _mm_or_si128(_mm_mullo_epi16(a, b), _mm_slli_epi32(_mm_mulhi_epu16(a, b), 16));
+#endif
+}
+
 // x * 257 for lanes below 2^24.
 inline __m128i times257(__m128i x) { return _mm_add_epi32(_mm_slli_epi32(x, 8), x); }
 
@@ -293,51 +306,77 @@ void pressure_erase_lanes(dab_span_context& span, int e, int s)
     }
 }
 
+// dab_normal over four cells with coverage c and the source colours at s;
+// false when no lane is drawn, and the cells are left as they are. Levels
+// run from 0 to 256, so a c, k s and m k have factors below 2^16 and take
+// the 16-bit multiplies; xw wraps where m is 256 and keeps mul32.
+inline bool normal_four(paper_cell* cell, __m128i c, const std::uint16_t* s, int step)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i k = level4(c);
+    __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(k, zero), _mm_set1_epi32(-1));
+    if (_mm_movemask_epi8(drawn) == 0)
+        return false;
+    quad px = load_cells(cell);
+    quad src = load_colours(s, step);
+    __m128i a = px.v[0];
+    __m128i m = level4(a);
+    // t = a 65536 + c 65536 - a c, wrapping; the new alpha is t >> 16.
+    __m128i t = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(a, c), 16), mul16(a, c));
+    __m128i alpha = _mm_srli_epi32(t, 16);
+    __m128i empty = _mm_cmpeq_epi32(m, zero);
+    __m128i blended = _mm_andnot_si128(_mm_or_si128(empty, _mm_cmpeq_epi32(alpha, zero)), drawn);
+    // w and n of the over weights; n stays within 511 .. 65280 for
+    // non-zero levels and the quotient below 65535 + 65534 / n, so lanes
+    // that take another branch get n = 511 to keep the division quiet.
+    // Both levels are below 2^15: one 16-bit multiply-add gives m k.
+    __m128i w = _mm_srli_epi32(_mm_add_epi32(times257(_mm_madd_epi16(m, k)), _mm_set1_epi32(128)), 8);
+    __m128i n = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(m, k), 8), w);
+    n = select(blended, n, _mm_set1_epi32(511));
+    __m128 r = twice_reciprocal_of(n);
+    __m128i xw = _mm_sub_epi32(_mm_slli_epi32(m, 8), w);
+    quad out;
+    out.v[0] = select(drawn, alpha, a);
+    for (int ch = 0; ch < 3; ++ch) {
+        __m128i x = px.v[ch + 1];
+        // (k 256) s, wrapping, as (k s) 256.
+        __m128i ks = _mm_slli_epi32(mul16(k, src.v[ch]), 8);
+        __m128i sum = _mm_add_epi32(_mm_add_epi32(ks, mul32(x, xw)), _mm_set1_epi32(65534));
+        __m128i q = divide_small(sum, r, n);
+        out.v[ch + 1] = select(blended, q, select(_mm_and_si128(drawn, empty), src.v[ch], x));
+    }
+    store_cells(cell, out);
+    return true;
+}
+
+// dab_normal four cells at a time. The last one to three cells are copied
+// out to a group's worth with the other lanes uncovered, drawn there and
+// copied back: the scalar kernel's three divisions a cell cost more than a
+// group.
 void normal_lanes(dab_span_context& span)
 {
     const int whole = span.count & ~3;
     const int step = span.color_step;
-    const __m128i zero = _mm_setzero_si128();
     paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
-    for (int i = 0; i < whole; i += 4, cell += 4, s += 4 * step) {
-        __m128i c = load_coverage(span.coverage + i);
-        __m128i k = level4(c);
-        __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi32(k, zero), _mm_set1_epi32(-1));
-        if (_mm_movemask_epi8(drawn) == 0)
-            continue;
-        quad px = load_cells(cell);
-        quad src = load_colours(s, step);
-        __m128i a = px.v[0];
-        __m128i m = level4(a);
-        // t = a 65536 + c 65536 - a c, wrapping; the new alpha is t >> 16.
-        __m128i t = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(a, c), 16), mul32(a, c));
-        __m128i alpha = _mm_srli_epi32(t, 16);
-        __m128i empty = _mm_cmpeq_epi32(m, zero);
-        __m128i blended = _mm_andnot_si128(_mm_or_si128(empty, _mm_cmpeq_epi32(alpha, zero)), drawn);
-        // w and n of the over weights; n stays within 511 .. 65280 for
-        // non-zero levels and the quotient below 65535 + 65534 / n, so lanes
-        // that take another branch get n = 511 to keep the division quiet.
-        __m128i w = _mm_srli_epi32(_mm_add_epi32(times257(mul32(m, k)), _mm_set1_epi32(128)), 8);
-        __m128i n = _mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(m, k), 8), w);
-        n = select(blended, n, _mm_set1_epi32(511));
-        __m128 r = twice_reciprocal_of(n);
-        __m128i ks = _mm_slli_epi32(k, 8);
-        __m128i xw = _mm_sub_epi32(_mm_slli_epi32(m, 8), w);
-        quad out;
-        out.v[0] = select(drawn, alpha, a);
-        for (int ch = 0; ch < 3; ++ch) {
-            __m128i x = px.v[ch + 1];
-            __m128i sum = _mm_add_epi32(_mm_add_epi32(mul32(ks, src.v[ch]), mul32(x, xw)), _mm_set1_epi32(65534));
-            __m128i q = divide_small(sum, r, n);
-            out.v[ch + 1] = select(blended, q, select(_mm_and_si128(drawn, empty), src.v[ch], x));
-        }
-        store_cells(cell, out);
+    for (int i = 0; i < whole; i += 4, cell += 4, s += 4 * step)
+        normal_four(cell, load_coverage(span.coverage + i), s, step);
+    const int rest = span.count - whole;
+    if (rest == 0)
+        return;
+    paper_cell cells[4];
+    std::uint16_t coverage[4] = {};
+    std::uint16_t colours[16] = {};
+    std::copy_n(cell, rest, cells);
+    std::copy_n(span.coverage + whole, rest, coverage);
+    // Rows of one colour keep theirs; the others have their entries copied
+    // so that the group reads none past the row.
+    if (s && step != 0) {
+        std::copy_n(s, rest * step, colours);
+        s = colours;
     }
-    if (whole < span.count) {
-        dab_span_context rest = rest_of(span, whole);
-        dab_normal_scalar(rest);
-    }
+    if (normal_four(cells, load_coverage(coverage), s, step))
+        std::copy_n(cells, rest, cell);
 }
 
 // ---- The separable blends and the wet kernels -------------------------------

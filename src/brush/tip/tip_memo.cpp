@@ -4,12 +4,43 @@
 
 namespace paint {
 
-std::size_t tip_memo::key_hash::operator()(const key& k) const
+std::uint64_t tip_memo::hash_of(const key& k)
 {
     std::uint64_t h = 1469598103934665603ull;
     for (std::int64_t v : k)
         h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    h ^= h >> 29;
+    // free_slot marks an empty slot; no key hashes to it.
+    return h == free_slot ? 0 : h;
+}
+
+std::size_t tip_memo::slot_of(const key& k, std::uint64_t h) const
+{
+    std::size_t i = static_cast<std::size_t>(h) & (slot_count - 1);
+    while (index[i].hash != free_slot && (index[i].hash != h || index[i].at->k != k))
+        i = (i + 1) & (slot_count - 1);
+    return i;
+}
+
+// Empties slot i and moves later slots of its run back over it where their
+// home lies at or before it, so every key stays reachable from its home slot
+// without passing a free one.
+void tip_memo::unindex(std::size_t i)
+{
+    std::size_t j = i;
+    for (;;) {
+        j = (j + 1) & (slot_count - 1);
+        if (index[j].hash == free_slot)
+            break;
+        const std::size_t home = static_cast<std::size_t>(index[j].hash) & (slot_count - 1);
+        // Slot j stays where its home lies cyclically in (i, j].
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            index[i] = index[j];
+            i = j;
+        }
+    }
+    index[i].hash = free_slot;
 }
 
 bool tip_memo::recall(const key& k, BrushBitmap& output)
@@ -19,14 +50,14 @@ bool tip_memo::recall(const key& k, BrushBitmap& output)
         window_requests = 0;
         window_hits = 0;
     }
-    auto found = index.find(k);
-    if (found == index.end())
+    const slot& found = index[slot_of(k, hash_of(k))];
+    if (found.hash == free_slot)
         return false;
     ++window_hits;
-    const entry& e = *found->second;
+    const entry& e = *found.at;
     if (output.capacity() < e.size)
         return false;
-    order.splice(order.begin(), order, found->second);
+    order.splice(order.begin(), order, found.at);
     output.size = e.size;
     const std::uint16_t* in = e.pixels.data();
     for (int y = 0; y < e.size; ++y, in += e.size)
@@ -37,7 +68,8 @@ bool tip_memo::recall(const key& k, BrushBitmap& output)
 void tip_memo::remember(const key& k, const BrushBitmap& tip)
 {
     std::size_t bytes = static_cast<std::size_t>(tip.size) * static_cast<std::size_t>(tip.size) * sizeof(std::uint16_t);
-    if (bytes > budget || (!keeping_all && ++skipped % 16 != 0) || index.count(k))
+    const std::uint64_t h = hash_of(k);
+    if (bytes > budget || (!keeping_all && ++skipped % 16 != 0) || index[slot_of(k, h)].hash != free_slot)
         return;
     trim(budget - bytes);
     entry e;
@@ -48,7 +80,8 @@ void tip_memo::remember(const key& k, const BrushBitmap& tip)
     for (int y = 0; y < tip.size; ++y, out += tip.size)
         std::copy(tip.row(y), tip.row(y) + tip.size, out);
     order.push_front(std::move(e));
-    index.emplace(k, order.begin());
+    // The slot is looked for after the trim, which may have moved slots.
+    index[slot_of(k, h)] = {h, order.begin()};
     used += bytes;
 }
 
@@ -57,7 +90,7 @@ void tip_memo::trim(std::size_t room)
     while ((used > room || order.size() >= max_entries) && !order.empty()) {
         const entry& last = order.back();
         used -= last.pixels.size() * sizeof(std::uint16_t);
-        index.erase(last.k);
+        unindex(slot_of(last.k, hash_of(last.k)));
         order.pop_back();
     }
 }
@@ -70,7 +103,8 @@ void tip_memo::set_budget(std::size_t budget_bytes)
 
 void tip_memo::clear()
 {
-    index.clear();
+    for (slot& s : index)
+        s.hash = free_slot;
     order.clear();
     used = 0;
 }

@@ -17,7 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "brush/tip/brush_bitmap.h"
@@ -54,11 +53,25 @@ private:
         int size = 0;
         std::vector<std::uint16_t> pixels;
     };
-    struct key_hash {
-        std::size_t operator()(const key& k) const;
-    };
+    using position = std::list<entry>::iterator;
 
+    // The index: open addressing over twice max_entries slots, so it stays
+    // at most half full, in one small array that stays in the processor's
+    // cache (a lookup of a node-based map missed it and divided by its prime
+    // bucket count on every dab). A slot holds its entry's hash, or
+    // free_slot.
+    struct slot {
+        std::uint64_t hash = free_slot;
+        position at;
+    };
+    static constexpr std::uint64_t free_slot = ~std::uint64_t{0};
     static constexpr std::size_t max_entries = 256;
+    static constexpr std::size_t slot_count = 2 * max_entries;
+
+    static std::uint64_t hash_of(const key& k);
+    // The slot holding k, or the free slot where it would go.
+    std::size_t slot_of(const key& k, std::uint64_t h) const;
+    void unindex(std::size_t i);
 
     std::size_t budget;
     std::size_t used = 0;
@@ -67,7 +80,7 @@ private:
     unsigned window_hits = 0;
     unsigned skipped = 0;
     std::list<entry> order;  // most recently used first
-    std::unordered_map<key, std::list<entry>::iterator, key_hash> index;
+    std::vector<slot> index = std::vector<slot>(slot_count);
 };
 
 }  // namespace paint

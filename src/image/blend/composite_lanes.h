@@ -16,9 +16,12 @@
 // rounds d + (s - d) w differently, by at most 1.)
 //
 // The other kernels' formulas divide by 255 exactly (integer division), so
-// the vector code must too: floor(t / 255) = (t + 1 + (t >> 8)) >> 8 for
-// every t up to 65280, and a triple product is split as t * c = 255 * (t /
-// 255) * c + (t % 255) * c so every step stays within 16 bits. Each computes
+// the vector code must too: floor(t / 255) = (t * 0x8081) >> 23, the high
+// half of an unsigned 16-bit multiply shifted by 7, for every 16-bit t
+// (0x8081 / 2^23 exceeds 1 / 255 by 127 / (255 2^23), which raises t / 255
+// by less than 1 / 255 below 2^16, and a fraction of t / 255 is at most
+// 254 / 255), and a triple product is split as t * c
+// = 255 * (t / 255) * c + (t % 255) * c so every step stays within 16 bits. Each computes
 // its scalar kernel's bytes exactly; the tests hold all of them to the
 // formulas on every input.
 //
@@ -41,7 +44,7 @@ template <class L>
 struct composite_math {
     using reg = typename L::reg;
     static reg inverse(reg x) { return L::sub(L::c16(255), x); }
-    static reg div255(reg t) { return L::template shr<8>(L::add(L::add(t, L::c16(1)), L::template shr<8>(t))); }
+    static reg div255(reg t) { return L::template shr<7>(L::mulhi(t, L::c16(short(0x8081)))); }
     // (a * b * c) / 255 for a, b, c from 0 to 255.
     static reg div255_of_product(reg a, reg b, reg c)
     {

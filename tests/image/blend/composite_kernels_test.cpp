@@ -142,6 +142,38 @@ TEST(CompositeKernels, OtherVectorPathsComputeTheirFormulasExactly)
     }
 }
 
+// The separable kernels divide by 255 with one 16-bit multiply; every
+// product they divide comes from bytes, so the widest path on every weight
+// with every destination and source is the whole range of what it divides.
+TEST(CompositeKernels, WidestSeparablePathsFollowTheirFormulasOnEveryWeight)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    struct row {
+        const char* name;
+        composite_kernel kernel;
+        kernel_formula formula;
+    };
+    const bool wide = avx512_available();
+    const bool middle = avx2_available();
+    const row rows[] = {
+        {"multiply", wide ? blend_row_multiply_avx512 : middle ? blend_row_multiply_avx2 : blend_row_multiply_sse2,
+            ref::multiply},
+        {"screen", wide ? blend_row_screen_avx512 : middle ? blend_row_screen_avx2 : blend_row_screen_sse2,
+            ref::screen},
+        {"overlay", wide ? blend_row_overlay_avx512 : middle ? blend_row_overlay_avx2 : blend_row_overlay_sse2,
+            ref::overlay},
+    };
+    for (int w = 0; w < 256; ++w) {
+        const grid_case g = full_grid(w);
+        for (const row& r : rows) {
+            std::vector<unsigned char> d = g.dest;
+            r.kernel(d.data(), g.source.data(), g.weights.data(), 1, 65536);
+            expect_grid(g, d, w, r.formula, r.name);
+        }
+    }
+}
+
 TEST(CompositeKernels, ScalarAndVectorNormalDifferByAtMostOne)
 {
     int differing = 0;
