@@ -4,6 +4,7 @@
 #include "app/documents.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -50,7 +51,21 @@ std::int32_t resolution_to_fixed(double dpi)
 
 AnsiString lower_extension(const AnsiString& path) { return ExtractFileExt(path).LowerCase(); }
 
-void show_save_error() { show_message_box("ファイルの保存に失敗しました", MB_OK | MB_ICONERROR); }
+namespace {
+// Why the last save was refused, where the writer says so in words meant for
+// the user (the PSD writer refusing more channels than the format counts);
+// shown under the general message, once.
+AnsiString save_refusal;
+}  // namespace
+
+void show_save_error()
+{
+    AnsiString text = "ファイルの保存に失敗しました";
+    if (!save_refusal.IsEmpty())
+        text = text + "\n" + save_refusal;
+    save_refusal = "";
+    show_message_box(text, MB_OK | MB_ICONERROR);
+}
 
 namespace {
 
@@ -94,12 +109,16 @@ using stream_writer = int (*)(CPicture*, c_write_stream*);
 
 bool write_safely(stream_writer writer, CPicture* picture, const AnsiString& path)
 {
+    save_refusal = "";
     try {
         c_write_stream_temp temp(path);
         return writer(picture, temp.get_stream()) == 1 && temp.commit();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
         // A folder that cannot be written, or a file the writer could not
-        // finish: the target stays as it was and the save has failed.
+        // finish: the target stays as it was and the save has failed. A
+        // picture the format cannot hold is refused with its reason.
+        if (std::strncmp(e.reason(), "psd_save.", 9) == 0)
+            save_refusal = e.Message;
         return false;
     }
 }

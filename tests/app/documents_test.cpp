@@ -245,6 +245,31 @@ TEST_F(Documents, ImportingAVectorLayerFileMakesANewLayerEvenWhenTheFileIsDamage
     EXPECT_EQ(pic->layer_count(), layers);
 }
 
+// A picture with more alpha channels than a PSD file counts is refused with
+// the reason under the general message; nothing is written.
+TEST_F(Documents, APsdSaveOfTooManyAlphaChannelsSaysWhy)
+{
+    start();
+    paint::Pic* pic = new_picture(30, 20);
+    while (pic->alpha_channels.size() < 54)
+        pic->new_alpha_channel();
+    const std::string path = folder.path() + "/many.psd";
+    answer_dialogs({path});
+    screen().expect_message_box("ファイルの保存に失敗しました\nPSD ファイルに保存できるアルファチャンネルは 53 個までです"
+                                "（この画像は 54 個）",
+                                1);
+    exec_cmd(cmd::save_as);
+    EXPECT_EQ(screen().expectations_left(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(pic->is_unmodified());
+    // The next failure says only what it knows.
+    pic->file_folder = (folder.path() + "/gone/").c_str();
+    pic->file_name = "p.fpi";
+    screen().expect_message_box("ファイルの保存に失敗しました", 1);
+    exec_cmd(cmd::save);
+    EXPECT_EQ(screen().expectations_left(), 0u);
+}
+
 TEST_F(Documents, ASaveIntoAMissingFolderKeepsEverything)
 {
     start();
