@@ -40,7 +40,9 @@ spec=$(mktemp "${TMPDIR:-/tmp}/fp-displays.XXXXXX.json")
   done
   printf ']}]}\n'
 } >"$spec"
-ctest --output-on-failure --no-tests=error -L '^desktop$' -j "${#displays[@]}" --resource-spec-file "$spec" "$@"
+# A test that hangs (a tool waiting for input it will never get) fails after
+# five minutes instead of holding up the rest; the longest take about one.
+ctest --output-on-failure --no-tests=error -L '^desktop$' -j "${#displays[@]}" --timeout 300 --resource-spec-file "$spec" "$@"
 status=$?
 rm -f "$spec"
 exit $status

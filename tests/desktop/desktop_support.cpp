@@ -562,6 +562,9 @@ void click_menu_item(const menu_place& item)
 
 client_area area_of(unsigned long window)
 {
+    // xwininfo asks for a click on a window when given none.
+    if (window == 0)
+        return client_area{};
     std::istringstream info(output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null"));
     client_area a;
     for (std::string line; std::getline(info, line);) {
@@ -611,7 +614,8 @@ unsigned long visible_window_titled(int pid, const std::string& title)
 unsigned long image_window_of(int pid, int timeout_ms)
 {
     // The small tool box shows first; image window 0 is the largest window
-    // with the program's title. Other windows can be up by then (the script
+    // with the program's title (its first caption until the program idles
+    // and names the picture). Other windows can be up by then (the script
     // console of a start-up script is as large), so neither the last nor
     // the largest alone will do.
     const auto titled = [](unsigned long window) {
@@ -619,7 +623,7 @@ unsigned long image_window_of(int pid, int timeout_ms)
         while (!name.empty() && name.back() == '\n')
             name.pop_back();
         const std::string suffix = " - FuboPaint";
-        return name == "FuboPaint" ||
+        return name == "FuboPaint" || name == "FuboPaintForm" ||
                (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
     };
     unsigned long found = 0;
