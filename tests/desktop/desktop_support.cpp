@@ -599,15 +599,22 @@ std::vector<unsigned long> visible_windows_of(int pid)
     return windows;
 }
 
+namespace {
+// The window's title, without the line end xdotool adds.
+std::string window_name(unsigned long window)
+{
+    std::string name = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
+    while (!name.empty() && name.back() == '\n')
+        name.pop_back();
+    return name;
+}
+}  // namespace
+
 unsigned long visible_window_titled(int pid, const std::string& title)
 {
-    for (unsigned long window : visible_windows_of(pid)) {
-        std::string name = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
-        while (!name.empty() && name.back() == '\n')
-            name.pop_back();
-        if (name == title)
+    for (unsigned long window : visible_windows_of(pid))
+        if (window_name(window) == title)
             return window;
-    }
     return 0;
 }
 
@@ -619,9 +626,7 @@ unsigned long image_window_of(int pid, int timeout_ms)
     // console of a start-up script is as large), so neither the last nor
     // the largest alone will do.
     const auto titled = [](unsigned long window) {
-        std::string name = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
-        while (!name.empty() && name.back() == '\n')
-            name.pop_back();
+        const std::string name = window_name(window);
         const std::string suffix = " - FuboPaint";
         return name == "FuboPaint" || name == "FuboPaintForm" ||
                (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
@@ -693,13 +698,7 @@ program_run::~program_run()
     }
 }
 
-std::string program_run::title() const
-{
-    std::string t = output_of("xdotool getwindowname " + std::to_string(window) + " 2>/dev/null");
-    while (!t.empty() && t.back() == '\n')
-        t.pop_back();
-    return t;
-}
+std::string program_run::title() const { return window_name(window); }
 
 bool program_run::wait_for_title(const std::string& text, int timeout_ms)
 {
