@@ -453,12 +453,7 @@ public:
     int client_height() const override { not_asked(); }
     POINT client_origin() const override { not_asked(); }
     TCanvas* get_canvas() override { not_asked(); }
-    std::uint8_t& fast_draw_flag() override { not_asked(); }
-    std::uint8_t& hand_scrolling_flag() override { not_asked(); }
-    std::uint8_t& popup_shown_flag() override { not_asked(); }
-    std::uint8_t& freehand_active_flag() override { not_asked(); }
-    std::uint8_t& pen_in_proximity_flag() override { not_asked(); }
-    std::uint16_t& stroke_tool_ref() override { not_asked(); }
+    canvas_tool_flags& tool_flags() override { not_asked(); }
     c_tablet* get_tablet() override { not_asked(); }
     void feed_pen_points() override { not_asked(); }
     Pic* pic;

@@ -7,7 +7,8 @@
 // signatures, so a picture view implements them as it stands. The second
 // group is the canvas view's state; every view answers it explicitly, so a
 // view that forgets one does not compile (a view that hosts no tools says
-// so by raising "not built").
+// so by raising "not built"). The flags the tools raise come as one struct,
+// canvas_tool_flags.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,34 @@ class Pic;
 class SubPath;
 class c_pen_points;
 class c_tablet;
+
+// The state the tools share with the view they work on: the flags a tool
+// raises while it drags and the tool that owns the press. Every flag is 0
+// while no tool holds the view, but the pen's proximity, which the tablet
+// sets.
+struct canvas_tool_flags {
+    // Navigation runs: the view renders quickly, without the smoothing pass.
+    std::uint8_t fast_draw = 0;
+    // A pan runs: no brush cursor.
+    std::uint8_t hand_scrolling = 0;
+    // A rubber band or the layer popup is on screen: the selection outline
+    // pauses.
+    std::uint8_t popup_shown = 0;
+    // A freehand stroke runs: the pen feed paints it, and a press is refused.
+    std::uint8_t freehand_active = 0;
+    // The pen is in the tablet's proximity.
+    std::uint8_t pen_in_proximity = 0;
+    // The tool that owns the current press (0 when none or refused). The
+    // canvas view keeps a right-button ruler drag's mode here too.
+    std::uint16_t stroke_tool = 0;
+
+    // No tool holds the view: no press is owned and no tool's flag is up.
+    bool tools_idle() const
+    {
+        return stroke_tool == 0 && !freehand_active && !popup_shown && !fast_draw && !hand_scrolling;
+    }
+    bool operator==(const canvas_tool_flags&) const = default;
+};
 
 class CCanvasUI {
 public:
@@ -89,16 +118,15 @@ public:
     virtual POINT client_origin() const = 0;
     // The canvas of the view's control, on which rubber bands are drawn.
     virtual TCanvas* get_canvas() = 0;
-    // The flags the tools raise: navigation (quick render), pan (no brush
-    // cursor), a rubber band on screen (the selection outline pauses), a
-    // freehand stroke running, the pen in proximity.
-    virtual std::uint8_t& fast_draw_flag() = 0;
-    virtual std::uint8_t& hand_scrolling_flag() = 0;
-    virtual std::uint8_t& popup_shown_flag() = 0;
-    virtual std::uint8_t& freehand_active_flag() = 0;
-    virtual std::uint8_t& pen_in_proximity_flag() = 0;
-    // The tool that owns the current press (0 when none or refused).
-    virtual std::uint16_t& stroke_tool_ref() = 0;
+    // The flags the tools raise and read, handed over as one.
+    virtual canvas_tool_flags& tool_flags() = 0;
+    // Each flag by itself, as the tools name them.
+    std::uint8_t& fast_draw_flag() { return tool_flags().fast_draw; }
+    std::uint8_t& hand_scrolling_flag() { return tool_flags().hand_scrolling; }
+    std::uint8_t& popup_shown_flag() { return tool_flags().popup_shown; }
+    std::uint8_t& freehand_active_flag() { return tool_flags().freehand_active; }
+    std::uint8_t& pen_in_proximity_flag() { return tool_flags().pen_in_proximity; }
+    std::uint16_t& stroke_tool_ref() { return tool_flags().stroke_tool; }
     // The pen tablet of the view, made on first use.
     virtual c_tablet* get_tablet() = 0;
     // Turns the tablet's pending packets into picture points through the

@@ -238,12 +238,7 @@ public:
     int client_height() const override { return height; }
     POINT client_origin() const override;
     TCanvas* get_canvas() override { return canvas; }
-    std::uint8_t& fast_draw_flag() override { return fast_draw; }
-    std::uint8_t& hand_scrolling_flag() override { return hand_scrolling; }
-    std::uint8_t& popup_shown_flag() override { return popup_shown; }
-    std::uint8_t& freehand_active_flag() override { return freehand_active; }
-    std::uint8_t& pen_in_proximity_flag() override { return pen_in_proximity; }
-    std::uint16_t& stroke_tool_ref() override { return stroke_tool; }
+    canvas_tool_flags& tool_flags() override { return *this; }
 
     // A script starts waiting for a click on this view.
     void wait_for_click(const AnsiString& prompt);
@@ -255,7 +250,6 @@ public:
     std::int32_t mouse_input_status = 0;
     std::int32_t script_handle = -1;
     c_tablet* tablet = nullptr;  // deleted by the holder
-    std::uint8_t freehand_active = 0;
     std::unique_ptr<c_ctools> tools;
 
     // One row per tool number: what a press, a drag, a release and a pen
@@ -297,12 +291,10 @@ public:
     AnsiString stroke_plugin;       // the plug-in that claimed the stroke's tool
     AnsiString stroke_plugin_tool;  // that tool's plug-in name
     owned_ptrvector<c_ges_data> gestures;
-    std::uint16_t stroke_tool = 0;  // the tool that owns the held press
     std::uint8_t stroke_sub_mode = 0;
     press_route route = press_route::none;
     std::uint8_t left_held = 0;
     std::uint8_t right_held = 0;
-    std::uint8_t pen_in_proximity = 0;
     std::uint8_t pen_inverted = 0;  // the pen's eraser end is down
     // The last pointer position (screen) and time the left press or drag
     // handed to the tool.

@@ -602,12 +602,7 @@ int PicView::client_width() const { no_canvas("canvas view: width"); }
 int PicView::client_height() const { no_canvas("canvas view: height"); }
 POINT PicView::client_origin() const { no_canvas("canvas view: client origin"); }
 TCanvas* PicView::get_canvas() { no_canvas("canvas view: canvas"); }
-std::uint8_t& PicView::fast_draw_flag() { no_canvas("canvas view: fast_draw"); }
-std::uint8_t& PicView::hand_scrolling_flag() { no_canvas("canvas view: hand_scrolling"); }
-std::uint8_t& PicView::popup_shown_flag() { no_canvas("canvas view: popup_shown"); }
-std::uint8_t& PicView::freehand_active_flag() { no_canvas("canvas view: freehand_active"); }
-std::uint8_t& PicView::pen_in_proximity_flag() { no_canvas("canvas view: pen_in_proximity"); }
-std::uint16_t& PicView::stroke_tool_ref() { no_canvas("canvas view: stroke_tool"); }
+canvas_tool_flags& PicView::tool_flags() { no_canvas("canvas view: tool flags"); }
 c_tablet* PicView::get_tablet() { no_canvas("canvas view: tablet"); }
 void PicView::feed_pen_points() { no_canvas("canvas view: pen feed"); }
 

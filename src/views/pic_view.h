@@ -41,7 +41,7 @@ struct screen_tile {
     std::uint8_t rendered = 0;   // rendered since last shown
 };
 
-class PicView : public PicListener, public CCanvasUI {
+class PicView : public PicListener, public CCanvasUI, public canvas_tool_flags {
 public:
     // Both back buffers are made at the control's client size when the
     // control has a parent window; then the picture is shown (null allowed).
@@ -177,12 +177,7 @@ public:
     int client_height() const override;
     POINT client_origin() const override;
     TCanvas* get_canvas() override;
-    std::uint8_t& fast_draw_flag() override;
-    std::uint8_t& hand_scrolling_flag() override;
-    std::uint8_t& popup_shown_flag() override;
-    std::uint8_t& freehand_active_flag() override;
-    std::uint8_t& pen_in_proximity_flag() override;
-    std::uint16_t& stroke_tool_ref() override;
+    canvas_tool_flags& tool_flags() override;
     c_tablet* get_tablet() override;
     void feed_pen_points() override;
 
@@ -193,7 +188,6 @@ public:
     c_dib24* blit_buffer = nullptr;    // owned
     std::uint8_t mirror_h = 0;
     std::uint8_t mirror_v = 0;
-    std::uint8_t fast_draw = 0;
     TControl* control = nullptr;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -207,7 +201,6 @@ public:
     double sin_a = 0.0;
     double cos_neg_a = 1.0;
     double sin_neg_a = 0.0;
-    std::uint8_t hand_scrolling = 0;
     std::uint32_t last_change_time = 0;
     double rot_center_x = 0.0;
     double rot_center_y = 0.0;
@@ -215,7 +208,6 @@ public:
     std::uint8_t smooth = 1;
     std::uint8_t supersample = 1;
     std::uint8_t refine = 1;
-    std::uint8_t popup_shown = 0;
     std::int32_t ants_phase = 0;
     std::int32_t ants_row = 0;
     std::int16_t tool = 0;

@@ -57,12 +57,7 @@ public:
     int client_height() const override { return height; }
     POINT client_origin() const override { return origin; }
     TCanvas* get_canvas() override { return canvas; }
-    std::uint8_t& fast_draw_flag() override { return fast_draw; }
-    std::uint8_t& hand_scrolling_flag() override { return hand_scrolling; }
-    std::uint8_t& popup_shown_flag() override { return popup_shown; }
-    std::uint8_t& freehand_active_flag() override { return freehand_active; }
-    std::uint8_t& pen_in_proximity_flag() override { return pen_in_proximity; }
-    std::uint16_t& stroke_tool_ref() override { return stroke_tool; }
+    paint::canvas_tool_flags& tool_flags() override { return *this; }
     paint::c_tablet* get_tablet() override
     {
         if (!tablet)
@@ -76,9 +71,6 @@ public:
     }
 
     POINT origin{30, 40};
-    std::uint8_t freehand_active = 0;
-    std::uint8_t pen_in_proximity = 0;
-    std::uint16_t stroke_tool = 0;
     std::unique_ptr<paint::c_tablet> tablet;
     int feeds = 0;
 };
