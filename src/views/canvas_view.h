@@ -88,7 +88,34 @@ public:
 // A press that no handler took (a refused one) has none.
 enum class press_route : std::uint8_t { none, tools, vector_editor, script, ui_mode, ruler };
 
-class CanvasView : public PicView {
+// The presses the view holds, from a button's down to its up: the buttons
+// held, where the left press went, and what a press took at its start. The
+// tool that owns the press is in the tools' flags (canvas_tool_flags).
+struct canvas_press_state {
+    std::uint8_t left_held = 0;
+    std::uint8_t right_held = 0;
+    press_route route = press_route::none;
+    // The ui mode that took the held left press; set exactly while the
+    // route is ui_mode.
+    c_ui_mode* press_mode = nullptr;
+    // The brush sub-mode the press took.
+    std::uint8_t stroke_sub_mode = 0;
+    AnsiString stroke_plugin;       // the plug-in that claimed the stroke's tool
+    AnsiString stroke_plugin_tool;  // that tool's plug-in name
+    // The last pointer position (screen) and time the left press or drag
+    // handed to the tool.
+    std::int32_t handed_pointer_x = 0, handed_pointer_y = 0;
+    std::uint32_t handed_pointer_time = 0;
+    // The right press's point, then the last point a ruler drag stepped from.
+    std::int32_t right_x = 0, right_y = 0;
+
+    // No button is held and no left press has a route.
+    bool press_idle() const { return !left_held && !right_held && route == press_route::none && !press_mode; }
+    // The ui mode is known exactly while the press goes to it.
+    bool press_consistent() const { return (route == press_route::ui_mode) == (press_mode != nullptr); }
+};
+
+class CanvasView : public PicView, public canvas_press_state {
 public:
     // One timed pointer sample.
     struct c_ges_data {
@@ -288,19 +315,8 @@ public:
     std::int32_t press_lag = 0;
     double select_distance = 0;  // picture pixels
     double select_bounds[4] = {0, 0, 0, 0};  // left, right, top, bottom; view pixels
-    AnsiString stroke_plugin;       // the plug-in that claimed the stroke's tool
-    AnsiString stroke_plugin_tool;  // that tool's plug-in name
     owned_ptrvector<c_ges_data> gestures;
-    std::uint8_t stroke_sub_mode = 0;
-    press_route route = press_route::none;
-    std::uint8_t left_held = 0;
-    std::uint8_t right_held = 0;
     std::uint8_t pen_inverted = 0;  // the pen's eraser end is down
-    // The last pointer position (screen) and time the left press or drag
-    // handed to the tool.
-    std::int32_t handed_pointer_x = 0, handed_pointer_y = 0;
-    std::uint32_t handed_pointer_time = 0;
-    std::int32_t right_x = 0, right_y = 0;
     std::int32_t pen_altitude = 0;  // the pen's tilt in its last packet
     c_layer_popup layer_popup;
     c_size_indicator size_indicator;
@@ -319,8 +335,6 @@ public:
     std::unique_ptr<SubPath> ruler_copy;
     double ruler_angle = 0;
     Pos2d ruler_press_point;
-    // The ui mode that took the held left press.
-    c_ui_mode* press_mode = nullptr;
     c_view* holder = nullptr;  // set by the holder that owns the view
     TCUI* canvas_control = nullptr;
 
