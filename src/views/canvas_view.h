@@ -115,7 +115,14 @@ struct canvas_press_state {
     bool press_consistent() const { return (route == press_route::ui_mode) == (press_mode != nullptr); }
 };
 
-class CanvasView : public PicView, public canvas_press_state {
+// What the pen's last packet said, for the tool switching by pen: the
+// proximity itself is in the tools' flags (canvas_tool_flags).
+struct canvas_pen_state {
+    std::uint8_t pen_inverted = 0;  // the pen's eraser end is down
+    std::int32_t pen_altitude = 0;  // the pen's tilt in its last packet
+};
+
+class CanvasView : public PicView, public canvas_press_state, public canvas_pen_state {
 public:
     // One timed pointer sample.
     struct c_ges_data {
@@ -316,8 +323,6 @@ public:
     double select_distance = 0;  // picture pixels
     double select_bounds[4] = {0, 0, 0, 0};  // left, right, top, bottom; view pixels
     owned_ptrvector<c_ges_data> gestures;
-    std::uint8_t pen_inverted = 0;  // the pen's eraser end is down
-    std::int32_t pen_altitude = 0;  // the pen's tilt in its last packet
     c_layer_popup layer_popup;
     c_size_indicator size_indicator;
     std::int32_t cursor_rect[4] = {0, 0, 0, 0};  // x, y, width, height
