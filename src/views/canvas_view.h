@@ -122,7 +122,17 @@ struct canvas_pen_state {
     std::int32_t pen_altitude = 0;  // the pen's tilt in its last packet
 };
 
-class CanvasView : public PicView, public canvas_press_state, public canvas_pen_state {
+// A script waiting for a click on the view: the prompt it shows, the
+// picture point of the press, and the status it reads when it goes on (1:
+// clicked, 0: cancelled by Escape).
+struct script_click_state {
+    std::uint8_t mouse_input_mode = 0;  // 1 while a script waits for a click
+    Pos2d mouse_input_point;
+    AnsiString mouse_input_prompt;
+    std::int32_t mouse_input_status = 0;
+};
+
+class CanvasView : public PicView, public canvas_press_state, public canvas_pen_state, public script_click_state {
 public:
     // One timed pointer sample.
     struct c_ges_data {
@@ -278,10 +288,6 @@ public:
     void wait_for_click(const AnsiString& prompt);
 
     // ---- state ----
-    std::uint8_t mouse_input_mode = 0;  // 1 while a script waits for a click
-    Pos2d mouse_input_point;
-    AnsiString mouse_input_prompt;
-    std::int32_t mouse_input_status = 0;
     std::int32_t script_handle = -1;
     c_tablet* tablet = nullptr;  // deleted by the holder
     std::unique_ptr<c_ctools> tools;
