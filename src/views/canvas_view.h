@@ -132,7 +132,23 @@ struct script_click_state {
     std::int32_t mouse_input_status = 0;
 };
 
-class CanvasView : public PicView, public canvas_press_state, public canvas_pen_state, public script_click_state {
+// The ruler being placed and edited: its construction points, the drag
+// of a line, circle or ellipse, and the clicks of a perspective grid.
+struct ruler_edit_state {
+    Pos2d ruler_points[4];  // A, B, C, D
+    std::uint8_t ruler_dragging = 0;
+    std::int32_t grid_clicks = 0;
+    // The right-button ruler drags (stroke_tool 23 rotate, 24 move, 25 scale).
+    std::unique_ptr<SubPath> ruler_copy;
+    double ruler_angle = 0;
+    Pos2d ruler_press_point;
+};
+
+class CanvasView : public PicView,
+                   public canvas_press_state,
+                   public canvas_pen_state,
+                   public script_click_state,
+                   public ruler_edit_state {
 public:
     // One timed pointer sample.
     struct c_ges_data {
@@ -337,15 +353,6 @@ public:
     c_ui_mode* ui_mode = nullptr;
     c_ui_mode_set_rot_center rot_center_mode{this};
     c_ui_mode_set_mirror mirror_mode{this};
-    // The ruler being placed and edited: its construction points, the drag
-    // of a line, circle or ellipse, and the clicks of a perspective grid.
-    Pos2d ruler_points[4];  // A, B, C, D
-    std::uint8_t ruler_dragging = 0;
-    std::int32_t grid_clicks = 0;
-    // The right-button ruler drags (stroke_tool 23 rotate, 24 move, 25 scale).
-    std::unique_ptr<SubPath> ruler_copy;
-    double ruler_angle = 0;
-    Pos2d ruler_press_point;
     c_view* holder = nullptr;  // set by the holder that owns the view
     TCUI* canvas_control = nullptr;
 
