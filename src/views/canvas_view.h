@@ -144,11 +144,47 @@ struct ruler_edit_state {
     Pos2d ruler_press_point;
 };
 
+// The vector-layer editor's state (vector_edit.cpp): the mode (1 draw, 2
+// edit), the selected strokes and the drag on one of their nodes, the
+// stroke a new one may join, and the stroke the pointer highlights.
+struct vector_edit_state {
+    // What a press on a selected stroke's outline took hold of.
+    struct vector_grab {
+        c_pen_points* stroke = nullptr;
+        vec::Path* path = nullptr;
+        vec::c_path_item* node = nullptr;
+        bool in_handle = false;
+        bool out_handle = false;
+        bool anchor = false;
+    };
+    // The drag an edit-mode press started on a grabbed node: its outline
+    // (anchor or handle) or its pressure.
+    enum vector_drag_kind : std::uint8_t { drag_none = 0, drag_outline = 3, drag_pressure = 4 };
+
+    std::int32_t join_countdown = 0;
+    c_pen_points* join_candidate = nullptr;
+    c_pen_points* join_previous = nullptr;
+    std::int32_t press_x = 0, press_y = 0;
+    Pos2d hover_point;
+    std::uint8_t vector_edit_mode = 1;
+    vector_drag_kind vector_drag = drag_none;
+    std::uint8_t drag_recorded = 0;  // the held drag has pushed the stroke's former shape
+    c_pen_points* highlighted_object = nullptr;
+    ptrvector<c_pen_points> selected_strokes;  // not owned
+    std::uint8_t handles_hidden = 0;
+    vector_grab grab;
+    double grab_pressure = 0;
+    std::int32_t press_lag = 0;
+    double select_distance = 0;  // picture pixels
+    double select_bounds[4] = {0, 0, 0, 0};  // left, right, top, bottom; view pixels
+};
+
 class CanvasView : public PicView,
                    public canvas_press_state,
                    public canvas_pen_state,
                    public script_click_state,
-                   public ruler_edit_state {
+                   public ruler_edit_state,
+                   public vector_edit_state {
 public:
     // One timed pointer sample.
     struct c_ges_data {
@@ -212,15 +248,6 @@ public:
     void add_koma_guide_line(double x0, double y0, double x1, double y1);
 
     // ---- vector-layer editing (vector_edit.cpp) ----
-    // What a press on a selected stroke's outline took hold of.
-    struct vector_grab {
-        c_pen_points* stroke = nullptr;
-        vec::Path* path = nullptr;
-        vec::c_path_item* node = nullptr;
-        bool in_handle = false;
-        bool out_handle = false;
-        bool anchor = false;
-    };
     // The first anchor, or in-handle then out-handle, of a selected stroke's
     // node inside the view rectangle; empty when none.
     vector_grab hit_anchors(int left, int top, int right, int bottom);
@@ -328,22 +355,6 @@ public:
     };
     static std::span<const sub_tool_row> shape_sub_tools();
     static std::span<const sub_tool_row> vector_sub_tools();
-    std::int32_t join_countdown = 0;
-    c_pen_points* join_candidate = nullptr;
-    c_pen_points* join_previous = nullptr;
-    std::int32_t press_x = 0, press_y = 0;
-    Pos2d hover_point;
-    std::uint8_t vector_edit_mode = 1;
-    std::uint8_t vector_drag = 0;
-    std::uint8_t drag_recorded = 0;  // the held drag has pushed the stroke's former shape
-    c_pen_points* highlighted_object = nullptr;
-    ptrvector<c_pen_points> selected_strokes;  // not owned
-    std::uint8_t handles_hidden = 0;
-    vector_grab grab;
-    double grab_pressure = 0;
-    std::int32_t press_lag = 0;
-    double select_distance = 0;  // picture pixels
-    double select_bounds[4] = {0, 0, 0, 0};  // left, right, top, bottom; view pixels
     owned_ptrvector<c_ges_data> gestures;
     c_layer_popup layer_popup;
     c_size_indicator size_indicator;

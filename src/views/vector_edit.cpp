@@ -70,7 +70,6 @@ const COLORREF point_color = RGB(200, 200, 200);
 const COLORREF point_color_shift = RGB(0, 0, 255);
 
 enum vector_mode : std::uint8_t { mode_draw = 1, mode_edit = 2 };
-enum vector_drag_kind : std::uint8_t { drag_none = 0, drag_outline = 3, drag_pressure = 4 };
 
 int message_lag() { return int(timeGetTime() - std::uint32_t(GetMessageTime())); }
 
