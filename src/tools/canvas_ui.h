@@ -51,7 +51,6 @@ struct canvas_tool_flags {
     {
         return stroke_tool == 0 && !freehand_active && !popup_shown && !fast_draw && !hand_scrolling;
     }
-    bool operator==(const canvas_tool_flags&) const = default;
 };
 
 class CCanvasUI {

@@ -179,6 +179,9 @@ struct vector_edit_state {
     double select_bounds[4] = {0, 0, 0, 0};  // left, right, top, bottom; view pixels
 };
 
+// The view's state comes in the structs above, one per purpose, beside the
+// tools' flags its picture view holds (canvas_tool_flags). The view is each
+// of them, so its handlers name the state as the view's own members.
 class CanvasView : public PicView,
                    public canvas_press_state,
                    public canvas_pen_state,
