@@ -83,6 +83,11 @@ TEST_F(CanvasPressState, EveryPressMovesThroughItsPhasesAndEndsIdle)
          {{step::press, on_tools(paint::tool_brush, freehand)},
           {step::drag, on_tools(paint::tool_brush, freehand)},
           {step::lose_capture, idle}}},
+        {"freehand brush on a vector layer, capture lost", paint::tool_brush,
+         [&] { pic->current_layer()->vector_flag = 1; },
+         {{step::press, held{1, 0, press_route::vector_editor, paint::tool_brush, freehand}},
+          {step::drag, held{1, 0, press_route::vector_editor, paint::tool_brush, freehand}},
+          {step::lose_capture, idle}}},
         {"hand", paint::tool_hand, nullptr,
          {{step::press, on_tools(paint::tool_hand, quick | panning)},
           {step::drag, on_tools(paint::tool_hand, quick | panning)},
@@ -135,6 +140,7 @@ TEST_F(CanvasPressState, EveryPressMovesThroughItsPhasesAndEndsIdle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pic->current_layer()->visible = 1;
+        pic->current_layer()->vector_flag = 0;
         tool(c.tool);
         if (c.setup)
             c.setup();
