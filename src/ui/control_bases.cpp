@@ -146,7 +146,11 @@ void TWinControl2::WndProc(TMessage& m)
             on_left_up(x, y, keys);
             left_down = false;
             break;
+        // A quick second press is a press like any other: it holds the
+        // capture, so a drag from it that leaves the control still ends.
         case WM_LBUTTONDBLCLK:
+            SetCapture(Handle());
+            captured_window = Handle();
             left_down = true;
             on_left_double_click(x, y, keys);
             break;
