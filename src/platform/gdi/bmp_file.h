@@ -13,6 +13,28 @@ namespace platform {
 
 // Null with a reason in *error for a damaged or unsupported file.
 HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error);
+
+// Takes a BMP file's pixels a row at a time, for readers that keep them
+// elsewhere than in one DIB. Each call returns null to go on, or a reason
+// to stop.
+class bmp_row_reader {
+public:
+    virtual ~bmp_row_reader() = default;
+    // Once, before any row: the size, the bits of each row given (32 for a
+    // 32-bit file: blue, green, red and the fourth byte; 24 for the rest:
+    // blue, green, red), and for a 32-bit file whether any pixel's fourth
+    // byte is not 0.
+    virtual const char* begin(int width, int height, int bits, bool fourth_byte_used) = 0;
+    // Row y counted from the top. Each row comes once, in the file's order:
+    // the bottom row first, unless the file is stored top-down.
+    virtual const char* row(int y, const BYTE* pixels) = 0;
+};
+
+// Reads the file's rows into the reader, holding at most one row of its
+// own; the pixels are those read_bmp gives. Null when every row was given,
+// else the reason (the reader's own, or the file's damage, which may come
+// after some rows were given).
+const char* read_bmp_rows(const BYTE* data, std::size_t size, bmp_row_reader& reader);
 HBITMAP load_bmp_file(const std::string& path, std::string* error);
 
 }  // namespace platform
