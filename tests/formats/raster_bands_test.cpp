@@ -315,6 +315,34 @@ std::string streamed_rle8(int w, int h)
     return out + rows;
 }
 
+// A w x h 24-bit BMP of stripes, stored uncompressed.
+std::string stripes_bmp24(int w, int h)
+{
+    const std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+    std::string out = "BM";
+    put(out, 54 + std::uint32_t(stride * h), 4);
+    put(out, 0, 4);
+    put(out, 54, 4);
+    put(out, 40, 4);
+    put(out, std::uint32_t(w), 4);
+    put(out, std::uint32_t(h), 4);
+    put(out, 1, 2);
+    put(out, 24, 2);
+    put(out, 0, 4);
+    put(out, std::uint32_t(stride * h), 4);
+    put(out, 3780, 4);
+    put(out, 3780, 4);
+    put(out, 0, 4);
+    put(out, 0, 4);
+    std::string row(stride, '\0');
+    for (int y = 0; y < h; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = char((i / 256 + std::size_t(y) / 64) * 37);
+        out += row;
+    }
+    return out;
+}
+
 class RasterBandsTest : public formats_test {
 protected:
     static std::string read(const std::string& path)
@@ -450,6 +478,7 @@ TEST_F(RasterBandsTest, ALargePictureIsHeldOnceBesideItsTiles)
         {"png rgba", streamed_png(side, side, PNG_COLOR_TYPE_RGB_ALPHA), ".png"},
         {"png grey 1", streamed_png(side, side, PNG_COLOR_TYPE_GRAY), ".png"},
         {"bmp rle8", streamed_rle8(side, side), ".bmp"},
+        {"bmp 24", stripes_bmp24(side, side), ".bmp"},
         {"jpeg rgb", jpeg_file(side, side, 3, false), ".jpg"},
     };
     for (const file& f : files) {
