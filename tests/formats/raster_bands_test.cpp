@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -470,21 +471,27 @@ TEST_F(RasterBandsTest, ALargePictureIsHeldOnceBesideItsTiles)
         side = std::atoi(given);
     const std::int64_t tiles = std::int64_t((side + 63) / 64) * ((side + 63) / 64) * 64 * 64 * 4;
     const std::int64_t composite = std::int64_t(side + 3) * (side + 3) * 3 * 4 / 3;
+    // Each file is made when its turn comes, so that the test holds one.
     struct file {
         const char* name;
-        std::string bytes;
+        std::function<std::string()> make;
         const char* extension;
     } files[] = {
-        {"png rgba", streamed_png(side, side, PNG_COLOR_TYPE_RGB_ALPHA), ".png"},
-        {"png grey 1", streamed_png(side, side, PNG_COLOR_TYPE_GRAY), ".png"},
-        {"bmp rle8", streamed_rle8(side, side), ".bmp"},
-        {"bmp 24", stripes_bmp24(side, side), ".bmp"},
-        {"jpeg rgb", jpeg_file(side, side, 3, false), ".jpg"},
+        {"png rgba", [&] { return streamed_png(side, side, PNG_COLOR_TYPE_RGB_ALPHA); }, ".png"},
+        {"png grey 1", [&] { return streamed_png(side, side, PNG_COLOR_TYPE_GRAY); }, ".png"},
+        {"bmp rle8", [&] { return streamed_rle8(side, side); }, ".bmp"},
+        {"bmp 24", [&] { return stripes_bmp24(side, side); }, ".bmp"},
+        {"jpeg rgb", [&] { return jpeg_file(side, side, 3, false); }, ".jpg"},
     };
     for (const file& f : files) {
         SCOPED_TRACE(f.name);
         const std::string path = dir.file(std::string("large") + f.extension);
-        ASSERT_TRUE(platform::write_whole_file(path.c_str(), f.bytes));
+        std::int64_t file_size = 0;
+        {
+            const std::string bytes = f.make();
+            file_size = std::int64_t(bytes.size());
+            ASSERT_TRUE(platform::write_whole_file(path.c_str(), bytes));
+        }
         const test::child_result result = test::run_in_child([&] {
             std::unique_ptr<Pic> pic(open_raster_image(path.c_str()));
             if (!pic || pic->width != side || pic->layer_count() != 1)
@@ -492,10 +499,10 @@ TEST_F(RasterBandsTest, ALargePictureIsHeldOnceBesideItsTiles)
         });
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.reason, "");
-        std::cout << f.name << " " << side << " x " << side << ", " << f.bytes.size() << " bytes: peak growth "
+        std::cout << f.name << " " << side << " x " << side << ", " << file_size << " bytes: peak growth "
                   << result.peak_growth / 1048576 << " MB, tiles " << tiles / 1048576 << " MB, "
                   << double(result.peak_growth) / double(tiles) << " x tiles, " << result.seconds << " s\n";
-        EXPECT_LT(result.peak_growth, tiles + composite + std::int64_t(f.bytes.size()) + 16 * 1048576);
+        EXPECT_LT(result.peak_growth, tiles + composite + file_size + 16 * 1048576);
     }
 }
 
