@@ -2,7 +2,8 @@
 // of rows at a time: every pixel the whole-picture decoder gives reaches the
 // layer unchanged (every colour type and depth, interlaced PNG, bottom-up
 // and top-down BMP, run-length coding, CMYK JPEG), a damaged file is refused
-// the same way, and a large picture is not held whole beside its tiles.
+// the same way, a BMP read from disk a row at a time gives what it gives
+// from memory, and a large picture is not held whole beside its tiles.
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -360,8 +362,13 @@ protected:
     {
         const std::string path = dir.file(std::string("in") + extension);
         ASSERT_TRUE(platform::write_whole_file(path.c_str(), bytes));
-        CxImage whole;
-        const bool decoded = whole.Load(path.c_str(), image_type_from_extension(path.c_str()));
+        CxImage whole, from_memory;
+        const DWORD type = image_type_from_extension(path.c_str());
+        const bool decoded = whole.Load(path.c_str(), type);
+        // A BMP file is read from disk a row at a time; from memory it must
+        // give the same.
+        ASSERT_EQ(from_memory.Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type), decoded);
+        EXPECT_STREQ(from_memory.GetLastError(), whole.GetLastError());
         if (!decoded) {
             EXPECT_THROW_REASON(open_raster_image(path.c_str()), "error", "raster.cannot_decode");
             return;
@@ -373,6 +380,15 @@ protected:
         ASSERT_EQ(pic->height, h);
         ASSERT_EQ(pic->layer_count(), 1);
         Layer* layer = pic->layer_at(0);
+        ASSERT_EQ(from_memory.GetWidth(), whole.GetWidth());
+        ASSERT_EQ(from_memory.GetHeight(), whole.GetHeight());
+        ASSERT_EQ(from_memory.AlphaIsValid(), whole.AlphaIsValid());
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(std::memcmp(from_memory.GetBits(DWORD(y)), whole.GetBits(DWORD(y)), std::size_t(w) * 3), 0);
+            if (whole.AlphaIsValid()) {
+                EXPECT_EQ(std::memcmp(from_memory.AlphaGetPointer(0, y), whole.AlphaGetPointer(0, y), std::size_t(w)), 0);
+            }
+        }
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -461,8 +477,9 @@ TEST_F(RasterBandsTest, EveryDecodedPixelReachesTheLayer)
 
 // A picture of 4096 x 4096 opens with its memory under its tiles, the
 // composite the document keeps (3 bytes a pixel, and its reduced copies at
-// most a third of that), the file's bytes and 16 MB: holding the decoded
-// picture beside the tiles passes that by 3 or 4 bytes a pixel. FP_RASTER_OPEN_SIDE gives another side for measuring by
+// most a third of that), the file's bytes (none for a BMP file) and 16 MB:
+// holding the decoded picture beside the tiles passes that by 3 or 4 bytes
+// a pixel. FP_RASTER_OPEN_SIDE gives another side for measuring by
 // hand (run it under prlimit --as).
 TEST_F(RasterBandsTest, ALargePictureIsHeldOnceBesideItsTiles)
 {
@@ -502,7 +519,10 @@ TEST_F(RasterBandsTest, ALargePictureIsHeldOnceBesideItsTiles)
         std::cout << f.name << " " << side << " x " << side << ", " << file_size << " bytes: peak growth "
                   << result.peak_growth / 1048576 << " MB, tiles " << tiles / 1048576 << " MB, "
                   << double(result.peak_growth) / double(tiles) << " x tiles, " << result.seconds << " s\n";
-        EXPECT_LT(result.peak_growth, tiles + composite + file_size + 16 * 1048576);
+        // A BMP file is read from disk a row at a time; the others are
+        // read whole (compressed, they are small beside their pictures).
+        const std::int64_t held_file = std::string(f.extension) == ".bmp" ? 0 : file_size;
+        EXPECT_LT(result.peak_growth, tiles + composite + held_file + 16 * 1048576);
     }
 }
 

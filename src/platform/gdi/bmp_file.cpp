@@ -1,6 +1,10 @@
 #include "platform/gdi/bmp_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -34,12 +38,17 @@ BYTE channel(std::uint32_t value, std::uint32_t mask)
     return BYTE((v * 255 + bits / 2) / bits);
 }
 
-}  // namespace
-
-namespace {
-
-const char* read_rows(const BYTE* d, std::size_t size, bmp_row_reader& reader)
+const char* read_rows(bmp_bytes& bytes, bmp_row_reader& reader)
 {
+    const std::size_t size = bytes.size();
+    // The headers and the masks after them lie in the first 66 bytes; what
+    // the file does not hold reads 0 and is refused by the checks on size.
+    BYTE d[66] = {};
+    const std::size_t head = std::min(size, sizeof d);
+    if (const BYTE* first = bytes.at(0, head))
+        std::memcpy(d, first, head);
+    else
+        return "not a BMP file";
     if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M')
         return "not a BMP file";
     std::uint32_t pixel_offset = le32(d + 10);
@@ -101,8 +110,11 @@ const char* read_rows(const BYTE* d, std::size_t size, bmp_row_reader& reader)
         std::size_t at = 14 + header_size;
         if (at + std::size_t(count) * palette_entry > size)
             return "damaged BMP palette";
+        const BYTE* entries = bytes.at(at, std::size_t(count) * palette_entry);
+        if (!entries)
+            return "damaged BMP palette";
         for (std::uint32_t i = 0; i < count; ++i) {
-            const BYTE* q = d + at + std::size_t(i) * palette_entry;
+            const BYTE* q = entries + std::size_t(i) * palette_entry;
             palette[i] = RGBQUAD{q[0], q[1], q[2], 0};
         }
     }
@@ -165,7 +177,6 @@ const char* read_rows(const BYTE* d, std::size_t size, bmp_row_reader& reader)
                 p[3] = a;
         }
     };
-    const BYTE* pixels = d + pixel_offset;
     if (compression == 1 || compression == 2) {
         std::size_t coded = size - pixel_offset;
         if (image_size && image_size < coded)
@@ -178,6 +189,9 @@ const char* read_rows(const BYTE* d, std::size_t size, bmp_row_reader& reader)
         constexpr std::size_t any_size = 2048 * 2048, pixels_per_byte = 4096;
         if (std::size_t(width) * std::size_t(height) > any_size + coded * pixels_per_byte)
             return "BMP run-length data too short for its size";
+        const BYTE* pixels = bytes.at(pixel_offset, coded);
+        if (!pixels)
+            return "truncated BMP run-length data";
         if (const char* why = reader.begin(w, h, out_bpp, false))
             return why;
         // The run-length data is unpacked a row at a time into one index a
@@ -189,17 +203,25 @@ const char* read_rows(const BYTE* d, std::size_t size, bmp_row_reader& reader)
     }
     if (stride * std::size_t(height) > size - pixel_offset)
         return "truncated BMP pixels";
+    // Each row is read when it is converted; a file read piece by piece
+    // that no longer holds one is cut short.
+    auto file_row_at = [&](int file_row) { return bytes.at(pixel_offset + stride * std::size_t(file_row), stride); };
     bool fourth_byte_used = false;
     if (bpp == 32)
         for (int y = 0; y < h && !fourth_byte_used; ++y) {
-            const BYTE* src = pixels + stride * std::size_t(y);
+            const BYTE* src = file_row_at(y);
+            if (!src)
+                return "truncated BMP pixels";
             for (int x = 0; x < w && !fourth_byte_used; ++x)
                 fourth_byte_used = src[x * 4 + 3] != 0;
         }
     if (const char* why = reader.begin(w, h, out_bpp, fourth_byte_used))
         return why;
     for (int file_row = 0; file_row < h; ++file_row) {
-        convert(pixels + stride * std::size_t(file_row), bpp);
+        const BYTE* src = file_row_at(file_row);
+        if (!src)
+            return "truncated BMP pixels";
+        convert(src, bpp);
         if (const char* why = reader.row(top_down ? file_row : h - 1 - file_row, out.data()))
             return why;
     }
@@ -229,15 +251,89 @@ public:
     std::size_t row_bytes = 0;
 };
 
+// A file's bytes all in memory.
+class memory_bytes : public bmp_bytes {
+public:
+    memory_bytes(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t size() const override { return size_; }
+    const BYTE* at(std::size_t offset, std::size_t length) override
+    {
+        return offset <= size_ && length <= size_ - offset ? data_ + offset : nullptr;
+    }
+
+private:
+    const BYTE* data_;
+    std::size_t size_;
+};
+
+// An open file's bytes, each piece read when it is asked for.
+class file_bytes : public bmp_bytes {
+public:
+    explicit file_bytes(const std::string& path) : file_(std::fopen(path.c_str(), "rb"))
+    {
+        if (!file_)
+            return;
+        struct stat st;
+        if (::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fclose(file_);
+            file_ = nullptr;
+            return;
+        }
+        size_ = std::size_t(st.st_size);
+    }
+    ~file_bytes() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    file_bytes(const file_bytes&) = delete;
+    file_bytes& operator=(const file_bytes&) = delete;
+
+    bool is_open() const { return file_ != nullptr; }
+    std::size_t size() const override { return size_; }
+    const BYTE* at(std::size_t offset, std::size_t length) override
+    {
+        if (!file_ || offset > size_ || length > size_ - offset)
+            return nullptr;
+        if (offset != next_ && ::fseeko(file_, off_t(offset), SEEK_SET) != 0)
+            return nullptr;
+        piece_.resize(length);
+        const std::size_t got = std::fread(piece_.data(), 1, length, file_);
+        next_ = offset + got;
+        return got == length ? piece_.data() : nullptr;
+    }
+
+private:
+    std::FILE* file_;
+    std::size_t size_ = 0, next_ = 0;
+    std::vector<BYTE> piece_;
+};
+
 }  // namespace
 
-const char* read_bmp_rows(const BYTE* data, std::size_t size, bmp_row_reader& reader)
+const char* read_bmp_rows(bmp_bytes& bytes, bmp_row_reader& reader)
 {
     try {
-        return read_rows(data, size, reader);
+        return read_rows(bytes, reader);
     } catch (const std::bad_alloc&) {
         return "out of memory";
     }
+}
+
+const char* read_bmp_rows(const BYTE* data, std::size_t size, bmp_row_reader& reader)
+{
+    memory_bytes bytes(data, size);
+    return read_bmp_rows(bytes, reader);
+}
+
+const char* read_bmp_file_rows(const std::string& path, bmp_row_reader& reader, bool* opened)
+{
+    file_bytes bytes(path);
+    if (opened)
+        *opened = bytes.is_open();
+    if (!bytes.is_open())
+        return "cannot open file";
+    return read_bmp_rows(bytes, reader);
 }
 
 HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)

@@ -30,11 +30,27 @@ public:
     virtual const char* row(int y, const BYTE* pixels) = 0;
 };
 
+// The bytes of a BMP file by position: all in memory, or read from a file
+// a piece at a time.
+class bmp_bytes {
+public:
+    virtual ~bmp_bytes() = default;
+    virtual std::size_t size() const = 0;
+    // length bytes from offset, valid until the next call; null when the
+    // file does not hold them or they cannot be read.
+    virtual const BYTE* at(std::size_t offset, std::size_t length) = 0;
+};
+
 // Reads the file's rows into the reader, holding at most one row of its
 // own; the pixels are those read_bmp gives. Null when every row was given,
 // else the reason (the reader's own, or the file's damage, which may come
 // after some rows were given).
+const char* read_bmp_rows(bmp_bytes& bytes, bmp_row_reader& reader);
 const char* read_bmp_rows(const BYTE* data, std::size_t size, bmp_row_reader& reader);
+// The same from a file on disk, read a row at a time (the run-length data
+// of a coded file whole), so that the file is never held whole either.
+// *opened (when given) tells whether the file could be opened at all.
+const char* read_bmp_file_rows(const std::string& path, bmp_row_reader& reader, bool* opened = nullptr);
 HBITMAP load_bmp_file(const std::string& path, std::string* error);
 
 }  // namespace platform

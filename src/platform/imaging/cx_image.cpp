@@ -113,10 +113,11 @@ private:
 
 bool CxImage::Load(const AnsiString& path, DWORD type)
 {
-    std::string bytes;
-    if (!platform::read_whole_file(path, bytes))
-        return fail("cannot read the file");
-    return Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type);
+    Destroy();
+    image_rows rows(*this);
+    if (const char* why = LoadRows(path, type, rows))
+        return fail(why);
+    return true;
 }
 
 bool CxImage::Decode(const BYTE* data, std::size_t size, DWORD type)
@@ -130,6 +131,10 @@ bool CxImage::Decode(const BYTE* data, std::size_t size, DWORD type)
 
 const char* CxImage::LoadRows(const AnsiString& path, DWORD type, CxImageRows& rows)
 {
+    // A BMP file may be stored uncompressed: it is read a row at a time
+    // rather than held whole beside the picture made of it.
+    if (type == CXIMAGE_FORMAT_BMP)
+        return image_codecs::decode_bmp_file(path, rows);
     std::string bytes;
     if (!platform::read_whole_file(path, bytes))
         return "cannot read the file";

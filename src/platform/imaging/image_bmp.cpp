@@ -63,6 +63,14 @@ const char* image_codecs::decode_bmp(const BYTE* data, std::size_t size, CxImage
     return platform::read_bmp_rows(data, size, reader);
 }
 
+const char* image_codecs::decode_bmp_file(const AnsiString& path, CxImageRows& rows)
+{
+    kit_rows reader(rows);
+    bool opened = false;
+    const char* why = platform::read_bmp_file_rows(path.c_str(), reader, &opened);
+    return opened ? why : "cannot read the file";
+}
+
 bool image_codecs::encode_bmp(const CxImage& image, std::string& out)
 {
     const std::uint32_t stride = image.GetEffWidth();

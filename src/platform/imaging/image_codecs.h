@@ -10,6 +10,8 @@
 // they stopped.
 struct image_codecs {
     static const char* decode_bmp(const BYTE* data, std::size_t size, CxImageRows& rows);
+    // Reads the file a row at a time rather than whole.
+    static const char* decode_bmp_file(const AnsiString& path, CxImageRows& rows);
     static bool encode_bmp(const CxImage& image, std::string& out);
     static const char* decode_png(const BYTE* data, std::size_t size, CxImageRows& rows);
     static bool encode_png(const CxImage& image, std::string& out);
