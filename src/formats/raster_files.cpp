@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "foundation/dib.h"
 #include "foundation/services.h"
@@ -206,21 +208,103 @@ void copy_tiles_to_image(cx_image& image, int x, int y, int w, int h, Tiles* til
 
 // ---- document operations ----
 
+namespace {
+
+// A picture file's rows into the one layer of a new document, made when the
+// decoder names the size. The rows are gathered a tile row (64 rows) at a
+// time and written into the layer's tiles, so that the picture is never
+// held whole beside them. Nothing here throws into the decoder: a failure
+// is kept and raised once the decoder has let go.
+class layer_rows : public CxImageRows {
+public:
+    const char* Begin(int width, int height, bool alpha) override
+    {
+        return guarded([&] {
+            doc = std::make_unique<Pic>(services().get_tile_mgr(), width, height);
+            layer = doc->layers->new_layer_at(0);
+            layer->name = "layer1";
+            doc->rebuild_tree();
+            band = std::make_unique<cx_image>(width, std::min(height, 64), alpha ? 32 : 24);
+            if (band->width != width || band->has_alpha() != alpha)
+                throw std::bad_alloc();
+        });
+    }
+
+    const char* Row(int y, const BYTE* pixels) override
+    {
+        return guarded([&] {
+            if (y < 0 || y >= doc->height)
+                throw Exception("error", "raster.cannot_decode");
+            if (y / 64 != band_row) {
+                flush();
+                band_row = y / 64;
+            }
+            const int w = band->width;
+            BYTE* bgr = band->pixel_ptr(0, y % 64);
+            BYTE* alpha = band->alpha_ptr(0, y % 64);
+            if (!alpha) {
+                std::memcpy(bgr, pixels, std::size_t(w) * 3);
+                return;
+            }
+            for (int x = 0; x < w; ++x) {
+                bgr[x * 3] = pixels[x * 4];
+                bgr[x * 3 + 1] = pixels[x * 4 + 1];
+                bgr[x * 3 + 2] = pixels[x * 4 + 2];
+                alpha[x] = pixels[x * 4 + 3];
+            }
+        });
+    }
+
+    // The band gathered last into the tiles.
+    void flush()
+    {
+        if (band_row < 0)
+            return;
+        const int top = band_row * 64;
+        copy_image_to_tiles(doc->tile_mgr, layer->image->base.get(), 0, top, band->width,
+            std::min(64, doc->height - top), *band, 0, 0);
+        band_row = -1;
+    }
+
+    std::unique_ptr<Pic> doc;
+    Layer* layer = nullptr;
+    std::exception_ptr failure;
+
+private:
+    template <class F>
+    const char* guarded(F work)
+    {
+        try {
+            work();
+            return nullptr;
+        } catch (...) {
+            failure = std::current_exception();
+            return "stopped by the document";
+        }
+    }
+
+    std::unique_ptr<cx_image> band;
+    int band_row = -1;
+};
+
+}  // namespace
+
 Pic* open_raster_image(const AnsiString& path)
 {
     if (!FileExists(path))
         return nullptr;
-    cx_image image;
-    if (!image.load(path) || image.width <= 0 || image.height <= 0)
+    const DWORD type = image_type_from_extension(path);
+    layer_rows rows;
+    const char* why = type == CXIMAGE_FORMAT_UNKNOWN ? "unsupported image format" : CxImage::LoadRows(path, type, rows);
+    if (rows.failure)
+        std::rethrow_exception(rows.failure);
+    if (why || !rows.doc)
         throw Exception("error", "raster.cannot_decode");
-    auto doc = std::make_unique<Pic>(services().get_tile_mgr(), image.width, image.height);
-    Layer* layer = doc->layers->new_layer_at(0);
-    layer->name = "layer1";
-    doc->rebuild_tree();
-    copy_image_to_tiles(doc->tile_mgr, layer->image->base.get(), 0, 0, image.width, image.height, image, 0, 0);
-    doc->invalidate_layer(layer);
-    doc->set_current_layer(layer);
-    return doc.release();
+    rows.flush();
+    Pic* doc = rows.doc.get();
+    doc->invalidate_layer(rows.layer);
+    doc->set_current_layer(rows.layer);
+    return rows.doc.release();
 }
 
 namespace {

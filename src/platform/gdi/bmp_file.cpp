@@ -1,10 +1,15 @@
 #include "platform/gdi/bmp_file.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <new>
 
 #include "platform/core/little_endian.h"
 #include "platform/gdi/bmp_rle.h"
@@ -33,18 +38,23 @@ BYTE channel(std::uint32_t value, std::uint32_t mask)
     return BYTE((v * 255 + bits / 2) / bits);
 }
 
-}  // namespace
-
-HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
+const char* read_rows(bmp_bytes& bytes, bmp_row_reader& reader)
 {
-    const std::size_t size = data.size();
-    const BYTE* d = data.data();
+    const std::size_t size = bytes.size();
+    // The headers and the masks after them lie in the first 66 bytes; what
+    // the file does not hold reads 0 and is refused by the checks on size.
+    BYTE d[66] = {};
+    const std::size_t head = std::min(size, sizeof d);
+    if (const BYTE* first = bytes.at(0, head))
+        std::memcpy(d, first, head);
+    else
+        return "not a BMP file";
     if (size < 14 + 12 || d[0] != 'B' || d[1] != 'M')
-        return fail(error, "not a BMP file");
+        return "not a BMP file";
     std::uint32_t pixel_offset = le32(d + 10);
     std::uint32_t header_size = le32(d + 14);
     if (header_size < 12 || header_size > size - 14)
-        return fail(error, "damaged BMP header");
+        return "damaged BMP header";
     long long width, height;
     int bpp;
     std::uint32_t compression = 0, colors_used = 0, image_size = 0;
@@ -56,7 +66,7 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
         palette_entry = 3;
     } else {
         if (header_size < 40)
-            return fail(error, "damaged BMP header");
+            return "damaged BMP header";
         width = std::int32_t(le32(d + 18));
         height = std::int32_t(le32(d + 22));
         bpp = le16(d + 28);
@@ -68,25 +78,25 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
     if (top_down)
         height = -height;
     if (width <= 0 || height <= 0 || width > 30000 || height > 30000)
-        return fail(error, "bad BMP size");
+        return "bad BMP size";
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-        return fail(error, "unsupported BMP depth");
+        return "unsupported BMP depth";
     std::uint32_t masks[3] = {0, 0, 0};
     if (compression == 3 && (bpp == 16 || bpp == 32)) {
         // The masks follow the 40-byte part of the header: after it in a plain
         // info header, inside it at the same place in the longer ones.
         const std::size_t at = 14 + 40;
         if (at + 12 > size)
-            return fail(error, "damaged BMP header");
+            return "damaged BMP header";
         masks[0] = le32(d + at);
         masks[1] = le32(d + at + 4);
         masks[2] = le32(d + at + 8);
     } else if ((compression == 1 && bpp == 8) || (compression == 2 && bpp == 4)) {
         // Run-length coded rows are stored bottom-up only.
         if (top_down)
-            return fail(error, "top-down BMP cannot be run-length coded");
+            return "top-down BMP cannot be run-length coded";
     } else if (compression != 0) {
-        return fail(error, "unsupported BMP compression");
+        return "unsupported BMP compression";
     } else if (bpp == 16) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -96,59 +106,30 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
     if (bpp <= 8) {
         std::uint32_t count = colors_used ? colors_used : (1u << bpp);
         if (count > (1u << bpp))
-            return fail(error, "bad BMP palette");
+            return "bad BMP palette";
         std::size_t at = 14 + header_size;
         if (at + std::size_t(count) * palette_entry > size)
-            return fail(error, "damaged BMP palette");
+            return "damaged BMP palette";
+        const BYTE* entries = bytes.at(at, std::size_t(count) * palette_entry);
+        if (!entries)
+            return "damaged BMP palette";
         for (std::uint32_t i = 0; i < count; ++i) {
-            const BYTE* q = d + at + std::size_t(i) * palette_entry;
+            const BYTE* q = entries + std::size_t(i) * palette_entry;
             palette[i] = RGBQUAD{q[0], q[1], q[2], 0};
         }
     }
-    std::size_t stride = ((std::size_t(width) * bpp + 31) / 32) * 4;
+    const std::size_t stride = ((std::size_t(width) * bpp + 31) / 32) * 4;
     if (pixel_offset > size)
-        return fail(error, "truncated BMP pixels");
-    // Run-length data is unpacked first into one index a pixel, then read
-    // as an 8-bit picture.
-    std::vector<BYTE> unpacked;
-    const BYTE* pixels = d + pixel_offset;
-    if (compression == 1 || compression == 2) {
-        std::size_t coded = size - pixel_offset;
-        if (image_size && image_size < coded)
-            coded = image_size;
-        // Writers code every row in runs of at most 255 pixels, 2 bytes
-        // each (about 126 pixels a byte); deltas and an early end mark can
-        // skip more, but a picture over 2048 x 2048 claiming more than 4096
-        // pixels per byte of data is a hostile size, refused before anything
-        // is allocated.
-        constexpr std::size_t any_size = 2048 * 2048, pixels_per_byte = 4096;
-        if (std::size_t(width) * std::size_t(height) > any_size + coded * pixels_per_byte)
-            return fail(error, "BMP run-length data too short for its size");
-        try {
-            if (const char* why = unpack_bmp_rle(pixels, coded, bpp, int(width), int(height), unpacked))
-                return fail(error, why);
-        } catch (const std::bad_alloc&) {
-            return fail(error, "out of memory");
-        }
-        pixels = unpacked.data();
-        bpp = 8;
-        stride = std::size_t(width);
-    } else if (stride * std::size_t(height) > size - pixel_offset) {
-        return fail(error, "truncated BMP pixels");
-    }
-    int out_bpp = bpp == 32 ? 32 : 24;
-    std::unique_ptr<gdi_bitmap> out;
-    try {
-        out = std::make_unique<gdi_bitmap>(int(width), int(height), out_bpp, false);
-    } catch (const std::bad_alloc&) {
-        return fail(error, "out of memory");
-    }
-    for (long long y = 0; y < height; ++y) {
-        const BYTE* src = pixels + stride * std::size_t(top_down ? y : height - 1 - y);
-        BYTE* dst = out->row(int(y));
-        for (long long x = 0; x < width; ++x) {
+        return "truncated BMP pixels";
+    const int w = int(width), h = int(height);
+    const int out_bpp = bpp == 32 ? 32 : 24;
+    std::vector<BYTE> out(std::size_t(w) * std::size_t(out_bpp / 8));
+    // One row of the file (or of unpacked run-length indexes, read as an
+    // 8-bit row) into `out`.
+    auto convert = [&](const BYTE* src, int src_bpp) {
+        for (int x = 0; x < w; ++x) {
             BYTE b, g, r, a = 0;
-            switch (bpp) {
+            switch (src_bpp) {
             case 32:
                 if (compression == 3) {
                     std::uint32_t v = le32(src + x * 4);
@@ -177,9 +158,9 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
             }
             default: {
                 int index;
-                if (bpp == 8)
+                if (src_bpp == 8)
                     index = src[x];
-                else if (bpp == 4)
+                else if (src_bpp == 4)
                     index = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
                 else
                     index = (src[x >> 3] >> (7 - (x & 7))) & 1;
@@ -188,15 +169,179 @@ HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
                 r = palette[index].rgbRed;
             }
             }
-            BYTE* p = dst + x * (out_bpp / 8);
+            BYTE* p = out.data() + std::size_t(x) * std::size_t(out_bpp / 8);
             p[0] = b;
             p[1] = g;
             p[2] = r;
             if (out_bpp == 32)
                 p[3] = a;
         }
+    };
+    if (compression == 1 || compression == 2) {
+        std::size_t coded = size - pixel_offset;
+        if (image_size && image_size < coded)
+            coded = image_size;
+        // Writers code every row in runs of at most 255 pixels, 2 bytes
+        // each (about 126 pixels a byte); deltas and an early end mark can
+        // skip more, but a picture over 2048 x 2048 claiming more than 4096
+        // pixels per byte of data is a hostile size, refused before anything
+        // is allocated.
+        constexpr std::size_t any_size = 2048 * 2048, pixels_per_byte = 4096;
+        if (std::size_t(width) * std::size_t(height) > any_size + coded * pixels_per_byte)
+            return "BMP run-length data too short for its size";
+        const BYTE* pixels = bytes.at(pixel_offset, coded);
+        if (!pixels)
+            return "truncated BMP run-length data";
+        if (const char* why = reader.begin(w, h, out_bpp, false))
+            return why;
+        // The run-length data is unpacked a row at a time into one index a
+        // pixel, read as an 8-bit row.
+        return unpack_bmp_rle_rows(pixels, coded, bpp, w, h, [&](int file_row, const BYTE* indexes) {
+            convert(indexes, 8);
+            return reader.row(h - 1 - file_row, out.data());
+        });
     }
-    return out.release();
+    if (stride * std::size_t(height) > size - pixel_offset)
+        return "truncated BMP pixels";
+    // Each row is read when it is converted; a file read piece by piece
+    // that no longer holds one is cut short.
+    auto file_row_at = [&](int file_row) { return bytes.at(pixel_offset + stride * std::size_t(file_row), stride); };
+    bool fourth_byte_used = false;
+    if (bpp == 32)
+        for (int y = 0; y < h && !fourth_byte_used; ++y) {
+            const BYTE* src = file_row_at(y);
+            if (!src)
+                return "truncated BMP pixels";
+            for (int x = 0; x < w && !fourth_byte_used; ++x)
+                fourth_byte_used = src[x * 4 + 3] != 0;
+        }
+    if (const char* why = reader.begin(w, h, out_bpp, fourth_byte_used))
+        return why;
+    for (int file_row = 0; file_row < h; ++file_row) {
+        const BYTE* src = file_row_at(file_row);
+        if (!src)
+            return "truncated BMP pixels";
+        convert(src, bpp);
+        if (const char* why = reader.row(top_down ? file_row : h - 1 - file_row, out.data()))
+            return why;
+    }
+    return nullptr;
+}
+
+// The rows into one DIB section: 32-bit files stay 32-bit, the rest 24.
+class dib_rows : public bmp_row_reader {
+public:
+    const char* begin(int width, int height, int bits, bool) override
+    {
+        try {
+            bitmap = std::make_unique<gdi_bitmap>(width, height, bits, false);
+        } catch (const std::bad_alloc&) {
+            return "out of memory";
+        }
+        row_bytes = std::size_t(width) * std::size_t(bits / 8);
+        return nullptr;
+    }
+    const char* row(int y, const BYTE* pixels) override
+    {
+        std::memcpy(bitmap->row(y), pixels, row_bytes);
+        return nullptr;
+    }
+
+    std::unique_ptr<gdi_bitmap> bitmap;
+    std::size_t row_bytes = 0;
+};
+
+// A file's bytes all in memory.
+class memory_bytes : public bmp_bytes {
+public:
+    memory_bytes(const BYTE* data, std::size_t size) : data_(data), size_(size) {}
+    std::size_t size() const override { return size_; }
+    const BYTE* at(std::size_t offset, std::size_t length) override
+    {
+        return offset <= size_ && length <= size_ - offset ? data_ + offset : nullptr;
+    }
+
+private:
+    const BYTE* data_;
+    std::size_t size_;
+};
+
+// An open file's bytes, each piece read when it is asked for.
+class file_bytes : public bmp_bytes {
+public:
+    explicit file_bytes(const std::string& path) : file_(std::fopen(path.c_str(), "rb"))
+    {
+        if (!file_)
+            return;
+        struct stat st;
+        if (::fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+            std::fclose(file_);
+            file_ = nullptr;
+            return;
+        }
+        size_ = std::size_t(st.st_size);
+    }
+    ~file_bytes() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    file_bytes(const file_bytes&) = delete;
+    file_bytes& operator=(const file_bytes&) = delete;
+
+    bool is_open() const { return file_ != nullptr; }
+    std::size_t size() const override { return size_; }
+    const BYTE* at(std::size_t offset, std::size_t length) override
+    {
+        if (!file_ || offset > size_ || length > size_ - offset)
+            return nullptr;
+        if (offset != next_ && ::fseeko(file_, off_t(offset), SEEK_SET) != 0)
+            return nullptr;
+        piece_.resize(length);
+        const std::size_t got = std::fread(piece_.data(), 1, length, file_);
+        next_ = offset + got;
+        return got == length ? piece_.data() : nullptr;
+    }
+
+private:
+    std::FILE* file_;
+    std::size_t size_ = 0, next_ = 0;
+    std::vector<BYTE> piece_;
+};
+
+}  // namespace
+
+const char* read_bmp_rows(bmp_bytes& bytes, bmp_row_reader& reader)
+{
+    try {
+        return read_rows(bytes, reader);
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    }
+}
+
+const char* read_bmp_rows(const BYTE* data, std::size_t size, bmp_row_reader& reader)
+{
+    memory_bytes bytes(data, size);
+    return read_bmp_rows(bytes, reader);
+}
+
+const char* read_bmp_file_rows(const std::string& path, bmp_row_reader& reader, bool* opened)
+{
+    file_bytes bytes(path);
+    if (opened)
+        *opened = bytes.is_open();
+    if (!bytes.is_open())
+        return "cannot open file";
+    return read_bmp_rows(bytes, reader);
+}
+
+HBITMAP read_bmp(const std::vector<BYTE>& data, std::string* error)
+{
+    dib_rows rows;
+    if (const char* why = read_bmp_rows(data.data(), data.size(), rows))
+        return fail(error, why);
+    return rows.bitmap.release();
 }
 
 HBITMAP load_bmp_file(const std::string& path, std::string* error)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
@@ -17,5 +18,13 @@ namespace platform {
 // index 0. Null on success, else the reason the data was refused.
 const char* unpack_bmp_rle(const BYTE* data, std::size_t size, int bits, int width, int height,
     std::vector<BYTE>& indexes);
+
+// The same, one row at a time: take(file_row, indexes) gets each of the
+// height rows once, in file order, as soon as the data has left it, with
+// width indexes; only one row is held. A non-null text from take stops the
+// unpacking and is returned. Data refused after some rows were given has
+// given them: the caller drops what it took.
+const char* unpack_bmp_rle_rows(const BYTE* data, std::size_t size, int bits, int width, int height,
+    const std::function<const char*(int file_row, const BYTE* indexes)>& take);
 
 }  // namespace platform

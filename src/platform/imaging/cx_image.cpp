@@ -73,26 +73,85 @@ BYTE* CxImage::AlphaGetPointer(long x, long y)
     return alpha_.data() + std::size_t(y) * width_ + x;
 }
 
+namespace {
+
+// Rows into a whole image, made when the decoder names the size.
+class image_rows : public CxImageRows {
+public:
+    explicit image_rows(CxImage& image) : image_(image) {}
+    const char* Begin(int width, int height, bool alpha) override
+    {
+        if (!image_.Create(DWORD(width), DWORD(height), 24) || (alpha && !image_.AlphaCreate()))
+            return "out of memory";
+        alpha_ = alpha;
+        return nullptr;
+    }
+    const char* Row(int y, const BYTE* pixels) override
+    {
+        const int w = int(image_.GetWidth()), from_bottom = int(image_.GetHeight()) - 1 - y;
+        BYTE* bgr = image_.GetBits(DWORD(from_bottom));
+        if (!alpha_) {
+            std::memcpy(bgr, pixels, std::size_t(w) * 3);
+            return nullptr;
+        }
+        BYTE* a = image_.AlphaGetPointer(0, from_bottom);
+        for (int x = 0; x < w; ++x) {
+            bgr[x * 3] = pixels[x * 4];
+            bgr[x * 3 + 1] = pixels[x * 4 + 1];
+            bgr[x * 3 + 2] = pixels[x * 4 + 2];
+            a[x] = pixels[x * 4 + 3];
+        }
+        return nullptr;
+    }
+
+private:
+    CxImage& image_;
+    bool alpha_ = false;
+};
+
+}  // namespace
+
 bool CxImage::Load(const AnsiString& path, DWORD type)
 {
-    std::string bytes;
-    if (!platform::read_whole_file(path, bytes))
-        return fail("cannot read the file");
-    return Decode(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type);
+    Destroy();
+    image_rows rows(*this);
+    if (const char* why = LoadRows(path, type, rows))
+        return fail(why);
+    return true;
 }
 
 bool CxImage::Decode(const BYTE* data, std::size_t size, DWORD type)
 {
     Destroy();
+    image_rows rows(*this);
+    if (const char* why = DecodeRows(data, size, type, rows))
+        return fail(why);
+    return true;
+}
+
+const char* CxImage::LoadRows(const AnsiString& path, DWORD type, CxImageRows& rows)
+{
+    // A BMP file may be stored uncompressed: it is read a row at a time
+    // rather than held whole beside the picture made of it.
+    if (type == CXIMAGE_FORMAT_BMP)
+        return image_codecs::decode_bmp_file(path, rows);
+    std::string bytes;
+    if (!platform::read_whole_file(path, bytes))
+        return "cannot read the file";
+    return DecodeRows(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), type, rows);
+}
+
+const char* CxImage::DecodeRows(const BYTE* data, std::size_t size, DWORD type, CxImageRows& rows)
+{
     switch (type) {
     case CXIMAGE_FORMAT_BMP:
-        return image_codecs::decode_bmp(*this, data, size);
+        return image_codecs::decode_bmp(data, size, rows);
     case CXIMAGE_FORMAT_PNG:
-        return image_codecs::decode_png(*this, data, size);
+        return image_codecs::decode_png(data, size, rows);
     case CXIMAGE_FORMAT_JPG:
-        return image_codecs::decode_jpeg(*this, data, size);
+        return image_codecs::decode_jpeg(data, size, rows);
     default:
-        return fail("unsupported image format");
+        return "unsupported image format";
     }
 }
 

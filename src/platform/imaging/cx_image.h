@@ -23,6 +23,24 @@ enum : DWORD {
     CXIMAGE_FORMAT_PNG = 4,
 };
 
+// Takes a picture's rows as a decoder gives them, for readers that keep the
+// pixels elsewhere than in one image (a document's tiles): the decoder holds
+// a row at a time, except for an interlaced PNG file, whose passes need the
+// whole picture (held once, at 3 or 4 bytes a pixel). Each call returns
+// null to go on, or a reason to stop decoding. Calls must not throw.
+class CxImageRows {
+public:
+    virtual ~CxImageRows() = default;
+    // Once, before any row: the size, and whether the rows carry alpha.
+    // JPEG and PNG files give their first row before this is called.
+    virtual const char* Begin(int width, int height, bool alpha) = 0;
+    // Row y counted from the top: width pixels of blue, green, red (and
+    // alpha when Begin said so). Each row comes once, in the file's order:
+    // top-down for JPEG and PNG, bottom row first for a BMP file stored
+    // bottom-up. Rows given before a failure are not the picture's.
+    virtual const char* Row(int y, const BYTE* pixels) = 0;
+};
+
 class CxImage {
 public:
     // The largest side a decoder accepts; larger images are refused.
@@ -40,6 +58,11 @@ public:
     // cannot be read or decoded, with the reason in GetLastError.
     bool Load(const AnsiString& path, DWORD type);
     bool Decode(const BYTE* data, std::size_t size, DWORD type);
+    // The same pixels given row by row to rows rather than kept here; null
+    // when every row was given, else the reason (the decoder's, or the one
+    // rows stopped it with).
+    static const char* LoadRows(const AnsiString& path, DWORD type, CxImageRows& rows);
+    static const char* DecodeRows(const BYTE* data, std::size_t size, DWORD type, CxImageRows& rows);
     // Writes the file through a temporary name; false on failure.
     bool Save(const AnsiString& path, DWORD type) const;
     bool Encode(std::string& out, DWORD type) const;

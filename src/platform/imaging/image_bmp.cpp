@@ -1,6 +1,5 @@
 // BMP through the checked reader of the GDI layer; written as 24-bit BI_RGB.
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "platform/gdi/bmp_file.h"
@@ -21,42 +20,55 @@ void put32(std::string& out, std::uint32_t v)
 
 }  // namespace
 
-bool image_codecs::decode_bmp(CxImage& image, const BYTE* data, std::size_t size)
+namespace {
+
+// A BMP file's rows as the imaging kit gives them: blue, green, red, with
+// the fourth byte of a 32-bit file as alpha when any pixel's is not 0 (a
+// file whose fourth bytes are all 0 carries no transparency).
+class kit_rows : public platform::bmp_row_reader {
+public:
+    explicit kit_rows(CxImageRows& rows) : rows_(rows) {}
+    const char* begin(int width, int height, int bits, bool fourth_byte_used) override
+    {
+        width_ = width;
+        narrow_ = bits == 32 && !fourth_byte_used;
+        if (narrow_)
+            row_.resize(std::size_t(width) * 3);
+        return rows_.Begin(width, height, bits == 32 && fourth_byte_used);
+    }
+    const char* row(int y, const BYTE* pixels) override
+    {
+        if (!narrow_)
+            return rows_.Row(y, pixels);
+        for (int x = 0; x < width_; ++x) {
+            row_[std::size_t(x) * 3] = pixels[x * 4];
+            row_[std::size_t(x) * 3 + 1] = pixels[x * 4 + 1];
+            row_[std::size_t(x) * 3 + 2] = pixels[x * 4 + 2];
+        }
+        return rows_.Row(y, row_.data());
+    }
+
+private:
+    CxImageRows& rows_;
+    std::vector<BYTE> row_;
+    int width_ = 0;
+    bool narrow_ = false;
+};
+
+}  // namespace
+
+const char* image_codecs::decode_bmp(const BYTE* data, std::size_t size, CxImageRows& rows)
 {
-    std::vector<BYTE> bytes(data, data + size);
-    std::string error;
-    std::unique_ptr<gdi_bitmap> bmp(platform::read_bmp(bytes, &error));
-    if (!bmp)
-        return image.fail(error.empty() ? "damaged BMP file" : error.c_str());
-    if (!image.Create(DWORD(bmp->width()), DWORD(bmp->height()), 24))
-        return false;
-    const int h = bmp->height(), w = bmp->width();
-    const bool wide = bmp->bits_per_pixel() == 32;
-    bool any_alpha = false;
-    for (int y = 0; y < h; ++y) {
-        const BYTE* src = bmp->row(y);
-        BYTE* dst = image.GetBits(DWORD(h - 1 - y));
-        if (!wide) {
-            std::memcpy(dst, src, std::size_t(w) * 3);
-            continue;
-        }
-        for (int x = 0; x < w; ++x) {
-            dst[x * 3] = src[x * 4];
-            dst[x * 3 + 1] = src[x * 4 + 1];
-            dst[x * 3 + 2] = src[x * 4 + 2];
-            any_alpha |= src[x * 4 + 3] != 0;
-        }
-    }
-    // A 32-bit file whose fourth bytes are all 0 carries no transparency.
-    if (wide && any_alpha && image.AlphaCreate()) {
-        for (int y = 0; y < h; ++y) {
-            const BYTE* src = bmp->row(y);
-            BYTE* a = image.AlphaGetPointer(0, h - 1 - y);
-            for (int x = 0; x < w; ++x)
-                a[x] = src[x * 4 + 3];
-        }
-    }
-    return true;
+    kit_rows reader(rows);
+    return platform::read_bmp_rows(data, size, reader);
+}
+
+const char* image_codecs::decode_bmp_file(const AnsiString& path, CxImageRows& rows)
+{
+    kit_rows reader(rows);
+    bool opened = false;
+    const char* why = platform::read_bmp_file_rows(path.c_str(), reader, &opened);
+    return opened ? why : "cannot read the file";
 }
 
 bool image_codecs::encode_bmp(const CxImage& image, std::string& out)

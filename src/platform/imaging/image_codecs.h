@@ -6,12 +6,16 @@
 
 #include "platform/imaging/cx_image.h"
 
+// The decoders give rows (see CxImageRows) and return null or the reason
+// they stopped.
 struct image_codecs {
-    static bool decode_bmp(CxImage& image, const BYTE* data, std::size_t size);
+    static const char* decode_bmp(const BYTE* data, std::size_t size, CxImageRows& rows);
+    // Reads the file a row at a time rather than whole.
+    static const char* decode_bmp_file(const AnsiString& path, CxImageRows& rows);
     static bool encode_bmp(const CxImage& image, std::string& out);
-    static bool decode_png(CxImage& image, const BYTE* data, std::size_t size);
+    static const char* decode_png(const BYTE* data, std::size_t size, CxImageRows& rows);
     static bool encode_png(const CxImage& image, std::string& out);
-    static bool decode_jpeg(CxImage& image, const BYTE* data, std::size_t size);
+    static const char* decode_jpeg(const BYTE* data, std::size_t size, CxImageRows& rows);
     static bool encode_jpeg(const CxImage& image, std::string& out);
     static bool resample(const CxImage& source, CxImage& target, long width, long height);
     // Shrinking averages every source pixel a target pixel covers; growing

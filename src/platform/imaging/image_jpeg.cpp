@@ -1,7 +1,7 @@
-// JPEG through libjpeg-turbo. Files are read as 8-bit colour (the library
-// converts greyscale and YCbCr; CMYK and YCCK files are read as CMYK and
-// converted here) and written as baseline YCbCr with quality 90 and a JFIF
-// density of 96 dots per inch. The library reports errors through a long
+// JPEG through libjpeg-turbo. Files are read a row at a time as 8-bit
+// colour (the library converts greyscale and YCbCr; CMYK and YCCK files are
+// read as CMYK and converted here) and written as baseline YCbCr with
+// quality 90 and a JFIF density of 96 dots per inch. The library reports errors through a long
 // jump back into the function that called it.
 #include <csetjmp>
 #include <cstddef>
@@ -76,10 +76,10 @@ bool huffman_scan_can_hold(const jpeg_decompress_struct& info, std::size_t size)
 
 }  // namespace
 
-bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t size)
+const char* image_codecs::decode_jpeg(const BYTE* data, std::size_t size, CxImageRows& rows)
 {
     // Declared before the error jump: a jump back must not skip its release.
-    std::vector<BYTE> first_row;
+    std::vector<BYTE> row;
     jpeg_decompress_struct info;
     jpeg_error_jump error;
     info.err = jpeg_std_error(&error.base);
@@ -87,7 +87,7 @@ bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t siz
     error.base.emit_message = on_warning;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        return image.fail("damaged JPEG file");
+        return "damaged JPEG file";
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
@@ -96,11 +96,11 @@ bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t siz
     if (info.image_width == 0 || info.image_height == 0 || info.image_width > JDIMENSION(CxImage::max_side) ||
         info.image_height > JDIMENSION(CxImage::max_side)) {
         jpeg_destroy_decompress(&info);
-        return image.fail("bad JPEG size");
+        return "bad JPEG size";
     }
     if (!huffman_scan_can_hold(info, size)) {
         jpeg_destroy_decompress(&info);
-        return image.fail("damaged JPEG file");
+        return "damaged JPEG file";
     }
     // The library turns YCCK into CMYK but CMYK into nothing else.
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -112,33 +112,30 @@ bool image_codecs::decode_jpeg(CxImage& image, const BYTE* data, std::size_t siz
     JSAMPARRAY cmyk_row = cmyk ? (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                      JDIMENSION(w) * 4, 1)
                                : nullptr;
-    // The first row is decoded before the image is made: a file whose data
-    // stops at once costs no image of the size its header claims.
-    first_row.resize(std::size_t(w) * 3);
-    JSAMPROW first = first_row.data();
-    if (cmyk) {
-        jpeg_read_scanlines(&info, cmyk_row, 1);
-        cmyk_row_to_bgr(cmyk_row[0], first, w, info.saw_Adobe_marker);
-    } else {
-        jpeg_read_scanlines(&info, &first, 1);
-    }
-    if (!image.Create(DWORD(w), DWORD(h), 24)) {
-        jpeg_destroy_decompress(&info);
-        return image.fail("out of memory");
-    }
-    std::memcpy(image.GetBits(DWORD(h - 1)), first_row.data(), first_row.size());
+    // The first row is decoded before the reader hears of the picture: a
+    // file whose data stops at once costs nothing of the size its header
+    // claims.
+    row.resize(std::size_t(w) * 3);
+    JSAMPROW bgr = row.data();
     while (info.output_scanline < info.output_height) {
-        JSAMPROW dst = image.GetBits(DWORD(h - 1 - int(info.output_scanline)));
-        if (!cmyk) {
-            jpeg_read_scanlines(&info, &dst, 1);
-            continue;
+        const int y = int(info.output_scanline);
+        if (cmyk) {
+            jpeg_read_scanlines(&info, cmyk_row, 1);
+            cmyk_row_to_bgr(cmyk_row[0], bgr, w, info.saw_Adobe_marker);
+        } else {
+            jpeg_read_scanlines(&info, &bgr, 1);
         }
-        jpeg_read_scanlines(&info, cmyk_row, 1);
-        cmyk_row_to_bgr(cmyk_row[0], dst, w, info.saw_Adobe_marker);
+        const char* why = y == 0 ? rows.Begin(w, h, false) : nullptr;
+        if (!why)
+            why = rows.Row(y, bgr);
+        if (why) {
+            jpeg_destroy_decompress(&info);
+            return why;
+        }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
+    return nullptr;
 }
 
 bool image_codecs::encode_jpeg(const CxImage& image, std::string& out)

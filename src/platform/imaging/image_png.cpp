@@ -1,11 +1,12 @@
 // PNG through libpng: every colour type and depth is read as 8-bit blue,
-// green, red (and alpha when the file has transparency), row by row into the
-// image.
+// green, red (and alpha when the file has transparency), row by row to the
+// reader; an interlaced file is held whole once, as its passes need.
 #include <png.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "platform/imaging/image_codecs.h"
@@ -70,36 +71,14 @@ void read_from_memory(png_structp png, png_bytep out, png_size_t length)
 void on_png_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void on_png_warning(png_structp, png_const_charp) {}
 
-// The pixels of one row of the image: blue, green, red into the image's
-// row, alpha into its plane when it has one; the way back for the rows of
-// an interlaced file, which each pass adds to.
-void split_row(const BYTE* row, BYTE* bgr, BYTE* alpha, int w)
-{
-    for (int x = 0; x < w; ++x) {
-        bgr[x * 3] = row[x * 4];
-        bgr[x * 3 + 1] = row[x * 4 + 1];
-        bgr[x * 3 + 2] = row[x * 4 + 2];
-        alpha[x] = row[x * 4 + 3];
-    }
-}
-
-void join_row(const BYTE* bgr, const BYTE* alpha, BYTE* row, int w)
-{
-    for (int x = 0; x < w; ++x) {
-        row[x * 4] = bgr[x * 3];
-        row[x * 4 + 1] = bgr[x * 3 + 1];
-        row[x * 4 + 2] = bgr[x * 3 + 2];
-        row[x * 4 + 3] = alpha[x];
-    }
-}
-
 // Everything between the error jump and the last row lives here, so that no
-// local of the caller changes after setjmp. The image and the row buffer
-// are the caller's. The rows go straight into the image, the first of them
-// before the image is made: a file that cannot give one row costs nothing.
-// Returns an error text, or null when every row was read.
-const char* read_png_rows(png_structp png, png_infop info, CxImage& image, std::vector<BYTE>& row,
-    const BYTE* data, std::size_t size)
+// local of the caller changes after setjmp. The row buffer and the held
+// picture are the caller's: a jump out of libpng skips this frame, not
+// their release. The first row is read before the reader hears of the
+// picture: a file that cannot give one row costs nothing. Returns an error
+// text, or null when every row was read and given.
+const char* read_png_rows(png_structp png, png_infop info, CxImageRows& rows, std::vector<BYTE>& row,
+    std::vector<BYTE>& held, const BYTE* data, std::size_t size)
 {
     png_read_info(png, info);
     const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
@@ -124,56 +103,68 @@ const char* read_png_rows(png_structp png, png_infop info, CxImage& image, std::
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int w = int(width), h = int(height);
-    const std::size_t channels = alpha ? 4 : 3;
-    if (png_get_rowbytes(png, info) != std::size_t(w) * channels)
+    const std::size_t row_bytes = std::size_t(w) * (alpha ? 4 : 3);
+    if (png_get_rowbytes(png, info) != row_bytes)
         return "damaged PNG file";
-    row.assign(std::size_t(w) * channels, 0);
+    row.assign(row_bytes, 0);
+    if (passes == 1) {
+        for (int y = 0; y < h; ++y) {
+            png_read_row(png, row.data(), nullptr);
+            if (y == 0)
+                if (const char* why = rows.Begin(w, h, alpha))
+                    return why;
+            if (const char* why = rows.Row(y, row.data()))
+                return why;
+        }
+        png_read_end(png, nullptr);
+        return nullptr;
+    }
+    // Each pass of an interlaced file adds pixels to rows all over the
+    // picture, so the picture is held here, once, until the last pass has
+    // filled it, and then given row by row.
     for (int pass = 0; pass < passes; ++pass)
         for (int y = 0; y < h; ++y) {
-            BYTE* bgr = image.IsValid() ? image.GetBits(DWORD(h - 1 - y)) : nullptr;
-            BYTE* a = alpha && bgr ? image.AlphaGetPointer(0, h - 1 - y) : nullptr;
-            if (a)
-                join_row(bgr, a, row.data(), w);
-            else if (bgr)
-                std::memcpy(row.data(), bgr, row.size());
-            png_read_row(png, row.data(), nullptr);
-            if (!bgr) {
-                if (!image.Create(DWORD(w), DWORD(h), 24) || (alpha && !image.AlphaCreate()))
+            if (held.empty()) {
+                png_read_row(png, row.data(), nullptr);
+                try {
+                    held.assign(row_bytes * std::size_t(h), 0);
+                } catch (const std::bad_alloc&) {
                     return "out of memory";
-                bgr = image.GetBits(DWORD(h - 1 - y));
-                a = alpha ? image.AlphaGetPointer(0, h - 1 - y) : nullptr;
+                }
+                std::memcpy(held.data(), row.data(), row_bytes);
+                continue;
             }
-            if (a)
-                split_row(row.data(), bgr, a, w);
-            else
-                std::memcpy(bgr, row.data(), row.size());
+            png_read_row(png, held.data() + row_bytes * std::size_t(y), nullptr);
         }
     png_read_end(png, nullptr);
+    if (const char* why = rows.Begin(w, h, alpha))
+        return why;
+    for (int y = 0; y < h; ++y)
+        if (const char* why = rows.Row(y, held.data() + row_bytes * std::size_t(y)))
+            return why;
     return nullptr;
 }
 
 }  // namespace
 
-bool image_codecs::decode_png(CxImage& image, const BYTE* data, std::size_t size)
+const char* image_codecs::decode_png(const BYTE* data, std::size_t size, CxImageRows& rows)
 {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0 || !chunks_fit(data, size))
-        return image.fail("damaged PNG file");
-    std::vector<BYTE> row;
+        return "damaged PNG file";
+    std::vector<BYTE> row, held;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
     if (!png)
-        return image.fail("out of memory");
+        return "out of memory";
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        return image.fail("damaged PNG file");
+        return "damaged PNG file";
     }
     png_reader reader{data, size, 0};
     png_set_read_fn(png, &reader, read_from_memory);
-    const char* error = read_png_rows(png, info, image, row, data, size);
+    const char* error = read_png_rows(png, info, rows, row, held, data, size);
     png_destroy_read_struct(&png, &info, nullptr);
-    if (error)
-        return image.fail(error);
-    return true;
+    return error;
 }
 
 namespace {
