@@ -9,6 +9,7 @@
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/kernels/stroke_tags.h"
 #include "brush/types/brush_random.h"
 #include "brush/types/stroke_geometry.h"
 #include "foundation/services.h"
@@ -494,6 +495,7 @@ void c_brush_type::keep_stroke_state(stroke_state_store& store)
     store.keep(first_dab);
     store.keep(dab_counter);
     store.keep(paint_cells);
+    store.keep(line_erase_target);
     if (!engine)
         return;
     store.keep(engine->stroke_color);
