@@ -499,6 +499,11 @@ void c_brush_type::keep_stroke_state(stroke_state_store& store)
     if (!engine)
         return;
     store.keep(engine->stroke_color);
+    // The pen's status and angles of the last point fed: the airbrush's
+    // timer dabs with them between points.
+    store.keep(engine->pen_data1);
+    store.keep(engine->pen_data2);
+    store.keep(engine->pen_data3);
     store.keep(engine->alpha_average);
     store.keep(engine->first_segment);
     std::int32_t window = engine->color_data.dab_size;
