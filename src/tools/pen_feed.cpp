@@ -28,6 +28,10 @@ int seen_packets = -1;
 bool tail_on_picture = false;
 bool tail_stale = false;
 std::uint32_t tail_drawn_at = 0;
+// How long the last tail took to draw: the next one waits at least twice
+// that, so a brush whose tail is slow to draw does not spend the pointer's
+// time on tails and fall behind it.
+std::uint32_t tail_cost = 0;
 
 struct feeder {
     CCanvasUI& view;
@@ -56,7 +60,8 @@ struct feeder {
 
 bool tail_due()
 {
-    return tail_stale && std::uint32_t(timeGetTime() - tail_drawn_at) >= std::uint32_t(pen_tail_interval_ms);
+    const std::uint32_t wait = std::max(std::uint32_t(pen_tail_interval_ms), 2 * tail_cost);
+    return tail_stale && std::uint32_t(timeGetTime() - tail_drawn_at) >= wait;
 }
 
 // The points the stabiliser still holds back, then the packets that came
@@ -66,6 +71,7 @@ bool tail_due()
 // is the same however often this runs.
 void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
 {
+    const std::uint32_t start = timeGetTime();
     if (tail_on_picture)
         engine->restore_saved_tiles();
     engine->save_stroke_state();
@@ -75,6 +81,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
     tail_on_picture = true;
     tail_stale = false;
     tail_drawn_at = timeGetTime();
+    tail_cost = tail_drawn_at - start;
 }
 
 // The stabiliser's reach in packets: the level, widened when zoomed out,
@@ -103,6 +110,7 @@ void reset_pen_feed()
     fed_index = 0;
     seen_packets = -1;
     tail_on_picture = tail_stale = false;
+    tail_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
 }
