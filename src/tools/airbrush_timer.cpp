@@ -1,6 +1,8 @@
 #include "tools/airbrush_timer.h"
 
 #include "brush/engine/brush_engine.h"
+#include "tools/ctools.h"
+#include "tools/pen_feed.h"
 
 namespace paint {
 
@@ -24,6 +26,14 @@ void c_airbrush_timer::on_timer()
 {
     if (BrushEngine* engine = get_brush_engine())
         engine->on_timer();
+}
+
+c_pen_tail_timer::c_pen_tail_timer(c_ctools* tools) : tools(tools) { timer->SetInterval(20); }
+
+void c_pen_tail_timer::on_timer()
+{
+    if (tools && tools->view)
+        show_pen_tail(*tools->view, get_brush_engine());
 }
 
 }  // namespace paint

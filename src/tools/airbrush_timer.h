@@ -1,5 +1,6 @@
-// Periodic timers on the interface thread, and the airbrush timer that
-// ticks the brush engine while a stroke of brush type 2 is held.
+// Periodic timers on the interface thread, the airbrush timer that ticks
+// the brush engine while a stroke of brush type 2 is held, and the tail
+// timer of a stabilised stroke.
 #pragma once
 
 #include <memory>
@@ -36,6 +37,15 @@ class c_airbrush_timer : public c_timer {
 public:
     explicit c_airbrush_timer(c_ctools* tools) : tools(tools) {}
     // Hands the tick to the brush engine.
+    void on_timer() override;
+    c_ctools* tools;
+};
+
+// Shows a stabilised stroke's tentative tail once the pen holds still (the
+// moves themselves show it at most every pen_tail_interval_ms).
+class c_pen_tail_timer : public c_timer {
+public:
+    explicit c_pen_tail_timer(c_ctools* tools);
     void on_timer() override;
     c_ctools* tools;
 };

@@ -25,6 +25,7 @@ class CCanvasUI;
 class Pic;
 class SubPath;
 class c_airbrush_timer;
+class c_pen_tail_timer;
 class c_conv_vec;
 class c_ctools;
 class c_koma_guide_data;
@@ -406,6 +407,7 @@ public:
     // The bytes the saved trace steps hold.
     std::size_t saved_trace_bytes() const;
     std::unique_ptr<c_airbrush_timer> airbrush_timer;
+    std::unique_ptr<c_pen_tail_timer> tail_timer;
     std::unique_ptr<c_koma_guide_data> koma_guide;
     // Navigation drag state.
     Pos2d pivot;

@@ -60,6 +60,8 @@ void c_ctools::freehand_down(int x, int y, int)
     c_brush* brush = get_current_brush();
     if (brush && brush->iparam(bp_brush_type) == airbrush_type)
         airbrush_timer = std::make_unique<c_airbrush_timer>(this);
+    if (brush && brush->iparam(bp_fubo_correct))
+        tail_timer = std::make_unique<c_pen_tail_timer>(this);
     c_tablet* tablet = view->get_tablet();
     if (brush)
         tablet->configure(*brush);
@@ -113,6 +115,7 @@ void c_ctools::freehand_up(int x, int y, int)
     tablet->in_stroke = 0;
     tablet->read_packets();
     airbrush_timer.reset();
+    tail_timer.reset();
     const Pos2d p = view->view_to_pic(x, y);
     // The last feed draws the stabiliser's remaining points as final.
     engine->stroke_ending = 1;

@@ -1,6 +1,7 @@
 #include "tools/pen_feed.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -8,6 +9,7 @@
 #include "brush/params/brush_param_table.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "foundation/settings/setting_values.h"
+#include "platform/core/clock.h"
 #include "tools/canvas_ui.h"
 
 namespace paint {
@@ -18,9 +20,18 @@ namespace {
 int stabilised_counter = 0;
 int fed_index = 0;
 // The tablet's packet count at the last feed (-1 before the stroke's first
-// feed), and whether the tentative tail of the last split was drawn.
+// feed).
 int seen_packets = -1;
-bool tentative_shown = true;
+// The stabilised stroke's tentative tail: whether one is on the picture
+// (its tiles held until the next settle), whether points came since it was
+// drawn, and when it was last drawn.
+bool tail_on_picture = false;
+bool tail_stale = false;
+std::uint32_t tail_drawn_at = 0;
+// How long the last tail took to draw: the next one waits at least twice
+// that, so a brush whose tail is slow to draw does not spend the pointer's
+// time on tails and fall behind it.
+std::uint32_t tail_cost = 0;
 
 struct feeder {
     CCanvasUI& view;
@@ -47,6 +58,32 @@ struct feeder {
     }
 };
 
+bool tail_due()
+{
+    const std::uint32_t wait = std::max(std::uint32_t(pen_tail_interval_ms), 2 * tail_cost);
+    return tail_stale && std::uint32_t(timeGetTime() - tail_drawn_at) >= wait;
+}
+
+// The points the stabiliser still holds back, then the packets that came
+// since its last split, drawn over the settled stroke and taken back from
+// the brush at once; their tiles stay held until the next settle puts them
+// back. The state saved covers all a later dab reads, so the finished stroke
+// is the same however often this runs.
+void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
+{
+    const std::uint32_t start = timeGetTime();
+    if (tail_on_picture)
+        engine->restore_saved_tiles();
+    engine->save_stroke_state();
+    f.feed_all(tablet->tentative, 0);
+    f.feed_all(tablet->packets, fed_index, tablet->visible_packets());
+    engine->restore_stroke_state();
+    tail_on_picture = true;
+    tail_stale = false;
+    tail_drawn_at = timeGetTime();
+    tail_cost = tail_drawn_at - start;
+}
+
 // The stabiliser's reach in packets: the level, widened when zoomed out,
 // less for the brush's better correction qualities, none when the quality
 // setting is off.
@@ -65,12 +102,17 @@ int stabiliser_radius(const c_tablet& tablet, double zoom, const c_brush* brush)
 
 }  // namespace
 
+int pen_tail_interval_ms = 40;
+
 void reset_pen_feed()
 {
     stabilised_counter = 0;
     fed_index = 0;
     seen_packets = -1;
-    tentative_shown = true;
+    tail_on_picture = tail_stale = false;
+    tail_cost = 0;
+    // The first tail shows one interval after the press.
+    tail_drawn_at = timeGetTime();
 }
 
 void start_pen_feed(int packet_count) { seen_packets = packet_count; }
@@ -89,7 +131,8 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
     // the stroke together. The stabiliser still takes them one at a time,
     // each as the feed of a move of its own would have, so the finished
     // stroke is the one drawn when the program keeps up; only the settled
-    // points are painted on the way, the tentative tail once at the end.
+    // points are painted on the way, the tentative tail at most once at the
+    // end.
     const std::uint8_t ending = engine->stroke_ending;
     const int available = tablet->packet_count();
     int count = available;
@@ -111,6 +154,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
             engine->stroke_ending = ending;
         }
     } scope{tablet, engine, ending};
+    bool shown = false;
     for (int visible = first; visible <= count; ++visible) {
         const bool last = visible == count;
         tablet->visible_limit = visible == available ? -1 : visible;
@@ -128,35 +172,44 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
                 f.feed(p);
             }
         } else if (++stabilised_counter > r || engine->stroke_ending) {
-            // Settle what the stabiliser allows; the tentative tail is drawn
-            // and taken back at once, so it shows but is redrawn next time.
+            // Settle what the stabiliser allows, on the picture as it was
+            // before the last tail.
             stabilised_counter = 0;
             engine->restore_stroke_state();
             engine->restore_saved_tiles();
+            tail_on_picture = false;
             tablet->split_stabilized_points();
             f.feed_all(tablet->settled, 0);
-            engine->save_stroke_state();
-            if (last)
-                f.feed_all(tablet->tentative, 0);
-            engine->restore_stroke_state();
             fed_index = tablet->visible_packets();
-            tentative_shown = last;
+            tail_stale = true;
         } else {
             tablet->advance_stabilizer();
-            if (last) {
-                engine->save_stroke_state();
-                // A split of this batch left its tail undrawn: it shows now,
-                // under the points that came after it.
-                if (!tentative_shown)
-                    f.feed_all(tablet->tentative, 0);
-                f.feed_all(tablet->packets, fed_index, tablet->visible_packets());
-                fed_index = tablet->visible_packets();
-                tentative_shown = true;
-            }
+            tail_stale = true;
+        }
+        // The tail is drawn again only when the screen is next presented
+        // (the queue presents at least every 40 ms while input waits), and
+        // by the feed's timer once the pen stops; meanwhile the screen keeps
+        // showing the last picture with its tail.
+        if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due()) {
+            draw_tail(f, tablet, engine);
+            shown = true;
         }
     }
-    if (f.fed)
+    if (shown || (f.fed && !(brush && brush->iparam(bp_fubo_correct) && !ending)))
         engine->update_picture();
+}
+
+void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
+{
+    if (!view.freehand_active_flag() || !engine || engine->stroke_ending || !tail_due())
+        return;
+    c_tablet* tablet = view.get_tablet();
+    const c_brush* brush = engine->get_stroke_brush();
+    if (!tablet || !brush || !brush->iparam(bp_fubo_correct))
+        return;
+    feeder f{view, engine, view.client_origin()};
+    draw_tail(f, tablet, engine);
+    engine->update_picture();
 }
 
 }  // namespace paint

@@ -11,6 +11,12 @@ class CCanvasUI;
 
 // Feeds what the view's tablet holds; nothing while no freehand stroke runs.
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
+// A stabilised stroke's tentative tail, when points came since it was last
+// drawn and pen_tail_interval_ms have passed since then (or it was never
+// drawn): the pen feed's timer calls it while the pen holds still.
+void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
+// How long the picture may show an older tail while the pen moves on.
+extern int pen_tail_interval_ms;
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
 // The tablet's packet count once the stroke's press is in: each packet

@@ -36,11 +36,66 @@ c_brush_color_data::c_brush_color_data(int s)
 void c_brush_color_data::set_dab_size(int n)
 {
     n = std::clamp(n, 0, std::min(width, height));
+    if (kept_size >= 0 && n > kept_size)
+        keep_window(n);
     dab_size = n;
     int r = (height - n) / 2;
     int c = (width - n) / 2;
     color_window = colors.row(r) + 4 * c;
     sample_window = samples.row(r) + 4 * c;
+}
+
+void c_brush_color_data::hold()
+{
+    const std::size_t cells = std::size_t(row_length) * std::size_t(height);
+    if (kept_colors.size() != cells) {
+        kept_colors.assign(cells, 0);
+        kept_samples.assign(cells, 0);
+    }
+    kept_size = 0;
+}
+
+void c_brush_color_data::give_back()
+{
+    if (kept_size < 0)
+        return;
+    copy_ring(0, kept_size, true);
+    kept_size = -1;
+}
+
+void c_brush_color_data::keep_window(int n)
+{
+    copy_ring(kept_size, n, false);
+    kept_size = n;
+}
+
+void c_brush_color_data::copy_ring(int m, int n, bool back)
+{
+    const int rn = (height - n) / 2, cn = (width - n) / 2;
+    const int rm = (height - m) / 2, cm = (width - m) / 2;
+    auto copy = [&](int row, int c0, int c1) {
+        if (c1 <= c0)
+            return;
+        const std::size_t at = std::size_t(row) * std::size_t(row_length) + 4 * std::size_t(c0);
+        const std::size_t count = 4 * std::size_t(c1 - c0);
+        u16* live_colors = colors.row(row) + 4 * c0;
+        u16* live_samples = samples.row(row) + 4 * c0;
+        if (back) {
+            std::copy_n(kept_colors.data() + at, count, live_colors);
+            std::copy_n(kept_samples.data() + at, count, live_samples);
+        } else {
+            std::copy_n(live_colors, count, kept_colors.data() + at);
+            std::copy_n(live_samples, count, kept_samples.data() + at);
+        }
+    };
+    for (int row = rn; row < rn + n; ++row) {
+        if (m <= 0 || row < rm || row >= rm + m) {
+            copy(row, cn, cn + n);
+        } else {
+            copy(row, cn, cm);
+            copy(row, cm + m, cn + n);
+        }
+    }
 }
 
 void c_brush_color_data::fill_window(const rgb16& colour)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/bitmap16.h"
@@ -53,6 +54,12 @@ public:
     void replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,
                        const rgb16* ramp) const;
 
+    // While a stroke's tentative tail is drawn: every entry a window opened
+    // after hold() reaches is kept as it was, and give_back() writes them
+    // back.
+    void hold();
+    void give_back();
+
     // The entries at (column, row) of the dab window.
     std::uint16_t* color_entry(int column, int row) const
     {
@@ -75,6 +82,17 @@ public:
     rgb16 remembered_color{1, 0, 0};  // no real colour equals it
     std::uint8_t filled = 0;
     double remembered_size = 0;
+
+private:
+    // The entries of the window of size n (the windows are centred, so a
+    // larger one holds every smaller one) not kept yet.
+    void keep_window(int n);
+    // Copies the part of window n outside window m (m < n) from one pair of
+    // buffers to the other.
+    void copy_ring(int m, int n, bool back);
+    std::vector<std::uint16_t> kept_colors, kept_samples;
+    // The window kept so far; -1 while nothing is held.
+    int kept_size = -1;
 };
 
 }  // namespace paint

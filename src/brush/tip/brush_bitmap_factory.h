@@ -32,6 +32,9 @@ public:
     void set_source(BrushBitmap* tip);
     // Serves the next count requests from tip (not owned) instead.
     void set_override(BrushBitmap* tip, int count);
+    // The override and the requests it still serves.
+    BrushBitmap* override_source() const { return override_tip; }
+    int override_requests() const { return override_count; }
 
     // A tip of the size with sub-pixel offset (fx, fy); null when none can be
     // made. Above 60 pixels the cached tip (no offset); below, the work tip,

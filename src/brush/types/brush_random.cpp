@@ -4,13 +4,15 @@
 
 namespace paint {
 
-namespace {
-
-std::mt19937& generator()
+std::mt19937& brush_random_generator()
 {
     static std::mt19937 g(1);
     return g;
 }
+
+namespace {
+
+std::mt19937& generator() { return brush_random_generator(); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <random>
 
 namespace paint {
 
@@ -10,5 +11,7 @@ int brush_rand15();
 std::int32_t brush_rand31();
 // Restarts both sequences (tests compare runs).
 void seed_brush_random(std::uint32_t seed);
+// The generator itself, for a stroke that saves and restores its state.
+std::mt19937& brush_random_generator();
 
 }  // namespace paint

@@ -9,6 +9,8 @@
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/kernels/stroke_tags.h"
+#include "brush/types/brush_random.h"
 #include "brush/types/stroke_geometry.h"
 #include "foundation/services.h"
 #include "image/vector/pen_points.h"
@@ -432,14 +434,11 @@ void c_brush_type::save_stroke_state()
     if (snapshot_held)
         return;
     snapshot_held = 1;
-    snapshot.point_count = point_count;
-    snapshot.p0 = p0;
-    snapshot.p1 = p1;
-    snapshot.p2 = p2;
-    snapshot.time1 = time1;
-    snapshot.time2 = time2;
-    snapshot.distance_since_dab = distance_since_dab;
-    snapshot.newest_pressure = newest_pressure;
+    snapshot.begin_saving();
+    keep_stroke_state(snapshot);
+    snapshot_random = brush_random_generator();
+    if (engine)
+        engine->color_data.hold();
 }
 
 void c_brush_type::restore_stroke_state()
@@ -449,15 +448,82 @@ void c_brush_type::restore_stroke_state()
     if (curve_flag && !(engine && engine->stroke_ending))
         for (int i = 0; i < 3; ++i)
             draw_segment_curved(p2.x, p2.y, newest_pressure, time2);
-    point_count = snapshot.point_count;
-    p0 = snapshot.p0;
-    p1 = snapshot.p1;
-    p2 = snapshot.p2;
-    time1 = snapshot.time1;
-    time2 = snapshot.time2;
-    distance_since_dab = snapshot.distance_since_dab;
-    newest_pressure = snapshot.newest_pressure;
+    if (engine)
+        engine->color_data.give_back();
+    snapshot.begin_restoring();
+    keep_stroke_state(snapshot);
+    brush_random_generator() = snapshot_random;
     snapshot_held = 0;
+}
+
+void c_brush_type::keep_stroke_state(stroke_state_store& store)
+{
+    store.keep(distance_since_dab);
+    store.keep(current_x);
+    store.keep(current_y);
+    store.keep(current_pressure);
+    store.keep(prepared_left);
+    store.keep(prepared_top);
+    store.keep(prepared_right);
+    store.keep(prepared_bottom);
+    store.keep(point_count);
+    store.keep(p0);
+    store.keep(p1);
+    store.keep(p2);
+    store.keep(time1);
+    store.keep(time2);
+    store.keep(newest_pressure);
+    store.keep(cos_phase);
+    store.keep(sin_phase);
+    store.keep(travel_direction);
+    store.keep(spin_angle);
+    store.keep(spin_step);
+    store.keep(curve_flag);
+    store.keep(spray_flag);
+    store.keep(next_spray_time);
+    store.keep(kernel);
+    store.keep(dab_pressure);
+    store.keep(opacity_factor);
+    store.keep(pixel_first);
+    store.keep(pixel_prev_x);
+    store.keep(pixel_prev_y);
+    store.keep(pixel_pending_x);
+    store.keep(pixel_pending_y);
+    store.keep(pixel_prev_radius);
+    store.keep(pixel_pending_radius);
+    store.keep(dab_opacity);
+    store.keep(first_dab);
+    store.keep(dab_counter);
+    store.keep(paint_cells);
+    store.keep(line_erase_target);
+    if (!engine)
+        return;
+    store.keep(engine->stroke_color);
+    // The pen's status and angles of the last point fed: the airbrush's
+    // timer dabs with them between points.
+    store.keep(engine->pen_data1);
+    store.keep(engine->pen_data2);
+    store.keep(engine->pen_data3);
+    store.keep(engine->alpha_average);
+    store.keep(engine->first_segment);
+    std::int32_t window = engine->color_data.dab_size;
+    store.keep(window);
+    if (store.restoring())
+        engine->color_data.set_dab_size(window);
+    BrushBitmapFactory& tips = engine->tip_factory;
+    store.keep(tips.counter);
+    // A factory made while the tail was drawn has no override to give back.
+    int factories = tips.factories.size();
+    store.keep(factories);
+    for (int i = 0; i < factories; ++i) {
+        BrushBitmap_factory* factory = i < tips.factories.size() ? tips.factories[unsigned(i)] : nullptr;
+        BrushBitmap* tip = factory ? factory->override_source() : nullptr;
+        int count = factory ? factory->override_requests() : 0;
+        store.keep(tip);
+        store.keep(count);
+        if (store.restoring() && factory)
+            factory->set_override(tip, count);
+    }
 }
 
 void c_brush_type::restore_saved_tiles()

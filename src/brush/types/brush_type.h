@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 
 #include "brush/kernels/dab_kernel_table.h"
 #include "brush/kernels/dab_span.h"
 #include "brush/types/brush_canvas.h"
+#include "brush/types/stroke_state.h"
 #include "foundation/geometry/color.h"
 #include "foundation/geometry/geometry.h"
 
@@ -80,10 +82,18 @@ public:
     // every tile it touches is saved once.
     bool prepare_area(int left, int top, int width, int height);
 
-    // The tentative tail of a stabilised stroke.
+    // The tentative tail of a stabilised stroke: save_stroke_state keeps
+    // everything later dabs depend on (the type's fields, the engine's
+    // stroke colour, colour buffers, running average, tip turn and the
+    // brush random generator) and holds the picture's tiles as they are;
+    // restore_stroke_state closes the tail's curve and puts the state back,
+    // restore_saved_tiles the tiles.
     void save_stroke_state();
     void restore_stroke_state();
     void restore_saved_tiles();
+    // Writes or reads back (by the store's direction) the fields drawing
+    // changes; a type with fields of its own adds them after the base's.
+    virtual void keep_stroke_state(stroke_state_store& store);
 
     // Dab colour (Part of stamp_dab, public for the types and tests).
     void mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& colour);
@@ -126,13 +136,8 @@ public:
     Pos2d p0, p1, p2;
     double time1 = 0, time2 = 0;
     double newest_pressure = 0;
-    struct stroke_snapshot {
-        std::int32_t point_count = 0;
-        Pos2d p0, p1, p2;
-        double time1 = 0, time2 = 0;
-        double distance_since_dab = 0;
-        double newest_pressure = 0;
-    } snapshot;
+    stroke_state_store snapshot;
+    std::mt19937 snapshot_random;
     double cos_phase = 0, sin_phase = 0;
     double travel_direction = 0;
     double spin_angle = 0, spin_step = 0;

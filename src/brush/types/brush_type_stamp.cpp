@@ -199,8 +199,12 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
         return;
 
     int s = tip->size;
-    if (left < prepared_left || prepared_right < left + s || top < prepared_top || prepared_bottom < top + s)
-        prepare_area(left, top, s, s);
+    // The border blur reads the cells around the dab as well: they must hold
+    // the picture, not whatever an unprepared tile kept.
+    const int m = brush.iparam(bp_blur) > 0 ? 1 : 0;
+    if (left - m < prepared_left || prepared_right < left + s + m || top - m < prepared_top ||
+        prepared_bottom < top + s + m)
+        prepare_area(left - m, top - m, s + 2 * m, s + 2 * m);
     mix_dab_color(buffer, static_cast<int>(cx), static_cast<int>(cy), colour);
     engine->color_data.set_dab_size(s);
     int tool = buffer->picture.edit_tool_id;

@@ -50,6 +50,13 @@ c_bt_letter::~c_bt_letter()
         engine->set_tip_override(nullptr, 0);
 }
 
+void c_bt_letter::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    store.keep(position);
+    store.keep(line_index);
+}
+
 void c_bt_letter::begin_stroke()
 {
     c_brush_type::begin_stroke();

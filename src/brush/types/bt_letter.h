@@ -28,6 +28,8 @@ public:
     // One glyph dab: the next character becomes the tip of the first dab
     // placed at this position.
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
+    // The place in the brush text.
+    void keep_stroke_state(stroke_state_store& store) override;
 
     std::unique_ptr<c_dib24> glyph_bitmap;
     std::unique_ptr<BrushBitmap> glyph_tip;

@@ -41,6 +41,12 @@ void c_bt_s1::end_stroke()
         engine->set_tip_override(nullptr, 1);
 }
 
+void c_bt_s1::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    store.keep(first_position);
+}
+
 void c_bt_s1::step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour)
 {
     c_brush_type::step_dab(buffer, x, y, rad, colour);
@@ -87,6 +93,13 @@ void c_bt_s1::capture(c_brush_canvas* buffer, double x, double y)
 // The fan of chains.
 
 c_bt_p4::c_bt_p4() { type_id = id; }
+
+void c_bt_p4::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    store.keep(chains);
+    store.keep(first_position);
+}
 
 void c_bt_p4::begin_stroke()
 {
@@ -190,6 +203,14 @@ void c_bt_t3::step_dab(c_brush_canvas* buffer, double x, double y, double rad, c
     c_brush_type::step_dab(buffer, x, y, rad, colour);
 }
 
+void c_bt_t3::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    store.keep(colour_of_stroke);
+    store.keep(stroke_buffer);
+    store.keep(points);
+}
+
 void c_bt_t3::end_stroke()
 {
     std::vector<c_bt_point> drawn;
@@ -215,6 +236,14 @@ void c_bt_t3::end_stroke()
 }
 
 // Rows across the stroke.
+
+void c_bt_t4::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    store.keep(first_position);
+    store.keep(previous_x);
+    store.keep(previous_y);
+}
 
 void c_bt_t4::begin_stroke()
 {
@@ -246,6 +275,14 @@ void c_bt_t4::step_dab(c_brush_canvas* buffer, double x, double y, double rad, c
 }
 
 // A ring of dabs.
+
+void c_bt_t5::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    store.keep(first_position);
+    store.keep(previous_x);
+    store.keep(previous_y);
+}
 
 void c_bt_t5::begin_stroke()
 {

@@ -30,6 +30,7 @@ public:
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
     // Ends the captured tip (the pixel pen's pending pixel is not drawn).
     void end_stroke() override;
+    void keep_stroke_state(stroke_state_store& store) override;
 
     std::unique_ptr<c_dib24> capture_bitmap;
     std::unique_ptr<BrushBitmap> capture_tip;
@@ -58,6 +59,7 @@ public:
 
     void begin_stroke() override;
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
+    void keep_stroke_state(stroke_state_store& store) override;
 
     std::array<std::array<c_ki, chain_nodes>, chain_count> chains;
     std::uint8_t first_position = 1;
@@ -107,6 +109,7 @@ public:
 
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
     void end_stroke() override;
+    void keep_stroke_state(stroke_state_store& store) override;
 
     rgb16 colour_of_stroke;
     c_brush_canvas* stroke_buffer = nullptr;  // not owned
@@ -124,6 +127,7 @@ public:
 
     void begin_stroke() override;
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
+    void keep_stroke_state(stroke_state_store& store) override;
 
     std::uint8_t first_position = 1;
     double previous_x = 0, previous_y = 0;
@@ -139,6 +143,7 @@ public:
 
     void begin_stroke() override;
     void step_dab(c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override;
+    void keep_stroke_state(stroke_state_store& store) override;
 
     std::uint8_t first_position = 1;
     double previous_x = 0, previous_y = 0;

@@ -44,6 +44,41 @@ void c_bt_particle::begin_stroke()
 
 void c_bt_particle::end_stroke() { c_brush_type::end_stroke(); }
 
+void c_bt_particle::keep_stroke_state(stroke_state_store& store)
+{
+    c_brush_type::keep_stroke_state(store);
+    std::size_t count = particles.size();
+    store.keep(count);
+    if (store.restoring()) {
+        // Particles born while the tail was drawn go with it.
+        particles.resize(std::min(count, particles.size()));
+        while (particles.size() < count)
+            particles.push_back(std::make_unique<c_particle>());
+    }
+    std::ptrdiff_t current_index = -1;
+    for (std::size_t i = 0; i < particles.size(); ++i)
+        if (particles[i].get() == current)
+            current_index = std::ptrdiff_t(i);
+    store.keep(current_index);
+    for (const auto& particle : particles) {
+        c_particle& p = *particle;
+        store.keep(p.offset);
+        store.keep(p.velocity_y);
+        store.keep(p.target_x);
+        store.keep(p.target_y);
+        store.keep(p.x);
+        store.keep(p.y);
+        store.keep(p.size);
+        store.keep(p.respawn);
+        store.keep(p.colour);
+        store.keep(p.tag);
+    }
+    if (store.restoring())
+        current = current_index >= 0 && std::size_t(current_index) < particles.size()
+                      ? particles[std::size_t(current_index)].get()
+                      : nullptr;
+}
+
 std::uint16_t* c_bt_particle::stroke_color() { return current ? current->colour : c_brush_type::stroke_color(); }
 
 void c_bt_particle::set_start_colour(c_particle& particle, const rgb16& colour) const

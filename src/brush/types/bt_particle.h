@@ -42,6 +42,9 @@ public:
     void end_stroke() override;
     // The current particle's colour, else the engine's stroke colour.
     std::uint16_t* stroke_color() override;
+    // The particles (their number, places, speeds and colours) and the
+    // current one.
+    void keep_stroke_state(stroke_state_store& store) override;
 
     std::vector<std::unique_ptr<c_particle>> particles;
     c_particle* current = nullptr;

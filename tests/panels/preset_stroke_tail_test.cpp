@@ -1,0 +1,219 @@
+// A stabilised stroke shows its tentative tail while the pen moves and takes
+// it back before the next points settle. However often the tail was drawn
+// (never, at every pen event, every second or fifth), the finished stroke
+// must come out with the same pixels, for every brush type and feature of
+// the sample presets: the brush keeps nothing of the tail.
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brush/color_mgr.h"
+#include "brush/engine/brush_engine.h"
+#include "brush/params/brush_param_table.h"
+#include "brush/tablet/wintab_binding.h"
+#include "brush/types/brush_random.h"
+#include "brush/types/bt_other.h"
+#include "panels/brush_presets.h"
+#include "platform/wintab/wintab_driver.h"
+#include "tools/pen_feed.h"
+#include "views/canvas_fixture.h"
+
+namespace {
+
+using platform::input_kind;
+
+// Type 204 with a fault: its previous position is left out of the restore,
+// so the tail's last dab row shapes the next settled one.
+class leaky_border : public paint::c_bt_t4 {
+public:
+    static constexpr int id = 9204;
+    leaky_border() { type_id = id; }
+    void keep_stroke_state(paint::stroke_state_store& store) override
+    {
+        const double x = previous_x, y = previous_y;
+        c_bt_t4::keep_stroke_state(store);
+        if (store.restoring()) {
+            previous_x = x;
+            previous_y = y;
+        }
+    }
+};
+
+class PresetStrokeTail : public canvas_fixture::canvas_test {
+protected:
+    PresetStrokeTail()
+    {
+        platform::wintab::install_driver();
+        platform::wintab::set_driver_present(true);
+        platform::wintab::reset_driver();
+        paint::wintab::reset_binding();
+        colours.set_select_rgb(RGB(40, 90, 160));
+        quality = paint::correction_quality_enabled;
+        paint::correction_quality_enabled = true;
+        interval = paint::pen_tail_interval_ms;
+    }
+    ~PresetStrokeTail() override
+    {
+        paint::pen_tail_interval_ms = interval;
+        paint::correction_quality_enabled = quality;
+        close_windows();
+        delete holder;
+        holder = nullptr;
+        platform::wintab::reset_driver();
+        paint::wintab::reset_binding();
+    }
+
+    // The preset at a size the test draws quickly, with the inking presets'
+    // stabiliser when it has none of its own.
+    void apply(int preset)
+    {
+        paint::get_brush_mgr()->read_brush_text(paint::brush_preset_text(preset));
+        paint::c_brush& b = *brush();
+        b.set_size(std::min(b.size, 10.0), false);
+        if (!b.iparam(paint::bp_fubo_correct) || b.iparam(paint::bp_correct) < 4) {
+            b.slots[paint::bp_fubo_correct].i = 1;
+            b.slots[paint::bp_correct].i = 12;
+            b.slots[paint::bp_correct_strength].i = 2;
+        }
+        b.slots[paint::bp_correct_quality].i = 0;
+    }
+
+    static constexpr int events = 40;
+    POINT wave(int i) { return at(15 + 3.2 * i, 60 + 30 * std::sin(i / 7.0)); }
+    static double pressure(int i) { return 0.3 + 0.6 * std::sin(i / 13.0); }
+
+    void pen(input_kind kind, POINT v, double p)
+    {
+        TControl* top = control();
+        while (top->Parent())
+            top = top->Parent();
+        HWND window = static_cast<TWinControl*>(top)->Handle();
+        RECT bounds;
+        GetWindowRect(window, &bounds);
+        const TPoint s = control()->ClientToScreen(TPoint(v.x, v.y));
+        platform::input_event e;
+        e.kind = kind;
+        e.surface = platform::window_surface_id(window);
+        e.x = s.x - bounds.left;
+        e.y = s.y - bounds.top;
+        e.screen_x = s.x;
+        e.screen_y = s.y;
+        e.button = kind == input_kind::mouse_move ? 0 : 1;
+        e.time = ui.screen().time();
+        e.pen.present = true;
+        e.pen.in_proximity = true;
+        e.pen.pressure = p;
+        e.pen.screen_x = s.x;
+        e.pen.screen_y = s.y;
+        ui.screen().inject(e);
+    }
+
+    // The stroke's pixels, each move handled before the next comes 20 ms
+    // later, the tail drawn at most every `tail_ms`, by a fresh engine (the
+    // colour buffers of a mixing brush carry paint from one stroke to the
+    // next) on a fresh picture.
+    std::vector<paint::layer_pixel> stroke(int tail_ms)
+    {
+        close_windows();
+        delete holder;
+        holder = nullptr;
+        engine.reset();
+        engine = std::make_unique<paint::BrushEngine>();
+        engine->add_brush_type(new leaky_border);
+        open(160, 120);
+        view()->get_tablet();
+        tool(paint::tool_brush);
+        paint::pen_tail_interval_ms = tail_ms;
+        paint::seed_brush_random(7);
+        // Mix mode 5 takes up the paint under the stroke's start into the
+        // select colour.
+        colours.set_select_rgb(RGB(40, 90, 160));
+        pen(input_kind::pen_proximity, wave(0), 0);
+        ui.run_pending();
+        for (int i = 0; i < events; ++i) {
+            pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, wave(i), pressure(i));
+            ui.run_pending();
+            ui.screen().advance(20);
+        }
+        pen(input_kind::mouse_up, wave(events - 1), 0);
+        ui.run_pending();
+        EXPECT_FALSE(view()->freehand_active);
+        std::vector<paint::layer_pixel> pixels;
+        paint::Layer* layer = pic->layers->at(0);
+        for (int y = 0; y < pic->height; ++y)
+            for (int x = 0; x < pic->width; ++x)
+                pixels.push_back(layer->pixel_at(x, y));
+        return pixels;
+    }
+
+    // The pixels that differ between two strokes, and the largest channel
+    // difference among them.
+    static std::pair<int, int> difference(const std::vector<paint::layer_pixel>& a,
+                                          const std::vector<paint::layer_pixel>& b)
+    {
+        int count = 0, worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const int d = std::max({std::abs(a[i].red - b[i].red), std::abs(a[i].green - b[i].green),
+                                    std::abs(a[i].blue - b[i].blue), std::abs(a[i].alpha - b[i].alpha)});
+            count += d != 0;
+            worst = std::max(worst, d);
+        }
+        return {count, worst};
+    }
+
+    static int painted(const std::vector<paint::layer_pixel>& pixels)
+    {
+        return int(std::count_if(pixels.begin(), pixels.end(), [](const paint::layer_pixel& p) {
+            return p.red != 255 || p.green != 255 || p.blue != 255;
+        }));
+    }
+
+    paint::ColorMgr colours;
+    std::unique_ptr<paint::BrushEngine> engine;
+    bool quality = false;
+    int interval = 40;
+};
+
+// Never: the tail is drawn only by the pen's stopping, which the stroke
+// never does before its release.
+constexpr int never = INT_MAX;
+
+TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
+{
+    // Normal dabs (plain, jittered, wet, textured, blurred borders,
+    // erasing), type 10 particles and type 204 dab rows, among them the
+    // inking presets. (The presets of mix mode 5 are left out: their strokes
+    // differ from one stroke to the next whatever the tail does.)
+    const int presets[] = {0, 1, 3, 4, 6, 7, 10, 11, 12, 13, 15, 17, 18, 20, 22, 26, 31, 33, 36, 38, 41, 43, 54, 55, 56, 57};
+    for (int preset : presets) {
+        SCOPED_TRACE("preset " + std::to_string(preset));
+        apply(preset);
+        // The first stroke after a preset comes in differs from the later
+        // ones, tail or not: the comparison starts with the second.
+        stroke(never);
+        const std::vector<paint::layer_pixel> untouched = stroke(never);
+        ASSERT_GT(painted(untouched), 0);
+        for (int tail_ms : {0, 40, 100}) {
+            SCOPED_TRACE("tail every " + std::to_string(tail_ms) + " ms");
+            const auto [count, worst] = difference(stroke(tail_ms), untouched);
+            EXPECT_EQ(count, 0) << "largest difference " << worst;
+        }
+    }
+}
+
+TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)
+{
+    // The G-pen's rows of dabs with the faulty type: the comparison above
+    // must see the difference.
+    apply(11);
+    brush()->slots[paint::bp_brush_type].i = leaky_border::id;
+    const std::vector<paint::layer_pixel> untouched = stroke(never);
+    ASSERT_GT(painted(untouched), 0);
+    EXPECT_GT(difference(stroke(0), untouched).first, 0);
+}
+
+}  // namespace
