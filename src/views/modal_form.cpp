@@ -219,6 +219,11 @@ void TModalForm::idle_step(bool* done)
     }
     if (ctrl->preview_done)
         return;
+    // The tiles the preview shows are composited together over the
+    // workers, not one by one as the render walks them (the same pixels).
+    int c0, r0, c1, r1;
+    ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
+    pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1);
     int budget = preview_budget_ms;
     ctrl->view->render_idle(&budget, done);
     if (*done)

@@ -28,6 +28,7 @@ class c_transform_src;
 class c_modal_ui : public PicView {
 public:
     using PicView::PicView;
+    using PicView::visible_pic_tiles;
 };
 
 class TModalCtrl : public sgui::TWinControl2 {

@@ -248,6 +248,23 @@ void Pic::recomposite_dirty(int mask)
         [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
 }
 
+void Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask)
+{
+    if (!tree)
+        rebuild_tree();
+    c0 = std::max(c0, 0), r0 = std::max(r0, 0);
+    c1 = std::min(c1, tile_columns), r1 = std::min(r1, tile_rows);
+    if (show_current_only) {
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                recomposite_tile(c, r, mask);
+        return;
+    }
+    composite_in_batches(
+        [&](int c, int r) { return c >= c0 && c < c1 && r >= r0 && r < r1 && (tile_info(c, r)->change_bits & mask); },
+        [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
+}
+
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
     const std::function<void(const t_tile<64, 4>*, int, int)>& finish)
 {
