@@ -16,7 +16,6 @@
 #include "image/document/pic_grid.h"
 #include "image/document/pic_listener.h"
 #include "image/document/picture.h"
-#include "image/paper/paper_cell.h"
 #include "image/tiles/tile_info.h"
 #include "image/tiles/tile.h"
 
@@ -117,20 +116,9 @@ public:
     // its cells holds the layer's pixels (rows past the paper's edge too, for
     // the caller to pass over). The records and states change on this
     // thread; the cells are loaded and painted on the workers where there
-    // are enough tiles, so paint(i, y, cells) must write only that row of
-    // tile i's cells and read no other of its cells. cells is the row's 64
-    // cells from the tile's left edge: the paper's, or, for a tile loaded
-    // afresh whose painted cells come back unchanged from the layer pixels
-    // they store as, a work row of the same values. Such a tile is stored
-    // into the layer at once and its paper left clean, so the paper's
-    // memory is never touched for it; cells_apart says paint's result for
-    // a cell depends on that cell alone (else every tile goes through the
-    // paper).
-    void paper_tiles(const int* columns, const int* rows, int count,
-                     const std::function<void(int, int, paper_cell*)>& paint, bool cells_apart = true);
-    // False: paper_tiles paints every tile in the paper, as it did before
-    // tiles were stored straight into the layer (kept as the reference).
-    bool paper_tiles_direct = true;
+    // are enough tiles, so paint(i, y) must write only that row of tile i's
+    // cells and read no other of its cells.
+    void paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int, int)>& paint);
     // Saves a selection tile once into the open selection edit's record and
     // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
@@ -547,16 +535,7 @@ private:
     // cleared and each row's cells are loaded from source just before
     // paint(i, y) paints them.
     void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                             const std::function<void(int, int, paper_cell*)>& paint);
-    // Whether tile (column, row), about to be taken, may be painted outside
-    // the paper and stored straight into the layer: the edit writes whole
-    // plain pixels there, and the paper does not hold the tile yet.
-    bool can_store_direct(int column, int row) const;
-    // load_and_paint_rows for such a tile into a work tile; true when it
-    // was stored into the live layer tile (which has its buffer), false when
-    // its cells went into the paper instead, for the commit.
-    bool paint_and_store_direct(int i, int column, int row, const t_tile<64, 4>* source,
-                                const std::function<void(int, int, paper_cell*)>& paint);
+                             const std::function<void(int, int)>& paint);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

@@ -62,68 +62,39 @@ void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
         paper_object->clear_top_border(64 * column, 64);
 }
 
-void Pic::paper_tiles(const int* columns, const int* rows, int count,
-                      const std::function<void(int, int, paper_cell*)>& paint, bool cells_apart)
+void Pic::paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int, int)>& paint)
 {
-    be_bitmap* cells = paper_object->bitmap.get();
     if (layer_mask_mode_seen || !current) {
         for (int i = 0; i < count; ++i) {
             paper_tile(columns[i], rows[i]);
             for (int y = 64 * rows[i]; y < 64 * rows[i] + 64; ++y)
-                paint(i, y, cells->row(y) + 64 * columns[i]);
+                paint(i, y);
+        }
+        return;
+    }
+    if (count < paper_task_minimum) {
+        for (int i = 0; i < count; ++i) {
+            const t_tile<64, 4>* source = nullptr;
+            unsigned char load = 0;
+            take_for_later_load(columns[i], rows[i], source, load);
+            load_and_paint_rows(i, columns[i], rows[i], source, load != 0, paint);
         }
         return;
     }
     // What paper_tile does, with the loading of the cells kept back: a tile
     // that needs it reads its pixels from wherever its buffer went (the open
-    // edit's record, or the layer). A tile that may skip the paper gets its
-    // layer buffer here, as the commit would give it.
+    // edit's record, or the layer).
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
     std::vector<unsigned char> load(std::size_t(count), 0);
-    // Per tile: 1 painted outside the paper, 2 once stored into the layer.
-    std::vector<unsigned char> direct(std::size_t(count), 0);
     int taken = 0;
-    auto work = [&](int i) {
-        const std::size_t k = std::size_t(i);
-        if (direct[k])
-            direct[k] = paint_and_store_direct(i, columns[i], rows[i], sources[k], paint) ? 2 : 1;
-        else
-            load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
-    };
     auto finish = [&](int n) {
-        if (n < paper_task_minimum) {
-            for (int i = 0; i < n; ++i)
-                work(i);
-        } else {
-            run_paper_tasks(n, work);
-        }
-        // A tile stored straight into the layer is done as the commit would
-        // leave it, with its paper clean: its cells load back from the layer
-        // as they were painted.
-        for (int i = 0; i < n; ++i) {
-            if (direct[std::size_t(i)] != 2)
-                continue;
-            paper_object->state_at(columns[i], rows[i])->state = paper_state_clean;
-            tile_info(columns[i], rows[i])->change_bits = 3;
-            current->set_tile_render_flag(columns[i], rows[i], 1);
-        }
+        run_paper_tasks(n, [&](int i) {
+            load_and_paint_rows(i, columns[i], rows[i], sources[std::size_t(i)], load[std::size_t(i)] != 0, paint);
+        });
     };
     try {
-        for (; taken < count; ++taken) {
-            const int c = columns[taken], r = rows[taken];
-            const bool skip_paper = cells_apart && can_store_direct(c, r);
-            take_for_later_load(c, r, sources[std::size_t(taken)], load[std::size_t(taken)]);
-            if (!skip_paper || !load[std::size_t(taken)])
-                continue;
-            t_tile<64, 4>* tile = current->base_tile(c, r);
-            // Only a tile whose buffer moved into the record: painting in
-            // place over its own pixels is left to the paper.
-            if (tile->data || tile->type != tile_type_full
-                || (tile->kind != tile_kind_raw && tile->kind != tile_kind_raw_fixed))
-                continue;
-            tile_mgr->alloc(tile);
-            direct[std::size_t(taken)] = 1;
-        }
+        for (; taken < count; ++taken)
+            take_for_later_load(columns[taken], rows[taken], sources[std::size_t(taken)], load[std::size_t(taken)]);
     } catch (...) {
         // The tiles taken so far are dirty and must hold their pixels, as
         // one by one they would.
@@ -133,82 +104,14 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count,
     finish(count);
 }
 
-bool Pic::can_store_direct(int column, int row) const
-{
-    if (!paper_tiles_direct || stroke_opacity_paper || !current || current->protect || layer_mask_mode_seen)
-        return false;
-    const c_paper_tile_info* info = paper_object->state_at(column, row);
-    return info && info->state == paper_state_clean;
-}
-
-namespace {
-
-// The first ten bytes of each of count cells (colour, alpha and flags) from
-// source; the reference and spare bytes stay.
-void copy_cell_values(const paper_cell* source, paper_cell* dest, int count)
-{
-    for (int x = 0; x < count; ++x) {
-        dest[x].a = source[x].a;
-        dest[x].b = source[x].b;
-        dest[x].g = source[x].g;
-        dest[x].r = source[x].r;
-        dest[x].inner = source[x].inner;
-        dest[x].outer = source[x].outer;
-    }
-}
-
-}  // namespace
-
-bool Pic::paint_and_store_direct(int i, int column, int row, const t_tile<64, 4>* source,
-                                 const std::function<void(int, int, paper_cell*)>& paint)
-{
-    // One work tile per thread; its reference and spare bytes stay 0 (the
-    // kernels that may skip the paper neither read nor write them).
-    thread_local std::unique_ptr<paper_cell[]> cells;
-    if (!cells)
-        cells = std::make_unique<paper_cell[]>(64 * 64);
-    t_tile_r<64, 4> pixels(source);
-    unsigned char* out = current->base_tile(column, row)->data;
-    bool exact = true;
-    paper_cell back[64];
-    for (int j = 0; j < 64; ++j) {
-        paper_cell* line = cells.get() + 64 * j;
-        if (pixels.pixels)
-            paper_rows::load(pixels.pixels + 4 * 64 * j, line, 64);
-        else
-            paper_rows::load_empty(line, 64);
-        paint(i, 64 * row + j, line);
-        // The layer's row is what the commit would store; the tile may
-        // leave the paper clean only if loading that row gives these cells.
-        paper_rows::store(line, out + 4 * 64 * j, 64);
-        if (exact) {
-            std::memcpy(back, line, sizeof back);
-            paper_rows::load(out + 4 * 64 * j, back, 64);
-            exact = std::memcmp(back, line, sizeof back) == 0;
-        }
-    }
-    if (exact)
-        return true;
-    // The paper keeps the cells, and the commit stores them (the same
-    // pixels again). A clean tile's border is cleared when it is loaded.
-    if (column == 0)
-        paper_object->clear_left_border(64 * row, 64);
-    if (row == 0)
-        paper_object->clear_top_border(64 * column, 64);
-    be_bitmap* paper = paper_object->bitmap.get();
-    for (int j = 0; j < 64; ++j)
-        copy_cell_values(cells.get() + 64 * j, paper->row(64 * row + j) + 64 * column, 64);
-    return false;
-}
-
 void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                              const std::function<void(int, int, paper_cell*)>& paint)
+                              const std::function<void(int, int)>& paint)
 {
     be_bitmap* cells = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
     if (!load) {
         for (int y = top; y < top + 64; ++y)
-            paint(i, y, cells->row(y) + x);
+            paint(i, y);
         return;
     }
     // A tile's cells outgrow the first-level cache, so loading the whole
@@ -228,7 +131,7 @@ void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* s
             else
                 paper_rows::load_empty(line, width);
         }
-        paint(i, y, cells->row(y) + x);
+        paint(i, y);
     }
 }
 
