@@ -27,6 +27,9 @@ constexpr double pi = 3.141592653589793;
 constexpr double grow_per_pixel = 1.0101010101010102;
 constexpr double shrink_per_pixel = 0.99;
 constexpr int preview_budget_ms = 300;
+// The compositing for the preview stops between bands of tiles after this
+// long, and goes on at the next idle step.
+constexpr int composite_part_ms = 40;
 
 }  // namespace
 
@@ -220,10 +223,15 @@ void TModalForm::idle_step(bool* done)
     if (ctrl->preview_done)
         return;
     // The tiles the preview shows are composited together over the
-    // workers, not one by one as the render walks them (the same pixels).
+    // workers, not one by one as the render walks them (the same pixels),
+    // in parts that keep the window answering; the view renders once they
+    // are all done.
     int c0, r0, c1, r1;
     ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
-    pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1);
+    if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_part_ms)) {
+        *done = false;
+        return;
+    }
     int budget = preview_budget_ms;
     ctrl->view->render_idle(&budget, done);
     if (*done)

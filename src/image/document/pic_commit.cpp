@@ -1,6 +1,7 @@
 // Writing the painted paper back into the current layer (or its mask) and
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -248,7 +249,7 @@ void Pic::recomposite_dirty(int mask)
         [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
 }
 
-void Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask)
+bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms)
 {
     if (!tree)
         rebuild_tree();
@@ -258,11 +259,23 @@ void Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask)
         for (int r = r0; r < r1; ++r)
             for (int c = c0; c < c1; ++c)
                 recomposite_tile(c, r, mask);
-        return;
+        return true;
     }
-    composite_in_batches(
-        [&](int c, int r) { return c >= c0 && c < c1 && r >= r0 && r < r1 && (tile_info(c, r)->change_bits & mask); },
-        [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
+    // Bands of about 512 tiles: short enough to stop between them on time.
+    const int band = std::max(1, 512 / std::max(1, c1 - c0));
+    const auto start = std::chrono::steady_clock::now();
+    for (int top = r0; top < r1; top += band) {
+        if (budget_ms > 0 && top > r0
+            && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms))
+            return false;
+        const int bottom = std::min(r1, top + band);
+        composite_in_batches(
+            [&](int c, int r) {
+                return c >= c0 && c < c1 && r >= top && r < bottom && (tile_info(c, r)->change_bits & mask);
+            },
+            [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
+    }
+    return true;
 }
 
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
