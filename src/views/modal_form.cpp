@@ -30,6 +30,8 @@ constexpr int preview_budget_ms = 300;
 // The compositing for the preview stops between bands of tiles after this
 // long, and goes on at the next idle step.
 constexpr int composite_part_ms = 40;
+// As long for the rendering of the floating tiles.
+constexpr int build_part_ms = 40;
 
 }  // namespace
 
@@ -201,7 +203,7 @@ void TModalForm::build_from_parameters()
     Layer* current = pic->current_layer();
     if (pic->float_object2 && pic->float_object2->layer)
         pic->invalidate_layer(pic->float_object2->layer);
-    FloatObject* object = source->build_float(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, pic->float_object2);
+    FloatObject* object = source->begin_build(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, pic->float_object2);
     pic->float_object2 = object;
     object->layer = current;
     if (current)
@@ -222,6 +224,12 @@ void TModalForm::idle_step(bool* done)
     }
     if (ctrl->preview_done)
         return;
+    // The object's tiles render in parts too; nothing is composited from
+    // it before it is complete.
+    if (!source->render_some(build_part_ms)) {
+        *done = false;
+        return;
+    }
     // The tiles the preview shows are composited together over the
     // workers, not one by one as the render walks them (the same pixels),
     // in parts that keep the window answering; the view renders once they
@@ -247,6 +255,7 @@ void TModalForm::apply_transform()
     // step) puts back what the parameters say, not nothing.
     if (source->builds == 0 || ctrl->parameters_changed())
         build_from_parameters();
+    source->render_some(0);
     // The source ends here whatever happens; its record is the apply's.
     struct end_source {
         std::unique_ptr<c_transform_src>& source;

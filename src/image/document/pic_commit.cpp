@@ -249,7 +249,7 @@ void Pic::recomposite_dirty(int mask)
         [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
 }
 
-bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms)
+bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms, int band_tiles)
 {
     if (!tree)
         rebuild_tree();
@@ -261,14 +261,24 @@ bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget
                 recomposite_tile(c, r, mask);
         return true;
     }
-    // Bands of about 512 tiles: short enough to stop between them on time.
-    const int band = std::max(1, 512 / std::max(1, c1 - c0));
+    // Bands short enough to stop between them on time. A band whose tiles
+    // are all done costs only the look at them.
+    const int band = std::max(1, band_tiles / std::max(1, c1 - c0));
     const auto start = std::chrono::steady_clock::now();
+    bool composited = false;
     for (int top = r0; top < r1; top += band) {
-        if (budget_ms > 0 && top > r0
-            && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms))
-            return false;
         const int bottom = std::min(r1, top + band);
+        bool wanted = false;
+        for (int r = top; r < bottom && !wanted; ++r)
+            for (int c = c0; c < c1 && !wanted; ++c)
+                wanted = (tile_info(c, r)->change_bits & mask) != 0;
+        if (!wanted)
+            continue;
+        if (composited
+            && (budget_ms < 0
+                || (budget_ms > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms))))
+            return false;
+        composited = true;
         composite_in_batches(
             [&](int c, int r) {
                 return c >= c0 && c < c1 && r >= top && r < bottom && (tile_info(c, r)->change_bits & mask);
