@@ -231,9 +231,9 @@ void TModalForm::idle_step(bool* done)
         return;
     }
     // The tiles the preview shows are composited together over the
-    // workers, not one by one as the render walks them (the same pixels),
-    // in parts that keep the window answering; the view renders once they
-    // are all done.
+    // workers, as the document's own recomposite does, not one by one as
+    // the render walks them; in parts that keep the window answering. The
+    // view renders once they are all done.
     int c0, r0, c1, r1;
     ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
     if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_part_ms)) {
