@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -28,10 +29,12 @@ constexpr double grow_per_pixel = 1.0101010101010102;
 constexpr double shrink_per_pixel = 0.99;
 constexpr int preview_budget_ms = 300;
 // The compositing for the preview stops between bands of tiles after this
-// long, and goes on at the next idle step.
-constexpr int composite_part_ms = 40;
+// long, and goes on at the next idle step: with the band or part that
+// overruns it, an idle step stays well inside the 100 ms a window may
+// freeze.
+constexpr int composite_part_ms = int(answer_interval_ms);
 // As long for the rendering of the floating tiles.
-constexpr int build_part_ms = 40;
+constexpr int build_part_ms = int(answer_interval_ms);
 
 }  // namespace
 
