@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "bench/support/isa_context.h"
 #include "bench/support/layer_picture.h"
 #include "bench/support/smoke.h"
 #include "image/document/pic.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
@@ -27,6 +28,13 @@ constexpr double pi = 3.141592653589793;
 constexpr double grow_per_pixel = 1.0101010101010102;
 constexpr double shrink_per_pixel = 0.99;
 constexpr int preview_budget_ms = 300;
+// The compositing for the preview stops between bands of tiles after this
+// long, and goes on at the next idle step: with the band or part that
+// overruns it, an idle step stays well inside the 100 ms a window may
+// freeze.
+constexpr int composite_part_ms = int(answer_interval_ms);
+// As long for the rendering of the floating tiles.
+constexpr int build_part_ms = int(answer_interval_ms);
 
 }  // namespace
 
@@ -198,7 +206,7 @@ void TModalForm::build_from_parameters()
     Layer* current = pic->current_layer();
     if (pic->float_object2 && pic->float_object2->layer)
         pic->invalidate_layer(pic->float_object2->layer);
-    FloatObject* object = source->build_float(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, pic->float_object2);
+    FloatObject* object = source->begin_build(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, pic->float_object2);
     pic->float_object2 = object;
     object->layer = current;
     if (current)
@@ -219,6 +227,22 @@ void TModalForm::idle_step(bool* done)
     }
     if (ctrl->preview_done)
         return;
+    // The object's tiles render in parts too; nothing is composited from
+    // it before it is complete.
+    if (!source->render_some(build_part_ms)) {
+        *done = false;
+        return;
+    }
+    // The tiles the preview shows are composited together over the
+    // workers, as the document's own recomposite does, not one by one as
+    // the render walks them; in parts that keep the window answering. The
+    // view renders once they are all done.
+    int c0, r0, c1, r1;
+    ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
+    if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_part_ms)) {
+        *done = false;
+        return;
+    }
     int budget = preview_budget_ms;
     ctrl->view->render_idle(&budget, done);
     if (*done)
@@ -234,6 +258,7 @@ void TModalForm::apply_transform()
     // step) puts back what the parameters say, not nothing.
     if (source->builds == 0 || ctrl->parameters_changed())
         build_from_parameters();
+    source->render_some(0);
     // The source ends here whatever happens; its record is the apply's.
     struct end_source {
         std::unique_ptr<c_transform_src>& source;

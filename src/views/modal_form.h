@@ -28,6 +28,7 @@ class c_transform_src;
 class c_modal_ui : public PicView {
 public:
     using PicView::PicView;
+    using PicView::visible_pic_tiles;
 };
 
 class TModalCtrl : public sgui::TWinControl2 {
@@ -92,7 +93,8 @@ public:
 
 private:
     // The floating object for the control's parameters, floating on the
-    // current layer; nothing is rendered.
+    // current layer; nothing is composited, and the tiles the workers render
+    // wait for the source's render_some.
     void build_from_parameters();
 };
 

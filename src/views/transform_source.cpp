@@ -1,6 +1,7 @@
 #include "views/transform_source.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -256,15 +257,10 @@ bool plain_buffer(const t_tile<64, 4>& tile)
         && tile.data_size == tile_sizes<64, 4>::of_type(fresh.type);
 }
 
-struct tile_job {
-    unsigned char* pixels;
-    Pos2d start;
-};
-
 // One row of floating tiles rendered on a worker.
 class render_tiles_task : public c_task {
 public:
-    render_tiles_task(const c_transform_src& source, const std::vector<tile_job>& jobs, std::size_t first,
+    render_tiles_task(const c_transform_src& source, const std::vector<c_transform_src::tile_job>& jobs, std::size_t first,
         std::size_t count, double step)
         : source_(source), jobs_(jobs), first_(first), count_(count), step_(step) {}
     void run() override
@@ -275,7 +271,7 @@ public:
 
 private:
     const c_transform_src& source_;
-    const std::vector<tile_job>& jobs_;
+    const std::vector<c_transform_src::tile_job>& jobs_;
     std::size_t first_, count_;
     double step_;
 };
@@ -283,6 +279,14 @@ private:
 }  // namespace
 
 FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double new_scale, double new_angle,
+    FloatObject* existing)
+{
+    FloatObject* object = begin_build(new_tx, new_ty, new_scale, new_angle, existing);
+    render_some(0);
+    return object;
+}
+
+FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double new_scale, double new_angle,
     FloatObject* existing)
 {
     FloatObject* object = existing ? existing : new FloatObject(pic);
@@ -293,6 +297,9 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
     angle = new_angle;
     ++builds;
     tiles_rendered = 0;
+    jobs_.clear();
+    pending_rows_.clear();
+    next_row_ = 0;
     const double step = 1.0 / scale;
     // The tiles are found and made here; their pixels are rendered by the
     // workers, a row of tiles a task, each tile wholly by one thread, so
@@ -320,10 +327,9 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
             grid.mgr->release(tile);
             *tile = t_tile<64, 4>();
         }
-    c_task_mgr* pool = get_task_mgr("blend");
-    std::vector<tile_job> jobs;
+    const bool workers = get_task_mgr("blend") != nullptr;
     for (int i = 0; i < tiles_down; ++i) {
-        const std::size_t row_start = jobs.size();
+        const std::size_t row_start = jobs_.size();
         for (int j = 0; j < tiles_across; ++j) {
             if (!wanted[std::size_t(i) * tiles_across + j])
                 continue;
@@ -334,17 +340,48 @@ FloatObject* c_transform_src::build_float(double new_tx, double new_ty, double n
             if (!px.pixels)
                 continue;
             ++tiles_rendered;
-            if (pool && px.pixels == tile->data)
-                jobs.push_back({px.pixels, s});
+            if (workers && px.pixels == tile->data)
+                jobs_.push_back({px.pixels, s});
             else
                 render_tile(px.pixels, s, step, angle);
         }
-        if (pool && jobs.size() > row_start)
-            pool->add_task(new render_tiles_task(*this, jobs, row_start, jobs.size() - row_start, step));
+        if (jobs_.size() > row_start)
+            pending_rows_.push_back(jobs_.size());
     }
-    if (pool && !jobs.empty())
-        pool->execute();
     return object;
+}
+
+bool c_transform_src::render_some(int budget_ms)
+{
+    c_task_mgr* pool = get_task_mgr("blend");
+    const double step = 1.0 / scale;
+    const auto start = std::chrono::steady_clock::now();
+    // Rows of tiles in parts, one pool run a part, so a budget is looked
+    // at between parts.
+    const std::size_t part = tiles_per_part > 0 ? tiles_per_part
+        : pool                                  ? std::size_t(32 * (pool->worker_count() + 1))
+                                                : jobs_.size();
+    for (int parts = 0; next_row_ < pending_rows_.size(); ++parts) {
+        if ((budget_ms < 0 && parts > 0)
+            || (budget_ms > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms)))
+            return false;
+        const std::size_t first_job = next_row_ == 0 ? 0 : pending_rows_[next_row_ - 1];
+        std::size_t row = next_row_;
+        for (; row < pending_rows_.size(); ++row) {
+            const std::size_t begin = row == 0 ? 0 : pending_rows_[row - 1];
+            if (budget_ms != 0 && row > next_row_ && begin - first_job >= part)
+                break;
+            if (pool)
+                pool->add_task(new render_tiles_task(*this, jobs_, begin, pending_rows_[row] - begin, step));
+            else
+                for (std::size_t k = begin; k < pending_rows_[row]; ++k)
+                    render_tile(jobs_[k].pixels, jobs_[k].start, step, angle);
+        }
+        if (pool)
+            pool->execute();
+        next_row_ = row;
+    }
+    return true;
 }
 
 }  // namespace paint

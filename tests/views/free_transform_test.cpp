@@ -9,18 +9,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <random>
 #include <vector>
 
+#include "foundation/dib.h"
 #include "image/blend/composite_kernels.h"
+#include "image/display/dib_cache.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_list.h"
 #include "image/object/image_object.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/transfer/dib_transfer.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/keyboard_state.h"
 #include "platform/user/messages.h"
@@ -417,6 +421,130 @@ TEST_F(FreeTransform, RebuildGivesTheBytesOfTheOneThreadRender)
         EXPECT_GT(rendered, 0);
     }
     delete object;
+}
+
+// The preview renders the floating tiles a part at a time (the dialog
+// between idle steps): at every set of parameters the object must end with
+// the bytes of one whole build, however many parts it took, and a new
+// build must drop the rows an unfinished one left.
+TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
+{
+    std::mt19937 rng(71);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            t_tile_w<64, 4> px(layer->base_tile(c, r));
+            for (int i = 0; i < 64 * 64 * 4; ++i)
+                px.pixels[i] = static_cast<unsigned char>(rng());
+        }
+    c_transform_src source(pic.get(), layer);
+    delete source.undo;
+    source.undo = nullptr;
+    auto object_bytes = [&](const FloatObject* object) {
+        std::vector<unsigned char> out;
+        for (int i = 0; i < pic->tile_rows; ++i)
+            for (int j = 0; j < pic->tile_columns; ++j) {
+                t_tile_r<64, 4> px(object->tiles->tile_at(j, i));
+                out.push_back(px.pixels != nullptr);
+                if (px.pixels)
+                    out.insert(out.end(), px.pixels, px.pixels + 64 * 64 * 4);
+            }
+        return out;
+    };
+    struct params {
+        double tx, ty, scale, degrees;
+    };
+    FloatObject* whole = nullptr;
+    FloatObject* parts = nullptr;
+    source.tiles_per_part = 3;
+    for (params p : {params{128, 128, 1, 0}, params{100.25, 140.5, 0.7, 30}, params{128, 128, 1.9, -75}}) {
+        whole = source.build_float(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, whole);
+        const std::vector<unsigned char> expected = object_bytes(whole);
+        // An unfinished build at other parameters first.
+        parts = source.begin_build(p.tx + 9, p.ty - 4, p.scale, 0.3, parts);
+        EXPECT_FALSE(source.render_some(-1));
+        parts = source.begin_build(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, parts);
+        int calls = 1;
+        while (!source.render_some(-1))
+            ++calls;
+        EXPECT_FALSE(source.build_pending());
+        EXPECT_GT(calls, 2) << p.degrees;
+        EXPECT_EQ(object_bytes(parts), expected) << p.degrees;
+    }
+    delete whole;
+    delete parts;
+}
+
+// The preview composites the tiles it shows in bands of rows over the
+// workers, stopping between bands: with a floating object over a layer
+// below, the composite and its reduced copies must end as the document's
+// own recomposite of every changed tile leaves them (over a composite
+// scribbled on first, so a tile left out shows), each tile's change count
+// one up, whether in one call or a band a call. (Tile by tile through
+// recomposite_tile, one pixel of this picture comes out one lower in blue:
+// the two compositing routes differ there with a floating object.)
+TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
+{
+    std::mt19937 rng(72);
+    Layer* below = add_layer(0);
+    clear_layer(below);
+    for (Layer* l : {below, layer})
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile_w<64, 4> px(l->base_tile(c, r));
+                for (int i = 0; i < 64 * 64 * 4; ++i)
+                    px.pixels[i] = static_cast<unsigned char>(rng() | (i % 4 == 3 && l == below ? 255 : 0));
+            }
+    pic->set_current_layer(layer);
+    open_dialog();
+    for (int i = 0; i < 100 && !idle(); ++i) {
+    }
+    drag(150, 120, 163, 131, VK_MENU);
+    for (int i = 0; i < 100 && !idle(); ++i) {
+    }
+    ASSERT_EQ(ctrl().preview_done, 1);
+    auto display = [&] {
+        std::vector<unsigned char> bytes;
+        auto add = [&](const c_dib24_base* dib) {
+            for (int y = 0; y < dib_rows(dib); ++y)
+                bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
+        };
+        add(pic->composite.get());
+        for (const auto& cache : pic->reduced)
+            add(cache->image.get());
+        return bytes;
+    };
+    auto counts = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                out.push_back(pic->tile_change_count(c, r));
+        return out;
+    };
+    auto scribble = [&] {
+        for (int y = 0; y < dib_rows(pic->composite.get()); ++y)
+            std::memset(dib_row(pic->composite.get(), y), 0x5A, 3 * std::size_t(pic->composite->width));
+        pic->invalidate_layer(layer);
+        pic->invalidate_layer(below);
+    };
+    scribble();
+    std::vector<int> expected_counts = counts();
+    for (int& n : expected_counts)
+        ++n;
+    pic->recomposite_dirty(1);
+    const std::vector<unsigned char> expected = display();
+    EXPECT_EQ(counts(), expected_counts);
+    for (int band_a_call = 0; band_a_call < 2; ++band_a_call) {
+        scribble();
+        expected_counts = counts();
+        for (int& n : expected_counts)
+            ++n;
+        int calls = 1;
+        while (!pic->recomposite_range(0, 0, pic->tile_columns, pic->tile_rows, 1, band_a_call ? -1 : 0, 4))
+            ++calls;
+        EXPECT_EQ(calls, band_a_call ? pic->tile_rows : 1);
+        EXPECT_EQ(display(), expected) << band_a_call;
+        EXPECT_EQ(counts(), expected_counts) << band_a_call;
+    }
 }
 
 // Every kernel against the pixel-by-pixel reference on pictures of odd

@@ -279,6 +279,15 @@ public:
     void drop_all_composite_tiles();
     // commit_paper, then recomposite_tile with mask for every tile.
     void recomposite_dirty(int mask);
+    // recomposite_tile with mask for every tile of columns c0 .. c1 - 1 and
+    // rows r0 .. r1 - 1 (clipped to the grid), the same pixels, change
+    // counts and reduced copies, in batches over the "blend" pool, a band of
+    // rows of about band_tiles tiles at a time from the top; the paper is
+    // not committed. With a budget above 0, no further band starts once
+    // budget_ms have passed; below 0, one band a call. Returns whether every
+    // tile of the range is done (a tile done stays done, so a later call
+    // goes on where this one stopped).
+    bool recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms = 0, int band_tiles = 512);
     // Composites every tile into the composite image in one timed pass, whose
     // milliseconds go to the debug output and are returned. Change bits and
     // counts stay as they are.

@@ -1,6 +1,7 @@
 // Writing the painted paper back into the current layer (or its mask) and
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -246,6 +247,45 @@ void Pic::recomposite_dirty(int mask)
     }
     composite_in_batches([&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; },
         [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
+}
+
+bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms, int band_tiles)
+{
+    if (!tree)
+        rebuild_tree();
+    c0 = std::max(c0, 0), r0 = std::max(r0, 0);
+    c1 = std::min(c1, tile_columns), r1 = std::min(r1, tile_rows);
+    if (show_current_only) {
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                recomposite_tile(c, r, mask);
+        return true;
+    }
+    // Bands short enough to stop between them on time. A band whose tiles
+    // are all done costs only the look at them.
+    const int band = std::max(1, band_tiles / std::max(1, c1 - c0));
+    const auto start = std::chrono::steady_clock::now();
+    bool composited = false;
+    for (int top = r0; top < r1; top += band) {
+        const int bottom = std::min(r1, top + band);
+        bool wanted = false;
+        for (int r = top; r < bottom && !wanted; ++r)
+            for (int c = c0; c < c1 && !wanted; ++c)
+                wanted = (tile_info(c, r)->change_bits & mask) != 0;
+        if (!wanted)
+            continue;
+        if (composited
+            && (budget_ms < 0
+                || (budget_ms > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms))))
+            return false;
+        composited = true;
+        composite_in_batches(
+            [&](int c, int r) {
+                return c >= c0 && c < c1 && r >= top && r < bottom && (tile_info(c, r)->change_bits & mask);
+            },
+            [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
+    }
+    return true;
 }
 
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
