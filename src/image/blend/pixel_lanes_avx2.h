@@ -68,6 +68,28 @@ struct lanes_avx2 {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
     }
 
+    // The byte multiply-add path of the normal kernel (composite_lanes.h).
+    static constexpr bool byte_madd = true;
+    static reg bits_xor(reg a, reg b) { return _mm256_xor_si256(a, b); }
+    static reg interleave_low(reg a, reg b) { return _mm256_unpacklo_epi8(a, b); }
+    static reg interleave_high(reg a, reg b) { return _mm256_unpackhi_epi8(a, b); }
+    static reg madd_bytes(reg u, reg s) { return _mm256_maddubs_epi16(u, s); }
+    static reg spread_low_byte(reg w32)
+    {
+        return _mm256_or_si256(_mm256_or_si256(w32, _mm256_slli_epi32(w32, 8)), _mm256_slli_epi32(w32, 16));
+    }
+    static bool none_or_full(reg spread)
+    {
+        const reg none = _mm256_cmpeq_epi32(spread, zero());
+        const reg full = _mm256_cmpeq_epi32(spread, c32(0x00FFFFFF));
+        return _mm256_movemask_epi8(_mm256_or_si256(none, full)) == -1;
+    }
+    static reg take_full(reg dv, reg sv, reg spread)
+    {
+        const reg colours = _mm256_blendv_epi8(sv, dv, _mm256_set1_epi32(-0x1000000));
+        return _mm256_blendv_epi8(dv, colours, _mm256_cmpeq_epi32(spread, c32(0x00FFFFFF)));
+    }
+
     using freg = __m256;
     static reg c32(int v) { return _mm256_set1_epi32(v); }
     static reg add32(reg a, reg b) { return _mm256_add_epi32(a, b); }
