@@ -172,9 +172,10 @@ typename L::reg normal_weights(const unsigned char* w, int stride, typename L::r
     }
 }
 
-// The normal kernel's registers. Its formula is the same for every channel
-// and needs no 16-bit lane beyond the weight, so the channels are split in
-// place instead of unpacked: blue and red in the even bytes, green and
+// The normal kernel's registers where bytes cannot be multiplied and added
+// in pairs (SSE2). Its formula is the same for every channel and needs no
+// 16-bit lane beyond the weight, so the channels are split in place instead
+// of unpacked: blue and red in the even bytes, green and
 // alpha in the odd ones, each in the low byte of a 16-bit lane, with the
 // weight w in the even lanes and (w, 0) in the odd ones. That keeps the
 // shuffle unit, which unpacking and packing load, nearly idle.
