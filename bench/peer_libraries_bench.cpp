@@ -56,11 +56,13 @@
 //
 // The composite after the normal kernel took the byte multiply-add on AVX2
 // and AVX-512 (about 1.2 times its kernel rate, the same bytes), medians of
-// three or four runs per set, before and after alternating, FP_PEER_ROUNDS=3,
-// pinned to one core at load 7-24 (normal / multiply / screen / overlay):
+// four runs per set, before and after alternating, FP_PEER_ROUNDS=3, pinned
+// to one core at load 7-24 (normal / multiply / screen / overlay):
 //   widest   0.74 / 5.84 / 5.58 / 6.94  ->  0.80 / 5.36 / 5.68 / 6.91
-//   AVX2     0.91 / 7.45 / 5.49 / 5.04  ->  0.88 / 5.43 / 4.75 / 5.56
-//   SSE2     0.47 / 2.86 / 2.79 / 3.67  ->  0.55 / 2.93 / 2.91 / 3.67
+//   AVX2     0.83 / 7.43 / 5.03 / 6.72  ->  0.81 / 5.31 / 4.72 / 5.37
+//   SSE2     0.49 / 3.01 / 2.95 / 3.79  ->  0.54 / 3.21 / 2.98 / 3.66
+// Three more pairs of AVX2 multiply alone read 5.08 -> 5.46 (ours 642 ->
+// 756 layer-megapixels a second), so its drop above is the swing.
 // No difference stands outside the swing of one build between runs (the
 // same build's AVX2 overlay read 2.7 and 8.4). The page's alpha varies
 // pixel by pixel, so no register is all 0 or all 255, and our side is held
