@@ -6,6 +6,15 @@
 // opacity table on the upper tile, SSE2 against AVX2: normal 394 / 801,
 // multiply 301 / 695, screen 283 / 672, add 353 / 971, over-compositing
 // 442 / 1032. Layer weights through a table: 4215 looked up, 9167 computed.
+//
+// The normal composite (stride 4 / stride 1), one core of an 8-processor AMD
+// EPYC Zen 5 at load 17-19, medians of seven runs with three builds
+// alternating: split into 16-bit lanes by unpacking, no 0 / 255 checks;
+// channels split in place with the checks; bytes multiplied and added in
+// pairs with the checks (the kernel now):
+//   AVX-512  7011 / 6516   6442 / 6201   8011 / 6718
+//   AVX2     3117 / 3040   3641 / 3484   4323 / 3942
+// (AVX2 also spreads its weights with one byte shuffle now.)
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -54,6 +54,24 @@
 // code before and after): normal 1.04 / 0.85, multiply 6.4 / 7.0, screen
 // 5.6 / 7.5, overlay 10.4 / 11.3 on AVX-512.
 //
+// The composite after the normal kernel took the byte multiply-add on AVX2
+// and AVX-512 (about 1.2 times its kernel rate, the same bytes), medians of
+// four runs per set, before and after alternating, FP_PEER_ROUNDS=3, pinned
+// to one core at load 7-24 (normal / multiply / screen / overlay):
+//   widest   0.74 / 5.84 / 5.58 / 6.94  ->  0.80 / 5.36 / 5.68 / 6.91
+//   AVX2     0.83 / 7.43 / 5.03 / 6.72  ->  0.81 / 5.31 / 4.72 / 5.37
+//   SSE2     0.49 / 3.01 / 2.95 / 3.79  ->  0.54 / 3.21 / 2.98 / 3.66
+// Three more pairs of AVX2 multiply alone read 5.08 -> 5.46 (ours 642 ->
+// 756 layer-megapixels a second), so its drop above is the swing.
+// No difference stands outside the swing of one build between runs (the
+// same build's AVX2 overlay read 2.7 and 8.4). The page's alpha varies
+// pixel by pixel, so no register is all 0 or all 255, and our side is held
+// by memory more than by its kernels: in a profile of the normal page the
+// blend kernels are about a quarter of our time, the folder's composite
+// written by its first layer's merge over nothing a third (nearly all of it
+// on the store), the next tile's prefetch a sixth, the display copies about
+// an eighth.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -172,9 +172,10 @@ typename L::reg normal_weights(const unsigned char* w, int stride, typename L::r
     }
 }
 
-// The normal kernel's registers. Its formula is the same for every channel
-// and needs no 16-bit lane beyond the weight, so the channels are split in
-// place instead of unpacked: blue and red in the even bytes, green and
+// The normal kernel's registers where bytes cannot be multiplied and added
+// in pairs (SSE2). Its formula is the same for every channel and needs no
+// 16-bit lane beyond the weight, so the channels are split in place instead
+// of unpacked: blue and red in the even bytes, green and
 // alpha in the odd ones, each in the low byte of a 16-bit lane, with the
 // weight w in the even lanes and (w, 0) in the odd ones. That keeps the
 // shuffle unit, which unpacking and packing load, nearly idle.
@@ -212,6 +213,84 @@ int normal_registers(
     return i;
 }
 
+// The weights of a register for the byte multiply-add path, spread over
+// blue, green and red with 0 in alpha: the same values as normal_weights.
+template <class L, weight_fetch Fetch>
+typename L::reg normal_spread_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
+{
+    if constexpr (Fetch == weight_fetch::contiguous)
+        return L::contiguous_weights(w);
+    else if constexpr (Fetch == weight_fetch::source_alpha)
+        return L::own_alpha_weights(sv);
+    else if constexpr (Fetch == weight_fetch::source_alpha_opacity)
+        return L::spread_low_byte(normal_weights<L, Fetch>(w, stride, sv, opacity));
+    else
+        return L::strided_weights(w, stride);
+}
+
+// The normal kernel's registers where the processor multiplies bytes and
+// adds the pairs (AVX2, AVX-512): destination and source interleaved byte
+// by byte, each moved to signed bytes by flipping its top bit (c - 128),
+// and the weights interleaved as (255 - w, w), so one multiply-add gives
+// (255 - w)(d - 128) + w (s - 128) = d (255 - w) + s w - 32640 per channel,
+// within a signed 16-bit lane. Adding 32640 + 1 gives the x + 1 that
+// scale_257 takes, so the bytes are those of normal_op. The alpha byte's
+// weight pair is (255, 0), which keeps d. That is one multiply a channel
+// instead of three, for the price of the unpacking the in-place split
+// avoids.
+//
+// Every fourth register (checks_skipped_after_mixed) is tested for weights
+// of only 0 and 255, which take the source colours where the weight is 255
+// and leave the rest, without the arithmetic. The inverted weights are
+// formed by an exclusive or with 0x00FF lanes rather than 255 - w, which
+// compilers turn into a bitwise not that reads a stale register and chains
+// each register's work to the last one's.
+template <class L, weight_fetch Fetch>
+int normal_registers_byte_madd(
+    unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
+{
+    using reg = typename L::reg;
+    const reg opacity_lanes = L::c32(opacity);
+    const reg flip = L::c16(short(0x8080));
+    const reg invert_low = L::c16(0x00FF);
+    const reg bias = L::c16(32641);
+    const reg times_257 = L::c16(257);
+    int unchecked = 0;
+    int i = 0;
+    for (; i + L::pixels <= count; i += L::pixels) {
+        unsigned char* dp = d + 4 * i;
+        const reg dv = L::load(dp);
+        const reg sv = L::load(s + 4 * i);
+        const reg wv = normal_spread_weights<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
+        if (unchecked == 0) {
+            if (L::none_or_full(wv)) {
+                if (!L::all_zero(wv))
+                    L::store(dp, L::take_full(dv, sv, wv));
+                continue;
+            }
+            unchecked = checks_skipped_after_mixed;
+        } else {
+            --unchecked;
+        }
+        const reg ds = L::bits_xor(dv, flip);
+        const reg ss = L::bits_xor(sv, flip);
+        const reg lo = L::madd_bytes(L::bits_xor(L::interleave_low(wv, wv), invert_low), L::interleave_low(ds, ss));
+        const reg hi = L::madd_bytes(L::bits_xor(L::interleave_high(wv, wv), invert_low), L::interleave_high(ds, ss));
+        L::store(dp, L::pack(L::mulhi(L::add(lo, bias), times_257), L::mulhi(L::add(hi, bias), times_257)));
+    }
+    return i;
+}
+
+// The normal kernel's registers on lane type L, by the fastest split it has.
+template <class L, weight_fetch Fetch>
+int normal_path(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
+{
+    if constexpr (L::byte_madd)
+        return normal_registers_byte_madd<L, Fetch>(d, s, w, stride, count, opacity);
+    else
+        return normal_registers<L, Fetch>(d, s, w, stride, count, opacity);
+}
+
 // A composite kernel's path on lane type L; `rest` takes the pixels left.
 template <class L, template <class> class Op>
 void composite_row(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
@@ -220,11 +299,11 @@ void composite_row(unsigned char* d, const unsigned char* s, const unsigned char
     int done;
     if constexpr (Op<L>::channels_in_place) {
         if (stride == 1)
-            done = normal_registers<L, weight_fetch::contiguous>(d, s, w, stride, count);
+            done = normal_path<L, weight_fetch::contiguous>(d, s, w, stride, count);
         else if (stride == 4 && w == s + 3)
-            done = normal_registers<L, weight_fetch::source_alpha>(d, s, w, stride, count);
+            done = normal_path<L, weight_fetch::source_alpha>(d, s, w, stride, count);
         else
-            done = normal_registers<L, weight_fetch::strided>(d, s, w, stride, count);
+            done = normal_path<L, weight_fetch::strided>(d, s, w, stride, count);
     } else if (stride == 1)
         done = composite_registers<L, Op, weight_fetch::contiguous>(d, s, w, stride, count);
     else if (stride == 4 && w == s + 3)
@@ -241,7 +320,7 @@ void composite_row(unsigned char* d, const unsigned char* s, const unsigned char
 template <class L>
 void normal_opacity_row(unsigned char* d, const unsigned char* s, int opacity, int count, composite_kernel rest)
 {
-    const int done = normal_registers<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
+    const int done = normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
     unsigned char weights[L::pixels];
     scale_alpha_by_opacity_scalar(opacity, weights, s + 4 * done + 3, 4, count - done);
     rest(d + 4 * done, s + 4 * done, weights, 1, count - done);

@@ -36,13 +36,21 @@ struct lanes_avx2 {
         return _mm256_blendv_epi8(no, yes, _mm256_cmpgt_epi16(c16(limit), x));
     }
 
+    // One byte a pixel spread over blue, green and red with 0 in alpha by a
+    // byte shuffle within each 128-bit part (index bit 7 gives 0): the
+    // contiguous weights are the eight bytes in both parts, pixel p taking
+    // byte p; the pixels' own alpha is byte 3 of each pixel.
+    static reg spread_bytes(reg v, const std::uint32_t (&pattern)[8])
+    {
+        return _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern)));
+    }
     static reg contiguous_weights(const unsigned char* wp)
     {
-        const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(wp));
-        const __m128i pairs = _mm_unpacklo_epi8(eight, eight);
-        const __m256i w = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_unpacklo_epi16(pairs, pairs)), _mm_unpackhi_epi16(pairs, pairs), 1);
-        return _mm256_and_si256(w, _mm256_set1_epi32(0x00FFFFFF));
+        static constexpr std::uint32_t pattern[8] = {0x80000000u, 0x80010101u, 0x80020202u, 0x80030303u,
+            0x80040404u, 0x80050505u, 0x80060606u, 0x80070707u};
+        std::int64_t eight;
+        std::memcpy(&eight, wp, 8);
+        return spread_bytes(_mm256_set1_epi64x(eight), pattern);
     }
     static reg contiguous_weights32(const unsigned char* wp)
     {
@@ -57,8 +65,9 @@ struct lanes_avx2 {
     }
     static reg own_alpha_weights(reg sv)
     {
-        const __m256i w = _mm256_srli_epi32(sv, 24);
-        return _mm256_or_si256(_mm256_or_si256(w, _mm256_slli_epi32(w, 8)), _mm256_slli_epi32(w, 16));
+        static constexpr std::uint32_t pattern[8] = {0x80030303u, 0x80070707u, 0x800B0B0Bu, 0x800F0F0Fu,
+            0x80030303u, 0x80070707u, 0x800B0B0Bu, 0x800F0F0Fu};
+        return spread_bytes(sv, pattern);
     }
     static reg strided_weights(const unsigned char* wp, int stride)
     {
@@ -66,6 +75,30 @@ struct lanes_avx2 {
         for (int k = 0; k < 8; ++k)
             w[k] = spread_one_weight(wp[k * stride]);
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+    }
+
+    // The byte multiply-add path of the normal kernel (composite_lanes.h).
+    static constexpr bool byte_madd = true;
+    static reg bits_xor(reg a, reg b) { return _mm256_xor_si256(a, b); }
+    static reg interleave_low(reg a, reg b) { return _mm256_unpacklo_epi8(a, b); }
+    static reg interleave_high(reg a, reg b) { return _mm256_unpackhi_epi8(a, b); }
+    static reg madd_bytes(reg u, reg s) { return _mm256_maddubs_epi16(u, s); }
+    static reg spread_low_byte(reg w32)
+    {
+        static constexpr std::uint32_t pattern[8] = {0x80000000u, 0x80040404u, 0x80080808u, 0x800C0C0Cu,
+            0x80000000u, 0x80040404u, 0x80080808u, 0x800C0C0Cu};
+        return spread_bytes(w32, pattern);
+    }
+    static bool none_or_full(reg spread)
+    {
+        const reg none = _mm256_cmpeq_epi32(spread, zero());
+        const reg full = _mm256_cmpeq_epi32(spread, c32(0x00FFFFFF));
+        return _mm256_movemask_epi8(_mm256_or_si256(none, full)) == -1;
+    }
+    static reg take_full(reg dv, reg sv, reg spread)
+    {
+        const reg colours = _mm256_blendv_epi8(sv, dv, _mm256_set1_epi32(-0x1000000));
+        return _mm256_blendv_epi8(dv, colours, _mm256_cmpeq_epi32(spread, c32(0x00FFFFFF)));
     }
 
     using freg = __m256;

@@ -32,6 +32,14 @@ constexpr spread_table spread_pattern(bool own_alpha)
 constexpr spread_table spread_contiguous = spread_pattern(false);
 constexpr spread_table spread_own_alpha = spread_pattern(true);
 
+// Pixel p takes byte 0 of its own 32-bit lane (a weight computed per lane).
+constexpr spread_table spread_own_low_byte = [] {
+    spread_table t{};
+    for (unsigned p = 0; p < 16; ++p)
+        t.lanes[p] = 4 * (p % 4) * 0x010101u | 0x80000000u;
+    return t;
+}();
+
 struct lanes_avx512 {
     using reg = __m512i;
     static constexpr int pixels = 16;
@@ -80,6 +88,26 @@ struct lanes_avx512 {
         for (int k = 0; k < 16; ++k)
             w[k] = spread_one_weight(wp[k * stride]);
         return _mm512_load_si512(w);
+    }
+
+    // The byte multiply-add path of the normal kernel (composite_lanes.h).
+    static constexpr bool byte_madd = true;
+    static reg bits_xor(reg a, reg b) { return _mm512_xor_si512(a, b); }
+    static reg interleave_low(reg a, reg b) { return _mm512_unpacklo_epi8(a, b); }
+    static reg interleave_high(reg a, reg b) { return _mm512_unpackhi_epi8(a, b); }
+    static reg madd_bytes(reg u, reg s) { return _mm512_maddubs_epi16(u, s); }
+    static reg spread_low_byte(reg w32) { return _mm512_shuffle_epi8(w32, _mm512_load_si512(spread_own_low_byte.lanes)); }
+    static bool none_or_full(reg spread)
+    {
+        const __mmask16 some = _mm512_test_epi32_mask(spread, spread);
+        return _kandn_mask16(_mm512_cmpeq_epi32_mask(spread, c32(0x00FFFFFF)), some) == 0;
+    }
+    // Where a pixel's weight is 255 its colours from sv (0xCA: the first
+    // operand's bits choose the second's, else the third's), else dv.
+    static reg take_full(reg dv, reg sv, reg spread)
+    {
+        return _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(spread, c32(0x00FFFFFF)), dv,
+            _mm512_ternarylogic_epi32(c32(-0x1000000), dv, sv, 0xCA));
     }
 
     using freg = __m512;
