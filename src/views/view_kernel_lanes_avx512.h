@@ -3,7 +3,7 @@
 // AVX-512 F, BW and VBMI (FP_VIEW_LANES_VBMI 1), whose byte permutes pick
 // window bytes and table entries in one instruction each, and by
 // view_kernels_avx512.cpp for AVX-512 F and BW alone, which picks them from
-// 16-bit permutes and gathers instead. Both compute the scalar reference's
+// 16-bit permutes instead. Both compute the scalar reference's
 // bytes: every sub-sample is the same
 // integer bilinear sum of the same four source pixels, shifted right by 16,
 // and a pixel's sixteen sub-samples add up before the same shift.
@@ -15,7 +15,7 @@
 // or 6 rows of 21), read with plain or masked loads, holds every pixel they
 // read; byte permutes pick each lane's left and right pixel from it, and
 // the weight table, as bytes in four registers, is looked up the same way
-// (with VBMI; else gathered). The pixel sums come from a tree of lane shuffles
+// (without VBMI, through 16-bit permutes). The pixel sums come from a tree of lane shuffles
 // over eight pixels at a time. Positions are 64-bit per pixel and only the
 // offsets of the sub-samples from their pixel are 32-bit, so a view far off
 // its source works as well. Wider steps, other pixel counts and views with
@@ -84,9 +84,8 @@ class turned_walk {
     static constexpr int row_start(int r) { return r / per_register * 64 + r % per_register * pitch; }
 
 public:
-    turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table, const std::int32_t* weights)
-        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows),
-          weights_(weights)
+    turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table)
+        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows)
     {
         t0_ = _mm512_load_si512(table);
         t1_ = _mm512_load_si512(table + 64);
@@ -222,13 +221,24 @@ private:
         return _mm512_mask_blend_epi8(_mm512_movepi8_mask(weight_index),
             _mm512_permutex2var_epi8(t0_, weight_index, t1_), _mm512_permutex2var_epi8(t2_, weight_index, t3_));
 #else
-        // Without byte permutes: the two indices gathered from the table of
-        // 32-bit entries, and spread over their bytes.
-        const __m512i byte = _mm512_set1_epi32(0xff);
-        const __m512i fx = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(rel_x, 8), byte), weights_, 4);
-        const __m512i fy = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(rel_y, 8), byte), weights_, 4);
-        const __m512i xy = _mm512_or_si512(fx, _mm512_slli_epi32(fy, 8));
-        return _mm512_or_si512(xy, _mm512_slli_epi32(xy, 16));
+        // Without byte permutes: the table's bytes as 128 16-bit words, the
+        // word of x's index in the low half of each lane and y's in the high
+        // one, looked up by two 16-bit permutes over two registers each; the
+        // index's lowest bit picks the byte of the word. (Gathering the two
+        // indices from the 32-bit table instead took a third of the kernel's
+        // time.) Positions relative to the pixel stay under 2^20, so no
+        // bit of x reaches the high half.
+        const __m512i word = _mm512_ternarylogic_epi32(_mm512_srli_epi32(rel_x, 9), _mm512_slli_epi32(rel_y, 7),
+            _mm512_set1_epi32(0x007f007f), 0xA8);  // (a | b) & c
+        const __m512i low = _mm512_permutex2var_epi16(t0_, word, t1_);
+        const __m512i high = _mm512_permutex2var_epi16(t2_, word, t3_);
+        const __m512i pair = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(word, _mm512_set1_epi16(0x40)), low, high);
+        // Bit 8 of each position, as a shift of 0 or 8 in its half.
+        const __m512i odd = _mm512_ternarylogic_epi32(_mm512_srli_epi32(rel_x, 5), _mm512_slli_epi32(rel_y, 11),
+            _mm512_set1_epi32(0x00080008), 0xA8);
+        const __m512i fx_fy = _mm512_and_si512(_mm512_srlv_epi16(pair, odd), _mm512_set1_epi16(0xff));
+        // fx | fy << 16 to fx, fy, fx, fy in the lane's bytes.
+        return _mm512_shuffle_epi8(fx_fy, _mm512_set4_epi32(0x0E0C0E0C, 0x0A080A08, 0x06040604, 0x02000200));
 #endif
     }
 
@@ -261,7 +271,6 @@ private:
     const view_image& s_;
     const pixel_plan& plan_;
     const std::int64_t last_start_, last_row0_;
-    const std::int32_t* weights_;  // the call's weight table, 256 entries of 0..255
     __m512i t0_, t1_, t2_, t3_;
     __m512i channel_at_[3];  // ch in byte 0 and ch + 3 in byte 2 of each lane
     __m512i upper_rows_, lower_rows_;  // row_start of window row r and of r + 1, in lane r
@@ -271,7 +280,7 @@ template <int pitch, int rows>
 void supersample_turned(const view_super_job& sj, const view_image& s, const pixel_plan& plan, const BYTE* table)
 {
     const view_job& j = sj.job;
-    const turned_walk<pitch, rows> walk(s, plan, table, j.weights);
+    const turned_walk<pitch, rows> walk(s, plan, table);
     // Output bytes: blue and green of pixel p in the low bytes of 16-bit
     // lanes 2 l and 2 l + 1 of its lane l, red in that of 2 l of its other
     // lane, each 16-bit half shifted.
