@@ -114,10 +114,21 @@ public:
         const std::int64_t start = ix * 3 < 0 ? 0 : ix * 3 > last_start_ ? last_start_ : ix * 3;
         const std::int64_t row0 = iy < 0 ? 0 : iy > last_row0_ ? last_row0_ : iy;
         const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + start;
-        const __m512i window0 = window_part(top);
-        __m512i window1 = window0;
+        window w;
+        w.part[0] = window_part(top);
+        w.part[1] = w.part[0];
         if constexpr (rows > per_register)
-            window1 = window_part(top - std::ptrdiff_t(per_register) * s_.stride);
+            w.part[1] = window_part(top - std::ptrdiff_t(per_register) * s_.stride);
+#if !FP_VIEW_LANES_VBMI
+        // Without byte permutes the window's bytes are widened to 16-bit
+        // words once per pixel, so each look-up below is one 16-bit permute
+        // (picking a byte from the words that hold it took four more
+        // instructions, and there are six look-ups a pixel).
+        for (int k = 0; k < (rows > per_register ? 2 : 1); ++k) {
+            w.words[2 * k] = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(w.part[k]));
+            w.words[2 * k + 1] = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(w.part[k], 1));
+        }
+#endif
 
         const __m512i rel_x = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(bx & 0xffff)), plan_.offset_x);
         const __m512i rel_y = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(by & 0xffff)), plan_.offset_y);
@@ -151,9 +162,9 @@ public:
             upper = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, upper_rows_)), spread);
             lower = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, lower_rows_)), spread);
         }
-        __m512i b = channel(upper, lower, 0, window0, window1, wx, wy0, wy1);
-        __m512i g = channel(upper, lower, 1, window0, window1, wx, wy0, wy1);
-        __m512i r = channel(upper, lower, 2, window0, window1, wx, wy0, wy1);
+        __m512i b = channel(upper, lower, 0, w, wx, wy0, wy1);
+        __m512i g = channel(upper, lower, 1, w, wx, wy0, wy1);
+        __m512i r = channel(upper, lower, 2, w, wx, wy0, wy1);
         const std::int64_t ix_last = (bx + plan_.extent_x) >> 16, iy_last = (by + plan_.extent_y) >> 16;
         if (!(ix >= 0 && iy >= 0 && ix_last <= width - 2 && iy_last <= height - 2)) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -173,6 +184,15 @@ public:
     }
 
 private:
+    // The window of one pixel: one or two registers of source rows, and
+    // without VBMI the same bytes widened to 16-bit words.
+    struct window {
+        __m512i part[2];
+#if !FP_VIEW_LANES_VBMI
+        __m512i words[4];
+#endif
+    };
+
     // One register of the window: per_register source rows from top, top -
     // stride, ... (rows going up the picture), pitch bytes each.
     __attribute__((always_inline)) __m512i window_part(const BYTE* top) const
@@ -195,14 +215,14 @@ private:
 
     // ((255 - fy) top + fy bottom) >> 16 of one channel, where top and
     // bottom are (255 - fx) left + fx right.
-    __attribute__((always_inline)) __m512i channel(__m512i upper, __m512i lower, int ch, __m512i window0,
-        __m512i window1, __m512i wx, __m512i wy0, __m512i wy1) const
+    __attribute__((always_inline)) __m512i channel(
+        __m512i upper, __m512i lower, int ch, const window& w, __m512i wx, __m512i wy0, __m512i wy1) const
     {
         __m512i h[2];
         for (int row = 0; row < 2; ++row) {
             const __m512i at = _mm512_add_epi8(row ? lower : upper, channel_at_[ch]);
             __m512i pixels;
-            pixels = window_bytes(at, window0, window1);
+            pixels = window_bytes(at, w);
             h[row] = _mm512_madd_epi16(pixels, wx);
         }
         return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(h[0], wy0), _mm512_mullo_epi32(h[1], wy1)), 16);
@@ -244,25 +264,23 @@ private:
 
     // Per 16-bit lane, the window byte whose index (0..63, or 0..127 over
     // both window registers) is in the lane's low byte.
-    __attribute__((always_inline)) static __m512i window_bytes(__m512i at, __m512i window0, __m512i window1)
+    __attribute__((always_inline)) static __m512i window_bytes(__m512i at, const window& w)
     {
 #if FP_VIEW_LANES_VBMI
         const __mmask64 low_bytes = 0x5555555555555555ull;
         if constexpr (rows <= per_register)
-            return _mm512_maskz_permutexvar_epi8(low_bytes, at, window0);
+            return _mm512_maskz_permutexvar_epi8(low_bytes, at, w.part[0]);
         else
-            return _mm512_maskz_permutex2var_epi8(low_bytes, window0, at, window1);
+            return _mm512_maskz_permutex2var_epi8(low_bytes, w.part[0], at, w.part[1]);
 #else
-        // The 16-bit lane that holds the byte, shifted down when the byte
-        // is its high one.
-        const __m512i word = _mm512_srli_epi16(at, 1);
-        __m512i pair;
+        // The index's low six bits pick one of 64 words over a register
+        // pair; bit 6 the pair.
+        const __m512i first = _mm512_permutex2var_epi16(w.words[0], at, w.words[1]);
         if constexpr (rows <= per_register)
-            pair = _mm512_permutexvar_epi16(word, window0);
+            return first;
         else
-            pair = _mm512_permutex2var_epi16(window0, word, window1);
-        const __m512i shift = _mm512_slli_epi16(_mm512_and_si512(at, _mm512_set1_epi16(1)), 3);
-        return _mm512_and_si512(_mm512_srlv_epi16(pair, shift), _mm512_set1_epi16(0xff));
+            return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(at, _mm512_set1_epi16(0x40)), first,
+                _mm512_permutex2var_epi16(w.words[2], at, w.words[3]));
 #endif
     }
 
