@@ -126,15 +126,14 @@ __attribute__((always_inline)) inline void add_samples(
     // (255 - fx, fx): at most 65025, exact.
     const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(byte, fx), _mm256_slli_epi32(fx, 16));
     const pixel_pairs upper = gather_pairs(k, top), lower = gather_pairs(k, bottom);
-    // Vertical pass in 32 bits: top (255 - fy) + bottom fy < 2^24, taken
-    // as 255 top + fy (bottom - top), the same whole number with one
-    // multiply instead of two.
+    // Vertical pass in 32 bits: top (255 - fy) + bottom fy < 2^24.
+    const __m256i wy0 = _mm256_sub_epi32(byte, fy);
     const __m256i grey = _mm256_set1_epi32(view_outside_grey);
     auto vertical = [&](__m256i t, __m256i b) {
-        const __m256i top = _mm256_madd_epi16(t, wx);
-        const __m256i sum = _mm256_add_epi32(_mm256_sub_epi32(_mm256_slli_epi32(top, 8), top),
-            _mm256_mullo_epi32(_mm256_sub_epi32(_mm256_madd_epi16(b, wx), top), fy));
-        return _mm256_blendv_epi8(grey, _mm256_srli_epi32(sum, 16), in);
+        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_madd_epi16(t, wx), wy0),
+                                                _mm256_mullo_epi32(_mm256_madd_epi16(b, wx), fy)),
+            16);
+        return _mm256_blendv_epi8(grey, v, in);
     };
     sum_b = _mm256_add_epi32(sum_b, vertical(upper.b, lower.b));
     sum_g = _mm256_add_epi32(sum_g, vertical(upper.g, lower.g));
