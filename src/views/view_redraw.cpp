@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <optional>
 #include <vector>
 
 #include "foundation/busy_window.h"
@@ -171,25 +170,6 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
     // row spares the workers a wake-up and a wait for the slowest each row.
     // The paper view prepares its cells row by row and runs each row first.
     c_task_mgr* deferred = nullptr;
-    // A full direct pass of a big view under a loaded machine outlasts what
-    // a window may freeze: its deferred rows run in slices, the windows
-    // answering between them (a paint shows what the view showed before),
-    // the first of 4 rows, halved after a slow slice, doubled after a quick
-    // one. Each tile is still rendered whole by one thread.
-    std::optional<c_busy_window> busy;
-    int deferred_rows = 0, slice_rows = 4;
-    auto run_deferred = [&] {
-        const std::uint32_t start = timeGetTime();
-        deferred->execute();
-        deferred = nullptr;
-        deferred_rows = 0;
-        const std::uint32_t took = timeGetTime() - start;
-        if (took > 2 * answer_interval_ms)
-            slice_rows = std::max(1, slice_rows / 2);
-        else if (took < answer_interval_ms / 2)
-            slice_rows *= 2;
-        answer_windows();
-    };
     for (int r = r0; r <= r1; ++r) {
         if (show_paper && pic) {
             for (int c = c0; c <= c1; ++c) {
@@ -245,13 +225,9 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
             else
                 c_blt_rot_aa(c, r, smooth_now, this).run();
         }
-        if (pool && !smooth_now && !show_paper) {
-            if (!busy)
-                busy.emplace();
+        if (pool && !smooth_now && !show_paper)
             deferred = pool;
-            if (++deferred_rows >= slice_rows && r < r1)
-                run_deferred();
-        } else if (pool)
+        else if (pool)
             pool->execute();
     }
     if (deferred)

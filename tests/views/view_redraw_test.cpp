@@ -8,7 +8,6 @@
 #include <numbers>
 #include <vector>
 
-#include "foundation/busy_window.h"
 #include "platform/core/clock.h"
 #include "views/view_fixture.h"
 
@@ -317,48 +316,6 @@ TEST_F(ViewRedraw, SmoothingOnTheWorkersKeepsToTheBudgetRowByRow)
     view->render_step(1, &budget, &done);
     for (const screen_tile& t : view->tiles)
         EXPECT_EQ(t.unrefined, 0);
-}
-
-// A view change's direct pass on the workers, slow as on a loaded machine
-// (the clock moves on 60 ms at every reading): its rows go in slices with
-// the windows answering between them, and the view ends with the pixels of
-// one thread's unsplit pass.
-TEST_F(ViewRedraw, ASlowDirectPassAnswersBetweenSlicesWithTheSamePixels)
-{
-    picture(700, 600, pattern);
-    show(640, 512);  // 10 x 8 screen tiles
-    view->set_view(330.5, 280.25, 0.7, 0.5);
-    view->use_workers = false;
-    view->mark_all_tiles_dirty();
-    view->draw_rect(0, 0, 640, 512, 0);
-    const c_dib24_base& one = *view->render_buffer;
-    std::vector<rgb> unsplit;
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 640; ++x)
-            unsplit.push_back(buffer_at(&one, x, y));
-
-    view->use_workers = true;
-    view->mark_all_tiles_dirty();
-    view->render_buffer->fill(0, 0, 0);
-    int answers = 0, opened = 0;
-    set_busy_window_observer([&](busy_event e) {
-        answers += e == busy_event::answered;
-        opened += e == busy_event::opened;
-    });
-    std::atomic<std::uint32_t> now{ui.screen().time()};
-    platform::set_clock([&now] { return now.fetch_add(60); });
-    view->draw_rect(0, 0, 640, 512, 0);
-    set_busy_window_observer(nullptr);
-    ui.screen().advance(now.load() - ui.screen().time());
-    platform::set_clock([&screen = ui.screen()] { return screen.time(); });
-    EXPECT_EQ(opened, 1);
-    EXPECT_GE(answers, 3);
-    int wrong = 0;
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 640; ++x)
-            wrong += buffer_at(view->render_buffer, x, y) != unsplit[std::size_t(y) * 640 + x];
-    EXPECT_EQ(wrong, 0);
-    EXPECT_TRUE(window_equals_blit_buffer());
 }
 
 TEST_F(ViewRedraw, ScrollingMatchesAFreshRender)
