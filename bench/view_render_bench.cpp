@@ -41,18 +41,30 @@ void set_transform(PicView& v, double zoom, double degrees)
     v.set_view(2480, 3508, zoom, degrees * pi / 180);
 }
 
+// Processor time of every thread of the process, in ms.
+double process_cpu_ms()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // The first pass after a change: every tile rendered without smoothing.
+// all_cpu_ms: the processor time of all threads per redraw.
 void BM_FullRedraw_Direct(benchmark::State& state)
 {
     view_host& h = host();
     h.view->use_workers = state.range(2) != 0;
     set_transform(*h.view, state.range(0) / 100.0, double(state.range(1)));
+    const double cpu0 = process_cpu_ms();
     for (auto _ : state) {
         h.view->mark_all_tiles_dirty();
         h.view->draw_rect(0, 0, view_w, view_h, 0);
     }
     state.counters["MP/s"] = benchmark::Counter(double(state.iterations()) * view_w * view_h / 1e6,
         benchmark::Counter::kIsRate);
+    state.counters["all_cpu_ms"] = (process_cpu_ms() - cpu0) / double(state.iterations());
 }
 
 // The idle refinement once the view has settled: every tile again, with
@@ -84,15 +96,6 @@ void redraw_args(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_FullRedraw_Direct)->Apply(redraw_args);
 BENCHMARK(BM_FullRedraw_Smoothing)->Apply(redraw_args);
-
-// Processor time of every thread of the process, in ms.
-double process_cpu_ms()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
 
 // A 1600 x 1000 view of the page as a window shows it: the direct pass
 // after a change, or the smoothing pass once the view has settled.

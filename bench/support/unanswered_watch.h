@@ -30,7 +30,7 @@ public:
                    std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count());
         });
         set_busy_window_observer([this](busy_event e) {
-            if (e == busy_event::answered)
+            if (e == busy_event::answered && running_)
                 note(clock::now());
         });
     }
@@ -44,8 +44,10 @@ public:
 
     // A new count, from now.
     void reset() { longest_ = 0, last_ = clock::now(); }
-    void start() { last_ = clock::now(); }
-    void stop() { note(clock::now()); }
+    // The timed operation runs from start to stop; answers of the work the
+    // benchmark does between (its own redraws, an undo) do not count.
+    void start() { last_ = clock::now(), running_ = true; }
+    void stop() { note(clock::now()), running_ = false; }
     void jump(std::uint32_t ms) { jumped_ += ms; }
     double longest_ms() const { return longest_; }
 
@@ -59,6 +61,7 @@ private:
     clock::time_point last_ = clock::now();
     double longest_ = 0;
     std::uint32_t jumped_ = 0;
+    bool running_ = false;
 };
 
 }  // namespace fp_bench

@@ -205,6 +205,9 @@ public:
     double rot_center_x = 0.0;
     double rot_center_y = 0.0;
     std::int32_t next_update_row = 0;
+    // Where in next_update_row the idle update goes on: a row of a big
+    // picture's tiles can take longer than a whole idle step.
+    std::int32_t next_update_column = 0;
     std::uint8_t smooth = 1;
     std::uint8_t supersample = 1;
     std::uint8_t refine = 1;

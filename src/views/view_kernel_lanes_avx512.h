@@ -3,7 +3,7 @@
 // AVX-512 F, BW and VBMI (FP_VIEW_LANES_VBMI 1), whose byte permutes pick
 // window bytes and table entries in one instruction each, and by
 // view_kernels_avx512.cpp for AVX-512 F and BW alone, which picks them from
-// 16-bit permutes and gathers instead. Both compute the scalar reference's
+// 16-bit permutes instead. Both compute the scalar reference's
 // bytes: every sub-sample is the same
 // integer bilinear sum of the same four source pixels, shifted right by 16,
 // and a pixel's sixteen sub-samples add up before the same shift.
@@ -15,7 +15,7 @@
 // or 6 rows of 21), read with plain or masked loads, holds every pixel they
 // read; byte permutes pick each lane's left and right pixel from it, and
 // the weight table, as bytes in four registers, is looked up the same way
-// (with VBMI; else gathered). The pixel sums come from a tree of lane shuffles
+// (without VBMI, through 16-bit permutes). The pixel sums come from a tree of lane shuffles
 // over eight pixels at a time. Positions are 64-bit per pixel and only the
 // offsets of the sub-samples from their pixel are 32-bit, so a view far off
 // its source works as well. Wider steps, other pixel counts and views with
@@ -84,9 +84,8 @@ class turned_walk {
     static constexpr int row_start(int r) { return r / per_register * 64 + r % per_register * pitch; }
 
 public:
-    turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table, const std::int32_t* weights)
-        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows),
-          weights_(weights)
+    turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table)
+        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows)
     {
         t0_ = _mm512_load_si512(table);
         t1_ = _mm512_load_si512(table + 64);
@@ -115,10 +114,21 @@ public:
         const std::int64_t start = ix * 3 < 0 ? 0 : ix * 3 > last_start_ ? last_start_ : ix * 3;
         const std::int64_t row0 = iy < 0 ? 0 : iy > last_row0_ ? last_row0_ : iy;
         const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + start;
-        const __m512i window0 = window_part(top);
-        __m512i window1 = window0;
+        window w;
+        w.part[0] = window_part(top);
+        w.part[1] = w.part[0];
         if constexpr (rows > per_register)
-            window1 = window_part(top - std::ptrdiff_t(per_register) * s_.stride);
+            w.part[1] = window_part(top - std::ptrdiff_t(per_register) * s_.stride);
+#if !FP_VIEW_LANES_VBMI
+        // Without byte permutes the window's bytes are widened to 16-bit
+        // words once per pixel, so each look-up below is one 16-bit permute
+        // (picking a byte from the words that hold it took four more
+        // instructions, and there are six look-ups a pixel).
+        for (int k = 0; k < (rows > per_register ? 2 : 1); ++k) {
+            w.words[2 * k] = _mm512_cvtepu8_epi16(_mm512_castsi512_si256(w.part[k]));
+            w.words[2 * k + 1] = _mm512_cvtepu8_epi16(_mm512_extracti64x4_epi64(w.part[k], 1));
+        }
+#endif
 
         const __m512i rel_x = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(bx & 0xffff)), plan_.offset_x);
         const __m512i rel_y = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(by & 0xffff)), plan_.offset_y);
@@ -152,9 +162,9 @@ public:
             upper = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, upper_rows_)), spread);
             lower = _mm512_shuffle_epi8(_mm512_add_epi32(column, _mm512_permutexvar_epi32(row, lower_rows_)), spread);
         }
-        __m512i b = channel(upper, lower, 0, window0, window1, wx, wy0, wy1);
-        __m512i g = channel(upper, lower, 1, window0, window1, wx, wy0, wy1);
-        __m512i r = channel(upper, lower, 2, window0, window1, wx, wy0, wy1);
+        __m512i b = channel(upper, lower, 0, w, wx, wy0, wy1);
+        __m512i g = channel(upper, lower, 1, w, wx, wy0, wy1);
+        __m512i r = channel(upper, lower, 2, w, wx, wy0, wy1);
         const std::int64_t ix_last = (bx + plan_.extent_x) >> 16, iy_last = (by + plan_.extent_y) >> 16;
         if (!(ix >= 0 && iy >= 0 && ix_last <= width - 2 && iy_last <= height - 2)) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -174,6 +184,15 @@ public:
     }
 
 private:
+    // The window of one pixel: one or two registers of source rows, and
+    // without VBMI the same bytes widened to 16-bit words.
+    struct window {
+        __m512i part[2];
+#if !FP_VIEW_LANES_VBMI
+        __m512i words[4];
+#endif
+    };
+
     // One register of the window: per_register source rows from top, top -
     // stride, ... (rows going up the picture), pitch bytes each.
     __attribute__((always_inline)) __m512i window_part(const BYTE* top) const
@@ -196,14 +215,14 @@ private:
 
     // ((255 - fy) top + fy bottom) >> 16 of one channel, where top and
     // bottom are (255 - fx) left + fx right.
-    __attribute__((always_inline)) __m512i channel(__m512i upper, __m512i lower, int ch, __m512i window0,
-        __m512i window1, __m512i wx, __m512i wy0, __m512i wy1) const
+    __attribute__((always_inline)) __m512i channel(
+        __m512i upper, __m512i lower, int ch, const window& w, __m512i wx, __m512i wy0, __m512i wy1) const
     {
         __m512i h[2];
         for (int row = 0; row < 2; ++row) {
             const __m512i at = _mm512_add_epi8(row ? lower : upper, channel_at_[ch]);
             __m512i pixels;
-            pixels = window_bytes(at, window0, window1);
+            pixels = window_bytes(at, w);
             h[row] = _mm512_madd_epi16(pixels, wx);
         }
         return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(h[0], wy0), _mm512_mullo_epi32(h[1], wy1)), 16);
@@ -222,37 +241,46 @@ private:
         return _mm512_mask_blend_epi8(_mm512_movepi8_mask(weight_index),
             _mm512_permutex2var_epi8(t0_, weight_index, t1_), _mm512_permutex2var_epi8(t2_, weight_index, t3_));
 #else
-        // Without byte permutes: the two indices gathered from the table of
-        // 32-bit entries, and spread over their bytes.
-        const __m512i byte = _mm512_set1_epi32(0xff);
-        const __m512i fx = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(rel_x, 8), byte), weights_, 4);
-        const __m512i fy = _mm512_i32gather_epi32(_mm512_and_si512(_mm512_srli_epi32(rel_y, 8), byte), weights_, 4);
-        const __m512i xy = _mm512_or_si512(fx, _mm512_slli_epi32(fy, 8));
-        return _mm512_or_si512(xy, _mm512_slli_epi32(xy, 16));
+        // Without byte permutes: the table's bytes as 128 16-bit words, the
+        // word of x's index in the low half of each lane and y's in the high
+        // one, looked up by two 16-bit permutes over two registers each; the
+        // index's lowest bit picks the byte of the word. (Gathering the two
+        // indices from the 32-bit table instead took a third of the kernel's
+        // time.) Positions relative to the pixel stay under 2^20, so no
+        // bit of x reaches the high half.
+        const __m512i word = _mm512_ternarylogic_epi32(_mm512_srli_epi32(rel_x, 9), _mm512_slli_epi32(rel_y, 7),
+            _mm512_set1_epi32(0x007f007f), 0xA8);  // (a | b) & c
+        const __m512i low = _mm512_permutex2var_epi16(t0_, word, t1_);
+        const __m512i high = _mm512_permutex2var_epi16(t2_, word, t3_);
+        const __m512i pair = _mm512_mask_blend_epi16(_mm512_test_epi16_mask(word, _mm512_set1_epi16(0x40)), low, high);
+        // Bit 8 of each position, as a shift of 0 or 8 in its half.
+        const __m512i odd = _mm512_ternarylogic_epi32(_mm512_srli_epi32(rel_x, 5), _mm512_slli_epi32(rel_y, 11),
+            _mm512_set1_epi32(0x00080008), 0xA8);
+        const __m512i fx_fy = _mm512_and_si512(_mm512_srlv_epi16(pair, odd), _mm512_set1_epi16(0xff));
+        // fx | fy << 16 to fx, fy, fx, fy in the lane's bytes.
+        return _mm512_shuffle_epi8(fx_fy, _mm512_set4_epi32(0x0E0C0E0C, 0x0A080A08, 0x06040604, 0x02000200));
 #endif
     }
 
     // Per 16-bit lane, the window byte whose index (0..63, or 0..127 over
     // both window registers) is in the lane's low byte.
-    __attribute__((always_inline)) static __m512i window_bytes(__m512i at, __m512i window0, __m512i window1)
+    __attribute__((always_inline)) static __m512i window_bytes(__m512i at, const window& w)
     {
 #if FP_VIEW_LANES_VBMI
         const __mmask64 low_bytes = 0x5555555555555555ull;
         if constexpr (rows <= per_register)
-            return _mm512_maskz_permutexvar_epi8(low_bytes, at, window0);
+            return _mm512_maskz_permutexvar_epi8(low_bytes, at, w.part[0]);
         else
-            return _mm512_maskz_permutex2var_epi8(low_bytes, window0, at, window1);
+            return _mm512_maskz_permutex2var_epi8(low_bytes, w.part[0], at, w.part[1]);
 #else
-        // The 16-bit lane that holds the byte, shifted down when the byte
-        // is its high one.
-        const __m512i word = _mm512_srli_epi16(at, 1);
-        __m512i pair;
+        // The index's low six bits pick one of 64 words over a register
+        // pair; bit 6 the pair.
+        const __m512i first = _mm512_permutex2var_epi16(w.words[0], at, w.words[1]);
         if constexpr (rows <= per_register)
-            pair = _mm512_permutexvar_epi16(word, window0);
+            return first;
         else
-            pair = _mm512_permutex2var_epi16(window0, word, window1);
-        const __m512i shift = _mm512_slli_epi16(_mm512_and_si512(at, _mm512_set1_epi16(1)), 3);
-        return _mm512_and_si512(_mm512_srlv_epi16(pair, shift), _mm512_set1_epi16(0xff));
+            return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(at, _mm512_set1_epi16(0x40)), first,
+                _mm512_permutex2var_epi16(w.words[2], at, w.words[3]));
 #endif
     }
 
@@ -261,7 +289,6 @@ private:
     const view_image& s_;
     const pixel_plan& plan_;
     const std::int64_t last_start_, last_row0_;
-    const std::int32_t* weights_;  // the call's weight table, 256 entries of 0..255
     __m512i t0_, t1_, t2_, t3_;
     __m512i channel_at_[3];  // ch in byte 0 and ch + 3 in byte 2 of each lane
     __m512i upper_rows_, lower_rows_;  // row_start of window row r and of r + 1, in lane r
@@ -271,7 +298,7 @@ template <int pitch, int rows>
 void supersample_turned(const view_super_job& sj, const view_image& s, const pixel_plan& plan, const BYTE* table)
 {
     const view_job& j = sj.job;
-    const turned_walk<pitch, rows> walk(s, plan, table, j.weights);
+    const turned_walk<pitch, rows> walk(s, plan, table);
     // Output bytes: blue and green of pixel p in the low bytes of 16-bit
     // lanes 2 l and 2 l + 1 of its lane l, red in that of 2 l of its other
     // lane, each 16-bit half shifted.

@@ -330,9 +330,11 @@ const view_kernel_set& view_kernels()
     // more (zoom 0.7 unturned: 2 x 2 25 / 250, 4 x 4 6.9 / 110). With
     // AVX-512 the turned 4 x 4 reads a window per pixel instead (30 degrees,
     // AVX2 / AVX-512: sub-step 0.25 28 / 114, 0.7 25 / 104, 0.76 25 / 91).
-    // Without VBMI it reads the window through 16-bit permutes and gathers
-    // (BM_PageView at 30 degrees, smoothed, one thread, processor ms, AVX2 /
-    // AVX-512 without VBMI / with VBMI: 64-77 / 37 / 21-26).
+    // Without VBMI it reads the window as 16-bit words and the weights
+    // through 16-bit permutes (BM_PageView at 30 degrees, smoothed, one
+    // thread, processor ms, AVX2 / AVX-512 without VBMI / with VBMI:
+    // 64-77 / 23-28 / 21-26; with gathers and byte picks from words the
+    // middle one took 37-49).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {

@@ -1,6 +1,6 @@
 // The turned 4 x 4 supersampling on processors with AVX-512 F and BW (no
 // VBMI): the lane code of view_kernel_lanes_avx512.h with 16-bit permutes
-// and gathers in place of the byte permutes.
+// in place of the byte permutes.
 // GCC 12's AVX-512 intrinsics start their results from a deliberately
 // unset register, which its own uninitialised-value warning then reports
 // wherever they are inlined.

@@ -337,22 +337,36 @@ void PicView::render_step(int flag, int* budget, bool* done)
     int c0, r0, c1, r1;
     visible_pic_tiles(c0, r0, c1, r1);
     int start = std::clamp(next_update_row, 0, pic->tile_rows - 1);
+    // The columns of the start row before this were done by the last step,
+    // as the rows before it were.
+    int first_column = start == next_update_row ? std::max(0, next_update_column) : 0;
     int row = start;
+    auto out_of_time = [&] { return std::int64_t(timeGetTime() - t0) > *budget; };
+    auto stop_at = [&](int next_row, int next_column) {
+        draw_rect(0, 0, width, height, 0);
+        next_update_row = next_row;
+        next_update_column = next_column;
+        *budget = 0;
+        *done = false;
+    };
     for (;;) {
         if (row >= r0 && row < r1)
-            for (int j = c0; j < c1; ++j) {
+            for (int j = std::max(c0, first_column); j < c1; ++j) {
                 const int cells[4][2] = {{j, row}, {j + 1, row}, {j + 1, row + 1}, {j, row + 1}};
                 for (const auto& cell : cells)
                     if (cell[0] < pic->tile_columns && cell[1] < pic->tile_rows)
                         pic->recomposite_tile(cell[0], cell[1], flag);
                 check_pic_tile(j, row);
+                // A whole row of a big picture's tiles to composite can
+                // outlast the step by far: the step may end between tiles.
+                if (j + 1 < c1 && out_of_time()) {
+                    stop_at(row, j + 1);
+                    return;
+                }
             }
-        std::uint32_t spent = timeGetTime() - t0;
-        if (std::int64_t(spent) > *budget) {
-            draw_rect(0, 0, width, height, 0);
-            next_update_row = (row + 1) % pic->tile_rows;
-            *budget = 0;
-            *done = false;
+        first_column = 0;
+        if (out_of_time()) {
+            stop_at((row + 1) % pic->tile_rows, 0);
             return;
         }
         row = (row + 1) % pic->tile_rows;
@@ -360,6 +374,7 @@ void PicView::render_step(int flag, int* budget, bool* done)
             *budget -= int(timeGetTime() - t0);
             draw_rect(0, 0, width, height, std::max(0, *budget));
             next_update_row = row;
+            next_update_column = 0;
             return;
         }
     }

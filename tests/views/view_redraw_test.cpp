@@ -94,7 +94,7 @@ TEST_F(ViewRedraw, SmoothingPassWaitsHalfASecondAndKeepsToTheBudget)
     }
 }
 
-TEST_F(ViewRedraw, RenderStepOutOfBudgetResumesAtTheNextRow)
+TEST_F(ViewRedraw, RenderStepOutOfBudgetResumesAtTheNextTile)
 {
     picture(300, 300, pattern);  // 5 tile rows
     show(96, 64);
@@ -105,12 +105,78 @@ TEST_F(ViewRedraw, RenderStepOutOfBudgetResumesAtTheNextRow)
     view->render_step(1, &budget, &done);
     EXPECT_FALSE(done);
     EXPECT_EQ(budget, 0);
-    EXPECT_EQ(view->next_update_row, 3);
+    EXPECT_EQ(view->next_update_row, 2);
+    EXPECT_EQ(view->next_update_column, 1);
     budget = 1000;
     done = true;
     view->render_step(1, &budget, &done);
     EXPECT_TRUE(done);
-    EXPECT_EQ(view->next_update_row, 3);
+    EXPECT_EQ(view->next_update_row, 2);
+    EXPECT_EQ(view->next_update_column, 0);
+}
+
+// A picture changed as a whole composites, in the view's idle steps, only
+// what the view shows; steps with no time left each do one tile and go on
+// where the last stopped, and end with the picture and the view as one
+// whole step leaves them.
+TEST_F(ViewRedraw, IdleStepsCutBetweenTilesEndAsOneWholeStep)
+{
+    const auto second = [](int x, int y) { return rgb{(x * 11 + y) & 255, (y * 13) & 255, (x ^ y) & 255}; };
+    struct split_case {
+        const char* name;
+        int steps;  // 0: one step with time to spare
+    };
+    picture(320, 256, pattern);  // 5 x 4 tiles
+    show(96, 64);
+    view->set_view(160, 128, 0.25, 0);
+    const auto paint_layer = [this](const pixel_fn& f) {
+        Layer* layer = pic->current_layer();
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int col = 0; col < pic->tile_columns; ++col) {
+                t_tile_w<64, 4> px(layer->base_tile(col, r));
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        const rgb v = f(col * 64 + x, r * 64 + y);
+                        unsigned char* p = px.pixels + (y * 64 + x) * 4;
+                        p[0] = std::uint8_t(v[2]), p[1] = std::uint8_t(v[1]), p[2] = std::uint8_t(v[0]);
+                    }
+            }
+        pic->mark_all_for_rebuild();
+    };
+    for (split_case c : {split_case{"whole", 0}, split_case{"one tile a step", 20}, split_case{"wrapping", 33}}) {
+        paint_layer(pattern);
+        int budget = 1000;
+        bool done = true;
+        view->render_step(1, &budget, &done);
+        paint_layer(second);
+        view->next_update_row = 1;
+        for (int i = 0; i < c.steps; ++i) {
+            budget = -1;
+            done = true;
+            view->render_step(1, &budget, &done);
+            EXPECT_FALSE(done) << c.name;
+            if (i == 0) {
+                EXPECT_NE(pic->tile_info(2, 1)->change_bits, 0) << c.name << ": more than a tile in a step";
+            }
+        }
+        if (c.steps == 0) {
+            budget = 1000;
+            done = true;
+            view->render_step(1, &budget, &done);
+            EXPECT_TRUE(done) << c.name;
+        }
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int col = 0; col < pic->tile_columns; ++col)
+                EXPECT_EQ(pic->tile_info(col, r)->change_bits, 0) << c.name << " tile " << col << "," << r;
+        int wrong = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 320; ++x)
+                wrong += buffer_at(pic->composite.get(), x + 1, y + 1) != second(x, y);
+        EXPECT_EQ(wrong, 0) << c.name;
+        const std::unique_ptr<PicView> fresh = fresh_view_like(*view);
+        EXPECT_TRUE(same_pixels(view->blit_buffer, fresh->render_buffer, 0, 0, 80, 64)) << c.name;
+        EXPECT_TRUE(window_equals_blit_buffer()) << c.name;
+    }
 }
 
 TEST_F(ViewRedraw, AChangedPictureTileReRendersOnlyItsFootprint)

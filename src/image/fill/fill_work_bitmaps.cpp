@@ -4,7 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/reserved_memory.h"
+
 namespace paint {
+
+namespace {
+
+// Bitmaps from this size on take huge pages.
+constexpr std::size_t huge_fill_bitmap_bytes = std::size_t(8) << 20;
+
+}  // namespace
 
 std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height)
 {
@@ -12,7 +21,16 @@ std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int 
     for (auto& b : waiting_)
         if (b && int(b->width) == width && b->height == height)
             return std::move(b);
-    return std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
+    auto made = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
+    // A large new bitmap comes from the system zeroed and untouched; a fill
+    // over a whole large picture then faulted it in 4 KiB at a time (the
+    // first click on a new 8000 x 8000 picture spent a quarter of a second
+    // in those faults). With huge pages a fill's first write to each 2 MiB
+    // costs one fault.
+    const std::size_t bytes = std::size_t(made->stride) * std::size_t(height);
+    if (bytes >= huge_fill_bitmap_bytes)
+        platform::advise_huge_pages(made->data, bytes);
+    return made;
 }
 
 void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int left, int top, int right,

@@ -20,7 +20,7 @@ constexpr std::size_t step_bytes = std::size_t(2) << 20;
 
 class block_store {
 public:
-    block_store()
+    explicit block_store(std::size_t buffer_bytes) : buffer_bytes_(buffer_bytes)
     {
         void* p = mmap(nullptr, reserved_bytes + step_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
             -1, 0);
@@ -44,16 +44,16 @@ public:
             free_.pop_back();
             return buffer;
         }
-        if (!base_ || next_ + tile_block_buffer_bytes > end_)
+        if (!base_ || next_ + buffer_bytes_ > end_)
             return nullptr;
-        if (next_ + tile_block_buffer_bytes > committed_) {
+        if (next_ + buffer_bytes_ > committed_) {
             if (mprotect(committed_, step_bytes, PROT_READ | PROT_WRITE) != 0)
                 return nullptr;
             madvise(committed_, step_bytes, MADV_HUGEPAGE);
             committed_ += step_bytes;
         }
         unsigned char* buffer = next_;
-        next_ += tile_block_buffer_bytes;
+        next_ += buffer_bytes_;
         return buffer;
     }
 
@@ -74,6 +74,7 @@ public:
     bool owns(const unsigned char* p) const { return base_ && p >= base_ && p < end_; }
 
 private:
+    const std::size_t buffer_bytes_;
     unsigned char* base_ = nullptr;
     unsigned char* end_ = nullptr;
     unsigned char* next_ = nullptr;       // the first byte never handed out
@@ -83,11 +84,17 @@ private:
     std::mutex lock_;
 };
 
+// Both never destroyed: tiles of static objects may be freed after exit's
+// destructors have run.
 block_store& store()
 {
-    // Never destroyed: tiles of static objects may be freed after exit's
-    // destructors have run.
-    static block_store* s = new block_store;
+    static block_store* s = new block_store(tile_block_buffer_bytes);
+    return *s;
+}
+
+block_store& channel_store()
+{
+    static block_store* s = new block_store(channel_block_buffer_bytes);
     return *s;
 }
 
@@ -100,18 +107,30 @@ unsigned char* take_tile_block_buffer()
     return new unsigned char[tile_block_buffer_bytes];
 }
 
+unsigned char* take_channel_block_buffer()
+{
+    if (unsigned char* buffer = channel_store().take())
+        return buffer;
+    return new unsigned char[channel_block_buffer_bytes];
+}
+
 void free_tile_buffer(unsigned char* buffer)
 {
     if (!buffer)
         return;
     if (store().owns(buffer))
         store().give_back(buffer);
+    else if (channel_store().owns(buffer))
+        channel_store().give_back(buffer);
     else
         delete[] buffer;
 }
 
 tile_memory_run take_new_tile_memory() { return store().take_new(); }
 
-bool is_tile_block_buffer(const unsigned char* buffer) { return store().owns(buffer); }
+bool is_tile_block_buffer(const unsigned char* buffer)
+{
+    return store().owns(buffer) || channel_store().owns(buffer);
+}
 
 }  // namespace paint

@@ -5,6 +5,10 @@
 // reserved range, taken into use 2 MiB at a time with huge pages asked for,
 // and kept for the whole run: a buffer given back is handed out again.
 //
+// One-channel buffers of a whole tile (selection backups, masks, alpha
+// channels; a wand click on a large picture backs up thousands) come from a
+// second such range the same way.
+//
 // Any tile buffer, from here or from new[], is freed through
 // free_tile_buffer, which knows the range and deletes what is not its own.
 #pragma once
@@ -21,6 +25,14 @@ constexpr std::size_t tile_block_buffer_bytes = (64 * 64 * 4 + 4 + 63) / 64 * 64
 // long. Its bytes are whatever the last user left (zero when new). Falls
 // back to new[] when the range cannot be had or is used up.
 unsigned char* take_tile_block_buffer();
+
+// Bytes of one buffer of a whole one-channel tile with the managers' slack,
+// in whole 64-byte lines.
+constexpr std::size_t channel_block_buffer_bytes = (64 * 64 + 1 + 63) / 64 * 64;
+
+// A buffer of a one-channel tile from the second range, at least
+// channel_block_buffer_bytes long; as take_tile_block_buffer otherwise.
+unsigned char* take_channel_block_buffer();
 
 // Gives back a tile buffer of any origin; null is ignored.
 void free_tile_buffer(unsigned char* buffer);
@@ -40,7 +52,7 @@ struct tile_memory_run {
 // begin and end inside a page another buffer shares.
 tile_memory_run take_new_tile_memory();
 
-// Whether the buffer came from the reserved range (for tests).
+// Whether the buffer came from either reserved range (for tests).
 bool is_tile_block_buffer(const unsigned char* buffer);
 
 }  // namespace paint

@@ -39,11 +39,16 @@ void t_tile_mgr<S, N>::alloc(t_tile<S, N>* tile)
         buffer = pool.back();
         pool.pop_back();
     } else {
-        // Full four-channel buffers, the bulk of a document, come from the
-        // shared blocks (tile_memory.h).
-        buffer = N == 4 && size + slack <= int(tile_block_buffer_bytes) && tile->type == tile_type_full
-            ? take_tile_block_buffer()
-            : new unsigned char[size + slack];
+        // Full four-channel buffers, the bulk of a document, and whole
+        // one-channel buffers come from the shared blocks (tile_memory.h):
+        // one by one from the heap, the thousands of a selection backup
+        // took a tenth of a wand click in malloc and first-touch faults.
+        if (N == 4 && size + slack <= int(tile_block_buffer_bytes) && tile->type == tile_type_full)
+            buffer = take_tile_block_buffer();
+        else if (N == 1 && tile->type != tile_type_bits && size + slack <= int(channel_block_buffer_bytes))
+            buffer = take_channel_block_buffer();
+        else
+            buffer = new unsigned char[size + slack];
         ++alloc_count_;
     }
     tile->data = buffer;

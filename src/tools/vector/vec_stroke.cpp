@@ -478,7 +478,15 @@ void c_stroke::smooth_points()
     // points' memory would add a store-to-load delay to every link; every
     // sum is the same expression in the same order, so the values are too.
     const auto count = static_cast<std::size_t>(n);
-    std::vector<double> xs(count), ys(count), ps(count);
+    // The values live in one block kept from stroke to stroke: made anew,
+    // its first touch (page faults and zeroing) took a tenth of a long
+    // stroke's pen-up.
+    thread_local std::vector<double> kept;
+    if (kept.size() < 3 * count)
+        kept.resize(3 * count);
+    double* const xs = kept.data();
+    double* const ys = xs + count;
+    double* const ps = ys + count;
     for (std::size_t k = 0; k < count; ++k) {
         xs[k] = points[static_cast<int>(k)]->x;
         ys[k] = points[static_cast<int>(k)]->y;

@@ -121,5 +121,48 @@ TEST(TileMemory, FullTileBuffersComeFromTheBlocksAndReturnThere)
     }
 }
 
+// The one-channel manager's whole-tile buffers (a selection backup holds
+// thousands) come from their own blocks, whole and apart, and go back to
+// them from the pool or a destroyed record; its one-bit buffers stay on the
+// heap.
+TEST(TileMemory, OneChannelTileBuffersComeFromTheirOwnBlocks)
+{
+    std::vector<t_tile<64, 1>> tiles(700);  // more than one 2 MiB step
+    std::set<const unsigned char*> seen;
+    {
+        ScTileMgr mgr;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            t_tile<64, 1>& t = tiles[i];
+            t.type = i % 3 == 0 ? tile_type_alpha : tile_type_full;
+            mgr.alloc(&t);
+            ASSERT_TRUE(is_tile_block_buffer(t.data));
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(t.data) % 64, 0u);
+            EXPECT_EQ(t.data_size, 64 * 64);
+            std::memset(t.data, int(i & 255), 64 * 64 + ScTileMgr::slack);
+            EXPECT_TRUE(seen.insert(t.data).second);
+        }
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            ASSERT_EQ(tiles[i].data[64 * 64], i & 255) << "buffer " << i << " overlaps the next";
+        t_tile<64, 1> bits;
+        bits.type = tile_type_bits;
+        mgr.alloc(&bits);
+        EXPECT_FALSE(is_tile_block_buffer(bits.data));
+        mgr.release(&bits);
+        // Given back to the pool, a buffer is handed out again by it.
+        unsigned char* pooled = tiles.back().data;
+        mgr.release(&tiles.back());
+        mgr.alloc(&tiles.back());
+        EXPECT_EQ(tiles.back().data, pooled);
+        mgr.release(&tiles.back());
+    }
+    // The manager's end gave its pool back to the blocks; a record freed
+    // on its own gives its buffer back too.
+    unsigned char* again = take_channel_block_buffer();
+    EXPECT_TRUE(seen.count(again));
+    free_tile_buffer(again);
+    for (std::size_t i = 0; i + 1 < tiles.size(); ++i)
+        free_tile_buffer(tiles[i].data);
+}
+
 }  // namespace
 }  // namespace paint

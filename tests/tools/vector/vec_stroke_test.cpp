@@ -428,4 +428,68 @@ TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
     }
 }
 
+// The smoothing before the fit as it reads, relaxing the points in place:
+// each pass runs forward, every point from its just relaxed left neighbour
+// and its right one as the pass found it, then backward the same way.
+void literal_smoothing(std::vector<vec::c_stroke_point>& q, double w, double wp)
+{
+    const std::size_t n = q.size();
+    if (n < 3)
+        return;
+    for (int pass = 0; pass < vec::fit_smoothing_passes; ++pass) {
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            q[k].x = w * q[k - 1].x + (1 - 2 * w) * q[k].x + w * q[k + 1].x;
+            q[k].y = w * q[k - 1].y + (1 - 2 * w) * q[k].y + w * q[k + 1].y;
+            q[k].pressure = wp * q[k - 1].pressure + (1 - 2 * wp) * q[k].pressure + wp * q[k + 1].pressure;
+        }
+        // The backward pass reads its left neighbour as the forward pass
+        // left it.
+        std::vector<vec::c_stroke_point> forward = q;
+        for (std::size_t k = n - 2; k >= 1; --k) {
+            q[k].x = w * forward[k - 1].x + (1 - 2 * w) * forward[k].x + w * q[k + 1].x;
+            q[k].y = w * forward[k - 1].y + (1 - 2 * w) * forward[k].y + w * q[k + 1].y;
+            q[k].pressure =
+                wp * forward[k - 1].pressure + (1 - 2 * wp) * forward[k].pressure + wp * q[k + 1].pressure;
+        }
+    }
+}
+
+// The points make_path leaves are those of the literal smoothing, to the
+// bit, stroke after stroke of other lengths (the smoothing keeps its
+// working memory between strokes).
+TEST(VecStrokeFit, SmoothedPointsAreThoseOfTheLiteralRelaxation)
+{
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> step(-3, 3), pressure(500, 4000);
+    for (int n : {900, 40, 2, 3, 1500, 300}) {
+        std::vector<pen> pts;
+        double x = 400, y = 300;
+        for (int k = 0; k < n; ++k) {
+            x += step(rng);
+            y += step(rng);
+            pts.push_back({x, y, pressure(rng)});
+        }
+        vec::c_stroke s;
+        s.position_weight = n % 2 ? 0.0001 : 0.003;
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+            s.add_point(pts[k].x, pts[k].y, pts[k].pressure);
+        s.finish();
+        std::vector<vec::c_stroke_point> expected;
+        for (const vec::c_stroke_point* q : s.points)
+            expected.push_back(*q);
+        literal_smoothing(expected, s.position_weight, s.pressure_weight);
+        std::unique_ptr<vec::Path> path(s.make_path());
+        ASSERT_EQ(s.points.size(), static_cast<int>(expected.size())) << n << " pen points";
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const vec::c_stroke_point& got = *s.points[static_cast<int>(k)];
+            ASSERT_EQ(got.x, expected[k].x) << "point " << k << " of " << expected.size();
+            ASSERT_EQ(got.y, expected[k].y) << "point " << k << " of " << expected.size();
+            ASSERT_EQ(got.pressure, expected[k].pressure) << "point " << k << " of " << expected.size();
+            expected[k].update_fixed();
+            ASSERT_EQ(got.fixed_x, expected[k].fixed_x) << "point " << k;
+            ASSERT_EQ(got.fixed_y, expected[k].fixed_y) << "point " << k;
+        }
+    }
+}
+
 }  // namespace vec_stroke_reference
