@@ -150,9 +150,11 @@ void clear_outside(t_tiles<64, N>& grid, int x0, int y0, int x1, int y1)
 template <int N>
 void shift_tiles(t_tiles<64, N>& dest, const t_tiles<64, N>& source, int dx, int dy)
 {
+    if (!source.made())
+        return;
     for (int r = 0; r < source.rows; ++r)
         for (int c = 0; c < source.columns; ++c)
-            dest.put_tile(source.tile_at(c, r), dx + 64 * c, dy + 64 * r);
+            dest.put_tile(source.find(c, r), dx + 64 * c, dy + 64 * r);
 }
 
 // A mask tile without a buffer hides nothing. Where the shift made a mask
@@ -162,8 +164,8 @@ void fill_mask_gaps(ScTiles& dest, const ScTiles& source, int dx, int dy)
 {
     for (int r = 0; r < dest.rows; ++r)
         for (int c = 0; c < dest.columns; ++c) {
-            t_tile<64, 1>* tile = dest.tile_at(c, r);
-            if (!tile->data)
+            t_tile<64, 1>* tile = dest.find(c, r);
+            if (!tile || !tile->data)
                 continue;
             t_tile_w<64, 1> w(tile);
             if (!w.pixels)
@@ -173,7 +175,7 @@ void fill_mask_gaps(ScTiles& dest, const ScTiles& source, int dx, int dy)
                 unsigned char* row = w.pixels + 64 * y;
                 for (int x = 0; x < 64; ++x) {
                     const int ox = 64 * c + x - dx;
-                    const t_tile<64, 1>* from = ox >= 0 && oy >= 0 ? source.tile_at(ox / 64, oy / 64) : nullptr;
+                    const t_tile<64, 1>* from = ox >= 0 && oy >= 0 ? source.find(ox / 64, oy / 64) : nullptr;
                     if (!from || !from->data)
                         row[x] = 255;
                 }
@@ -240,15 +242,19 @@ void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m
     const Tiles& base = *layer->image->base;
     const ScTiles* mask = layer->mask ? layer->mask->tiles.get() : nullptr;
     data->saved_tiles = std::make_unique<Tiles>(base.mgr, base.columns, base.rows);
+    data->saved_tiles->set_tile_kind_and_color(color_word(layer));
     if (mask)
         data->saved_mask_tiles = std::make_unique<ScTiles>(mask->mgr, mask->columns, mask->rows);
     for (int r = 0; r < base.rows; ++r)
         for (int c = 0; c < base.columns; ++c) {
             if (!m.cuts(c, r))
                 continue;
-            duplicate_tile(data->saved_tiles->tile_at(c, r), base.tile_at(c, r), TileMgr::slack);
-            if (mask)
-                duplicate_tile(data->saved_mask_tiles->tile_at(c, r), mask->tile_at(c, r), ScTileMgr::slack);
+            // A grid without records is all empty tiles of its kind, which
+            // the grids made for a restore start as.
+            if (const auto* from = base.find(c, r))
+                duplicate_tile(data->saved_tiles->tile_at(c, r), from, TileMgr::slack);
+            if (const auto* from = mask ? mask->find(c, r) : nullptr)
+                duplicate_tile(data->saved_mask_tiles->tile_at(c, r), from, ScTileMgr::slack);
         }
     const int W = m.new_width(), H = m.new_height();
     const int columns = tiles_for(W), rows = tiles_for(H);

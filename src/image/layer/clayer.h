@@ -56,7 +56,8 @@ public:
     virtual layer_pixel pixel_at(int x, int y) = 0;
     // The tile record of the base grid; null outside it.
     virtual t_tile<64, 4>* base_tile(int column, int row) = 0;
-    // The display grid's record inside that grid, else base_tile.
+    // For reading: the display grid's record when it holds a buffer, else
+    // the base grid's record; null where neither grid has records.
     virtual t_tile<64, 4>* display_tile(int column, int row) = 0;
     virtual bool is_open_folder() { return false; }
     virtual bool is_folder() { return false; }

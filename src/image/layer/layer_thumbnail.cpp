@@ -35,8 +35,9 @@ void Layer::create_thumbnail_bitmap()
         thumbnail = std::move(bitmap);
     }
     thumbnail_level = 0;
-    for (int i = 0; i < tile_states->count; ++i)
-        tile_states->records[i].thumbnail_level = 0;
+    if (LayerTileInfo* states = tile_states->made_records())
+        for (int i = 0; i < tile_states->count; ++i)
+            states[i].thumbnail_level = 0;
 }
 
 void Layer::ensure_thumbnail_bitmap()
@@ -78,7 +79,9 @@ void Layer::draw_thumbnail_tile(int column, int row, int level)
                 out[c] = BYTE(sum[c] / n);
         }
     }
-    tile_states->at(column, row)->thumbnail_level = level;
+    // Without tile states every tile is drawn on every update.
+    if (LayerTileInfo* state = tile_states->find(column, row))
+        state->thumbnail_level = level;
 }
 
 void Layer::update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level)
@@ -86,11 +89,21 @@ void Layer::update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level
     ensure_thumbnail_bitmap();
     if (thumbnail_level >= level)
         return;
+    if (holds_nothing() && !tile_states->made()) {
+        // Nothing to draw: white all over.
+        thumbnail->fill(255, 255, 255);
+        ++thumbnail_version;
+        doc->listeners.notify([this](PicListener* l) { l->on_layer_thumbnail(this); });
+        thumbnail_level = level;
+        return;
+    }
     for (int row = 0; row < doc->tile_rows; ++row) {
         const std::uint32_t start = timeGetTime();
-        for (int column = 0; column < doc->tile_columns; ++column)
-            if (tile_states->at(column, row)->thumbnail_level < level)
+        for (int column = 0; column < doc->tile_columns; ++column) {
+            const LayerTileInfo* state = tile_states->find(column, row);
+            if (!state || state->thumbnail_level < level)
                 draw_thumbnail_tile(column, row, level);
+        }
         budget -= std::int32_t(timeGetTime() - start);
         if (budget < 0) {
             done = 0;
