@@ -296,6 +296,7 @@ void Layer::set_tile_render_flag(int column, int row, std::uint8_t flag)
             if (!flag)
                 return;
             layer->thumbnail_level = 0;
+            layer->tile_states->blank.thumbnail_level = 0;
             layer = layer->tree_node && layer->tree_node->owner ? layer->tree_node->owner->layer : nullptr;
             continue;
         }

@@ -35,6 +35,7 @@ void Layer::create_thumbnail_bitmap()
         thumbnail = std::move(bitmap);
     }
     thumbnail_level = 0;
+    tile_states->blank.thumbnail_level = 0;
     if (LayerTileInfo* states = tile_states->made_records())
         for (int i = 0; i < tile_states->count; ++i)
             states[i].thumbnail_level = 0;
@@ -79,9 +80,7 @@ void Layer::draw_thumbnail_tile(int column, int row, int level)
                 out[c] = BYTE(sum[c] / n);
         }
     }
-    // Without tile states every tile is drawn on every update.
-    if (LayerTileInfo* state = tile_states->find(column, row))
-        state->thumbnail_level = level;
+    tile_states->at(column, row)->thumbnail_level = level;
 }
 
 void Layer::update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level)
@@ -90,8 +89,10 @@ void Layer::update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level
     if (thumbnail_level >= level)
         return;
     if (holds_nothing() && !tile_states->made()) {
-        // Nothing to draw: white all over.
+        // Nothing to draw: white all over. The tile states stay unmade; made
+        // later, they start at this level.
         thumbnail->fill(255, 255, 255);
+        tile_states->blank.thumbnail_level = level;
         ++thumbnail_version;
         doc->listeners.notify([this](PicListener* l) { l->on_layer_thumbnail(this); });
         thumbnail_level = level;
@@ -99,11 +100,9 @@ void Layer::update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level
     }
     for (int row = 0; row < doc->tile_rows; ++row) {
         const std::uint32_t start = timeGetTime();
-        for (int column = 0; column < doc->tile_columns; ++column) {
-            const LayerTileInfo* state = tile_states->find(column, row);
-            if (!state || state->thumbnail_level < level)
+        for (int column = 0; column < doc->tile_columns; ++column)
+            if (tile_states->at(column, row)->thumbnail_level < level)
                 draw_thumbnail_tile(column, row, level);
-        }
         budget -= std::int32_t(timeGetTime() - start);
         if (budget < 0) {
             done = 0;

@@ -14,6 +14,8 @@ LayerTilesInfo::~LayerTilesInfo() { delete[] records_.load(std::memory_order_acq
 LayerTileInfo* LayerTilesInfo::make_records()
 {
     auto* made = new LayerTileInfo[std::size_t(count)];
+    for (std::int32_t i = 0; i < count; ++i)
+        made[i] = blank;
     // Tiles composited side by side may make them at once: the first
     // thread's records stay.
     LayerTileInfo* expected = nullptr;

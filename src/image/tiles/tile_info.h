@@ -63,7 +63,7 @@ struct LayerTileInfo {
 
 // A layer's tile states. The records are made when one is first written, so
 // a layer that is never marked or composited costs none; until then every
-// tile is as LayerTileInfo starts.
+// tile is as the blank record.
 class LayerTilesInfo {
 public:
     // Negative sizes raise "error".
@@ -97,6 +97,9 @@ public:
     std::int32_t count = 0;
     std::int32_t columns;
     std::int32_t rows;
+    // What every record starts as when the records are made (a thumbnail
+    // drawn whole before keeps its level in it).
+    LayerTileInfo blank;
 
 private:
     LayerTileInfo* make_records();
