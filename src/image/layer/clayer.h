@@ -81,7 +81,9 @@ public:
     std::uint8_t pass_through = 0;  // 1 exactly when the blend key is "pass"
     std::int32_t blend_key;         // "norm" at construction
     c_blend_func_data* blend_func = nullptr;  // a plug-in's function, not owned
-    std::unique_ptr<c_dib24> thumbnail;
+    // Layers that hold nothing share one white thumbnail of their size; a
+    // layer draws only into a thumbnail of its own.
+    std::shared_ptr<c_dib24> thumbnail;
     owned_ptrvector<c_pen_points> strokes;
 };
 
