@@ -17,6 +17,7 @@
 #include "image/layer/layer_ops.h"
 #include "image/mask/alpha_channel.h"
 #include "image/undo/float_records.h"
+#include "image/undo/resize_records.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/system_info.h"
@@ -299,6 +300,13 @@ TEST_F(PsdStructureTest, EveryOperationCopesWithALayerWhoseGridsWereNeverMade)
     EXPECT_TRUE(ops->merge_down(empty));
     EXPECT_TRUE(red_at_one());
     pic->undo();
+    EXPECT_TRUE(red_at_one());
+    // Cropping the canvas (a tile column off) and undoing it.
+    pic->push_undo(pic->apply_canvas_resize(0, 0, -70, 0));
+    EXPECT_EQ(pic->width, 130);
+    EXPECT_TRUE(grids_unmade(empty));
+    pic->undo();
+    EXPECT_EQ(pic->width, 200);
     EXPECT_TRUE(red_at_one());
     // Deleting it and undoing that.
     const int before = pic->layer_count();

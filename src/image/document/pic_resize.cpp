@@ -112,6 +112,15 @@ void duplicate_tile(tile_record* dest, const tile_record* source, int slack)
     dest->kind = source->kind;
 }
 
+// Gives the tile's buffer back, keeping its type.
+template <int N>
+void empty_tile(t_tile_mgr<64, N>* mgr, t_tile<64, N>* tile)
+{
+    const std::uint8_t type = tile->type;
+    mgr->release(tile);
+    tile->type = type;
+}
+
 // Every pixel of the grid outside x0..x1-1, y0..y1-1 := 0; tiles wholly
 // outside give their buffers back.
 template <int N>
@@ -119,8 +128,8 @@ void clear_outside(t_tiles<64, N>& grid, int x0, int y0, int x1, int y1)
 {
     for (int r = 0; r < grid.rows; ++r)
         for (int c = 0; c < grid.columns; ++c) {
-            t_tile<64, N>* tile = grid.tile_at(c, r);
-            if (!tile->data)
+            t_tile<64, N>* tile = grid.find(c, r);
+            if (!tile || !tile->data)
                 continue;
             const int tx = 64 * c, ty = 64 * r;
             if (tx >= x0 && ty >= y0 && tx + 64 <= x1 && ty + 64 <= y1)
@@ -306,9 +315,18 @@ void install_layer_resize(UndoCanvasSize::c_layer_data* data, const margins* res
             for (int c = 0; c < data->new_tiles->columns; ++c) {
                 if (!restore->cuts(c, r))
                     continue;
-                std::swap(*data->new_tiles->tile_at(c, r), *data->saved_tiles->tile_at(c, r));
-                if (data->new_mask_tiles && data->saved_mask_tiles)
-                    std::swap(*data->new_mask_tiles->tile_at(c, r), *data->saved_mask_tiles->tile_at(c, r));
+                // A saved grid without records saved empty tiles only: the
+                // new tile is emptied instead of swapped.
+                if (auto* saved = data->saved_tiles->find(c, r))
+                    std::swap(*data->new_tiles->tile_at(c, r), *saved);
+                else if (auto* now = data->new_tiles->find(c, r))
+                    empty_tile(data->new_tiles->mgr, now);
+                if (data->new_mask_tiles && data->saved_mask_tiles) {
+                    if (auto* saved = data->saved_mask_tiles->find(c, r))
+                        std::swap(*data->new_mask_tiles->tile_at(c, r), *saved);
+                    else if (auto* now = data->new_mask_tiles->find(c, r))
+                        empty_tile(data->new_mask_tiles->mgr, now);
+                }
             }
     }
     layer->image->base = std::move(data->new_tiles);
