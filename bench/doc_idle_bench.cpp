@@ -73,7 +73,7 @@ void BM_SpillWriteAndReadBack(benchmark::State& state)
         app().files = &files;
         auto record = std::make_unique<UndoPaintData>(&app().mgr, 40, 25);
         for (int i = 0; i < 1000; ++i)
-            fill_tile(&record->saved->tiles[i], unsigned(i), noise);
+            fill_tile(&record->saved->records()[i], unsigned(i), noise);
         spill_register(record.get());
         state.ResumeTiming();
         auto t0 = std::chrono::steady_clock::now();
@@ -91,7 +91,7 @@ void BM_SpillWriteAndReadBack(benchmark::State& state)
         const bool ok = spill_reload(record.get());
         auto t2 = std::chrono::steady_clock::now();
         for (int i = 0; i < 1000; ++i)
-            bytes += record->saved->tiles[i].data_size;
+            bytes += record->saved->records()[i].data_size;
         benchmark::DoNotOptimize(ok);
         write_s += std::chrono::duration<double>(t1 - t0).count();
         read_s += std::chrono::duration<double>(t2 - t1).count();

@@ -18,6 +18,7 @@
 #include "image/layer/layer.h"
 #include "platform/core/file_functions.h"
 #include "support/bench_services.h"
+#include "support/comic_page.h"
 #include "tests/formats/psd_builder.h"
 
 namespace {
@@ -72,5 +73,36 @@ BENCHMARK(BM_PsdEndlessFolders)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// As many empty layers as a PSD can count (rectangle and channels empty) on
+// an 800 x 600 canvas, opened and composited: an empty layer makes no tile
+// grids, so the open costs in step with the records alone. The resident
+// memory the open adds is given per layer.
+void BM_PsdManyEmptyLayers(benchmark::State& state)
+{
+    auto& app = paint::bench::installed_services();
+    const int layers = int(state.range(0));
+    psd_build::file f;
+    f.width = 800;
+    f.height = 600;
+    f.merged_zeros = true;
+    psd_build::layer empty;
+    empty.channels = {psd_build::channel(-1), psd_build::channel(0), psd_build::channel(1), psd_build::channel(2)};
+    f.layers.assign(std::size_t(layers), empty);
+    platform::write_whole_file(bench_path.c_str(), f.bytes());
+    for (auto _ : state) {
+        const double before = paint::bench::status_mb("VmRSS:");
+        c_read_stream stream(new TFileStream(bench_path.c_str(), fmOpenRead));
+        std::unique_ptr<Pic> pic(load_psd(&app.mgr, &stream));
+        pic->recomposite_all();
+        state.PauseTiming();
+        state.counters["bytes_per_layer"] = (paint::bench::status_mb("VmRSS:") - before) * 1024 * 1024 / layers;
+        pic.reset();
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = layers;
+    std::remove(bench_path.c_str());
+}
+BENCHMARK(BM_PsdManyEmptyLayers)->Arg(32767)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -77,7 +77,7 @@ void BM_Reference_Copy1000Tiles(benchmark::State& state)
     std::vector<unsigned char> out(std::size_t(tiles) * tile_sizes<64, 4>::full);
     for (auto _ : state) {
         for (int i = 0; i < tiles; ++i)
-            std::memcpy(out.data() + std::size_t(i) * tile_sizes<64, 4>::full, doc.layer->image->base->tiles[i].data,
+            std::memcpy(out.data() + std::size_t(i) * tile_sizes<64, 4>::full, doc.layer->image->base->records()[i].data,
                 tile_sizes<64, 4>::full);
         benchmark::DoNotOptimize(out.data());
     }

@@ -12,6 +12,7 @@
 #include "app/key_presets.h"
 #include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
+#include "foundation/registry_list.h"
 #include "foundation/services.h"
 #include "platform/core/ansi_string.h"
 #include "platform/gdi/gdi_types.h"
@@ -83,9 +84,11 @@ class CFPApp : public CApp {
 public:
     ptrvector<CPicture> open_pictures;
     ptrvector<CPicture> closed_pictures;
-    ptrvector<c_idle_handler> idle_handlers;
-    ptrvector<sgui::TWinControl2> idle_win_controls;
-    ptrvector<sgui::TGraphicControl2> idle_graphic_controls;
+    // Registered by thousands (a row of a long layer list has several):
+    // each goes without a search.
+    registry_list<c_idle_handler> idle_handlers;
+    registry_list<sgui::TWinControl2> idle_win_controls;
+    registry_list<sgui::TGraphicControl2> idle_graphic_controls;
     ptrvector<c_navi_ui> navi_uis;
     ptrvector<c_navi_ui> navi_ctrls;
     ptrvector<c_navi_ui> sub_view_ctrls;

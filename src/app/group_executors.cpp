@@ -48,17 +48,10 @@ void give_layer_color(Layer* layer, std::uint8_t kind, const std::uint8_t rgb[3]
     std::memcpy(layer->draw_color, rgb, 3);
     if (!layer->image)
         return;
-    for (auto* grid : {layer->image->base.get(), layer->image->display.get()}) {
-        if (!grid)
-            continue;
-        for (int r = 0; r < grid->rows; ++r)
-            for (int c = 0; c < grid->columns; ++c) {
-                auto* tile = grid->tile_at(c, r);
-                if (!tile->data)
-                    tile->type = kind;
-                std::memcpy(tile->color, rgb, 3);
-            }
-    }
+    for (auto* grid : {layer->image->base.get(), layer->image->display.get()})
+        if (grid)
+            grid->set_tile_kind_and_color(std::uint32_t(kind) | std::uint32_t(rgb[0]) << 8 | std::uint32_t(rgb[1]) << 16
+                | std::uint32_t(rgb[2]) << 24);
 }
 
 void foreground_bytes(std::uint8_t rgb[3])

@@ -38,20 +38,18 @@ constexpr std::uint32_t handler_phase_ms = 10;
 
 // Calls each element of a registry that is still registered; a call may
 // unregister others. Stops and asks for another pass once the phase's time
-// is up. An element still at its place is registered without a search, so
-// a pass over many controls (a layer list of thousands of rows) costs in
+// is up. Whether an element is still registered is known without a search,
+// so a pass over many controls (a layer list of thousands of rows) costs in
 // step with their number.
 template <class T, class Call>
-bool run_idle_list(const ptrvector<T>& registry, std::uint32_t phase_start, bool& done, Call call)
+bool run_idle_list(const registry_list<T>& registry, std::uint32_t phase_start, bool& done, Call call)
 {
-    const ptrvector<T> elements = registry;
-    for (int i = 0; i < elements.size(); ++i) {
-        T* element = elements[unsigned(i)];
+    for (T* element : registry.snapshot()) {
         if (timeGetTime() - phase_start > handler_phase_ms) {
             done = false;
             return false;
         }
-        if ((i < registry.size() && registry[unsigned(i)] == element) || registry.contains(element))
+        if (registry.contains(element))
             call(element);
     }
     return true;

@@ -490,7 +490,7 @@ void ApdSaver::copy_layer_to_image(Layer* layer, int top, int bottom, std::vecto
     band.assign(row_bytes * std::size_t(bottom - top), 0);
     const int tile_row = top / 64;
     for (int c = 0; c < doc->tile_columns; ++c) {
-        t_tile_r<64, 4> read(layer->base_tile(c, tile_row));
+        t_tile_r<64, 4> read(layer->find_base_tile(c, tile_row));
         if (!read.pixels)
             continue;
         const int x0 = c * 64, cw = std::min(64, doc->width - x0);

@@ -397,25 +397,31 @@ void PsdLoader::build_layer(psd_layer_record& record)
                     buffer_of[j] = 4;
             buffer_of[i] = std::size_t(record.channels[i].id + 1);
         }
-    run_in_chunks(rows, 1, [&](int begin, int end) {
-        scratch_pool::borrow scratch(scratch_);
-        std::vector<const unsigned char*> band(channels, nullptr);
-        for (int r = begin; r < end; ++r) {
-            for (std::size_t i = 0; i < channels; ++i) {
-                const psd_channel& ch = record.channels[i];
-                const int first = std::max(r * 64, ch.top), last = std::min(r * 64 + 64, ch.bottom);
-                if (!ch.deferred() || first >= last)
-                    continue;
-                std::vector<unsigned char>& bytes = scratch[buffer_of[i]];
-                bytes.resize(std::size_t(last - first) * std::size_t(ch.row_width()));
-                decode_rows(ch, first, last, bytes.data());
-                band[i] = bytes.data();
+    // A record with no tile to build and no channel rows to decode (an empty
+    // layer) hands the workers nothing.
+    bool work = std::find(covered.begin(), covered.end(), 1) != covered.end();
+    for (const psd_channel& ch : record.channels)
+        work = work || (ch.deferred() && ch.bottom > ch.top);
+    if (work)
+        run_in_chunks(rows, 1, [&](int begin, int end) {
+            scratch_pool::borrow scratch(scratch_);
+            std::vector<const unsigned char*> band(channels, nullptr);
+            for (int r = begin; r < end; ++r) {
+                for (std::size_t i = 0; i < channels; ++i) {
+                    const psd_channel& ch = record.channels[i];
+                    const int first = std::max(r * 64, ch.top), last = std::min(r * 64 + 64, ch.bottom);
+                    if (!ch.deferred() || first >= last)
+                        continue;
+                    std::vector<unsigned char>& bytes = scratch[buffer_of[i]];
+                    bytes.resize(std::size_t(last - first) * std::size_t(ch.row_width()));
+                    decode_rows(ch, first, last, bytes.data());
+                    band[i] = bytes.data();
+                }
+                for (int c = 0; c < columns; ++c)
+                    if (covered[std::size_t(r) * columns + c])
+                        empty[std::size_t(r) * columns + c] = std::uint8_t(convert_layer_tile(record, c, r, band.data()));
             }
-            for (int c = 0; c < columns; ++c)
-                if (covered[std::size_t(r) * columns + c])
-                    empty[std::size_t(r) * columns + c] = std::uint8_t(convert_layer_tile(record, c, r, band.data()));
-        }
-    });
+        });
     for (std::size_t i = 0; i < empty.size(); ++i)
         if (empty[i]) {
             auto* tile = layer->base_tile(int(i % std::size_t(columns)), int(i / std::size_t(columns)));

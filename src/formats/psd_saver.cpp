@@ -20,6 +20,7 @@
 #include "image/mask/alpha_channel.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
 #include "platform/core/clock.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/exception.h"
@@ -241,7 +242,7 @@ void PsdSaver::write_layer_record(Layer* layer)
         int mt = -1, ml = -1, mb = -1, mr = -1;
         for (int r = 0; r < tiles->rows; ++r)
             for (int c = 0; c < tiles->columns; ++c)
-                if (tiles->tile_at(c, r)->data) {
+                if (tile_has_data(tiles->find(c, r))) {
                     if (mt < 0)
                         mt = r;
                     mb = r + 1;
@@ -300,8 +301,9 @@ void PsdSaver::write_unicode_name(const std::string& text)
 std::uint8_t PsdSaver::written_mask_color(Layer* layer)
 {
     ScTiles* tiles = layer->mask->tiles.get();
+    const t_tile<64, 1>* records = tiles->made_records();
     for (int i = 0; i < tiles->columns * tiles->rows; ++i)
-        if (!tiles->tiles[i].data)
+        if (!records || !records[i].data)
             return 255;
     return layer->mask->default_color;
 }
@@ -407,14 +409,17 @@ void PsdSaver::code_channels(std::size_t first, coded_planes& out)
     for (int r = channel.top; r < channel.bottom; ++r)
         for (int c = channel.left; c < channel.right; ++c) {
             const void*& slot = tiles[std::size_t(r - channel.top) * columns + std::size_t(c - channel.left)];
+            // A grid without records gives null: an empty tile.
             if (mask) {
-                slot = layer->mask->tiles->tile_at(c, r);
-                if (!slot)
+                const ScTiles& grid = *layer->mask->tiles;
+                if (unsigned(c) >= unsigned(grid.columns) || unsigned(r) >= unsigned(grid.rows))
                     throw Exception("error", "psd_save.mask_tile_outside");
+                slot = grid.find(c, r);
             } else {
-                slot = layer->render_tile(c, r);
-                if (!slot)
+                const Tiles& grid = *layer->image->base;
+                if (unsigned(c) >= unsigned(grid.columns) || unsigned(r) >= unsigned(grid.rows))
                     throw Exception("error", "psd_save.display_tile");
+                slot = layer->render_tile(c, r);
             }
         }
     const int w = columns * 64;
@@ -438,7 +443,7 @@ void PsdSaver::code_channels(std::size_t first, coded_planes& out)
         for (int c = 0; c < columns; ++c) {
             const auto* record = static_cast<const t_tile<64, 4>*>(tiles[std::size_t(band) * columns + c]);
             const std::size_t at = std::size_t(c) * 64;
-            if (!record->data) {
+            if (!tile_has_data(record)) {
                 for (int k = 0; k < 4; ++k)
                     for (int y = 0; y < 64; ++y)
                         std::memset(plane[k] + at + std::size_t(y) * w, 0, 64);

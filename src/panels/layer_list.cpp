@@ -1,6 +1,7 @@
 #include "panels/layer_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
@@ -8,6 +9,7 @@
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
+#include "foundation/busy_window.h"
 #include "foundation/command_ids.h"
 #include "foundation/dib.h"
 #include "foundation/key_state.h"
@@ -25,6 +27,8 @@ namespace {
 
 const TColor current_row_color = TColor(RGB(130, 130, 190));
 const TColor strip_grey = TColor(RGB(128, 128, 128));
+// Making more rows than this at once answers the windows between rows.
+constexpr int many_new_rows = 1000;
 
 paint::Pic* picture_of(paint::Layer* layer) { return layer ? layer->picture() : nullptr; }
 
@@ -347,10 +351,16 @@ void TLayerCtrls::set_picture(paint::Pic* pic)
         return;
     }
     const int count = pic->layer_count();
+    // Thousands of new rows take seconds: the windows go on repainting
+    // meanwhile (input waits until the list is built).
+    std::optional<c_busy_window> busy;
+    if (count - rows.size() > many_new_rows)
+        busy.emplace();
     while (rows.size() < count) {
         auto* row = new TLayerCtrl(this);
         children.push_back(row);
         rows.push_back(row);
+        answer_windows();
     }
     for (int i = count; i < int(rows.size()); ++i) {
         rows[unsigned(i)]->layer = nullptr;

@@ -121,8 +121,8 @@ void c_transform_src::lift()
     const int columns = std::min(tiles_across, base->columns), rows = std::min(tiles_down, base->rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            t_tile<64, 4>* tile = base->tile_at(c, r);
-            if (!tile->data || (selected && !pic->tile_has_selection(c, r)))
+            t_tile<64, 4>* tile = base->find(c, r);
+            if (!tile || !tile->data || (selected && !pic->tile_has_selection(c, r)))
                 continue;
             save_tile(pic->tile_mgr, undo->saved->tile_at(c, r), tile);
             undo->saved_flags->set(c, r, 1);

@@ -10,10 +10,14 @@
 #include <string>
 
 #include "formats/formats_fixture.h"
+#include "foundation/dib.h"
 #include "formats/psd_builder.h"
+#include "image/document/pic_thumbnails.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_ops.h"
 #include "image/mask/alpha_channel.h"
+#include "image/undo/float_records.h"
+#include "image/undo/resize_records.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/system_info.h"
@@ -201,6 +205,129 @@ TEST_F(PsdStructureTest, LayersWithoutPixelDataCostNoFullTileWhereTheirTilesAreP
         // Full tiles would take 1.5 GB and 400 MB.
         EXPECT_LT(result.peak_growth, 128 * megabyte) << c.f.width;
     }
+}
+
+// count empty layers (rectangle and channels empty) over a red layer with
+// one opaque pixel at (1, 1).
+file empty_layers_over_red(int width, int height, int count)
+{
+    file f = nested_folders(0, true);
+    f.width = width;
+    f.height = height;
+    f.merged_zeros = true;
+    layer empty;
+    empty.channels = {channel(-1), channel(0), channel(1), channel(2)};
+    for (int i = 0; i < count; ++i)
+        f.layers.push_back(empty);
+    return f;
+}
+
+// Whether the layer has no tile records and no tile states.
+bool grids_unmade(const Layer* layer)
+{
+    return !layer->image->base->made() && !layer->image->display->made() && !layer->tile_states->made();
+}
+
+TEST_F(PsdStructureTest, EmptyLayersMakeNoTileGrids)
+{
+    // Grids of a 2000 x 2000 canvas take 70 KB a layer: 210 MB for these.
+    const std::string bytes = empty_layers_over_red(2000, 2000, 3000).bytes();
+    ASSERT_LT(bytes.size(), 512u * 1024);
+    const test::child_result result = test::run_in_child([&] {
+        std::unique_ptr<Pic> pic = load_bytes(bytes);
+        pic->recomposite_all();
+        std::uint8_t rgb[3];
+        pic->composite_color_at(1, 1, rgb);
+        if (rgb[0] != 255 || rgb[1] != 0)
+            throw Exception("error", "test.red_pixel_missing");
+        if (load_bytes(save_bytes(pic.get()))->layer_count() != 3001)
+            throw Exception("error", "test.saved_layer_count");
+        std::int32_t budget = 1 << 30;
+        std::uint8_t done = 1;
+        update_layer_thumbnails(pic.get(), budget, done, 2);
+        for (int i = 1; i < pic->layer_count(); ++i)
+            if (!grids_unmade(pic->layer_at(i)))
+                throw Exception("error", "test.grid_made");
+    });
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.reason, "");
+    // The document's composite and the shared white thumbnail aside, next
+    // to nothing.
+    EXPECT_LT(result.peak_growth, 64 * megabyte) << result.peak_growth / megabyte << " MB";
+}
+
+TEST_F(PsdStructureTest, EveryOperationCopesWithALayerWhoseGridsWereNeverMade)
+{
+    const std::string bytes = empty_layers_over_red(200, 130, 2).bytes();
+    std::unique_ptr<Pic> pic = load_bytes(bytes);
+    ASSERT_EQ(pic->layer_count(), 3);
+    auto red_at_one = [&] {
+        pic->recomposite_all();
+        std::uint8_t rgb[3];
+        pic->composite_color_at(1, 1, rgb);
+        return rgb[0] == 255 && rgb[1] == 0;
+    };
+    c_layer_ops* ops = get_layer_ops(pic.get());
+    Layer* empty = pic->layer_at(1);
+    ASSERT_TRUE(grids_unmade(empty));
+    EXPECT_TRUE(red_at_one());
+    // Marking every layer's tile, as a resize of the paper does.
+    pic->mark_tile_dirty(nullptr, 0, 0);
+    EXPECT_TRUE(red_at_one());
+    EXPECT_TRUE(grids_unmade(empty));
+    // Thumbnails: white, and drawn again once the layer gets pixels.
+    std::int32_t budget = 1 << 30;
+    std::uint8_t done = 1;
+    update_layer_thumbnails(pic.get(), budget, done, 2);
+    ASSERT_NE(empty->thumbnail, nullptr);
+    EXPECT_EQ(empty->thumbnail->pixel_ptr(0, 0)[0], 255);
+    // Selection from the layer: nothing selected.
+    pic->set_current_layer(empty);
+    pic->select_from_layer_alpha(empty, false);
+    EXPECT_TRUE(grids_unmade(empty));
+    // Saving and reading back.
+    EXPECT_EQ(load_bytes(save_bytes(pic.get()))->layer_count(), 3);
+    EXPECT_TRUE(grids_unmade(empty));
+    // Flipping, moving its pixels, duplicating, moving it in the list.
+    flip_layer_horizontal(pic.get(), empty);
+    std::unique_ptr<c_undo_move_select2> moved(pic->move_layer_pixels(empty, 10, 5));
+    Layer* copy = ops->duplicate_layer(empty);
+    ASSERT_NE(copy, nullptr);
+    ops->move_layer(copy, 0);
+    EXPECT_TRUE(red_at_one());
+    // Merging the empty layer down onto the red one, and undoing it.
+    ASSERT_EQ(pic->layer_index(empty), 2);
+    EXPECT_TRUE(ops->merge_down(empty));
+    EXPECT_TRUE(red_at_one());
+    pic->undo();
+    EXPECT_TRUE(red_at_one());
+    // Cropping the canvas (a tile column off) and undoing it.
+    pic->push_undo(pic->apply_canvas_resize(0, 0, -70, 0));
+    EXPECT_EQ(pic->width, 130);
+    EXPECT_TRUE(grids_unmade(empty));
+    pic->undo();
+    EXPECT_EQ(pic->width, 200);
+    EXPECT_TRUE(red_at_one());
+    // Deleting it and undoing that.
+    const int before = pic->layer_count();
+    ops->delete_layer(empty);
+    EXPECT_EQ(pic->layer_count(), before - 1);
+    pic->undo();
+    EXPECT_EQ(pic->layer_count(), before);
+    EXPECT_TRUE(red_at_one());
+    // Painting into it makes its grid; the pixel shows over the red one.
+    ensure_tile(*empty->image->base, 0, 0);
+    {
+        t_tile_w<64, 4> w(empty->base_tile(0, 0));
+        unsigned char* p = w.pixels + (1 * 64 + 1) * 4;
+        p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;  // blue
+    }
+    pic->invalidate_layer(empty);
+    pic->recomposite_all();
+    std::uint8_t rgb[3];
+    pic->composite_color_at(1, 1, rgb);
+    EXPECT_EQ(rgb[2], 255) << int(rgb[0]) << " " << int(rgb[1]);
+    update_layer_thumbnails(pic.get(), budget, done, 2);
 }
 
 TEST_F(PsdStructureTest, MaskTilesHoldingOnlyTheDefaultColourCostNothing)

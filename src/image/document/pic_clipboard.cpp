@@ -116,7 +116,7 @@ Layer* Pic::paste_as_layer(ClipObject* clip)
     const Tiles* source = clip->tiles.get();
     for (int row = 0; row < std::min(source->rows, tile_rows); ++row)
         for (int column = 0; column < std::min(source->columns, tile_columns); ++column) {
-            const auto* from = source->tile_at(column, row);
+            const auto* from = source->find(column, row);
             if (!tile_has_data(from))
                 continue;
             auto* to = layer->base_tile(column, row);

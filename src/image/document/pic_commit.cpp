@@ -187,8 +187,6 @@ void Pic::composite_tile_into(t_tile<64, 4>* work, int column, int row)
     if (!current)
         return;
     auto* source = current->display_tile(column, row);
-    if (!tile_has_data(source))
-        source = current->base_tile(column, row);
     t_tile_r<64, 4> pixels(source);
     if (pixels.pixels)
         blend_row_normal(work->data, pixels.pixels, pixels.pixels + 3, 4, tile_pixel_count);

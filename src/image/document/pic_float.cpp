@@ -84,8 +84,8 @@ void lift_pixels(Pic& doc, Layer* layer, UndoPaintData* record, FloatObject* obj
     const int rows = std::min(base->rows, object->tiles->rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            auto* tile = base->tile_at(c, r);
-            if (!tile->data)
+            auto* tile = base->find(c, r);
+            if (!tile || !tile->data)
                 continue;
             if (doc.selection_exists && !doc.tile_has_selection(c, r))
                 continue;

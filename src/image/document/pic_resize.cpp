@@ -112,6 +112,15 @@ void duplicate_tile(tile_record* dest, const tile_record* source, int slack)
     dest->kind = source->kind;
 }
 
+// Gives the tile's buffer back, keeping its type.
+template <int N>
+void empty_tile(t_tile_mgr<64, N>* mgr, t_tile<64, N>* tile)
+{
+    const std::uint8_t type = tile->type;
+    mgr->release(tile);
+    tile->type = type;
+}
+
 // Every pixel of the grid outside x0..x1-1, y0..y1-1 := 0; tiles wholly
 // outside give their buffers back.
 template <int N>
@@ -119,8 +128,8 @@ void clear_outside(t_tiles<64, N>& grid, int x0, int y0, int x1, int y1)
 {
     for (int r = 0; r < grid.rows; ++r)
         for (int c = 0; c < grid.columns; ++c) {
-            t_tile<64, N>* tile = grid.tile_at(c, r);
-            if (!tile->data)
+            t_tile<64, N>* tile = grid.find(c, r);
+            if (!tile || !tile->data)
                 continue;
             const int tx = 64 * c, ty = 64 * r;
             if (tx >= x0 && ty >= y0 && tx + 64 <= x1 && ty + 64 <= y1)
@@ -150,9 +159,11 @@ void clear_outside(t_tiles<64, N>& grid, int x0, int y0, int x1, int y1)
 template <int N>
 void shift_tiles(t_tiles<64, N>& dest, const t_tiles<64, N>& source, int dx, int dy)
 {
+    if (!source.made())
+        return;
     for (int r = 0; r < source.rows; ++r)
         for (int c = 0; c < source.columns; ++c)
-            dest.put_tile(source.tile_at(c, r), dx + 64 * c, dy + 64 * r);
+            dest.put_tile(source.find(c, r), dx + 64 * c, dy + 64 * r);
 }
 
 // A mask tile without a buffer hides nothing. Where the shift made a mask
@@ -162,8 +173,8 @@ void fill_mask_gaps(ScTiles& dest, const ScTiles& source, int dx, int dy)
 {
     for (int r = 0; r < dest.rows; ++r)
         for (int c = 0; c < dest.columns; ++c) {
-            t_tile<64, 1>* tile = dest.tile_at(c, r);
-            if (!tile->data)
+            t_tile<64, 1>* tile = dest.find(c, r);
+            if (!tile || !tile->data)
                 continue;
             t_tile_w<64, 1> w(tile);
             if (!w.pixels)
@@ -173,7 +184,7 @@ void fill_mask_gaps(ScTiles& dest, const ScTiles& source, int dx, int dy)
                 unsigned char* row = w.pixels + 64 * y;
                 for (int x = 0; x < 64; ++x) {
                     const int ox = 64 * c + x - dx;
-                    const t_tile<64, 1>* from = ox >= 0 && oy >= 0 ? source.tile_at(ox / 64, oy / 64) : nullptr;
+                    const t_tile<64, 1>* from = ox >= 0 && oy >= 0 ? source.find(ox / 64, oy / 64) : nullptr;
                     if (!from || !from->data)
                         row[x] = 255;
                 }
@@ -240,15 +251,19 @@ void prepare_layer_resize(Layer* layer, UndoCanvasSize* record, const margins& m
     const Tiles& base = *layer->image->base;
     const ScTiles* mask = layer->mask ? layer->mask->tiles.get() : nullptr;
     data->saved_tiles = std::make_unique<Tiles>(base.mgr, base.columns, base.rows);
+    data->saved_tiles->set_tile_kind_and_color(color_word(layer));
     if (mask)
         data->saved_mask_tiles = std::make_unique<ScTiles>(mask->mgr, mask->columns, mask->rows);
     for (int r = 0; r < base.rows; ++r)
         for (int c = 0; c < base.columns; ++c) {
             if (!m.cuts(c, r))
                 continue;
-            duplicate_tile(data->saved_tiles->tile_at(c, r), base.tile_at(c, r), TileMgr::slack);
-            if (mask)
-                duplicate_tile(data->saved_mask_tiles->tile_at(c, r), mask->tile_at(c, r), ScTileMgr::slack);
+            // A grid without records is all empty tiles of its kind, which
+            // the grids made for a restore start as.
+            if (const auto* from = base.find(c, r))
+                duplicate_tile(data->saved_tiles->tile_at(c, r), from, TileMgr::slack);
+            if (const auto* from = mask ? mask->find(c, r) : nullptr)
+                duplicate_tile(data->saved_mask_tiles->tile_at(c, r), from, ScTileMgr::slack);
         }
     const int W = m.new_width(), H = m.new_height();
     const int columns = tiles_for(W), rows = tiles_for(H);
@@ -300,9 +315,18 @@ void install_layer_resize(UndoCanvasSize::c_layer_data* data, const margins* res
             for (int c = 0; c < data->new_tiles->columns; ++c) {
                 if (!restore->cuts(c, r))
                     continue;
-                std::swap(*data->new_tiles->tile_at(c, r), *data->saved_tiles->tile_at(c, r));
-                if (data->new_mask_tiles && data->saved_mask_tiles)
-                    std::swap(*data->new_mask_tiles->tile_at(c, r), *data->saved_mask_tiles->tile_at(c, r));
+                // A saved grid without records saved empty tiles only: the
+                // new tile is emptied instead of swapped.
+                if (auto* saved = data->saved_tiles->find(c, r))
+                    std::swap(*data->new_tiles->tile_at(c, r), *saved);
+                else if (auto* now = data->new_tiles->find(c, r))
+                    empty_tile(data->new_tiles->mgr, now);
+                if (data->new_mask_tiles && data->saved_mask_tiles) {
+                    if (auto* saved = data->saved_mask_tiles->find(c, r))
+                        std::swap(*data->new_mask_tiles->tile_at(c, r), *saved);
+                    else if (auto* now = data->new_mask_tiles->find(c, r))
+                        empty_tile(data->new_mask_tiles->mgr, now);
+                }
             }
     }
     layer->image->base = std::move(data->new_tiles);

@@ -80,7 +80,7 @@ void Pic::select_from_layer_alpha(Layer* layer, bool merge)
     begin_layer_edit(services().active_view_owner(), tool_selection_command);
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
-            const auto* tile = layer->base_tile(column, row);
+            const auto* tile = layer->find_base_tile(column, row);
             unsigned char* block = selection->row(row * tile_edge) + column * tile_edge;
             if (tile && tile->data) {
                 backup_selection_tile(column, row);
@@ -155,7 +155,7 @@ void Pic::extract_line(Layer* layer)
         throw Exception("error", "pic.extract_line_no_record");
     for (int row = 0; row < tile_rows; ++row)
         for (int column = 0; column < tile_columns; ++column) {
-            auto* tile = layer->base_tile(column, row);
+            auto* tile = layer->find_base_tile(column, row);
             if (!tile || !tile->data)
                 continue;
             auto* cell = record->saved->tile_at(column, row);

@@ -192,7 +192,7 @@ void Pic::grid_to_bitmap(const ScTiles* grid, bitmap8* bitmap) const
             const int x1 = std::min(bw, x0 + 64), y1 = std::min(bitmap->height, y0 + 64);
             if (x0 >= x1 || y0 >= y1)
                 continue;
-            const t_tile<64, 1>* tile = grid->tile_at(column, row);
+            const t_tile<64, 1>* tile = grid->find(column, row);
             t_tile_r<64, 1> r(tile && tile->data ? tile : nullptr);
             for (int y = y0; y < y1; ++y) {
                 unsigned char* p = bitmap->row(y) + x0;

@@ -829,8 +829,6 @@ void build_layer_walls(c_bitmap<unsigned char>& walls, Pic* doc, Layer* layer, s
             if (s.use_selection && doc->selection_exists)
                 selection_walls(walls, doc, b.x0, b.y0, b.x1, b.y1, t);
             const auto* tile = layer ? layer->display_tile(c, r) : nullptr;
-            if (!tile_has_data(tile) && layer)
-                tile = layer->base_tile(c, r);
             std::unique_ptr<t_tile_r<64, 4>> px;
             if (tile_has_data(tile))
                 px = std::make_unique<t_tile_r<64, 4>>(tile);

@@ -31,7 +31,7 @@ Filter::Filter(Layer* layer_arg) : doc(layer_arg ? layer_arg->doc : nullptr), la
     saved = std::make_unique<Tiles>(mgr, columns, rows);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
-            const t_tile<64, 4>* source = layer->base_tile(column, row);
+            const t_tile<64, 4>* source = layer->find_base_tile(column, row);
             if (!tile_has_data(source))
                 continue;
             t_tile<64, 4>* copy = saved->tile_at(column, row);

@@ -56,7 +56,8 @@ public:
     virtual layer_pixel pixel_at(int x, int y) = 0;
     // The tile record of the base grid; null outside it.
     virtual t_tile<64, 4>* base_tile(int column, int row) = 0;
-    // The display grid's record inside that grid, else base_tile.
+    // For reading: the display grid's record when it holds a buffer, else
+    // the base grid's record; null where neither grid has records.
     virtual t_tile<64, 4>* display_tile(int column, int row) = 0;
     virtual bool is_open_folder() { return false; }
     virtual bool is_folder() { return false; }
@@ -80,7 +81,9 @@ public:
     std::uint8_t pass_through = 0;  // 1 exactly when the blend key is "pass"
     std::int32_t blend_key;         // "norm" at construction
     c_blend_func_data* blend_func = nullptr;  // a plug-in's function, not owned
-    std::unique_ptr<c_dib24> thumbnail;
+    // Layers that hold nothing share one white thumbnail of their size; a
+    // layer draws only into a thumbnail of its own.
+    std::shared_ptr<c_dib24> thumbnail;
     owned_ptrvector<c_pen_points> strokes;
 };
 

@@ -60,7 +60,7 @@ void LayerImage::select_object_at(int x, int y)
 
 bool LayerImage::has_content_at(int column, int row) const
 {
-    if (tile_has_data(base->tile_at(column, row)))
+    if (tile_has_data(base->find(column, row)))
         return true;
     for (const c_vec_object* object : objects)
         if (object && object->covers_tile(column, row))
@@ -74,9 +74,11 @@ int LayerImage::used_bound(int which)
     // which: 0 top, 1 left, 2 bottom, 3 right.
     auto bound = [which](const Tiles* grid) {
         int result = -1;
+        if (!grid->made())
+            return result;
         for (int r = 0; r < grid->rows; ++r)
             for (int c = 0; c < grid->columns; ++c) {
-                if (!tile_has_data(grid->tile_at(c, r)))
+                if (!tile_has_data(grid->find(c, r)))
                     continue;
                 const int v = which == 0 ? r : which == 1 ? c : which == 2 ? r + 1 : c + 1;
                 if (result < 0 || (which < 2 ? v < result : v > result))
@@ -146,21 +148,19 @@ Layer::~Layer() = default;
 
 t_tile<64, 4>* Layer::base_tile(int column, int row) { return image->base->tile_at(column, row); }
 
+t_tile<64, 4>* Layer::find_base_tile(int column, int row) const { return image->base->find(column, row); }
+
 t_tile<64, 4>* Layer::display_tile(int column, int row)
 {
-    if (auto* t = image->display->tile_at(column, row))
-        return t;
-    return base_tile(column, row);
+    t_tile<64, 4>* display = image->display->find(column, row);
+    return tile_has_data(display) ? display : image->base->find(column, row);
 }
 
 layer_pixel Layer::pixel_at(int x, int y)
 {
     if (x < 0 || y < 0 || x >= doc->width || y >= doc->height)
         return {};
-    const int column = x / 64, row = y / 64;
-    const auto* tile = display_tile(column, row);
-    if (!tile_has_data(tile))
-        tile = base_tile(column, row);
+    const auto* tile = display_tile(x / 64, y / 64);
     if (!tile_has_data(tile))
         return {255, 255, 255, 0};
     t_tile_r<64, 4> r(tile);
@@ -229,17 +229,19 @@ c_vec_object* Layer::new_vec_object()
 
 t_tile<64, 4>* Layer::render_tile(int column, int row)
 {
-    LayerTileInfo* state = tile_states->at(column, row);
-    auto* display = image->display->tile_at(column, row);
-    auto* base = image->base->tile_at(column, row);
-    if (!display)
-        return base;
+    // Only the display grid is written, and only where an object covers the
+    // tile: a layer without objects makes no records here.
+    const LayerTileInfo* state = tile_states->find(column, row);
+    t_tile<64, 4>* base = image->base->find(column, row);
     if (state && state->render_flag) {
         bool covered = image->float_object && image->float_object->covers_tile(column, row);
         for (const c_vec_object* object : image->objects)
             covered = covered || (object && object->covers_tile(column, row));
         t_tile_mgr<64, 4>* mgr = image->display->mgr;
         if (covered) {
+            t_tile<64, 4>* display = image->display->tile_at(column, row);
+            if (!display)
+                return base;
             if (!display->data)
                 mgr->alloc(display);
             {
@@ -258,11 +260,12 @@ t_tile<64, 4>* Layer::render_tile(int column, int row)
             }
             if (image->float_object)
                 draw_object_on_tile(mgr, display, display, column, row, image->float_object);
-        } else if (display->data) {
+        } else if (t_tile<64, 4>* display = image->display->find(column, row); display && display->data) {
             mgr->release(display);
         }
     }
-    return display->data ? display : base;
+    t_tile<64, 4>* display = image->display->find(column, row);
+    return tile_has_data(display) ? display : base;
 }
 
 void Layer::render_all()
@@ -272,13 +275,33 @@ void Layer::render_all()
             render_tile(c, r);
 }
 
+bool Layer::holds_nothing() const
+{
+    if (image->base->made() || image->display->made() || !image->objects.empty() || image->float_object
+        || kind == layer_kind_open_folder || kind == layer_kind_closed_folder || clip_cache)
+        return false;
+    return !tree_node || (tree_node->bases.empty() && tree_node->clipped.empty());
+}
+
 void Layer::set_tile_render_flag(int column, int row, std::uint8_t flag)
 {
     // Up through the owners one by one, without calling itself, however deep
     // the tree.
     const std::uint32_t pass = doc ? doc->mark_pass : 0;
     for (Layer* layer = this; layer;) {
-        LayerTileInfo* state = layer->tile_states->at(column, row);
+        LayerTileInfo* state = layer->tile_states->find(column, row);
+        if (!state && layer->holds_nothing()) {
+            // Nothing of the layer is drawn again and its tile states stay
+            // as new (a thumbnail redrawn whole): the mark only goes on up.
+            if (!flag)
+                return;
+            layer->thumbnail_level = 0;
+            layer->tile_states->blank.thumbnail_level = 0;
+            layer = layer->tree_node && layer->tree_node->owner ? layer->tree_node->owner->layer : nullptr;
+            continue;
+        }
+        if (!state)
+            state = layer->tile_states->at(column, row);
         if (!state)
             return;
         if (flag && pass && state->marked_in == pass && state->render_flag == flag)
@@ -334,11 +357,13 @@ bool past(std::uint32_t deadline) { return static_cast<std::int32_t>(timeGetTime
 // Packs a grid row by row until the deadline passes; false when it did.
 bool pack_grid(Tiles* grid, std::uint32_t deadline)
 {
+    if (!grid->made())
+        return true;
     for (int r = 0; r < grid->rows; ++r) {
         if (past(deadline))
             return false;
         for (int c = 0; c < grid->columns; ++c)
-            pack_tile(grid->tile_at(c, r));
+            pack_tile(grid->find(c, r));
     }
     return true;
 }
@@ -354,11 +379,12 @@ void Layer::compress_idle(std::uint32_t deadline)
     full_bytes = 0;
     stored_bytes = 0;
     const Tiles* base = image->base.get();
-    for (int i = 0; i < base->columns * base->rows; ++i)
-        if (base->tiles[i].data) {
-            full_bytes += tile_sizes<64, 4>::full;
-            stored_bytes += base->tiles[i].data_size;
-        }
+    if (const t_tile<64, 4>* tiles = base->made_records())
+        for (int i = 0; i < base->columns * base->rows; ++i)
+            if (tiles[i].data) {
+                full_bytes += tile_sizes<64, 4>::full;
+                stored_bytes += tiles[i].data_size;
+            }
     if (!pack_grid(image->base.get(), deadline))
         return;
     for (c_vec_object* object : image->objects) {

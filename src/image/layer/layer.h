@@ -112,8 +112,12 @@ public:
     // tile has no buffer; (255, 255, 255, 0) when neither has one; (0, 0, 0,
     // 0) outside the picture.
     layer_pixel pixel_at(int x, int y) override;
+    // Makes the base grid's records when it has none (for writing).
     t_tile<64, 4>* base_tile(int column, int row) override;
     t_tile<64, 4>* display_tile(int column, int row) override;
+    // The base grid's record for reading: null while the grid has no
+    // records (the tile is empty) and outside it.
+    t_tile<64, 4>* find_base_tile(int column, int row) const;
     bool is_open_folder() override { return kind == layer_kind_open_folder; }
     bool is_folder() override { return kind == layer_kind_open_folder || kind == layer_kind_closed_folder; }
     bool is_folder_end() override { return kind == layer_kind_folder_end; }
@@ -139,8 +143,13 @@ public:
     t_tile<64, 4>* render_tile(int column, int row);
     void render_all();
     // Sets the tile's render flag; a non-zero flag also sends the tile and
-    // the layer's thumbnail back to level 0.
+    // the layer's thumbnail back to level 0, and marks the owners' tiles up
+    // the tree. A layer that holds nothing keeps its tile states unmade.
     void set_tile_render_flag(int column, int row, std::uint8_t flag);
+    // Neither grid has records, no object is attached or floats on the
+    // layer, and it is no folder, clipping base or folder node: nothing of it
+    // can be drawn, so its tile states need not be made.
+    bool holds_nothing() const;
 
     // The layer's own visibility and that of every folder on its parent-
     // folder chain (as the last tree build set it).

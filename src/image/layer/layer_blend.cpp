@@ -28,7 +28,7 @@ t_tile<64, 4>* apply_layer_mask(const Layer* layer, t_tile<64, 4>* tile, int col
     // hides nothing.
     if (!layer->mask || layer->mask->disabled || !tile_has_data(tile))
         return tile;
-    const t_tile<64, 1>* mask_tile = layer->mask->tiles->tile_at(column, row);
+    const t_tile<64, 1>* mask_tile = layer->mask->tiles->find(column, row);
     if (!mask_tile || !mask_tile->data)
         return tile;
     t_tile_r<64, 4> pixels(tile);

@@ -129,6 +129,8 @@ public:
 template <int N, class Mark>
 void flip_grid(t_tiles<64, N>* grid, bool horizontal, int width, int height, const tile_record& form, Mark mark)
 {
+    if (!grid->made())
+        return;  // empty tiles only: the mirror image is the same
     if (horizontal) {
         flip_band<N> band(grid->columns, 1);
         for (int r = 0; r < grid->rows; ++r) {

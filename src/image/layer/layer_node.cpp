@@ -79,10 +79,10 @@ struct tile_prefetch {
             Layer* layer = child->layer;
             if (!layer->effective_visible)
                 continue;
-            add(layer->base_tile(column, row));
-            add(layer->image->display->tile_at(column, row));
+            add(layer->find_base_tile(column, row));
+            add(layer->image->display->find(column, row));
             if (layer->clip_cache)
-                add(layer->clip_cache->tile_at(column, row));
+                add(layer->clip_cache->find(column, row));
             open.emplace_back(child, 0);
         }
     }
@@ -483,16 +483,12 @@ Layer* LayerNode::mark_tile(int column, int row)
     return owner ? owner->layer : nullptr;
 }
 
-t_tile<64, 4>* LayerNode::display_tile(int column, int row) const
-{
-    t_tile<64, 4>* display = layer->display_tile(column, row);
-    return tile_has_data(display) ? display : layer->base_tile(column, row);
-}
+t_tile<64, 4>* LayerNode::display_tile(int column, int row) const { return layer->display_tile(column, row); }
 
 t_tile<64, 4>* LayerNode::source_tile(int column, int row) const
 {
     if (layer->clip_cache)
-        return layer->clip_cache->tile_at(column, row);
+        return layer->clip_cache->find(column, row);
     return display_tile(column, row);
 }
 
@@ -502,10 +498,7 @@ bool LayerNode::has_content(Pic* doc, int column, int row, content_answers* know
         return (floats_on(doc->float_object.get(), on) && doc->float_object->covers_tile(column, row)) ||
             (floats_on(doc->float_object2, on) && doc->float_object2->covers_tile(column, row));
     };
-    auto own_pixels = [&](const LayerNode* node) {
-        return tile_has_data(node->layer->display_tile(column, row)) ||
-            tile_has_data(node->layer->base_tile(column, row));
-    };
+    auto own_pixels = [&](const LayerNode* node) { return tile_has_data(node->layer->display_tile(column, row)); };
     if (layer && floats_here(layer))
         return true;
     if (bases.empty())
@@ -562,7 +555,11 @@ LayerTileInfo* LayerNode::compose_begin(Pic* doc, int column, int row)
     if (!layer->effective_visible)
         return nullptr;
     layer->render_tile(column, row);
-    LayerTileInfo* state = layer->tile_states->at(column, row);
+    LayerTileInfo* state = layer->tile_states->find(column, row);
+    // A layer of its own (no folder, no clipped layers) has nothing to
+    // compose: one whose states were never made keeps them so.
+    if (!state && (layer->is_folder() || !bases.empty() || !clipped.empty()))
+        state = layer->tile_states->at(column, row);
     if (!state || state->change_count <= state->composed_count)
         return nullptr;  // nothing below this layer changed since the last composition
     return state;
@@ -621,8 +618,10 @@ void LayerNode::compose(Pic* doc, int column, int row)
 void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& known)
 {
     if (!bases.empty()) {
-        t_tile<64, 4>* own = layer->base_tile(column, row);
         if (has_content(doc, column, row, &known)) {
+            t_tile<64, 4>* own = layer->base_tile(column, row);
+            if (!own)
+                return;
             if (!own->data)
                 doc->tile_mgr->alloc(own);
             t_tile_w<64, 4> out(own);
@@ -664,11 +663,11 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
             }
             if (empty)
                 std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
-        } else {
+        } else if (t_tile<64, 4>* own = layer->find_base_tile(column, row)) {
             doc->tile_mgr->release(own);
         }
     } else if (layer->is_folder()) {
-        doc->tile_mgr->release(layer->base_tile(column, row));  // an empty folder
+        doc->tile_mgr->release(layer->find_base_tile(column, row));  // an empty folder
     }
 }
 

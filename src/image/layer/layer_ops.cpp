@@ -424,7 +424,7 @@ void c_layer_ops::copy_tiles(Layer* to, const Layer* from)
     const int rows = std::min(target->rows, source->rows);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const auto* s = source->tile_at(c, r);
+            const auto* s = source->find(c, r);
             if (tile_has_data(s)) {
                 auto* t = target->tile_at(c, r);
                 target->mgr->alloc(t);
@@ -571,17 +571,20 @@ UndoMergeDown* c_layer_ops::apply_merge_down(Layer* upper)
     const c_blend_func_data* plugin = upper->blend_func;
     std::vector<unsigned char> weights(tile_pixel_count);
     std::vector<unsigned char> lower_weights(tile_pixel_count);
+    // Every saved tile takes the upper layer's type; only those merged are
+    // written, so two empty layers make no records.
+    record->saved->set_tile_kind_and_color(upper->color_type);
     try {
         for (int r = 0; r < tile_rows(); ++r)
             for (int c = 0; c < tile_columns(); ++c) {
-                auto* saved = record->saved->tile_at(c, r);
-                saved->type = upper->color_type;
-                auto* tl = lower->base_tile(c, r);
-                auto* tu = upper->base_tile(c, r);
+                auto* tl = lower->find_base_tile(c, r);
+                auto* tu = upper->find_base_tile(c, r);
                 const bool has_lower = tile_has_data(tl);
                 const bool has_upper = tile_has_data(tu);
                 if (!(has_lower || has_upper) || (!has_lower && clipped))
                     continue;
+                auto* saved = record->saved->tile_at(c, r);
+                tl = lower->base_tile(c, r);
                 const auto* mu = has_upper ? apply_layer_mask(upper, tu, c, r, &masked_upper) : nullptr;
                 const auto* ml = has_lower ? apply_layer_mask(lower, tl, c, r, &masked_lower) : nullptr;
                 standalone_tile merged;

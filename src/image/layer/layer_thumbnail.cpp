@@ -19,6 +19,25 @@ int thumbnail_scale_for(int columns, int rows)
     return std::min(32, 80 / shorter + 1);
 }
 
+std::unique_ptr<c_dib24> white_bitmap(int w, int h)
+{
+    auto bitmap = std::make_unique<c_dib24>();
+    if (!bitmap->create(w, h))
+        throw Exception("error", "thumbnail.create_failed");
+    bitmap->fill(255, 255, 255);
+    return bitmap;
+}
+
+// The white thumbnail of the size asked for last, which the layers that
+// hold nothing share (a document of thousands of empty layers keeps one).
+std::shared_ptr<c_dib24> shared_white_thumbnail(int w, int h)
+{
+    static std::shared_ptr<c_dib24> white;
+    if (!white || white->width != w || white->height != h)
+        white = white_bitmap(w, h);
+    return white;
+}
+
 }  // namespace
 
 void Layer::create_thumbnail_bitmap()
@@ -27,7 +46,7 @@ void Layer::create_thumbnail_bitmap()
     thumbnail_scale = s;
     const int w = doc->tile_columns * s;
     const int h = doc->tile_rows * s;
-    if (!thumbnail || thumbnail->width != w || thumbnail->height != h) {
+    if (!thumbnail || thumbnail->width != w || thumbnail->height != h || thumbnail.use_count() > 1) {
         thumbnail.reset();
         auto bitmap = std::make_unique<c_dib24>();
         if (!bitmap->create(w, h))
@@ -35,15 +54,21 @@ void Layer::create_thumbnail_bitmap()
         thumbnail = std::move(bitmap);
     }
     thumbnail_level = 0;
-    for (int i = 0; i < tile_states->count; ++i)
-        tile_states->records[i].thumbnail_level = 0;
+    tile_states->blank.thumbnail_level = 0;
+    if (LayerTileInfo* states = tile_states->made_records())
+        for (int i = 0; i < tile_states->count; ++i)
+            states[i].thumbnail_level = 0;
 }
 
 void Layer::ensure_thumbnail_bitmap()
 {
     const int s = thumbnail_scale;
-    if (thumbnail && s > 0 && thumbnail->width / s == doc->tile_columns && thumbnail->height / s == doc->tile_rows)
+    if (thumbnail && s > 0 && thumbnail->width / s == doc->tile_columns && thumbnail->height / s == doc->tile_rows) {
+        // A shared white one becomes the layer's own, white as it was.
+        if (thumbnail.use_count() > 1)
+            thumbnail = white_bitmap(thumbnail->width, thumbnail->height);
         return;
+    }
     create_thumbnail_bitmap();
 }
 
@@ -83,6 +108,22 @@ void Layer::draw_thumbnail_tile(int column, int row, int level)
 
 void Layer::update_thumbnail(std::int32_t& budget, std::uint8_t& done, int level)
 {
+    if (holds_nothing() && !tile_states->made()) {
+        // Nothing to draw: the shared white thumbnail. The tile states stay
+        // unmade; made later, they start at this level.
+        const int s = thumbnail_scale_for(doc->tile_columns, doc->tile_rows);
+        const int w = doc->tile_columns * s, h = doc->tile_rows * s;
+        if (thumbnail && thumbnail_scale == s && thumbnail->width == w && thumbnail->height == h
+            && thumbnail_level >= level)
+            return;
+        thumbnail_scale = s;
+        thumbnail = shared_white_thumbnail(w, h);
+        tile_states->blank.thumbnail_level = level;
+        ++thumbnail_version;
+        doc->listeners.notify([this](PicListener* l) { l->on_layer_thumbnail(this); });
+        thumbnail_level = level;
+        return;
+    }
     ensure_thumbnail_bitmap();
     if (thumbnail_level >= level)
         return;

@@ -57,7 +57,7 @@ c_trans_object::c_trans_object(Pic* doc)
         Tiles* base = layer->image->base.get();
         for (int r = std::max(0, top / 64); r < std::min(base->rows, (bottom + 63) / 64); ++r)
             for (int c = std::max(0, left / 64); c < std::min(base->columns, (right + 63) / 64); ++c) {
-                t_tile_r<64, 4> tile(base->tile_at(c, r));
+                t_tile_r<64, 4> tile(base->find(c, r));
                 if (!tile.pixels)
                     continue;
                 const int x0 = c * 64 - left;

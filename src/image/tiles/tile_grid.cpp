@@ -16,9 +16,24 @@ t_tiles<S, N>::t_tiles(t_tile_mgr<S, N>* m, int c, int r)
 {
     if (c < 0 || r < 0 || (c > 0 && r > std::numeric_limits<int>::max() / c))
         throw Exception("error", "tile_grid.bad_size");
-    tiles = new t_tile<S, N>[static_cast<std::size_t>(c) * r]();
     columns = c;
     rows = r;
+}
+
+template <int S, int N>
+t_tile<S, N>* t_tiles<S, N>::make_records()
+{
+    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    auto* made = new t_tile<S, N>[count];
+    for (std::size_t i = 0; i < count; ++i)
+        made[i] = blank_;
+    // Two threads may make them at once (tiles composited side by side):
+    // the first one's records stay, the other's go.
+    t_tile<S, N>* expected = nullptr;
+    if (records_.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return made;
+    delete[] made;
+    return expected;
 }
 
 template <int S, int N>
@@ -30,6 +45,7 @@ t_tiles<S, N>::~t_tiles()
 template <int S, int N>
 void t_tiles<S, N>::free_tiles()
 {
+    t_tile<S, N>* tiles = records_.exchange(nullptr, std::memory_order_acq_rel);
     if (!tiles)
         return;
     const int count = columns * rows;
@@ -40,7 +56,6 @@ void t_tiles<S, N>::free_tiles()
             free_tile_buffer(tiles[i].data);
     }
     delete[] tiles;
-    tiles = nullptr;
 }
 
 namespace {
@@ -107,9 +122,11 @@ namespace {
 template <class Grid, class Bound>
 int grid_bound(const Grid& g, bool by_column, bool forward, Bound bound, bool want_least)
 {
+    if (!g.made())
+        return -1;
     const int lines = by_column ? g.columns : g.rows;
     const int across = by_column ? g.rows : g.columns;
-    auto tile = [&](int line, int k) { return by_column ? g.tile_at(line, k) : g.tile_at(k, line); };
+    auto tile = [&](int line, int k) { return by_column ? g.find(line, k) : g.find(k, line); };
     int start = -1;
     for (int i = 0; i < lines; ++i) {
         const int line = forward ? i : lines - 1 - i;
@@ -170,6 +187,11 @@ int t_tiles<S, N>::opaque_bottom() const requires(N == 4)
 
 void Tiles::set_tile_kind_and_color(std::uint32_t word)
 {
+    blank_.type = static_cast<std::uint8_t>(word);
+    blank_.color[0] = static_cast<std::uint8_t>(word >> 8);
+    blank_.color[1] = static_cast<std::uint8_t>(word >> 16);
+    blank_.color[2] = static_cast<std::uint8_t>(word >> 24);
+    t_tile<64, 4>* tiles = made_records();
     if (!tiles)
         return;
     const int count = columns * rows;
@@ -185,6 +207,10 @@ void Tiles::set_tile_kind_and_color(std::uint32_t word)
 
 void Tiles::set_tile_color(COLORREF color)
 {
+    blank_.color[0] = GetRValue(color);
+    blank_.color[1] = GetGValue(color);
+    blank_.color[2] = GetBValue(color);
+    t_tile<64, 4>* tiles = made_records();
     if (!tiles)
         return;
     const int count = columns * rows;

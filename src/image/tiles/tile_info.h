@@ -3,6 +3,7 @@
 // in them; the document keeps the change bits and counts of its composite.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,9 +61,50 @@ struct LayerTileInfo {
     std::uint32_t marked_in = 0;
 };
 
-class LayerTilesInfo : public t_tile_info<LayerTileInfo> {
+// A layer's tile states. The records are made when one is first written, so
+// a layer that is never marked or composited costs none; until then every
+// tile is as the blank record.
+class LayerTilesInfo {
 public:
-    using t_tile_info::t_tile_info;
+    // Negative sizes raise "error".
+    LayerTilesInfo(int columns, int rows);
+    ~LayerTilesInfo();
+    LayerTilesInfo(const LayerTilesInfo&) = delete;
+    LayerTilesInfo& operator=(const LayerTilesInfo&) = delete;
+
+    // The record of (column, row), to be written: the records are made first
+    // when they are not yet (safely from any thread). Null outside the grid.
+    LayerTileInfo* at(int column, int row)
+    {
+        if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+            return nullptr;
+        LayerTileInfo* made = made_records();
+        return &(made ? made : make_records())[std::ptrdiff_t(row) * columns + column];
+    }
+    // The record when the records are made; null when they are not (the
+    // tile is as a new one) and outside the grid. Makes nothing.
+    LayerTileInfo* find(int column, int row) const
+    {
+        LayerTileInfo* made = made_records();
+        if (!made || unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+            return nullptr;
+        return &made[std::ptrdiff_t(row) * columns + column];
+    }
+    bool made() const { return made_records() != nullptr; }
+    // The count records, row by row, when made; else null.
+    LayerTileInfo* made_records() const { return records_.load(std::memory_order_acquire); }
+
+    std::int32_t count = 0;
+    std::int32_t columns;
+    std::int32_t rows;
+    // What every record starts as when the records are made (a thumbnail
+    // drawn whole before keeps its level in it).
+    LayerTileInfo blank;
+
+private:
+    LayerTileInfo* make_records();
+
+    std::atomic<LayerTileInfo*> records_{nullptr};
 };
 
 // One tile of the document's composite.

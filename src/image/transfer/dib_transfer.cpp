@@ -126,7 +126,7 @@ void blit_out(c_dib_base* dib, const t_tiles<64, 4>* grid, const copy_rect& r, R
         throw Exception("error", "dib_transfer.outside_dib");
     for_each_tile_part(r, [&](int tx, int ty, int x0, int y0, int x1, int y1) {
         answer_windows();
-        t_tile_r<64, 4> rd(grid->tile_at(tx, ty));
+        t_tile_r<64, 4> rd(grid->find(tx, ty));
         for (int gy = y0; gy < y1; ++gy) {
             unsigned char* dst
                 = dib_row(dib, r.dy + gy - r.gy) + std::ptrdiff_t(r.dx + x0 - r.gx) * dib->bytes_per_pixel;

@@ -451,12 +451,12 @@ void spill_register(UndoData* record)
         auto* paint = dynamic_cast<UndoPaintData*>(record);
         if (!paint || !paint->saved)
             return;
-        object = new c_utf_paint(record, paint->saved->tiles, paint->saved->columns, paint->saved->rows);
+        object = new c_utf_paint(record, paint->saved->records(), paint->saved->columns, paint->saved->rows);
     } else if (record->kind == undo_kind_select) {
         auto* select = dynamic_cast<UndoSelectData*>(record);
         if (!select || !select->saved)
             return;
-        object = new c_utf_select_paint(record, select->saved->tiles, select->saved->columns, select->saved->rows);
+        object = new c_utf_select_paint(record, select->saved->records(), select->saved->columns, select->saved->rows);
     } else {
         return;
     }

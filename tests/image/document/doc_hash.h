@@ -41,7 +41,7 @@ std::uint64_t grid_hash(const paint::t_tiles<64, N>& grid, int width, int height
     std::memset(zeros, empty, sizeof zeros);
     for (int y = 0; y < height; ++y)
         for (int c = 0; c * 64 < width; ++c) {
-            const paint::t_tile<64, N>* tile = grid.tile_at(c, y / 64);
+            const paint::t_tile<64, N>* tile = grid.find(c, y / 64);
             paint::t_tile_r<64, N> r(tile && tile->data ? tile : nullptr);
             const int n = (width - c * 64 < 64 ? width - c * 64 : 64) * N;
             f.add(r.pixels ? r.pixels + (y % 64) * 64 * N : zeros, std::size_t(n));

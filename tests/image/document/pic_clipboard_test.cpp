@@ -92,7 +92,7 @@ TEST_F(PicClipboardTest, Copy_WithoutSelectionOrLayer)
     std::unique_ptr<ClipObject> clip(pic->copy_selection());
     ASSERT_NE(clip, nullptr);
     for (int i = 0; i < clip->tiles->columns * clip->tiles->rows; ++i)
-        EXPECT_EQ(clip->tiles->tiles[i].data, nullptr);
+        EXPECT_EQ(clip->tiles->find(i % clip->tiles->columns, i / clip->tiles->columns), nullptr);
     pic->current = nullptr;
     EXPECT_THROW_REASON(pic->copy_selection(), "error", "pic.no_current_layer");
     EXPECT_THROW_REASON(pic->cut_selection(), "error", "pic.no_current_layer");

@@ -34,7 +34,7 @@ pixels grid_pixels(const Tiles* grid)
     pixels out(std::size_t(w) * grid->rows * 64 * 4, 0);
     for (int r = 0; r < grid->rows; ++r)
         for (int c = 0; c < grid->columns; ++c) {
-            t_tile_r<64, 4> t(grid->tile_at(c, r));
+            t_tile_r<64, 4> t(grid->find(c, r));
             if (!t.pixels)
                 continue;
             for (int y = 0; y < 64; ++y)

@@ -58,7 +58,7 @@ protected:
         ScTiles& mask = *top->mask->tiles;
         ensure_tile(mask, 0, 0);
         for (int i = 0; i < 64 * 64; ++i)
-            mask.tile_at(0, 0)->data[i] = static_cast<unsigned char>(i * 3);
+            mask.find(0, 0)->data[i] = static_cast<unsigned char>(i * 3);
         auto* channel = new AlphaChannel(pic->sc_tile_mgr, pic->tile_columns, pic->tile_rows, pic.get());
         pic->alpha_channels.push_back(channel);
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -270,14 +270,14 @@ TEST_F(PicResizeTest, LayerMask_EmptyTilesKeepHidingNothing)
     ensure_tile(*layer->mask->tiles, 0, 0);  // all 0: hides tile 0 wholly
     std::unique_ptr<UndoCanvasSize> record(pic->apply_canvas_resize(10, 0, 0, 0));
     const ScTiles& mask = *layer->mask->tiles;
-    ASSERT_NE(mask.tile_at(1, 0)->data, nullptr);
+    ASSERT_NE(mask.find(1, 0)->data, nullptr);
     // Pixels 64 to 73 come from the old hiding tile, 74 on from the old
     // empty one; the new band at the left has no old tile behind it.
-    EXPECT_EQ(mask.tile_at(1, 0)->data[5], 0);
-    EXPECT_EQ(mask.tile_at(1, 0)->data[10], 255);
-    EXPECT_EQ(mask.tile_at(0, 0)->data[3], 255);
-    EXPECT_EQ(mask.tile_at(0, 0)->data[10], 0);
-    EXPECT_EQ(mask.tile_at(2, 0)->data, nullptr);
+    EXPECT_EQ(mask.find(1, 0)->data[5], 0);
+    EXPECT_EQ(mask.find(1, 0)->data[10], 255);
+    EXPECT_EQ(mask.find(0, 0)->data[3], 255);
+    EXPECT_EQ(mask.find(0, 0)->data[10], 0);
+    EXPECT_EQ(mask.find(2, 0)->data, nullptr);
 }
 
 TEST_F(PicResizeTest, VectorStroke_StaysInRegisterThroughResizeAndUndo)

@@ -7,6 +7,7 @@
 #include "foundation/dib.h"
 #include "image/document/doc_fixture.h"
 #include "image/document/pic_thumbnails.h"
+#include "image/tiles/tile_grid.h"
 #include "platform/core/clock.h"
 
 namespace paint {
@@ -120,6 +121,7 @@ TEST_F(PicThumbnails, ABudgetRunningOutStopsAfterTheRow)
 {
     auto doc = make_pic(128, 192);
     Layer* layer = add_layer(doc.get());
+    ensure_tile(*layer->image->base, 1, 2);  // a layer with pixels is drawn tile by tile
     platform::set_clock([this] { return now += 3; });
     update(doc.get(), 2);
     EXPECT_EQ(done, 0);

@@ -9,6 +9,7 @@
 #include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
+#include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 #include "image/vector/pen_points.h"
 #include "image/vector/vec_object.h"
@@ -45,8 +46,12 @@ TEST_F(LayerTest, NewLayer_Defaults)
     EXPECT_EQ(a->image->base->columns, 3);
     EXPECT_EQ(a->image->display->rows, 2);
     EXPECT_EQ(a->tile_states->count, 6);
+    // Nothing is made until something is written; then every record starts
+    // as new.
+    EXPECT_FALSE(a->image->base->made());
+    EXPECT_FALSE(a->tile_states->made());
     for (int i = 0; i < 6; ++i) {
-        const LayerTileInfo& s = a->tile_states->records[i];
+        const LayerTileInfo& s = *a->tile_states->at(i % 3, i / 3);
         EXPECT_EQ(s.change_count, 1);
         EXPECT_EQ(s.composed_count, 0);
         EXPECT_EQ(s.render_flag, 0);
@@ -235,11 +240,17 @@ TEST_F(LayerTest, MarkTileDirty_NullLayerMarksEveryLayer)
     auto pic = make_pic(128, 64);
     Layer* a = add_layer(pic.get());
     Layer* b = add_layer(pic.get());
-    a->thumbnail_level = b->thumbnail_level = 3;
+    Layer* empty = add_layer(pic.get());
+    ensure_tile(*b->image->base, 0, 0);
+    a->thumbnail_level = b->thumbnail_level = empty->thumbnail_level = 3;
     a->tile_states->at(1, 0)->thumbnail_level = 5;
     pic->mark_tile_dirty(nullptr, 1, 0);
     EXPECT_EQ(a->tile_states->at(1, 0)->render_flag, 1);
     EXPECT_EQ(b->tile_states->at(1, 0)->render_flag, 1);
+    // A layer that holds nothing has nothing to draw again: its thumbnail
+    // is redrawn, its tile states stay unmade.
+    EXPECT_EQ(empty->thumbnail_level, 0);
+    EXPECT_FALSE(empty->tile_states->made());
     EXPECT_EQ(a->tile_states->at(1, 0)->thumbnail_level, 0);
     EXPECT_EQ(a->thumbnail_level, 0);
     EXPECT_EQ(a->tile_states->at(0, 0)->render_flag, 0);

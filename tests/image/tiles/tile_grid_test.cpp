@@ -32,7 +32,7 @@ struct marker_tile : standalone_tile {
 
 const unsigned char* pixel_at(const Tiles& g, int x, int y)
 {
-    const auto* t = g.tile_at(x / 64, y / 64);
+    const auto* t = g.find(x / 64, y / 64);
     if (!t || !t->data)
         return nullptr;
     return t->data + ((y % 64) * 64 + x % 64) * 4;
@@ -43,7 +43,7 @@ std::string present_tiles(const Tiles& g)
     std::string s;
     for (int r = 0; r < g.rows; ++r) {
         for (int c = 0; c < g.columns; ++c)
-            s += g.tile_at(c, r)->data ? '#' : '.';
+            s += tile_has_data(g.find(c, r)) ? '#' : '.';
         s += '/';
     }
     return s;

@@ -44,7 +44,7 @@ std::vector<tile_copy> snapshot(const t_tiles<64, 4>& grid)
 {
     std::vector<tile_copy> out;
     for (int i = 0; i < grid.columns * grid.rows; ++i) {
-        const tile_record& t = grid.tiles[i];
+        const tile_record& t = grid.made_records()[i];
         out.push_back({t.data_size, t.kind, t.type, std::vector<unsigned char>(t.data, t.data + t.data_size)});
     }
     return out;
@@ -140,7 +140,7 @@ TEST_F(UndoSpill, WritesOnlyFromEightyPercentAndTheLargestFirst)
     // The spill packs each tile before writing it; packing again changes
     // nothing, so this is what must come back.
     for (int i = 0; i < 16; ++i)
-        pack_tile(&large->saved->tiles[i]);
+        pack_tile(&large->saved->records()[i]);
     const std::vector<tile_copy> before = snapshot(*large->saved);
     // The virtual clock stands still, so one call writes both.
     idle();
@@ -149,7 +149,7 @@ TEST_F(UndoSpill, WritesOnlyFromEightyPercentAndTheLargestFirst)
     EXPECT_EQ(files.written_list[1], small->spill);
     EXPECT_TRUE(files.pending.empty());
     for (int i = 0; i < 16; ++i) {
-        const tile_record& t = large->saved->tiles[i];
+        const tile_record& t = large->saved->records()[i];
         EXPECT_EQ(t.data, nullptr);
         EXPECT_EQ(t.data_size, 0);
         // Packing happens before writing; kinds and types stay.
