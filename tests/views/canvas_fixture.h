@@ -203,6 +203,34 @@ protected:
 
     LRESULT send(UINT msg, WPARAM w, LPARAM l) { return SendMessageA(control()->Handle(), msg, w, l); }
 
+    // A pen event over the control at a client point (sub-pixel), as the
+    // backend brings it to the control's top-level surface; the caller adds
+    // the pen's other fields and injects it.
+    platform::input_event pen_event(platform::input_kind kind, double x, double y, double pressure)
+    {
+        TControl* top = control();
+        while (top->Parent())
+            top = top->Parent();
+        HWND window = static_cast<TWinControl*>(top)->Handle();
+        RECT bounds;
+        GetWindowRect(window, &bounds);
+        const TPoint s = control()->ClientToScreen(TPoint(int(x), int(y)));
+        platform::input_event e;
+        e.kind = kind;
+        e.surface = platform::window_surface_id(window);
+        e.x = s.x - bounds.left;
+        e.y = s.y - bounds.top;
+        e.screen_x = s.x;
+        e.screen_y = s.y;
+        e.button = kind == platform::input_kind::mouse_move ? 0 : 1;
+        e.pen.present = true;
+        e.pen.in_proximity = true;
+        e.pen.pressure = pressure;
+        e.pen.screen_x = s.x + (x - int(x));
+        e.pen.screen_y = s.y + (y - int(y));
+        return e;
+    }
+
     test::program_folder_scope folder;
     test::ui_harness ui;
     canvas_app app;

@@ -45,28 +45,9 @@ protected:
     // brings it to the control's top-level surface.
     void pen(input_kind kind, double x, double y, pen_pose pose)
     {
-        TControl* top = control();
-        while (top->Parent())
-            top = top->Parent();
-        HWND window = static_cast<TWinControl*>(top)->Handle();
-        RECT bounds;
-        GetWindowRect(window, &bounds);
-        const TPoint s = control()->ClientToScreen(TPoint(int(x), int(y)));
-        platform::input_event e;
-        e.kind = kind;
-        e.surface = platform::window_surface_id(window);
-        e.x = s.x - bounds.left;
-        e.y = s.y - bounds.top;
-        e.screen_x = s.x;
-        e.screen_y = s.y;
-        e.button = kind == input_kind::mouse_move ? 0 : 1;
-        e.pen.present = true;
-        e.pen.in_proximity = true;
-        e.pen.pressure = pose.pressure;
+        platform::input_event e = pen_event(kind, x, y, pose.pressure);
         e.pen.eraser = pose.eraser;
         e.pen.tilt_x = pose.tilt_x;
-        e.pen.screen_x = s.x + (x - int(x));
-        e.pen.screen_y = s.y + (y - int(y));
         ui.screen().inject(e);
         ui.run_pending();
         ui.screen().advance(5);

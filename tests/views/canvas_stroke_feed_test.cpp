@@ -90,27 +90,8 @@ protected:
     // control's top-level surface, stamped with the time it happened.
     void pen(input_kind kind, POINT v, double p)
     {
-        TControl* top = control();
-        while (top->Parent())
-            top = top->Parent();
-        HWND window = static_cast<TWinControl*>(top)->Handle();
-        RECT bounds;
-        GetWindowRect(window, &bounds);
-        const TPoint s = control()->ClientToScreen(TPoint(v.x, v.y));
-        platform::input_event e;
-        e.kind = kind;
-        e.surface = platform::window_surface_id(window);
-        e.x = s.x - bounds.left;
-        e.y = s.y - bounds.top;
-        e.screen_x = s.x;
-        e.screen_y = s.y;
-        e.button = kind == input_kind::mouse_move ? 0 : 1;
+        platform::input_event e = pen_event(kind, v.x, v.y, p);
         e.time = ui.screen().time();
-        e.pen.present = true;
-        e.pen.in_proximity = true;
-        e.pen.pressure = p;
-        e.pen.screen_x = s.x;
-        e.pen.screen_y = s.y;
         ui.screen().inject(e);
     }
 
