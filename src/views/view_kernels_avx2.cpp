@@ -1,17 +1,13 @@
-// The eight-pixel paths of the bilinear and supersampling kernels, chosen at
-// run time on processors with AVX2. They compute the scalar references'
-// bytes: every sub-sample is the same integer bilinear sum of the same four
-// source pixels, shifted right by 16, and a pixel's sub-samples add up in 32
-// bits before the same shift, so the order of the additions cannot matter.
-//
-// Lanes hold eight destination pixels side by side; a lane walks its own
-// pixel's n x n sub-samples, so the sums never cross lanes. Each pair of
-// neighbouring source pixels comes in as one 8-byte word. A lane outside
-// the source reads the first pixels instead and adds the outside grey. Rows
-// whose positions do not fit 32 bits, sources under 2 x 2 pixels and
-// sources of 2 GiB or more go to the scalar reference. Without a turn the
-// supersampling kernels blend each source row once for every sub-row that
-// reads it (supersample_axis_aligned), with any position.
+// The eight-lane paths of the bilinear and supersampling kernels, chosen at
+// run time on processors with AVX2. The per-lane walk (a lane a destination
+// pixel, each pair of neighbouring source pixels read as one 8-byte word) is
+// the lane code of view_sampler_lanes.h, built here with the AVX2 lane type.
+// Two paths of AVX2's own compute the same bytes with fewer reads: turned
+// 4 x 4 supersampling with small sub-steps reads each pixel's sub-samples
+// from one 4 x 4 window of source pixels (supersample_turned_window), and
+// without a turn the supersampling kernels blend each source row once for
+// every sub-row that reads it (supersample_axis_aligned), with any
+// position.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -27,37 +23,12 @@
 #pragma GCC target("avx2")
 #endif
 
+// The lane code is built for AVX2 here.
+#include "views/view_sampler_lanes.h"
+
 namespace paint {
 
 namespace {
-
-bool source_fits(const view_image& s)
-{
-    // Two rows of two pixels hold at least the 8 bytes of one word.
-    return s.width >= 2 && s.height >= 2 && std::int64_t(s.stride) * s.height < (std::int64_t(1) << 31) - 8;
-}
-
-// What every sample of a call shares.
-struct sampler {
-    const BYTE* bits;
-    const std::int32_t* weights;
-    __m256i width_limit, height_limit;  // width - 1, height - 1, sign-flipped for unsigned compares
-    __m256i last_row, stride;
-    __m256i last_word;  // the offset of the last 8 bytes of the source
-};
-
-sampler make_sampler(const view_image& s, const std::int32_t* weights)
-{
-    sampler k;
-    k.bits = s.bits;
-    k.weights = weights;
-    k.width_limit = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width - 1) ^ 0x80000000u));
-    k.height_limit = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height - 1) ^ 0x80000000u));
-    k.last_row = _mm256_set1_epi32(s.height - 1);
-    k.stride = _mm256_set1_epi32(s.stride);
-    k.last_word = _mm256_set1_epi32(s.stride * s.height - 8);
-    return k;
-}
 
 // The pairs of source pixels of eight samples, each lane's 16-bit halves
 // holding one channel of the left and the right pixel, for one of the two
@@ -70,9 +41,9 @@ struct pixel_pairs {
     __m256i b, g, r;
 };
 
-__attribute__((always_inline)) inline pixel_pairs gather_pairs(const sampler& k, __m256i offsets)
+__attribute__((always_inline)) inline pixel_pairs gather_pairs(const BYTE* bits, __m256i offsets, __m256i last_word)
 {
-    const __m256i clamped = _mm256_min_epi32(offsets, k.last_word);
+    const __m256i clamped = _mm256_min_epi32(offsets, last_word);
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i back = _mm256_slli_epi32(_mm256_permutevar8x32_epi32(_mm256_sub_epi32(offsets, clamped), order), 3);
     // Plain 8-byte loads beat the gathers here (bench_view_render_bench,
@@ -82,7 +53,7 @@ __attribute__((always_inline)) inline pixel_pairs gather_pairs(const sampler& k,
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), clamped);
     auto word = [&](int i) {
         std::int64_t v;
-        std::memcpy(&v, k.bits + at[i], 8);
+        std::memcpy(&v, bits + at[i], 8);
         return v;
     };
     __m256i a = _mm256_setr_epi64x(word(0), word(1), word(4), word(5));
@@ -100,44 +71,6 @@ __attribute__((always_inline)) inline pixel_pairs gather_pairs(const sampler& k,
         return _mm256_or_si256(_mm256_shuffle_epi8(a, from_a), _mm256_shuffle_epi8(c, from_c));
     };
     return pixel_pairs{channel(0), channel(1), channel(2)};
-}
-
-// Eight bilinear samples at 16.16 positions (x, y), each added to the sums
-// of its lane: (p00 w00 + p10 w10 + p01 w01 + p11 w11) >> 16 per channel
-// inside the source, the outside grey elsewhere.
-__attribute__((always_inline)) inline void add_samples(
-    const sampler& k, __m256i x, __m256i y, __m256i& sum_b, __m256i& sum_g, __m256i& sum_r)
-{
-    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
-    const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
-    // Unsigned ix < width - 1 and iy < height - 1 through sign-flipped compares.
-    const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(k.width_limit, _mm256_xor_si256(ix, flip)),
-        _mm256_cmpgt_epi32(k.height_limit, _mm256_xor_si256(iy, flip)));
-    const __m256i safe_x = _mm256_and_si256(ix, in), safe_y = _mm256_and_si256(iy, in);
-    // Byte offsets of the top-left pixel and of the one below it (rows are
-    // stored bottom-up).
-    const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(k.last_row, safe_y), k.stride),
-        _mm256_add_epi32(safe_x, _mm256_add_epi32(safe_x, safe_x)));
-    const __m256i bottom = _mm256_sub_epi32(top, k.stride);
-    const __m256i byte = _mm256_set1_epi32(255);
-    const __m256i fx = _mm256_i32gather_epi32(k.weights, _mm256_and_si256(_mm256_srai_epi32(x, 8), byte), 4);
-    const __m256i fy = _mm256_i32gather_epi32(k.weights, _mm256_and_si256(_mm256_srai_epi32(y, 8), byte), 4);
-    // Horizontal pass through madd on the (left, right) pairs with weights
-    // (255 - fx, fx): at most 65025, exact.
-    const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(byte, fx), _mm256_slli_epi32(fx, 16));
-    const pixel_pairs upper = gather_pairs(k, top), lower = gather_pairs(k, bottom);
-    // Vertical pass in 32 bits: top (255 - fy) + bottom fy < 2^24.
-    const __m256i wy0 = _mm256_sub_epi32(byte, fy);
-    const __m256i grey = _mm256_set1_epi32(view_outside_grey);
-    auto vertical = [&](__m256i t, __m256i b) {
-        const __m256i v = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(_mm256_madd_epi16(t, wx), wy0),
-                                                _mm256_mullo_epi32(_mm256_madd_epi16(b, wx), fy)),
-            16);
-        return _mm256_blendv_epi8(grey, v, in);
-    };
-    sum_b = _mm256_add_epi32(sum_b, vertical(upper.b, lower.b));
-    sum_g = _mm256_add_epi32(sum_g, vertical(upper.g, lower.g));
-    sum_r = _mm256_add_epi32(sum_r, vertical(upper.r, lower.r));
 }
 
 // Writes count (1..8) pixels of the eight lanes' channels.
@@ -166,46 +99,34 @@ inline void store_pixels(BYTE* d, __m256i b, __m256i g, __m256i r, int count)
     std::memcpy(d, out, std::size_t(count) * 3);
 }
 
-// n x n sub-samples per destination pixel (n = 1 is the bilinear kernel),
-// summed and shifted right by shift.
-template <int n>
-void sample_rows(const view_job& j, const view_image& s, int shift)
-{
-    const sampler k = make_sampler(s, j.weights);
-    // Lane i starts i pixels (n i sub-samples) on; a group of eight moves
-    // eight pixels on.
-    const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
-    const __m256i lane_x = _mm256_setr_epi32(0, std::int32_t(pixel_x), std::int32_t(2 * pixel_x),
-        std::int32_t(3 * pixel_x), std::int32_t(4 * pixel_x), std::int32_t(5 * pixel_x), std::int32_t(6 * pixel_x),
-        std::int32_t(7 * pixel_x));
-    const __m256i lane_y = _mm256_setr_epi32(0, std::int32_t(pixel_y), std::int32_t(2 * pixel_y),
-        std::int32_t(3 * pixel_y), std::int32_t(4 * pixel_y), std::int32_t(5 * pixel_y), std::int32_t(6 * pixel_y),
-        std::int32_t(7 * pixel_y));
-    const __m256i step_x = _mm256_set1_epi32(std::int32_t(j.xsx)), step_y = _mm256_set1_epi32(std::int32_t(j.xsy));
-    const __m128i shift_count = _mm_cvtsi32_si128(shift);
-    for (int r = 0; r < j.h; ++r) {
-        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
-        const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
-        for (int c = 0; c < j.w; c += 8) {
-            __m256i sum_b = _mm256_setzero_si256(), sum_g = sum_b, sum_r = sum_b;
-            for (int sr = 0; sr < n; ++sr) {
-                const std::int64_t x0 = row_x + sr * j.ysx + c * pixel_x, y0 = row_y + sr * j.ysy + c * pixel_y;
-                __m256i x = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x0)), lane_x);
-                __m256i y = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y0)), lane_y);
-                for (int sc = 0; sc < n; ++sc) {
-                    add_samples(k, x, y, sum_b, sum_g, sum_r);
-                    x = _mm256_add_epi32(x, step_x);
-                    y = _mm256_add_epi32(y, step_y);
-                }
-            }
-            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_srl_epi32(sum_b, shift_count),
-                _mm256_srl_epi32(sum_g, shift_count), _mm256_srl_epi32(sum_r, shift_count),
-                j.w - c < 8 ? j.w - c : 8);
-        }
-        if (j.tint.mask)
-            tint_supersampled_row(j, s, d, row_x, row_y, n);
-    }
-}
+// The eight-lane type of view_sampler_lanes.h.
+struct view_lanes_avx2 {
+    using reg = __m256i;
+    static constexpr int count = 8;
+    static reg c32(std::int32_t v) { return _mm256_set1_epi32(v); }
+    static reg add(reg a, reg b) { return _mm256_add_epi32(a, b); }
+    static reg sub(reg a, reg b) { return _mm256_sub_epi32(a, b); }
+    static reg bit_and(reg a, reg b) { return _mm256_and_si256(a, b); }
+    static reg bit_or(reg a, reg b) { return _mm256_or_si256(a, b); }
+    static reg bit_xor(reg a, reg b) { return _mm256_xor_si256(a, b); }
+    template <int n>
+    static reg srai(reg a) { return _mm256_srai_epi32(a, n); }
+    template <int n>
+    static reg srli(reg a) { return _mm256_srli_epi32(a, n); }
+    template <int n>
+    static reg slli(reg a) { return _mm256_slli_epi32(a, n); }
+    static __m128i count_of(int n) { return _mm_cvtsi32_si128(n); }
+    static reg srl(reg a, __m128i n) { return _mm256_srl_epi32(a, n); }
+    static reg greater(reg a, reg b) { return _mm256_cmpgt_epi32(a, b); }
+    static reg mul32(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
+    static reg mul_small(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
+    static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
+    static reg select(reg mask, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, mask); }
+    static reg steps(std::int32_t v) { return _mm256_mullo_epi32(_mm256_set1_epi32(v), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
+    static reg gather32(const std::int32_t* table, reg index) { return _mm256_i32gather_epi32(table, index, 4); }
+    static pixel_pairs pairs(const BYTE* bits, reg offsets, reg last_word) { return gather_pairs(bits, offsets, last_word); }
+    static void store_pixels(BYTE* d, reg b, reg g, reg r, int n) { paint::store_pixels(d, b, g, r, n); }
+};
 
 // Axis-aligned supersampling. With no turn, sub-sample (k, q) of a call
 // sits at (px + k xsx, py + q ysy): its bilinear sum splits exactly into a
@@ -320,7 +241,7 @@ void blend_row_windows(const view_image& s, std::int64_t row, const strip_window
     out.row = row;
 }
 
-void blend_row(const sampler& k, const view_image& s, std::int64_t row, const strip_columns& cols, int count,
+void blend_row(const sampler<view_lanes_avx2>& k, const view_image& s, std::int64_t row, const strip_columns& cols, int count,
     row_blend& out)
 {
     const __m256i base = _mm256_set1_epi32(std::int32_t((s.height - 1 - row) * s.stride));
@@ -331,7 +252,7 @@ void blend_row(const sampler& k, const view_image& s, std::int64_t row, const st
             const __m256i o =
                 _mm256_add_epi32(base, _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.offset + at)));
             const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.weights + at));
-            const pixel_pairs p = gather_pairs(k, o);
+            const pixel_pairs p = gather_pairs(k.bits, o, k.last_word);
             __m256i* to = half ? hi : lo;
             to[0] = _mm256_madd_epi16(p.b, w);
             to[1] = _mm256_madd_epi16(p.g, w);
@@ -405,7 +326,7 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
     const int n = sj.n;
-    const sampler k = make_sampler(s, j.weights);
+    const sampler<view_lanes_avx2> k = make_sampler<view_lanes_avx2>(s, j.weights);
     const int strip = strip_sub / n;
     strip_columns cols;
     strip_windows windows;
@@ -489,13 +410,182 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
                 j.py + std::int64_t(r) * n * j.ysy, n);
 }
 
+// The turned 4 x 4 supersampling while a pixel's sixteen sub-samples
+// spread at most two source pixels across and down (the smoothing pass from
+// about zoom 0.55 up, at any turn): every lane's left and upper pixel lies
+// within two pixels of the pixel's first, so a window of 4 x 4 source pixels
+// holds all it reads. Four 16-byte loads of source rows, sorted by channel,
+// give per channel a table of sixteen bytes (row 0's four pixels, then row
+// 1's, ...) in both halves of a register, and one byte shuffle per channel
+// and row picks each lane's left and right pixel from it. A pixel's sixteen
+// lanes are two registers of eight; the pixel sums come from one add tree
+// per eight pixels. Positions are 64-bit per pixel, and only the offsets of
+// the sub-samples from it are 32-bit, so a view far off its source works
+// too.
+class window_walk {
+public:
+    window_walk(const view_image& s, const std::int32_t* weights, const std::int64_t off_x[16],
+        const std::int64_t off_y[16], std::int64_t min_x, std::int64_t min_y)
+        : s_(s), weights_(weights), row_bytes_(std::int64_t(s.width) * 3)
+    {
+        alignas(32) std::int32_t lx[16], ly[16];
+        for (int l = 0; l < 16; ++l) {
+            lx[l] = std::int32_t(off_x[l] - min_x);
+            ly[l] = std::int32_t(off_y[l] - min_y);
+        }
+        for (int h = 0; h < 2; ++h) {
+            offset_x_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lx + 8 * h));
+            offset_y_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ly + 8 * h));
+        }
+        // A window row's four pixels sorted into blue, green and red bytes,
+        // for a row read up to four bytes before its first pixel.
+        for (int skip = 0; skip < 5; ++skip) {
+            alignas(32) BYTE order[32];
+            for (int half = 0; half < 2; ++half)
+                for (int i = 0; i < 16; ++i)
+                    order[half * 16 + i] = i < 12 ? BYTE(skip + (i % 4) * 3 + i / 4) : 0x80;
+            sort_[skip] = _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
+        }
+    }
+
+    // The sums of the pixel whose first sub-sample (the smallest offsets) is
+    // at bx, by: blue with green in the high halves, and red, over eight
+    // lanes each.
+    __attribute__((always_inline)) void pixel(std::int64_t bx, std::int64_t by, __m256i& bg, __m256i& red) const
+    {
+        const std::int64_t width = s_.width, height = s_.height;
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        // The window: columns first .. first + 3 of rows row0 .. row0 + 3,
+        // kept inside the source; each row is read as 16 bytes ending
+        // inside it.
+        const std::int64_t first = ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
+        const std::int64_t row0 = iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
+        const std::int64_t load = first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
+        const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
+        auto row = [&](int k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
+        };
+        const __m256i sort = sort_[first * 3 - load];
+        // Rows 0 and 2, 1 and 3 side by side; sorted, each half holds its
+        // row's blue, green and red as three 32-bit words.
+        const __m256i even = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(0)), row(2), 1), sort);
+        const __m256i odd = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(1)), row(3), 1), sort);
+        const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
+        const __m256i table[3] = {_mm256_permute4x64_epi64(low, 0x88), _mm256_permute4x64_epi64(low, 0xDD),
+            _mm256_permute4x64_epi64(high, 0x88)};
+        const __m256i base = _mm256_set1_epi32(std::int32_t((iy - row0) * 4 + (ix - first)));
+        const __m256i frac_x = _mm256_set1_epi32(std::int32_t(bx & 0xffff)), frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
+        const bool all_inside = ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
+        const __m256i byte = _mm256_set1_epi32(255);
+        __m256i sums[3];
+        for (int h = 0; h < 2; ++h) {
+            const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]), rel_y = _mm256_add_epi32(frac_y, offset_y_[h]);
+            const __m256i dx = _mm256_srli_epi32(rel_x, 16), dy = _mm256_srli_epi32(rel_y, 16);
+            // Table index of the upper left pixel in byte 0, of the upper
+            // right in byte 2, the others zeroing.
+            const __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 2), dx), base);
+            const __m256i upper = _mm256_add_epi32(_mm256_or_si256(at, _mm256_slli_epi32(at, 16)), _mm256_set1_epi32(std::int32_t(0x80018000)));
+            const __m256i lower = _mm256_add_epi32(upper, _mm256_set1_epi32(0x00040004));
+            const __m256i fx = _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel_x, 8), byte), 4);
+            const __m256i fy = _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel_y, 8), byte), 4);
+            const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(byte, fx), _mm256_slli_epi32(fx, 16));
+            const __m256i wy0 = _mm256_sub_epi32(byte, fy);
+            __m256i v[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                const __m256i t = _mm256_madd_epi16(_mm256_shuffle_epi8(table[ch], upper), wx);
+                const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(table[ch], lower), wx);
+                v[ch] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(t, wy0), _mm256_mullo_epi32(b, fy)), 16);
+            }
+            if (!all_inside) {
+                // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
+                // bounds are clamped to a range that keeps the answers for
+                // dx, dy in 0..3.
+                const __m256i out = _mm256_or_si256(
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-ix), dx), _mm256_cmpgt_epi32(dx, bound(width - 2 - ix))),
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-iy), dy), _mm256_cmpgt_epi32(dy, bound(height - 2 - iy))));
+                const __m256i grey = _mm256_set1_epi32(view_outside_grey);
+                for (__m256i& c : v)
+                    c = _mm256_blendv_epi8(c, grey, out);
+            }
+            for (int ch = 0; ch < 3; ++ch)
+                sums[ch] = h ? _mm256_add_epi32(sums[ch], v[ch]) : v[ch];
+        }
+        // Sixteen sub-samples of at most 255 stay in 16 bits.
+        bg = _mm256_or_si256(sums[0], _mm256_slli_epi32(sums[1], 16));
+        red = sums[2];
+    }
+
+    std::int64_t extent_x = 0, extent_y = 0;
+
+private:
+    static __m256i bound(std::int64_t v) { return _mm256_set1_epi32(std::int32_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
+
+    const view_image& s_;
+    const std::int32_t* weights_;
+    const std::int64_t row_bytes_;
+    __m256i offset_x_[2], offset_y_[2];  // each lane's offset less the smallest, lanes 0..7 and 8..15
+    __m256i sort_[5];                    // by how many bytes a row is read before its first pixel
+};
+
+// Lane p of the result: the sum of the eight lanes of v[p].
+__attribute__((always_inline)) inline __m256i sum_lanes(const __m256i v[8])
+{
+    const __m256i q0 = _mm256_hadd_epi32(_mm256_hadd_epi32(v[0], v[1]), _mm256_hadd_epi32(v[2], v[3]));
+    const __m256i q1 = _mm256_hadd_epi32(_mm256_hadd_epi32(v[4], v[5]), _mm256_hadd_epi32(v[6], v[7]));
+    return _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
+}
+
+// Whether the turned 4 x 4 job fits the window walk; if so runs it.
+bool supersample_turned_window(const view_super_job& sj, const view_image& s)
+{
+    const view_job& j = sj.job;
+    if (s.width < 6 || s.height < 4)
+        return false;
+    std::int64_t off_x[16], off_y[16];
+    std::int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
+    for (int l = 0; l < 16; ++l) {
+        const int sr = l / 4, sc = l % 4;
+        off_x[l] = sc * j.xsx + sr * j.ysx;
+        off_y[l] = sc * j.xsy + sr * j.ysy;
+        min_x = off_x[l] < min_x ? off_x[l] : min_x;
+        min_y = off_y[l] < min_y ? off_y[l] : min_y;
+        max_x = off_x[l] > max_x ? off_x[l] : max_x;
+        max_y = off_y[l] > max_y ? off_y[l] : max_y;
+    }
+    // A lane's left (upper) pixel lies at most two pixels on from the
+    // pixel's first column (row) while the spread stays within two pixels.
+    constexpr std::int64_t reach = 2 * 65536;
+    if (max_x - min_x > reach || max_y - min_y > reach)
+        return false;
+    window_walk walk(s, j.weights, off_x, off_y, min_x, min_y);
+    walk.extent_x = max_x - min_x;
+    walk.extent_y = max_y - min_y;
+    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
+    for (int r = 0; r < j.h; ++r) {
+        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
+        const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
+        std::int64_t bx = row_x + min_x, by = row_y + min_y;
+        for (int c = 0; c < j.w; c += 8) {
+            // A last group of under eight works out all eight, each read
+            // from inside the source as every window is, and writes its own.
+            __m256i bg[8], red[8];
+            for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                walk.pixel(bx, by, bg[p], red[p]);
+            const __m256i both = _mm256_srl_epi16(sum_lanes(bg), shift);
+            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(both, low16), _mm256_srli_epi32(both, 16),
+                _mm256_srl_epi32(sum_lanes(red), shift), j.w - c < 8 ? j.w - c : 8);
+        }
+        if (j.tint.mask)
+            tint_supersampled_row(j, s, d, row_x, row_y, 4);
+    }
+    return true;
+}
+
 void bilinear_avx2(const view_job& j, const view_image& s)
 {
-    if (!view_walk_fits(j, 1) || !source_fits(s)) {
-        view_kernels_scalar().bilinear(j, s);
-        return;
-    }
-    sample_rows<1>(j, s, 0);
+    bilinear_lanes<view_lanes_avx2>(j, s);
 }
 
 void supersample_avx2(const view_super_job& sj, const view_image& s)
@@ -506,14 +596,10 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
         supersample_axis_aligned(sj, s);
         return;
     }
-    if ((sj.n != 2 && sj.n != 4) || !view_walk_fits(sj.job, sj.n) || !source_fits(s)) {
-        view_kernels_scalar().supersample(sj, s);
+    if (sj.n == 4 && view_walk_fits(sj.job, sj.n) && supersample_turned_window(sj, s))
         return;
-    }
-    if (sj.n == 2)
-        sample_rows<2>(sj.job, s, sj.shift);
-    else
-        sample_rows<4>(sj.job, s, sj.shift);
+    if (!supersample_lanes<view_lanes_avx2>(sj, s))
+        view_kernels_scalar().supersample(sj, s);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "image/paper/paper_cell.h"
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
+#include "views/view_sampler_lanes.h"
 
 namespace paint {
 
@@ -49,39 +50,6 @@ void step_lanes(__m128i x, __m128i y, int width, int height, lanes& l)
     _mm_store_si128(reinterpret_cast<__m128i*>(l.fx), _mm_and_si128(_mm_srai_epi32(x, 8), byte));
     _mm_store_si128(reinterpret_cast<__m128i*>(l.fy), _mm_and_si128(_mm_srai_epi32(y, 8), byte));
     _mm_store_si128(reinterpret_cast<__m128i*>(l.ok), _mm_and_si128(okx, oky));
-}
-
-std::uint64_t load6(const BYTE* p)
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, 6);
-    return v;
-}
-
-// The bilinear sum of two source pixels per row, weights 0..255 each:
-// (top-left, top-right) on row p0, (bottom-left, bottom-right) on row p1.
-// Returns 32-bit lanes blue, green, red, (unused), each already >> 16.
-__m128i bilinear_lanes(const BYTE* p0, const BYTE* p1, int fx, int fy)
-{
-    const __m128i zero = _mm_setzero_si128();
-    __m128i top = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(load6(p0))), zero);
-    __m128i bottom = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(load6(p1))), zero);
-    const short a = short(255 - fx), b = short(fx);
-    __m128i wx = _mm_setr_epi16(a, a, a, b, b, b, 0, 0);
-    // Horizontal pass: left x (255 - fx) + right x fx, at most 65025 per lane.
-    __m128i mt = _mm_mullo_epi16(top, wx);
-    __m128i mb = _mm_mullo_epi16(bottom, wx);
-    __m128i ht = _mm_add_epi16(mt, _mm_srli_si128(mt, 6));
-    __m128i hb = _mm_add_epi16(mb, _mm_srli_si128(mb, 6));
-    __m128i h = _mm_unpacklo_epi64(ht, hb);
-    // Vertical pass in full 32 bits: top x (255 - fy) + bottom x fy.
-    const short c = short(255 - fy), d = short(fy);
-    __m128i wy = _mm_setr_epi16(c, c, c, c, d, d, d, d);
-    __m128i lo = _mm_mullo_epi16(h, wy);
-    __m128i hi = _mm_mulhi_epu16(h, wy);
-    __m128i pt = _mm_unpacklo_epi16(lo, hi);
-    __m128i pb = _mm_unpackhi_epi16(lo, hi);
-    return _mm_srli_epi32(_mm_add_epi32(pt, pb), 16);
 }
 
 void store3(BYTE* d, __m128i v32)
@@ -190,78 +158,107 @@ void walk_rows(const view_job& j, int width, int height, F&& per_pixel)
     }
 }
 
-void bilinear_sse2(const view_job& j, const view_image& s)
-{
-    if (!view_walk_fits(j, 1)) {
-        view_kernels_scalar().bilinear(j, s);
-        return;
+// The four-lane type of view_sampler_lanes.h. SSE2 has no four-lane 32-bit
+// multiply, lane select, gather or byte shuffle: they are built from the
+// two-lane multiply, masks, plain loads and unpacks.
+struct view_lanes_sse2 {
+    using reg = __m128i;
+    static constexpr int count = 4;
+    static reg c32(std::int32_t v) { return _mm_set1_epi32(v); }
+    static reg add(reg a, reg b) { return _mm_add_epi32(a, b); }
+    static reg sub(reg a, reg b) { return _mm_sub_epi32(a, b); }
+    static reg bit_and(reg a, reg b) { return _mm_and_si128(a, b); }
+    static reg bit_or(reg a, reg b) { return _mm_or_si128(a, b); }
+    static reg bit_xor(reg a, reg b) { return _mm_xor_si128(a, b); }
+    template <int n>
+    static reg srai(reg a) { return _mm_srai_epi32(a, n); }
+    template <int n>
+    static reg srli(reg a) { return _mm_srli_epi32(a, n); }
+    template <int n>
+    static reg slli(reg a) { return _mm_slli_epi32(a, n); }
+    static __m128i count_of(int n) { return _mm_cvtsi32_si128(n); }
+    static reg srl(reg a, __m128i n) { return _mm_srl_epi32(a, n); }
+    static reg greater(reg a, reg b) { return _mm_cmpgt_epi32(a, b); }
+    static reg mul32(reg a, reg b)
+    {
+        const __m128i even = _mm_mul_epu32(a, b);
+        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+            _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
     }
-    std::vector<BYTE> m(j.tint.mask ? std::size_t(j.w) * j.h : 0);
-    walk_rows(j, s.width, s.height, [&](int r, int c, const lanes& l, int k) {
-        BYTE* d = j.dest.row(j.y + r) + (j.x + c) * 3;
-        if (!l.ok[k]) {
-            put_grey(d);
-            if (j.tint.mask)
-                m[std::size_t(r) * j.w + c] = 0;
+    // Lanes below 2^16 times lanes below 2^8: the product's halves from the
+    // 16-bit multiplies (the lanes' high halves are 0).
+    static reg mul_small(reg a, reg b)
+    {
+        return _mm_or_si128(_mm_mullo_epi16(a, b), _mm_slli_epi32(_mm_mulhi_epu16(a, b), 16));
+    }
+    static reg madd(reg a, reg b) { return _mm_madd_epi16(a, b); }
+    static reg select(reg mask, reg yes, reg no) { return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no)); }
+    static reg steps(std::int32_t v)
+    {
+        const std::uint32_t u = std::uint32_t(v);
+        return _mm_setr_epi32(0, std::int32_t(u), std::int32_t(2 * u), std::int32_t(3 * u));
+    }
+    static reg gather32(const std::int32_t* table, reg index)
+    {
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), index);
+        return _mm_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]]);
+    }
+    struct pixel_pairs {
+        reg b, g, r;
+    };
+    // Each lane's left and right pixel at its byte offset, channel by
+    // channel in the lane's 16-bit halves. A word that would pass the end of
+    // the source is read two bytes earlier and shifted into place.
+    static pixel_pairs pairs(const BYTE* bits, reg offsets, reg last_word)
+    {
+        alignas(16) std::int32_t at[4], last[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), offsets);
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), last_word);
+        const __m128i zero = _mm_setzero_si128();
+        __m128i t[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::int32_t from = at[i] < last[i] ? at[i] : last[i];
+            std::uint64_t word;
+            std::memcpy(&word, bits + from, 8);
+            word >>= 8 * (at[i] - from);
+            // Words b0 g0 r0 b1 g1 r1, then (b0, b1), (g0, g1), (r0, r1)
+            // as the first three 32-bit lanes.
+            const __m128i w = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(word)), zero);
+            t[i] = _mm_unpacklo_epi16(w, _mm_srli_si128(w, 6));
+        }
+        const __m128i t01 = _mm_unpacklo_epi32(t[0], t[1]), t23 = _mm_unpacklo_epi32(t[2], t[3]);
+        const __m128i r01 = _mm_unpackhi_epi32(t[0], t[1]), r23 = _mm_unpackhi_epi32(t[2], t[3]);
+        return pixel_pairs{_mm_unpacklo_epi64(t01, t23), _mm_unpackhi_epi64(t01, t23), _mm_unpacklo_epi64(r01, r23)};
+    }
+    static void store_pixels(BYTE* d, reg b, reg g, reg r, int n)
+    {
+        alignas(16) std::uint32_t px[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(px),
+            _mm_or_si128(b, _mm_or_si128(_mm_slli_epi32(g, 8), _mm_slli_epi32(r, 16))));
+        if (n == 4) {
+            // Each pixel's fourth byte is written over by the next pixel.
+            std::memcpy(d, px, 4);
+            std::memcpy(d + 3, px + 1, 4);
+            std::memcpy(d + 6, px + 2, 4);
+            std::memcpy(d + 9, px + 3, 3);
             return;
         }
-        int fx = j.weights[l.fx[k]], fy = j.weights[l.fy[k]];
-        const BYTE* p0 = s.row(l.iy[k]) + std::ptrdiff_t(l.ix[k]) * 3;
-        const BYTE* p1 = s.row(l.iy[k] + 1) + std::ptrdiff_t(l.ix[k]) * 3;
-        store3(d, bilinear_lanes(p0, p1, fx, fy));
-        if (j.tint.mask)
-            m[std::size_t(r) * j.w + c] = BYTE(view_mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy));
-    });
-    if (j.tint.mask)
-        for (int r = 0; r < j.h; ++r)
-            tint_blended_sse2(j.dest.row(j.y + r) + j.x * 3, m.data() + std::size_t(r) * j.w, j.w, j.tint.rgb);
+        for (int i = 0; i < n; ++i)
+            std::memcpy(d + 3 * i, px + i, 3);
+    }
+};
+
+void bilinear_sse2(const view_job& j, const view_image& s)
+{
+    bilinear_lanes<view_lanes_sse2>(j, s);
 }
 
 void supersample_sse2(const view_super_job& sj, const view_image& s)
 {
-    const view_job& j = sj.job;
-    const int n = sj.n;
-    // The whole walk must fit 32 bits: n sub-rows per row and n sub-columns
-    // per column.
-    if (!view_walk_fits(j, n)) {
+    if (!supersample_lanes<view_lanes_sse2>(sj, s))
         view_kernels_scalar().supersample(sj, s);
-        return;
-    }
-    view_job span = j;
-    span.h = j.h * n;
-    span.w = j.w * n;
-    const __m128i grey = _mm_set1_epi32(view_outside_grey);
-    std::vector<BYTE> m(j.tint.mask ? j.w : 0);
-    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
-    for (int r = 0; r < j.h; ++r) {
-        for (int sr = 0; sr < n; ++sr) {
-            view_job sub = one_row(span, r * n + sr);
-            walk_rows(sub, s.width, s.height, [&](int, int sc_all, const lanes& l, int k) {
-                int c = sc_all / n, sc = sc_all % n;
-                auto* a = reinterpret_cast<__m128i*>(sj.acc[c].sum);
-                __m128i v;
-                int fx = 0, fy = 0;
-                if (l.ok[k]) {
-                    fx = j.weights[l.fx[k]];
-                    fy = j.weights[l.fy[k]];
-                    const BYTE* p0 = s.row(l.iy[k]) + std::ptrdiff_t(l.ix[k]) * 3;
-                    const BYTE* p1 = s.row(l.iy[k] + 1) + std::ptrdiff_t(l.ix[k]) * 3;
-                    v = bilinear_lanes(p0, p1, fx, fy);
-                } else {
-                    v = grey;
-                }
-                __m128i sum = (sr == 0 && sc == 0) ? v : _mm_add_epi32(_mm_load_si128(a), v);
-                _mm_store_si128(a, sum);
-                if (sr == n - 1 && sc == n - 1) {
-                    store3(j.dest.row(j.y + r) + (j.x + c) * 3, _mm_srl_epi32(sum, shift));
-                    if (j.tint.mask)
-                        m[c] = l.ok[k] ? BYTE(view_mask_blend(j.tint, l.ix[k], l.iy[k], fx, fy)) : 0;
-                }
-            });
-        }
-        if (j.tint.mask)
-            tint_blended_sse2(j.dest.row(j.y + r) + j.x * 3, m.data(), j.w, j.tint.rgb);
-    }
 }
 
 void paper_nearest_sse2(const view_job& j, const view_paper& s)

@@ -425,7 +425,8 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
             bool available;
             const char* name;
         };
-        for (const path& p : {path{&view_kernels(), true, "chosen"}, path{&view_kernels_avx2(), avx2_available(), "AVX2"},
+        for (const path& p : {path{&view_kernels(), true, "chosen"}, path{&view_kernels_sse2(), true, "SSE2"},
+                 path{&view_kernels_avx2(), avx2_available(), "AVX2"},
                  path{&view_kernels_avx512(), view_avx512_available(), "AVX-512"},
                  path{&view_kernels_avx512bw(), view_avx512bw_available(), "AVX-512 without VBMI"}}) {
             if (!p.available)
@@ -452,8 +453,9 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
     // Spread across and down, in source pixels.
     // Just under a whole pixel past a reach, most pixels have a lane that
     // needs the pixel beyond it.
-    const double spreads[][2] = {{2.99, 1.99}, {3.99, 1.5}, {2.5, 2.99}, {2.99, 5.99}, {2.99, 6.99}, {3.3, 2.5},
-        {4.99, 3.99}, {5.99, 3.0}, {4.5, 4.99}, {1.0, 6.99}, {5.99, 1.0}};
+    const double spreads[][2] = {{1.99, 1.99}, {2.01, 1.0}, {1.0, 2.01}, {0.75, 0.75}, {2.99, 1.99}, {3.99, 1.5},
+        {2.5, 2.99}, {2.99, 5.99}, {2.99, 6.99}, {3.3, 2.5}, {4.99, 3.99}, {5.99, 3.0}, {4.5, 4.99}, {1.0, 6.99},
+        {5.99, 1.0}};
     for (const auto& spread : spreads)
         for (int i = 0; i < 12; ++i) {
             // The spread is three sub-steps across plus three down, each
@@ -484,16 +486,19 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
                 k.supersample(sj, source.image);
             };
             run(view_kernels_scalar(), first);
-            // The chosen set, and the path without VBMI where the chosen one
-            // has it.
-            for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx512bw()}) {
-                if (set != &view_kernels() && !view_avx512bw_available())
+            // The chosen set, the AVX2 one, and the path without VBMI where
+            // the chosen one has it.
+            for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx2(), &view_kernels_avx512bw()}) {
+                if ((set == &view_kernels_avx2() && !avx2_available()) ||
+                    (set == &view_kernels_avx512bw() && !view_avx512bw_available()))
                     continue;
                 second = before;
                 run(*set, second);
                 ASSERT_EQ(first, second) << "spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx
                                          << ", " << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy
-                                         << (set == &view_kernels() ? "" : " (AVX-512 without VBMI)");
+                                         << (set == &view_kernels()        ? ""
+                                                : set == &view_kernels_avx2() ? " (AVX2)"
+                                                                              : " (AVX-512 without VBMI)");
             }
         }
 }

@@ -1,0 +1,171 @@
+// The lane code of the bilinear and supersampling kernels' vector paths,
+// written once over a lane type and built per instruction set: by
+// view_kernels_sse2.cpp with four 32-bit lanes, and by view_kernels_avx2.cpp,
+// with the processor target raised to AVX2, with eight. The lane type
+// supplies the operations the sets do differently: the 32-bit multiply
+// (SSE2 has only the two-lane one), the lane select, the weight look-up
+// (a gather with AVX2) and the reading of each lane's pair of neighbouring
+// source pixels (one 8-byte word a lane, sorted into channels by byte
+// shuffles with AVX2 and by unpacks with SSE2). Everything here has internal
+// linkage, so the two builds never mix.
+//
+// Both compute the scalar references' bytes: every sub-sample is the same
+// integer bilinear sum of the same four source pixels, shifted right by 16,
+// and a pixel's sub-samples add up in 32 bits before the same shift, so the
+// order of the additions cannot matter. Lanes hold destination pixels side
+// by side; a lane walks its own pixel's n x n sub-samples, so the sums never
+// cross lanes. A lane outside the source reads the first pixels instead and
+// adds the outside grey. Rows whose positions do not fit 32 bits, sources
+// under 2 x 2 pixels and sources of 2 GiB or more go to the scalar
+// reference.
+//
+// A lane type L has: reg (the register), count (lanes a register),
+// c32/add/sub/bit_and/bit_or/bit_xor, srai/srli/slli<n>, srl (by a count
+// register), greater (signed compare), mul32 (low 32 bits of the product),
+// mul_small (the product of lanes below 2^16 and 2^8), madd (16-bit pairs),
+// select(mask, yes, no), steps(v) (lane i holding i v), gather32(table,
+// index), pairs(bits, offsets, last_word) and store_pixels(d, b, g, r,
+// count).
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "views/view_kernels.h"
+#include "views/view_kernels_shared.h"
+
+namespace paint {
+namespace {
+
+bool source_fits(const view_image& s)
+{
+    // Two rows of two pixels hold at least the 8 bytes of one word.
+    return s.width >= 2 && s.height >= 2 && std::int64_t(s.stride) * s.height < (std::int64_t(1) << 31) - 8;
+}
+
+// What every sample of a call shares.
+template <class L>
+struct sampler {
+    using reg = typename L::reg;
+    const BYTE* bits;
+    const std::int32_t* weights;
+    reg width_limit, height_limit;  // width - 1, height - 1, sign-flipped for unsigned compares
+    reg last_row, stride;
+    reg last_word;  // the offset of the last 8 bytes of the source
+};
+
+template <class L>
+sampler<L> make_sampler(const view_image& s, const std::int32_t* weights)
+{
+    sampler<L> k;
+    k.bits = s.bits;
+    k.weights = weights;
+    k.width_limit = L::c32(std::int32_t(std::uint32_t(s.width - 1) ^ 0x80000000u));
+    k.height_limit = L::c32(std::int32_t(std::uint32_t(s.height - 1) ^ 0x80000000u));
+    k.last_row = L::c32(s.height - 1);
+    k.stride = L::c32(s.stride);
+    k.last_word = L::c32(s.stride * s.height - 8);
+    return k;
+}
+
+// One bilinear sample per lane at 16.16 positions (x, y), each added to the
+// sums of its lane: (p00 w00 + p10 w10 + p01 w01 + p11 w11) >> 16 per
+// channel inside the source, the outside grey elsewhere.
+template <class L>
+__attribute__((always_inline)) inline void add_samples(const sampler<L>& k, typename L::reg x, typename L::reg y,
+    typename L::reg& sum_b, typename L::reg& sum_g, typename L::reg& sum_r)
+{
+    using reg = typename L::reg;
+    const reg flip = L::c32(INT32_MIN);
+    const reg ix = L::template srai<16>(x), iy = L::template srai<16>(y);
+    // Unsigned ix < width - 1 and iy < height - 1 through sign-flipped compares.
+    const reg in = L::bit_and(L::greater(k.width_limit, L::bit_xor(ix, flip)),
+        L::greater(k.height_limit, L::bit_xor(iy, flip)));
+    const reg safe_x = L::bit_and(ix, in), safe_y = L::bit_and(iy, in);
+    // Byte offsets of the top-left pixel and of the one below it (rows are
+    // stored bottom-up).
+    const reg top = L::add(L::mul32(L::sub(k.last_row, safe_y), k.stride), L::add(safe_x, L::add(safe_x, safe_x)));
+    const reg bottom = L::sub(top, k.stride);
+    const reg byte = L::c32(255);
+    const reg fx = L::gather32(k.weights, L::bit_and(L::template srai<8>(x), byte));
+    const reg fy = L::gather32(k.weights, L::bit_and(L::template srai<8>(y), byte));
+    // Horizontal pass through madd on the (left, right) pairs with weights
+    // (255 - fx, fx): at most 65025, exact.
+    const reg wx = L::bit_or(L::sub(byte, fx), L::template slli<16>(fx));
+    const auto upper = L::pairs(k.bits, top, k.last_word), lower = L::pairs(k.bits, bottom, k.last_word);
+    // Vertical pass in 32 bits: top (255 - fy) + bottom fy < 2^24.
+    const reg wy0 = L::sub(byte, fy);
+    const reg grey = L::c32(view_outside_grey);
+    auto vertical = [&](reg t, reg b) {
+        const reg v = L::template srli<16>(
+            L::add(L::mul_small(L::madd(t, wx), wy0), L::mul_small(L::madd(b, wx), fy)));
+        return L::select(in, v, grey);
+    };
+    sum_b = L::add(sum_b, vertical(upper.b, lower.b));
+    sum_g = L::add(sum_g, vertical(upper.g, lower.g));
+    sum_r = L::add(sum_r, vertical(upper.r, lower.r));
+}
+
+// n x n sub-samples per destination pixel (n = 1 is the bilinear kernel),
+// summed and shifted right by shift.
+template <class L, int n>
+void sample_rows(const view_job& j, const view_image& s, int shift)
+{
+    using reg = typename L::reg;
+    const sampler<L> k = make_sampler<L>(s, j.weights);
+    // Lane i starts i pixels (n i sub-samples) on; a group moves count
+    // pixels on.
+    const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
+    const reg lane_x = L::steps(std::int32_t(pixel_x)), lane_y = L::steps(std::int32_t(pixel_y));
+    const reg step_x = L::c32(std::int32_t(j.xsx)), step_y = L::c32(std::int32_t(j.xsy));
+    const __m128i shift_count = L::count_of(shift);
+    for (int r = 0; r < j.h; ++r) {
+        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
+        const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
+        for (int c = 0; c < j.w; c += L::count) {
+            reg sum_b = L::c32(0), sum_g = sum_b, sum_r = sum_b;
+            for (int sr = 0; sr < n; ++sr) {
+                const std::int64_t x0 = row_x + sr * j.ysx + c * pixel_x, y0 = row_y + sr * j.ysy + c * pixel_y;
+                reg x = L::add(L::c32(std::int32_t(x0)), lane_x);
+                reg y = L::add(L::c32(std::int32_t(y0)), lane_y);
+                for (int sc = 0; sc < n; ++sc) {
+                    add_samples<L>(k, x, y, sum_b, sum_g, sum_r);
+                    x = L::add(x, step_x);
+                    y = L::add(y, step_y);
+                }
+            }
+            L::store_pixels(d + std::ptrdiff_t(c) * 3, L::srl(sum_b, shift_count), L::srl(sum_g, shift_count),
+                L::srl(sum_r, shift_count), j.w - c < L::count ? j.w - c : L::count);
+        }
+        if (j.tint.mask)
+            tint_supersampled_row(j, s, d, row_x, row_y, n);
+    }
+}
+
+template <class L>
+void bilinear_lanes(const view_job& j, const view_image& s)
+{
+    if (!view_walk_fits(j, 1) || !source_fits(s)) {
+        view_kernels_scalar().bilinear(j, s);
+        return;
+    }
+    sample_rows<L, 1>(j, s, 0);
+}
+
+// The turned (or any) supersampling of 2 x 2 and 4 x 4 sub-samples a pixel;
+// false where the lanes cannot take the job.
+template <class L>
+bool supersample_lanes(const view_super_job& sj, const view_image& s)
+{
+    if ((sj.n != 2 && sj.n != 4) || !view_walk_fits(sj.job, sj.n) || !source_fits(s))
+        return false;
+    if (sj.n == 2)
+        sample_rows<L, 2>(sj.job, s, sj.shift);
+    else
+        sample_rows<L, 4>(sj.job, s, sj.shift);
+    return true;
+}
+
+}  // namespace
+}  // namespace paint
