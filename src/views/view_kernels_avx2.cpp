@@ -471,14 +471,14 @@ public:
         const __m256i even = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(0)), row(2), 1), sort);
         const __m256i odd = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(1)), row(3), 1), sort);
         const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
-        const __m256i table[3] = {_mm256_permute4x64_epi64(low, 0x88), _mm256_permute4x64_epi64(low, 0xDD),
-            _mm256_permute4x64_epi64(high, 0x88)};
+        const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
+                      red_table = _mm256_permute4x64_epi64(high, 0x88);
         const __m256i base = _mm256_set1_epi32(std::int32_t((iy - row0) * 4 + (ix - first)));
         const __m256i frac_x = _mm256_set1_epi32(std::int32_t(bx & 0xffff)), frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
         const bool all_inside = ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
         const __m256i byte = _mm256_set1_epi32(255);
-        __m256i sums[3];
-        for (int h = 0; h < 2; ++h) {
+        // Lanes 0..7 and 8..15: blue, green and red sums of each lane.
+        auto lanes = [&](int h, __m256i& b, __m256i& g, __m256i& r) __attribute__((always_inline)) {
             const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]), rel_y = _mm256_add_epi32(frac_y, offset_y_[h]);
             const __m256i dx = _mm256_srli_epi32(rel_x, 16), dy = _mm256_srli_epi32(rel_y, 16);
             // Table index of the upper left pixel in byte 0, of the upper
@@ -490,12 +490,14 @@ public:
             const __m256i fy = _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel_y, 8), byte), 4);
             const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(byte, fx), _mm256_slli_epi32(fx, 16));
             const __m256i wy0 = _mm256_sub_epi32(byte, fy);
-            __m256i v[3];
-            for (int ch = 0; ch < 3; ++ch) {
-                const __m256i t = _mm256_madd_epi16(_mm256_shuffle_epi8(table[ch], upper), wx);
-                const __m256i b = _mm256_madd_epi16(_mm256_shuffle_epi8(table[ch], lower), wx);
-                v[ch] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(t, wy0), _mm256_mullo_epi32(b, fy)), 16);
-            }
+            auto channel = [&](__m256i t) __attribute__((always_inline)) {
+                const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(t, upper), wx);
+                const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(t, lower), wx);
+                return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, wy0), _mm256_mullo_epi32(bottom, fy)), 16);
+            };
+            b = channel(blue);
+            g = channel(green);
+            r = channel(red_table);
             if (!all_inside) {
                 // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
                 // bounds are clamped to a range that keeps the answers for
@@ -504,12 +506,15 @@ public:
                     _mm256_or_si256(_mm256_cmpgt_epi32(bound(-ix), dx), _mm256_cmpgt_epi32(dx, bound(width - 2 - ix))),
                     _mm256_or_si256(_mm256_cmpgt_epi32(bound(-iy), dy), _mm256_cmpgt_epi32(dy, bound(height - 2 - iy))));
                 const __m256i grey = _mm256_set1_epi32(view_outside_grey);
-                for (__m256i& c : v)
-                    c = _mm256_blendv_epi8(c, grey, out);
+                b = _mm256_blendv_epi8(b, grey, out);
+                g = _mm256_blendv_epi8(g, grey, out);
+                r = _mm256_blendv_epi8(r, grey, out);
             }
-            for (int ch = 0; ch < 3; ++ch)
-                sums[ch] = h ? _mm256_add_epi32(sums[ch], v[ch]) : v[ch];
-        }
+        };
+        __m256i b0, g0, r0, b1, g1, r1;
+        lanes(0, b0, g0, r0);
+        lanes(1, b1, g1, r1);
+        const __m256i sums[3] = {_mm256_add_epi32(b0, b1), _mm256_add_epi32(g0, g1), _mm256_add_epi32(r0, r1)};
         // Sixteen sub-samples of at most 255 stay in 16 bits.
         bg = _mm256_or_si256(sums[0], _mm256_slli_epi32(sums[1], 16));
         red = sums[2];
