@@ -321,15 +321,20 @@ const view_kernel_set& view_kernels()
     // Per kernel, the faster of the two paths as bench/view_render_bench
     // measured them (512 x 256 destination, megapixels per second, scalar /
     // vector): the copy's block moves (0.6k / 11k) and the outline's edge test
-    // (285 / 540) win; the sampling kernels gather their neighbours pixel by
-    // pixel, where the compiler's scalar code stays ahead (bilinear 74 / 37,
-    // 4 x 4 5.2 / 2.9, tint 432 / 91, paper 203 / 117 and 38 / 27, nearest
-    // even at 290 / 281). With AVX2, eight pixels at a time beat the
-    // scalar code (bilinear 90 / 264, 2 x 2 18 / 93, 4 x 4 3.9 / 19.7, at
-    // 30 degrees), and without a turn the supersampling's row blends far
-    // more (zoom 0.7 unturned: 2 x 2 25 / 250, 4 x 4 6.9 / 110). With
-    // AVX-512 the turned 4 x 4 reads a window per pixel instead (30 degrees,
-    // AVX2 / AVX-512: sub-step 0.25 28 / 114, 0.7 25 / 104, 0.76 25 / 91).
+    // (285 / 540) win; so do the bilinear and supersampling kernels' lanes
+    // (view_sampler_lanes.h: bilinear 117 / 132, 2 x 2 22 / 33, 4 x 4 5.7 /
+    // 8.1 at 30 degrees). The others gather their neighbours pixel by
+    // pixel, where the compiler's scalar code stays ahead (tint 432 / 91,
+    // paper 203 / 117 and 38 / 27, nearest even at 290 / 281). With AVX2,
+    // eight pixels at a time beat the SSE2 lanes (bilinear 132 / 398, 2 x 2
+    // 33 / 100, 4 x 4 8.1 / 25.6, at 30 degrees), and without a turn the
+    // supersampling's row blends far more (zoom 0.7 unturned: 2 x 2 25 /
+    // 380, 4 x 4 6.9 / 108). The smoothing pass's turned 4 x 4 reads a
+    // window of 4 x 4 source pixels per pixel while the sub-steps are small
+    // (sub-step 0.25, one thread, eight lanes per pixel / per sub-sample:
+    // 49 / 25). With AVX-512 the turned 4 x 4 reads a window per pixel
+    // in sixteen lanes (30 degrees, AVX2 / AVX-512: sub-step 0.25 28 / 114,
+    // 0.7 25 / 104, 0.76 25 / 91).
     // Without VBMI it reads the window as 16-bit words and the weights
     // through 16-bit permutes (BM_PageView at 30 degrees, smoothed, one
     // thread, processor ms, AVX2 / AVX-512 without VBMI / with VBMI:
@@ -340,6 +345,8 @@ const view_kernel_set& view_kernels()
         if (sse2_available()) {
             set.copy = view_kernels_sse2().copy;
             set.outline = view_kernels_sse2().outline;
+            set.bilinear = view_kernels_sse2().bilinear;
+            set.supersample = view_kernels_sse2().supersample;
         }
         if (avx2_available()) {
             set.bilinear = view_kernels_avx2().bilinear;
