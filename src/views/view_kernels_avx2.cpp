@@ -24,6 +24,7 @@
 #endif
 
 // The lane code is built for AVX2 here.
+#include "image/blend/pixel_lanes_avx2.h"
 #include "views/view_sampler_lanes.h"
 
 namespace paint {
@@ -100,30 +101,16 @@ inline void store_pixels(BYTE* d, __m256i b, __m256i g, __m256i r, int count)
 }
 
 // The eight-lane type of view_sampler_lanes.h.
-struct view_lanes_avx2 {
-    using reg = __m256i;
-    static constexpr int count = 8;
-    static reg c32(std::int32_t v) { return _mm256_set1_epi32(v); }
-    static reg add(reg a, reg b) { return _mm256_add_epi32(a, b); }
-    static reg sub(reg a, reg b) { return _mm256_sub_epi32(a, b); }
-    static reg bit_and(reg a, reg b) { return _mm256_and_si256(a, b); }
-    static reg bit_or(reg a, reg b) { return _mm256_or_si256(a, b); }
-    static reg bit_xor(reg a, reg b) { return _mm256_xor_si256(a, b); }
+struct view_lanes_avx2 : lanes_avx2 {
     template <int n>
-    static reg srai(reg a) { return _mm256_srai_epi32(a, n); }
-    template <int n>
-    static reg srli(reg a) { return _mm256_srli_epi32(a, n); }
-    template <int n>
-    static reg slli(reg a) { return _mm256_slli_epi32(a, n); }
+    static reg sar32(reg a) { return _mm256_srai_epi32(a, n); }
+    static reg greater(reg a, reg b) { return _mm256_cmpgt_epi32(a, b); }
+    static reg mul_small(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
+    static reg select(reg mask, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, mask); }
+    static reg steps(std::int32_t v) { return _mm256_mullo_epi32(_mm256_set1_epi32(v), lane_numbers()); }
+    static reg gather32(const std::int32_t* table, reg index) { return _mm256_i32gather_epi32(table, index, 4); }
     static __m128i count_of(int n) { return _mm_cvtsi32_si128(n); }
     static reg srl(reg a, __m128i n) { return _mm256_srl_epi32(a, n); }
-    static reg greater(reg a, reg b) { return _mm256_cmpgt_epi32(a, b); }
-    static reg mul32(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
-    static reg mul_small(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
-    static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
-    static reg select(reg mask, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, mask); }
-    static reg steps(std::int32_t v) { return _mm256_mullo_epi32(_mm256_set1_epi32(v), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)); }
-    static reg gather32(const std::int32_t* table, reg index) { return _mm256_i32gather_epi32(table, index, 4); }
     static pixel_pairs pairs(const BYTE* bits, reg offsets, reg last_word) { return gather_pairs(bits, offsets, last_word); }
     static void store_pixels(BYTE* d, reg b, reg g, reg r, int n) { paint::store_pixels(d, b, g, r, n); }
 };

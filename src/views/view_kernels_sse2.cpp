@@ -11,6 +11,7 @@
 #include "image/paper/paper_cell.h"
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
+#include "image/blend/pixel_lanes_sse2.h"
 #include "views/view_sampler_lanes.h"
 
 namespace paint {
@@ -161,21 +162,11 @@ void walk_rows(const view_job& j, int width, int height, F&& per_pixel)
 // The four-lane type of view_sampler_lanes.h. SSE2 has no four-lane 32-bit
 // multiply, lane select, gather or byte shuffle: they are built from the
 // two-lane multiply, masks, plain loads and unpacks.
-struct view_lanes_sse2 {
-    using reg = __m128i;
-    static constexpr int count = 4;
-    static reg c32(std::int32_t v) { return _mm_set1_epi32(v); }
-    static reg add(reg a, reg b) { return _mm_add_epi32(a, b); }
-    static reg sub(reg a, reg b) { return _mm_sub_epi32(a, b); }
-    static reg bit_and(reg a, reg b) { return _mm_and_si128(a, b); }
-    static reg bit_or(reg a, reg b) { return _mm_or_si128(a, b); }
-    static reg bit_xor(reg a, reg b) { return _mm_xor_si128(a, b); }
+struct view_lanes_sse2 : lanes_sse2 {
+    static reg sub32(reg a, reg b) { return _mm_sub_epi32(a, b); }
+    static reg bits_xor(reg a, reg b) { return _mm_xor_si128(a, b); }
     template <int n>
-    static reg srai(reg a) { return _mm_srai_epi32(a, n); }
-    template <int n>
-    static reg srli(reg a) { return _mm_srli_epi32(a, n); }
-    template <int n>
-    static reg slli(reg a) { return _mm_slli_epi32(a, n); }
+    static reg sar32(reg a) { return _mm_srai_epi32(a, n); }
     static __m128i count_of(int n) { return _mm_cvtsi32_si128(n); }
     static reg srl(reg a, __m128i n) { return _mm_srl_epi32(a, n); }
     static reg greater(reg a, reg b) { return _mm_cmpgt_epi32(a, b); }

@@ -19,13 +19,12 @@
 // under 2 x 2 pixels and sources of 2 GiB or more go to the scalar
 // reference.
 //
-// A lane type L has: reg (the register), count (lanes a register),
-// c32/add/sub/bit_and/bit_or/bit_xor, srai/srli/slli<n>, srl (by a count
-// register), greater (signed compare), mul32 (low 32 bits of the product),
-// mul_small (the product of lanes below 2^16 and 2^8), madd (16-bit pairs),
-// select(mask, yes, no), steps(v) (lane i holding i v), gather32(table,
-// index), pairs(bits, offsets, last_word) and store_pixels(d, b, g, r,
-// count).
+// The lane types extend those of the pixel kernels (image/blend/
+// pixel_lanes_sse2.h and pixel_lanes_avx2.h) with: sar32<n>, greater (signed
+// 32-bit compare), bits_xor, mul_small (the product of lanes below 2^16 and
+// 2^8), select(mask, yes, no), steps(v) (lane i holding i v), gather32(table,
+// index), count_of(n) and srl (a shift by a count register), pairs(bits,
+// offsets, last_word) and store_pixels(d, b, g, r, count).
 #pragma once
 
 #include <emmintrin.h>
@@ -78,33 +77,33 @@ __attribute__((always_inline)) inline void add_samples(const sampler<L>& k, type
 {
     using reg = typename L::reg;
     const reg flip = L::c32(INT32_MIN);
-    const reg ix = L::template srai<16>(x), iy = L::template srai<16>(y);
+    const reg ix = L::template sar32<16>(x), iy = L::template sar32<16>(y);
     // Unsigned ix < width - 1 and iy < height - 1 through sign-flipped compares.
-    const reg in = L::bit_and(L::greater(k.width_limit, L::bit_xor(ix, flip)),
-        L::greater(k.height_limit, L::bit_xor(iy, flip)));
-    const reg safe_x = L::bit_and(ix, in), safe_y = L::bit_and(iy, in);
+    const reg in = L::bits_and(L::greater(k.width_limit, L::bits_xor(ix, flip)),
+        L::greater(k.height_limit, L::bits_xor(iy, flip)));
+    const reg safe_x = L::bits_and(ix, in), safe_y = L::bits_and(iy, in);
     // Byte offsets of the top-left pixel and of the one below it (rows are
     // stored bottom-up).
-    const reg top = L::add(L::mul32(L::sub(k.last_row, safe_y), k.stride), L::add(safe_x, L::add(safe_x, safe_x)));
-    const reg bottom = L::sub(top, k.stride);
+    const reg top = L::add32(L::mul32(L::sub32(k.last_row, safe_y), k.stride), L::add32(safe_x, L::add32(safe_x, safe_x)));
+    const reg bottom = L::sub32(top, k.stride);
     const reg byte = L::c32(255);
-    const reg fx = L::gather32(k.weights, L::bit_and(L::template srai<8>(x), byte));
-    const reg fy = L::gather32(k.weights, L::bit_and(L::template srai<8>(y), byte));
+    const reg fx = L::gather32(k.weights, L::bits_and(L::template sar32<8>(x), byte));
+    const reg fy = L::gather32(k.weights, L::bits_and(L::template sar32<8>(y), byte));
     // Horizontal pass through madd on the (left, right) pairs with weights
     // (255 - fx, fx): at most 65025, exact.
-    const reg wx = L::bit_or(L::sub(byte, fx), L::template slli<16>(fx));
+    const reg wx = L::bits_or(L::sub32(byte, fx), L::template shl32<16>(fx));
     const auto upper = L::pairs(k.bits, top, k.last_word), lower = L::pairs(k.bits, bottom, k.last_word);
     // Vertical pass in 32 bits: top (255 - fy) + bottom fy < 2^24.
-    const reg wy0 = L::sub(byte, fy);
+    const reg wy0 = L::sub32(byte, fy);
     const reg grey = L::c32(view_outside_grey);
     auto vertical = [&](reg t, reg b) {
-        const reg v = L::template srli<16>(
-            L::add(L::mul_small(L::madd(t, wx), wy0), L::mul_small(L::madd(b, wx), fy)));
+        const reg v = L::template shr32<16>(
+            L::add32(L::mul_small(L::madd(t, wx), wy0), L::mul_small(L::madd(b, wx), fy)));
         return L::select(in, v, grey);
     };
-    sum_b = L::add(sum_b, vertical(upper.b, lower.b));
-    sum_g = L::add(sum_g, vertical(upper.g, lower.g));
-    sum_r = L::add(sum_r, vertical(upper.r, lower.r));
+    sum_b = L::add32(sum_b, vertical(upper.b, lower.b));
+    sum_g = L::add32(sum_g, vertical(upper.g, lower.g));
+    sum_r = L::add32(sum_r, vertical(upper.r, lower.r));
 }
 
 // n x n sub-samples per destination pixel (n = 1 is the bilinear kernel),
@@ -123,20 +122,20 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
-        for (int c = 0; c < j.w; c += L::count) {
+        for (int c = 0; c < j.w; c += L::pixels) {
             reg sum_b = L::c32(0), sum_g = sum_b, sum_r = sum_b;
             for (int sr = 0; sr < n; ++sr) {
                 const std::int64_t x0 = row_x + sr * j.ysx + c * pixel_x, y0 = row_y + sr * j.ysy + c * pixel_y;
-                reg x = L::add(L::c32(std::int32_t(x0)), lane_x);
-                reg y = L::add(L::c32(std::int32_t(y0)), lane_y);
+                reg x = L::add32(L::c32(std::int32_t(x0)), lane_x);
+                reg y = L::add32(L::c32(std::int32_t(y0)), lane_y);
                 for (int sc = 0; sc < n; ++sc) {
                     add_samples<L>(k, x, y, sum_b, sum_g, sum_r);
-                    x = L::add(x, step_x);
-                    y = L::add(y, step_y);
+                    x = L::add32(x, step_x);
+                    y = L::add32(y, step_y);
                 }
             }
             L::store_pixels(d + std::ptrdiff_t(c) * 3, L::srl(sum_b, shift_count), L::srl(sum_g, shift_count),
-                L::srl(sum_r, shift_count), j.w - c < L::count ? j.w - c : L::count);
+                L::srl(sum_r, shift_count), j.w - c < L::pixels ? j.w - c : L::pixels);
         }
         if (j.tint.mask)
             tint_supersampled_row(j, s, d, row_x, row_y, n);
