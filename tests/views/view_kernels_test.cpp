@@ -456,12 +456,15 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
     const double spreads[][2] = {{1.99, 1.99}, {2.01, 1.0}, {1.0, 2.01}, {0.75, 0.75}, {2.99, 1.99}, {3.99, 1.5},
         {2.5, 2.99}, {2.99, 5.99}, {2.99, 6.99}, {3.3, 2.5}, {4.99, 3.99}, {5.99, 3.0}, {4.5, 4.99}, {1.0, 6.99},
         {5.99, 1.0}};
+    // 4 x 4 pixels (the smoothing pass), and 2 x 2 ones (the direct pass),
+    // whose window is the same up to a spread of two pixels.
     for (const auto& spread : spreads)
-        for (int i = 0; i < 12; ++i) {
-            // The spread is three sub-steps across plus three down, each
+        for (int i = 0; i < 16; ++i) {
+            const int n = i % 4 == 3 ? 2 : 4;
+            // The spread is n - 1 sub-steps across plus n - 1 down, each
             // way; how it splits between them, and their signs, vary.
             auto split = [&](double v, std::int64_t& along, std::int64_t& other) {
-                const std::int64_t total = std::int64_t(v * 65536) / 3;
+                const std::int64_t total = std::int64_t(v * 65536) / (n - 1);
                 along = std::int64_t(double(total) * (0.2 + unit(rng) * 0.6));
                 other = total - along;
                 along *= rng() & 1 ? 1 : -1;
@@ -477,8 +480,8 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
             split(spread[1], sj.job.xsy, sj.job.ysy);
             sj.job.px = to_fixed(unit(rng) * 220 - 10 + (far ? 1e5 : 0)), sj.job.py = to_fixed(unit(rng) * 140 - 10);
             sj.job.weights = weights;
-            sj.n = 4;
-            sj.shift = 4;
+            sj.n = n;
+            sj.shift = n == 2 ? 2 : 4;
             std::vector<view_accumulator> acc(64);
             sj.acc = acc.data();
             auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
@@ -494,7 +497,7 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
                     continue;
                 second = before;
                 run(*set, second);
-                ASSERT_EQ(first, second) << "spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx
+                ASSERT_EQ(first, second) << n << " x " << n << ", spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx
                                          << ", " << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy
                                          << (set == &view_kernels()        ? ""
                                                 : set == &view_kernels_avx2() ? " (AVX2)"
