@@ -345,9 +345,9 @@ TEST_P(ViewKernels, UnturnedSupersamplingGivesTheScalarBytes)
     }
 }
 
-// Turned 4 x 4 supersampling with small sub-steps reads each pixel's
-// sub-samples from one window of four or eight source rows, clamped inside
-// the source at its edges; pixels go eight at a time into one sum. Every
+// Turned 4 x 4 (and 2 x 2) supersampling with small sub-steps reads each
+// pixel's sub-samples from one window of four or eight source rows, clamped
+// inside the source at its edges; pixels go eight at a time into one sum. Every
 // turn, mirroring, step and width must give the scalar bytes, at the
 // source's edges, wholly outside it and on sources the window barely fits.
 TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
@@ -384,6 +384,8 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
         const double step = steps[rng() % std::size(steps)] * (1 + (unit(rng) - 0.5) * 0.02);
         const double a = (i % 3 ? angles[rng() % std::size(angles)] : unit(rng) * 360) * pi / 180;
         const bool mh = rng() & 1, mv = rng() & 1, tint = (rng() % 4) == 0;
+        // Mostly 4 x 4 (the smoothing pass), some 2 x 2 (the direct pass).
+        const int n = i % 4 == 1 ? 2 : 4;
         // Some steps across longer or shorter than down, so the sub-samples
         // spread further one way than the other.
         const double stretch = i % 4 == 3 ? 0.5 + unit(rng) * 1.5 : 1;
@@ -413,8 +415,8 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
                 sj.job.tint.mask = &mask.mask;
                 sj.job.tint.g = 1;
             }
-            sj.n = 4;
-            sj.shift = 4;
+            sj.n = n;
+            sj.shift = n == 2 ? 2 : 4;
             sj.acc = acc.data();
             k.supersample(sj, *src.image);
         };
@@ -433,7 +435,7 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
                 continue;
             second = before;
             run(*p.set, second);
-            ASSERT_EQ(first, second) << p.name << ": step " << step << " (" << stretch << " across) at "
+            ASSERT_EQ(first, second) << p.name << ": " << n << " x " << n << ", step " << step << " (" << stretch << " across) at "
                                      << a * 180 / pi << " degrees, " << w
                                      << " x " << h << " from " << sx << ", " << sy << (mh ? ", mirrored across" : "")
                                      << (mv ? ", mirrored down" : "") << (tint ? ", tinted" : "") << ", source "
