@@ -397,75 +397,74 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
                 j.py + std::int64_t(r) * n * j.ysy, n);
 }
 
-// Turned 2 x 2 and 4 x 4 supersampling while a pixel's sub-samples spread
-// at most two source pixels across and down (the smoothing pass from about
-// zoom 0.55 up and the direct pass from about zoom 0.6 up, at any turn):
-// every lane's left and upper pixel lies within two pixels of the pixel's
-// first, so a window of 4 x 4 source pixels holds all it reads. Four 16-byte
-// loads of source rows, sorted by channel, give per channel a table of
-// sixteen bytes (row 0's four pixels, then row 1's, ...) in a 128-bit half,
-// and one byte shuffle per channel and row picks each lane's left and right
-// pixel from it. A 4 x 4 pixel takes both halves and two registers of eight
-// lanes; two 2 x 2 pixels take a half each. The pixel sums come from one add
-// tree per eight pixels. Positions are 64-bit per pixel, and only the
-// offsets of the sub-samples from it are 32-bit, so a view far off its
-// source works too.
-template <int n>
+// The turned 4 x 4 supersampling while a pixel's sixteen sub-samples
+// spread at most two source pixels across and down (the smoothing pass from
+// about zoom 0.55 up, at any turn): every lane's left and upper pixel lies
+// within two pixels of the pixel's first, so a window of 4 x 4 source pixels
+// holds all it reads. Four 16-byte loads of source rows, sorted by channel,
+// give per channel a table of sixteen bytes (row 0's four pixels, then row
+// 1's, ...) in both halves of a register, and one byte shuffle per channel
+// and row picks each lane's left and right pixel from it. A pixel's sixteen
+// lanes are two registers of eight; the pixel sums come from one add tree
+// per eight pixels. Positions are 64-bit per pixel, and only the offsets of
+// the sub-samples from it are 32-bit, so a view far off its source works
+// too.
 class window_walk {
-    static constexpr int per_pixel = n * n;  // lanes a pixel
-    static constexpr int registers = per_pixel / 8 ? per_pixel / 8 : 1;
-
 public:
-    window_walk(const view_image& s, const std::int32_t* weights, const std::int64_t* off_x, const std::int64_t* off_y,
-        std::int64_t min_x, std::int64_t min_y, std::int64_t extent_x, std::int64_t extent_y)
-        : s_(s), weights_(weights), row_bytes_(std::int64_t(s.width) * 3), extent_x_(extent_x), extent_y_(extent_y)
+    window_walk(const view_image& s, const std::int32_t* weights, const std::int64_t off_x[16],
+        const std::int64_t off_y[16], std::int64_t min_x, std::int64_t min_y)
+        : s_(s), weights_(weights), row_bytes_(std::int64_t(s.width) * 3)
     {
         alignas(32) std::int32_t lx[16], ly[16];
-        for (int l = 0; l < 8 * registers; ++l) {
-            lx[l] = std::int32_t(off_x[l % per_pixel] - min_x);
-            ly[l] = std::int32_t(off_y[l % per_pixel] - min_y);
+        for (int l = 0; l < 16; ++l) {
+            lx[l] = std::int32_t(off_x[l] - min_x);
+            ly[l] = std::int32_t(off_y[l] - min_y);
         }
-        for (int h = 0; h < registers; ++h) {
+        for (int h = 0; h < 2; ++h) {
             offset_x_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lx + 8 * h));
             offset_y_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ly + 8 * h));
         }
         // A window row's four pixels sorted into blue, green and red bytes,
         // for a row read up to four bytes before its first pixel.
         for (int skip = 0; skip < 5; ++skip) {
-            alignas(16) BYTE order[16];
-            for (int i = 0; i < 16; ++i)
-                order[i] = i < 12 ? BYTE(skip + (i % 4) * 3 + i / 4) : 0x80;
-            sort_[skip] = _mm_load_si128(reinterpret_cast<const __m128i*>(order));
+            alignas(32) BYTE order[32];
+            for (int half = 0; half < 2; ++half)
+                for (int i = 0; i < 16; ++i)
+                    order[half * 16 + i] = i < 12 ? BYTE(skip + (i % 4) * 3 + i / 4) : 0x80;
+            sort_[skip] = _mm256_load_si256(reinterpret_cast<const __m256i*>(order));
         }
     }
 
-    // The sums of the pixels whose first sub-samples (the smallest offsets)
-    // are at (bx, by) and, for n = 2, (bx2, by2): blue with green in the high
-    // halves, and red, over eight lanes each (for n = 2, the first pixel's
-    // in the low 128-bit half and the second's in the high one).
-    __attribute__((always_inline)) void pixels(
-        std::int64_t bx, std::int64_t by, std::int64_t bx2, std::int64_t by2, __m256i& bg, __m256i& red) const
+    // The sums of the pixel whose first sub-sample (the smallest offsets) is
+    // at bx, by: blue with green in the high halves, and red, over eight
+    // lanes each.
+    __attribute__((always_inline)) void pixel(std::int64_t bx, std::int64_t by, __m256i& bg, __m256i& red) const
     {
-        const window w0 = window_of(bx, by), w1 = n == 2 ? window_of(bx2, by2) : w0;
-        // Rows of both windows side by side, each half sorted into its
-        // row's blue, green and red as three 32-bit words, then turned into
-        // per channel tables.
-        auto row = [&](int k) __attribute__((always_inline)) {
-            auto load = [&](const window& w) __attribute__((always_inline)) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(w.top - std::ptrdiff_t(k) * s_.stride));
-            };
-            return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(load(w0)), load(w1), 1),
-                _mm256_inserti128_si256(_mm256_castsi128_si256(sort_[w0.skip]), sort_[w1.skip], 1));
+        const std::int64_t width = s_.width, height = s_.height;
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        // The window: columns first .. first + 3 of rows row0 .. row0 + 3,
+        // kept inside the source; each row is read as 16 bytes ending
+        // inside it.
+        const std::int64_t first = ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
+        const std::int64_t row0 = iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
+        const std::int64_t load = first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
+        const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
+        auto row = [&](int k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
-        const __m256i r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-        const __m256i low01 = _mm256_unpacklo_epi32(r0, r1), low23 = _mm256_unpacklo_epi32(r2, r3);
-        const __m256i table[3] = {_mm256_unpacklo_epi64(low01, low23), _mm256_unpackhi_epi64(low01, low23),
-            _mm256_unpacklo_epi64(_mm256_unpackhi_epi32(r0, r1), _mm256_unpackhi_epi32(r2, r3))};
-        const __m256i base = halves(w0.base, w1.base);
-        const __m256i frac_x = halves(w0.bx & 0xffff, w1.bx & 0xffff), frac_y = halves(w0.by & 0xffff, w1.by & 0xffff);
-        const bool all_inside = w0.inside && w1.inside;
+        const __m256i sort = sort_[first * 3 - load];
+        // Rows 0 and 2, 1 and 3 side by side; sorted, each half holds its
+        // row's blue, green and red as three 32-bit words.
+        const __m256i even = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(0)), row(2), 1), sort);
+        const __m256i odd = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(1)), row(3), 1), sort);
+        const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
+        const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
+                      red_table = _mm256_permute4x64_epi64(high, 0x88);
+        const __m256i base = _mm256_set1_epi32(std::int32_t((iy - row0) * 4 + (ix - first)));
+        const __m256i frac_x = _mm256_set1_epi32(std::int32_t(bx & 0xffff)), frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
+        const bool all_inside = ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
         const __m256i byte = _mm256_set1_epi32(255);
-        // Eight lanes: blue, green and red sums of each.
+        // Lanes 0..7 and 8..15: blue, green and red sums of each lane.
         auto lanes = [&](int h, __m256i& b, __m256i& g, __m256i& r) __attribute__((always_inline)) {
             const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]), rel_y = _mm256_add_epi32(frac_y, offset_y_[h]);
             const __m256i dx = _mm256_srli_epi32(rel_x, 16), dy = _mm256_srli_epi32(rel_y, 16);
@@ -483,81 +482,41 @@ public:
                 const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(t, lower), wx);
                 return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, wy0), _mm256_mullo_epi32(bottom, fy)), 16);
             };
-            b = channel(table[0]);
-            g = channel(table[1]);
-            r = channel(table[2]);
+            b = channel(blue);
+            g = channel(green);
+            r = channel(red_table);
             if (!all_inside) {
                 // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
                 // bounds are clamped to a range that keeps the answers for
                 // dx, dy in 0..3.
-                const std::int64_t width = s_.width, height = s_.height;
-                auto bound = [&](std::int64_t a, std::int64_t b) __attribute__((always_inline)) {
-                    return halves(a < -1 ? -1 : a > 8 ? 8 : a, b < -1 ? -1 : b > 8 ? 8 : b);
-                };
                 const __m256i out = _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-w0.ix, -w1.ix), dx),
-                        _mm256_cmpgt_epi32(dx, bound(width - 2 - w0.ix, width - 2 - w1.ix))),
-                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-w0.iy, -w1.iy), dy),
-                        _mm256_cmpgt_epi32(dy, bound(height - 2 - w0.iy, height - 2 - w1.iy))));
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-ix), dx), _mm256_cmpgt_epi32(dx, bound(width - 2 - ix))),
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-iy), dy), _mm256_cmpgt_epi32(dy, bound(height - 2 - iy))));
                 const __m256i grey = _mm256_set1_epi32(view_outside_grey);
                 b = _mm256_blendv_epi8(b, grey, out);
                 g = _mm256_blendv_epi8(g, grey, out);
                 r = _mm256_blendv_epi8(r, grey, out);
             }
         };
-        __m256i b, g, r;
-        lanes(0, b, g, r);
-        if constexpr (registers == 2) {
-            __m256i b1, g1, r1;
-            lanes(1, b1, g1, r1);
-            b = _mm256_add_epi32(b, b1);
-            g = _mm256_add_epi32(g, g1);
-            r = _mm256_add_epi32(r, r1);
-        }
+        __m256i b0, g0, r0, b1, g1, r1;
+        lanes(0, b0, g0, r0);
+        lanes(1, b1, g1, r1);
+        const __m256i sums[3] = {_mm256_add_epi32(b0, b1), _mm256_add_epi32(g0, g1), _mm256_add_epi32(r0, r1)};
         // Sixteen sub-samples of at most 255 stay in 16 bits.
-        bg = _mm256_or_si256(b, _mm256_slli_epi32(g, 16));
-        red = r;
+        bg = _mm256_or_si256(sums[0], _mm256_slli_epi32(sums[1], 16));
+        red = sums[2];
     }
+
+    std::int64_t extent_x = 0, extent_y = 0;
 
 private:
-    // A pixel's window: columns first .. first + 3 of rows row0 .. row0 + 3,
-    // kept inside the source; each row is read as 16 bytes ending inside
-    // it, skip bytes before its first pixel.
-    struct window {
-        std::int64_t bx, by, ix, iy, base;
-        const BYTE* top;
-        int skip;
-        bool inside;  // every sub-sample inside the source
-    };
-
-    __attribute__((always_inline)) window window_of(std::int64_t bx, std::int64_t by) const
-    {
-        const std::int64_t width = s_.width, height = s_.height;
-        window w;
-        w.bx = bx, w.by = by;
-        w.ix = bx >> 16, w.iy = by >> 16;
-        const std::int64_t first = w.ix < 0 ? 0 : w.ix > width - 4 ? width - 4 : w.ix;
-        const std::int64_t row0 = w.iy < 0 ? 0 : w.iy > height - 4 ? height - 4 : w.iy;
-        const std::int64_t load = first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
-        w.top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
-        w.skip = int(first * 3 - load);
-        w.base = (w.iy - row0) * 4 + (w.ix - first);
-        w.inside = w.ix >= 0 && w.iy >= 0 && ((bx + extent_x_) >> 16) <= width - 2 && ((by + extent_y_) >> 16) <= height - 2;
-        return w;
-    }
-
-    // a in the low half's lanes, b in the high half's.
-    __attribute__((always_inline)) static __m256i halves(std::int64_t a, std::int64_t b)
-    {
-        return _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_set1_epi32(std::int32_t(a))), _mm_set1_epi32(std::int32_t(b)), 1);
-    }
+    static __m256i bound(std::int64_t v) { return _mm256_set1_epi32(std::int32_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
 
     const view_image& s_;
     const std::int32_t* weights_;
-    const std::int64_t row_bytes_, extent_x_, extent_y_;
-    __m256i offset_x_[registers], offset_y_[registers];  // each lane's offset less the smallest
-    __m128i sort_[5];  // by how many bytes a row is read before its first pixel
+    const std::int64_t row_bytes_;
+    __m256i offset_x_[2], offset_y_[2];  // each lane's offset less the smallest, lanes 0..7 and 8..15
+    __m256i sort_[5];                    // by how many bytes a row is read before its first pixel
 };
 
 // Lane p of the result: the sum of the eight lanes of v[p].
@@ -568,61 +527,16 @@ __attribute__((always_inline)) inline __m256i sum_lanes(const __m256i v[8])
     return _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
 }
 
-// Lane p of the result: the sum of the four lanes of pixel p, where v[i]
-// holds pixel 2 i in its low half and 2 i + 1 in its high one.
-__attribute__((always_inline)) inline __m256i sum_halves(const __m256i v[4])
-{
-    const __m256i q = _mm256_hadd_epi32(_mm256_hadd_epi32(v[0], v[1]), _mm256_hadd_epi32(v[2], v[3]));
-    return _mm256_permutevar8x32_epi32(q, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-}
-
-template <int n>
-void walk_windows(const view_super_job& sj, const view_image& s, const window_walk<n>& walk, std::int64_t min_x,
-    std::int64_t min_y)
-{
-    const view_job& j = sj.job;
-    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
-    const __m256i low16 = _mm256_set1_epi32(0xffff);
-    const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
-    for (int r = 0; r < j.h; ++r) {
-        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
-        const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
-        std::int64_t bx = row_x + min_x, by = row_y + min_y;
-        for (int c = 0; c < j.w; c += 8) {
-            // A last group of under eight works out all eight, each read
-            // from inside the source as every window is, and writes its own.
-            __m256i both, red;
-            if constexpr (n == 4) {
-                __m256i bg[8], r8[8];
-                for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
-                    walk.pixels(bx, by, bx, by, bg[p], r8[p]);
-                both = sum_lanes(bg), red = sum_lanes(r8);
-            } else {
-                __m256i bg[4], r4[4];
-                for (int p = 0; p < 4; ++p, bx += 2 * pixel_x, by += 2 * pixel_y)
-                    walk.pixels(bx, by, bx + pixel_x, by + pixel_y, bg[p], r4[p]);
-                both = sum_halves(bg), red = sum_halves(r4);
-            }
-            both = _mm256_srl_epi16(both, shift);
-            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(both, low16), _mm256_srli_epi32(both, 16),
-                _mm256_srl_epi32(red, shift), j.w - c < 8 ? j.w - c : 8);
-        }
-        if (j.tint.mask)
-            tint_supersampled_row(j, s, d, row_x, row_y, n);
-    }
-}
-
-// Whether the turned 2 x 2 or 4 x 4 job fits the window walk; if so runs it.
+// Whether the turned 4 x 4 job fits the window walk; if so runs it.
 bool supersample_turned_window(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
-    const int n = sj.n;
-    if ((n != 2 && n != 4) || s.width < 6 || s.height < 4)
+    if (s.width < 6 || s.height < 4)
         return false;
     std::int64_t off_x[16], off_y[16];
     std::int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
-    for (int l = 0; l < n * n; ++l) {
-        const int sr = l / n, sc = l % n;
+    for (int l = 0; l < 16; ++l) {
+        const int sr = l / 4, sc = l % 4;
         off_x[l] = sc * j.xsx + sr * j.ysx;
         off_y[l] = sc * j.xsy + sr * j.ysy;
         min_x = off_x[l] < min_x ? off_x[l] : min_x;
@@ -635,10 +549,29 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     constexpr std::int64_t reach = 2 * 65536;
     if (max_x - min_x > reach || max_y - min_y > reach)
         return false;
-    if (n == 4)
-        walk_windows(sj, s, window_walk<4>(s, j.weights, off_x, off_y, min_x, min_y, max_x - min_x, max_y - min_y), min_x, min_y);
-    else
-        walk_windows(sj, s, window_walk<2>(s, j.weights, off_x, off_y, min_x, min_y, max_x - min_x, max_y - min_y), min_x, min_y);
+    window_walk walk(s, j.weights, off_x, off_y, min_x, min_y);
+    walk.extent_x = max_x - min_x;
+    walk.extent_y = max_y - min_y;
+    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
+    const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
+    for (int r = 0; r < j.h; ++r) {
+        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
+        const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
+        std::int64_t bx = row_x + min_x, by = row_y + min_y;
+        for (int c = 0; c < j.w; c += 8) {
+            // A last group of under eight works out all eight, each read
+            // from inside the source as every window is, and writes its own.
+            __m256i bg[8], red[8];
+            for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                walk.pixel(bx, by, bg[p], red[p]);
+            const __m256i both = _mm256_srl_epi16(sum_lanes(bg), shift);
+            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(both, low16), _mm256_srli_epi32(both, 16),
+                _mm256_srl_epi32(sum_lanes(red), shift), j.w - c < 8 ? j.w - c : 8);
+        }
+        if (j.tint.mask)
+            tint_supersampled_row(j, s, d, row_x, row_y, 4);
+    }
     return true;
 }
 
@@ -655,7 +588,7 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
         supersample_axis_aligned(sj, s);
         return;
     }
-    if (view_walk_fits(sj.job, sj.n) && supersample_turned_window(sj, s))
+    if (sj.n == 4 && view_walk_fits(sj.job, sj.n) && supersample_turned_window(sj, s))
         return;
     if (!supersample_lanes<view_lanes_avx2>(sj, s))
         view_kernels_scalar().supersample(sj, s);
