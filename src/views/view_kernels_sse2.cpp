@@ -2,16 +2,17 @@
 // of the scalar references. Positions step four destination pixels at a time
 // in 32-bit lanes; a row whose positions do not all fit 32 bits (a view far
 // off the picture, a tiny zoom) is handed to the scalar reference, which
-// keeps them in 64 bits.
+// keeps them in 64 bits. The bilinear and supersampling kernels are the
+// lane code of view_sampler_lanes.h, built here with the four-lane type.
 #include <emmintrin.h>
 
 #include <cstring>
 #include <vector>
 
+#include "image/blend/pixel_lanes_sse2.h"
 #include "image/paper/paper_cell.h"
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
-#include "image/blend/pixel_lanes_sse2.h"
 #include "views/view_sampler_lanes.h"
 
 namespace paint {

@@ -113,7 +113,7 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
 {
     using reg = typename L::reg;
     const sampler<L> k = make_sampler<L>(s, j.weights);
-    // Lane i starts i pixels (n i sub-samples) on; a group moves count
+    // Lane i starts i pixels (n i sub-samples) on; a group moves L::pixels
     // pixels on.
     const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
     const reg lane_x = L::steps(std::int32_t(pixel_x)), lane_y = L::steps(std::int32_t(pixel_y));
