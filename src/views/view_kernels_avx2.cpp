@@ -449,38 +449,47 @@ public:
         const std::int64_t row0 = iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
         const std::int64_t load = first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
         const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
-        auto row = [&](int k) {
+        auto row = [&](int k) __attribute__((always_inline)) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
         const __m256i sort = sort_[first * 3 - load];
         // Rows 0 and 2, 1 and 3 side by side; sorted, each half holds its
         // row's blue, green and red as three 32-bit words.
-        const __m256i even = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(0)), row(2), 1), sort);
-        const __m256i odd = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(1)), row(3), 1), sort);
+        auto pair = [&](int a, int b) __attribute__((always_inline)) {
+            return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(a)), row(b), 1), sort);
+        };
+        const __m256i even = pair(0, 2), odd = pair(1, 3);
         const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
         const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
                       red_table = _mm256_permute4x64_epi64(high, 0x88);
         const __m256i base = _mm256_set1_epi32(std::int32_t((iy - row0) * 4 + (ix - first)));
-        const __m256i frac_x = _mm256_set1_epi32(std::int32_t(bx & 0xffff)), frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
-        const bool all_inside = ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
+        const __m256i frac_x = _mm256_set1_epi32(std::int32_t(bx & 0xffff));
+        const __m256i frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
+        const bool all_inside =
+            ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
         const __m256i byte = _mm256_set1_epi32(255);
         // Lanes 0..7 and 8..15: blue, green and red sums of each lane.
         auto lanes = [&](int h, __m256i& b, __m256i& g, __m256i& r) __attribute__((always_inline)) {
-            const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]), rel_y = _mm256_add_epi32(frac_y, offset_y_[h]);
+            const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]);
+            const __m256i rel_y = _mm256_add_epi32(frac_y, offset_y_[h]);
             const __m256i dx = _mm256_srli_epi32(rel_x, 16), dy = _mm256_srli_epi32(rel_y, 16);
             // Table index of the upper left pixel in byte 0, of the upper
             // right in byte 2, the others zeroing.
             const __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 2), dx), base);
-            const __m256i upper = _mm256_add_epi32(_mm256_or_si256(at, _mm256_slli_epi32(at, 16)), _mm256_set1_epi32(std::int32_t(0x80018000)));
+            const __m256i upper = _mm256_add_epi32(
+                _mm256_or_si256(at, _mm256_slli_epi32(at, 16)), _mm256_set1_epi32(std::int32_t(0x80018000)));
             const __m256i lower = _mm256_add_epi32(upper, _mm256_set1_epi32(0x00040004));
-            const __m256i fx = _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel_x, 8), byte), 4);
-            const __m256i fy = _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel_y, 8), byte), 4);
+            auto weight = [&](__m256i rel) __attribute__((always_inline)) {
+                return _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel, 8), byte), 4);
+            };
+            const __m256i fx = weight(rel_x), fy = weight(rel_y);
             const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(byte, fx), _mm256_slli_epi32(fx, 16));
             const __m256i wy0 = _mm256_sub_epi32(byte, fy);
             auto channel = [&](__m256i t) __attribute__((always_inline)) {
                 const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(t, upper), wx);
                 const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(t, lower), wx);
-                return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(top, wy0), _mm256_mullo_epi32(bottom, fy)), 16);
+                return _mm256_srli_epi32(
+                    _mm256_add_epi32(_mm256_mullo_epi32(top, wy0), _mm256_mullo_epi32(bottom, fy)), 16);
             };
             b = channel(blue);
             g = channel(green);
@@ -489,9 +498,11 @@ public:
                 // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
                 // bounds are clamped to a range that keeps the answers for
                 // dx, dy in 0..3.
-                const __m256i out = _mm256_or_si256(
-                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-ix), dx), _mm256_cmpgt_epi32(dx, bound(width - 2 - ix))),
-                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-iy), dy), _mm256_cmpgt_epi32(dy, bound(height - 2 - iy))));
+                const __m256i across =
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-ix), dx), _mm256_cmpgt_epi32(dx, bound(width - 2 - ix)));
+                const __m256i down =
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-iy), dy), _mm256_cmpgt_epi32(dy, bound(height - 2 - iy)));
+                const __m256i out = _mm256_or_si256(across, down);
                 const __m256i grey = _mm256_set1_epi32(view_outside_grey);
                 b = _mm256_blendv_epi8(b, grey, out);
                 g = _mm256_blendv_epi8(g, grey, out);
@@ -588,7 +599,9 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
         supersample_axis_aligned(sj, s);
         return;
     }
-    if (sj.n == 4 && view_walk_fits(sj.job, sj.n) && supersample_turned_window(sj, s))
+    // The window walk keeps each pixel's position in 64 bits, so it takes
+    // views far off the source as well.
+    if (sj.n == 4 && supersample_turned_window(sj, s))
         return;
     if (!supersample_lanes<view_lanes_avx2>(sj, s))
         view_kernels_scalar().supersample(sj, s);
