@@ -331,15 +331,15 @@ const view_kernel_set& view_kernels()
     // supersampling's row blends far more (zoom 0.7 unturned: 2 x 2 25 /
     // 380, 4 x 4 6.9 / 108). The smoothing pass's turned 4 x 4 reads a
     // window of 4 x 4 source pixels per pixel while the sub-steps are small
-    // (sub-step 0.25, one thread, eight lanes per pixel / per sub-sample:
-    // 49 / 25). With AVX-512 the turned 4 x 4 reads a window per pixel
-    // in sixteen lanes (30 degrees, AVX2 / AVX-512: sub-step 0.25 28 / 114,
-    // 0.7 25 / 104, 0.76 25 / 91).
+    // (sub-step 0.25 at 30 degrees, window / per-lane walk: 49 / 25; the
+    // direct pass's 2 x 2 gained nothing from it, 100 / 102). With AVX-512 the
+    // turned 4 x 4 reads a window per pixel in sixteen lanes (30 degrees,
+    // AVX2 / AVX-512: sub-step 0.25 49 / 114, 0.7 20 / 104, 0.76 20 / 91).
     // Without VBMI it reads the window as 16-bit words and the weights
     // through 16-bit permutes (BM_PageView at 30 degrees, smoothed, one
     // thread, processor ms, AVX2 / AVX-512 without VBMI / with VBMI:
-    // 64-77 / 23-28 / 21-26; with gathers and byte picks from words the
-    // middle one took 37-49).
+    // 39-54 / 20-25 / 17; with gathers and byte picks from words the middle
+    // one took 37-49).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {
