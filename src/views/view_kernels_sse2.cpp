@@ -6,6 +6,7 @@
 // lane code of view_sampler_lanes.h, built here with the four-lane type.
 #include <emmintrin.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -249,7 +250,15 @@ void bilinear_sse2(const view_job& j, const view_image& s)
 
 void supersample_sse2(const view_super_job& sj, const view_image& s)
 {
-    if (!supersample_lanes<view_lanes_sse2>(sj, s))
+    // Turned sub-steps of a source pixel or more (the direct pass below
+    // zoom 0.6) stay with the scalar walk, which the four lanes did not beat
+    // there (BM_FullRedraw_Direct at zoom 0.33 and 30 degrees, one thread,
+    // processor ms, scalar / lanes: 145-167 / 167-192); below a pixel the
+    // lanes win (at zoom 1: 95-143 / 68-74).
+    const view_job& j = sj.job;
+    const bool turned = j.xsy != 0 || j.ysx != 0;
+    const bool wide = std::abs(j.xsx) + std::abs(j.xsy) >= 65536 || std::abs(j.ysx) + std::abs(j.ysy) >= 65536;
+    if ((turned && wide) || !supersample_lanes<view_lanes_sse2>(sj, s))
         view_kernels_scalar().supersample(sj, s);
 }
 
