@@ -70,7 +70,6 @@ void put_grey(BYTE* d)
 }
 
 void tint_halved_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]);
-void tint_blended_sse2(BYTE* row, const BYTE* m, int n, const int rgb[3]);
 
 // Nearest and copy: four positions at a time; rows stepping +1 whole pixel
 // with no tint copy their inside run as one block.
