@@ -479,9 +479,8 @@ TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
 // below, the composite and its reduced copies must end as the document's
 // own recomposite of every changed tile leaves them (over a composite
 // scribbled on first, so a tile left out shows), each tile's change count
-// one up, whether in one call or a band a call. (Tile by tile through
-// recomposite_tile, one pixel of this picture comes out one lower in blue:
-// the two compositing routes differ there with a floating object.)
+// one up, whether in one call or a band a call, and as the views' tile by
+// tile recomposite leaves them.
 TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
 {
     std::mt19937 rng(72);
@@ -545,6 +544,11 @@ TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
         EXPECT_EQ(display(), expected) << band_a_call;
         EXPECT_EQ(counts(), expected_counts) << band_a_call;
     }
+    scribble();
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            pic->recomposite_tile(c, r, 1);
+    EXPECT_EQ(display(), expected);
 }
 
 // Every kernel against the pixel-by-pixel reference on pictures of odd
