@@ -257,7 +257,7 @@ bool plain_buffer(const t_tile<64, 4>& tile)
         && tile.data_size == tile_sizes<64, 4>::of_type(fresh.type);
 }
 
-// A run of neighbouring floating tiles of one row rendered on a worker.
+// One row of floating tiles rendered on a worker.
 class render_tiles_task : public c_task {
 public:
     render_tiles_task(const c_transform_src& source, const std::vector<c_transform_src::tile_job>& jobs, std::size_t first,
@@ -357,12 +357,7 @@ bool c_transform_src::render_some(int budget_ms)
     const double step = 1.0 / scale;
     const auto start = std::chrono::steady_clock::now();
     // Rows of tiles in parts, one pool run a part, so a budget is looked
-    // at between parts. A part of 32 tiles a thread is only a few rows of a
-    // big picture: each row goes out in tasks of a few neighbouring tiles,
-    // so that every thread has work to the end of the part instead of the
-    // part waiting for the threads that drew a whole row each (a 4000 x
-    // 4000 picture's 63-tile rows kept five of eight threads busy).
-    constexpr std::size_t tiles_per_task = 8;
+    // at between parts.
     const std::size_t part = tiles_per_part > 0 ? tiles_per_part
         : pool                                  ? std::size_t(32 * (pool->worker_count() + 1))
                                                 : jobs_.size();
@@ -377,9 +372,7 @@ bool c_transform_src::render_some(int budget_ms)
             if (budget_ms != 0 && row > next_row_ && begin - first_job >= part)
                 break;
             if (pool)
-                for (std::size_t k = begin; k < pending_rows_[row]; k += tiles_per_task)
-                    pool->add_task(new render_tiles_task(
-                        *this, jobs_, k, std::min(tiles_per_task, pending_rows_[row] - k), step));
+                pool->add_task(new render_tiles_task(*this, jobs_, begin, pending_rows_[row] - begin, step));
             else
                 for (std::size_t k = begin; k < pending_rows_[row]; ++k)
                     render_tile(jobs_[k].pixels, jobs_[k].start, step, angle);

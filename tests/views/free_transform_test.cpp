@@ -383,8 +383,7 @@ TEST_F(FreeTransform, PreviewRebuildsOnlyAfterAChangeAndRendersOnlyNearContent)
 // pixels at plain, scaled and turned parameters.
 TEST_F(FreeTransform, RebuildGivesTheBytesOfTheOneThreadRender)
 {
-    // The fixture's picture, and one whose rows of 21 tiles go to the
-    // workers in several tasks each.
+    // The fixture's picture, and a wide one (rows of 21 tiles).
     for (const auto& [width, height] : {std::pair{256, 256}, std::pair{1300, 200}}) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         if (pic->width != width) {
