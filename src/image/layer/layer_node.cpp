@@ -890,9 +890,10 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
     // A tile with nothing to blend and no background to fill is done.
     auto has_work = [&](const tile_job& job) { return background || finish || !job.runs.empty(); };
     // Whole tiles per task when there are enough tiles to go round (each
-    // task then finishes its tile too), else each tile in run_pixels
-    // (processors per tile) and the tiles finished here once all their
-    // ranges are blended; one tile alone is cut as compose_root cuts it.
+    // task then finishes its tile too), else each tile in ranges of
+    // run_pixels(processors per tile) and the tiles finished here once all
+    // their ranges are blended; one tile alone is cut as compose_root cuts
+    // it.
     const int processors = processors_for(pool);
     const int pieces = (processors + count - 1) / count;
     const int chunk = run_pixels(pieces);

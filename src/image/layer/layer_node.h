@@ -120,10 +120,10 @@ public:
     // How compose_root spreads the top-level blend over the "blend" pool.
     // per_layer: one pool run per layer, split into one run per processor
     // (a share of the tile's 4096 pixels rounded up to a multiple of 16, so
-    // that no run ends inside a kernel step). batched: every layer's source is made ready
-    // first and one pool run blends them all, each task taking a range of
-    // pixels through every layer bottom to top (the same blends in the same
-    // order per pixel, so the same result).
+    // that no run ends inside a kernel step). batched: every layer's source
+    // is made ready first and one pool run blends them all, each task
+    // taking a range of pixels through every layer bottom to top (the same
+    // blends in the same order per pixel, so the same result).
     enum class pool_split { per_layer, batched };
     // Batched by default. Measured with bench/recomposite_bench on 8
     // (heavily shared) processors: an empty pool run costs 2.5 us against

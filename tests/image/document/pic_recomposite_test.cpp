@@ -347,7 +347,8 @@ FloatObject* patterned_float(Pic* pic, Layer* on, int x, int y, unsigned seed)
         for (int c = 0; c < pic->tile_columns; ++c) {
             if ((c + 2 * r) % 3 == 2)
                 continue;
-            doc_fixture::fill_tile_with(on->doc->tile_mgr, object->tiles->tile_at(c, r), [&](int px, int py, unsigned char* p) {
+            t_tile<64, 4>* tile = object->tiles->tile_at(c, r);
+            doc_fixture::fill_tile_with(on->doc->tile_mgr, tile, [&](int px, int py, unsigned char* p) {
                 const unsigned v = unsigned((px + 64 * c) * 2246822519u + unsigned(py + 64 * r) * 3266489917u + seed);
                 const bool black = (v >> 7) % 4 == 0;
                 p[0] = black ? 0 : static_cast<unsigned char>(v >> 8);
