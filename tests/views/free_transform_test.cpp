@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "foundation/dib.h"
@@ -382,45 +383,55 @@ TEST_F(FreeTransform, PreviewRebuildsOnlyAfterAChangeAndRendersOnlyNearContent)
 // pixels at plain, scaled and turned parameters.
 TEST_F(FreeTransform, RebuildGivesTheBytesOfTheOneThreadRender)
 {
-    std::mt19937 rng(62);
-    for (int r = 0; r < pic->tile_rows; ++r)
-        for (int c = 0; c < pic->tile_columns; ++c) {
-            t_tile_w<64, 4> px(layer->base_tile(c, r));
-            for (int i = 0; i < 64 * 64 * 4; ++i)
-                px.pixels[i] = static_cast<unsigned char>(rng());
+    // The fixture's picture, and a wide one (rows of 21 tiles).
+    for (const auto& [width, height] : {std::pair{256, 256}, std::pair{1300, 200}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        if (pic->width != width) {
+            pic = std::make_unique<Pic>(&app.mgr, width, height);
+            layer = add_layer(0);
+            clear_layer(layer);
+            pic->set_current_layer(layer);
         }
-    c_transform_src source(pic.get(), layer);
-    delete source.undo;
-    source.undo = nullptr;
-    struct params {
-        double tx, ty, scale, degrees;
-    };
-    FloatObject* object = nullptr;
-    for (params p : {params{128, 128, 1, 0}, params{100.25, 140.5, 0.7, 30}, params{128, 128, 1.9, -75},
-             params{300, 20, 1, 180}}) {
-        object = source.build_float(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, object);
-        int rendered = 0;
-        std::vector<unsigned char> expected(64 * 64 * 4);
-        for (int i = 0; i < pic->tile_rows; ++i)
-            for (int j = 0; j < pic->tile_columns; ++j) {
-                const t_tile<64, 4>* tile = object->tiles->tile_at(j, i);
-                ASSERT_EQ(tile->data != nullptr, source.overlaps_content(j, i)) << j << "," << i;
-                if (!tile->data)
-                    continue;
-                ++rendered;
-                source.render_tile(expected.data(), source.src_of(Pos2d(j * 64, i * 64)), 1.0 / source.scale,
-                    source.angle);
-                t_tile_r<64, 4> px(tile);
-                ASSERT_TRUE(std::equal(expected.begin(), expected.end(), px.pixels))
-                    << j << "," << i << " at " << p.degrees;
-                const std::vector<unsigned char> literal =
-                    reference_tile(source, source.src_of(Pos2d(j * 64, i * 64)), 1.0 / source.scale, source.angle);
-                ASSERT_EQ(literal, expected) << j << "," << i << " at " << p.degrees;
+        std::mt19937 rng(62);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile_w<64, 4> px(layer->base_tile(c, r));
+                for (int i = 0; i < 64 * 64 * 4; ++i)
+                    px.pixels[i] = static_cast<unsigned char>(rng());
             }
-        EXPECT_EQ(rendered, source.tiles_rendered);
-        EXPECT_GT(rendered, 0);
+        c_transform_src source(pic.get(), layer);
+        delete source.undo;
+        source.undo = nullptr;
+        struct params {
+            double tx, ty, scale, degrees;
+        };
+        FloatObject* object = nullptr;
+        for (params p : {params{128, 128, 1, 0}, params{100.25, 140.5, 0.7, 30}, params{128, 128, 1.9, -75},
+                 params{300, 20, 1, 180}}) {
+            object = source.build_float(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, object);
+            int rendered = 0;
+            std::vector<unsigned char> expected(64 * 64 * 4);
+            for (int i = 0; i < pic->tile_rows; ++i)
+                for (int j = 0; j < pic->tile_columns; ++j) {
+                    const t_tile<64, 4>* tile = object->tiles->tile_at(j, i);
+                    ASSERT_EQ(tile->data != nullptr, source.overlaps_content(j, i)) << j << "," << i;
+                    if (!tile->data)
+                        continue;
+                    ++rendered;
+                    source.render_tile(expected.data(), source.src_of(Pos2d(j * 64, i * 64)), 1.0 / source.scale,
+                        source.angle);
+                    t_tile_r<64, 4> px(tile);
+                    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), px.pixels))
+                        << j << "," << i << " at " << p.degrees;
+                    const std::vector<unsigned char> literal = reference_tile(
+                        source, source.src_of(Pos2d(j * 64, i * 64)), 1.0 / source.scale, source.angle);
+                    ASSERT_EQ(literal, expected) << j << "," << i << " at " << p.degrees;
+                }
+            EXPECT_EQ(rendered, source.tiles_rendered);
+            EXPECT_GT(rendered, 0);
+        }
+        delete object;
     }
-    delete object;
 }
 
 // The preview renders the floating tiles a part at a time (the dialog
@@ -479,9 +490,8 @@ TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
 // below, the composite and its reduced copies must end as the document's
 // own recomposite of every changed tile leaves them (over a composite
 // scribbled on first, so a tile left out shows), each tile's change count
-// one up, whether in one call or a band a call. (Tile by tile through
-// recomposite_tile, one pixel of this picture comes out one lower in blue:
-// the two compositing routes differ there with a floating object.)
+// one up, whether in one call or a band a call, and as the views' tile by
+// tile recomposite leaves them.
 TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
 {
     std::mt19937 rng(72);
@@ -545,6 +555,11 @@ TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
         EXPECT_EQ(display(), expected) << band_a_call;
         EXPECT_EQ(counts(), expected_counts) << band_a_call;
     }
+    scribble();
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            pic->recomposite_tile(c, r, 1);
+    EXPECT_EQ(display(), expected);
 }
 
 // Every kernel against the pixel-by-pixel reference on pictures of odd

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,25 +25,30 @@ namespace paint {
 
 LayerNode::pool_split LayerNode::split = LayerNode::pool_split::batched;
 
-namespace {
-
-// The two scratch records of one composition: one takes a layer tile with
-// floating objects drawn over it, the other a tile with its mask applied.
-// Their buffers go back to the document's manager at the end.
-struct scratch_tiles {
-    explicit scratch_tiles(TileMgr* mgr) : mgr(mgr) {}
-    ~scratch_tiles()
+// The scratch records of a composition: one takes a layer tile with
+// floating objects drawn over it, one a tile with its mask applied, and a
+// run of picture tiles on one thread may keep its work tile in the third.
+// They are written over from tile to tile, so one set serves every tile a
+// thread composites in turn; their buffers go back to the document's
+// manager at the end.
+struct compose_scratch {
+    explicit compose_scratch(TileMgr* mgr) : mgr(mgr) {}
+    ~compose_scratch()
     {
         mgr->release(&objects);
         mgr->release(&masked);
+        mgr->release(&work);
     }
-    scratch_tiles(const scratch_tiles&) = delete;
-    scratch_tiles& operator=(const scratch_tiles&) = delete;
+    compose_scratch(const compose_scratch&) = delete;
+    compose_scratch& operator=(const compose_scratch&) = delete;
 
     TileMgr* mgr;
     standalone_tile objects;
     standalone_tile masked;
+    standalone_tile work;
 };
+
+namespace {
 
 // The layer pixels of the next picture tile a thread will composite,
 // asked of memory one layer tile at a time while the current tile is
@@ -154,7 +160,7 @@ bool float_lies_on(const Pic* doc, const Layer* layer)
 
 // A layer tile as it is composited: the document's floating objects on the
 // layer drawn over it, then the layer's mask applied.
-t_tile<64, 4>* prepared_tile(Pic* doc, Layer* layer, t_tile<64, 4>* tile, int column, int row, scratch_tiles& s)
+t_tile<64, 4>* prepared_tile(Pic* doc, Layer* layer, t_tile<64, 4>* tile, int column, int row, compose_scratch& s)
 {
     if (floats_on(doc->float_object.get(), layer))
         tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object.get());
@@ -261,6 +267,20 @@ void queue_blend_runs(c_task_mgr* pool, unsigned char* dest, const unsigned char
 
 int processors_for(const c_task_mgr* pool) { return pool->worker_count() + 1; }
 
+// The pixels of one of pieces runs a tile's blend is cut into: a share of
+// the tile rounded up to a whole number of the widest kernel's steps, so
+// that every run ends where a kernel step ends. The normal kernel's last
+// one to three pixels of a run take its scalar formula, which may give 1
+// more or less than the vector one: cut anywhere else, a pixel's bytes
+// would depend on the number of processors and on how many tiles were
+// composited together.
+int run_pixels(int pieces)
+{
+    constexpr int step = 16;
+    const int share = (tile_pixel_count + pieces - 1) / pieces;
+    return std::min(tile_pixel_count, (share + step - 1) / step * step);
+}
+
 // The pixels of one top-level layer, ready for the batched blend. A layer
 // below full opacity is weighted through its opacity table by the task that
 // blends it.
@@ -339,15 +359,15 @@ public:
     void run() override
     {
         // The scratch records give their buffers back however the task
-        // ends; one of them holds the work tile.
-        scratch_tiles scratch(doc->tile_mgr);
-        t_tile<64, 4>* work = &scratch.objects;
+        // ends; they serve every tile of the run, the work tile among them.
+        compose_scratch scratch(doc->tile_mgr);
+        t_tile<64, 4>* work = &scratch.work;
         doc->tile_mgr->alloc(work);
         prefetch_next(root, columns[first], rows[first]);
         for (int i = first; i < last; ++i) {
             prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1);
             std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
-            root->compose_root_alone(doc, work, columns[i], rows[i]);
+            root->compose_root_alone(doc, work, columns[i], rows[i], &scratch);
             (*finish)(work, columns[i], rows[i]);
         }
     }
@@ -625,7 +645,7 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
             if (!own->data)
                 doc->tile_mgr->alloc(own);
             t_tile_w<64, 4> out(own);
-            scratch_tiles scratch(doc->tile_mgr);
+            compose_scratch scratch(doc->tile_mgr);
             // The folder's composite starts empty: the first layer merged
             // into it writes it whole instead of a clear and a merge.
             bool empty = true;
@@ -694,7 +714,7 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
         doc->tile_mgr->alloc(cache);
     copy_tile_data(cache, base);
     t_tile_w<64, 4> out(cache);
-    scratch_tiles scratch(doc->tile_mgr);
+    compose_scratch scratch(doc->tile_mgr);
     unsigned char weights[tile_pixel_count];
     for (LayerNode* node : clipped) {
         Layer* top = node->layer;
@@ -723,12 +743,14 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
     compose_root_on(pool, doc, picture_tile, column, row);
 }
 
-void LayerNode::compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
+void LayerNode::compose_root_alone(
+    Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* scratch)
 {
-    compose_root_on(nullptr, doc, picture_tile, column, row);
+    compose_root_on(nullptr, doc, picture_tile, column, row, scratch);
 }
 
-void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
+void LayerNode::compose_root_on(
+    c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* reuse)
 {
     for (LayerNode* base : bases)
         base->compose(doc, column, row);
@@ -736,7 +758,10 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
     if (!out.pixels)
         return;
 
-    scratch_tiles scratch(doc->tile_mgr);
+    // Each layer's prepared source is blended before the next one is
+    // prepared, so one set of scratch records serves them all.
+    std::optional<compose_scratch> own;
+    compose_scratch& scratch = reuse ? *reuse : own.emplace(doc->tile_mgr);
     unsigned char weights[tile_pixel_count];
     for (LayerNode* node : bases) {
         Layer* layer = node->layer;
@@ -752,7 +777,7 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
             int stride = 4;
             const unsigned char* alpha = weights_for(layer, in.pixels, weights, stride);
             queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
-                tile_pixel_count / processors_for(pool) + 1, layer);
+                run_pixels(processors_for(pool)), layer);
         } else {
             const band_blend blend(layer);
             in_bands(layer, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
@@ -762,8 +787,8 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
 
 bool LayerNode::tiles_compose_apart(const Pic* doc)
 {
-    if (doc->float_object || doc->float_object2)
-        return false;
+    // The document's floating objects are only read: each composition
+    // draws them into scratch records of its own.
     for (int i = 0; i < doc->layer_count(); ++i) {
         const Layer* layer = doc->layer_at(i);
         // A plug-in's merge has only ever run on this thread.
@@ -833,7 +858,7 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
     // is over.
     std::vector<std::unique_ptr<unsigned char[]>> held;
     {
-        scratch_tiles scratch(doc->tile_mgr);
+        compose_scratch scratch(doc->tile_mgr);
         for (int i = 0; i < count; ++i) {
             const int column = columns[i], row = rows[i];
             for (LayerNode* base : bases)
@@ -866,12 +891,12 @@ void LayerNode::compose_root_tiles(Pic* doc, t_tile<64, 4>* const* picture_tiles
     auto has_work = [&](const tile_job& job) { return background || finish || !job.runs.empty(); };
     // Whole tiles per task when there are enough tiles to go round (each
     // task then finishes its tile too), else each tile in ranges of
-    // 4096 / (processors per tile) + 1 pixels and the tiles finished here
-    // once all their ranges are blended; one tile alone is cut as
-    // compose_root cuts it.
+    // run_pixels(processors per tile) and the tiles finished here once all
+    // their ranges are blended; one tile alone is cut as compose_root cuts
+    // it.
     const int processors = processors_for(pool);
     const int pieces = (processors + count - 1) / count;
-    const int chunk = pieces > 1 ? tile_pixel_count / pieces + 1 : tile_pixel_count;
+    const int chunk = run_pixels(pieces);
     std::vector<std::unique_ptr<c_blend_layers>> tasks;
     for (int i = 0; i < count; ++i) {
         tile_job& job = jobs[std::size_t(i)];

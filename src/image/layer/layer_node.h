@@ -20,6 +20,7 @@ namespace paint {
 class Layer;
 struct LayerTileInfo;
 class Pic;
+struct compose_scratch;
 
 class LayerNode {
 public:
@@ -78,12 +79,18 @@ public:
 
     // compose_root on this thread alone, the layers blended one after the
     // other over the whole tile. The whole-tile tasks run it on the workers.
-    void compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // With scratch, floating objects are drawn and masks applied in its
+    // records (a run of tiles on one thread passes the same ones), else in
+    // records of this call's own.
+    void compose_root_alone(
+        Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* scratch = nullptr);
     // Whether compositing a tile touches only that tile's records, so that
-    // tiles may be composited whole on several threads at once: no floating
-    // object and no attached object anywhere (drawing those shares state),
-    // and no layer blended by a plug-in (whose merge is not known to be
-    // safe off this thread).
+    // tiles may be composited whole on several threads at once: no layer's
+    // own floating object and no attached object anywhere (drawing those
+    // writes the layer's display tiles), and no layer blended by a plug-in
+    // (whose merge is not known to be safe off this thread). The document's
+    // floating objects do not stand in the way: they are drawn into each
+    // composition's own scratch records.
     static bool tiles_compose_apart(const Pic* doc);
     // Gives every visible node with clipped layers its clip-group cache and
     // takes it from those without, as compose_clip_group would, before the
@@ -111,11 +118,12 @@ public:
     owned_ptrvector<LayerNode> children;  // every node of this level, top to bottom
 
     // How compose_root spreads the top-level blend over the "blend" pool.
-    // per_layer: one pool run per layer, split into runs of 4096 /
-    // processors + 1 pixels. batched: every layer's source is made ready
-    // first and one pool run blends them all, each task taking a range of
-    // pixels through every layer bottom to top (the same blends in the same
-    // order per pixel, so the same result).
+    // per_layer: one pool run per layer, split into one run per processor
+    // (a share of the tile's 4096 pixels rounded up to a multiple of 16, so
+    // that no run ends inside a kernel step). batched: every layer's source
+    // is made ready first and one pool run blends them all, each task
+    // taking a range of pixels through every layer bottom to top (the same
+    // blends in the same order per pixel, so the same result).
     enum class pool_split { per_layer, batched };
     // Batched by default. Measured with bench/recomposite_bench on 8
     // (heavily shared) processors: an empty pool run costs 2.5 us against
@@ -137,8 +145,9 @@ private:
     // base is up to date.
     void compose_folder(Pic* doc, int column, int row, content_answers& known);
     // compose_root with the blend of each layer spread over the pool, or on
-    // this thread alone when pool is null.
-    void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row);
+    // this thread alone when pool is null; scratch as for compose_root_alone.
+    void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
+        compose_scratch* scratch = nullptr);
     // compose_root_tiles with one pool task per tile, each task doing the
     // whole of its tile (folder and clipping-group composites, blend,
     // finish); for documents where tiles_compose_apart holds and at least as

@@ -11,6 +11,7 @@
 #include "foundation/tasks/task_mgr.h"
 #include "image/blend/blend_key.h"
 #include "image/display/dib_cache.h"
+#include "image/object/image_object.h"
 #include "image/document/paper_fixture.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/system_info.h"
@@ -328,6 +329,122 @@ TEST_F(PicRecompositeTest, RecompositeDirty_TheSameBytesOnAnyNumberOfProcessors)
         for (int y = 0; y < 130; y += 3)
             for (int x = 0; x < 600; ++x)
                 ASSERT_EQ(composite_at(x, y), (std::array<int, 3>{0, 0, 0})) << x << "," << y;
+    }
+    platform::set_processor_count(0);
+    delete_task_mgr();
+}
+
+// A floating object on layer `on`: every tile of its grid but every third
+// one patterned, the pattern's alpha 0, 128, 255 or anything between and
+// its colour black on a quarter of the pixels, shown at (x, y).
+FloatObject* patterned_float(Pic* pic, Layer* on, int x, int y, unsigned seed)
+{
+    auto* object = new FloatObject(pic);
+    object->layer = on;
+    object->x = x;
+    object->y = y;
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            if ((c + 2 * r) % 3 == 2)
+                continue;
+            t_tile<64, 4>* tile = object->tiles->tile_at(c, r);
+            doc_fixture::fill_tile_with(on->doc->tile_mgr, tile, [&](int px, int py, unsigned char* p) {
+                const unsigned v = unsigned((px + 64 * c) * 2246822519u + unsigned(py + 64 * r) * 3266489917u + seed);
+                const bool black = (v >> 7) % 4 == 0;
+                p[0] = black ? 0 : static_cast<unsigned char>(v >> 8);
+                p[1] = black ? 0 : static_cast<unsigned char>(v >> 16);
+                p[2] = black ? 0 : static_cast<unsigned char>(v >> 24);
+                const unsigned a = (v >> 3) % 4;
+                p[3] = static_cast<unsigned char>(a == 0 ? 0 : a == 1 ? 128 : a == 2 ? 255 : v >> 11);
+            });
+        }
+    return object;
+}
+
+// With floating objects (one over the masked top layer, one over a layer
+// inside a folder), every route the composite takes gives the bytes of
+// compositing tile by tile on one thread, on any number of processors: the
+// views' tile by tile (a tile alone is blended in runs over the workers),
+// the batched recomposite (whole tiles on the workers) and the preview's
+// bands of rows. Over blue, green and red 2, a floating object of black at
+// alpha 128 comes out 0 through the normal kernel's vector formula and 1
+// through its scalar one, which a run cut short of a kernel step would give
+// its last pixels.
+TEST_F(PicRecompositeTest, FloatingObjects_EveryRouteGivesTheBytesOfOneThread)
+{
+    struct route {
+        const char* name;
+        void (*run)(Pic*);
+    };
+    const route routes[] = {
+        {"tile by tile",
+            [](Pic* p) {
+                for (int r = 0; r < p->tile_rows; ++r)
+                    for (int c = 0; c < p->tile_columns; ++c)
+                        p->recomposite_tile(c, r, 1);
+            }},
+        {"batched", [](Pic* p) { p->recomposite_dirty(1); }},
+        {"bands", [](Pic* p) {
+             while (!p->recomposite_range(0, 0, p->tile_columns, p->tile_rows, 1, -1, 3)) {
+             }
+         }},
+    };
+    // The layered picture with its two floating objects, or two grey
+    // layers, the top one empty under a black half-covering object.
+    auto make_picture = [&](bool layered) {
+        if (layered) {
+            auto p = layered_picture(&app.mgr, 330, 200, blend_normal);
+            p->float_object.reset(patterned_float(p.get(), p->layer_at(7), 37, -21, 5));
+            p->float_object2 = patterned_float(p.get(), p->layer_at(3), -70, 13, 9);
+            return p;
+        }
+        auto p = std::make_unique<Pic>(&app.mgr, 200, 130);
+        Layer* grey = p->layers->new_layer_at(0);
+        Layer* empty = p->layers->new_layer_at(1);
+        auto* object = new FloatObject(p.get());
+        object->layer = empty;
+        for (int r = 0; r < p->tile_rows; ++r)
+            for (int c = 0; c < p->tile_columns; ++c) {
+                doc_fixture::fill_tile_with(&app.mgr, grey->base_tile(c, r), [](int, int, unsigned char* px) {
+                    px[0] = px[1] = px[2] = 2;
+                    px[3] = 255;
+                });
+                doc_fixture::fill_tile_with(&app.mgr, object->tiles->tile_at(c, r), [](int, int, unsigned char* px) {
+                    px[0] = px[1] = px[2] = 0;
+                    px[3] = 128;
+                });
+            }
+        p->float_object.reset(object);
+        p->rebuild_tree();
+        return p;
+    };
+    for (bool layered : {false, true}) {
+        platform::set_processor_count(1);
+        delete_task_mgr();
+        auto reference = make_picture(layered);
+        routes[0].run(reference.get());
+        const std::vector<unsigned char> expected = display_bytes(*reference);
+        if (!layered) {
+            // Every pixel black through the vector formula.
+            int black = 0;
+            for (int y = 0; y < 130; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    std::uint8_t rgb[3];
+                    reference->composite_color_at(x, y, rgb);
+                    black += rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+                }
+            EXPECT_EQ(black, 200 * 130);
+        }
+        for (int processors : {1, 2, 3, 8, 9})
+            for (const route& way : routes) {
+                SCOPED_TRACE(testing::Message() << (layered ? "layered" : "grey") << ", " << way.name << " on "
+                                                << processors);
+                platform::set_processor_count(processors);
+                delete_task_mgr();
+                auto pic = make_picture(layered);
+                way.run(pic.get());
+                EXPECT_EQ(display_bytes(*pic), expected);
+            }
     }
     platform::set_processor_count(0);
     delete_task_mgr();

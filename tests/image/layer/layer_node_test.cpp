@@ -555,24 +555,38 @@ void recording_blend(uint8_t*, const uint8_t*, const uint8_t*, int32_t, int32_t,
     run_lengths.push_back(count);
 }
 
-TEST_F(LayerNodeTest, FourProcessors_SplitATileInto1025_1025_1025_1021)
+// A tile alone is blended in one run per processor, each a share of the
+// tile rounded up to whole steps of the widest kernel (16 pixels), so that
+// no run but the tile's last ends inside a kernel step.
+TEST_F(LayerNodeTest, ProcessorsSplitATileIntoRunsOfWholeKernelSteps)
 {
-    platform::set_processor_count(4);
-    delete_task_mgr();
+    struct split_case {
+        int processors;
+        std::vector<int> runs;  // sorted
+    };
+    const split_case cases[] = {
+        {4, {1024, 1024, 1024, 1024}},
+        {3, {1344, 1376, 1376}},
+        {9, {384, 464, 464, 464, 464, 464, 464, 464, 464}},
+    };
     c_blend_func_data plugin;
     plugin.blend = recording_blend;
-    for (auto split : {LayerNode::pool_split::per_layer, LayerNode::pool_split::batched}) {
-        LayerNode::split = split;
-        auto pic = make_pic(64, 64);
-        Layer* layer = add(pic.get(), "plug-in");
-        layer->blend_key = blend_plugin;
-        layer->blend_func = &plugin;
-        paint_layer(pic.get(), layer, layer_pattern{3});
-        run_lengths.clear();
-        compose_all(pic.get());
-        std::sort(run_lengths.begin(), run_lengths.end());
-        EXPECT_EQ(run_lengths, (std::vector<int>{1021, 1025, 1025, 1025}));
-    }
+    for (const split_case& k : cases)
+        for (auto split : {LayerNode::pool_split::per_layer, LayerNode::pool_split::batched}) {
+            SCOPED_TRACE(testing::Message() << k.processors << " processors");
+            platform::set_processor_count(k.processors);
+            delete_task_mgr();
+            LayerNode::split = split;
+            auto pic = make_pic(64, 64);
+            Layer* layer = add(pic.get(), "plug-in");
+            layer->blend_key = blend_plugin;
+            layer->blend_func = &plugin;
+            paint_layer(pic.get(), layer, layer_pattern{3});
+            run_lengths.clear();
+            compose_all(pic.get());
+            std::sort(run_lengths.begin(), run_lengths.end());
+            EXPECT_EQ(run_lengths, k.runs);
+        }
     platform::set_processor_count(1);
     delete_task_mgr();
     auto pic = make_pic(64, 64);
