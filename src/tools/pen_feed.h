@@ -19,6 +19,9 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
 extern int pen_tail_interval_ms;
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
+// Whether the stroke that ended last kept its last tail as its end
+// instead of laying the same points again.
+bool pen_tail_kept();
 // The tablet's packet count once the stroke's press is in: each packet
 // after it is one pointer move, however many the feed finds together.
 void start_pen_feed(int packet_count);
