@@ -86,9 +86,14 @@ struct feeder {
     }
 };
 
-bool tail_due()
+// A pointer event draws the tail only when twice its last cost has passed,
+// so that the pointer's events keep most of the time; the feed's timer runs
+// only when no input waits, and draws it once the interval has passed,
+// rather than leave the screen showing an old tail while the program idles.
+bool tail_due(bool idle)
 {
-    const std::uint32_t wait = std::max(std::uint32_t(pen_tail_interval_ms), 2 * tail_cost);
+    const std::uint32_t interval = std::uint32_t(pen_tail_interval_ms);
+    const std::uint32_t wait = idle ? interval : std::max(interval, 2 * tail_cost);
     return tail_stale && std::uint32_t(timeGetTime() - tail_drawn_at) >= wait;
 }
 
@@ -260,7 +265,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         // (the queue presents at least every 40 ms while input waits), and
         // by the feed's timer once the pen stops; meanwhile the screen keeps
         // showing the last picture with its tail.
-        if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due()) {
+        if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due(false)) {
             draw_tail(f, tablet, engine);
             shown = true;
         }
@@ -271,7 +276,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
 {
-    if (!view.freehand_active_flag() || !engine || engine->stroke_ending || !tail_due())
+    if (!view.freehand_active_flag() || !engine || engine->stroke_ending || !tail_due(true))
         return;
     c_tablet* tablet = view.get_tablet();
     const c_brush* brush = engine->get_stroke_brush();

@@ -13,7 +13,7 @@ class CCanvasUI;
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 // A stabilised stroke's tentative tail, when points came since it was last
 // drawn and pen_tail_interval_ms have passed since then (or it was never
-// drawn): the pen feed's timer calls it while the pen holds still.
+// drawn): the pen feed's timer calls it whenever no input waits.
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
