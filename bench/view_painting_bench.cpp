@@ -7,7 +7,10 @@
 // falling along it. Figures are processor time (all threads of the program)
 // per pen event, from the event's injection until the queue holds nothing
 // more (the move handled, the window painted), and for the stroke's end
-// (the release handled and painted).
+// (the release handled and painted). BM_SamplePreset also times the end of
+// the same stroke when the pen holds still 60 ms before the release, the
+// queue run meanwhile as the window runs it (stroke_end_held_ms): a
+// stabilised stroke's feed then draws its tail, which the release keeps.
 //
 // BM_SamplePreset: each preset of the brush sample list at its own size,
 // applied as a click on the list item applies it, on an 800 x 800 picture
@@ -206,9 +209,9 @@ struct painting_window {
         double end = 0;
     };
 
-    // The recorded stroke, around the window's centre; the picture taken
-    // back afterwards.
-    stroke_times stroke(int events)
+    // The recorded stroke, around the window's centre, the pen held still
+    // for hold_ms before the release.
+    stroke_times stroke(int events, int hold_ms = 0)
     {
         stroke_times times;
         const double cx = window_width / 2.0, cy = window_height / 2.0;
@@ -222,6 +225,10 @@ struct painting_window {
             drain();
             times.per_event.push_back(cpu_ms() - start);
             screen.advance(20);
+        }
+        for (int held = 0; held < hold_ms; held += 10) {
+            drain();
+            screen.advance(10);
         }
         const pen_point last = stroke_point(events - 1, events, cx, cy);
         const double start = cpu_ms();
@@ -243,7 +250,7 @@ struct painting_window {
 int stroke_events() { return fp_bench::smoke_run() ? 6 : 150; }
 
 void report(benchmark::State& state, painting_window& w, const std::vector<double>& per_event,
-            const std::vector<double>& ends)
+            const std::vector<double>& ends, const std::vector<double>& held_ends = {})
 {
     if (w.view->freehand_active)
         state.SkipWithError("the stroke did not end");
@@ -251,6 +258,8 @@ void report(benchmark::State& state, painting_window& w, const std::vector<doubl
     state.counters["event_p90_ms"] = percentile(per_event, 0.9);
     state.counters["event_max_ms"] = percentile(per_event, 1);
     state.counters["stroke_end_ms"] = median(ends);
+    if (!held_ends.empty())
+        state.counters["stroke_end_held_ms"] = median(held_ends);
 }
 
 // range(0): the item of the brush sample list.
@@ -261,7 +270,7 @@ void BM_SamplePreset(benchmark::State& state)
     const std::string name = w.apply_sample(int(state.range(0)));
     if (c_brush* b = get_current_brush())
         state.SetLabel(name + " size " + std::to_string(int(b->size)));
-    std::vector<double> per_event, ends;
+    std::vector<double> per_event, ends, held_ends;
     for (auto _ : state) {
         painting_window::stroke_times t = w.stroke(stroke_events());
         per_event.insert(per_event.end(), t.per_event.begin(), t.per_event.end());
@@ -269,9 +278,12 @@ void BM_SamplePreset(benchmark::State& state)
         state.PauseTiming();
         w.pic->undo();
         w.drain();
+        held_ends.push_back(w.stroke(stroke_events(), 60).end);
+        w.pic->undo();
+        w.drain();
         state.ResumeTiming();
     }
-    report(state, w, per_event, ends);
+    report(state, w, per_event, ends, held_ends);
 }
 BENCHMARK(BM_SamplePreset)
     ->DenseRange(0, 61)

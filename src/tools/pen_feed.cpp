@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -33,21 +34,48 @@ std::uint32_t tail_drawn_at = 0;
 // time on tails and fall behind it.
 std::uint32_t tail_cost = 0;
 
+// A point as the brush engine gets it.
+struct fed_point {
+    double x, y, pressure, time;
+    std::int32_t status, azimuth, altitude;
+    bool operator==(const fed_point&) const = default;
+};
+
+// The points the last tail fed, and whether the state it left is still in
+// the brush (taken back before anything else is drawn, or kept when the
+// stroke's end lays the same points).
+std::vector<fed_point> tail_points;
+bool tail_live = false;
+bool tail_kept = false;
+
 struct feeder {
     CCanvasUI& view;
     BrushEngine* engine;
     POINT origin;
     bool fed = false;
+    std::vector<fed_point>* record = nullptr;
 
-    void feed(const c_packet& p)
+    // The point the engine gets for a packet; false for a packet off the
+    // paper.
+    bool point_of(const c_packet& p, fed_point& out) const
     {
         if (p.pressure <= 0)
-            return;
+            return false;
         const Pos2d at = view.view_to_pic(p.x - origin.x, p.y - origin.y);
-        engine->pen_data1 = std::int32_t(p.status);
-        engine->pen_data2 = p.azimuth;
-        engine->pen_data3 = p.altitude;
-        engine->pen_move(at.x, at.y, p.pressure, p.time);
+        out = {at.x, at.y, p.pressure, p.time, std::int32_t(p.status), p.azimuth, p.altitude};
+        return true;
+    }
+    void feed(const c_packet& p)
+    {
+        fed_point q;
+        if (!point_of(p, q))
+            return;
+        engine->pen_data1 = q.status;
+        engine->pen_data2 = q.azimuth;
+        engine->pen_data3 = q.altitude;
+        engine->pen_move(q.x, q.y, q.pressure, q.time);
+        if (record)
+            record->push_back(q);
         fed = true;
     }
     void feed_all(const c_packets& list, int from, int end = -1)
@@ -58,9 +86,14 @@ struct feeder {
     }
 };
 
-bool tail_due()
+// A pointer event draws the tail only when twice its last cost has passed,
+// so that the pointer's events keep most of the time; the feed's timer runs
+// only when no input waits, and draws it once the interval has passed,
+// rather than leave the screen showing an old tail while the program idles.
+bool tail_due(bool idle)
 {
-    const std::uint32_t wait = std::max(std::uint32_t(pen_tail_interval_ms), 2 * tail_cost);
+    const std::uint32_t interval = std::uint32_t(pen_tail_interval_ms);
+    const std::uint32_t wait = idle ? interval : std::max(interval, 2 * tail_cost);
     return tail_stale && std::uint32_t(timeGetTime() - tail_drawn_at) >= wait;
 }
 
@@ -69,19 +102,60 @@ bool tail_due()
 // the brush at once; their tiles stay held until the next settle puts them
 // back. The state saved covers all a later dab reads, so the finished stroke
 // is the same however often this runs.
+// The state is put back at once, or, when the brush allows, left in the
+// brush until the next points come (see keep_or_take_back_tail).
 void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
 {
     const std::uint32_t start = timeGetTime();
+    engine->restore_stroke_state();
     if (tail_on_picture)
         engine->restore_saved_tiles();
     engine->save_stroke_state();
+    tail_points.clear();
+    f.record = &tail_points;
     f.feed_all(tablet->tentative, 0);
     f.feed_all(tablet->packets, fed_index, tablet->visible_packets());
-    engine->restore_stroke_state();
+    f.record = nullptr;
+    tail_live = engine->tail_can_be_kept();
+    if (!tail_live)
+        engine->restore_stroke_state();
     tail_on_picture = true;
     tail_stale = false;
     tail_drawn_at = timeGetTime();
     tail_cost = tail_drawn_at - start;
+}
+
+// Before settled points are laid: the last tail is taken back, state and
+// tiles, unless the stroke ends with the very points that tail fed (then
+// more), and the tail's state is still in the brush: then its pixels and
+// state are the stroke's, as laying those points again would make them.
+// Returns the index in settled from which the points are still to be fed.
+int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
+{
+    int from = 0;
+    bool keep = tail_live && engine->stroke_ending && engine->tail_can_be_kept();
+    if (keep) {
+        std::size_t matched = 0;
+        for (; from < settled.size() && matched < tail_points.size(); ++from) {
+            fed_point q;
+            if (f.point_of(*settled[from], q) && !(q == tail_points[matched++])) {
+                keep = false;
+                break;
+            }
+        }
+        keep = keep && matched == tail_points.size();
+    }
+    if (keep) {
+        engine->keep_tail();
+    } else {
+        from = 0;
+        engine->restore_stroke_state();
+        engine->restore_saved_tiles();
+    }
+    tail_kept = keep;
+    tail_live = false;
+    tail_on_picture = false;
+    return from;
 }
 
 // The stabiliser's reach in packets: the level, widened when zoomed out,
@@ -110,12 +184,16 @@ void reset_pen_feed()
     fed_index = 0;
     seen_packets = -1;
     tail_on_picture = tail_stale = false;
+    tail_live = tail_kept = false;
+    tail_points.clear();
     tail_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
 }
 
 void start_pen_feed(int packet_count) { seen_packets = packet_count; }
+
+bool pen_tail_kept() { return tail_kept; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 {
@@ -175,11 +253,8 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
             // Settle what the stabiliser allows, on the picture as it was
             // before the last tail.
             stabilised_counter = 0;
-            engine->restore_stroke_state();
-            engine->restore_saved_tiles();
-            tail_on_picture = false;
             tablet->split_stabilized_points();
-            f.feed_all(tablet->settled, 0);
+            f.feed_all(tablet->settled, keep_or_take_back_tail(f, tablet->settled, engine));
             fed_index = tablet->visible_packets();
             tail_stale = true;
         } else {
@@ -190,7 +265,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         // (the queue presents at least every 40 ms while input waits), and
         // by the feed's timer once the pen stops; meanwhile the screen keeps
         // showing the last picture with its tail.
-        if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due()) {
+        if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due(false)) {
             draw_tail(f, tablet, engine);
             shown = true;
         }
@@ -201,7 +276,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
 {
-    if (!view.freehand_active_flag() || !engine || engine->stroke_ending || !tail_due())
+    if (!view.freehand_active_flag() || !engine || engine->stroke_ending || !tail_due(true))
         return;
     c_tablet* tablet = view.get_tablet();
     const c_brush* brush = engine->get_stroke_brush();

@@ -13,12 +13,15 @@ class CCanvasUI;
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 // A stabilised stroke's tentative tail, when points came since it was last
 // drawn and pen_tail_interval_ms have passed since then (or it was never
-// drawn): the pen feed's timer calls it while the pen holds still.
+// drawn): the pen feed's timer calls it whenever no input waits.
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
+// Whether the stroke that ended last kept its last tail as its end
+// instead of laying the same points again.
+bool pen_tail_kept();
 // The tablet's packet count once the stroke's press is in: each packet
 // after it is one pointer move, however many the feed finds together.
 void start_pen_feed(int packet_count);

@@ -2,7 +2,11 @@
 // it back before the next points settle. However often the tail was drawn
 // (never, at every pen event, every second or fifth), the finished stroke
 // must come out with the same pixels, for every brush type and feature of
-// the sample presets: the brush keeps nothing of the tail.
+// the sample presets: the brush keeps nothing of the tail. When the stroke
+// ends with the points the last tail drew (the tail drawn at the last move,
+// or while the pen held still before the release), the release keeps that
+// tail's pixels and state instead of laying the points again, with the same
+// result.
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -94,10 +98,11 @@ protected:
     }
 
     // The stroke's pixels, each move handled before the next comes 20 ms
-    // later, the tail drawn at most every `tail_ms`, by a fresh engine (the
-    // colour buffers of a mixing brush carry paint from one stroke to the
-    // next) on a fresh picture.
-    std::vector<paint::layer_pixel> stroke(int tail_ms)
+    // later, the tail drawn at most every `tail_ms`, the pen held still for
+    // `hold_ms` before the release, by a fresh engine (the colour buffers of
+    // a mixing brush carry paint from one stroke to the next) on a fresh
+    // picture.
+    std::vector<paint::layer_pixel> stroke(int tail_ms, int hold_ms = 0)
     {
         close_windows();
         delete holder;
@@ -119,6 +124,10 @@ protected:
             pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, wave(i), pressure(i));
             ui.run_pending();
             ui.screen().advance(20);
+        }
+        for (int waited = 0; waited < hold_ms; waited += 10) {
+            ui.run_pending();
+            ui.screen().advance(10);
         }
         pen(input_kind::mouse_up, wave(events - 1), 0);
         ui.run_pending();
@@ -176,12 +185,27 @@ TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
         // The first stroke after a preset comes in differs from the later
         // ones, tail or not: the comparison starts with the second.
         stroke(never);
-        const std::vector<paint::layer_pixel> untouched = stroke(never);
-        ASSERT_GT(painted(untouched), 0);
-        for (int tail_ms : {0, 40, 100}) {
-            SCOPED_TRACE("tail every " + std::to_string(tail_ms) + " ms");
-            const auto [count, worst] = difference(stroke(tail_ms), untouched);
-            EXPECT_EQ(count, 0) << "largest difference " << worst;
+        // A curved stroke's tail is closed on the picture and taken back
+        // at once, so the release lays its points again.
+        const bool keeps = !brush()->iparam(paint::bp_curve_interpolation);
+        // The pen holds still 60 ms before the release: the feed's timer
+        // draws the tail, which the release then keeps.
+        for (int hold_ms : {0, 60}) {
+            SCOPED_TRACE("held still " + std::to_string(hold_ms) + " ms");
+            const std::vector<paint::layer_pixel> untouched = stroke(never, hold_ms);
+            ASSERT_GT(painted(untouched), 0);
+            EXPECT_FALSE(paint::pen_tail_kept());
+            for (int tail_ms : {0, 40, 100}) {
+                if (hold_ms && tail_ms != 40)
+                    continue;
+                SCOPED_TRACE("tail every " + std::to_string(tail_ms) + " ms");
+                const auto [count, worst] = difference(stroke(tail_ms, hold_ms), untouched);
+                EXPECT_EQ(count, 0) << "largest difference " << worst;
+                // At every move the tail is drawn at the last one too.
+                if (tail_ms == 0 || hold_ms) {
+                    EXPECT_EQ(paint::pen_tail_kept(), keeps);
+                }
+            }
         }
     }
 }

@@ -83,6 +83,15 @@ public:
     void save_stroke_state();
     void restore_stroke_state();
     void restore_saved_tiles();
+    // The tail drawn last becomes part of the stroke (see
+    // c_brush_type::keep_stroke_changes).
+    void keep_tail();
+    // Whether a tail's state may stay in the type once drawn, until the pen
+    // feed takes it back or keeps it: with a type that needs no closing of
+    // the tail, and while neither a vector stroke nor the anime log
+    // records the stroke (the tail's points are not recorded as the
+    // stroke's own).
+    bool tail_can_be_kept() const;
     // The current type's straight line; false without a type.
     bool draw_line(double x0, double y0, double size0, double x1, double y1, double size1);
     // The airbrush timer of the freehand tool.

@@ -202,6 +202,17 @@ void BrushEngine::restore_saved_tiles()
         current_type->restore_saved_tiles();
 }
 
+void BrushEngine::keep_tail()
+{
+    if (current_type)
+        current_type->keep_stroke_changes();
+}
+
+bool BrushEngine::tail_can_be_kept() const
+{
+    return current_type && current_type->tail_state_can_stay() && !recorded_stroke && !recording_logger(picture);
+}
+
 bool BrushEngine::draw_line(double x0, double y0, double size0, double x1, double y1, double size1)
 {
     return current_type ? current_type->draw_line(x0, y0, size0, x1, y1, size1) : false;
@@ -209,6 +220,9 @@ bool BrushEngine::draw_line(double x0, double y0, double size0, double x1, doubl
 
 void BrushEngine::on_timer()
 {
+    // A tail's state left in the type goes back first: the timer's dabs
+    // belong to the stroke.
+    restore_stroke_state();
     if (current_type)
         current_type->on_timer();
 }

@@ -59,6 +59,8 @@ public:
     // back.
     void hold();
     void give_back();
+    // The entries stay as they are now; nothing is held any more.
+    void keep_changes() { kept_size = -1; }
 
     // The entries at (column, row) of the dab window.
     std::uint16_t* color_entry(int column, int row) const

@@ -62,6 +62,16 @@ void c_brush_canvas::restore_tile_copies()
         }
 }
 
+void c_brush_canvas::drop_tile_copies()
+{
+    for (int row = 0; row < tile_rows(); ++row)
+        for (int column = 0; column < tile_columns(); ++column)
+            if (paper_cell** slot = tile_copy_slot(column, row); slot && *slot) {
+                delete[] *slot;
+                *slot = nullptr;
+            }
+}
+
 bool c_brush_canvas::has_tile_copies()
 {
     for (int row = 0; row < tile_rows(); ++row)

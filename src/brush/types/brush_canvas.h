@@ -71,6 +71,8 @@ public:
     // Writes every saved tile back into the paper and drops the copies;
     // each tile's rectangle is prepared first.
     void restore_tile_copies();
+    // Drops every saved copy, the paper kept as it is now.
+    void drop_tile_copies();
     bool has_tile_copies();
 
     // Cells over the canvas rounded up to whole tiles (stride at least the

@@ -456,6 +456,17 @@ void c_brush_type::restore_stroke_state()
     snapshot_held = 0;
 }
 
+void c_brush_type::keep_stroke_changes()
+{
+    if (!snapshot_held)
+        return;
+    snapshot_held = 0;
+    if (engine)
+        engine->color_data.keep_changes();
+    if (c_brush_canvas* buffer = work_buffer())
+        buffer->drop_tile_copies();
+}
+
 void c_brush_type::keep_stroke_state(stroke_state_store& store)
 {
     store.keep(distance_since_dab);

@@ -91,6 +91,12 @@ public:
     void save_stroke_state();
     void restore_stroke_state();
     void restore_saved_tiles();
+    // The tail becomes part of the stroke: its pixels, the state it left and
+    // the colour buffers stay, the saved copies are dropped.
+    void keep_stroke_changes();
+    // Whether the tail's state may stay in the type until it is taken back:
+    // a curved stroke's tail is closed on the picture by the restore.
+    bool tail_state_can_stay() const { return !curve_flag; }
     // Writes or reads back (by the store's direction) the fields drawing
     // changes; a type with fields of its own adds them after the base's.
     virtual void keep_stroke_state(stroke_state_store& store);
