@@ -373,7 +373,15 @@ void TLayerCtrls::layout_rows()
 {
     if (!picture)
         return;
-    picture->rebuild_tree();
+    // The picture builds its layer tree again whenever its layers change
+    // shape, so the depths are current; the list needs the listed flags,
+    // which follow the folders' open state. Building the tree here would
+    // mark every layer's tiles for compositing on each refresh, a press on
+    // a title included.
+    if (!picture->tree)
+        picture->rebuild_tree();
+    else
+        picture->update_listed_flags();
     const int s = thumbnail_size();
     const long double pw = picture->width > 0 ? picture->width : 1, ph = picture->height > 0 ? picture->height : 1;
     // Divide, then multiply, in extended precision: 148 x 74 at 40 gives
