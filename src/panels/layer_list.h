@@ -1,5 +1,6 @@
-// The layer list of the layer panels: one row per listed layer of the
-// followed picture, top layer first. A row shows the visibility eye, the
+// The layer list of the layer panels: a row for each listed layer of the
+// followed picture, top layer first, made only for the rows in view. A row
+// shows the visibility eye, the
 // thumbnail (or the folder button of a folder) and the title; the rows make
 // a layer current, show and hide it, open and close folders, mark the
 // secondary layer, load a layer's alpha as the selection and move layers by
