@@ -134,8 +134,9 @@ void BM_LayerList_SetPictureFirstTime(benchmark::State& state)
 BENCHMARK(BM_LayerList_SetPictureFirstTime)->Unit(benchmark::kMicrosecond);
 
 // A picture of as many empty layers as a PSD file can hold (32,767) shown
-// the first time, as when it opens, against fewer: each layer's row should
-// cost the same however many there are.
+// the first time, as when it opens, against fewer: the list makes the rows
+// of one view whatever the count, so what is left is a walk over the
+// layers.
 void BM_LayerList_ShowManyEmptyLayers(benchmark::State& state)
 {
     const int layers = int(state.range(0));

@@ -13,6 +13,7 @@
 #include "app/app_registry.h"
 #include "app/dialog_registry.h"
 #include "foundation/app_globals.h"
+#include "foundation/busy_window.h"
 #include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/streams/binary_stream.h"
@@ -167,7 +168,15 @@ CPicture* c_app0::open_file(const AnsiString& path)
     const AnsiString full = get_full_path(path);
     if (!FileExists(full))
         return nullptr;
-    std::unique_ptr<Pic> read = read_picture(full, tile_mgr);
+    std::unique_ptr<Pic> read;
+    try {
+        // The windows go on painting while the file is read, and Escape
+        // gives the open up: what was read goes, the open pictures stay.
+        c_busy_window busy(busy_escape::cancels);
+        read = read_picture(full, tile_mgr);
+    } catch (const busy_cancelled&) {
+        return nullptr;
+    }
     if (!read)
         return nullptr;
     Pic* picture = read.release();

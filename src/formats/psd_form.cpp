@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "foundation/busy_window.h"
 #include "platform/user/window.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/label.h"
@@ -43,7 +44,13 @@ PsdForm::PsdForm()
 
 PsdForm::~PsdForm() { delete window_; }
 
-void PsdForm::set_position(int position) { bar_->SetPosition(position); }
+// A reader moves the bar after each part of its work: the other windows
+// paint meanwhile, and an open may be given up there (busy_window.h).
+void PsdForm::set_position(int position)
+{
+    bar_->SetPosition(position);
+    answer_windows();
+}
 int PsdForm::position() const { return bar_->Position(); }
 void PsdForm::set_min(int value) { bar_->SetMin(value); }
 void PsdForm::set_max(int value) { bar_->SetMax(value); }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "foundation/busy_window.h"
 #include "foundation/dib.h"
 #include "foundation/services.h"
 #include "image/document/pic.h"
@@ -238,6 +239,10 @@ public:
             if (y / 64 != band_row) {
                 flush();
                 band_row = y / 64;
+                // Between bands the windows paint, and an open may be
+                // given up (busy_window.h); the failure kept is raised
+                // once the decoder has let go.
+                answer_windows();
             }
             const int w = band->width;
             BYTE* bgr = band->pixel_ptr(0, y % 64);

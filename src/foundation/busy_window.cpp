@@ -6,6 +6,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
+#include "platform/user/async_key_state.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/messages.h"
 
@@ -16,6 +17,10 @@ struct busy_state {
     std::atomic<int> depth{0};  // read by workers in the parts they run
     bool answering = false;
     std::uint32_t last_answer = 0;
+    // Open scopes that Escape cancels, and whether Escape was held when the
+    // first of them opened (a key still held from before is no press).
+    int cancelling = 0;
+    bool escape_held_at_open = false;
     std::function<void(busy_event)> observer;
 };
 
@@ -42,9 +47,31 @@ void dispatch_waiting(UINT message)
         DispatchMessageA(&msg);
 }
 
+// Whether Escape went down since the last look, or is held now and was
+// not when the scope opened.
+bool escape_pressed(const busy_state& s)
+{
+    const short key = GetAsyncKeyState(VK_ESCAPE);
+    return (key & 1) != 0 || (key < 0 && !s.escape_held_at_open);
+}
+
+// The Escape press that cancelled is the operation's: its key messages at
+// the head of the queue go, so that the window under it does not take it
+// as well. Other keys stay queued in their order.
+void drop_queued_escape()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) {
+        const bool escape = msg.message == WM_CHAR ? msg.wParam == 0x1b : msg.wParam == VK_ESCAPE;
+        if (!escape)
+            break;
+        PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE);
+    }
+}
+
 }  // namespace
 
-c_busy_window::c_busy_window()
+c_busy_window::c_busy_window(busy_escape escape) : cancels_(escape == busy_escape::cancels)
 {
     busy_state& s = state();
     if (s.depth++ == 0) {
@@ -52,10 +79,16 @@ c_busy_window::c_busy_window()
         s.last_answer = timeGetTime();
         tell(busy_event::opened);
     }
+    if (cancels_ && s.cancelling++ == 0) {
+        // A press from before the operation is forgotten.
+        s.escape_held_at_open = GetAsyncKeyState(VK_ESCAPE) < 0;
+    }
 }
 
 c_busy_window::~c_busy_window()
 {
+    if (cancels_)
+        --state().cancelling;
     if (--state().depth == 0)
         tell(busy_event::closed);
 }
@@ -86,6 +119,10 @@ void answer_windows()
     }
     s.last_answer = timeGetTime();
     tell(busy_event::answered);
+    if (s.cancelling > 0 && escape_pressed(s)) {
+        drop_queued_escape();
+        throw busy_cancelled();
+    }
 }
 
 void in_answering_parts(int count, int slice, const std::function<void(int, int)>& part)

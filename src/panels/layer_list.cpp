@@ -1,7 +1,8 @@
 #include "panels/layer_list.h"
 
 #include <algorithm>
-#include <optional>
+#include <climits>
+#include <cstdint>
 
 #include "app/accessors.h"
 #include "app/app_registry.h"
@@ -9,7 +10,6 @@
 #include "app/option_dialog_hooks.h"
 #include "app/paint_app.h"
 #include "foundation/app_globals.h"
-#include "foundation/busy_window.h"
 #include "foundation/command_ids.h"
 #include "foundation/dib.h"
 #include "foundation/key_state.h"
@@ -27,8 +27,6 @@ namespace {
 
 const TColor current_row_color = TColor(RGB(130, 130, 190));
 const TColor strip_grey = TColor(RGB(128, 128, 128));
-// Making more rows than this at once answers the windows between rows.
-constexpr int many_new_rows = 1000;
 
 paint::Pic* picture_of(paint::Layer* layer) { return layer ? layer->picture() : nullptr; }
 
@@ -343,28 +341,12 @@ void TLayerCtrls::set_picture(paint::Pic* pic)
     }
     picture = pic;
     if (!pic) {
-        row_by_layer.clear();
-        for (TLayerCtrl* row : rows) {
-            row->layer = nullptr;
-            row->Hide();
-        }
+        listed.clear();
+        deepest = 0;
+        rebind_all = true;
+        place_children();
+        update_extent();
         return;
-    }
-    const int count = pic->layer_count();
-    // Thousands of new rows take seconds: the windows go on repainting
-    // meanwhile (input waits until the list is built).
-    std::optional<c_busy_window> busy;
-    if (count - rows.size() > many_new_rows)
-        busy.emplace();
-    while (rows.size() < count) {
-        auto* row = new TLayerCtrl(this);
-        children.push_back(row);
-        rows.push_back(row);
-        answer_windows();
-    }
-    for (int i = count; i < int(rows.size()); ++i) {
-        rows[unsigned(i)]->layer = nullptr;
-        rows[unsigned(i)]->Hide();
     }
     layout_rows();
 }
@@ -391,7 +373,15 @@ void TLayerCtrls::layout_rows()
 {
     if (!picture)
         return;
-    picture->rebuild_tree();
+    // The picture builds its layer tree again whenever its layers change
+    // shape, so the depths are current; the list needs the listed flags,
+    // which follow the folders' open state. Building the tree here would
+    // mark every layer's tiles for compositing on each refresh, a press on
+    // a title included.
+    if (!picture->tree)
+        picture->rebuild_tree();
+    else
+        picture->update_listed_flags();
     const int s = thumbnail_size();
     const long double pw = picture->width > 0 ? picture->width : 1, ph = picture->height > 0 ? picture->height : 1;
     // Divide, then multiply, in extended precision: 148 x 74 at 40 gives
@@ -404,37 +394,88 @@ void TLayerCtrls::layout_rows()
         thumb_width = int((static_cast<long double>(s) / ph) * pw);
     }
     row_height = std::max(20, thumb_height + 4);
-    const int width = body->ClientWidth();
     const int count = picture->layer_count();
-    row_by_layer.clear();
-    int i = 0;
+    listed.clear();
+    deepest = 0;
     for (int index = count - 1; index >= 0; --index) {
         paint::Layer* layer = picture->layer_at(index);
         if (!layer || !layer->listed)
             continue;
-        TLayerCtrl* row = rows[unsigned(i)];
-        row->layer = layer;
+        listed.push_back(layer);
+        deepest = std::max(deepest, int(layer->depth));
+    }
+    rebind_all = true;
+    // A list that got shorter than where it was scrolled shows its end.
+    const std::int64_t end = std::int64_t(listed.size()) * row_height - body->Height();
+    scroll_y = int(std::min<std::int64_t>(scroll_y, std::max<std::int64_t>(0, end)));
+    // The extent, then the rows bound to what is in view.
+    update_extent();
+    place_children();
+}
+
+void TLayerCtrls::bind_rows()
+{
+    const int view = body->Height();
+    const int wanted = picture ? std::min(int(listed.size()), std::max(0, view) / row_height + 2) : 0;
+    while (int(rows.size()) < wanted) {
+        auto* row = new TLayerCtrl(this);
+        children.push_back(row);
+        rows.push_back(row);
+        rebind_all = true;
+    }
+    const int first = std::max(0, scroll_y / row_height);
+    const int width = body->ClientWidth();
+    bool changed = false;
+    row_by_layer.clear();
+    for (int k = 0; k < int(rows.size()); ++k) {
+        TLayerCtrl* row = rows[unsigned(k)];
+        const int index = first + k;
+        paint::Layer* layer = k < wanted && index < int(listed.size()) ? listed[unsigned(index)] : nullptr;
+        if (!layer) {
+            if (row->layer || row->Visible()) {
+                row->layer = nullptr;
+                row->title->drop_mark = 0;
+                row->Hide();
+                changed = true;
+            }
+            continue;
+        }
         row_by_layer[layer] = row;
-        // Only the content bounds: place_children gives the rows in view
-        // their place and size and leaves the others parked at no size, so
-        // a list of thousands of layers makes no window surface for a row
-        // out of view.
+        const int top = index * row_height;
+        if (!rebind_all && row->layer == layer && row->content_top == top && row->Visible())
+            continue;
+        if (row->layer != layer)
+            row->title->drop_mark = 0;
+        row->layer = layer;
         row->content_left = layer->depth * 10;
-        row->content_top = i * row_height;
+        row->content_top = top;
         row->content_width = width;
         row->content_height = row_height;
         row->thumbnail->SetBounds(0, 0, thumb_width + 2, thumb_height + 2);
         row->layout_parts();
         row->Show();
         row->invalidate_no_erase();
-        ++i;
+        changed = true;
     }
-    for (int k = i; k < count && k < int(rows.size()); ++k) {
-        rows[unsigned(k)]->layer = nullptr;
-        rows[unsigned(k)]->Hide();
+    rebind_all = false;
+    if (changed && body->HandleAllocated())
+        body->invalidate_no_erase();
+}
+
+void TLayerCtrls::place_children()
+{
+    bind_rows();
+    TFPScrollBox::place_children();
+}
+
+void TLayerCtrls::measure_content()
+{
+    if (listed.empty()) {
+        content_width = content_height = 0;
+        return;
     }
-    place_children();
-    update_extent();
+    content_width = deepest * 10 + body->ClientWidth();
+    content_height = int(std::min<std::int64_t>(std::int64_t(listed.size()) * row_height, INT_MAX));
 }
 
 void TLayerCtrls::repaint_body()
@@ -453,8 +494,25 @@ void TLayerCtrls::refresh()
 void TLayerCtrls::refresh_and_reveal(paint::Layer* layer)
 {
     refresh();
-    if (TLayerCtrl* row = row_of_layer(layer))
-        scroll_into_view(row);
+    reveal(layer);
+}
+
+int TLayerCtrls::list_index(paint::Layer* layer) const
+{
+    const auto found = layer ? std::find(listed.begin(), listed.end(), layer) : listed.end();
+    return found == listed.end() ? -1 : int(found - listed.begin());
+}
+
+void TLayerCtrls::reveal(paint::Layer* layer)
+{
+    const int index = list_index(layer);
+    if (index < 0)
+        return;
+    const int top = index * row_height, view = body->Height();
+    if (top < scroll_y)
+        scroll_to_y(top);
+    else if (top + row_height > scroll_y + view)
+        scroll_to_y(top + row_height - view);
 }
 
 TLayerCtrl* TLayerCtrls::row_of_layer(paint::Layer* layer) const
@@ -466,7 +524,7 @@ TLayerCtrl* TLayerCtrls::row_of_layer(paint::Layer* layer) const
 void TLayerCtrls::on_resized()
 {
     TFPScrollBox::on_resized();
-    if (picture && !rows.empty() && rows[0]->content_width != body->ClientWidth())
+    if (picture && !rows.empty() && rows[0]->layer && rows[0]->content_width != body->ClientWidth())
         layout_rows();
 }
 

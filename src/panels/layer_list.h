@@ -1,5 +1,6 @@
-// The layer list of the layer panels: one row per listed layer of the
-// followed picture, top layer first. A row shows the visibility eye, the
+// The layer list of the layer panels: a row for each listed layer of the
+// followed picture, top layer first, made only for the rows in view. A row
+// shows the visibility eye, the
 // thumbnail (or the folder button of a folder) and the title; the rows make
 // a layer current, show and hide it, open and close folders, mark the
 // secondary layer, load a layer's alpha as the selection and move layers by
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <unordered_map>
+#include <vector>
 
 #include "foundation/app_listener.h"
 #include "foundation/ptrvector.h"
@@ -106,6 +108,10 @@ protected:
     void CreateHandle() override;
 };
 
+// The list keeps a row control only for each row that can be in view at
+// once: as the list scrolls, the rows are bound again to the layers now in
+// view. A picture of tens of thousands of layers costs the list the rows
+// of one view.
 class TLayerCtrls : public sgui::TFPScrollBox {
 public:
     explicit TLayerCtrls(TComponent* owner);
@@ -115,7 +121,12 @@ public:
     void layout_rows();
     void refresh();
     void refresh_and_reveal(paint::Layer* layer);
+    // Scrolls just enough to show the layer's whole row.
+    void reveal(paint::Layer* layer);
+    // The row showing the layer; null for a layer not listed or out of view.
     TLayerCtrl* row_of_layer(paint::Layer* layer) const;
+    // Where the layer stands in the list, top first; -1 when not listed.
+    int list_index(paint::Layer* layer) const;
     // The thumbnail size key, prefixed by the owner name, and the size used.
     AnsiString thumbnail_size_key() const;
     int thumbnail_size() const;
@@ -125,6 +136,10 @@ public:
     void on_idle() override;
     // The rows take the new width.
     void on_resized() override;
+    // Binds the rows to the layers in view, then places them.
+    void place_children() override;
+    // The content is every listed layer's row, not only the rows made.
+    void measure_content() override;
 
     class c_layer_pic_ui : public paint::PicListener {
     public:
@@ -150,13 +165,26 @@ public:
     };
 
     paint::Pic* picture = nullptr;
+    // The row controls, as many as one view can show; they are made as the
+    // view grows and then reused.
     ptrvector<TLayerCtrl> rows;
-    // The row showing each listed layer, as the last layout placed them.
+    // The listed layers, top first, as the last layout found them.
+    std::vector<paint::Layer*> listed;
+    // The row showing each layer in view, as the last binding placed them.
     std::unordered_map<const paint::Layer*, TLayerCtrl*> row_by_layer;
     AnsiString owner_name;
     c_layer_pic_ui pic_ui{this};
     c_layer_app_ui app_ui{this};
     int thumb_width = 0, thumb_height = 0, row_height = 20;
+    // The deepest listed layer's depth, for the content width.
+    int deepest = 0;
+
+private:
+    // Makes rows until one view is covered, then gives each row the layer
+    // at its place; a row whose layer or place changed is laid out again
+    // (all of them after a new layout).
+    void bind_rows();
+    bool rebind_all = true;
 };
 
 // The two check boxes of the layer option row.

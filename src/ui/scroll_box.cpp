@@ -310,7 +310,7 @@ void TFPScrollBox::place_children()
     }
 }
 
-void TFPScrollBox::update_extent()
+void TFPScrollBox::measure_content()
 {
     int right = 0, bottom = 0;
     for (TWinControl2* child : children) {
@@ -320,6 +320,11 @@ void TFPScrollBox::update_extent()
     }
     content_width = right;
     content_height = bottom;
+}
+
+void TFPScrollBox::update_extent()
+{
+    measure_content();
     if (content_width < body->Width()) scroll_x = 0;
     if (content_height < body->Height()) scroll_y = 0;
     hbar->extent = content_width;

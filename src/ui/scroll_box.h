@@ -129,10 +129,15 @@ public:
     // Scrolls vertically just enough to show the whole child.
     void scroll_into_view(TWinControl2* child);
     // Moves every child to its content position minus the offsets; those
-    // wholly out of view are parked. Only changed bounds are set.
-    void place_children();
-    // The content size from the visible children, and the bars from it.
+    // wholly out of view are parked. Only changed bounds are set. A box
+    // whose children stand for only the part in view (a pool of rows)
+    // binds them here first.
+    virtual void place_children();
+    // The content size (measure_content), and the bars from it.
     void update_extent();
+    // The content size from the visible children; a box with a pool of
+    // children measures what the pool stands for.
+    virtual void measure_content();
 
     void on_paint() override;
     void on_resized() override;

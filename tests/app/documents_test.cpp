@@ -1,13 +1,20 @@
 // Opening, creating, saving and duplicating pictures through the
 // application, with fake views and queued dialog answers.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include "document_fixture.h"
 #include "formats/raster_files.h"
+#include "foundation/busy_window.h"
 #include "foundation/command_ids.h"
 #include "image/layer/layer.h"
+#include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
+#include "platform/core/clock.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/messages.h"
 #include "platform/core/string_list.h"
 #include "platform/user/window.h"
 #include "ui/window_manager.h"
@@ -64,6 +71,87 @@ TEST_F(Documents, ADamagedFileFromTheOpenDialogOpensNothing)
     exec_cmd(cmd::open);
     EXPECT_EQ(app()->open_pictures.size(), 0);
     EXPECT_EQ(screen().modal_log().size(), 1u);
+}
+
+// Escape pressed while a file is read gives the open up: nothing of the
+// file stays, and the pictures open before stay as they were. A press
+// from before the open does not count.
+TEST_F(Documents, EscapeDuringALongOpenGivesItUp)
+{
+    start();
+    paint::Pic* kept = new_picture(64, 64);
+    // 300 layers of a tile each, in the formats read with the progress
+    // window, and a tall picture read in bands.
+    paint::Pic* made = new_picture(128, 128);
+    for (int i = 0; i < 300; ++i) {
+        paint::Layer* layer = made->new_layer(made->layer_count(), "");
+        auto* tile = layer->base_tile(i % 2, 0);
+        paint::get_tile_mgr()->alloc(tile);
+        paint::t_tile_w<64, 4> w(tile);
+        std::fill(w.pixels, w.pixels + 64 * 64 * 4, static_cast<unsigned char>(i));
+    }
+    const std::vector<std::string> layered = {folder.path() + "/many.psd", folder.path() + "/many.apd"};
+    for (const std::string& path : layered)
+        ASSERT_TRUE(app()->write_picture(made, path.c_str())) << path;
+    paint::Pic* tall = new_picture(128, 4096);
+    const std::vector<std::string> raster = {folder.path() + "/tall.bmp", folder.path() + "/tall.png"};
+    for (const std::string& path : raster)
+        ASSERT_TRUE(app()->write_picture(tall, path.c_str())) << path;
+
+    // Every look at the clock takes 5 ms, so the reading answers the
+    // windows as it goes; Escape goes down at the third answer.
+    std::uint32_t now = screen().time();
+    platform::set_clock([&now] { return now += 5; });
+    int answers = 0;
+    bool press = true;
+    set_busy_window_observer([&](busy_event e) {
+        if (e == busy_event::answered && ++answers == 3 && press) {
+            screen().key_down(VK_ESCAPE);
+            screen().key_up(VK_ESCAPE);
+        }
+    });
+    auto tiles_in_use = [] {
+        paint::TileMgr* mgr = paint::get_tile_mgr();
+        return mgr->alloc_count() - mgr->pooled(paint::tile_type_full) - mgr->pooled(paint::tile_type_bits) -
+               mgr->pooled(paint::tile_type_alpha);
+    };
+    std::vector<std::string> files = layered;
+    files.insert(files.end(), raster.begin(), raster.end());
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        const int pictures = app()->open_pictures.size(), views = app()->open_views.size();
+        paint::CPicture* active = paint::get_active_picture();
+        const int tiles = tiles_in_use();
+        const std::vector<std::string> recent_before = recent();
+        answers = 0;
+        press = true;
+        EXPECT_EQ(app()->open_file(path.c_str()), nullptr);
+        EXPECT_EQ(answers, 3);
+        EXPECT_EQ(app()->open_pictures.size(), pictures);
+        EXPECT_EQ(app()->open_views.size(), views);
+        EXPECT_EQ(paint::get_active_picture(), active);
+        EXPECT_EQ(tiles_in_use(), tiles);
+        EXPECT_EQ(recent(), recent_before);
+        // The press was the open's: no window takes it afterwards.
+        MSG msg;
+        EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE));
+
+        // Pressed before the open: the file opens whole.
+        screen().key_down(VK_ESCAPE);
+        screen().key_up(VK_ESCAPE);
+        answers = 0;
+        press = false;
+        paint::CPicture* opened = app()->open_file(path.c_str());
+        ASSERT_NE(opened, nullptr);
+        EXPECT_GT(answers, 3);
+        EXPECT_EQ(opened->layer_count(), path.find("many") != std::string::npos ? made->layer_count() : 1);
+        EXPECT_EQ(opened->height, path.find("many") != std::string::npos ? 128 : 4096);
+        harness.app().ProcessMessages();
+    }
+    set_busy_window_observer(nullptr);
+    platform::set_clock([this] { return screen().time(); });
+    EXPECT_NE(std::find(app()->open_pictures.begin(), app()->open_pictures.end(), kept), app()->open_pictures.end());
+    EXPECT_TRUE(screen().modal_log().empty());
 }
 
 TEST_F(Documents, NewImageSizesAndMessages)

@@ -108,4 +108,65 @@ TEST_F(BusyWindow, AnswersPaintAndTimersAndLeavesTheRestWaiting)
     delete form;
 }
 
+// Escape stops only a scope that lets it, only once the press is seen at
+// an answer, and never for a press or a held key from before the scope.
+TEST_F(BusyWindow, EscapeCancelsAScopeThatLetsItAtTheNextAnswer)
+{
+    enum class before { nothing, pressed, held };
+    struct escape_case {
+        const char* what;
+        busy_escape outer, inner;
+        before earlier;
+        bool press;  // Escape tapped inside the scope
+        bool cancelled;
+    };
+    const escape_case cases[] = {
+        {"a scope that waits", busy_escape::waits, busy_escape::waits, before::nothing, true, false},
+        {"a scope that cancels", busy_escape::cancels, busy_escape::waits, before::nothing, true, true},
+        {"inside a scope that cancels", busy_escape::waits, busy_escape::cancels, before::nothing, true, true},
+        {"no press", busy_escape::cancels, busy_escape::waits, before::nothing, false, false},
+        {"a press from before", busy_escape::cancels, busy_escape::waits, before::pressed, false, false},
+        {"a key held from before", busy_escape::cancels, busy_escape::waits, before::held, false, false},
+    };
+    // The window the keys go to.
+    auto* form = new TForm(&ui.app());
+    form->SetBounds(10, 10, 200, 100);
+    form->Show();
+    SetFocus(form->Handle());
+    ui.run_pending();
+    for (const escape_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.earlier != before::nothing)
+            ui.screen().set_async_key(VK_ESCAPE, true);
+        if (c.earlier == before::pressed)
+            ui.screen().set_async_key(VK_ESCAPE, false);
+        int answers = 0;
+        bool cancelled = false;
+        try {
+            c_busy_window outer(c.outer);
+            c_busy_window inner(c.inner);
+            for (; answers < 4; ++answers) {
+                if (answers == 2 && c.press) {
+                    ui.screen().key_down(VK_ESCAPE);
+                    ui.screen().key_up(VK_ESCAPE);
+                }
+                ui.screen().advance(answer_interval_ms);
+                answer_windows();
+            }
+        } catch (const busy_cancelled& e) {
+            cancelled = true;
+            EXPECT_STREQ(e.reason(), "busy.cancelled");
+        }
+        EXPECT_EQ(cancelled, c.cancelled);
+        EXPECT_EQ(answers, c.cancelled ? 2 : 4);
+        EXPECT_FALSE(busy_window_open());
+        // The press that cancelled is not handed to a window afterwards.
+        MSG key;
+        EXPECT_EQ(PeekMessageA(&key, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) != 0, c.press && !c.cancelled);
+        ui.screen().set_async_key(VK_ESCAPE, false);
+        ui.run_pending();
+    }
+    delete form;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // follows pictures and their layer events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "foundation/settings/config_file.h"
 #include "image/document/pic_listener.h"
 #include "image/blend/blend_key.h"
+#include "image/layer/layer_list.h"
 #include "image/layer/layer_ops.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
@@ -614,6 +617,181 @@ TEST_F(LayerList, ThumbnailPressesLoadTheLayersAlphaByModifier)
         EXPECT_EQ(pic->selection->at(5, 5), c.at_b);
         EXPECT_EQ(pic->undo_list.size(), records + (c.recorded ? 1 : 0));
         EXPECT_EQ(probe.pushed, c.recorded ? std::vector<int>{cmd::layer_alpha_to_selection} : std::vector<int>{});
+    }
+    delete list;
+}
+
+// A list of thousands of layers keeps row controls for one view only and
+// binds them to the layers in view as it scrolls.
+class LayerListOfThousands : public LayerList {
+protected:
+    static constexpr int layers = 10000;
+    // A 200 x 150 picture of layers named by their index from the bottom,
+    // with a folder holding "in" at the bottom of the list: the list's
+    // last rows are "in", the folder and layer "0".
+    paint::Pic* open_many()
+    {
+        paint::Pic* pic = open_picture(200, 150, {});
+        for (int i = 0; i < layers; ++i)
+            pic->layers->new_layer_at(i)->name = AnsiString(std::to_string(i).c_str());
+        pic->rebuild_tree();
+        paint::Layer* folder = pic->new_folder(1);
+        folder->name = "F";
+        pic->new_layer(2, "in");
+        pic->set_current_layer(pic->layer_at(pic->layer_count() - 1));
+        return pic;
+    }
+    // The listed layer at a place in the list, top first.
+    static paint::Layer* layer_at_row(TLayerCtrls* list, int index) { return list->listed.at(unsigned(index)); }
+    // Every row in view shows the layer its place stands for, and the rows
+    // in view cover the body.
+    static void expect_rows_match_view(TLayerCtrls* list)
+    {
+        const int h = list->row_height, view = list->body->Height();
+        std::vector<bool> covered(unsigned(view), false);
+        for (TLayerCtrl* row : list->rows) {
+            if (!row->layer || !row->Visible() || row->Height() == 0)
+                continue;
+            const int index = (row->Top() + list->scroll_y) / h;
+            SCOPED_TRACE("row at " + std::to_string(row->Top()));
+            EXPECT_EQ(row->Top(), index * h - list->scroll_y);
+            EXPECT_EQ(row->layer, layer_at_row(list, index));
+            EXPECT_EQ(row->content_left, row->layer->depth * 10);
+            EXPECT_EQ(list->row_of_layer(row->layer), row);
+            for (int y = std::max(0, row->Top()); y < std::min(view, row->Top() + row->Height()); ++y)
+                covered[unsigned(y)] = true;
+        }
+        const int filled = int(std::count(covered.begin(), covered.end(), true));
+        const int shown = int(std::min<std::int64_t>(view, std::int64_t(list->listed.size()) * h - list->scroll_y));
+        EXPECT_EQ(filled, shown);
+    }
+};
+
+TEST_F(LayerListOfThousands, ScrollingBindsTheRowsInViewAndMakesNoMore)
+{
+    paint::Pic* pic = open_many();
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    ASSERT_EQ(int(list->listed.size()), layers + 2);
+    const int h = list->row_height, view = list->body->Height();
+    ASSERT_EQ(h, 34);
+    const int most_rows = view / h + 2;
+    EXPECT_LE(int(list->rows.size()), most_rows);
+    EXPECT_EQ(list->content_height, (layers + 2) * h);
+    EXPECT_EQ(list->vbar->extent, (layers + 2) * h);
+    const int end = list->content_height - view;
+    // Offsets: the top, part of a row, whole rows, the middle, the end and
+    // past it, and back to the top.
+    for (const int y : {0, 5, h, 3 * h, 5000 * h + 7, end - 1, end, end + 500, 17, 0}) {
+        SCOPED_TRACE("scrolled to " + std::to_string(y));
+        list->scroll_to_y(y);
+        EXPECT_EQ(list->scroll_y, std::clamp(y, 0, end));
+        expect_rows_match_view(list);
+        EXPECT_LE(int(list->rows.size()), most_rows);
+    }
+    // A scroll bar drag goes the same way.
+    list->vbar->scroll_box_to(2500 * h + 3);
+    expect_rows_match_view(list);
+    EXPECT_EQ(list->rows[0]->layer, layer_at_row(list, 2500));
+
+    // A taller list makes the rows it now needs, and no more.
+    list->SetBounds(0, 0, 250, 390);
+    expect_rows_match_view(list);
+    EXPECT_LE(int(list->rows.size()), list->body->Height() / h + 2);
+    EXPECT_GT(int(list->rows.size()), most_rows);
+    delete list;
+}
+
+TEST_F(LayerListOfThousands, ARowFarDownWorksOnItsOwnLayer)
+{
+    paint::Pic* pic = open_many();
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    const int h = list->row_height;
+    list->scroll_to_y(9000 * h);
+    paint::Layer* target = layer_at_row(list, 9003);
+    ASSERT_EQ(std::string(target->name.c_str()), std::to_string(layers - 1 - 9003));
+    TLayerCtrl* row = list->row_of_layer(target);
+    ASSERT_NE(row, nullptr);
+
+    // The eye, through the screen: that layer alone is hidden, in one step.
+    harness.down(row->eye, 4, 4);
+    harness.up(row->eye, 4, 4);
+    harness.run_pending();
+    EXPECT_FALSE(target->visible);
+    int hidden = 0;
+    for (int i = 0; i < pic->layer_count(); ++i)
+        hidden += !pic->layer_at(i)->visible;
+    EXPECT_EQ(hidden, 1);
+    pic->undo();
+    EXPECT_TRUE(target->visible);
+
+    // A title press makes its layer current and keeps it in view; the body
+    // draws the current colour on that row and the rows bound there.
+    advance(1000);
+    row = list->row_of_layer(target);
+    harness.down(row->title, 5, 5);
+    harness.up(row->title, 5, 5);
+    harness.run_pending();
+    EXPECT_EQ(pic->current_layer(), target);
+    row = list->row_of_layer(target);
+    ASSERT_NE(row, nullptr);
+    expect_rows_match_view(list);
+    EXPECT_EQ(title_pixel(row->title, 30, 3), RGB(130, 130, 190));
+    // One whole row further: the controls stay where they were, bound one
+    // layer on, and the body is drawn again for them.
+    const TPoint at = list->body->ScreenToClient(row->title->ClientToScreen(TPoint(30, 3)));
+    list->scroll_to_y(list->scroll_y + h);
+    harness.run_pending();
+    expect_rows_match_view(list);
+    HDC dc = list->body->bitmap->Canvas()->Handle();
+    EXPECT_EQ(GetPixel(dc, at.x, at.y), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, at.x, at.y - h), RGB(130, 130, 190));
+
+    // Dragging one title far down onto another moves that layer.
+    advance(1000);
+    paint::Layer* moved = layer_at_row(list, list->scroll_y / h + 1);
+    paint::Layer* onto = layer_at_row(list, list->scroll_y / h + 3);
+    TLayerTitle* from = list->row_of_layer(moved)->title;
+    TLayerTitle* to = list->row_of_layer(onto)->title;
+    press_and_drag(from, to, 2);
+    harness.up(to, 5, 2);
+    harness.run_pending();
+    EXPECT_EQ(pic->layer_index(moved), pic->layer_index(onto) + 1);
+    delete list;
+}
+
+TEST_F(LayerListOfThousands, AFolderAtTheEndClosesAndTheCurrentLayerIsRevealed)
+{
+    paint::Pic* pic = open_many();
+    TLayerCtrls* list = make_list();
+    list->set_picture(pic);
+    list->scroll_to_y(list->content_height);
+    paint::Layer* folder = pic->find_layer_by_name("F");
+    auto last_names = [&] {
+        std::string out;
+        for (auto it = list->listed.end() - 3; it != list->listed.end(); ++it)
+            out += std::string((*it)->name.c_str()) + " ";
+        return out;
+    };
+    EXPECT_EQ(last_names(), "F in 0 ");
+    list->row_of_layer(folder)->folder_button->on_left_down(5, 5, 0);
+    EXPECT_EQ(folder->kind, paint::layer_kind_closed_folder);
+    EXPECT_EQ(last_names(), "1 F 0 ");
+    EXPECT_EQ(list->row_of_layer(pic->find_layer_by_name("in")), nullptr);
+    expect_rows_match_view(list);
+    EXPECT_EQ(list->scroll_y, list->content_height - list->body->Height());
+
+    // Making a layer far up current scrolls to it.
+    for (const int index : {7777, 0, 4242, layers}) {
+        SCOPED_TRACE(index);
+        paint::Layer* layer = layer_at_row(list, index);
+        pic->set_current_layer(layer);
+        TLayerCtrl* row = list->row_of_layer(layer);
+        ASSERT_NE(row, nullptr);
+        EXPECT_GE(row->Top(), 0);
+        EXPECT_LE(row->Top() + row->Height(), list->body->Height());
+        expect_rows_match_view(list);
     }
     delete list;
 }

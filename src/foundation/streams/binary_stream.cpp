@@ -102,6 +102,14 @@ void c_read_stream::skip(int n)
     const std::int64_t target = std::int64_t(get_position()) + n;
     if (target < 0)
         load_error("stream.skip_before_start");
+    // A target among the bytes the buffer holds is reached inside it: a
+    // reader stepping over a few bytes in each of thousands of small
+    // records reads every block of the file once, not once per step.
+    const std::int64_t held_from = file_pos_ - fill_;
+    if (target >= held_from && target <= file_pos_) {
+        pos_ = int(target - held_from);
+        return;
+    }
     pos_ = fill_ = 0;
     file_pos_ = file_->Seek(target, soFromBeginning);
 }

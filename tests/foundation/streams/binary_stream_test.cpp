@@ -166,6 +166,35 @@ TEST(BinaryStream, PositionsCountBufferedBytes)
     EXPECT_EQ(r->read_int(), 7);
 }
 
+// Skips forwards and back, inside the bytes read ahead, to their very end
+// and past them, land where they say.
+TEST(BinaryStream, SkipsLandOnTheirByteInsideAndOutsideTheBuffer)
+{
+    test::temp_dir dir;
+    const std::string path = dir.file("skips.bin");
+    bytes data(5000);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<unsigned char>(i * 7 + i / 256);
+    put_file(path, data);
+    std::unique_ptr<c_read_stream> r(reader(path));
+    // Each target is reached by a skip from where the previous read left
+    // off, then one byte is read there: forwards and back inside the first
+    // 1024 bytes read ahead, by nothing, to the end of those bytes and just
+    // past it, back before the bytes then held, far ahead, and to the last.
+    const int targets[] = {0, 6, 107, 58, 976, 977, 976, 1023, 1024, 1000, 3000, 2999, 2998, 4998};
+    int at = 0;
+    for (const int target : targets) {
+        SCOPED_TRACE("skip " + std::to_string(target - at) + " to " + std::to_string(target));
+        r->skip(target - at);
+        ASSERT_EQ(r->get_position(), target);
+        EXPECT_EQ(r->read_uint8(), data[std::size_t(target)]);
+        at = target + 1;
+        EXPECT_EQ(r->get_position(), at);
+    }
+    EXPECT_EQ(r->read_uint8(), data[4999]);
+    EXPECT_THROW_REASON(r->read_short(), "load error", "stream.read_past_end");
+}
+
 TEST(BinaryStream, ReadPastTheEndRaisesTheLoadError)
 {
     test::temp_dir dir;
