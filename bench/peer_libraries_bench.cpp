@@ -18,8 +18,8 @@
 // side; the label says whether the dab counts and the covered pixels (paint
 // of at least half strength, counted after the first round) agree within
 // 5 % (libmypaint draws its smallest dabs a little larger, for smoothness).
-// path: the dab kernels' instruction set, 1 SSE2, 2 AVX2 (what the
-// processor has, at most).
+// path: the dab kernels' instruction set, 1 SSE2, 2 the widest the
+// processor has (AVX-512 or AVX2; FP_ISA lowers it); the table names it.
 //
 // BM_Composite: the ten-layer page (bench/support/ten_layer_page.h) of one
 // blend mode recomposited whole on one processor (recomposite_dirty with
@@ -421,17 +421,22 @@ std::vector<ratio_row>& ratio_table()
     return rows;
 }
 
-const char* path_name(dab_path p) { return p == dab_path::avx2 ? "avx2" : p == dab_path::sse2 ? "sse2" : "scalar"; }
+const char* path_name(dab_path p)
+{
+    return p == dab_path::avx512 ? "avx512" : p == dab_path::avx2 ? "avx2" : p == dab_path::sse2 ? "sse2" : "scalar";
+}
 
 // ---- the cases ----
 
 // range(0): radius; range(1): 1 on an already painted picture; range(2):
-// the highest kernel path, 1 SSE2, 2 AVX2.
+// the highest kernel path, 1 SSE2, 2 the widest the processor and FP_ISA
+// allow (AVX-512 or AVX2).
 void BM_Dabs(benchmark::State& state)
 {
     const double radius = double(state.range(0));
     const bool touched = state.range(1) != 0;
-    limit_dab_path(state.range(2) == 2 ? dab_path::avx2 : dab_path::sse2);
+    limit_dab_path(state.range(2) == 2 ? dab_path::avx512 : dab_path::sse2);
+    const dab_path path = current_dab_path();
     our_painter ours(radius);
     peer_painter peer(radius);
     std::vector<double> our_rate, peer_rate, our_area, peer_area;
@@ -471,7 +476,7 @@ void BM_Dabs(benchmark::State& state)
         }
         state.SetIterationTime(1);
     }
-    limit_dab_path(dab_path::avx2);
+    limit_dab_path(dab_path::avx512);
     const double ratio = median(our_rate) / median(peer_rate);
     const double area_ratio = median(our_area) / median(peer_area);
     std::string note = within(our_dabs, peer_dabs, 0.05) && within(our_covered, peer_covered, 0.05)
@@ -487,7 +492,7 @@ void BM_Dabs(benchmark::State& state)
     state.counters["area_ratio"] = area_ratio;
     state.SetLabel(note);
     ratio_table().push_back({"dabs r" + std::to_string(state.range(0)) + (touched ? " touched " : " fresh ") +
-                                 path_name(state.range(2) == 2 ? dab_path::avx2 : dab_path::sse2),
+                                 path_name(path),
                              ratio, area_ratio, note});
 }
 

@@ -24,6 +24,8 @@ struct kernel_pair {
     dab_kernel avx2;
     // The brush whose mix and supplement the wet kernels read.
     const c_brush* brush = nullptr;
+    // The AVX-512 path where the kernel has its own (null: it takes AVX2's).
+    dab_kernel avx512 = nullptr;
 };
 
 // The pressure-erase kernel at a few curve values and strengths, in the
@@ -92,8 +94,9 @@ const kernel_pair kernel_pairs[] = {
     paths_of("wet_multiply_dry", k::dab_wet_multiply, &wet_dry),
     paths_of("wet_screen_middle", k::dab_wet_screen, &wet_middle),
     paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
-    {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
-    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2},
+    {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
+    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
+     dab_normal_tagged_avx512},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
@@ -103,7 +106,7 @@ const kernel_pair kernel_pairs[] = {
     {"pressure_erase_37_0", pressure_erase_scalar<37, 0>, pressure_erase_sse2<37, 0>, pressure_erase_avx2<37, 0>},
 };
 
-const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 31, 64, 67};
+const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 23, 31, 32, 33, 47, 64, 67};
 
 // A value that often sits on the edges the formulas branch on.
 std::uint16_t edgy_value(std::mt19937& random)
@@ -178,8 +181,9 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                 random_row expected = input;
                 dab_span_context reference_span = expected.span(step, pair.brush);
                 pair.scalar(reference_span);
-                for (dab_kernel vector : {pair.sse2, pair.avx2}) {
-                    if (vector == pair.avx2 && !avx2_available())
+                for (dab_kernel vector : {pair.sse2, pair.avx2, pair.avx512}) {
+                    if (!vector || (vector == pair.avx2 && !avx2_available()) ||
+                        (vector == pair.avx512 && !avx512_available()))
                         continue;
                     random_row actual = input;
                     dab_span_context vector_span = actual.span(step, pair.brush);
@@ -188,7 +192,8 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                     ASSERT_EQ(0, expected.cells.empty() ? 0
                                                         : std::memcmp(expected.cells.data(), actual.cells.data(),
                                                                       expected.cells.size() * sizeof(paper_cell)))
-                        << pair.name << (vector == pair.sse2 ? " sse2" : " avx2") << " step " << step << " length "
+                        << pair.name << (vector == pair.sse2 ? " sse2" : vector == pair.avx2 ? " avx2" : " avx512")
+                        << " step " << step << " length "
                         << length << " opacity " << opacity;
                     ASSERT_EQ(expected.color, actual.color) << pair.name;
                 }
@@ -250,14 +255,14 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
             << "levels " << pair / 255 + 1 << ", " << pair % 255 + 1;
         ASSERT_EQ(dab_ref::normal_channel(colour[i * 4 + 2], start[i].r, c, a) & 0xffff, expected[i].r);
     }
-    for (dab_kernel vector : {dab_normal_sse2, dab_normal_avx2}) {
-        if (vector == dab_normal_avx2 && !avx2_available())
+    for (dab_kernel vector : {dab_normal_sse2, dab_normal_avx2, dab_normal_avx512}) {
+        if ((vector == dab_normal_avx2 && !avx2_available()) || (vector == dab_normal_avx512 && !avx512_available()))
             continue;
         const std::vector<paper_cell> actual = run(vector);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const std::size_t pair = i % (255 * 255);
             ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
-                << (vector == dab_normal_sse2 ? "sse2" : "avx2") << " levels " << pair / 255 + 1 << ", "
+                << (vector == dab_normal_sse2 ? "sse2" : vector == dab_normal_avx2 ? "avx2" : "avx512") << " levels " << pair / 255 + 1 << ", "
                 << pair % 255 + 1 << " row " << i / (255 * 255);
         }
     }
