@@ -93,16 +93,16 @@ inline void store_cells16(paper_cell* cell, const cells16& v, const group_masks&
     __m512i gr = _mm512_or_si512(_mm512_and_si512(v.g, low16), _mm512_slli_epi32(v.r, 16));
     // Lane l of vector i takes ab (l % 3 == 0) or gr (l % 3 == 1) of cell
     // (16 i + l) / 3; index 16 and up picks gr.
-    static const __m512i spread[3] = {
-        _mm512_setr_epi32(0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5),
-        _mm512_setr_epi32(21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26),
-        _mm512_setr_epi32(0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0),
+    alignas(64) static constexpr std::int32_t spread[3][16] = {
+        {0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5},
+        {21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26},
+        {0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0},
     };
     auto* p = reinterpret_cast<int*>(cell);
     const __m512i tag_value = _mm512_set1_epi32(std::int32_t(tag) << 16);
     const __m512i reference_byte = _mm512_set1_epi32(0x00FF0000);
     for (int i = 0; i < 3; ++i) {
-        __m512i out = _mm512_permutex2var_epi32(ab, spread[i], gr);
+        __m512i out = _mm512_permutex2var_epi32(ab, _mm512_load_si512(spread[i]), gr);
         __mmask16 written = drawn ? __mmask16(live.raw[i] & ~third_lanes[i]) : __mmask16(0);
         if (tagging) {
             // (raw & ~reference) | tag in the tagged third doublewords.
@@ -159,13 +159,13 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         if (covered == 0)
             return;
         // Cell (16 i + l) / 3's coverage in lane l of vector i.
-        static const __m512i cell_of[3] = {
-            _mm512_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5),
-            _mm512_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10),
-            _mm512_setr_epi32(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15),
+        alignas(64) static constexpr std::int32_t cell_of[3][16] = {
+            {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+            {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+            {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
         };
         for (int i = 0; i < 3; ++i) {
-            __m512i spread = _mm512_permutexvar_epi32(cell_of[i], c);
+            __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
             tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
         }
     } else {
@@ -197,20 +197,20 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         const __m512i ks = _mm512_slli_epi32(k, 8);
         const __m512i xw = _mm512_sub_epi32(_mm512_slli_epi32(m, 8), w);
         const __mmask16 copied = __mmask16(drawn & empty);
-        __m512i* channel[3] = {&px.b, &px.g, &px.r};
-        for (int ch = 0; ch < 3; ++ch) {
-            const __m512i x = *channel[ch];
+        auto channel = [&](__m512i x, __m512i source) {
             const __m512i sum = _mm512_add_epi32(
-                _mm512_add_epi32(_mm512_mullo_epi32(ks, src.v[ch]), _mm512_mullo_epi32(x, xw)),
-                _mm512_set1_epi32(65534));
+                _mm512_add_epi32(_mm512_mullo_epi32(ks, source), _mm512_mullo_epi32(x, xw)), _mm512_set1_epi32(65534));
             // floor(sum / n) from a single-precision estimate lowered by
             // 1/16 (the quotient or one below) and one multiply to tell.
             const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(sum, 1)), twice_r);
             __m512i q = _mm512_cvttps_epi32(_mm512_sub_ps(estimate, _mm512_set1_ps(0.0625f)));
             const __m512i rest = _mm512_sub_epi32(sum, _mm512_mullo_epi32(q, n));
             q = _mm512_mask_add_epi32(q, _mm512_cmpgt_epi32_mask(rest, n_less_one), q, _mm512_set1_epi32(1));
-            *channel[ch] = _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, src.v[ch]), blended, q);
-        }
+            return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended, q);
+        };
+        px.b = channel(px.b, src.v[0]);
+        px.g = channel(px.g, src.v[1]);
+        px.r = channel(px.r, src.v[2]);
         px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
     }
     store_cells16(cell, px, live, drawn != 0, tag_lanes, tag, Tagged);
