@@ -1,11 +1,14 @@
 // The vector paths of the dab kernels against their scalar references:
-// random rows of every length up to 17 and a few longer ones, every brush
-// opacity, every colour step, in buffers of exactly the row's size so that a
-// read or write past the row is an error under the address sanitizer.
+// random rows of every length up to 18 and a few longer ones (around the
+// groups of 4, 8 and 16 cells the paths draw), every brush opacity, every
+// colour step, in buffers of exactly the row's size so that a read or write
+// past the row is an error under the address sanitizer. The paths of the
+// processor's widest set only run where it has that set.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "brush/brush.h"
@@ -266,6 +269,80 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
                 << pair % 255 + 1 << " row " << i / (255 * 255);
         }
     }
+}
+
+// A row inside a longer paper row and a longer coverage row, with full
+// coverage, colour entries and painted cells on both sides of it: the
+// masked groups of a path must neither paint nor rewrite a cell outside
+// the row, nor read an entry past it into the row's result.
+TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
+{
+    constexpr int guard = 16;
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0x5A; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
+    struct path {
+        const char* name;
+        dab_kernel kernel;
+        bool runs;
+    };
+    const path paths[] = {
+        {"sse2", dab_normal_sse2, true},
+        {"avx2", dab_normal_avx2, avx2_available()},
+        {"avx2 tagged", dab_normal_tagged_avx2, avx2_available()},
+        {"avx512", dab_normal_avx512, avx512_available()},
+        {"avx512 tagged", dab_normal_tagged_avx512, avx512_available()},
+    };
+    std::mt19937 random(20261216);
+    for (int step : {0, 3, 4})
+        for (int length = 0; length <= 40; ++length) {
+            const int total = length + 2 * guard;
+            std::vector<paper_cell> start(static_cast<std::size_t>(total));
+            for (paper_cell& cell : start) {
+                cell = paper_cell{};
+                cell.a = static_cast<std::uint16_t>(random());
+                cell.b = static_cast<std::uint16_t>(random());
+                cell.g = static_cast<std::uint16_t>(random());
+                cell.r = static_cast<std::uint16_t>(random());
+                cell.inner = static_cast<std::uint8_t>(random());
+                cell.outer = static_cast<std::uint8_t>(random());
+                cell.reference = static_cast<std::uint8_t>(random());
+                cell.spare = static_cast<std::uint8_t>(random());
+            }
+            const std::vector<std::uint16_t> coverage(static_cast<std::size_t>(total), 65280);
+            std::vector<std::uint16_t> colour(static_cast<std::size_t>(4 * total));
+            for (std::uint16_t& v : colour)
+                v = static_cast<std::uint16_t>(random());
+            for (const path& p : paths) {
+                if (!p.runs)
+                    continue;
+                std::vector<paper_cell> cells = start;
+                dab_span_context span;
+                span.cells = cells.data() + guard;
+                span.coverage = coverage.data() + guard;
+                span.count = length;
+                span.color_step = step;
+                span.color = colour.data() + (step == 0 ? 0 : guard * step);
+                p.kernel(span);
+                for (int i = 0; i < total; ++i) {
+                    if (i >= guard && i < guard + length)
+                        continue;
+                    ASSERT_EQ(0, std::memcmp(&start[std::size_t(i)], &cells[std::size_t(i)], sizeof(paper_cell)))
+                        << p.name << " step " << step << " length " << length << " cell " << i - guard;
+                }
+                // The row itself as the reference draws it from the same entries.
+                std::vector<paper_cell> expected = start;
+                dab_span_context reference = span;
+                reference.cells = expected.data() + guard;
+                dab_normal_scalar(reference);
+                if (std::string(p.name).find("tagged") != std::string::npos)
+                    dab_stroke_tag_scalar(reference);
+                ASSERT_EQ(0, std::memcmp(expected.data(), cells.data(), cells.size() * sizeof(paper_cell)))
+                    << p.name << " step " << step << " length " << length;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),
