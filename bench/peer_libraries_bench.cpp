@@ -18,8 +18,8 @@
 // side; the label says whether the dab counts and the covered pixels (paint
 // of at least half strength, counted after the first round) agree within
 // 5 % (libmypaint draws its smallest dabs a little larger, for smoothness).
-// path: the dab kernels' instruction set, 1 SSE2, 2 AVX2 (what the
-// processor has, at most).
+// path: the dab kernels' instruction set, 1 SSE2, 2 the widest the
+// processor has (AVX-512 or AVX2; FP_ISA lowers it); the table names it.
 //
 // BM_Composite: the ten-layer page (bench/support/ten_layer_page.h) of one
 // blend mode recomposited whole on one processor (recomposite_dirty with
@@ -71,6 +71,29 @@
 // written by its first layer's merge over nothing a third (nearly all of it
 // on the store), the next tile's prefetch a sixth, the display copies about
 // an eighth.
+//
+// The normal dab kernel's AVX-512 path (sixteen cells a group, masked loads
+// and stores for a row's end, the stroke tag in the same pass; 1.9 times
+// the AVX2 kernel's rate alone, 840 against 445 megapixels a second),
+// ours / peer, medians of three runs per set, the build before and after
+// alternating set by set, FP_PEER_ROUNDS=5, pinned to one core at load
+// 8-28, before -> after (r2 / r8 / r32 / r128):
+//   avx512vbmi fresh    1.90 / 1.36 / 2.08 / 1.85  ->  2.04 / 1.42 / 2.84 / 2.41
+//   avx512vbmi touched  1.93 / 1.36 / 2.28 / 2.07  ->  1.95 / 1.53 / 2.67 / 2.71
+//   avx512 fresh        2.04 / 1.43 / 2.21 / 1.90  ->  2.20 / 1.51 / 2.72 / 2.35
+//   avx512 touched      1.89 / 1.36 / 2.28 / 2.06  ->  2.03 / 1.47 / 2.46 / 2.19
+//   avx2 fresh          1.72 / 1.28 / 2.27 / 1.85  ->  1.72 / 1.35 / 2.16 / 1.80
+//   avx2 touched        1.76 / 1.38 / 2.17 / 1.90  ->  1.81 / 1.31 / 2.28 / 1.98
+//   sse2 fresh          1.47 / 0.82 / 0.90 / 0.87  ->  1.55 / 0.90 / 0.94 / 0.75
+//   sse2 touched        1.51 / 0.82 / 0.94 / 0.76  ->  1.39 / 0.83 / 0.96 / 0.83
+// (the AVX2 and SSE2 paths are the same code before and after: their
+// differences are the swing). Radius 8 stays at about 1.5 on AVX-512:
+// there a dab is 17 rows of one or two groups each, and in a profile of
+// the stroke the kernel is about half of our time (its rows' first cell
+// loads wait far longer than in the kernel benchmark; prefetching the
+// dab's rows ahead, or large pages for the paper, did not change that),
+// the tip's resampling a quarter, the stroke walk, the paper's tile
+// records and the dab set-up the rest, none above 6 %.
 //
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
@@ -421,17 +444,22 @@ std::vector<ratio_row>& ratio_table()
     return rows;
 }
 
-const char* path_name(dab_path p) { return p == dab_path::avx2 ? "avx2" : p == dab_path::sse2 ? "sse2" : "scalar"; }
+const char* path_name(dab_path p)
+{
+    return p == dab_path::avx512 ? "avx512" : p == dab_path::avx2 ? "avx2" : p == dab_path::sse2 ? "sse2" : "scalar";
+}
 
 // ---- the cases ----
 
 // range(0): radius; range(1): 1 on an already painted picture; range(2):
-// the highest kernel path, 1 SSE2, 2 AVX2.
+// the highest kernel path, 1 SSE2, 2 the widest the processor and FP_ISA
+// allow (AVX-512 or AVX2).
 void BM_Dabs(benchmark::State& state)
 {
     const double radius = double(state.range(0));
     const bool touched = state.range(1) != 0;
-    limit_dab_path(state.range(2) == 2 ? dab_path::avx2 : dab_path::sse2);
+    limit_dab_path(state.range(2) == 2 ? dab_path::avx512 : dab_path::sse2);
+    const dab_path path = current_dab_path();
     our_painter ours(radius);
     peer_painter peer(radius);
     std::vector<double> our_rate, peer_rate, our_area, peer_area;
@@ -471,7 +499,7 @@ void BM_Dabs(benchmark::State& state)
         }
         state.SetIterationTime(1);
     }
-    limit_dab_path(dab_path::avx2);
+    limit_dab_path(dab_path::avx512);
     const double ratio = median(our_rate) / median(peer_rate);
     const double area_ratio = median(our_area) / median(peer_area);
     std::string note = within(our_dabs, peer_dabs, 0.05) && within(our_covered, peer_covered, 0.05)
@@ -487,7 +515,7 @@ void BM_Dabs(benchmark::State& state)
     state.counters["area_ratio"] = area_ratio;
     state.SetLabel(note);
     ratio_table().push_back({"dabs r" + std::to_string(state.range(0)) + (touched ? " touched " : " fresh ") +
-                                 path_name(state.range(2) == 2 ? dab_path::avx2 : dab_path::sse2),
+                                 path_name(path),
                              ratio, area_ratio, note});
 }
 

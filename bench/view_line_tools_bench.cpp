@@ -15,6 +15,7 @@
 #include "bench/support/paint_scene.h"
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "brush/kernels/dab_kernels.h"
 #include "foundation/settings/setting_values.h"
 #include "image/layer/layer.h"
 #include "image/path/sub_path.h"
@@ -157,7 +158,9 @@ void BM_SnapToGuide(benchmark::State& state)
 BENCHMARK(BM_SnapToGuide)->Unit(benchmark::kMicrosecond);
 
 // A drag with the shape tool over half the picture; only the release is
-// timed. Argument 0 the rectangle, 1 the ellipse.
+// timed. Argument 0 the rectangle, 1 the ellipse; dab_path the highest dab
+// kernel path (2 AVX2, 3 the widest the processor has), so that the two can
+// be compared in one run.
 void BM_ShapeFillRelease(benchmark::State& state)
 {
     scene& s = the_scene();
@@ -174,6 +177,7 @@ void BM_ShapeFillRelease(benchmark::State& state)
     const Pos2d a = view.pic_to_view(0, picture_h / 4.0);
     const Pos2d b = view.pic_to_view(picture_w, picture_h * 3 / 4.0);
     c_ctool* tool = state.range(0) == 0 ? static_cast<c_ctool*>(t.rect_tool.get()) : t.circle_tool.get();
+    limit_dab_path(state.range(1) == 2 ? dab_path::avx2 : dab_path::avx512);
     for (auto _ : state) {
         state.PauseTiming();
         view.stroke_tool_ref() = 15;
@@ -189,10 +193,15 @@ void BM_ShapeFillRelease(benchmark::State& state)
         s.pic->undo();
         state.ResumeTiming();
     }
+    limit_dab_path(dab_path::avx512);
     shape_mode = keep_mode;
     shape_antialias = keep_antialias;
     s.tool_state.set_tool(2);
 }
-BENCHMARK(BM_ShapeFillRelease)->Arg(0)->Arg(1)->ArgName("ellipse")->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_ShapeFillRelease)
+    ->ArgsProduct({{0, 1}, {3, 2}})
+    ->ArgNames({"ellipse", "dab_path"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
 
 }  // namespace

@@ -274,6 +274,7 @@ template <class F>
 F pick(F scalar, F sse2, F avx2, dab_path path = current_dab_path())
 {
     switch (path) {
+    case dab_path::avx512:
     case dab_path::avx2: return avx2;
     case dab_path::sse2: return sse2;
     case dab_path::scalar: break;
@@ -292,7 +293,7 @@ void wet_normal_scalar(dab_span_context& span);
 
 namespace {
 
-std::atomic<dab_path> highest_dab_path{dab_path::avx2};
+std::atomic<dab_path> highest_dab_path{dab_path::avx512};
 
 }  // namespace
 
@@ -300,16 +301,23 @@ dab_path current_dab_path()
 {
     if (!simd_kernels_enabled())
         return dab_path::scalar;
-    return avx2_available() && highest_dab_path.load(std::memory_order_relaxed) == dab_path::avx2 ? dab_path::avx2
-                                                                                                : dab_path::sse2;
+    const dab_path widest = avx512_available() ? dab_path::avx512 : avx2_available() ? dab_path::avx2 : dab_path::sse2;
+    return std::min(widest, highest_dab_path.load(std::memory_order_relaxed));
 }
 
 void limit_dab_path(dab_path highest) { highest_dab_path.store(highest, std::memory_order_relaxed); }
 
-void dab_normal(dab_span_context& span)
+namespace {
+
+// The normal kernel's path, the only one with an AVX-512 form.
+dab_kernel normal_on_path(dab_path path)
 {
-    pick(dab_normal_scalar, dab_normal_sse2, dab_normal_avx2)(span);
+    return path == dab_path::avx512 ? dab_normal_avx512 : pick(dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, path);
 }
+
+}  // namespace
+
+void dab_normal(dab_span_context& span) { normal_on_path(current_dab_path())(span); }
 
 void dab_normal_scalar(dab_span_context& span)
 {
@@ -544,6 +552,7 @@ void dab_stroke_tag(dab_span_context& span)
 void dab_normal_tagged(dab_span_context& span)
 {
     switch (current_dab_path()) {
+    case dab_path::avx512: dab_normal_tagged_avx512(span); return;
     case dab_path::avx2: dab_normal_tagged_avx2(span); return;
     case dab_path::sse2:
         dab_normal_sse2(span);
@@ -700,12 +709,12 @@ dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path)
 {
     using k = dab_kernel_id;
     if (path != dab_path::scalar) {
-        dab_kernel vector = path == dab_path::avx2 ? dab_blend_kernel_avx2(id) : dab_blend_kernel_sse2(id);
+        dab_kernel vector = path >= dab_path::avx2 ? dab_blend_kernel_avx2(id) : dab_blend_kernel_sse2(id);
         if (vector)
             return vector;
     }
     switch (id) {
-    case k::dab_normal: return pick(dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, path);
+    case k::dab_normal: return normal_on_path(path);
     case k::dab_erase: return pick(dab_erase_scalar, dab_erase_sse2, dab_erase_avx2, path);
     case k::dab_alpha_add: return pick(dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2, path);
     case k::dab_multiply: return separable_kernel<blend_multiply>;

@@ -73,6 +73,7 @@ void dab_pressure_erase(dab_span_context& span, int e, int s);
 void dab_normal_scalar(dab_span_context& span);
 void dab_normal_sse2(dab_span_context& span);
 void dab_normal_avx2(dab_span_context& span);
+void dab_normal_avx512(dab_span_context& span);
 void dab_erase_scalar(dab_span_context& span);
 void dab_erase_sse2(dab_span_context& span);
 void dab_erase_avx2(dab_span_context& span);
@@ -90,17 +91,18 @@ void dab_stroke_tag_sse2(dab_span_context& span);
 // pass over the cells.
 void dab_normal_tagged(dab_span_context& span);
 void dab_normal_tagged_avx2(dab_span_context& span);
+void dab_normal_tagged_avx512(dab_span_context& span);
 
-// The paths a kernel can take.
-enum class dab_path : std::uint8_t { scalar, sse2, avx2 };
+// The paths a kernel can take, narrowest first. Only the normal kernel has
+// an AVX-512 path; on it the other kernels take their AVX2 one.
+enum class dab_path : std::uint8_t { scalar, sse2, avx2, avx512 };
 
 // The path the kernels take now: a vector path when the pixel kernels run
-// vectorised, the AVX2 one where the processor has it.
+// vectorised, the widest the kernels' instruction set (FP_ISA) allows.
 dab_path current_dab_path();
 
-// Caps the path current_dab_path gives (AVX2, the default, leaves it to the
-// processor), so that the benchmarks can run the SSE2 path on a processor
-// with AVX2.
+// Caps the path current_dab_path gives (AVX-512, the default, leaves it to
+// the processor), so that the benchmarks can run a narrower path.
 void limit_dab_path(dab_path highest);
 
 // The function of an identity on one path: the separable blends and the wet

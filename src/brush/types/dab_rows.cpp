@@ -61,7 +61,9 @@ dab_kernel plain_row_kernel(const c_brush_type& type, kernel_override override_k
     if (stroke_tagging_flag) {
         if (type.kernel != dab_kernel_id::dab_normal)
             return nullptr;
-        return path == dab_path::avx2 ? dab_normal_tagged_avx2 : dab_normal_tagged;
+        return path == dab_path::avx512 ? dab_normal_tagged_avx512
+               : path == dab_path::avx2 ? dab_normal_tagged_avx2
+                                        : dab_normal_tagged;
     }
     return dab_kernel_on_path(type.kernel, path);
 }

@@ -1,11 +1,14 @@
 // The vector paths of the dab kernels against their scalar references:
-// random rows of every length up to 17 and a few longer ones, every brush
-// opacity, every colour step, in buffers of exactly the row's size so that a
-// read or write past the row is an error under the address sanitizer.
+// random rows of every length up to 18 and a few longer ones (around the
+// groups of 4, 8 and 16 cells the paths draw), every brush opacity, every
+// colour step, in buffers of exactly the row's size so that a read or write
+// past the row is an error under the address sanitizer. The paths of the
+// processor's widest set only run where it has that set.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "brush/brush.h"
@@ -24,6 +27,8 @@ struct kernel_pair {
     dab_kernel avx2;
     // The brush whose mix and supplement the wet kernels read.
     const c_brush* brush = nullptr;
+    // The AVX-512 path where the kernel has its own (null: it takes AVX2's).
+    dab_kernel avx512 = nullptr;
 };
 
 // The pressure-erase kernel at a few curve values and strengths, in the
@@ -92,8 +97,9 @@ const kernel_pair kernel_pairs[] = {
     paths_of("wet_multiply_dry", k::dab_wet_multiply, &wet_dry),
     paths_of("wet_screen_middle", k::dab_wet_screen, &wet_middle),
     paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
-    {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
-    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2},
+    {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
+    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
+     dab_normal_tagged_avx512},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
@@ -103,7 +109,7 @@ const kernel_pair kernel_pairs[] = {
     {"pressure_erase_37_0", pressure_erase_scalar<37, 0>, pressure_erase_sse2<37, 0>, pressure_erase_avx2<37, 0>},
 };
 
-const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 31, 64, 67};
+const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 23, 31, 32, 33, 47, 64, 67};
 
 // A value that often sits on the edges the formulas branch on.
 std::uint16_t edgy_value(std::mt19937& random)
@@ -178,8 +184,9 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                 random_row expected = input;
                 dab_span_context reference_span = expected.span(step, pair.brush);
                 pair.scalar(reference_span);
-                for (dab_kernel vector : {pair.sse2, pair.avx2}) {
-                    if (vector == pair.avx2 && !avx2_available())
+                for (dab_kernel vector : {pair.sse2, pair.avx2, pair.avx512}) {
+                    if (!vector || (vector == pair.avx2 && !avx2_available()) ||
+                        (vector == pair.avx512 && !avx512_available()))
                         continue;
                     random_row actual = input;
                     dab_span_context vector_span = actual.span(step, pair.brush);
@@ -188,7 +195,8 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                     ASSERT_EQ(0, expected.cells.empty() ? 0
                                                         : std::memcmp(expected.cells.data(), actual.cells.data(),
                                                                       expected.cells.size() * sizeof(paper_cell)))
-                        << pair.name << (vector == pair.sse2 ? " sse2" : " avx2") << " step " << step << " length "
+                        << pair.name << (vector == pair.sse2 ? " sse2" : vector == pair.avx2 ? " avx2" : " avx512")
+                        << " step " << step << " length "
                         << length << " opacity " << opacity;
                     ASSERT_EQ(expected.color, actual.color) << pair.name;
                 }
@@ -250,17 +258,91 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
             << "levels " << pair / 255 + 1 << ", " << pair % 255 + 1;
         ASSERT_EQ(dab_ref::normal_channel(colour[i * 4 + 2], start[i].r, c, a) & 0xffff, expected[i].r);
     }
-    for (dab_kernel vector : {dab_normal_sse2, dab_normal_avx2}) {
-        if (vector == dab_normal_avx2 && !avx2_available())
+    for (dab_kernel vector : {dab_normal_sse2, dab_normal_avx2, dab_normal_avx512}) {
+        if ((vector == dab_normal_avx2 && !avx2_available()) || (vector == dab_normal_avx512 && !avx512_available()))
             continue;
         const std::vector<paper_cell> actual = run(vector);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             const std::size_t pair = i % (255 * 255);
             ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
-                << (vector == dab_normal_sse2 ? "sse2" : "avx2") << " levels " << pair / 255 + 1 << ", "
+                << (vector == dab_normal_sse2 ? "sse2" : vector == dab_normal_avx2 ? "avx2" : "avx512") << " levels " << pair / 255 + 1 << ", "
                 << pair % 255 + 1 << " row " << i / (255 * 255);
         }
     }
+}
+
+// A row inside a longer paper row and a longer coverage row, with full
+// coverage, colour entries and painted cells on both sides of it: the
+// masked groups of a path must neither paint nor rewrite a cell outside
+// the row, nor read an entry past it into the row's result.
+TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
+{
+    constexpr int guard = 16;
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0x5A; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
+    struct path {
+        const char* name;
+        dab_kernel kernel;
+        bool runs;
+    };
+    const path paths[] = {
+        {"sse2", dab_normal_sse2, true},
+        {"avx2", dab_normal_avx2, avx2_available()},
+        {"avx2 tagged", dab_normal_tagged_avx2, avx2_available()},
+        {"avx512", dab_normal_avx512, avx512_available()},
+        {"avx512 tagged", dab_normal_tagged_avx512, avx512_available()},
+    };
+    std::mt19937 random(20261216);
+    for (int step : {0, 3, 4})
+        for (int length = 0; length <= 40; ++length) {
+            const int total = length + 2 * guard;
+            std::vector<paper_cell> start(static_cast<std::size_t>(total));
+            for (paper_cell& cell : start) {
+                cell = paper_cell{};
+                cell.a = static_cast<std::uint16_t>(random());
+                cell.b = static_cast<std::uint16_t>(random());
+                cell.g = static_cast<std::uint16_t>(random());
+                cell.r = static_cast<std::uint16_t>(random());
+                cell.inner = static_cast<std::uint8_t>(random());
+                cell.outer = static_cast<std::uint8_t>(random());
+                cell.reference = static_cast<std::uint8_t>(random());
+                cell.spare = static_cast<std::uint8_t>(random());
+            }
+            const std::vector<std::uint16_t> coverage(static_cast<std::size_t>(total), 65280);
+            std::vector<std::uint16_t> colour(static_cast<std::size_t>(4 * total));
+            for (std::uint16_t& v : colour)
+                v = static_cast<std::uint16_t>(random());
+            for (const path& p : paths) {
+                if (!p.runs)
+                    continue;
+                std::vector<paper_cell> cells = start;
+                dab_span_context span;
+                span.cells = cells.data() + guard;
+                span.coverage = coverage.data() + guard;
+                span.count = length;
+                span.color_step = step;
+                span.color = colour.data() + (step == 0 ? 0 : guard * step);
+                p.kernel(span);
+                for (int i = 0; i < total; ++i) {
+                    if (i >= guard && i < guard + length)
+                        continue;
+                    ASSERT_EQ(0, std::memcmp(&start[std::size_t(i)], &cells[std::size_t(i)], sizeof(paper_cell)))
+                        << p.name << " step " << step << " length " << length << " cell " << i - guard;
+                }
+                // The row itself as the reference draws it from the same entries.
+                std::vector<paper_cell> expected = start;
+                dab_span_context reference = span;
+                reference.cells = expected.data() + guard;
+                dab_normal_scalar(reference);
+                if (std::string(p.name).find("tagged") != std::string::npos)
+                    dab_stroke_tag_scalar(reference);
+                ASSERT_EQ(0, std::memcmp(expected.data(), cells.data(), cells.size() * sizeof(paper_cell)))
+                    << p.name << " step " << step << " length " << length;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),

@@ -1,0 +1,252 @@
+// The AVX-512 path of the normal dab kernel (foundation and byte/word
+// instructions only): sixteen cells a lane each, the same values as the
+// scalar, SSE2 and AVX2 paths. Masked loads and stores take a row's last
+// group, so a short row or a row's end costs one group and nothing is copied
+// out and back.
+//
+// Sixteen 12-byte cells are 48 doublewords, read as three vectors. A cell's
+// alpha and blue are its first doubleword, green and red its second, and
+// the third (the flag and reference bytes) is left as it is, apart from the
+// reference byte a tagging stroke writes.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "brush/kernels/dab_kernels.h"
+#include "brush/kernels/stroke_tags.h"
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw")
+// GCC 12's AVX-512 headers fill the unused merge source of the unmasked
+// shifts and conversions with a self-initialised "undefined" vector, which
+// its own uninitialised-use check then reports once they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace paint {
+
+namespace {
+
+// The doublewords of cells 0..count-1 (count at most 16) in each of the
+// three vectors of a group.
+struct group_masks {
+    __mmask16 raw[3];
+    __mmask32 coverage;
+};
+
+inline group_masks masks_of(int count)
+{
+    auto first = [](int n) -> __mmask16 {
+        return n >= 16 ? __mmask16(0xFFFF) : n <= 0 ? __mmask16(0) : __mmask16((1u << n) - 1);
+    };
+    const int dwords = 3 * count;
+    return {{first(dwords), first(dwords - 16), first(dwords - 32)}, __mmask32((1u << count) - 1)};
+}
+
+// Lane l of vector v holds doubleword 16 v + l of the group, that is the
+// doubleword (16 v + l) % 3 of cell (16 v + l) / 3.
+constexpr __mmask16 third_lanes[3] = {0x4924, 0x2492, 0x9249};
+
+struct cells16 {
+    __m512i raw[3];
+    __m512i a, b, g, r;
+};
+
+// The group's cells, their first two doublewords sorted into alpha, blue,
+// green and red lanes.
+inline cells16 load_cells16(const paper_cell* cell, const group_masks& live)
+{
+    const auto* p = reinterpret_cast<const int*>(cell);
+    cells16 v;
+    for (int i = 0; i < 3; ++i)
+        v.raw[i] = _mm512_maskz_loadu_epi32(live.raw[i], p + 16 * i);
+    // Doubleword 3j (alpha, blue) and 3j + 1 (green, red) of cell j: cells
+    // 0..10 come from the first two vectors, 11..15 from the third.
+    const __m512i first_ab = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
+    const __m512i third_ab = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 17, 20, 23, 26, 29);
+    const __m512i one = _mm512_set1_epi32(1);
+    constexpr __mmask16 from_third = 0xF800;
+    __m512i ab = _mm512_permutex2var_epi32(v.raw[0], first_ab, v.raw[1]);
+    ab = _mm512_mask_permutex2var_epi32(ab, from_third, third_ab, v.raw[2]);
+    __m512i gr = _mm512_permutex2var_epi32(v.raw[0], _mm512_add_epi32(first_ab, one), v.raw[1]);
+    gr = _mm512_mask_permutex2var_epi32(gr, from_third, _mm512_add_epi32(third_ab, one), v.raw[2]);
+    const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+    v.a = _mm512_and_si512(ab, low16);
+    v.b = _mm512_srli_epi32(ab, 16);
+    v.g = _mm512_and_si512(gr, low16);
+    v.r = _mm512_srli_epi32(gr, 16);
+    return v;
+}
+
+// The low 16 bits of each lane of a, b, g, r back into the cells' first
+// two doublewords where drawn; with tag_lanes (in the three vectors' lanes)
+// the reference byte of those cells takes the tag. Nothing else is written.
+inline void store_cells16(paper_cell* cell, const cells16& v, const group_masks& live, bool drawn,
+                          const __mmask16 tag_lanes[3], std::uint8_t tag, bool tagging)
+{
+    const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+    __m512i ab = _mm512_or_si512(_mm512_and_si512(v.a, low16), _mm512_slli_epi32(v.b, 16));
+    __m512i gr = _mm512_or_si512(_mm512_and_si512(v.g, low16), _mm512_slli_epi32(v.r, 16));
+    // Lane l of vector i takes ab (l % 3 == 0) or gr (l % 3 == 1) of cell
+    // (16 i + l) / 3; index 16 and up picks gr.
+    alignas(64) static constexpr std::int32_t spread[3][16] = {
+        {0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5},
+        {21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26},
+        {0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0},
+    };
+    auto* p = reinterpret_cast<int*>(cell);
+    const __m512i tag_value = _mm512_set1_epi32(std::int32_t(tag) << 16);
+    const __m512i reference_byte = _mm512_set1_epi32(0x00FF0000);
+    for (int i = 0; i < 3; ++i) {
+        __m512i out = _mm512_permutex2var_epi32(ab, _mm512_load_si512(spread[i]), gr);
+        __mmask16 written = drawn ? __mmask16(live.raw[i] & ~third_lanes[i]) : __mmask16(0);
+        if (tagging) {
+            // (raw & ~reference) | tag in the tagged third doublewords.
+            out = _mm512_mask_or_epi32(out, tag_lanes[i], _mm512_andnot_si512(reference_byte, v.raw[i]), tag_value);
+            written = __mmask16(written | tag_lanes[i]);
+        }
+        _mm512_mask_storeu_epi32(p + 16 * i, written, out);
+    }
+}
+
+struct colours16 {
+    __m512i v[3];
+};
+
+// The source colour of the group's cells: one colour (step 0) for every
+// lane, else entries of step 3 or 4 read only as far as the live cells go.
+inline colours16 load_colours16(const std::uint16_t* s, int step, int count)
+{
+    if (step == 0)
+        return {{_mm512_set1_epi32(s[0]), _mm512_set1_epi32(s[1]), _mm512_set1_epi32(s[2])}};
+    const int words = step * count;
+    auto first = [](int n) -> __mmask32 {
+        return n >= 32 ? __mmask32(0xFFFFFFFFu) : n <= 0 ? __mmask32(0) : __mmask32((1u << n) - 1);
+    };
+    const __m512i low = _mm512_maskz_loadu_epi16(first(words), s);
+    const __m512i high = _mm512_maskz_loadu_epi16(first(words - 32), s + 32);
+    // Word step j + ch of the two vectors into the low word of lane j.
+    const __m512i lanes = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const __m512i base = _mm512_mullo_epi32(lanes, _mm512_set1_epi32(step));
+    // Word 2j of a 32-bit lane is its low half: the index goes there, the
+    // high half is zeroed.
+    colours16 c;
+    for (int ch = 0; ch < 3; ++ch) {
+        __m512i index = _mm512_add_epi32(base, _mm512_set1_epi32(ch));
+        c.v[ch] = _mm512_maskz_permutex2var_epi16(__mmask32(0x55555555u), low, index, high);
+    }
+    return c;
+}
+
+// dab_normal over one group of count cells (1..16). The tag goes to the
+// covered cells with Tagged.
+template <bool Tagged>
+inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, const colours16& src, int count,
+                           std::uint8_t tag)
+{
+    const group_masks live = count == 16 ? group_masks{{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF} : masks_of(count);
+    const __m512i c = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(live.coverage, coverage)));
+    const __m512i k = _mm512_srli_epi32(
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(c, 8), c), _mm512_set1_epi32(127)), 16);
+    const __mmask16 drawn = _mm512_test_epi32_mask(k, k);
+    __mmask16 tag_lanes[3] = {0, 0, 0};
+    if constexpr (Tagged) {
+        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+        if (covered == 0)
+            return;
+        // Cell (16 i + l) / 3's coverage in lane l of vector i.
+        alignas(64) static constexpr std::int32_t cell_of[3][16] = {
+            {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+            {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+            {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+        };
+        for (int i = 0; i < 3; ++i) {
+            __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
+            tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
+        }
+    } else {
+        (void)tag;
+        if (drawn == 0)
+            return;
+    }
+    cells16 px = load_cells16(cell, live);
+    if (drawn != 0) {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i a = px.a;
+        const __m512i m = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(a, 8), a), _mm512_set1_epi32(127)), 16);
+        // t = a 65536 + c 65536 - a c, wrapping; the new alpha is t >> 16.
+        const __m512i t = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c));
+        const __m512i alpha = _mm512_srli_epi32(t, 16);
+        const __mmask16 empty = _mm512_cmpeq_epi32_mask(m, zero);
+        const __mmask16 blended = __mmask16(drawn & ~empty & _mm512_test_epi32_mask(alpha, alpha));
+        // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
+        const __m512i mk = _mm512_madd_epi16(m, k);
+        const __m512i w = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(mk, 8), mk), _mm512_set1_epi32(128)), 8);
+        // n stays within 511 .. 65280 where blended; other lanes divide by
+        // 511 and are discarded.
+        const __m512i n = _mm512_mask_sub_epi32(_mm512_set1_epi32(511), blended,
+                                                _mm512_slli_epi32(_mm512_add_epi32(m, k), 8), w);
+        const __m512 twice_r = _mm512_div_ps(_mm512_set1_ps(2.0f), _mm512_cvtepi32_ps(n));
+        const __m512i n_less_one = _mm512_sub_epi32(n, _mm512_set1_epi32(1));
+        const __m512i ks = _mm512_slli_epi32(k, 8);
+        const __m512i xw = _mm512_sub_epi32(_mm512_slli_epi32(m, 8), w);
+        const __mmask16 copied = __mmask16(drawn & empty);
+        auto channel = [&](__m512i x, __m512i source) {
+            const __m512i sum = _mm512_add_epi32(
+                _mm512_add_epi32(_mm512_mullo_epi32(ks, source), _mm512_mullo_epi32(x, xw)), _mm512_set1_epi32(65534));
+            // floor(sum / n) from a single-precision estimate lowered by
+            // 1/16 (the quotient or one below) and one multiply to tell.
+            const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(sum, 1)), twice_r);
+            __m512i q = _mm512_cvttps_epi32(_mm512_sub_ps(estimate, _mm512_set1_ps(0.0625f)));
+            const __m512i rest = _mm512_sub_epi32(sum, _mm512_mullo_epi32(q, n));
+            q = _mm512_mask_add_epi32(q, _mm512_cmpgt_epi32_mask(rest, n_less_one), q, _mm512_set1_epi32(1));
+            return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended, q);
+        };
+        px.b = channel(px.b, src.v[0]);
+        px.g = channel(px.g, src.v[1]);
+        px.r = channel(px.r, src.v[2]);
+        px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
+    }
+    store_cells16(cell, px, live, drawn != 0, tag_lanes, tag, Tagged);
+}
+
+template <bool Tagged>
+void normal_sixteen(dab_span_context& span)
+{
+    const int step = span.color_step;
+    if (step != 0 && step != 3 && step != 4) {
+        // Steps the rows never use: the eight-lane path reads them.
+        Tagged ? dab_normal_tagged_avx2(span) : dab_normal_avx2(span);
+        return;
+    }
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const std::uint16_t* s = span.color;
+    // One colour is read once for the row, and only when there is one: the
+    // scalar form reads it for drawn cells alone.
+    const colours16 one_colour = step == 0 && s ? load_colours16(s, 0, 16) : colours16{};
+    for (int i = 0; i < span.count; i += 16) {
+        const int count = span.count - i < 16 ? span.count - i : 16;
+        const colours16 colour = step == 0 ? one_colour : load_colours16(s + static_cast<std::ptrdiff_t>(i) * step, step, count);
+        normal_group16<Tagged>(span.cells + i, span.coverage + i, colour, count, tag);
+    }
+}
+
+}  // namespace
+
+void dab_normal_avx512(dab_span_context& span) { normal_sixteen<false>(span); }
+void dab_normal_tagged_avx512(dab_span_context& span) { normal_sixteen<true>(span); }
+
+}  // namespace paint
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC diagnostic pop
+#pragma GCC pop_options
+#endif
