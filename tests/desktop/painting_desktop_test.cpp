@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -24,19 +24,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int picture_width = 200;
-
 bool dark(std::uint32_t c) { return ((c >> 16) & 0xff) < 160 && ((c >> 8) & 0xff) < 160 && (c & 0xff) < 160; }
 
-// A program with a new 200 x 150 picture on its canvas.
+// A program with a new picture (200 x 150 unless told) on its canvas.
 struct painting_program {
     // brush: lines of the brush tool's settings file ("brush[0].n1=30").
-    explicit painting_program(const std::string& name, const std::string& brush = "")
-        : folder(fs::temp_directory_path() / (name + std::to_string(getpid())))
+    explicit painting_program(const std::string& name, const std::string& brush = "", int width = 200,
+                              int height = 150)
+        : folder(fs::temp_directory_path() / (name + std::to_string(getpid()))), width(width), height(height)
     {
         fs::remove_all(folder);
         fs::create_directories(folder / "config");
-        std::ofstream(folder / "config/fp.cfg") << "n20001=200\nn20002=150\n";
+        std::ofstream(folder / "config/fp.cfg")
+            << "n20001=" << width << "\nn20002=" << height << "\n";
         if (!brush.empty())
             std::ofstream(folder / "config/brush.cfg") << brush;
         program = std::make_unique<program_run>(folder.string());
@@ -47,19 +47,20 @@ struct painting_program {
         fs::remove_all(folder);
     }
     // Opens the picture from the start page; false when it does not show.
-    bool open_picture()
+    bool open_picture(int window_width = 1200, int window_height = 900)
     {
         if (!program->window || !program->wait_for_title("FuboPaint"))
             return false;
-        xdo("windowsize --sync " + std::to_string(program->window) + " 1200 900");
+        xdo("windowsize --sync " + std::to_string(program->window) + " " + std::to_string(window_width) + " " +
+            std::to_string(window_height));
         area = area_of(program->window);
         int page_x = 0, page_y = 0;
         if (!shot_until(shot, [&] { return find_start_page(shot, area, page_x, page_y); }))
             return false;
         xdo("mousemove --sync " + std::to_string(page_x + 50) + " " + std::to_string(page_y + 50) + " click 1");
-        if (!program->wait_for_title("w=200 h=150"))
+        if (!program->wait_for_title("w=" + std::to_string(width) + " h=" + std::to_string(height)))
             return false;
-        return find_settled_picture(shot, area, picture_width, place);
+        return find_settled_picture(shot, area, width, place);
     }
     std::string at(double x, double y) const
     {
@@ -81,6 +82,7 @@ struct painting_program {
     }
 
     fs::path folder;
+    int width, height;
     std::unique_ptr<program_run> program;
     client_area area;
     screen_shot shot;
@@ -161,9 +163,10 @@ TEST(PaintingDesktop, AWideInkingStrokeEndsRound)
 
 // The G-pen of the brush sample list ("Gペン 12_150": 26 blurred border dabs
 // a step behind the weighted stabiliser) may cost more per pointer move than
-// the moves' spacing; the screen follows the drag all the same. In a drag of
-// 100 moves 20 ms apart, three quarters of the stroke show before the
-// button comes up right after the last move.
+// the moves' spacing; the screen follows the drag all the same. On an
+// 800 x 800 picture at 100 %, a 300-pixel wave of 150 moves 20 ms apart (a
+// three-second drag) shows its first half before the button comes up right
+// after the last move, and the whole wave after it.
 TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -175,46 +178,50 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
     for (std::string pair; std::getline(preset, pair, '|');)
         if (pair.rfind("b.", 0) == 0)
             brush += "brush[0]." + pair.substr(2) + "\n";
-    painting_program p("fp_inking_drag_", brush);
-    ASSERT_TRUE(p.open_picture()) << "no picture on the canvas";
+    painting_program p("fp_inking_drag_", brush, 800, 800);
+    ASSERT_TRUE(p.open_picture(1270, 1000)) << "no picture on the canvas";
+    ASSERT_EQ(p.place.zoom, 1.0) << "the picture does not show at 100 %";
+    // The wave: x from 250 to 550, two periods 80 pixels from crest to
+    // trough about y 400.
+    constexpr int moves = 150;
+    constexpr double x0 = 250, length = 300, middle_y = 400, height = 40;
+    const auto wave_y = [&](double x) { return middle_y + height * std::sin((x - x0) / length * 4 * M_PI); };
     auto inked_near = [&](double x) {
-        for (double y = 55; y <= 95; y += 1)
-            if (p.shows_dark(x, y))
+        const double y = wave_y(x);
+        for (double dy = -12; dy <= 12; dy += 1)
+            if (p.shows_dark(x, y + dy))
                 return true;
         return false;
     };
-    // The stroke runs from x 20 to 180: three quarters of it.
-    auto first_part_inked = [&] {
-        for (double x = 30; x <= 140; x += 5)
-            if (!inked_near(x))
-                return false;
-        return true;
+    // How far from its start the wave shows unbroken on the last shot.
+    auto inked_up_to = [&] {
+        double x = x0;
+        while (x + 5 <= x0 + length && inked_near(x + 5))
+            x += 5;
+        return x;
     };
-    std::string args = "mousemove --sync " + p.at(20, 75) + " mousedown 1";
-    for (int i = 1; i <= 100; ++i)
-        args += " mousemove " + p.at(20 + 1.6 * i, 75) + " sleep 0.02";
-    // The moves take two seconds; the button comes up a quarter of a second
-    // after the last one, unless the first half showed before that.
-    using clock = std::chrono::steady_clock;
+    std::string args = "mousemove --sync " + p.at(x0, wave_y(x0)) + " mousedown 1";
+    for (int i = 1; i <= moves; ++i) {
+        const double x = x0 + length * i / moves;
+        args += " mousemove " + p.at(x, wave_y(x)) + " sleep 0.02";
+    }
+    // The screen is read while the moves go on; the button comes up as soon
+    // as they are done.
     std::atomic<bool> moved{false};
-    std::atomic<long long> moved_at{0};
     std::thread mover([&] {
         run("xdotool " + args);
-        moved_at = clock::now().time_since_epoch().count();
         moved = true;
     });
-    const auto release_due = [&] {
-        return moved && clock::now().time_since_epoch().count() - moved_at >
-                            std::chrono::duration_cast<clock::duration>(std::chrono::milliseconds(250)).count();
-    };
-    bool shown_during_drag = false;
-    while (!shown_during_drag && !release_due())
-        shown_during_drag = take_screen_shot(p.shot) && first_part_inked();
+    double shown_to = x0;
+    while (!moved && shown_to < x0 + length / 2)
+        if (take_screen_shot(p.shot))
+            shown_to = std::max(shown_to, inked_up_to());
     mover.join();
     run("xdotool mouseup 1 mousemove 5 5");
-    EXPECT_TRUE(shown_during_drag) << "three quarters of the stroke did not show while the pen moved";
-    EXPECT_TRUE(shot_until(p.shot, [&] { return first_part_inked() && inked_near(170); }))
-        << "the stroke does not show whole";
+    EXPECT_GE(shown_to, x0 + length / 2) << "while the pen moved, the stroke showed only up to x " << shown_to
+                                         << " of " << x0 << " to " << x0 + length;
+    EXPECT_TRUE(shot_until(p.shot, [&] { return inked_up_to() >= x0 + length - 10; }))
+        << "the stroke does not show whole: up to x " << inked_up_to();
 }
 
 }  // namespace
