@@ -8,6 +8,7 @@
 
 #include "bench/support/canvas_host.h"
 #include "bench/support/unanswered_watch.h"
+#include "platform/user/window.h"
 #include "tools/tool_data.h"
 
 namespace paint::bench {
@@ -49,10 +50,13 @@ struct answering_scene {
 
     // The zoom that shows the whole picture.
     double fit_zoom() const { return double(view_h) / n * 0.95; }
-    // Everything drawn now, on the watch's clock.
+    // Everything drawn now, on the watch's clock, and shown: the message
+    // loop presents the windows before the next input comes, so the timed
+    // operation's first answer does not present the work of the one before.
     void settle()
     {
         settle_view(*host->view, [this](std::uint32_t ms) { watch->jump(ms); });
+        platform::present_windows();
     }
 };
 

@@ -84,7 +84,7 @@ void Pic::commit_paper()
     // Plain stores of full-pixel tiles touch nothing but the tile's cells and
     // buffer: they wait and then run together on the workers.
     std::vector<int> plain;
-    for (int r = 0; r < tile_rows; ++r)
+    for (int r = 0; r < tile_rows; ++r, answer_windows())
         for (int c = 0; c < tile_columns; ++c) {
             c_paper_tile_info* state = paper_object->state_at(c, r);
             if (state->state != paper_state_dirty)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/busy_window.h"
 #include "image/layer/layer.h"
 #include "image/paper/be_bitmap.h"
 #include "image/paper/paper.h"
@@ -93,8 +94,11 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const std:
         });
     };
     try {
-        for (; taken < count; ++taken)
+        for (; taken < count; ++taken) {
+            if (taken % 256 == 0)
+                answer_windows();
             take_for_later_load(columns[taken], rows[taken], sources[std::size_t(taken)], load[std::size_t(taken)]);
+        }
     } catch (...) {
         // The tiles taken so far are dirty and must hold their pixels, as
         // one by one they would.
