@@ -5,8 +5,6 @@
 // folder (fp_NAME_PROCESS), removed with everything in it at the end.
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -22,7 +20,7 @@ public:
     // with_config: the folder holds an empty config folder from the start.
     explicit program_outside(const std::string& name, bool with_config = true)
         : previous_(install_screen_and_services(screen, outside_)),
-          folder_("fp_" + name + "_" + std::to_string(::getpid()), with_config)
+          folder_("fp_" + name, with_config)
     {
     }
     ~program_outside() { install_services(previous_); }
