@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -39,13 +40,8 @@ private:
 
 void BM_IdlePassNothingToDo(benchmark::State& state)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    app_services* previous = install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_idle_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "config");
-    platform::set_program_folder(folder.c_str());
+    paint::bench::program_outside program("idle_bench");
+    const fs::path folder = program.folder();
     {
         TApplication application;
         application.ShowMainForm = false;
@@ -70,7 +66,7 @@ void BM_IdlePassNothingToDo(benchmark::State& state)
         for (int i = 0; i < 10000; ++i) {
             bool done = true;
             app->idle(done);
-            screen.advance(20);
+            program.screen.advance(20);
             if (done && view->is_fully_drawn())
                 break;
         }
@@ -83,9 +79,6 @@ void BM_IdlePassNothingToDo(benchmark::State& state)
         delete form;
         delete host;
     }
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    install_services(previous);
 }
 BENCHMARK(BM_IdlePassNothingToDo)->Unit(benchmark::kMicrosecond);
 

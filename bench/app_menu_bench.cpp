@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/main_menu.h"
 #include "app/paint_app.h"
@@ -25,13 +26,8 @@ namespace fs = std::filesystem;
 template <typename Body>
 void with_running_program(Body body)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    paint::app_services* previous = paint::install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_menu_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    platform::set_program_folder(folder.c_str());
+    paint::bench::program_outside program("menu_bench", false);
+    const fs::path folder = program.folder();
     {
         TApplication application;
         application.ShowMainForm = false;
@@ -41,9 +37,6 @@ void with_running_program(Body body)
         body();
         delete form;
     }
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    paint::install_services(previous);
 }
 
 void BM_BuildMenuIndex0(benchmark::State& state)

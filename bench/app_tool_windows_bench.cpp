@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -33,14 +34,9 @@ const char* const twelve_windows_layout =
 
 void BM_IdleTailTwelveToolWindows(benchmark::State& state)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    app_services* previous = install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_toolwin_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "config");
+    paint::bench::program_outside program("toolwin_bench");
+    const fs::path folder = program.folder();
     std::ofstream(folder / "config" / "layout.cfg") << twelve_windows_layout;
-    platform::set_program_folder(folder.c_str());
     {
         TApplication application;
         application.ShowMainForm = false;
@@ -55,25 +51,22 @@ void BM_IdleTailTwelveToolWindows(benchmark::State& state)
             if (window->Visible())
                 window->SetBounds(20 + 60 * shown++, 40, 200, 200);
         // The program becomes the active application.
-        screen.activate(platform::window_surface_id(windows->tool_windows[0]->Handle()), true);
+        program.screen.activate(platform::window_surface_id(windows->tool_windows[0]->Handle()), true);
         MSG msg{};
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) || screen.input_pending())
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) || program.screen.input_pending())
             if (msg.message)
                 DispatchMessageA(&msg);
         if (!application.Active())
             state.SkipWithError("the program did not become active");
-        screen.set_pointer(1200, 900);
-        const int queries = screen.pointer_queries();
+        program.screen.set_pointer(1200, 900);
+        const int queries = program.screen.pointer_queries();
         for (auto _ : state)
             app->idle_tail();
         state.counters["windows"] = shown;
         state.counters["pointer_queries_per_pass"] =
-            double(screen.pointer_queries() - queries) / double(state.iterations());
+            double(program.screen.pointer_queries() - queries) / double(state.iterations());
         delete form;
     }
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    install_services(previous);
 }
 // One run of fixed length: the window system's active-window state outlives
 // a run, so a second set-up in the same process would start inactive.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/command_dispatch.h"
 #include "app/command_table.h"
@@ -70,13 +71,8 @@ std::vector<int> command_identifiers()
 
 void run_bench(benchmark::State& state, bool vector_layer)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    paint::app_services* previous = paint::install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_cmd_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder);
-    platform::set_program_folder(folder.c_str());
+    paint::bench::program_outside program("cmd_bench", false);
+    const fs::path folder = program.folder();
     {
         TApplication application;
         application.ShowMainForm = false;
@@ -96,9 +92,6 @@ void run_bench(benchmark::State& state, bool vector_layer)
         delete form;
         paint::application_factory = nullptr;
     }
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    paint::install_services(previous);
 }
 
 void BM_IsCmdEnabled_OrdinaryLayer(benchmark::State& state) { run_bench(state, false); }

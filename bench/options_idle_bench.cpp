@@ -14,6 +14,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -38,13 +39,8 @@ using namespace paint;
 // and a host form, then tears everything down.
 void with_application(const std::function<void(TForm*)>& body)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    app_services* previous = install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_options_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "config");
-    platform::set_program_folder(folder.c_str());
+    paint::bench::program_outside program("options_bench");
+    const fs::path folder = program.folder();
     register_tool_option_objects();
     {
         TApplication application;
@@ -59,9 +55,6 @@ void with_application(const std::function<void(TForm*)>& body)
         delete host;
     }
     set_tool_option_factory(nullptr);
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    install_services(previous);
 }
 
 // The seven option controls, all made and laid out in the host.

@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -65,12 +66,8 @@ void drain_messages(paint_count* count = nullptr)
 // of ten sub-folders) and one brush set with a named entry, and a host form.
 void with_tips(const std::function<void(TForm*)>& body)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    app_services* previous = install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_brush_sets_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "config");
+    paint::bench::program_outside program("brush_sets_bench");
+    const fs::path folder = program.folder();
     fs::create_directories(folder / "texture");
     const std::string tip = test::bmp_bytes(64, 64, 24, [](int x, int y) { return 0xFF000000u | unsigned(x * y); });
     for (int i = 0; i < bench_tips; ++i) {
@@ -80,7 +77,6 @@ void with_tips(const std::function<void(TForm*)>& body)
     }
     std::ofstream(folder / "config" / "brushset00.cfg", std::ios::binary)
         << "name=set\r\ntool=ブラシ\r\nbrush[0].n100=pen\r\nbrush[0].n1=12\r\nbrush[0].color=10,20,30\r\n";
-    platform::set_program_folder(folder.c_str());
     {
         TApplication application;
         application.ShowMainForm = false;
@@ -97,9 +93,6 @@ void with_tips(const std::function<void(TForm*)>& body)
         delete host;
         delete form;
     }
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    install_services(previous);
 }
 
 int decoded_thumbnails()

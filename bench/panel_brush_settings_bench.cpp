@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
 #include "app/tool_form.h"
@@ -44,13 +45,8 @@ void pump()
 // pages (0, 7, 2, 3, 4, 5) shown on image window 0's first side panel.
 void with_brush_controls(const std::function<void(TBrushCtrl1Object*)>& body)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    app_services* previous = install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_brush_settings_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "config");
-    platform::set_program_folder(folder.c_str());
+    paint::bench::program_outside program("brush_settings_bench");
+    const fs::path folder = program.folder();
     register_brush_param_controls();
     register_brush_panel_object();
     {
@@ -75,9 +71,6 @@ void with_brush_controls(const std::function<void(TBrushCtrl1Object*)>& body)
         delete form;
     }
     register_hosted_panel("brush1", {});
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    install_services(previous);
 }
 
 void BM_BrushSettings_SizeDragStep(benchmark::State& state)

@@ -11,6 +11,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/support/program_outside.h"
 #include "app/accessors.h"
 #include "app/paint_app.h"
 #include "app/root_form.h"
@@ -36,13 +37,8 @@ using namespace paint;
 // Runs body with the application started and a shown host form.
 void with_picker_app(const std::function<void(TApplication&, TForm*)>& body)
 {
-    platform::headless_backend screen;
-    screen.install();
-    test::test_services outside;
-    app_services* previous = install_services(&outside);
-    const fs::path folder = fs::temp_directory_path() / ("fp_color_picker_bench_" + std::to_string(::getpid()));
-    fs::create_directories(folder / "config");
-    platform::set_program_folder(folder.c_str());
+    paint::bench::program_outside program("color_picker_bench");
+    const fs::path folder = program.folder();
     {
         TApplication application;
         application.ShowMainForm = false;
@@ -55,9 +51,6 @@ void with_picker_app(const std::function<void(TApplication&, TForm*)>& body)
         delete host;
         delete form;
     }
-    platform::set_program_folder("");
-    fs::remove_all(folder);
-    install_services(previous);
 }
 
 v_hsv_ctrl2* ring_of(TForm* host, int side)

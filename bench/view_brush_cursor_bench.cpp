@@ -33,11 +33,7 @@ void BM_PointerMoveWithBrushCursor(benchmark::State& state)
     brush->set_size(double(state.range(0)), false);
     brush->slots[bp_brush_circle].i = 1;
     h.view->set_view(2480, 3508, double(state.range(1)), 0);
-    int budget = 1 << 30;
-    bool done = true;
-    h.view->render_step(1, &budget, &done);
-    h.screen.advance(1000);
-    h.view->render_step(1, &budget, &done);
+    h.settle();
     HWND hwnd = h.control->Handle();
     int step = 0;
     for (auto _ : state) {

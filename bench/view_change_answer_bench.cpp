@@ -13,43 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/canvas_host.h"
+#include "bench/support/answering_scene.h"
 #include "bench/support/isa_context.h"
 #include "bench/support/layer_picture.h"
 #include "bench/support/smoke.h"
-#include "bench/support/unanswered_watch.h"
+#include "bench/support/zoom_services.h"
 #include "foundation/command_ids.h"
-#include "tools/tool_data.h"
 
 namespace {
 
 using namespace paint;
 using namespace paint::bench;
 
-constexpr int view_w = 1600, view_h = 1000;
 // What the program's idle pass gives the active view each time round.
 constexpr int idle_budget_ms = 55;
-
-// The tile managers of the benchmark services, with the program's zoom list.
-struct zoom_services : tile_services {
-    std::vector<double> steps{0.0625, 0.125, 0.25, 0.33, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8};
-    TileMgr* get_tile_mgr() override { return installed_services().get_tile_mgr(); }
-    ScTileMgr* get_sc_tile_mgr() override { return installed_services().get_sc_tile_mgr(); }
-    double get_next_zoom(double z) override
-    {
-        for (double s : steps)
-            if (s > z + 1e-9)
-                return s;
-        return z;
-    }
-    double get_prev_zoom(double z) override
-    {
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-            if (*it < z - 1e-9)
-                return *it;
-        return z;
-    }
-};
 
 // Every tile of the view drawn, and smoothed where the view smooths.
 bool settled(const CanvasView& view)
@@ -62,63 +39,29 @@ bool settled(const CanvasView& view)
     return true;
 }
 
-struct scene {
-    c_tool_data tool_state;
-    std::unique_ptr<Pic> pic;
-    std::unique_ptr<canvas_host> host;
-    std::unique_ptr<fp_bench::unanswered_watch> watch;
-    int n = 0;
-
-    explicit scene(int side) : n(side)
-    {
-        tool_data = &tool_state;
-        // Soft diagonal bands with a fine check, so every kernel has
-        // detail to average.
-        pic = layer_picture(n, n, [](int x, int y, unsigned char* p) {
-            p[0] = std::uint8_t((x + y) / 7);
-            p[1] = std::uint8_t(((x ^ y) & 1) ? 40 : 220);
-            p[2] = std::uint8_t(x * 3 - y);
-            p[3] = 255;
-        });
-        host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
-        // Kept to the end of the program, as the services stay installed.
-        static zoom_services* zooms = new zoom_services;
-        install_services(zooms);
-        watch = std::make_unique<fp_bench::unanswered_watch>([this] { return host->screen.time(); });
-        // Every tile composited for the view once, as after a first look
-        // at the whole picture.
-        host->view->set_view(n / 2.0, n / 2.0, fit_zoom(), 0);
-        settle();
-    }
-    ~scene()
-    {
-        watch.reset();
-        host.reset();
-        pic.reset();
-        tool_data = nullptr;
-    }
-    double fit_zoom() const { return double(view_h) / n * 0.95; }
-    void settle()
-    {
-        int budget = 1 << 30;
-        bool done = true;
-        host->view->render_step(1, &budget, &done);
-        watch->jump(1000);
-        budget = 1 << 30;
-        host->view->render_step(1, &budget, &done);
-    }
-};
-
-scene& the_scene(int n)
+// Soft diagonal bands with a fine check, so every kernel has detail to
+// average.
+std::unique_ptr<Pic> banded_picture(int n)
 {
-    static scene* s = nullptr;
-    if (!s || s->n != n) {
-        delete s;
-        s = nullptr;
-        s = new scene(n);
-    }
-    return *s;
+    return layer_picture(n, n, [](int x, int y, unsigned char* p) {
+        p[0] = std::uint8_t((x + y) / 7);
+        p[1] = std::uint8_t(((x ^ y) & 1) ? 40 : 220);
+        p[2] = std::uint8_t(x * 3 - y);
+        p[3] = 255;
+    });
 }
+
+// The program's zoom list, kept to the end of the program, as the services
+// stay installed.
+zoom_services* program_zooms()
+{
+    static auto* zooms = new zoom_services({0.0625, 0.125, 0.25, 0.33, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8});
+    return zooms;
+}
+
+struct view_scene : answering_scene {
+    explicit view_scene(int side) : answering_scene(side, banded_picture, program_zooms()) {}
+};
 
 // range(0): picture side; range(1): 0 "回転 CW", 1 "ズームイン", 2 "全体表示 0°"
 // (from a 0.5 zoom on the centre), 3 the same on a picture the view has
@@ -128,7 +71,7 @@ void BM_ViewChangeAnswering(benchmark::State& state)
 {
     const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
     const int change = int(state.range(1));
-    scene& s = the_scene(n);
+    answering_scene& s = scene_of_side<view_scene>(n);
     CanvasView& view = *s.host->view;
     const int command = change == 0   ? int(cmd::rotate_cw)
                         : change == 1 ? int(cmd::zoom_in)

@@ -13,21 +13,17 @@
 #include <chrono>
 #include <string>
 
-#include "bench/support/canvas_host.h"
+#include "bench/support/answering_scene.h"
 #include "bench/support/layer_picture.h"
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
-#include "bench/support/unanswered_watch.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/tool_kinds.h"
-#include "tools/tool_data.h"
 
 namespace {
 
 using namespace paint;
 using namespace paint::bench;
-
-constexpr int view_w = 1600, view_h = 1000;
 
 // The grating: every other row holds a black post at every other pixel.
 std::unique_ptr<Pic> grating(int n)
@@ -38,68 +34,27 @@ std::unique_ptr<Pic> grating(int n)
     });
 }
 
-struct scene {
+// The wand and the bucket draw through the brush and colour managers.
+struct fill_scene {
     tile_services& services = installed_services();
     program_folder folder{"fp_bench_fill_click"};
     paint_managers managers;
     BrushEngine engine;
-    c_tool_data tool_state;
-    std::unique_ptr<Pic> pic;
-    std::unique_ptr<canvas_host> host;
-    std::unique_ptr<fp_bench::unanswered_watch> watch;
-    int n = 0;
+    answering_scene window;
 
-    explicit scene(int side) : n(side)
-    {
-        tool_data = &tool_state;
-        pic = grating(n);
-        host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
-        watch = std::make_unique<fp_bench::unanswered_watch>([this] { return host->screen.time(); });
-        // The whole picture in the window.
-        host->view->set_view(n / 2.0, n / 2.0, double(view_h) / n * 0.95, 0);
-        settle();
-    }
-    ~scene()
-    {
-        watch.reset();
-        host.reset();
-        pic.reset();
-        tool_data = nullptr;
-    }
-    void settle()
-    {
-        int budget = 1 << 30;
-        bool done = true;
-        host->view->render_step(1, &budget, &done);
-        watch->jump(1000);
-        budget = 1 << 30;
-        host->view->render_step(1, &budget, &done);
-    }
+    explicit fill_scene(int side) : window(side, grating) {}
 };
-
-// One scene at a time, kept to the end of the program (the window system
-// it draws on is gone by the time static objects are destroyed).
-scene& the_scene(int n)
-{
-    static scene* s = nullptr;
-    if (!s || s->n != n) {
-        delete s;
-        s = nullptr;
-        s = new scene(n);
-    }
-    return *s;
-}
 
 // range(0): picture side; range(1): tool (7 wand, 8 bucket).
 void BM_FillClick(benchmark::State& state)
 {
     const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
     const short tool = short(state.range(1));
-    scene& s = the_scene(n);
+    answering_scene& s = scene_of_side<fill_scene>(n).window;
     default_fill_settings();
     s.tool_state.set_tool(tool);
     CanvasView& view = *s.host->view;
-    const int x = view_w / 2 + 1, y = view_h / 2 + 1;
+    const int x = s.view_w / 2 + 1, y = s.view_h / 2 + 1;
     double longest = 0;
     s.watch->reset();
     for (auto _ : state) {

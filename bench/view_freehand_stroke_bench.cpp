@@ -129,11 +129,7 @@ struct stroke_canvas {
         control->picture = pic.get();
         view->resize(window_width, window_height);
         view->set_view(pic->width / 2.0, pic->height / 2.0, 1, 0);
-        int budget = 1 << 30;
-        bool done = true;
-        view->render_step(1, &budget, &done);
-        screen.advance(1000);
-        view->render_step(1, &budget, &done);
+        settle_view(*view, [this](std::uint32_t ms) { screen.advance(ms); });
     }
     ~stroke_canvas()
     {

@@ -17,14 +17,10 @@ void BM_IdleStepNothingChanged(benchmark::State& state)
     static std::unique_ptr<Pic> pic = std::make_unique<Pic>(installed_services().get_tile_mgr(), 30000, 30000);
     static view_host h(pic.get(), 1920, 1080);
     h.view->set_view(15000, 15000, state.range(0) / 100.0, 0);
-    int budget = 1 << 30;
-    bool done = true;
-    h.view->render_step(1, &budget, &done);  // settles the change counters
-    h.screen.advance(1000);
-    h.view->render_step(1, &budget, &done);  // and the smoothing pass
+    h.settle();  // the change counters and the smoothing pass
     for (auto _ : state) {
-        budget = 15;
-        done = true;
+        int budget = 15;
+        bool done = true;
         h.view->render_step(1, &budget, &done);
         benchmark::DoNotOptimize(done);
     }

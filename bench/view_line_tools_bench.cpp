@@ -11,8 +11,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "bench/support/canvas_host.h"
-#include "bench/support/paint_scene.h"
+#include "bench/support/tool_scene.h"
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/dab_kernels.h"
@@ -31,32 +30,8 @@ using namespace paint::bench;
 
 constexpr int picture_w = 4961, picture_h = 7016;
 
-struct scene {
-    tile_services& services = installed_services();
-    program_folder folder{"fp_bench_line_tools"};
-    paint_managers managers;
-    BrushEngine engine;
-    std::unique_ptr<Pic> pic = patterned_picture(picture_w, picture_h);
-    c_tool_data tool_state;
-    std::unique_ptr<canvas_host> host;
-
-    scene()
-    {
-        tool_data = &tool_state;
-        managers.brushes.create_tool_brushes();
-        auto* layer = new Layer(pic.get());
-        pic->layers->insert(0, layer);
-        pic->set_current_layer(layer);
-        pic->rebuild_tree();
-        host = std::make_unique<canvas_host>(pic.get(), 1920, 1080);
-        host->view->set_view(picture_w / 2.0, picture_h / 2.0, 0.25, 0);
-        int budget = 1 << 30;
-        bool done = true;
-        host->view->render_step(1, &budget, &done);
-        host->screen.advance(1000);
-        host->view->render_step(1, &budget, &done);
-    }
-    c_ctools& tools() { return *host->view->tools; }
+struct scene : tool_scene {
+    scene() : tool_scene("fp_bench_line_tools", picture_w, picture_h, 0.25) { host->settle(); }
 };
 
 scene& the_scene()

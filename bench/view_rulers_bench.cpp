@@ -10,9 +10,11 @@
 
 #include "bench/support/isa_context.h"
 #include "bench/support/canvas_host.h"
+#include "bench/support/zoom_services.h"
 #include "brush/brush_mgr.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
+#include "foundation/command_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
 #include "platform/user/message_queue.h"
@@ -26,27 +28,6 @@ using namespace paint::bench;
 
 constexpr int view_w = 1920, view_h = 1080;
 
-// The tile managers of the benchmark services, with a zoom list.
-struct zoom_services : tile_services {
-    std::vector<double> steps{0.125, 0.25, 0.33, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8};
-    TileMgr* get_tile_mgr() override { return installed_services().get_tile_mgr(); }
-    ScTileMgr* get_sc_tile_mgr() override { return installed_services().get_sc_tile_mgr(); }
-    double get_next_zoom(double z) override
-    {
-        for (double s : steps)
-            if (s > z + 1e-9)
-                return s;
-        return z;
-    }
-    double get_prev_zoom(double z) override
-    {
-        for (auto it = steps.rbegin(); it != steps.rend(); ++it)
-            if (*it < z - 1e-9)
-                return *it;
-        return z;
-    }
-};
-
 struct scene {
     std::unique_ptr<Pic> pic = patterned_picture(4961, 7016);
     c_tool_data tools;
@@ -54,7 +35,7 @@ struct scene {
     ColorMgr colours;
     BrushEngine engine;
     canvas_host* host = nullptr;
-    zoom_services zooms;
+    zoom_services zooms{{0.125, 0.25, 0.33, 0.5, 0.75, 1, 1.5, 2, 3, 4, 6, 8}};
 
     scene()
     {
@@ -71,23 +52,12 @@ scene& the_scene()
     return *s;
 }
 
-// Everything drawn now, the smoothing pass included.
-void settle(canvas_host& h)
-{
-    int budget = 1 << 30;
-    bool done = true;
-    h.view->render_step(1, &budget, &done);
-    h.screen.advance(1000);
-    budget = 1 << 30;
-    h.view->render_step(1, &budget, &done);
-}
-
 void BM_RulerHover(benchmark::State& state)
 {
     scene& s = the_scene();
     canvas_host& h = *s.host;
     h.view->set_view(2480, 3508, 0.33, 0);
-    settle(h);
+    h.settle();
     ruler_type = int(state.range(0));
     if (!s.pic->ruler_shown)
         toggle_ruler(s.pic.get());
@@ -116,13 +86,13 @@ void BM_ViewChangeToWindow(benchmark::State& state)
         state.PauseTiming();
         h.view->mirror_h = 0;
         h.view->set_view(2480, 3508, 0.33, 0);
-        settle(h);
+        h.settle();
         state.ResumeTiming();
         switch (change) {
         case 0: h.view->wheel(900, 500, 120); break;
-        case 1: h.view->view_command(35602); break;
-        case 2: h.view->view_command(35648); break;
-        default: h.view->view_command(35616); break;
+        case 1: h.view->view_command(int(cmd::zoom_in)); break;
+        case 2: h.view->view_command(int(cmd::rotate_cw)); break;
+        default: h.view->view_command(int(cmd::mirror_view)); break;
         }
         int budget = 1 << 30;
         bool done = true;
@@ -146,7 +116,7 @@ void BM_EyedropperDragStep(benchmark::State& state)
     scene& s = the_scene();
     canvas_host& h = *s.host;
     h.view->set_view(2480, 3508, 0.33, 0);
-    settle(h);
+    h.settle();
     spuit_target = int(state.range(0));
     h.view->right_held = 1;
     int step = 0;

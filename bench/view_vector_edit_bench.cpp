@@ -8,8 +8,7 @@
 #include <cmath>
 #include <memory>
 
-#include "bench/support/canvas_host.h"
-#include "bench/support/paint_scene.h"
+#include "bench/support/tool_scene.h"
 #include "bench/support/smoke.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -28,29 +27,8 @@ using namespace paint::bench;
 
 constexpr int picture_side = 2000;
 
-struct edit_scene {
-    tile_services& services = installed_services();
-    program_folder folder{"fp_bench_vector_edit"};
-    paint_managers managers;
-    BrushEngine engine;
-    std::unique_ptr<Pic> pic = patterned_picture(picture_side, picture_side);
-    c_tool_data tool_state;
-    Layer* layer = nullptr;
-    std::unique_ptr<canvas_host> host;
-
-    edit_scene()
-    {
-        tool_data = &tool_state;
-        managers.brushes.create_tool_brushes();
-        layer = new Layer(pic.get());
-        layer->vector_flag = layer->vector_mark = 1;
-        pic->layers->insert(0, layer);
-        pic->set_current_layer(layer);
-        pic->rebuild_tree();
-        host = std::make_unique<canvas_host>(pic.get(), 1920, 1080);
-        host->view->set_view(picture_side / 2.0, picture_side / 2.0, 1, 0);
-    }
-    CanvasView& view() { return *host->view; }
+struct edit_scene : tool_scene {
+    edit_scene() : tool_scene("fp_bench_vector_edit", picture_side, picture_side, 1, true) {}
 
     // A wavy stroke of n pen points across the view, drawn with a brush of
     // the size, fitted and selected with F.

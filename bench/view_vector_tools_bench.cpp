@@ -15,8 +15,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include "bench/support/canvas_host.h"
-#include "bench/support/paint_scene.h"
+#include "bench/support/tool_scene.h"
 #include "bench/support/smoke.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
@@ -38,27 +37,8 @@ using namespace paint::bench;
 
 constexpr int picture_w = 4961, picture_h = 7016;
 
-struct scene {
-    tile_services& services = installed_services();
-    program_folder folder{"fp_bench_vector_tools"};
-    paint_managers managers;
-    BrushEngine engine;
-    std::unique_ptr<Pic> pic = patterned_picture(picture_w, picture_h);
-    c_tool_data tool_state;
-    std::unique_ptr<canvas_host> host;
-
-    scene()
-    {
-        tool_data = &tool_state;
-        managers.brushes.create_tool_brushes();
-        auto* layer = new Layer(pic.get());
-        pic->layers->insert(0, layer);
-        pic->set_current_layer(layer);
-        pic->rebuild_tree();
-        host = std::make_unique<canvas_host>(pic.get(), 1920, 1080);
-        host->view->set_view(picture_w / 2.0, picture_h / 2.0, 0.25, 0);
-    }
-    c_ctools& tools() { return *host->view->tools; }
+struct scene : tool_scene {
+    scene() : tool_scene("fp_bench_vector_tools", picture_w, picture_h, 0.25) {}
 };
 
 scene& the_scene()

@@ -43,6 +43,12 @@ struct canvas_host {
     }
     canvas_host(const canvas_host&) = delete;
     canvas_host& operator=(const canvas_host&) = delete;
+
+    // Everything drawn now, on the screen's clock.
+    void settle()
+    {
+        settle_view(*view, [this](std::uint32_t ms) { screen.advance(ms); });
+    }
 };
 
 }  // namespace paint::bench

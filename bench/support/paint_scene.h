@@ -3,6 +3,8 @@
 // of layers whose tiles hold pixels in a band of rows around a stroke.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,16 +21,19 @@
 
 namespace paint::bench {
 
-// A program folder under the temporary folder, with its config folder, made
-// for one benchmark and removed with everything in it at the end.
+// A program folder under the temporary folder (NAME_PROCESS, so that runs
+// side by side, of one benchmark or of several, never share one), with its
+// config folder unless told otherwise, made for one benchmark and removed
+// with everything in it at the end.
 class program_folder {
 public:
-    explicit program_folder(const char* name)
-        : path_((std::filesystem::temp_directory_path() / name).string())
+    explicit program_folder(const std::string& name, bool with_config = true)
+        : path_((std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))).string())
     {
-        std::filesystem::create_directories(path_ + "/config");
+        std::filesystem::create_directories(with_config ? path_ + "/config" : path_);
         platform::set_program_folder(path_.c_str());
     }
+    const std::string& path() const { return path_; }
     ~program_folder()
     {
         platform::set_program_folder("");

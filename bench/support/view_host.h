@@ -3,6 +3,7 @@
 // so every redraw ends in real blits to a window surface.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "bench/support/bench_services.h"
@@ -16,6 +17,20 @@
 #include "views/pic_view.h"
 
 namespace paint::bench {
+
+// Everything drawn now, the smoothing pass included: a render step, the
+// smoothing wait passed on the program's clock by pass_time(ms), and the
+// step that smooths.
+template <class PassTime>
+void settle_view(PicView& view, PassTime pass_time)
+{
+    int budget = 1 << 30;
+    bool done = true;
+    view.render_step(1, &budget, &done);
+    pass_time(1000u);
+    budget = 1 << 30;
+    view.render_step(1, &budget, &done);
+}
 
 struct view_host {
     platform::headless_backend screen;
@@ -46,6 +61,12 @@ struct view_host {
     }
     view_host(const view_host&) = delete;
     view_host& operator=(const view_host&) = delete;
+
+    // Everything drawn now, on the screen's clock.
+    void settle()
+    {
+        settle_view(*view, [this](std::uint32_t ms) { screen.advance(ms); });
+    }
 };
 
 // A picture of w x h whose composite holds a pattern (no layer is needed:

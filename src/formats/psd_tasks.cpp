@@ -66,20 +66,12 @@ void run_in_chunks(int count, int chunk, const std::function<void(int begin, int
 
 void populate_new_tile_memory()
 {
-    const tile_memory_run run = take_new_tile_memory();
-    if (!run.bytes)
-        return;
-    constexpr std::uintptr_t part = std::uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(run.start);
-    const std::uintptr_t end = start + run.bytes;
-    const std::uintptr_t first = start & ~(part - 1);
-    const int parts = int((end - first + part - 1) / part);
-    run_in_chunks(parts, 1, [&](int begin, int stop) {
+    const tile_memory_parts parts{take_new_tile_memory()};
+    run_in_chunks(parts.count(), 1, [&](int begin, int stop) {
         for (int i = begin; i < stop; ++i) {
-            const std::uintptr_t from = std::max(start, first + std::uintptr_t(i) * part);
-            const std::uintptr_t to = std::min(end, first + std::uintptr_t(i + 1) * part);
             // Failing costs nothing but the faults the fill then takes.
-            platform::populate_pages(reinterpret_cast<void*>(from), to - from);
+            const tile_memory_run part = parts.part(i);
+            platform::populate_pages(part.start, part.bytes);
         }
     });
 }

@@ -84,6 +84,18 @@ protected:
         form = nullptr;
     }
     paint::c_paint_app* app() { return paint::get_app(); }
+    // The waiting messages handled and an idle pass run, up to 50 times,
+    // until a pass finds nothing left to do.
+    void idle()
+    {
+        bool done = true;
+        for (int i = 0; i < 50; ++i) {
+            harness.run_pending();
+            app()->idle(done);
+            if (done)
+                break;
+        }
+    }
     std::string config_text(const std::string& name) { return test::read_file(folder.config(name)); }
 
     test::program_folder_scope folder;

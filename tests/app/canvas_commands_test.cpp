@@ -74,16 +74,6 @@ protected:
         return w;
     }
     HWND window_handle() { return dynamic_cast<TWinControl*>(window())->Handle(); }
-    void idle()
-    {
-        bool done = true;
-        for (int i = 0; i < 50; ++i) {
-            harness.run_pending();
-            app()->idle(done);
-            if (done)
-                break;
-        }
-    }
     // The view point of a picture point.
     POINT at(int px, int py)
     {

@@ -63,16 +63,6 @@ protected:
         harness.screen().key_up(key, platform::mod_ctrl);
         harness.screen().key_up(VK_CONTROL, 0);
     }
-    void idle()
-    {
-        bool done = true;
-        for (int i = 0; i < 50; ++i) {
-            harness.run_pending();
-            app()->idle(done);
-            if (done)
-                break;
-        }
-    }
     // Darker than mid grey and not transparent, in picture pixels.
     static int painted(paint::Layer* layer, int x0, int y0, int x1, int y1)
     {

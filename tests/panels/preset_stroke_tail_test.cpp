@@ -18,17 +18,13 @@
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/params/brush_param_table.h"
-#include "brush/tablet/wintab_binding.h"
 #include "brush/types/brush_random.h"
 #include "brush/types/bt_other.h"
 #include "panels/brush_presets.h"
-#include "platform/wintab/wintab_driver.h"
 #include "tools/pen_feed.h"
-#include "views/canvas_fixture.h"
+#include "views/pen_stroke_fixture.h"
 
 namespace {
-
-using platform::input_kind;
 
 // Type 204 with a fault: its previous position is left out of the restore,
 // so the tail's last dab row shapes the next settled one.
@@ -47,28 +43,19 @@ public:
     }
 };
 
-class PresetStrokeTail : public canvas_fixture::canvas_test {
+class PresetStrokeTail : public canvas_fixture::pen_stroke_test {
 protected:
     PresetStrokeTail()
     {
-        platform::wintab::install_driver();
-        platform::wintab::set_driver_present(true);
-        platform::wintab::reset_driver();
-        paint::wintab::reset_binding();
         colours.set_select_rgb(RGB(40, 90, 160));
-        quality = paint::correction_quality_enabled;
-        paint::correction_quality_enabled = true;
         interval = paint::pen_tail_interval_ms;
     }
     ~PresetStrokeTail() override
     {
         paint::pen_tail_interval_ms = interval;
-        paint::correction_quality_enabled = quality;
         close_windows();
         delete holder;
         holder = nullptr;
-        platform::wintab::reset_driver();
-        paint::wintab::reset_binding();
     }
 
     // The preset at a size the test draws quickly, with the inking presets'
@@ -78,24 +65,13 @@ protected:
         paint::get_brush_mgr()->read_brush_text(paint::brush_preset_text(preset));
         paint::c_brush& b = *brush();
         b.set_size(std::min(b.size, 10.0), false);
-        if (!b.iparam(paint::bp_fubo_correct) || b.iparam(paint::bp_correct) < 4) {
-            b.slots[paint::bp_fubo_correct].i = 1;
-            b.slots[paint::bp_correct].i = 12;
-            b.slots[paint::bp_correct_strength].i = 2;
-        }
+        if (!b.iparam(paint::bp_fubo_correct) || b.iparam(paint::bp_correct) < 4)
+            inking_stabiliser(b);
         b.slots[paint::bp_correct_quality].i = 0;
     }
 
-    static constexpr int events = 40;
-    POINT wave(int i) { return at(15 + 3.2 * i, 60 + 30 * std::sin(i / 7.0)); }
-    static double pressure(int i) { return 0.3 + 0.6 * std::sin(i / 13.0); }
-
-    void pen(input_kind kind, POINT v, double p)
-    {
-        platform::input_event e = pen_event(kind, v.x, v.y, p);
-        e.time = ui.screen().time();
-        ui.screen().inject(e);
-    }
+    // 40 events across the picture.
+    static constexpr canvas_fixture::pen_wave wave{40, 15, 3.2, 60, 30, 7.0, 13.0};
 
     // The stroke's pixels, each move handled before the next comes 20 ms
     // later, the tail drawn at most every `tail_ms`, the pen held still for
@@ -118,20 +94,16 @@ protected:
         // Mix mode 5 takes up the paint under the stroke's start into the
         // select colour.
         colours.set_select_rgb(RGB(40, 90, 160));
-        pen(input_kind::pen_proximity, wave(0), 0);
-        ui.run_pending();
-        for (int i = 0; i < events; ++i) {
-            pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, wave(i), pressure(i));
+        wave_stroke(wave, [&](int i) {
             ui.run_pending();
             ui.screen().advance(20);
-        }
-        for (int waited = 0; waited < hold_ms; waited += 10) {
-            ui.run_pending();
-            ui.screen().advance(10);
-        }
-        pen(input_kind::mouse_up, wave(events - 1), 0);
-        ui.run_pending();
-        EXPECT_FALSE(view()->freehand_active);
+            if (i + 1 < wave.events)
+                return;
+            for (int waited = 0; waited < hold_ms; waited += 10) {
+                ui.run_pending();
+                ui.screen().advance(10);
+            }
+        });
         std::vector<paint::layer_pixel> pixels;
         paint::Layer* layer = pic->layers->at(0);
         for (int y = 0; y < pic->height; ++y)
@@ -164,7 +136,6 @@ protected:
 
     paint::ColorMgr colours;
     std::unique_ptr<paint::BrushEngine> engine;
-    bool quality = false;
     int interval = 40;
 };
 

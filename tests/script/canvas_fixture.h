@@ -84,16 +84,6 @@ protected:
         paint::close_active_view();
         idle();
     }
-    void idle()
-    {
-        bool done = true;
-        for (int i = 0; i < 50; ++i) {
-            harness.run_pending();
-            app()->idle(done);
-            if (done)
-                break;
-        }
-    }
     paint::fas::f_angel_script* host() { return paint::fas::script_host(); }
 
     // Runs the statements in main() of a module of their own, with c the

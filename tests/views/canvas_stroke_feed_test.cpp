@@ -14,14 +14,10 @@
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/params/brush_param_table.h"
-#include "brush/tablet/wintab_binding.h"
 #include "brush/types/bt_normal.h"
-#include "platform/wintab/wintab_driver.h"
-#include "views/canvas_fixture.h"
+#include "views/pen_stroke_fixture.h"
 
 namespace {
-
-using platform::input_kind;
 
 struct stroke_point {
     double x, y, pressure;
@@ -42,19 +38,13 @@ public:
     std::vector<stroke_point> points;
 };
 
-class CanvasStrokeFeed : public canvas_fixture::canvas_test {
+class CanvasStrokeFeed : public canvas_fixture::pen_stroke_test {
 protected:
     CanvasStrokeFeed()
     {
-        platform::wintab::install_driver();
-        platform::wintab::set_driver_present(true);
-        platform::wintab::reset_driver();
-        paint::wintab::reset_binding();
         colours.set_select_rgb(RGB(0, 0, 0));
         recorder = new finished_points;
         engine.add_brush_type(recorder);
-        quality = paint::correction_quality_enabled;
-        paint::correction_quality_enabled = true;
         open(300, 200);
         view()->get_tablet();
         tool(paint::tool_brush);
@@ -64,36 +54,15 @@ protected:
     }
     ~CanvasStrokeFeed() override
     {
-        paint::correction_quality_enabled = quality;
         close_windows();
         delete holder;
         holder = nullptr;
-        platform::wintab::reset_driver();
-        paint::wintab::reset_binding();
     }
 
-    // The stabiliser of the inking presets: weighted, level 12.
-    void stabilised()
-    {
-        paint::c_brush& b = *brush();
-        b.slots[paint::bp_fubo_correct].i = 1;
-        b.slots[paint::bp_correct].i = 12;
-        b.slots[paint::bp_correct_strength].i = 2;
-    }
+    void stabilised() { inking_stabiliser(*brush()); }
 
-    // Event i of a 60-event wave across the picture, in view pixels.
-    static constexpr int events = 60;
-    POINT wave(int i) { return at(20 + 4.3 * i, 100 + 40 * std::sin(i / 9.0)); }
-    static double pressure(int i) { return 0.3 + 0.6 * std::sin(i / 19.0); }
-
-    // A pen event over the control, as the backend brings it to the
-    // control's top-level surface, stamped with the time it happened.
-    void pen(input_kind kind, POINT v, double p)
-    {
-        platform::input_event e = pen_event(kind, v.x, v.y, p);
-        e.time = ui.screen().time();
-        ui.screen().inject(e);
-    }
+    // 60 events across the picture.
+    static constexpr canvas_fixture::pen_wave wave{60, 20, 4.3, 100, 40, 9.0, 19.0};
 
     // A pen stroke whose moves reach the program in groups of `together`
     // (1: each handled before the next comes), 20 ms apart; the press is
@@ -101,17 +70,11 @@ protected:
     std::vector<stroke_point> pen_stroke(int together, bool press_with_move = false)
     {
         recorder->points.clear();
-        pen(input_kind::pen_proximity, wave(0), 0);
-        ui.run_pending();
-        for (int i = 0; i < events; ++i) {
-            pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, wave(i), pressure(i));
+        wave_stroke(wave, [&](int i) {
             ui.screen().advance(20);
             if (i % together == 0 && !(press_with_move && i == 0))
                 ui.run_pending();
-        }
-        pen(input_kind::mouse_up, wave(events - 1), 0);
-        ui.run_pending();
-        EXPECT_FALSE(view()->freehand_active);
+        });
         return recorder->points;
     }
 
@@ -119,11 +82,11 @@ protected:
     std::vector<stroke_point> mouse_stroke(int together)
     {
         recorder->points.clear();
-        POINT v = wave(0);
+        POINT v = wave_at(wave, 0);
         ui.down(control(), v.x, v.y);
         ui.run_pending();
-        for (int i = 1; i < events; ++i) {
-            v = wave(i);
+        for (int i = 1; i < wave.events; ++i) {
+            v = wave_at(wave, i);
             ui.move(control(), v.x, v.y, platform::mod_lbutton);
             ui.screen().advance(20);
             if (i % together == 0)
@@ -138,7 +101,6 @@ protected:
     paint::ColorMgr colours;
     paint::BrushEngine engine;
     finished_points* recorder = nullptr;
-    bool quality = false;
 };
 
 // FNV-1a over the points' bytes.

@@ -538,6 +538,10 @@ private:
     // paper_tiles' work on tile i once taken: when load is set, its border is
     // cleared and each row's cells are loaded from source just before
     // paint(i, y) paints them.
+    // paper_tiles, while the windows are kept answering: the memory of the
+    // cells of the tile rows the tiles lie in, provided before the workers
+    // write it.
+    void provide_cell_rows(const int* rows, int count);
     void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
                              const std::function<void(int, int)>& paint);
     // Lays the stroke now in the live tile over the layer's former tile at

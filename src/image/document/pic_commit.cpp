@@ -24,11 +24,13 @@
 #include "image/blend/composite_kernels.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_prop.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/clock.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -84,7 +86,7 @@ void Pic::commit_paper()
     // Plain stores of full-pixel tiles touch nothing but the tile's cells and
     // buffer: they wait and then run together on the workers.
     std::vector<int> plain;
-    for (int r = 0; r < tile_rows; ++r)
+    for (int r = 0; r < tile_rows; ++r, answer_windows())
         for (int c = 0; c < tile_columns; ++c) {
             c_paper_tile_info* state = paper_object->state_at(c, r);
             if (state->state != paper_state_dirty)
@@ -113,6 +115,21 @@ void Pic::commit_paper()
             tile_info(c, r)->change_bits = 3;
             current->set_tile_render_flag(c, r, 1);
         }
+    // The buffers handed out new take their memory from the system as the
+    // stores first write them: on a big picture's first fill hundreds of
+    // megabytes of large pages, each of which may keep its writer waiting
+    // on the system long, and a part of the store ends only with its
+    // slowest tile. While the windows are kept answering, this thread has
+    // the system provide that memory first, a large page at a time, with
+    // answers between.
+    if (busy_window_open()) {
+        const tile_memory_parts fresh{take_new_tile_memory()};
+        for (int i = 0; i < fresh.count(); ++i) {
+            answer_windows();
+            const tile_memory_run part = fresh.part(i);
+            platform::populate_pages(part.start, part.bytes);
+        }
+    }
     run_paper_tasks(int(plain.size()), [&](int i) {
         const int c = plain[std::size_t(i)] % tile_columns, r = plain[std::size_t(i)] / tile_columns;
         paper_object->store_tile(current->base_tile(c, r), c, r);

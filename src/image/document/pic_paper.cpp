@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/busy_window.h"
 #include "image/layer/layer.h"
 #include "image/paper/be_bitmap.h"
 #include "image/paper/paper.h"
@@ -18,6 +19,7 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
+#include "platform/core/reserved_memory.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -93,15 +95,45 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const std:
         });
     };
     try {
-        for (; taken < count; ++taken)
+        for (; taken < count; ++taken) {
+            if (taken % 256 == 0)
+                answer_windows();
             take_for_later_load(columns[taken], rows[taken], sources[std::size_t(taken)], load[std::size_t(taken)]);
+        }
     } catch (...) {
         // The tiles taken so far are dirty and must hold their pixels, as
         // one by one they would.
         finish(taken);
         throw;
     }
+    if (busy_window_open())
+        provide_cell_rows(rows, count);
     finish(count);
+}
+
+void Pic::provide_cell_rows(const int* rows, int count)
+{
+    // The cells of a big picture's first fill take their memory from the
+    // system as the workers first write them, a part of the work ending only
+    // with its slowest tile: this thread has the system provide the memory
+    // of the tile rows first, 2 MiB at a time with answers between (pages
+    // held already cost a look).
+    be_bitmap* cells = paper_object->bitmap.get();
+    std::vector<bool> wanted(std::size_t(tile_rows), false);
+    for (int i = 0; i < count; ++i)
+        wanted[std::size_t(rows[i])] = true;
+    constexpr std::size_t part = std::size_t(2) << 20;
+    for (int r = 0; r < tile_rows; ++r) {
+        if (!wanted[std::size_t(r)])
+            continue;
+        const int last = std::min(height, 64 * r + 64) - 1;
+        auto* from = reinterpret_cast<unsigned char*>(cells->row(64 * r) - 1);
+        auto* to = reinterpret_cast<unsigned char*>(cells->row(last) + width + 1);
+        for (; from < to; from += part) {
+            answer_windows();
+            platform::populate_pages(from, std::min(part, std::size_t(to - from)));
+        }
+    }
 }
 
 void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,

@@ -556,6 +556,9 @@ void c_seed_fill<Source, Wall, Filler>::sweep(int x0, int x1, int y, int dir, c_
     for (;;) {
         if (cursor && y % 128 == 0)
             cursor->update();
+        // A big picture's fill answers between rows, as its other steps do.
+        if (y % 64 == 0)
+            answer_windows();
         if (!sweep_row(y, dir))
             return;
         y += dir;
@@ -635,6 +638,8 @@ void c_seed_fill<Source, Wall, Filler>::fill_all()
     filled_left = region_left, filled_right = region_right;
     filled_top = region_top, filled_bottom = region_bottom;
     for (int y = region_top; y < region_bottom; ++y) {
+        if (y % 64 == 0)
+            answer_windows();
         unsigned char* seen = visited->row(y);
         int x = region_left;
         while (x < region_right) {

@@ -1,11 +1,15 @@
 #include "image/paper/paper_tasks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "foundation/busy_window.h"
 #include "foundation/tasks/task_mgr.h"
+#include "platform/core/clock.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -17,61 +21,113 @@ struct first_failure {
     std::optional<Exception> error;
 };
 
+// Items shared by the threads of one part: each thread takes the next few
+// from the cursor until they run out or the part is told to stop. Every
+// item taken is done, so the next part begins where the cursor stopped.
+struct item_cursor {
+    // Neighbouring items taken together: a few tiles, microseconds of work,
+    // so a stop is heard at once and the threads rarely meet at the cursor.
+    static constexpr int items_per_take = 4;
+
+    std::atomic<int> next;
+    const int end;
+    std::atomic<bool> stop{false};
+    // When set, the part stops once the program's clock reaches it. Only
+    // the calling thread reads the clock.
+    const std::uint32_t* until;
+    const std::thread::id caller = std::this_thread::get_id();
+
+    item_cursor(int begin, int end, const std::uint32_t* until) : next(begin), end(end), until(until) {}
+    bool time_is_up() const
+    {
+        return until && std::this_thread::get_id() == caller && std::int32_t(timeGetTime() - *until) >= 0;
+    }
+    // The part's end of the items done: what no thread took.
+    int reached() const { return std::min(end, next.load()); }
+};
+
+// Takes items from the cursor and runs them until none is left or the
+// part is stopped; on the calling thread, stops the part when its time is
+// up. The calling thread always gets a task while items are left (a worker
+// takes a second one only once the items have run out), and does at least
+// one take, so every part moves on.
 class paper_run_task : public c_task {
 public:
-    paper_run_task(const std::function<void(int)>& work, int begin, int end, first_failure& failure)
-        : work_(work), begin_(begin), end_(end), failure_(failure)
+    paper_run_task(const std::function<void(int)>& work, item_cursor& items, first_failure& failure)
+        : work_(work), items_(items), failure_(failure)
     {
     }
     void run() override
     {
-        try {
-            for (int i = begin_; i < end_; ++i)
-                work_(i);
-        } catch (const Exception& e) {
-            std::lock_guard<std::mutex> hold(failure_.lock);
-            if (!failure_.error)
-                failure_.error = e;
-        }
+        do {
+            const int from = items_.next.fetch_add(item_cursor::items_per_take);
+            if (from >= items_.end)
+                return;
+            const int to = std::min(items_.end, from + item_cursor::items_per_take);
+            // A failing item ends its take; the other takes go on.
+            try {
+                for (int i = from; i < to; ++i)
+                    work_(i);
+            } catch (const Exception& e) {
+                std::lock_guard<std::mutex> hold(failure_.lock);
+                if (!failure_.error)
+                    failure_.error = e;
+            }
+            if (items_.time_is_up())
+                items_.stop.store(true);
+        } while (!items_.stop.load(std::memory_order_relaxed));
     }
 
 private:
     const std::function<void(int)>& work_;
-    int begin_, end_;
+    item_cursor& items_;
     first_failure& failure_;
 };
 
-}  // namespace
-
-namespace {
-
-void run_paper_slice(int from, int to, const std::function<void(int)>& work)
+// One part of items begin .. count - 1 on the pool and this thread, until
+// they are done or, when until is given, until the program's clock reaches
+// it; gives the first item not done.
+int run_paper_part(c_task_mgr& pool, int begin, int count, const std::function<void(int)>& work,
+                   const std::uint32_t* until)
 {
-    const int count = to - from;
-    c_task_mgr* pool = count >= paper_task_minimum ? get_task_mgr("paper") : nullptr;
-    if (!pool || pool->worker_count() == 0) {
-        for (int i = from; i < to; ++i)
-            work(i);
-        return;
-    }
-    // Four runs per thread, so a thread slowed by other work on the machine
-    // leaves its share to the others; a run is at least eight tiles.
-    const int threads = pool->worker_count() + 1;
-    const int run = std::max(8, (count + 4 * threads - 1) / (4 * threads));
+    item_cursor items(begin, count, until);
     first_failure failure;
-    for (int begin = from; begin < to; begin += run)
-        pool->add_task(new paper_run_task(work, begin, std::min(to, begin + run), failure));
-    pool->execute();
+    for (int i = 0; i <= pool.worker_count(); ++i)
+        pool.add_task(new paper_run_task(work, items, failure));
+    pool.execute();
     if (failure.error)
         throw *failure.error;
+    return items.reached();
 }
 
 }  // namespace
 
 void run_paper_tasks(int count, const std::function<void(int)>& work)
 {
-    in_answering_parts(count, paper_answer_slice,
-                       [&](int from, int to) { run_paper_slice(from, to, work); });
+    if (count <= 0)
+        return;
+    c_task_mgr* pool = count >= paper_task_minimum ? get_task_mgr("paper") : nullptr;
+    if (!pool || pool->worker_count() == 0) {
+        in_answering_parts(count, paper_answer_slice, [&](int from, int to) {
+            for (int i = from; i < to; ++i)
+                work(i);
+        });
+        return;
+    }
+    if (!busy_window_open()) {
+        run_paper_part(*pool, 0, count, work, nullptr);
+        return;
+    }
+    // While the windows are kept answering, each part runs for one answer
+    // interval, however long its items take (the first touch of new memory
+    // and a busy machine make them many times slower than usual), and the
+    // windows answer between parts.
+    for (int begin = 0; begin < count;) {
+        if (begin > 0)
+            answer_windows();
+        const std::uint32_t until = timeGetTime() + answer_interval_ms;
+        begin = run_paper_part(*pool, begin, count, work, &until);
+    }
 }
 
 }  // namespace paint

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -127,6 +128,25 @@ void free_tile_buffer(unsigned char* buffer)
 }
 
 tile_memory_run take_new_tile_memory() { return store().take_new(); }
+
+int tile_memory_parts::count() const
+{
+    if (!run.bytes)
+        return 0;
+    const auto start = reinterpret_cast<std::uintptr_t>(run.start);
+    const std::uintptr_t first = start & ~std::uintptr_t(part_bytes - 1);
+    return int((start + run.bytes - first + part_bytes - 1) / part_bytes);
+}
+
+tile_memory_run tile_memory_parts::part(int i) const
+{
+    const auto start = reinterpret_cast<std::uintptr_t>(run.start);
+    const std::uintptr_t end = start + run.bytes;
+    const std::uintptr_t first = start & ~std::uintptr_t(part_bytes - 1);
+    const std::uintptr_t from = std::max(start, first + std::uintptr_t(i) * part_bytes);
+    const std::uintptr_t to = std::min(end, first + std::uintptr_t(i + 1) * part_bytes);
+    return {reinterpret_cast<unsigned char*>(from), to - from};
+}
 
 bool is_tile_block_buffer(const unsigned char* buffer)
 {

@@ -52,6 +52,16 @@ struct tile_memory_run {
 // begin and end inside a page another buffer shares.
 tile_memory_run take_new_tile_memory();
 
+// A stretch cut where its large pages begin: part i of count() is the piece
+// of the stretch inside the i-th 2 MiB page it touches.
+struct tile_memory_parts {
+    static constexpr std::size_t part_bytes = std::size_t(2) << 20;
+    tile_memory_run run;
+
+    int count() const;
+    tile_memory_run part(int i) const;
+};
+
 // Whether the buffer came from either reserved range (for tests).
 bool is_tile_block_buffer(const unsigned char* buffer);
 

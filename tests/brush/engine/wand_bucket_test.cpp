@@ -3,7 +3,10 @@
 // selection, the coverage the bucket hands its kernel, Alt, refusals and undo.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "brush/params/brush_param_table.h"
 #include "brush/sources/tip_sources.h"
 #include "foundation/app_globals.h"
+#include "foundation/busy_window.h"
 #include "foundation/settings/config_file.h"
 #include "foundation/settings/setting_ids.h"
 #include "foundation/settings/settings_registry.h"
@@ -26,6 +30,7 @@
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
+#include "platform/core/clock.h"
 #include "support/program_folder_scope.h"
 #include "support/setting_guard.h"
 
@@ -359,12 +364,15 @@ TEST_F(WandBucket, BrushTexturePatternThinsTheMaskOrColoursTheFill)
 }
 
 // A bucket over many tiles loads and paints them on the workers and stores
-// them back there at the commit. Against the same fill with every tile on
-// this thread (a hook that is the kernel itself keeps the fill there), the
-// paper must hold the same cells before the commit, and the layer the
-// cells' bytes after it, for the plain kernel, a blend and the kernel that
-// draws nothing, antialiased over
-// noise, transparent holes, empty tiles and tiles the fill does not reach.
+// them back there at the commit: in one run, or, while the windows are kept
+// answering, in parts that each stop when their time is up (here a clock
+// that moves a whole answer interval at every reading, so every part stops
+// after its first few tiles). Against the same fill with every tile on this
+// thread (a hook that is the kernel itself keeps the fill there), the paper
+// must hold the same cells before the commit, and the layer the cells'
+// bytes after it, for the plain kernel, a blend and the kernel that draws
+// nothing, antialiased over noise, transparent holes, empty tiles and tiles
+// the fill does not reach.
 TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
 {
     std::mt19937 rng(62);
@@ -423,15 +431,23 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
     for (const auto& size : sizes)
     for (const dab_kernel_id kernel : {dab_kernel_id::dab_normal, dab_kernel_id::dab_multiply, dab_kernel_id::dab_none}) {
         brushes.current_brush()->kernel = kernel;
-        std::vector<unsigned char> painted[2], stored[2];
-        for (int one_thread = 0; one_thread < 2; ++one_thread) {
+        // 0: the workers in one run, 1: in parts, 2: this thread alone.
+        std::vector<unsigned char> painted[3], stored[3];
+        for (int route = 0; route < 3; ++route) {
+            const bool one_thread = route == 2;
+            std::unique_ptr<c_busy_window> busy;
+            static std::atomic<std::uint32_t> ticks;
+            if (route == 1) {
+                busy = std::make_unique<c_busy_window>();
+                platform::set_clock([] { return ticks += answer_interval_ms; });
+            }
             pic = picture(size[0], size[1], [&](int x, int y) { return pixels[std::size_t(y * 576 + x)]; });
             cells = pic->paper_bitmap();
             const std::vector<unsigned char> before = layer_bytes();
             engine.fill_kernel_hook = one_thread ? dab_kernel_function(kernel) : nullptr;
             engine.begin_paint(pic, nullptr, tool_bucket);
             engine.bucket_fill_at(10, 10);
-            painted[one_thread] = cell_bytes();
+            painted[route] = cell_bytes();
             // What the commit must write: each dirty tile's cells as pixels.
             std::vector<unsigned char> expected = layer_bytes();
             for (int y = 0; y < pic->height; ++y)
@@ -444,18 +460,22 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
                         expected.data() + (std::size_t(y) * std::size_t(pic->width) + std::size_t(c * 64)) * 4, n);
                 }
             engine.end_paint();
-            stored[one_thread] = layer_bytes();
-            EXPECT_EQ(stored[one_thread], expected) << "kernel " << int(kernel) << (one_thread ? ", one thread" : "");
+            busy.reset();
+            platform::set_clock({});
+            stored[route] = layer_bytes();
+            EXPECT_EQ(stored[route], expected) << "kernel " << int(kernel) << ", route " << route;
             if (kernel == dab_kernel_id::dab_none)
-                EXPECT_EQ(transparent_as_white(stored[one_thread]), transparent_as_white(before));
+                EXPECT_EQ(transparent_as_white(stored[route]), transparent_as_white(before));
             else
-                EXPECT_NE(stored[one_thread], before);
+                EXPECT_NE(stored[route], before);
             pic->undo();
             EXPECT_EQ(layer_bytes(), before);
         }
         engine.fill_kernel_hook = nullptr;
-        EXPECT_EQ(painted[0], painted[1]) << "kernel " << int(kernel) << ", width " << size[0];
-        EXPECT_EQ(stored[0], stored[1]) << "kernel " << int(kernel) << ", width " << size[0];
+        for (int route : {0, 1}) {
+            EXPECT_EQ(painted[route], painted[2]) << "kernel " << int(kernel) << ", width " << size[0] << ", route " << route;
+            EXPECT_EQ(stored[route], stored[2]) << "kernel " << int(kernel) << ", width " << size[0] << ", route " << route;
+        }
     }
 }
 

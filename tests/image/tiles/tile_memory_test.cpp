@@ -164,5 +164,37 @@ TEST(TileMemory, OneChannelTileBuffersComeFromTheirOwnBlocks)
         free_tile_buffer(tiles[i].data);
 }
 
+// A stretch cut at its large pages: the parts follow one another, cover the
+// stretch exactly, and each lies inside one 2 MiB page.
+TEST(TileMemory, NewStretchCutsAtItsLargePages)
+{
+    constexpr std::uintptr_t page = tile_memory_parts::part_bytes;
+    struct parts_case {
+        std::uintptr_t start, bytes;
+        int count;
+    };
+    const parts_case cases[] = {
+        {0, 0, 0},
+        {5 * page + 100, 50, 1},
+        {5 * page, page, 1},
+        {5 * page + 100, page, 2},
+        {5 * page + page - 1, 2 * page + 2, 4},
+    };
+    for (const parts_case& c : cases) {
+        const tile_memory_parts parts{{reinterpret_cast<unsigned char*>(c.start), c.bytes}};
+        ASSERT_EQ(parts.count(), c.count) << c.start << " " << c.bytes;
+        std::uintptr_t at = c.start;
+        for (int i = 0; i < parts.count(); ++i) {
+            const tile_memory_run part = parts.part(i);
+            const auto from = reinterpret_cast<std::uintptr_t>(part.start);
+            EXPECT_EQ(from, at);
+            EXPECT_GT(part.bytes, 0u);
+            EXPECT_EQ(from / page, (from + part.bytes - 1) / page);
+            at = from + part.bytes;
+        }
+        EXPECT_EQ(at, c.start + c.bytes);
+    }
+}
+
 }  // namespace
 }  // namespace paint
