@@ -1,6 +1,7 @@
 #include "image/layer/layer_node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 #include "platform/core/exception.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 namespace paint {
 
@@ -43,6 +48,26 @@ struct scratch_tiles {
     standalone_tile objects;
     standalone_tile masked;
 };
+
+// A tile's pixels written to to (16-byte aligned) from from past the
+// caches, every store done before this returns, so that other threads
+// see them as they see ordinary stores.
+void stream_tile(unsigned char* to, const unsigned char* from)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    auto* out = reinterpret_cast<__m128i*>(to);
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    for (std::size_t i = 0; i < tile_sizes<64, 4>::full / 16; i += 4) {
+        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+        _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
+        _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
+        _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
+    }
+    _mm_sfence();
+#else
+    std::memcpy(to, from, tile_sizes<64, 4>::full);
+#endif
+}
 
 // The layer pixels of the next picture tile a thread will composite,
 // asked of memory one layer tile at a time while the current tile is
@@ -79,9 +104,14 @@ struct tile_prefetch {
             Layer* layer = child->layer;
             if (!layer->effective_visible)
                 continue;
-            add(layer->find_base_tile(column, row));
+            // A folder's composite and a clipping group's that are made
+            // anew are streamed into their tiles, never read from them.
+            const LayerTileInfo* state = layer->tile_states->find(column, row);
+            const bool made_anew = state && state->change_count > state->composed_count;
+            if (!(made_anew && layer->is_folder()))
+                add(layer->find_base_tile(column, row));
             add(layer->image->display->find(column, row));
-            if (layer->clip_cache)
+            if (layer->clip_cache && !made_anew)
                 add(layer->clip_cache->find(column, row));
             open.emplace_back(child, 0);
         }
@@ -89,6 +119,81 @@ struct tile_prefetch {
 };
 
 thread_local tile_prefetch next_tile;
+
+// The composites a thread keeps while it composites one picture tile alone
+// (a folder's, a clipping group's): each is made in a buffer of the
+// thread's own, which stays in the first-level cache, and then streamed
+// into its tile past the caches. The tile's lines are thus never read from
+// memory only to be overwritten, and whatever reads the composite later in
+// the same picture tile (the clipping group's copy, the blend onto the
+// page) reads the buffer instead of lines just sent to memory. The buffer
+// and the tile hold the same bytes, so a reader that is not told of the
+// buffer still reads the right pixels. Only for plain tiles (their pixels
+// are the buffer's 16384 bytes); with every buffer in use a composite is
+// written in place as before.
+struct kept_composites {
+    static constexpr int capacity = 2;
+    alignas(64) unsigned char buffers[capacity][tile_sizes<64, 4>::full];
+    const unsigned char* tiles[capacity] = {};
+    int count = 0;
+    bool active = false;
+
+    bool takes(const t_tile<64, 4>* tile) const
+    {
+        return active && tile_has_data(tile) && tile->type == tile_type_full && tile->kind <= tile_kind_raw_fixed &&
+            (reinterpret_cast<std::uintptr_t>(tile->data) & 15) == 0;
+    }
+    // The buffer a composite bound for the tile is to be made in, or null
+    // where it is written in place.
+    unsigned char* begin(const t_tile<64, 4>* tile) { return takes(tile) && count < capacity ? buffers[count] : nullptr; }
+    // The buffer that keeps pixels, taken over for a composite bound for the
+    // tile that starts as a copy of them (a clipping group over its base),
+    // or null. What pixels belong to is already in its own tile.
+    unsigned char* take_over(const t_tile<64, 4>* tile, const unsigned char* pixels)
+    {
+        if (!takes(tile))
+            return nullptr;
+        const unsigned char* buffer = find(pixels);
+        return buffer == pixels ? nullptr : buffers[(buffer - buffers[0]) / tile_sizes<64, 4>::full];
+    }
+    // The composite made in begin's or take_over's buffer: streamed into the
+    // tile and kept for it.
+    void end(t_tile<64, 4>* tile, const unsigned char* made)
+    {
+        stream_tile(tile->data, made);
+        const int i = int((made - buffers[0]) / tile_sizes<64, 4>::full);
+        tiles[i] = tile->data;
+        count = std::max(count, i + 1);
+    }
+    // The kept copy of a tile's pixels, or pixels themselves.
+    const unsigned char* find(const unsigned char* pixels) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (tiles[i] == pixels)
+                return buffers[i];
+        return pixels;
+    }
+    bool kept(const unsigned char* pixels) const { return find(pixels) != pixels; }
+};
+
+thread_local kept_composites kept;
+
+// Composites one picture tile with the kept composites in use, and forgets
+// them at the end.
+class keeping_composites {
+public:
+    keeping_composites() : was(kept.active) { kept.active = true; }
+    ~keeping_composites()
+    {
+        kept.active = was;
+        kept.count = 0;
+    }
+    keeping_composites(const keeping_composites&) = delete;
+    keeping_composites& operator=(const keeping_composites&) = delete;
+
+private:
+    bool was;
+};
 
 // A tile is blended in bands of two rows. Before each band eight lines of
 // the next tile's layers are asked of memory, so that the requests go out
@@ -624,7 +729,9 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 return;
             if (!own->data)
                 doc->tile_mgr->alloc(own);
+            unsigned char* const hot = kept.begin(own);
             t_tile_w<64, 4> out(own);
+            unsigned char* const made = hot ? hot : out.pixels;
             scratch_tiles scratch(doc->tile_mgr);
             // The folder's composite starts empty: the first layer merged
             // into it writes it whole instead of a clear and a merge.
@@ -641,13 +748,14 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                     prefetch_lines(tile_lines);
                     continue;
                 }
+                const unsigned char* const upper_pixels = kept.find(in.pixels);
                 const Layer* upper = base->layer;
                 if (!upper->blend_func) {
                     const merge_kernel merge = merge_kernel_for(upper->blend_key);
                     const unsigned char* upper_table = merge_alpha_table(upper);
                     in_bands(upper, [&](int first, int count) {
-                        unsigned char* lower = out.pixels + 4 * first;
-                        const unsigned char* pixels = in.pixels + 4 * first;
+                        unsigned char* lower = made + 4 * first;
+                        const unsigned char* pixels = upper_pixels + 4 * first;
                         if (empty)
                             merge_row_over_empty(lower, pixels, count, upper_table);
                         else
@@ -656,13 +764,15 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 } else {
                     prefetch_lines(tile_lines);
                     if (empty)
-                        std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
-                    merge_tile(out.pixels, in.pixels, upper);
+                        std::memset(made, 0, tile_sizes<64, 4>::full);
+                    merge_tile(made, upper_pixels, upper);
                 }
                 empty = false;
             }
             if (empty)
-                std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
+                std::memset(made, 0, tile_sizes<64, 4>::full);
+            if (hot)
+                kept.end(own, hot);
         } else if (t_tile<64, 4>* own = layer->find_base_tile(column, row)) {
             doc->tile_mgr->release(own);
         }
@@ -692,8 +802,18 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
     }
     if (!cache->data)
         doc->tile_mgr->alloc(cache);
-    copy_tile_data(cache, base);
+    // The base's composite kept by this thread becomes the group's;
+    // otherwise the group starts as a copy of the base.
+    unsigned char* hot = nullptr;
+    {
+        t_tile_r<64, 4> below(base);
+        if (below.pixels && !(hot = kept.take_over(cache, below.pixels)) && (hot = kept.begin(cache)))
+            std::memcpy(hot, below.pixels, tile_sizes<64, 4>::full);
+    }
+    if (!hot)
+        copy_tile_data(cache, base);
     t_tile_w<64, 4> out(cache);
+    unsigned char* const made = hot ? hot : out.pixels;
     scratch_tiles scratch(doc->tile_mgr);
     unsigned char weights[tile_pixel_count];
     for (LayerNode* node : clipped) {
@@ -708,9 +828,12 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
             continue;
         // The composite kernels leave the cache's alpha alone, so the clipped
         // layers show only where the base has alpha.
+        const unsigned char* const pixels = kept.find(in.pixels);
         const band_blend blend(top);
-        in_bands(top, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
+        in_bands(top, [&](int first, int count) { blend(made, pixels, weights, first, count); });
     }
+    if (hot)
+        kept.end(cache, hot);
 }
 
 void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
@@ -725,6 +848,7 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
 
 void LayerNode::compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
 {
+    const keeping_composites keeping;
     compose_root_on(nullptr, doc, picture_tile, column, row);
 }
 
@@ -754,8 +878,9 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
             queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
                 tile_pixel_count / processors_for(pool) + 1, layer);
         } else {
+            const unsigned char* const pixels = kept.find(in.pixels);
             const band_blend blend(layer);
-            in_bands(layer, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
+            in_bands(layer, [&](int first, int count) { blend(out.pixels, pixels, weights, first, count); });
         }
     }
 }
