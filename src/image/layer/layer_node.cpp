@@ -11,6 +11,7 @@
 #include "image/blend/alpha_tables.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_modes.h"
+#include "image/blend/composite_kernels.h"
 #include "image/blend/merge_kernels.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_blend.h"
@@ -290,8 +291,10 @@ class band_blend {
 public:
     explicit band_blend(const Layer* layer)
         : layer(layer),
-          kernel(layer->blend_func && layer->blend_func->blend ? nullptr : composite_kernel_for(layer->blend_key)),
-          computed(layer->effective_opacity != 255 && is_opacity_table(layer->opacity_table, layer->opacity_table[255]))
+          entry(layer->blend_func && layer->blend_func->blend ? nullptr : composite_kernel_for(layer->blend_key)),
+          kernel(entry ? composite_kernel_path(entry) : nullptr),
+          computed(layer->effective_opacity != 255 && is_opacity_table(layer->opacity_table, layer->opacity_table[255])),
+          normal_opacity(computed && entry == blend_row_normal ? normal_opacity_path() : nullptr)
     {
     }
 
@@ -306,9 +309,9 @@ public:
             run(dest, pixels, pixels + 3, 4, count);
             return;
         }
-        if (computed && kernel == blend_row_normal) {
+        if (normal_opacity) {
             // The weights worked out in the kernel's registers: the same bytes.
-            blend_row_normal_opacity(dest, pixels, layer->opacity_table[255], count);
+            normal_opacity(dest, pixels, layer->opacity_table[255], count);
             return;
         }
         if (computed)
@@ -328,8 +331,10 @@ private:
     }
 
     const Layer* layer;
-    composite_kernel kernel;
+    composite_kernel entry;   // the kernel of the layer's mode, which picks its path
+    composite_kernel kernel;  // the path it picks, taken for every band
     bool computed;
+    normal_opacity_kernel normal_opacity;
 };
 
 void blend_band(unsigned char* dest, const unsigned char* source, unsigned char* weights, int first, int count,
