@@ -26,9 +26,20 @@
 // every tile marked) against pixman_image_composite32 of the same nine
 // raster layers, premultiplied, one after the other onto a white page:
 // OVER for normal, pixman's separable MULTIPLY, SCREEN and OVERLAY for the
-// others, with a solid mask where a layer's opacity is below full. Ours
-// does more than that (the folder's own composite, the clipping group, the
-// 24-bit copy and the reduced copies for the views); the peer only blends.
+// others, with a solid mask where a layer's opacity is below full. Both
+// sides do the same work: the peer composites the same tree (the folder's
+// two layers into a group image of its own, the clipped layer ATOP that
+// group, the group onto the page through the folder's opacity) and makes
+// the same display copies ours makes for the views (the 24-bit page and the
+// reductions to 1/2, 1/4 and 1/8), and the label says how far the two
+// 24-bit pages are apart. For normal they agree within 4 (premultiplied
+// against straight alpha); for the other modes pixman's separable modes
+// also change the alpha of what they are composited onto, so inside the
+// folder the pages part, while the work stays the same. peer_copies_share
+// is the part of the peer's time its display copies take (16-18 %). Until
+// both sides did the same work the peer composited the nine layers flat
+// onto the page and made no display copies: no group image to clear and
+// composite, no copies, and a page that differed from ours.
 //
 // ratio is ours / peer in rate (above 1: ours faster), from the medians of
 // the rounds. The table at the end repeats every case.
