@@ -126,8 +126,9 @@ thread_local tile_prefetch next_tile;
 // thread's own, which stays in the first-level cache, and then streamed
 // into its tile past the caches. The tile's lines are thus never read from
 // memory only to be overwritten, and whatever reads the composite later in
-// the same picture tile (the clipping group's copy, the blend onto the
-// page) reads the buffer instead of lines just sent to memory. The buffer
+// the same picture tile (the blend onto the page) reads the buffer instead
+// of lines just sent to memory; a clipping group takes its base's buffer
+// over, the base's composite being in its tile already. The buffer
 // and the tile hold the same bytes, so a reader that is not told of the
 // buffer still reads the right pixels. Only for plain tiles (their pixels
 // are the buffer's 16384 bytes); with every buffer in use a composite is
@@ -163,6 +164,9 @@ struct kept_composites {
     {
         stream_tile(tile->data, made);
         const int i = int((made - buffers[0]) / tile_sizes<64, 4>::full);
+        for (const unsigned char*& other : tiles)
+            if (other == tile->data)
+                other = nullptr;  // a buffer given back and handed out again
         tiles[i] = tile->data;
         count = std::max(count, i + 1);
     }
@@ -174,7 +178,6 @@ struct kept_composites {
                 return buffers[i];
         return pixels;
     }
-    bool kept(const unsigned char* pixels) const { return find(pixels) != pixels; }
 };
 
 thread_local kept_composites kept;
