@@ -83,6 +83,25 @@
 // on the store), the next tile's prefetch a sixth, the display copies about
 // an eighth.
 //
+// With both sides doing the same work (above), the page's folder and
+// clipping-group composites made in a thread's own buffer and streamed
+// into their tiles, and each layer's kernel path picked once a tile:
+// before -> after, ratio ours / peer, median (range) of 4 runs per set
+// (2 for SSE2 and the widest), each FP_PEER_ROUNDS=3, the two builds
+// alternating run by run, pinned to one core of the 8-processor AMD EPYC
+// Zen 5 (AVX-512 with VBMI, the lower sets forced by FP_ISA), load 6-26
+// (normal / multiply / screen / overlay):
+//   avx512   1.34 (1.07-1.54) / 9.54 / 8.99 / 9.78  ->  1.49 (1.38-1.76) / 10.88 / 9.22 / 10.84
+//   avx2     1.21 (1.07-1.45) / 7.26 / 6.41 / 8.24  ->  1.09 (1.01-1.22) / 8.11 / 8.26 / 8.09
+//   sse2     1.04 (0.68-1.41) / 5.77 / 4.44 / 4.92  ->  0.83 (0.77-0.90) / 4.83 / 4.00 / 5.90
+//   widest   1.34 (1.31-1.38) / 8.91 / 8.54 / 10.80 ->  1.22 (0.97-1.47) / 10.85 / 9.08 / 10.65
+// No difference stands outside the swing between runs of one build. The
+// same page small enough for the caches (1024 x 1024) composites at
+// 1,860-2,310 layer-megapixels a second against 1,000-1,600 for the full
+// page under the same load, the peer at 1,100-1,360 in the caches: one
+// thread of ours waits on the layer tiles' lines, which no pacing of the
+// prefetches hid (page_recomposite_notes.md).
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each
