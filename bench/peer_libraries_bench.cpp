@@ -26,9 +26,20 @@
 // every tile marked) against pixman_image_composite32 of the same nine
 // raster layers, premultiplied, one after the other onto a white page:
 // OVER for normal, pixman's separable MULTIPLY, SCREEN and OVERLAY for the
-// others, with a solid mask where a layer's opacity is below full. Ours
-// does more than that (the folder's own composite, the clipping group, the
-// 24-bit copy and the reduced copies for the views); the peer only blends.
+// others, with a solid mask where a layer's opacity is below full. Both
+// sides do the same work: the peer composites the same tree (the folder's
+// two layers into a group image of its own, the clipped layer ATOP that
+// group, the group onto the page through the folder's opacity) and makes
+// the same display copies ours makes for the views (the 24-bit page and the
+// reductions to 1/2, 1/4 and 1/8), and the label says how far the two
+// 24-bit pages are apart. For normal they agree within 4 (premultiplied
+// against straight alpha); for the other modes pixman's separable modes
+// also change the alpha of what they are composited onto, so inside the
+// folder the pages part, while the work stays the same. peer_copies_share
+// is the part of the peer's time its display copies take (16-18 %). Until
+// both sides did the same work the peer composited the nine layers flat
+// onto the page and made no display copies: no group image to clear and
+// composite, no copies, and a page that differed from ours.
 //
 // ratio is ours / peer in rate (above 1: ours faster), from the medians of
 // the rounds. The table at the end repeats every case.
@@ -95,6 +106,25 @@
 // the tip's resampling a quarter, the stroke walk, the paper's tile
 // records and the dab set-up the rest, none above 6 %.
 //
+// With both sides doing the same work (above), the page's folder and
+// clipping-group composites made in a thread's own buffer and streamed
+// into their tiles, and each layer's kernel path picked once a tile:
+// before -> after, ratio ours / peer, median (range) of 4 runs per set
+// (2 for SSE2 and the widest), each FP_PEER_ROUNDS=3, the two builds
+// alternating run by run, pinned to one core of the 8-processor AMD EPYC
+// Zen 5 (AVX-512 with VBMI, the lower sets forced by FP_ISA), load 6-26
+// (normal / multiply / screen / overlay):
+//   avx512   1.34 (1.07-1.54) / 9.54 / 8.99 / 9.78  ->  1.49 (1.38-1.76) / 10.88 / 9.22 / 10.84
+//   avx2     1.21 (1.07-1.45) / 7.26 / 6.41 / 8.24  ->  1.09 (1.01-1.22) / 8.11 / 8.26 / 8.09
+//   sse2     1.04 (0.68-1.41) / 5.77 / 4.44 / 4.92  ->  0.83 (0.77-0.90) / 4.83 / 4.00 / 5.90
+//   widest   1.34 (1.31-1.38) / 8.91 / 8.54 / 10.80 ->  1.22 (0.97-1.47) / 10.85 / 9.08 / 10.65
+// No difference stands outside the swing between runs of one build. The
+// same page small enough for the caches (1024 x 1024) composites at
+// 1,860-2,310 layer-megapixels a second against 1,000-1,600 for the full
+// page under the same load, the peer at 1,100-1,360 in the caches: one
+// thread of ours waits on the layer tiles' lines, which no pacing of the
+// prefetches hid (page_recomposite_notes.md).
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each
@@ -122,6 +152,7 @@
 #include <pixman.h>
 
 #include "bench/support/bench_services.h"
+#include "bench/support/isa_context.h"
 #include "bench/support/paint_scene.h"
 #include "bench/support/smoke.h"
 #include "bench/support/ten_layer_page.h"
@@ -136,6 +167,8 @@
 #include "foundation/tool_kinds.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_list.h"
+#include "image/transfer/dib_transfer.h"
+#include "platform/core/cpu.h"
 #include "platform/core/system_info.h"
 
 namespace {
@@ -530,77 +563,206 @@ void dab_cases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Dabs)->Apply(dab_cases)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-// The nine raster layers of the page as pixman images, premultiplied, and
-// the white page they are composited onto.
+// The page as pixman composites it: the same tree as ours (bottom to top,
+// the folder's members composited into a group image of their own, starting
+// transparent, a layer clipped to the folder composited ATOP that group, the
+// group then composited onto the page through its opacity), each raster
+// layer premultiplied in an image of its own, a solid mask where a layer or
+// the folder is below full opacity, all onto a white page. Then the page's
+// display copies, as ours makes them: the 24-bit image and the reductions to
+// 1/2, 1/4 and 1/8 (each of the next larger one; pixman's bilinear filter at
+// a scale of exactly 2 averages each 2 x 2 block, and has fast paths from and
+// to 32-bit images, which it is given).
 class pixman_page {
 public:
     pixman_page(Pic* pic)
     {
         const int w = pic->width, h = pic->height;
+        std::vector<std::vector<node>> levels(1);
         for (int i = 0; i < pic->layer_count(); ++i) {
             Layer* layer = pic->layer_at(i);
-            if (layer->kind != layer_kind_layer)
+            if (layer->kind == layer_kind_folder_end) {
+                levels.emplace_back();
                 continue;
-            pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
-            auto* bits = reinterpret_cast<unsigned char*>(pixman_image_get_data(image));
-            for (int r = 0; r < pic->tile_rows; ++r)
-                for (int c = 0; c < pic->tile_columns; ++c) {
-                    const unsigned char* tile = layer->base_tile(c, r)->data;
-                    for (int y = 0; y < 64 && r * 64 + y < h; ++y)
-                        for (int x = 0; x < 64 && c * 64 + x < w; ++x) {
-                            const unsigned char* s = tile + 4 * (y * 64 + x);
-                            unsigned char* d = bits + 4 * (std::size_t(r * 64 + y) * w + c * 64 + x);
-                            for (int k = 0; k < 3; ++k)
-                                d[k] = static_cast<unsigned char>((s[k] * s[3] + 127) / 255);
-                            d[3] = s[3];
-                        }
-                }
-            pixman_image_t* mask = nullptr;
+            }
+            node n;
+            n.mode = layer->blend_key;
+            n.visible = layer->visible != 0;
             if (layer->opacity < 255) {
                 pixman_color_t grey{0, 0, 0, static_cast<std::uint16_t>(layer->opacity * 257)};
-                mask = pixman_image_create_solid_fill(&grey);
+                n.mask = pixman_image_create_solid_fill(&grey);
             }
-            layers.push_back({image, mask, layer->blend_key});
+            if (layer->kind == layer_kind_layer) {
+                n.image = premultiplied_image(pic, layer);
+            } else {
+                n.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+                n.members = std::move(levels.back());
+                levels.pop_back();
+            }
+            std::vector<node>& level = levels.back();
+            if (layer->clipping && !level.empty() && layer->kind == layer_kind_layer) {
+                node& base = level.back();
+                if (base.members.empty() && !base.clip)
+                    base.clip = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+                base.clipped.push_back(std::move(n));
+            } else {
+                level.push_back(std::move(n));
+            }
         }
+        top = std::move(levels.front());
         page = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
         white = pixman_image_create_solid_fill(&white_colour);
+        clear = pixman_image_create_solid_fill(&clear_colour);
+        rgb = pixman_image_create_bits(PIXMAN_r8g8b8, w, h, nullptr, (3 * w + 3) / 4 * 4);
+        pixman_image_t* from = page;
+        for (int divisor = 2; divisor <= 8; divisor *= 2) {
+            pixman_image_t* image =
+                pixman_image_create_bits(PIXMAN_x8r8g8b8, w / divisor, h / divisor, nullptr, w / divisor * 4);
+            reduced.push_back({from, image});
+            from = image;
+        }
     }
     ~pixman_page()
     {
-        for (auto& l : layers) {
-            pixman_image_unref(l.image);
-            if (l.mask)
-                pixman_image_unref(l.mask);
-        }
-        pixman_image_unref(page);
-        pixman_image_unref(white);
+        for (node& n : top)
+            n.release();
+        for (const reduction& r : reduced)
+            pixman_image_unref(r.to);
+        for (pixman_image_t* image : {page, white, clear, rgb})
+            pixman_image_unref(image);
     }
     pixman_page(const pixman_page&) = delete;
     pixman_page& operator=(const pixman_page&) = delete;
 
-    void composite()
+    // The page, then its display copies; gives the seconds of the copies.
+    double composite()
     {
         const int w = pixman_image_get_width(page), h = pixman_image_get_height(page);
         pixman_image_composite32(PIXMAN_OP_SRC, white, nullptr, page, 0, 0, 0, 0, 0, 0, w, h);
-        for (const auto& l : layers) {
-            pixman_op_t op = l.mode == blend_multiply ? PIXMAN_OP_MULTIPLY
-                             : l.mode == blend_screen ? PIXMAN_OP_SCREEN
-                             : l.mode == blend_overlay ? PIXMAN_OP_OVERLAY
-                                                       : PIXMAN_OP_OVER;
-            pixman_image_composite32(op, l.image, l.mask, page, 0, 0, 0, 0, 0, 0, w, h);
+        composite_level(top, page, w, h);
+        const stopwatch copies;
+        pixman_image_composite32(PIXMAN_OP_SRC, page, nullptr, rgb, 0, 0, 0, 0, 0, 0, w, h);
+        pixman_transform_t half;
+        pixman_transform_init_scale(&half, pixman_int_to_fixed(2), pixman_int_to_fixed(2));
+        for (const reduction& r : reduced) {
+            pixman_image_set_transform(r.from, &half);
+            pixman_image_set_filter(r.from, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+            pixman_image_composite32(PIXMAN_OP_SRC, r.from, nullptr, r.to, 0, 0, 0, 0, 0, 0,
+                                     pixman_image_get_width(r.to), pixman_image_get_height(r.to));
+            pixman_image_set_transform(r.from, nullptr);
+            pixman_image_set_filter(r.from, PIXMAN_FILTER_NEAREST, nullptr, 0);
         }
+        return copies.seconds();
+    }
+
+    // The largest difference in any channel between the peer's 24-bit page
+    // and ours, and the share of our pixels more than 2 apart.
+    std::pair<int, double> difference(const c_dib24_base* ours) const
+    {
+        const int w = pixman_image_get_width(rgb), h = pixman_image_get_height(rgb);
+        const auto* bits = reinterpret_cast<const unsigned char*>(pixman_image_get_data(rgb));
+        const int stride = pixman_image_get_stride(rgb);
+        int largest = 0;
+        double apart = 0;
+        for (int y = 0; y < h; ++y) {
+            const unsigned char* a = bits + std::size_t(y) * stride;
+            const unsigned char* b = dib_row(ours, y + 1) + 3;
+            for (int x = 0; x < w; ++x) {
+                int most = 0;
+                for (int k = 0; k < 3; ++k)
+                    most = std::max(most, std::abs(int(a[3 * x + k]) - int(b[3 * x + k])));
+                largest = std::max(largest, most);
+                apart += most > 2;
+            }
+        }
+        return {largest, apart / (double(w) * h)};
     }
 
 private:
-    struct layer_image {
-        pixman_image_t* image;
-        pixman_image_t* mask;
-        blend_key mode;
+    struct node {
+        pixman_image_t* image = nullptr;  // the layer's pixels, or the group's composite
+        pixman_image_t* mask = nullptr;   // below full opacity
+        pixman_image_t* clip = nullptr;   // a raster base's copy with its clipped layers on it
+        blend_key mode = blend_normal;
+        bool visible = true;
+        std::vector<node> members;  // of a group, bottom to top
+        std::vector<node> clipped;  // clipped to this one, bottom to top
+
+        void release()
+        {
+            for (pixman_image_t* i : {image, mask, clip})
+                if (i)
+                    pixman_image_unref(i);
+            for (node& n : members)
+                n.release();
+            for (node& n : clipped)
+                n.release();
+        }
     };
-    std::vector<layer_image> layers;
+    struct reduction {
+        pixman_image_t* from;
+        pixman_image_t* to;
+    };
+
+    static pixman_image_t* premultiplied_image(Pic* pic, Layer* layer)
+    {
+        const int w = pic->width, h = pic->height;
+        pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, nullptr, w * 4);
+        auto* bits = reinterpret_cast<unsigned char*>(pixman_image_get_data(image));
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                const unsigned char* tile = layer->base_tile(c, r)->data;
+                for (int y = 0; y < 64 && r * 64 + y < h; ++y)
+                    for (int x = 0; x < 64 && c * 64 + x < w; ++x) {
+                        const unsigned char* s = tile + 4 * (y * 64 + x);
+                        unsigned char* d = bits + 4 * (std::size_t(r * 64 + y) * w + c * 64 + x);
+                        for (int k = 0; k < 3; ++k)
+                            d[k] = static_cast<unsigned char>((s[k] * s[3] + 127) / 255);
+                        d[3] = s[3];
+                    }
+            }
+        return image;
+    }
+
+    static pixman_op_t op_for(blend_key mode)
+    {
+        return mode == blend_multiply ? PIXMAN_OP_MULTIPLY
+               : mode == blend_screen ? PIXMAN_OP_SCREEN
+               : mode == blend_overlay ? PIXMAN_OP_OVERLAY
+                                       : PIXMAN_OP_OVER;
+    }
+
+    void composite_level(const std::vector<node>& level, pixman_image_t* dest, int w, int h)
+    {
+        for (const node& n : level) {
+            if (!n.visible)
+                continue;
+            pixman_image_t* source = n.image;
+            if (!n.members.empty()) {
+                pixman_image_composite32(PIXMAN_OP_SRC, clear, nullptr, n.image, 0, 0, 0, 0, 0, 0, w, h);
+                composite_level(n.members, n.image, w, h);
+            } else if (n.clip) {
+                pixman_image_composite32(PIXMAN_OP_SRC, n.image, nullptr, n.clip, 0, 0, 0, 0, 0, 0, w, h);
+                source = n.clip;
+            }
+            // Clipped layers show only where their base has alpha: ATOP for
+            // the normal mode; the other modes blend as they do on the page.
+            for (const node& c : n.clipped)
+                if (c.visible)
+                    pixman_image_composite32(c.mode == blend_normal ? PIXMAN_OP_ATOP : op_for(c.mode), c.image, c.mask,
+                                             source, 0, 0, 0, 0, 0, 0, w, h);
+            pixman_image_composite32(op_for(n.mode), source, n.mask, dest, 0, 0, 0, 0, 0, 0, w, h);
+        }
+    }
+
+    std::vector<node> top;
+    std::vector<reduction> reduced;
     pixman_image_t* page = nullptr;
     pixman_image_t* white = nullptr;
+    pixman_image_t* clear = nullptr;
+    pixman_image_t* rgb = nullptr;
     pixman_color_t white_colour{0xffff, 0xffff, 0xffff, 0xffff};
+    pixman_color_t clear_colour{0, 0, 0, 0};
 };
 
 // range(0): 0 normal (the page's own modes but every layer normal), 1
@@ -615,7 +777,7 @@ void BM_Composite(benchmark::State& state)
     pixman_page peer(pic.get());
     platform::set_processor_count(1);
     delete_task_mgr();
-    std::vector<double> our_seconds, peer_seconds;
+    std::vector<double> our_seconds, peer_seconds, peer_copy_seconds;
     for (auto _ : state) {
         for (int round = 0; round < rounds(); ++round) {
             auto run_ours = [&] {
@@ -626,7 +788,7 @@ void BM_Composite(benchmark::State& state)
             };
             auto run_peer = [&] {
                 const stopwatch watch;
-                peer.composite();
+                peer_copy_seconds.push_back(peer.composite());
                 peer_seconds.push_back(watch.seconds());
             };
             if (round % 2 == 0) {
@@ -645,9 +807,15 @@ void BM_Composite(benchmark::State& state)
     const double ratio = median(peer_seconds) / median(our_seconds);
     state.counters["ours_MPlayers/s"] = layer_pixels / median(our_seconds) / 1e6;
     state.counters["peer_MPlayers/s"] = layer_pixels / median(peer_seconds) / 1e6;
+    state.counters["peer_copies_share"] = median(peer_copy_seconds) / median(peer_seconds);
     state.counters["ratio"] = ratio;
-    state.SetLabel(std::string(names[mode]) + (avx512_available() ? ", AVX-512" : ", AVX2"));
-    ratio_table().push_back({std::string("composite ") + names[mode], ratio, ratio, ""});
+    const auto [largest, apart] = peer.difference(pic->composite.get());
+    const std::string note = "pages differ by at most " + std::to_string(largest) + ", " +
+                             std::to_string(int(std::lround(100 * apart))) + " % of pixels by more than 2";
+    state.SetLabel(std::string(names[mode]) + ", " + instruction_set_name(kernel_instruction_set()) + "; " + note);
+    ratio_table().push_back({std::string("composite ") + names[mode] + " " +
+                                 instruction_set_name(kernel_instruction_set()),
+                             ratio, ratio, note});
 }
 
 BENCHMARK(BM_Composite)->ArgName("mode")->DenseRange(0, 3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

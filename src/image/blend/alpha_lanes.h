@@ -55,7 +55,8 @@ void scale_alpha_lanes(int opacity, unsigned char* out, const unsigned char* alp
             L::store(out + k, L::pack(scaled(L::low_half(a)), scaled(L::high_half(a))));
         }
     }
-    rest(opacity, out + k, alpha + std::size_t(k) * std::size_t(stride), stride, count - k);
+    if (k < count)
+        rest(opacity, out + k, alpha + std::size_t(k) * std::size_t(stride), stride, count - k);
 }
 
 }  // namespace

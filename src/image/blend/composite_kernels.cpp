@@ -95,15 +95,6 @@ void blend_row_normal_opacity_scalar(unsigned char* d, const unsigned char* s, i
     }
 }
 
-void blend_row_normal_opacity(unsigned char* d, const unsigned char* s, int opacity, int count)
-{
-    const auto kernel = !simd_kernels_enabled() ? blend_row_normal_opacity_scalar
-                        : avx512_available()    ? blend_row_normal_opacity_avx512
-                        : avx2_available()      ? blend_row_normal_opacity_avx2
-                                                : blend_row_normal_opacity_sse2;
-    kernel(d, s, opacity, count);
-}
-
 void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     pick(blend_row_multiply_scalar, blend_row_multiply_sse2, blend_row_multiply_avx2, blend_row_multiply_avx512)(
@@ -126,6 +117,41 @@ void blend_row_add(unsigned char* d, const unsigned char* s, const unsigned char
 {
     pick(blend_row_add_scalar, blend_row_add_sse2, blend_row_add_avx2, blend_row_add_avx512)(
         d, s, w, stride, count);
+}
+
+composite_kernel composite_kernel_path(composite_kernel kernel)
+{
+    struct paths {
+        composite_kernel entry, scalar, sse2, avx2, avx512;
+    };
+    static const paths kernels[] = {
+        {blend_row_normal, blend_row_normal_scalar, blend_row_normal_sse2, blend_row_normal_avx2,
+            blend_row_normal_avx512},
+        {blend_row_multiply, blend_row_multiply_scalar, blend_row_multiply_sse2, blend_row_multiply_avx2,
+            blend_row_multiply_avx512},
+        {blend_row_screen, blend_row_screen_scalar, blend_row_screen_sse2, blend_row_screen_avx2,
+            blend_row_screen_avx512},
+        {blend_row_overlay, blend_row_overlay_scalar, blend_row_overlay_sse2, blend_row_overlay_avx2,
+            blend_row_overlay_avx512},
+        {blend_row_add, blend_row_add_scalar, blend_row_add_sse2, blend_row_add_avx2, blend_row_add_avx512},
+    };
+    for (const paths& p : kernels)
+        if (p.entry == kernel)
+            return pick(p.scalar, p.sse2, p.avx2, p.avx512);
+    return kernel;
+}
+
+normal_opacity_kernel normal_opacity_path()
+{
+    return !simd_kernels_enabled() ? blend_row_normal_opacity_scalar
+           : avx512_available()    ? blend_row_normal_opacity_avx512
+           : avx2_available()      ? blend_row_normal_opacity_avx2
+                                   : blend_row_normal_opacity_sse2;
+}
+
+void blend_row_normal_opacity(unsigned char* d, const unsigned char* s, int opacity, int count)
+{
+    normal_opacity_path()(d, s, opacity, count);
 }
 
 }  // namespace paint

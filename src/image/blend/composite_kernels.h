@@ -100,4 +100,11 @@ bool simd_kernels_enabled();
 bool avx2_available();
 bool avx512_available();
 
+// The path a composite kernel (one of the five above) takes now, to call
+// for many rows without choosing again; any other kernel as it is. The
+// same for the normal kernel with weights through an opacity.
+composite_kernel composite_kernel_path(composite_kernel kernel);
+using normal_opacity_kernel = void (*)(unsigned char* dest, const unsigned char* source, int opacity, int count);
+normal_opacity_kernel normal_opacity_path();
+
 }  // namespace paint

@@ -310,7 +310,8 @@ void composite_row(unsigned char* d, const unsigned char* s, const unsigned char
         done = composite_registers<L, Op, weight_fetch::source_alpha>(d, s, w, stride, count);
     else
         done = composite_registers<L, Op, weight_fetch::strided>(d, s, w, stride, count);
-    rest(d + 4 * done, s + 4 * done, w + done * stride, stride, count - done);
+    if (done < count)
+        rest(d + 4 * done, s + 4 * done, w + done * stride, stride, count - done);
 }
 
 // The normal kernel over a source whose weights are its alpha through an
@@ -321,6 +322,8 @@ template <class L>
 void normal_opacity_row(unsigned char* d, const unsigned char* s, int opacity, int count, composite_kernel rest)
 {
     const int done = normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
+    if (done == count)
+        return;
     unsigned char weights[L::pixels];
     scale_alpha_by_opacity_scalar(opacity, weights, s + 4 * done + 3, 4, count - done);
     rest(d + 4 * done, s + 4 * done, weights, 1, count - done);

@@ -202,7 +202,8 @@ void merge_row_lanes(unsigned char* out, const unsigned char* lower, const unsig
         else
             done = merge_registers<L, Op, lookup, lookup>(out, lower, upper, count, lt, ut);
     }
-    rest(out + 4 * done, lower + 4 * done, upper + 4 * done, count - done, lt, ut);
+    if (done < count)
+        rest(out + 4 * done, lower + 4 * done, upper + 4 * done, count - done, lt, ut);
 }
 
 // out := top over bottom on lane type L; `rest` takes the pixels left.
@@ -213,7 +214,8 @@ void over_rows_lanes(unsigned char* out, const unsigned char* bottom, const unsi
     const unsigned char* id = identity_alpha_table();
     const int done =
         merge_registers<L, merge_over_op, alpha_table::identity, alpha_table::identity>(out, bottom, top, count, id, id);
-    rest(out + 4 * done, bottom + 4 * done, top + 4 * done, count - done);
+    if (done < count)
+        rest(out + 4 * done, bottom + 4 * done, top + 4 * done, count - done);
 }
 
 // Over an empty row: the upper pixel with its alpha through the table where
@@ -249,7 +251,8 @@ void over_empty_lanes(unsigned char* out, const unsigned char* upper, int count,
         else
             done = over_empty_registers<L, alpha_table::lookup>(out, upper, count, ut);
     }
-    rest(out + 4 * done, upper + 4 * done, count - done, ut);
+    if (done < count)
+        rest(out + 4 * done, upper + 4 * done, count - done, ut);
 }
 
 }  // namespace

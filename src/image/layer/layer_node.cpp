@@ -1,6 +1,7 @@
 #include "image/layer/layer_node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "image/blend/alpha_tables.h"
 #include "image/blend/blend_func_data.h"
 #include "image/blend/blend_modes.h"
+#include "image/blend/composite_kernels.h"
 #include "image/blend/merge_kernels.h"
 #include "image/layer/layer.h"
 #include "image/layer/layer_blend.h"
@@ -20,6 +22,10 @@
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 #include "platform/core/exception.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 namespace paint {
 
@@ -49,6 +55,26 @@ struct compose_scratch {
 };
 
 namespace {
+
+// A tile's pixels written to to (16-byte aligned) from from past the
+// caches, every store done before this returns, so that other threads
+// see them as they see ordinary stores.
+void stream_tile(unsigned char* to, const unsigned char* from)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    auto* out = reinterpret_cast<__m128i*>(to);
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    for (std::size_t i = 0; i < tile_sizes<64, 4>::full / 16; i += 4) {
+        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+        _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
+        _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
+        _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
+    }
+    _mm_sfence();
+#else
+    std::memcpy(to, from, tile_sizes<64, 4>::full);
+#endif
+}
 
 // The layer pixels of the next picture tile a thread will composite,
 // asked of memory one layer tile at a time while the current tile is
@@ -85,9 +111,14 @@ struct tile_prefetch {
             Layer* layer = child->layer;
             if (!layer->effective_visible)
                 continue;
-            add(layer->find_base_tile(column, row));
+            // A folder's composite and a clipping group's that are made
+            // anew are streamed into their tiles, never read from them.
+            const LayerTileInfo* state = layer->tile_states->find(column, row);
+            const bool made_anew = state && state->change_count > state->composed_count;
+            if (!(made_anew && layer->is_folder()))
+                add(layer->find_base_tile(column, row));
             add(layer->image->display->find(column, row));
-            if (layer->clip_cache)
+            if (layer->clip_cache && !made_anew)
                 add(layer->clip_cache->find(column, row));
             open.emplace_back(child, 0);
         }
@@ -95,6 +126,84 @@ struct tile_prefetch {
 };
 
 thread_local tile_prefetch next_tile;
+
+// The composites a thread keeps while it composites one picture tile alone
+// (a folder's, a clipping group's): each is made in a buffer of the
+// thread's own, which stays in the first-level cache, and then streamed
+// into its tile past the caches. The tile's lines are thus never read from
+// memory only to be overwritten, and whatever reads the composite later in
+// the same picture tile (the blend onto the page) reads the buffer instead
+// of lines just sent to memory; a clipping group takes its base's buffer
+// over, the base's composite being in its tile already. The buffer
+// and the tile hold the same bytes, so a reader that is not told of the
+// buffer still reads the right pixels. Only for plain tiles (their pixels
+// are the buffer's 16384 bytes); with every buffer in use a composite is
+// written in place as before.
+struct kept_composites {
+    static constexpr int capacity = 2;
+    alignas(64) unsigned char buffers[capacity][tile_sizes<64, 4>::full];
+    const unsigned char* tiles[capacity] = {};
+    int count = 0;
+    bool active = false;
+
+    bool takes(const t_tile<64, 4>* tile) const
+    {
+        return active && tile_has_data(tile) && tile->type == tile_type_full && tile->kind <= tile_kind_raw_fixed &&
+            (reinterpret_cast<std::uintptr_t>(tile->data) & 15) == 0;
+    }
+    // The buffer a composite bound for the tile is to be made in, or null
+    // where it is written in place.
+    unsigned char* begin(const t_tile<64, 4>* tile) { return takes(tile) && count < capacity ? buffers[count] : nullptr; }
+    // The buffer that keeps pixels, taken over for a composite bound for the
+    // tile that starts as a copy of them (a clipping group over its base),
+    // or null. What pixels belong to is already in its own tile.
+    unsigned char* take_over(const t_tile<64, 4>* tile, const unsigned char* pixels)
+    {
+        if (!takes(tile))
+            return nullptr;
+        const unsigned char* buffer = find(pixels);
+        return buffer == pixels ? nullptr : buffers[(buffer - buffers[0]) / tile_sizes<64, 4>::full];
+    }
+    // The composite made in begin's or take_over's buffer: streamed into the
+    // tile and kept for it.
+    void end(t_tile<64, 4>* tile, const unsigned char* made)
+    {
+        stream_tile(tile->data, made);
+        const int i = int((made - buffers[0]) / tile_sizes<64, 4>::full);
+        for (const unsigned char*& other : tiles)
+            if (other == tile->data)
+                other = nullptr;  // a buffer given back and handed out again
+        tiles[i] = tile->data;
+        count = std::max(count, i + 1);
+    }
+    // The kept copy of a tile's pixels, or pixels themselves.
+    const unsigned char* find(const unsigned char* pixels) const
+    {
+        for (int i = 0; i < count; ++i)
+            if (tiles[i] == pixels)
+                return buffers[i];
+        return pixels;
+    }
+};
+
+thread_local kept_composites kept;
+
+// Composites one picture tile with the kept composites in use, and forgets
+// them at the end.
+class keeping_composites {
+public:
+    keeping_composites() : was(kept.active) { kept.active = true; }
+    ~keeping_composites()
+    {
+        kept.active = was;
+        kept.count = 0;
+    }
+    keeping_composites(const keeping_composites&) = delete;
+    keeping_composites& operator=(const keeping_composites&) = delete;
+
+private:
+    bool was;
+};
 
 // A tile is blended in bands of two rows. Before each band eight lines of
 // the next tile's layers are asked of memory, so that the requests go out
@@ -191,8 +300,10 @@ class band_blend {
 public:
     explicit band_blend(const Layer* layer)
         : layer(layer),
-          kernel(layer->blend_func && layer->blend_func->blend ? nullptr : composite_kernel_for(layer->blend_key)),
-          computed(layer->effective_opacity != 255 && is_opacity_table(layer->opacity_table, layer->opacity_table[255]))
+          entry(layer->blend_func && layer->blend_func->blend ? nullptr : composite_kernel_for(layer->blend_key)),
+          kernel(entry ? composite_kernel_path(entry) : nullptr),
+          computed(layer->effective_opacity != 255 && is_opacity_table(layer->opacity_table, layer->opacity_table[255])),
+          normal_opacity(computed && entry == blend_row_normal ? normal_opacity_path() : nullptr)
     {
     }
 
@@ -207,9 +318,9 @@ public:
             run(dest, pixels, pixels + 3, 4, count);
             return;
         }
-        if (computed && kernel == blend_row_normal) {
+        if (normal_opacity) {
             // The weights worked out in the kernel's registers: the same bytes.
-            blend_row_normal_opacity(dest, pixels, layer->opacity_table[255], count);
+            normal_opacity(dest, pixels, layer->opacity_table[255], count);
             return;
         }
         if (computed)
@@ -229,8 +340,10 @@ private:
     }
 
     const Layer* layer;
-    composite_kernel kernel;
+    composite_kernel entry;   // the kernel of the layer's mode, which picks its path
+    composite_kernel kernel;  // the path it picks, taken for every band
     bool computed;
+    normal_opacity_kernel normal_opacity;
 };
 
 void blend_band(unsigned char* dest, const unsigned char* source, unsigned char* weights, int first, int count,
@@ -644,7 +757,9 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 return;
             if (!own->data)
                 doc->tile_mgr->alloc(own);
+            unsigned char* const hot = kept.begin(own);
             t_tile_w<64, 4> out(own);
+            unsigned char* const made = hot ? hot : out.pixels;
             compose_scratch scratch(doc->tile_mgr);
             // The folder's composite starts empty: the first layer merged
             // into it writes it whole instead of a clear and a merge.
@@ -661,13 +776,14 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                     prefetch_lines(tile_lines);
                     continue;
                 }
+                const unsigned char* const upper_pixels = kept.find(in.pixels);
                 const Layer* upper = base->layer;
                 if (!upper->blend_func) {
                     const merge_kernel merge = merge_kernel_for(upper->blend_key);
                     const unsigned char* upper_table = merge_alpha_table(upper);
                     in_bands(upper, [&](int first, int count) {
-                        unsigned char* lower = out.pixels + 4 * first;
-                        const unsigned char* pixels = in.pixels + 4 * first;
+                        unsigned char* lower = made + 4 * first;
+                        const unsigned char* pixels = upper_pixels + 4 * first;
                         if (empty)
                             merge_row_over_empty(lower, pixels, count, upper_table);
                         else
@@ -676,13 +792,15 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 } else {
                     prefetch_lines(tile_lines);
                     if (empty)
-                        std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
-                    merge_tile(out.pixels, in.pixels, upper);
+                        std::memset(made, 0, tile_sizes<64, 4>::full);
+                    merge_tile(made, upper_pixels, upper);
                 }
                 empty = false;
             }
             if (empty)
-                std::memset(out.pixels, 0, tile_sizes<64, 4>::full);
+                std::memset(made, 0, tile_sizes<64, 4>::full);
+            if (hot)
+                kept.end(own, hot);
         } else if (t_tile<64, 4>* own = layer->find_base_tile(column, row)) {
             doc->tile_mgr->release(own);
         }
@@ -712,8 +830,18 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
     }
     if (!cache->data)
         doc->tile_mgr->alloc(cache);
-    copy_tile_data(cache, base);
+    // The base's composite kept by this thread becomes the group's;
+    // otherwise the group starts as a copy of the base.
+    unsigned char* hot = nullptr;
+    {
+        t_tile_r<64, 4> below(base);
+        if (below.pixels && !(hot = kept.take_over(cache, below.pixels)) && (hot = kept.begin(cache)))
+            std::memcpy(hot, below.pixels, tile_sizes<64, 4>::full);
+    }
+    if (!hot)
+        copy_tile_data(cache, base);
     t_tile_w<64, 4> out(cache);
+    unsigned char* const made = hot ? hot : out.pixels;
     compose_scratch scratch(doc->tile_mgr);
     unsigned char weights[tile_pixel_count];
     for (LayerNode* node : clipped) {
@@ -728,9 +856,12 @@ void LayerNode::compose_clip_group(Pic* doc, int column, int row)
             continue;
         // The composite kernels leave the cache's alpha alone, so the clipped
         // layers show only where the base has alpha.
+        const unsigned char* const pixels = kept.find(in.pixels);
         const band_blend blend(top);
-        in_bands(top, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
+        in_bands(top, [&](int first, int count) { blend(made, pixels, weights, first, count); });
     }
+    if (hot)
+        kept.end(cache, hot);
 }
 
 void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row)
@@ -746,6 +877,7 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
 void LayerNode::compose_root_alone(
     Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* scratch)
 {
+    const keeping_composites keeping;
     compose_root_on(nullptr, doc, picture_tile, column, row, scratch);
 }
 
@@ -779,8 +911,9 @@ void LayerNode::compose_root_on(
             queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
                 run_pixels(processors_for(pool)), layer);
         } else {
+            const unsigned char* const pixels = kept.find(in.pixels);
             const band_blend blend(layer);
-            in_bands(layer, [&](int first, int count) { blend(out.pixels, in.pixels, weights, first, count); });
+            in_bands(layer, [&](int first, int count) { blend(out.pixels, pixels, weights, first, count); });
         }
     }
 }

@@ -299,7 +299,8 @@ TEST_F(SceneTest, ComposeRoot_MatchesPlainCompositor_ForEveryWorkerCountAndSplit
 // at full opacity as they are, below it through their tables, the first
 // one over nothing; on the scalar kernels and on the vector ones (on one
 // thread every band is whole groups of four, so the top-level normal blend
-// takes the vector formula at every pixel).
+// takes the vector formula at every pixel), the folder itself onto the page
+// at full opacity and below it (its weights the alpha through the opacity).
 TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
 {
     platform::set_processor_count(1);
@@ -308,7 +309,8 @@ TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
     for (int simd : {0, 4})
         for (int lower_opacity : {255, 254, 90})
             for (int upper_opacity : {255, 200, 1, 0})
-                for (blend_key mode : {blend_normal, blend_multiply}) {
+                for (blend_key mode : {blend_normal, blend_multiply})
+                    for (int folder_opacity : {255, 200}) {
                     simd_level = simd;
                     auto pic = make_pic(70, 66);
                     add(pic.get(), "</Layer group>", layer_kind_folder_end);
@@ -319,7 +321,8 @@ TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
                     upper->blend_key = mode;
                     upper->opacity = static_cast<std::uint8_t>(upper_opacity);
                     paint_layer(pic.get(), upper, upper_pattern);
-                    add(pic.get(), "folder", layer_kind_closed_folder);
+                    add(pic.get(), "folder", layer_kind_closed_folder)->opacity =
+                        static_cast<std::uint8_t>(folder_opacity);
                     const std::vector<pixel> got = compose_all(pic.get());
                     const bool vector = simd >= 4 && sse2_available();
                     for (int y = 0; y < pic->height; ++y)
@@ -336,11 +339,12 @@ TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
                                 folder[3] = ref::merge_alpha(a, b);
                             }
                             pixel want{255, 255, 255, 255};
-                            composite(want, folder, folder[3], vector ? ref::normal_vector : ref::normal_scalar);
+                            composite(want, folder, table(folder[3], folder_opacity),
+                                vector ? ref::normal_vector : ref::normal_scalar);
                             const pixel have = got[std::size_t(y) * 70 + std::size_t(x)];
                             ASSERT_TRUE(have[0] == want[0] && have[1] == want[1] && have[2] == want[2])
                                 << "simd " << simd << " opacities " << lower_opacity << "/" << upper_opacity
-                                << " mode " << mode << " pixel " << x << "," << y;
+                                << "/" << folder_opacity << " mode " << mode << " pixel " << x << "," << y;
                         }
                 }
 }
