@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/tip/brush_bitmap.h"
 
 namespace paint {
@@ -53,6 +54,15 @@ struct weighted_sum {
 
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount)
+{
+    if (current_dab_path() == dab_path::avx2)
+        blur_dab_cells_avx2(area, coverage, size, left, top, amount);
+    else
+        blur_dab_cells_scalar(area, coverage, size, left, top, amount);
+}
+
+void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                           std::uint32_t amount)
 {
     if (amount == 0 || area.paper.empty())
         return;
