@@ -396,6 +396,27 @@ void wet_normal_eight(dab_span_context& span)
 
 }  // namespace
 
+// The tag as byte stores into the covered cells, eight at a time: the
+// kernel before it in the chain has just written these cells eight bytes at
+// a time, and the sixteen-byte loads of the SSE2 form cannot take those
+// from the pending stores; on a wet brush's small dabs they stalled for a
+// ninth of the stroke's time.
+void dab_stroke_tag_avx2(dab_span_context& span)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= span.count; i += 8) {
+        const __m128i empty = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i)), zero);
+        const auto covered = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(empty, empty)) & 0xFF) ^ 0xFFu;
+        if (covered != 0)
+            tag_eight(span.cells + i, covered, tag);
+    }
+    for (; i < span.count; ++i)
+        if (span.coverage[i] != 0)
+            span.cells[i].reference = tag;
+}
+
 void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
 void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }

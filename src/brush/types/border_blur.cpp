@@ -55,7 +55,7 @@ struct weighted_sum {
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount)
 {
-    if (current_dab_path() == dab_path::avx2)
+    if (current_dab_path() >= dab_path::avx2)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);

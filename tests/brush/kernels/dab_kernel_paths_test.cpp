@@ -94,6 +94,7 @@ const kernel_pair kernel_pairs[] = {
     paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2},
     {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2},
+    {"stroke_tag", dab_stroke_tag_scalar, dab_stroke_tag_sse2, dab_stroke_tag_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
