@@ -296,18 +296,6 @@ inline void store_entries8(std::uint16_t* s, __m256i v0, __m256i v1, __m256i v2,
     _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 24), high_half(q));
 }
 
-// divide of the lane code, eight lanes at a time: floor(x / d) for unsigned
-// 32-bit x, given 1 / d for each half.
-inline __m256i divide8(__m256i x, __m256d r_low, __m256d r_high)
-{
-    const __m256i flipped = _mm256_xor_si256(x, _mm256_set1_epi32(INT32_MIN));
-    const __m256d top = _mm256_set1_pd(2147483648.0), nudge = _mm256_set1_pd(1.0 / (1 << 20));
-    __m256d low = _mm256_add_pd(_mm256_cvtepi32_pd(low_half(flipped)), top);
-    __m256d high = _mm256_add_pd(_mm256_cvtepi32_pd(high_half(flipped)), top);
-    return join(_mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(low, r_low), nudge)),
-                _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(high, r_high), nudge)));
-}
-
 // dab_wet_normal over eight cells and their colour entries of step 4 (the
 // four-lane wet_normal_lanes, eight lanes at a time): the paint laid over
 // the cell as dab_normal lays it, then deposit at the supplement e and
@@ -332,10 +320,11 @@ inline void wet_normal_group(paper_cell* cell, const std::uint16_t* coverage, st
     __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(m, zero), _mm256_cmpeq_epi32(n, zero)), drawn);
     __m256i mk = _mm256_madd_epi16(m, k);
     __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
-    __m256i divisor = select8(blended, _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w), _mm256_set1_epi32(1));
-    const __m256d one = _mm256_set1_pd(1.0);
-    __m256d r_low = _mm256_div_pd(one, _mm256_cvtepi32_pd(low_half(divisor)));
-    __m256d r_high = _mm256_div_pd(one, _mm256_cvtepi32_pd(high_half(divisor)));
+    // The paint over the cell as dab_normal lays it: the same divisor and
+    // sums, so the same single-precision division.
+    __m256i divisor = select8(blended, _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w), _mm256_set1_epi32(511));
+    __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(divisor));
+    __m256i divisor_less_one = _mm256_sub_epi32(divisor, _mm256_set1_epi32(1));
     __m256i ks = _mm256_slli_epi32(k, 8);
     __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
     const __m256i cell_channel[3] = {px.b, px.g, px.r};
@@ -344,7 +333,7 @@ inline void wet_normal_group(paper_cell* cell, const std::uint16_t* coverage, st
     for (int ch = 0; ch < 3; ++ch) {
         __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, paint[ch]), _mm256_mullo_epi32(cell_channel[ch], xw)),
                                        _mm256_set1_epi32(65534));
-        __m256i p = select8(blended, divide8(sum, r_low, r_high), paint[ch]);
+        __m256i p = select8(blended, divide_small8(sum, r, divisor, divisor_less_one), paint[ch]);
         x[ch] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(p, e), _mm256_mullo_epi32(cell_channel[ch], e_rest)), 8);
     }
     x[3] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(n, e), _mm256_mullo_epi32(a, e_rest)), 8);
