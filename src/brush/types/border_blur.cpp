@@ -55,7 +55,12 @@ struct weighted_sum {
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount)
 {
-    if (current_dab_path() >= dab_path::avx2)
+    // Below 20 cells the wave's staging costs more than its lanes win
+    // (bench/border_blur_bench.cpp, round dabs, load 19: 10 cells 0.85 us
+    // row by row against 1.37 us, 18 cells even, 24 cells 4.9 against 4.3,
+    // 60 cells 33 against 24).
+    constexpr int smallest_wave = 20;
+    if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);
