@@ -543,10 +543,13 @@ inline void tag_four_cells(paper_cell* cell, __m128i covered, __m128i tag)
 
 void dab_stroke_tag(dab_span_context& span)
 {
-    if (current_dab_path() == dab_path::scalar)
+    const dab_path path = current_dab_path();
+    if (path == dab_path::scalar)
         dab_stroke_tag_scalar(span);
-    else
+    else if (path == dab_path::sse2)
         dab_stroke_tag_sse2(span);
+    else
+        dab_stroke_tag_avx2(span);
 }
 
 void dab_normal_tagged(dab_span_context& span)

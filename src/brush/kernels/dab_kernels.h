@@ -85,6 +85,7 @@ void dab_pressure_erase_sse2(dab_span_context& span, int e, int s);
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s);
 void dab_stroke_tag_scalar(dab_span_context& span);
 void dab_stroke_tag_sse2(dab_span_context& span);
+void dab_stroke_tag_avx2(dab_span_context& span);
 
 // dab_normal and then dab_stroke_tag over the same row, the chain of a
 // tagging stroke with the normal kernel; the AVX2 path does both in one

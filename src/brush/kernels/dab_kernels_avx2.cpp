@@ -264,14 +264,157 @@ void normal_eight_of(dab_span_context& span)
         normal_eight<Tagged, false>(span);
 }
 
+// Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
+// each, one after another) as four vectors of 32-bit lanes, entry j in lane
+// j, sorted as load_cells8 sorts cells; and back, the low 16 bits of each.
+inline cells8 load_entries8(const std::uint16_t* s)
+{
+    auto pair = [s](int first) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * first)); };
+    __m256i p = join(pair(0), pair(4));
+    __m256i q = join(pair(2), pair(6));
+    __m256i low = _mm256_unpacklo_epi16(p, q);
+    __m256i high = _mm256_unpackhi_epi16(p, q);
+    __m256i bg = _mm256_unpacklo_epi16(low, high);
+    __m256i ra = _mm256_unpackhi_epi16(low, high);
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(bg, zero), _mm256_unpackhi_epi16(bg, zero), _mm256_unpacklo_epi16(ra, zero),
+            _mm256_unpackhi_epi16(ra, zero)};
+}
+
+inline void store_entries8(std::uint16_t* s, __m256i v0, __m256i v1, __m256i v2, __m256i v3)
+{
+    const __m256i low16 = _mm256_set1_epi32(0xFFFF);
+    __m256i p01 = _mm256_packus_epi32(_mm256_and_si256(v0, low16), _mm256_and_si256(v1, low16));
+    __m256i p23 = _mm256_packus_epi32(_mm256_and_si256(v2, low16), _mm256_and_si256(v3, low16));
+    __m256i x02 = _mm256_unpacklo_epi16(p01, p23);
+    __m256i x13 = _mm256_unpackhi_epi16(p01, p23);
+    __m256i p = _mm256_unpacklo_epi16(x02, x13);  // entries 0, 1 | 4, 5
+    __m256i q = _mm256_unpackhi_epi16(x02, x13);  // entries 2, 3 | 6, 7
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s), low_half(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 8), low_half(q));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 16), high_half(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 24), high_half(q));
+}
+
+// dab_wet_normal over eight cells and their colour entries of step 4 (the
+// four-lane wet_normal_lanes, eight lanes at a time): the paint laid over
+// the cell as dab_normal lays it, then deposit at the supplement e and
+// exchange with the entry at the mix u. Lanes with coverage level 0 keep
+// their cell and entry.
+inline void wet_normal_group(paper_cell* cell, const std::uint16_t* coverage, std::uint16_t* s, __m256i u,
+                             __m256i e, const __m256i* paint)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(65280), whole = _mm256_set1_epi32(256);
+    __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    __m256i k = level8(c);
+    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(drawn, drawn))
+        return;
+    cells8 px = load_cells8(cell);
+    cells8 entry = load_entries8(s);
+    __m256i a = select8(_mm256_cmpgt_epi32(px.a, full), full, px.a);
+    __m256i m = level8(a);
+    // over_alpha: (a 65536 + c 65536 - a c) >> 16, wrapping.
+    __m256i n = _mm256_srli_epi32(_mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c)), 16);
+    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(m, zero), _mm256_cmpeq_epi32(n, zero)), drawn);
+    __m256i mk = _mm256_madd_epi16(m, k);
+    __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
+    // The paint over the cell as dab_normal lays it: the same divisor and
+    // sums, so the same single-precision division.
+    __m256i divisor = select8(blended, _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w), _mm256_set1_epi32(511));
+    __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(divisor));
+    __m256i divisor_less_one = _mm256_sub_epi32(divisor, _mm256_set1_epi32(1));
+    __m256i ks = _mm256_slli_epi32(k, 8);
+    __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
+    const __m256i cell_channel[3] = {px.b, px.g, px.r};
+    __m256i x[4];
+    __m256i e_rest = _mm256_sub_epi32(whole, e);
+    for (int ch = 0; ch < 3; ++ch) {
+        __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, paint[ch]), _mm256_mullo_epi32(cell_channel[ch], xw)),
+                                       _mm256_set1_epi32(65534));
+        __m256i p = select8(blended, divide_small8(sum, r, divisor, divisor_less_one), paint[ch]);
+        x[ch] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(p, e), _mm256_mullo_epi32(cell_channel[ch], e_rest)), 8);
+    }
+    x[3] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(n, e), _mm256_mullo_epi32(a, e_rest)), 8);
+    // u c stays below 2^25.
+    __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(u, c), 16);
+    __m256i v_rest = _mm256_sub_epi32(whole, v);
+    const __m256i old_s[4] = {entry.a, entry.b, entry.g, entry.r};  // blue, green, red, alpha
+    __m256i new_x[4], new_s[4];
+    for (int j = 0; j < 4; ++j) {
+        new_x[j] = select8(drawn, _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v), _mm256_mullo_epi32(x[j], v_rest)), 8),
+                           j == 3 ? px.a : cell_channel[j]);
+        new_s[j] = select8(drawn, _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v_rest), _mm256_mullo_epi32(x[j], v)), 8),
+                           old_s[j]);
+    }
+    store_cells8(cell, cells8{new_x[3], new_x[0], new_x[1], new_x[2]});
+    store_entries8(s, new_s[0], new_s[1], new_s[2], new_s[3]);
+}
+
+// dab_wet_normal eight cells at a time, under the conditions of the
+// four-lane code (a brush, colour entries of step 4; other rows take the
+// scalar reference). The last one to seven cells are copied out to a
+// group's worth with the rest uncovered, drawn there and copied back.
+void wet_normal_eight(dab_span_context& span)
+{
+    if (!span.brush || span.color_step != 4) {
+        dab_kernel_on_path(dab_kernel_id::dab_wet_normal, dab_path::scalar)(span);
+        return;
+    }
+    const __m256i u = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_mix), 256)));
+    const __m256i e = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
+    const __m256i paint[3] = {_mm256_set1_epi32(span.paint_color.b), _mm256_set1_epi32(span.paint_color.g),
+                              _mm256_set1_epi32(span.paint_color.r)};
+    const int whole = span.count & ~7;
+    for (int i = 0; i < whole; i += 8)
+        wet_normal_group(span.cells + i, span.coverage + i, span.color + 4 * i, u, e, paint);
+    const auto rest = static_cast<std::size_t>(span.count - whole);
+    if (rest == 0)
+        return;
+    paper_cell cells[8] = {};
+    std::uint16_t coverage[8] = {};
+    std::uint16_t entries[32] = {};
+    std::copy_n(span.cells + whole, rest, cells);
+    std::copy_n(span.coverage + whole, rest, coverage);
+    std::copy_n(span.color + 4 * whole, 4 * rest, entries);
+    wet_normal_group(cells, coverage, entries, u, e, paint);
+    std::copy_n(cells, rest, span.cells + whole);
+    std::copy_n(entries, 4 * rest, span.color + 4 * whole);
+}
+
 }  // namespace
+
+// The tag as byte stores into the covered cells, eight at a time: the
+// kernel before it in the chain has just written these cells eight bytes at
+// a time, and the sixteen-byte loads of the SSE2 form cannot take those
+// from the pending stores; on a wet brush's small dabs they stalled for a
+// ninth of the stroke's time.
+void dab_stroke_tag_avx2(dab_span_context& span)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 8 <= span.count; i += 8) {
+        const __m128i empty = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + i)), zero);
+        const auto covered = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(empty, empty)) & 0xFF) ^ 0xFFu;
+        if (covered != 0)
+            tag_eight(span.cells + i, covered, tag);
+    }
+    for (; i < span.count; ++i)
+        if (span.coverage[i] != 0)
+            span.cells[i].reference = tag;
+}
 
 void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
 void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
-dab_kernel dab_blend_kernel_avx2(dab_kernel_id id) { return blend_lanes_kernel(id); }
+dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)
+{
+    return id == dab_kernel_id::dab_wet_normal ? wet_normal_eight : blend_lanes_kernel(id);
+}
 
 }  // namespace paint
 

@@ -5,6 +5,8 @@
 
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
+#include "brush/kernels/dab_kernels.h"
+#include "brush/stamp/colour_entry_rows.h"
 
 namespace paint {
 
@@ -165,21 +167,17 @@ void c_brush_color_data::pickup_cells(const paper_view& paper, double x, double 
         }
 }
 
-void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
+void sample_entries(const colour_entry_row& row, u32 a, u32 b)
 {
-    u32 a = weight(brush, bp_mix_s);
-    u32 b = weight(brush, bp_supplement_s);
-    const u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
-    auto counter = static_cast<u16>(stroke_counter);
-    paper_cell* cell = span.cells;
-    u16* e = span.color;
-    u16* q = span.sample;
-    for (int i = 0; i < span.count; ++i, ++cell, e += 4, q += 4) {
+    const paper_cell* cell = row.cells;
+    u16* e = row.entries;
+    u16* q = row.samples;
+    for (int i = 0; i < row.count; ++i, ++cell, e += 4, q += 4) {
         const u32 under[3] = {cell->b, cell->g, cell->r};
-        if (q[3] != counter) {
+        if (q[3] != row.counter) {
             u32 u = (a * cell->a) >> 16;
             for (int k = 0; k < 3; ++k) {
-                u32 v = (e[k] * (256 - b) + paint[k] * b) / 256;
+                u32 v = (e[k] * (256 - b) + row.paint[k] * b) / 256;
                 e[k] = static_cast<u16>((v * (256 - u) + under[k] * u) / 256);
             }
         }
@@ -188,6 +186,47 @@ void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush
         q[2] = cell->r;
         q[3] = cell->a;
     }
+}
+
+void replenish_entries(const colour_entry_row& row, u32 m, u32 e)
+{
+    u16* entry = row.entries;
+    u16* q = row.samples;
+    for (int i = 0; i < row.count; ++i, entry += 4, q += 4) {
+        u32 u = (static_cast<u32>(q[3]) * m) >> 16;
+        for (int k = 0; k < 3; ++k) {
+            u32 v = (entry[k] * (256 - e) + row.paint[k] * e) / 256;
+            entry[k] = static_cast<u16>((v * (256 - u) + q[k] * u) >> 8);
+        }
+        q[3] = row.counter;
+    }
+}
+
+namespace {
+
+colour_entry_row entry_row_of(const dab_span_context& span, std::uint16_t counter)
+{
+    colour_entry_row row;
+    row.cells = span.cells;
+    row.entries = span.color;
+    row.samples = span.sample;
+    row.count = span.count;
+    row.paint[0] = span.paint_color.b;
+    row.paint[1] = span.paint_color.g;
+    row.paint[2] = span.paint_color.r;
+    row.counter = counter;
+    return row;
+}
+
+}  // namespace
+
+void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
+{
+    const colour_entry_row row = entry_row_of(span, static_cast<u16>(stroke_counter));
+    if (current_dab_path() >= dab_path::avx2)
+        sample_entries_avx2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
+    else
+        sample_entries(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
 }
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush) const
@@ -211,8 +250,16 @@ void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& br
         if (tex_column < 0)
             tex_column = 0;
     }
-    u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
     auto counter = static_cast<u16>(stroke_counter);
+    if (!textured) {
+        const colour_entry_row row = entry_row_of(span, counter);
+        if (current_dab_path() >= dab_path::avx2)
+            replenish_entries_avx2(row, m, e);
+        else
+            replenish_entries(row, m, e);
+        return;
+    }
+    u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
     u16* entry = span.color;
     u16* q = span.sample;
     for (int i = 0; i < span.count; ++i, entry += 4, q += 4) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/tip/brush_bitmap.h"
 
 namespace paint {
@@ -53,6 +54,20 @@ struct weighted_sum {
 
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount)
+{
+    // Below 20 cells the wave's staging costs more than its lanes win
+    // (bench/border_blur_bench.cpp, round dabs, load 19: 10 cells 0.85 us
+    // row by row against 1.37 us, 18 cells even, 24 cells 4.9 against 4.3,
+    // 60 cells 33 against 24).
+    constexpr int smallest_wave = 20;
+    if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
+        blur_dab_cells_avx2(area, coverage, size, left, top, amount);
+    else
+        blur_dab_cells_scalar(area, coverage, size, left, top, amount);
+}
+
+void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                           std::uint32_t amount)
 {
     if (amount == 0 || area.paper.empty())
         return;

@@ -100,6 +100,7 @@ const kernel_pair kernel_pairs[] = {
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
     {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
      dab_normal_tagged_avx512},
+    {"stroke_tag", dab_stroke_tag_scalar, dab_stroke_tag_sse2, dab_stroke_tag_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
@@ -218,6 +219,52 @@ const level_pair_channels level_pair_rows[] = {
     {{0, 256, 65280}, {0, 65280, 255}},
     {{1, 65279, 127}, {1, 65281, 128}},
 };
+
+// The wet normal kernel lays its paint over the cell with the normal
+// kernel's division. With no mix and a full supplement the cell takes that
+// paint as it is, so a row of every pair of levels shows every quotient.
+TEST(DabWetPaths, EveryLevelPairDividesAsTheScalarReference)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    for (const level_pair_channels& row : level_pair_rows) {
+        std::vector<paper_cell> start;
+        std::vector<std::uint16_t> coverage;
+        for (std::uint32_t m = 1; m <= 255; ++m)
+            for (std::uint32_t k = 1; k <= 255; ++k) {
+                paper_cell cell{};
+                cell.a = static_cast<std::uint16_t>(m * 256);
+                cell.b = row.cell[0];
+                cell.g = row.cell[1];
+                cell.r = row.cell[2];
+                start.push_back(cell);
+                coverage.push_back(static_cast<std::uint16_t>(k * 256));
+            }
+        struct result {
+            std::vector<paper_cell> cells;
+            std::vector<std::uint16_t> entries;
+        };
+        auto run = [&](dab_path path) {
+            result out{start, std::vector<std::uint16_t>(start.size() * 4, 4321)};
+            dab_span_context span;
+            span.brush = &wet_dry;
+            span.paint_color = rgb16{row.source[2], row.source[1], row.source[0]};
+            span.cells = out.cells.data();
+            span.coverage = coverage.data();
+            span.count = static_cast<int>(out.cells.size());
+            span.color = out.entries.data();
+            span.color_step = 4;
+            dab_kernel_on_path(k::dab_wet_normal, path)(span);
+            return out;
+        };
+        const result expected = run(dab_path::scalar);
+        const result actual = run(dab_path::avx2);
+        for (std::size_t i = 0; i < expected.cells.size(); ++i)
+            ASSERT_EQ(0, std::memcmp(&expected.cells[i], &actual.cells[i], sizeof(paper_cell)))
+                << "levels " << i / 255 + 1 << ", " << i % 255 + 1;
+        ASSERT_EQ(expected.entries, actual.entries);
+    }
+}
 
 TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brush/tip/brush_bitmap.h"
+#include "image/blend/composite_kernels.h"
 
 namespace paint {
 namespace {
@@ -121,23 +122,47 @@ struct dab {
     std::uint32_t amount;
 };
 
-// Each dab is blurred in turn on two copies of one paper, by the reference
-// and by the fast blur; the papers stay alike throughout.
-void expect_like_reference(int width, int height, const std::vector<dab>& dabs, std::mt19937& random)
+// The blur's paths, each checked against the reference.
+struct blur_path {
+    const char* name;
+    void (*blur)(const border_blur_area&, const BrushBitmap&, int, int, int, std::uint32_t);
+    bool available;
+};
+
+std::vector<blur_path> blur_paths()
 {
-    random_paper fast(width, height, random);
-    random_paper slow = fast;
-    slow.row_pointers = contiguous_paper_rows(slow.cells.data(), slow.stride, slow.rows);
+    return {{"cell by cell", blur_dab_cells_scalar, true},
+            {"AVX2 wave", blur_dab_cells_avx2, avx2_available()},
+            {"current", blur_dab_cells, true}};
+}
+
+// Each dab is blurred in turn on copies of one paper, by the reference and
+// by every path; the papers stay alike throughout.
+using coverage_fill = void (*)(BrushBitmap& coverage, int s, std::mt19937& random);
+
+void expect_like_reference(int width, int height, const std::vector<dab>& dabs, std::mt19937& random,
+                           coverage_fill fill = random_coverage)
+{
+    random_paper slow(width, height, random);
+    const std::vector<blur_path> paths = blur_paths();
+    std::vector<random_paper> fast(paths.size(), slow);
+    for (random_paper& p : fast)
+        p.row_pointers = contiguous_paper_rows(p.cells.data(), p.stride, p.rows);
     BrushBitmap coverage(160);
     for (std::size_t n = 0; n < dabs.size(); ++n) {
         const dab& d = dabs[n];
-        random_coverage(coverage, d.size, random);
+        fill(coverage, d.size, random);
         reference_blur(slow.area(), coverage, d.size, d.left, d.top, d.amount);
-        blur_dab_cells(fast.area(), coverage, d.size, d.left, d.top, d.amount);
-        int at = 0;
-        ASSERT_TRUE(same_cells(slow, fast, at))
-            << "dab " << n << " (size " << d.size << " at " << d.left << ", " << d.top << ", amount " << d.amount
-            << "): cell " << at % fast.stride << ", " << at / fast.stride << " differs";
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            if (!paths[k].available)
+                continue;
+            paths[k].blur(fast[k].area(), coverage, d.size, d.left, d.top, d.amount);
+            int at = 0;
+            ASSERT_TRUE(same_cells(slow, fast[k], at))
+                << paths[k].name << ", dab " << n << " (size " << d.size << " at " << d.left << ", " << d.top
+                << ", amount " << d.amount << "): cell " << at % slow.stride << ", " << at / slow.stride
+                << " differs";
+        }
     }
 }
 
@@ -172,6 +197,44 @@ TEST(BorderBlur, DabsOnTileBordersAndPictureEdgesMatchTheReference)
             for (int s : {1, 2, 9, 40})
                 dabs.push_back({s, left, top, amount});
     expect_like_reference(width, height, dabs, random);
+}
+
+// Dabs that cover only part of their square: a disc, whose rows start and
+// end at different columns, and a comb whose covered rows lie far apart, so
+// that runs of eight rows begin, end and pass over rows with nothing covered.
+void disc_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
+{
+    random_coverage(coverage, s, random);
+    const double r = s / 2.0;
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x)
+            if ((x + 0.5 - r) * (x + 0.5 - r) + (y + 0.5 - r) * (y + 0.5 - r) > r * r)
+                coverage.at(x, y) = 0;
+}
+
+void comb_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
+{
+    random_coverage(coverage, s, random);
+    for (int y = 0; y < s; ++y)
+        if (y % 11 != 3 && y % 11 != 4)
+            for (int x = 0; x < s; ++x)
+                coverage.at(x, y) = 0;
+}
+
+TEST(BorderBlur, PartlyCoveredDabsMatchTheReference)
+{
+    std::mt19937 random(7070);
+    const int width = 150, height = 100;
+    std::uniform_int_distribution<int> size(1, 60), amount(1, 256);
+    for (coverage_fill fill : {disc_coverage, comb_coverage}) {
+        std::vector<dab> dabs;
+        for (int n = 0; n < 200; ++n) {
+            const int s = size(random);
+            std::uniform_int_distribution<int> x(-s, width), y(-s, height);
+            dabs.push_back({s, x(random), y(random), std::uint32_t(amount(random))});
+        }
+        expect_like_reference(width, height, dabs, random, fill);
+    }
 }
 
 }  // namespace

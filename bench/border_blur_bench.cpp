@@ -1,0 +1,63 @@
+// Microseconds per border blur of one dab: a round dab of the sizes the
+// type-204 inking presets lay (4 to 35 cells) and a large one (114), on a
+// 256 x 256 paper of partly covered cells, by the row-by-row path (path 0)
+// and the AVX2 wave (path 1), in the same program so that a loaded machine
+// slows both alike. The dab moves by a cell each time, as a stroke's do.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "brush/tip/brush_bitmap.h"
+#include "brush/types/border_blur.h"
+#include "image/blend/composite_kernels.h"
+
+namespace {
+
+using namespace paint;
+
+constexpr int side = 256;
+
+void BM_BorderBlur(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    const bool wave = state.range(1) != 0;
+    if (wave && !avx2_available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    std::mt19937 random(204);
+    std::vector<paper_cell> cells(std::size_t(side) * side);
+    for (paper_cell& c : cells) {
+        c.a = std::uint16_t(random() % 3 == 0 ? 0 : random());
+        c.b = std::uint16_t(random());
+        c.g = std::uint16_t(random());
+        c.r = std::uint16_t(random());
+    }
+    std::vector<paper_cell*> rows = contiguous_paper_rows(cells.data(), side, side);
+    const border_blur_area area{paper_view{rows.data(), side, side, side}, side, side, side};
+    BrushBitmap coverage(size);
+    const double r = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = x + 0.5 - r, dy = y + 0.5 - r;
+            coverage.at(x, y) = std::uint16_t(dx * dx + dy * dy <= r * r ? 1 + random() % 65535 : 0);
+        }
+    auto blur = wave ? blur_dab_cells_avx2 : blur_dab_cells_scalar;
+    int step = 0;
+    for (auto _ : state) {
+        const int at = 8 + step++ % (side - size - 16);
+        blur(area, coverage, size, at, at / 2 + 4, 160);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+}
+BENCHMARK(BM_BorderBlur)
+    ->ArgsProduct({{4, 10, 18, 24, 28, 35, 60, 114}, {0, 1}})
+    ->ArgNames({"size", "wave"})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,80 @@
+#include "brush/stamp/colour_entry_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "image/blend/composite_kernels.h"
+
+namespace paint {
+namespace {
+
+// A value that often sits where the formulas turn: 0, 255, 256, 65535 ...
+std::uint16_t edgy(std::mt19937& random)
+{
+    static const std::uint16_t edges[] = {0, 1, 255, 256, 32768, 65279, 65280, 65535};
+    return random() % 3 == 0 ? edges[random() % 8] : static_cast<std::uint16_t>(random());
+}
+
+// One row of cells, entries and samples; about half the samples carry the
+// stroke counter (taken already in this stroke).
+struct entry_rows {
+    entry_rows(std::mt19937& random, int count, std::uint16_t counter)
+        : cells(std::size_t(count)), entries(std::size_t(count) * 4), samples(std::size_t(count) * 4)
+    {
+        for (paper_cell& c : cells)
+            c = paper_cell{edgy(random), edgy(random), edgy(random), edgy(random), std::uint8_t(random()),
+                           std::uint8_t(random()), std::uint8_t(random()), std::uint8_t(random())};
+        for (std::uint16_t& v : entries)
+            v = edgy(random);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = i % 4 == 3 && random() % 2 ? counter : edgy(random);
+    }
+    colour_entry_row row(std::uint16_t counter, const std::uint32_t* paint)
+    {
+        colour_entry_row r;
+        r.cells = cells.data();
+        r.entries = entries.data();
+        r.samples = samples.data();
+        r.count = int(cells.size());
+        for (int k = 0; k < 3; ++k)
+            r.paint[k] = paint[k];
+        r.counter = counter;
+        return r;
+    }
+    bool operator==(const entry_rows& o) const { return entries == o.entries && samples == o.samples; }
+
+    std::vector<paper_cell> cells;
+    std::vector<std::uint16_t> entries, samples;
+};
+
+// The AVX2 rows write what the scalar rows write, on rows of every length
+// up to a few groups and weights over their whole range.
+TEST(ColourEntryRows, Avx2RowsMatchTheScalarRows)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 random(2);
+    const std::uint32_t weights[] = {0, 1, 77, 128, 255, 256};
+    for (int count = 0; count <= 19; ++count)
+        for (std::uint32_t mix : weights)
+            for (std::uint32_t supplement : weights) {
+                const auto counter = static_cast<std::uint16_t>(random());
+                const std::uint32_t paint[3] = {edgy(random), edgy(random), edgy(random)};
+                const entry_rows start(random, count, counter);
+                entry_rows slow = start, fast = start;
+                sample_entries(slow.row(counter, paint), mix, supplement);
+                sample_entries_avx2(fast.row(counter, paint), mix, supplement);
+                ASSERT_TRUE(slow == fast) << "sample, " << count << " entries, mix " << mix << ", supplement "
+                                          << supplement;
+                replenish_entries(slow.row(counter, paint), mix, supplement);
+                replenish_entries_avx2(fast.row(counter, paint), mix, supplement);
+                ASSERT_TRUE(slow == fast) << "replenish, " << count << " entries, mix " << mix << ", supplement "
+                                          << supplement;
+            }
+}
+
+}  // namespace
+}  // namespace paint
