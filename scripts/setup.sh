@@ -19,14 +19,15 @@ packages=(
 )
 
 # GoogleTest and Google Benchmark; the desktop tests run a private X server
-# (Xvfb, xauth), drive it with xdotool and setxkbmap, ask it with xprop and
+# (Xvfb, xauth), drive it with xdotool, setxkbmap and the XTest extension
+# (libxtst-dev: pointer moves on the tests' own clock), ask it with xprop and
 # xwininfo, grab the screen with ImageMagick's import, read and set the
 # clipboard with xclip and start openbox as the window manager. The document-format tests read our files back with
 # psd-tools, ImageMagick's identify and pngcheck. The peer benchmark sets our dabs and compositing beside
 # libmypaint's and pixman's.
 test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick openbox xclip
+  xvfb xauth xdotool libxtst-dev x11-utils x11-xkb-utils imagemagick openbox xclip
   python3-psd-tools pngcheck
   libmypaint-dev libpixman-1-dev
 )

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,11 @@
 #include <thread>
 
 #include "panels/brush_presets.h"
+
+// X11's headers last: their macros (None, Status, Bool) would break the
+// headers above.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace desktop_test {
 namespace {
@@ -165,8 +171,8 @@ TEST(PaintingDesktop, AWideInkingStrokeEndsRound)
 // a step behind the weighted stabiliser) may cost more per pointer move than
 // the moves' spacing; the screen follows the drag all the same. On an
 // 800 x 800 picture at 100 %, a 300-pixel wave of 150 moves 20 ms apart (a
-// three-second drag) shows its first half before the button comes up right
-// after the last move, and the whole wave after it.
+// three-second drag) shows its first half before the button comes up after
+// the last move, and the whole wave after it.
 TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
 {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
@@ -200,24 +206,41 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
             x += 5;
         return x;
     };
-    std::string args = "mousemove --sync " + p.at(x0, wave_y(x0)) + " mousedown 1";
-    for (int i = 1; i <= moves; ++i) {
-        const double x = x0 + length * i / moves;
-        args += " mousemove " + p.at(x, wave_y(x)) + " sleep 0.02";
-    }
-    // The screen is read while the moves go on; the button comes up as soon
-    // as they are done.
+    // The moves go through the X server's test extension from a thread of
+    // our own, each at its own deadline on a steady clock, so that a late
+    // one does not push the rest back: the program gets them 20 ms apart,
+    // as a hand's drag sends them.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int screen = DefaultScreen(display);
+    const auto move_to = [&](double x) {
+        XTestFakeMotionEvent(display, screen, p.place.screen_x(x), p.place.screen_y(wave_y(x)), CurrentTime);
+        XFlush(display);
+    };
+    move_to(x0);
+    XSync(display, False);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XFlush(display);
     std::atomic<bool> moved{false};
     std::thread mover([&] {
-        run("xdotool " + args);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 1; i <= moves; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(20 * i));
+            move_to(x0 + length * i / moves);
+        }
         moved = true;
     });
+    // The screen is read while the moves go on; the button comes up once
+    // they are done and the last shot taken while they went on is read.
     double shown_to = x0;
     while (!moved && shown_to < x0 + length / 2)
         if (take_screen_shot(p.shot))
             shown_to = std::max(shown_to, inked_up_to());
     mover.join();
-    run("xdotool mouseup 1 mousemove 5 5");
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeMotionEvent(display, screen, 5, 5, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
     EXPECT_GE(shown_to, x0 + length / 2) << "while the pen moved, the stroke showed only up to x " << shown_to
                                          << " of " << x0 << " to " << x0 + length;
     EXPECT_TRUE(shot_until(p.shot, [&] { return inked_up_to() >= x0 + length - 10; }))
