@@ -149,7 +149,8 @@ TEST_F(Documents, EscapeDuringALongOpenGivesItUp)
         harness.app().ProcessMessages();
     }
     set_busy_window_observer(nullptr);
-    platform::set_clock([this] { return screen().time(); });
+    platform::headless_backend& backend = screen();
+    platform::set_clock([&backend] { return backend.time(); });
     EXPECT_NE(std::find(app()->open_pictures.begin(), app()->open_pictures.end(), kept), app()->open_pictures.end());
     EXPECT_TRUE(screen().modal_log().empty());
 }

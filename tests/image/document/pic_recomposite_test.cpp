@@ -418,6 +418,11 @@ TEST_F(PicRecompositeTest, FloatingObjects_EveryRouteGivesTheBytesOfOneThread)
         p->rebuild_tree();
         return p;
     };
+    // The second floating object belongs to whoever made it.
+    auto end_second = [](Pic* p) {
+        delete p->float_object2;
+        p->float_object2 = nullptr;
+    };
     for (bool layered : {false, true}) {
         platform::set_processor_count(1);
         delete_task_mgr();
@@ -435,6 +440,7 @@ TEST_F(PicRecompositeTest, FloatingObjects_EveryRouteGivesTheBytesOfOneThread)
                 }
             EXPECT_EQ(black, 200 * 130);
         }
+        end_second(reference.get());
         for (int processors : {1, 2, 3, 8, 9})
             for (const route& way : routes) {
                 SCOPED_TRACE(testing::Message() << (layered ? "layered" : "grey") << ", " << way.name << " on "
@@ -444,6 +450,7 @@ TEST_F(PicRecompositeTest, FloatingObjects_EveryRouteGivesTheBytesOfOneThread)
                 auto pic = make_picture(layered);
                 way.run(pic.get());
                 EXPECT_EQ(display_bytes(*pic), expected);
+                end_second(pic.get());
             }
     }
     platform::set_processor_count(0);
