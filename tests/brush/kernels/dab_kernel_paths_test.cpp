@@ -220,6 +220,24 @@ const level_pair_channels level_pair_rows[] = {
     {{1, 65279, 127}, {1, 65281, 128}},
 };
 
+// One row's cells at every pair of levels m and k (1-255): alpha m, the
+// row's colour, coverage k. Alpha and coverage stay below 65536 together,
+// so the new alpha is never 0.
+void add_level_pairs(const level_pair_channels& row, std::vector<paper_cell>& cells,
+                     std::vector<std::uint16_t>& coverage)
+{
+    for (std::uint32_t m = 1; m <= 255; ++m)
+        for (std::uint32_t k = 1; k <= 255; ++k) {
+            paper_cell cell{};
+            cell.a = static_cast<std::uint16_t>(m * 256);
+            cell.b = row.cell[0];
+            cell.g = row.cell[1];
+            cell.r = row.cell[2];
+            cells.push_back(cell);
+            coverage.push_back(static_cast<std::uint16_t>(k * 256));
+        }
+}
+
 // The wet normal kernel lays its paint over the cell with the normal
 // kernel's division. With no mix and a full supplement the cell takes that
 // paint as it is, so a row of every pair of levels shows every quotient.
@@ -230,16 +248,7 @@ TEST(DabWetPaths, EveryLevelPairDividesAsTheScalarReference)
     for (const level_pair_channels& row : level_pair_rows) {
         std::vector<paper_cell> start;
         std::vector<std::uint16_t> coverage;
-        for (std::uint32_t m = 1; m <= 255; ++m)
-            for (std::uint32_t k = 1; k <= 255; ++k) {
-                paper_cell cell{};
-                cell.a = static_cast<std::uint16_t>(m * 256);
-                cell.b = row.cell[0];
-                cell.g = row.cell[1];
-                cell.r = row.cell[2];
-                start.push_back(cell);
-                coverage.push_back(static_cast<std::uint16_t>(k * 256));
-            }
+        add_level_pairs(row, start, coverage);
         struct result {
             std::vector<paper_cell> cells;
             std::vector<std::uint16_t> entries;
@@ -271,20 +280,11 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
     std::vector<paper_cell> start;
     std::vector<std::uint16_t> coverage;
     std::vector<std::uint16_t> colour;
-    for (const level_pair_channels& row : level_pair_rows)
-        for (std::uint32_t m = 1; m <= 255; ++m)
-            for (std::uint32_t k = 1; k <= 255; ++k) {
-                paper_cell cell{};
-                // Levels m and k exactly; alpha and coverage stay below
-                // 65536 together, so the new alpha is never 0.
-                cell.a = static_cast<std::uint16_t>(m * 256);
-                cell.b = row.cell[0];
-                cell.g = row.cell[1];
-                cell.r = row.cell[2];
-                start.push_back(cell);
-                coverage.push_back(static_cast<std::uint16_t>(k * 256));
-                colour.insert(colour.end(), {row.source[0], row.source[1], row.source[2], 65535});
-            }
+    for (const level_pair_channels& row : level_pair_rows) {
+        add_level_pairs(row, start, coverage);
+        for (int i = 0; i < 255 * 255; ++i)
+            colour.insert(colour.end(), {row.source[0], row.source[1], row.source[2], 65535});
+    }
     auto run = [&](dab_kernel kernel) {
         std::vector<paper_cell> cells = start;
         std::vector<std::uint16_t> entries = colour;
