@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
@@ -397,6 +398,74 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
                 j.py + std::int64_t(r) * n * j.ysy, n);
 }
 
+// The weights of a pixel's sixteen sub-samples without gathers. A lane's
+// weight index is bits 8..15 of its position, the pixel's fraction F (16
+// bits) plus the lane's offset O from the pixel's first sub-sample: with F =
+// 256 Fh + Fl and O = 256 Oh + Ol, it is Fh + Oh + c (mod 256), where the
+// carry c is 1 when Fl + Ol >= 256. Row Fh of a table holds, per lane, the
+// weight at Fh + Oh, so a pixel's sixteen weights are row Fh or row Fh + 1
+// lane by lane, two plain loads and a blend. The lanes are stored in the
+// order the 16-bit unpacks take them (0-3, 8-11, 4-7, 12-15), so the low
+// unpack gives lanes 0..7 and the high one 8..15 as 32-bit words. Each
+// thread keeps the tables of its last call, as the tiles of a view share
+// the steps and the weights.
+struct lane_weights {
+    struct axis {
+        alignas(32) std::uint16_t row[257][16];
+        __m256i carry_above;  // per lane 255 - Ol: Fl above it carries
+
+        __attribute__((always_inline)) __m256i look_up(std::int64_t position) const
+        {
+            const int fh = int(position >> 8) & 255;
+            const __m256i fl = _mm256_set1_epi16(std::int16_t(position & 255));
+            const __m256i* at = reinterpret_cast<const __m256i*>(row[fh]);
+            return _mm256_blendv_epi8(_mm256_load_si256(at), _mm256_load_si256(at + 1),
+                _mm256_cmpgt_epi16(fl, carry_above));
+        }
+
+        void fill(const std::int32_t* weights, const std::int32_t offset[16])
+        {
+            alignas(32) std::uint16_t above[16];
+            for (int at = 0; at < 16; ++at) {
+                const int lane = (at & 3) | (at & 4) << 1 | (at & 8) >> 1;
+                above[at] = std::uint16_t(255 - (offset[lane] & 255));
+                for (int fh = 0; fh < 257; ++fh)
+                    row[fh][at] = std::uint16_t(weights[(fh + (offset[lane] >> 8)) & 255]);
+            }
+            carry_above = _mm256_load_si256(reinterpret_cast<const __m256i*>(above));
+        }
+    };
+
+    axis x, y;
+    std::int32_t weights[256];
+    std::int32_t offset_x[16], offset_y[16];
+    bool filled = false;
+
+    // The tables for lane offsets lx, ly (each under 2^20); null where a
+    // weight lies outside 0..255.
+    static const lane_weights* of(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        thread_local std::unique_ptr<lane_weights> last;
+        if (!last)
+            last = std::make_unique<lane_weights>();
+        lane_weights& t = *last;
+        if (!t.filled || std::memcmp(t.weights, weights, sizeof t.weights) ||
+            std::memcmp(t.offset_x, lx, sizeof t.offset_x) || std::memcmp(t.offset_y, ly, sizeof t.offset_y)) {
+            t.filled = false;
+            for (int i = 0; i < 256; ++i)
+                if (weights[i] < 0 || weights[i] > 255)
+                    return nullptr;
+            std::memcpy(t.weights, weights, sizeof t.weights);
+            std::memcpy(t.offset_x, lx, sizeof t.offset_x);
+            std::memcpy(t.offset_y, ly, sizeof t.offset_y);
+            t.x.fill(weights, lx);
+            t.y.fill(weights, ly);
+            t.filled = true;
+        }
+        return &t;
+    }
+};
+
 // The turned 4 x 4 supersampling while a pixel's sixteen sub-samples
 // spread at most two source pixels across and down (the smoothing pass from
 // about zoom 0.55 up, at any turn): every lane's left and upper pixel lies
@@ -413,7 +482,7 @@ class window_walk {
 public:
     window_walk(const view_image& s, const std::int32_t* weights, const std::int64_t off_x[16],
         const std::int64_t off_y[16], std::int64_t min_x, std::int64_t min_y)
-        : s_(s), weights_(weights), row_bytes_(std::int64_t(s.width) * 3)
+        : s_(s), row_bytes_(std::int64_t(s.width) * 3)
     {
         alignas(32) std::int32_t lx[16], ly[16];
         for (int l = 0; l < 16; ++l) {
@@ -424,6 +493,9 @@ public:
             offset_x_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lx + 8 * h));
             offset_y_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ly + 8 * h));
         }
+        const lane_weights* t = lane_weights::of(weights, lx, ly);
+        x_ = t ? &t->x : nullptr;
+        y_ = t ? &t->y : nullptr;
         // A window row's four pixels sorted into blue, green and red bytes,
         // for a row read up to four bytes before its first pixel.
         for (int skip = 0; skip < 5; ++skip) {
@@ -467,7 +539,10 @@ public:
         const __m256i frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
         const bool all_inside =
             ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
-        const __m256i byte = _mm256_set1_epi32(255);
+        // The sixteen lanes' weights, fx and fy, as 16-bit words.
+        const __m256i fx16 = x_->look_up(bx), fy16 = y_->look_up(by);
+        const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+        const __m256i cx = _mm256_sub_epi16(byte16, fx16), cy = _mm256_sub_epi16(byte16, fy16);
         // Lanes 0..7 and 8..15: blue, green and red sums of each lane.
         auto lanes = [&](int h, __m256i& b, __m256i& g, __m256i& r) __attribute__((always_inline)) {
             const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]);
@@ -479,12 +554,9 @@ public:
             const __m256i upper = _mm256_add_epi32(
                 _mm256_or_si256(at, _mm256_slli_epi32(at, 16)), _mm256_set1_epi32(std::int32_t(0x80018000)));
             const __m256i lower = _mm256_add_epi32(upper, _mm256_set1_epi32(0x00040004));
-            auto weight = [&](__m256i rel) __attribute__((always_inline)) {
-                return _mm256_i32gather_epi32(weights_, _mm256_and_si256(_mm256_srli_epi32(rel, 8), byte), 4);
-            };
-            const __m256i fx = weight(rel_x), fy = weight(rel_y);
-            const __m256i wx = _mm256_or_si256(_mm256_sub_epi32(byte, fx), _mm256_slli_epi32(fx, 16));
-            const __m256i wy0 = _mm256_sub_epi32(byte, fy);
+            const __m256i wx = h ? _mm256_unpackhi_epi16(cx, fx16) : _mm256_unpacklo_epi16(cx, fx16);
+            const __m256i fy = h ? _mm256_unpackhi_epi16(fy16, zero) : _mm256_unpacklo_epi16(fy16, zero);
+            const __m256i wy0 = h ? _mm256_unpackhi_epi16(cy, zero) : _mm256_unpacklo_epi16(cy, zero);
             auto channel = [&](__m256i t) __attribute__((always_inline)) {
                 const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(t, upper), wx);
                 const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(t, lower), wx);
@@ -518,14 +590,18 @@ public:
         red = sums[2];
     }
 
+    // Whether the weights have tables (every weight 0..255).
+    bool usable() const { return x_ != nullptr; }
+
     std::int64_t extent_x = 0, extent_y = 0;
 
 private:
     static __m256i bound(std::int64_t v) { return _mm256_set1_epi32(std::int32_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
 
     const view_image& s_;
-    const std::int32_t* weights_;
     const std::int64_t row_bytes_;
+    const lane_weights::axis* x_;
+    const lane_weights::axis* y_;
     __m256i offset_x_[2], offset_y_[2];  // each lane's offset less the smallest, lanes 0..7 and 8..15
     __m256i sort_[5];                    // by how many bytes a row is read before its first pixel
 };
@@ -561,6 +637,8 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     if (max_x - min_x > reach || max_y - min_y > reach)
         return false;
     window_walk walk(s, j.weights, off_x, off_y, min_x, min_y);
+    if (!walk.usable())
+        return false;
     walk.extent_x = max_x - min_x;
     walk.extent_y = max_y - min_y;
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
