@@ -398,57 +398,68 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
                 j.py + std::int64_t(r) * n * j.ysy, n);
 }
 
-// The weights of a pixel's sixteen sub-samples without gathers. A lane's
-// weight index is bits 8..15 of its position, the pixel's fraction F (16
-// bits) plus the lane's offset O from the pixel's first sub-sample: with F =
-// 256 Fh + Fl and O = 256 Oh + Ol, it is Fh + Oh + c (mod 256), where the
-// carry c is 1 when Fl + Ol >= 256. Row Fh of a table holds, per lane, the
-// weight at Fh + Oh, so a pixel's sixteen weights are row Fh or row Fh + 1
-// lane by lane, two plain loads and a blend. The lanes are stored in the
-// order the 16-bit unpacks take them (0-3, 8-11, 4-7, 12-15), so the low
-// unpack gives lanes 0..7 and the high one 8..15 as 32-bit words. Each
-// thread keeps the tables of its last call, as the tiles of a view share
-// the steps and the weights.
-struct lane_weights {
+// The weights and window places of a pixel's sixteen sub-samples, without
+// gathers and with few operations a pixel. A lane's weight index is bits
+// 8..15 of its position, the pixel's fraction F (16 bits) plus the lane's
+// offset O from the pixel's first sub-sample: with F = 256 Fh + Fl and O =
+// 256 Oh + Ol, it is Fh + Oh + c (mod 256), where the carry c is 1 when Fl +
+// Ol >= 256. Row Fh of a table holds, per lane, the weight at Fh + Oh, so a
+// pixel's sixteen weights are row Fh or row Fh + 1 lane by lane, two plain
+// loads and a blend. The same way a lane's whole pixels on from the pixel's
+// first are those of O, plus one where F + (O mod 65536) carries past
+// 65535. The lanes are kept as 16-bit words in the order the 16-bit unpacks
+// take them (0-3, 8-11, 4-7, 12-15), so the low unpack gives lanes 0..7 and
+// the high one 8..15 as 32-bit words. Each thread keeps the tables of its
+// last call, as the tiles of a view share the steps and the weights.
+struct lane_tables {
     struct axis {
         alignas(32) std::uint16_t row[257][16];
-        __m256i carry_above;  // per lane 255 - Ol: Fl above it carries
+        __m256i weight_carry;  // per lane 255 - Ol: an Fl above it carries
+        __m256i pixel_carry;   // per lane 65535 - (O mod 65536), sign-flipped: an F above it carries
+        alignas(32) std::int16_t whole[16];  // per lane O >> 16
 
-        __attribute__((always_inline)) __m256i look_up(std::int64_t position) const
+        // The lanes' weights for a position whose fraction is f, and in
+        // carry all ones where a lane passes one more whole pixel.
+        __attribute__((always_inline)) __m256i look_up(std::int64_t f, __m256i& carry) const
         {
-            const int fh = int(position >> 8) & 255;
-            const __m256i fl = _mm256_set1_epi16(std::int16_t(position & 255));
-            const __m256i* at = reinterpret_cast<const __m256i*>(row[fh]);
+            const __m256i flipped = _mm256_set1_epi16(std::int16_t((f & 0xffff) ^ 0x8000));
+            carry = _mm256_cmpgt_epi16(flipped, pixel_carry);
+            const __m256i fl = _mm256_and_si256(flipped, _mm256_set1_epi16(0xff));
+            const __m256i* at = reinterpret_cast<const __m256i*>(row[(f >> 8) & 255]);
             return _mm256_blendv_epi8(_mm256_load_si256(at), _mm256_load_si256(at + 1),
-                _mm256_cmpgt_epi16(fl, carry_above));
+                _mm256_cmpgt_epi16(fl, weight_carry));
         }
 
         void fill(const std::int32_t* weights, const std::int32_t offset[16])
         {
-            alignas(32) std::uint16_t above[16];
+            alignas(32) std::uint16_t above[16], over[16];
             for (int at = 0; at < 16; ++at) {
                 const int lane = (at & 3) | (at & 4) << 1 | (at & 8) >> 1;
                 above[at] = std::uint16_t(255 - (offset[lane] & 255));
+                over[at] = std::uint16_t((65535 - (offset[lane] & 0xffff)) ^ 0x8000);
+                whole[at] = std::int16_t(offset[lane] >> 16);
                 for (int fh = 0; fh < 257; ++fh)
                     row[fh][at] = std::uint16_t(weights[(fh + (offset[lane] >> 8)) & 255]);
             }
-            carry_above = _mm256_load_si256(reinterpret_cast<const __m256i*>(above));
+            weight_carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(above));
+            pixel_carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(over));
         }
     };
 
     axis x, y;
+    __m256i place;  // per lane 4 (whole pixels down) + whole pixels across
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
 
-    // The tables for lane offsets lx, ly (each under 2^20); null where a
-    // weight lies outside 0..255.
-    static const lane_weights* of(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
+    // The tables for lane offsets lx, ly (each 0..2^18); null where a weight
+    // lies outside 0..255.
+    static const lane_tables* of(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
     {
-        thread_local std::unique_ptr<lane_weights> last;
+        thread_local std::unique_ptr<lane_tables> last;
         if (!last)
-            last = std::make_unique<lane_weights>();
-        lane_weights& t = *last;
+            last = std::make_unique<lane_tables>();
+        lane_tables& t = *last;
         if (!t.filled || std::memcmp(t.weights, weights, sizeof t.weights) ||
             std::memcmp(t.offset_x, lx, sizeof t.offset_x) || std::memcmp(t.offset_y, ly, sizeof t.offset_y)) {
             t.filled = false;
@@ -460,6 +471,10 @@ struct lane_weights {
             std::memcpy(t.offset_y, ly, sizeof t.offset_y);
             t.x.fill(weights, lx);
             t.y.fill(weights, ly);
+            alignas(32) std::int16_t place[16];
+            for (int at = 0; at < 16; ++at)
+                place[at] = std::int16_t(4 * t.y.whole[at] + t.x.whole[at]);
+            t.place = _mm256_load_si256(reinterpret_cast<const __m256i*>(place));
             t.filled = true;
         }
         return &t;
@@ -489,13 +504,7 @@ public:
             lx[l] = std::int32_t(off_x[l] - min_x);
             ly[l] = std::int32_t(off_y[l] - min_y);
         }
-        for (int h = 0; h < 2; ++h) {
-            offset_x_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(lx + 8 * h));
-            offset_y_[h] = _mm256_load_si256(reinterpret_cast<const __m256i*>(ly + 8 * h));
-        }
-        const lane_weights* t = lane_weights::of(weights, lx, ly);
-        x_ = t ? &t->x : nullptr;
-        y_ = t ? &t->y : nullptr;
+        tables_ = lane_tables::of(weights, lx, ly);
         // A window row's four pixels sorted into blue, green and red bytes,
         // for a row read up to four bytes before its first pixel.
         for (int skip = 0; skip < 5; ++skip) {
@@ -534,32 +543,47 @@ public:
         const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
         const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
                       red_table = _mm256_permute4x64_epi64(high, 0x88);
-        const __m256i base = _mm256_set1_epi32(std::int32_t((iy - row0) * 4 + (ix - first)));
-        const __m256i frac_x = _mm256_set1_epi32(std::int32_t(bx & 0xffff));
-        const __m256i frac_y = _mm256_set1_epi32(std::int32_t(by & 0xffff));
         const bool all_inside =
             ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
-        // The sixteen lanes' weights, fx and fy, as 16-bit words.
-        const __m256i fx16 = x_->look_up(bx), fy16 = y_->look_up(by);
+        // The sixteen lanes' weights, fx and fy, and their whole pixels on,
+        // as 16-bit words.
+        __m256i carry_x, carry_y;
+        const lane_tables& t = *tables_;
+        const __m256i fx16 = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
         const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
         const __m256i cx = _mm256_sub_epi16(byte16, fx16), cy = _mm256_sub_epi16(byte16, fy16);
+        // Table index of each lane's upper left pixel: 4 dy + dx from the
+        // window's first, the carries being -1.
+        const __m256i at = _mm256_sub_epi16(
+            _mm256_sub_epi16(_mm256_add_epi16(t.place, _mm256_set1_epi16(std::int16_t((iy - row0) * 4 + (ix - first)))),
+                carry_x),
+            _mm256_slli_epi16(carry_y, 2));
+        __m256i out = zero;
+        if (!all_inside) {
+            // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
+            // bounds are clamped to a range that keeps the answers for dx,
+            // dy in 0..3.
+            const __m256i dx = _mm256_sub_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.x.whole)), carry_x);
+            const __m256i dy = _mm256_sub_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.y.whole)), carry_y);
+            const __m256i across =
+                _mm256_or_si256(_mm256_cmpgt_epi16(bound(-ix), dx), _mm256_cmpgt_epi16(dx, bound(width - 2 - ix)));
+            const __m256i down =
+                _mm256_or_si256(_mm256_cmpgt_epi16(bound(-iy), dy), _mm256_cmpgt_epi16(dy, bound(height - 2 - iy)));
+            out = _mm256_or_si256(across, down);
+        }
         // Lanes 0..7 and 8..15: blue, green and red sums of each lane.
         auto lanes = [&](int h, __m256i& b, __m256i& g, __m256i& r) __attribute__((always_inline)) {
-            const __m256i rel_x = _mm256_add_epi32(frac_x, offset_x_[h]);
-            const __m256i rel_y = _mm256_add_epi32(frac_y, offset_y_[h]);
-            const __m256i dx = _mm256_srli_epi32(rel_x, 16), dy = _mm256_srli_epi32(rel_y, 16);
-            // Table index of the upper left pixel in byte 0, of the upper
-            // right in byte 2, the others zeroing.
-            const __m256i at = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(dy, 2), dx), base);
-            const __m256i upper = _mm256_add_epi32(
-                _mm256_or_si256(at, _mm256_slli_epi32(at, 16)), _mm256_set1_epi32(std::int32_t(0x80018000)));
+            // The upper left pixel in byte 0, the upper right in byte 2, the
+            // others zeroing.
+            const __m256i upper = _mm256_add_epi32(h ? _mm256_unpackhi_epi16(at, at) : _mm256_unpacklo_epi16(at, at),
+                _mm256_set1_epi32(std::int32_t(0x80018000)));
             const __m256i lower = _mm256_add_epi32(upper, _mm256_set1_epi32(0x00040004));
             const __m256i wx = h ? _mm256_unpackhi_epi16(cx, fx16) : _mm256_unpacklo_epi16(cx, fx16);
             const __m256i fy = h ? _mm256_unpackhi_epi16(fy16, zero) : _mm256_unpacklo_epi16(fy16, zero);
             const __m256i wy0 = h ? _mm256_unpackhi_epi16(cy, zero) : _mm256_unpacklo_epi16(cy, zero);
-            auto channel = [&](__m256i t) __attribute__((always_inline)) {
-                const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(t, upper), wx);
-                const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(t, lower), wx);
+            auto channel = [&](__m256i table) __attribute__((always_inline)) {
+                const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(table, upper), wx);
+                const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(table, lower), wx);
                 return _mm256_srli_epi32(
                     _mm256_add_epi32(_mm256_mullo_epi32(top, wy0), _mm256_mullo_epi32(bottom, fy)), 16);
             };
@@ -567,18 +591,11 @@ public:
             g = channel(green);
             r = channel(red_table);
             if (!all_inside) {
-                // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
-                // bounds are clamped to a range that keeps the answers for
-                // dx, dy in 0..3.
-                const __m256i across =
-                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-ix), dx), _mm256_cmpgt_epi32(dx, bound(width - 2 - ix)));
-                const __m256i down =
-                    _mm256_or_si256(_mm256_cmpgt_epi32(bound(-iy), dy), _mm256_cmpgt_epi32(dy, bound(height - 2 - iy)));
-                const __m256i out = _mm256_or_si256(across, down);
+                const __m256i lane_out = h ? _mm256_unpackhi_epi16(out, out) : _mm256_unpacklo_epi16(out, out);
                 const __m256i grey = _mm256_set1_epi32(view_outside_grey);
-                b = _mm256_blendv_epi8(b, grey, out);
-                g = _mm256_blendv_epi8(g, grey, out);
-                r = _mm256_blendv_epi8(r, grey, out);
+                b = _mm256_blendv_epi8(b, grey, lane_out);
+                g = _mm256_blendv_epi8(g, grey, lane_out);
+                r = _mm256_blendv_epi8(r, grey, lane_out);
             }
         };
         __m256i b0, g0, r0, b1, g1, r1;
@@ -591,18 +608,16 @@ public:
     }
 
     // Whether the weights have tables (every weight 0..255).
-    bool usable() const { return x_ != nullptr; }
+    bool usable() const { return tables_ != nullptr; }
 
     std::int64_t extent_x = 0, extent_y = 0;
 
 private:
-    static __m256i bound(std::int64_t v) { return _mm256_set1_epi32(std::int32_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
+    static __m256i bound(std::int64_t v) { return _mm256_set1_epi16(std::int16_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
 
     const view_image& s_;
     const std::int64_t row_bytes_;
-    const lane_weights::axis* x_;
-    const lane_weights::axis* y_;
-    __m256i offset_x_[2], offset_y_[2];  // each lane's offset less the smallest, lanes 0..7 and 8..15
+    const lane_tables* tables_;
     __m256i sort_[5];                    // by how many bytes a row is read before its first pixel
 };
 
