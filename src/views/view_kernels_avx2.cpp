@@ -202,29 +202,42 @@ void blend_row_windows(const view_image& s, std::int64_t row, const strip_window
     int count, row_blend& out)
 {
     const BYTE* p = s.bits + std::ptrdiff_t(s.height - 1 - row) * s.stride;
-    for (int c = 0; c < count; c += 16) {
-        __m256i lo[3], hi[3];
-        for (int half = 0; half < 2; ++half) {
-            const int pair = c / 8 + half, g = pair * 2;
-            __m256i pairs[3];
-            for (int w = 0; w < per_group; ++w) {
-                const __m256i data = _mm256_inserti128_si256(
-                    _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g][w]))),
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g + 1][w])), 1);
-                for (int ch = 0; ch < 3; ++ch) {
-                    const __m256i picked = _mm256_shuffle_epi8(
-                        data, _mm256_load_si256(reinterpret_cast<const __m256i*>(win.control[pair][w][ch])));
-                    pairs[ch] = w ? _mm256_or_si256(pairs[ch], picked) : picked;
-                }
-            }
-            const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.weights + c + half * 8));
-            __m256i* to = half ? hi : lo;
-            for (int ch = 0; ch < 3; ++ch)
-                to[ch] = _mm256_madd_epi16(pairs[ch], w);
+    // Eight sub-columns (two groups) of pair: each channel's (left, right)
+    // pairs through the weights. Written out so every value stays in a
+    // register (with loops over windows and channels the compiler kept them
+    // on the stack).
+    struct blended {
+        __m256i b, g, r;
+    };
+    auto eight = [&](int pair, int at) __attribute__((always_inline)) {
+        const int g = pair * 2;
+        auto window = [&](int w) __attribute__((always_inline)) {
+            return _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g][w]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g + 1][w])), 1);
+        };
+        auto pick = [&](__m256i data, int w, int ch) __attribute__((always_inline)) {
+            return _mm256_shuffle_epi8(data, _mm256_load_si256(reinterpret_cast<const __m256i*>(win.control[pair][w][ch])));
+        };
+        const __m256i first = window(0);
+        __m256i b = pick(first, 0, 0), gr = pick(first, 0, 1), r = pick(first, 0, 2);
+        if constexpr (per_group == 2) {
+            const __m256i second = window(1);
+            b = _mm256_or_si256(b, pick(second, 1, 0));
+            gr = _mm256_or_si256(gr, pick(second, 1, 1));
+            r = _mm256_or_si256(r, pick(second, 1, 2));
         }
-        for (int ch = 0; ch < 3; ++ch)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out.ch[ch] + c),
-                _mm256_permute4x64_epi64(_mm256_packus_epi32(lo[ch], hi[ch]), 0xD8));
+        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.weights + at));
+        return blended{_mm256_madd_epi16(b, w), _mm256_madd_epi16(gr, w), _mm256_madd_epi16(r, w)};
+    };
+    auto put = [&](std::uint16_t* to, __m256i lo, __m256i hi) __attribute__((always_inline)) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8));
+    };
+    for (int c = 0; c < count; c += 16) {
+        const blended lo = eight(c / 8, c), hi = eight(c / 8 + 1, c + 8);
+        put(out.ch[0] + c, lo.b, hi.b);
+        put(out.ch[1] + c, lo.g, hi.g);
+        put(out.ch[2] + c, lo.r, hi.r);
     }
     out.row = row;
 }
