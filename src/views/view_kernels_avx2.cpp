@@ -159,15 +159,17 @@ struct strip_windows {
     alignas(32) BYTE control[strip_groups / 2][2][3][32];
 };
 
-// Whether the sub-columns fit per windows per group; if so fills win.
-bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_columns& cols, int per_group,
+// Whether the first count sub-columns, in whole groups of 16, fit per
+// windows per group; if so fills win for them.
+bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_columns& cols, int count, int per_group,
     strip_windows& win)
 {
+    const int groups = (count + 15) / 16 * 4;
     const std::int64_t row_bytes = std::int64_t(s.width) * 3;
     if (row_bytes < 16)
         return false;
     const int span = 4 / per_group;
-    for (int g = 0; g < strip_groups; ++g)
+    for (int g = 0; g < groups; ++g)
         for (int w = 0; w < per_group; ++w) {
             std::int64_t first = row_bytes, last = -1;
             for (int i = g * 4 + w * span; i < g * 4 + (w + 1) * span; ++i)
@@ -364,7 +366,8 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
     for (int c0 = 0; c0 < j.w; c0 += strip) {
         const int pixels = j.w - c0 < strip ? j.w - c0 : strip, count = pixels * n;
         std::int64_t x = j.px + std::int64_t(c0) * n * j.xsx;
-        for (int i = 0; i < strip_pad; ++i, x += j.xsx) {
+        // Every sub-column the blends read: the strip's, in whole groups of 16.
+        for (int i = 0; i < (count + 15) / 16 * 16; ++i, x += j.xsx) {
             const std::int64_t ix = x >> 16;
             const bool in = i < count && std::uint64_t(ix) < std::uint64_t(s.width - 1);
             const int fx = j.weights[(x >> 8) & 255];
@@ -380,8 +383,8 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
                 strip_last = column_ix[i] * 3 + 5 > strip_last ? column_ix[i] * 3 + 5 : strip_last;
             }
         windows.per_group = 0;
-        if (!plan_windows(s, column_ix, cols, 1, windows))
-            plan_windows(s, column_ix, cols, 2, windows);
+        if (!plan_windows(s, column_ix, cols, count, 1, windows))
+            plan_windows(s, column_ix, cols, count, 2, windows);
         slots[0].row = slots[1].row = no_row;
         const int groups = (count + 15) / 16 * 16;  // sums touched, in whole groups of 16
         for (int r = 0; r < j.h; ++r) {
