@@ -508,6 +508,64 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
         }
 }
 
+// The tiles of a view share their steps and weight table, so the vector
+// paths may keep what they work out from them between calls; a table
+// changed in place (the view's own, rebuilt at a new zoom) must give the new
+// table's bytes, as must the same table after other steps and back.
+TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
+{
+    const bool far = GetParam();
+    owned_image source(120, 90, rng);
+    std::int32_t smooth[256], sharp[256], step_like[256];
+    for (int i = 0; i < 256; ++i) {
+        smooth[i] = weights[i];
+        sharp[i] = i < 100 ? 0 : i > 155 ? 255 : (i - 100) * 255 / 55;
+        step_like[i] = i < 128 ? 0 : 255;
+    }
+    std::int32_t table[256];
+    std::vector<view_accumulator> acc(64);
+    // Sub-steps of the smoothing pass at zoom 1 and of a wider one, turned.
+    const double angles[] = {30, 150, 250};
+    const double steps[] = {0.25, 0.45};
+    struct call {
+        const std::int32_t* contents;
+        int angle, step;
+    };
+    const call calls[] = {{smooth, 0, 0}, {sharp, 0, 0}, {step_like, 0, 0}, {sharp, 1, 0}, {sharp, 0, 0},
+        {smooth, 2, 1}, {smooth, 0, 0}, {step_like, 0, 1}, {smooth, 0, 1}};
+    for (const call& c : calls) {
+        std::memcpy(table, c.contents, sizeof table);
+        const double a = angles[c.angle] * pi / 180, step = steps[c.step];
+        std::vector<BYTE> first(std::size_t(64 * 3) * 4, 0), second;
+        view_super_job sj;
+        sj.job.x = 0, sj.job.y = 0, sj.job.w = 61, sj.job.h = 3;
+        sj.job.px = to_fixed(40.3 + (far ? 1e5 : 0)), sj.job.py = to_fixed(30.7);
+        sj.job.xsx = to_fixed(step * std::cos(a)), sj.job.xsy = to_fixed(step * std::sin(a));
+        sj.job.ysx = to_fixed(step * std::cos(a + pi / 2)), sj.job.ysy = to_fixed(step * std::sin(a + pi / 2));
+        sj.job.weights = table;
+        sj.n = 4;
+        sj.shift = 4;
+        sj.acc = acc.data();
+        auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+            sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 4};
+            k.supersample(sj, source.image);
+        };
+        run(view_kernels_scalar(), first);
+        for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx2(), &view_kernels_avx512bw()}) {
+            if ((set == &view_kernels_avx2() && !avx2_available()) ||
+                (set == &view_kernels_avx512bw() && !view_avx512bw_available()))
+                continue;
+            second.assign(first.size(), 0);
+            run(*set, second);
+            ASSERT_EQ(first, second) << "table " << (c.contents == smooth ? "smooth" : c.contents == sharp ? "sharp" : "step")
+                                     << " at " << angles[c.angle] << " degrees, step " << step
+                                     << (set == &view_kernels()        ? ""
+                                            : set == &view_kernels_avx2() ? " (AVX2)"
+                                                                          : " (AVX-512 without VBMI)");
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 
