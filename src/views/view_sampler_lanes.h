@@ -122,7 +122,21 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
+        // The next row's source pixels, asked for a row ahead: a turned or
+        // shrinking walk crosses a source row every few pixels, in an order
+        // the processor does not foresee.
+        const std::int64_t next_x = row_x + n * j.ysx, next_y = row_y + n * j.ysy;
+        const bool ahead = r + 1 < j.h;
         for (int c = 0; c < j.w; c += L::pixels) {
+            if (ahead)
+                for (int p = 0; p < L::pixels; ++p) {
+                    const std::int64_t ax = (next_x + (c + p) * pixel_x) >> 16, ay = (next_y + (c + p) * pixel_y) >> 16;
+                    if (std::uint64_t(ax) < std::uint64_t(s.width) && std::uint64_t(ay) + n < std::uint64_t(s.height)) {
+                        const BYTE* at = s.bits + std::ptrdiff_t(s.height - 1 - ay) * s.stride + ax * 3;
+                        _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
+                        _mm_prefetch(reinterpret_cast<const char*>(at - std::ptrdiff_t(n) * s.stride), _MM_HINT_T0);
+                    }
+                }
             reg sum_b = L::c32(0), sum_g = sum_b, sum_r = sum_b;
             for (int sr = 0; sr < n; ++sr) {
                 const std::int64_t x0 = row_x + sr * j.ysx + c * pixel_x, y0 = row_y + sr * j.ysy + c * pixel_y;
