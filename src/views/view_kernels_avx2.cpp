@@ -532,9 +532,11 @@ public:
         }
     }
 
-    // The sums of the pixel whose first sub-sample (the smallest offsets) is
+    // The sums of the lanes whose first sub-sample (the smallest offsets) is
     // at bx, by: blue with green in the high halves, and red, over eight
-    // lanes each.
+    // lanes each; with halves 2 lanes 0..7 and 8..15 added, with 1 lanes
+    // 0..7 alone.
+    template <int halves>
     __attribute__((always_inline)) void pixel(std::int64_t bx, std::int64_t by, __m256i& bg, __m256i& red) const
     {
         const std::int64_t width = s_.width, height = s_.height;
@@ -614,13 +616,18 @@ public:
                 r = _mm256_blendv_epi8(r, grey, lane_out);
             }
         };
-        __m256i b0, g0, r0, b1, g1, r1;
+        __m256i b0, g0, r0;
         lanes(0, b0, g0, r0);
-        lanes(1, b1, g1, r1);
-        const __m256i sums[3] = {_mm256_add_epi32(b0, b1), _mm256_add_epi32(g0, g1), _mm256_add_epi32(r0, r1)};
+        if constexpr (halves == 2) {
+            __m256i b1, g1, r1;
+            lanes(1, b1, g1, r1);
+            b0 = _mm256_add_epi32(b0, b1);
+            g0 = _mm256_add_epi32(g0, g1);
+            r0 = _mm256_add_epi32(r0, r1);
+        }
         // Sixteen sub-samples of at most 255 stay in 16 bits.
-        bg = _mm256_or_si256(sums[0], _mm256_slli_epi32(sums[1], 16));
-        red = sums[2];
+        bg = _mm256_or_si256(b0, _mm256_slli_epi32(g0, 16));
+        red = r0;
     }
 
     // Whether the weights have tables (every weight 0..255).
@@ -645,16 +652,27 @@ __attribute__((always_inline)) inline __m256i sum_lanes(const __m256i v[8])
     return _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
 }
 
-// Whether the turned 4 x 4 job fits the window walk; if so runs it.
+// Lanes p of the result: the sum of half p % 2 of v[p / 2], each half
+// holding four lanes (one 2 x 2 pixel).
+__attribute__((always_inline)) inline __m256i sum_halves(const __m256i v[4])
+{
+    const __m256i q = _mm256_hadd_epi32(_mm256_hadd_epi32(v[0], v[1]), _mm256_hadd_epi32(v[2], v[3]));
+    return _mm256_permutevar8x32_epi32(q, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+}
+
+// Whether the turned 4 x 4 or 2 x 2 job fits the window walk; if so runs
+// it. A 2 x 2 window holds two neighbouring pixels' sub-samples, in lanes
+// 0..3 and 4..7 (the other eight repeat them and go unused).
 bool supersample_turned_window(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
-    if (s.width < 6 || s.height < 4)
+    const int n = sj.n;
+    if (s.width < 6 || s.height < 4 || (n != 2 && n != 4))
         return false;
     std::int64_t off_x[16], off_y[16];
     std::int64_t min_x = INT64_MAX, min_y = INT64_MAX, max_x = INT64_MIN, max_y = INT64_MIN;
     for (int l = 0; l < 16; ++l) {
-        const int sr = l / 4, sc = l % 4;
+        const int k = n == 4 ? l : l % 4, p = n == 4 ? 0 : l / 4 % 2, sr = k / n, sc = k % n + p * n;
         off_x[l] = sc * j.xsx + sr * j.ysx;
         off_y[l] = sc * j.xsy + sr * j.ysy;
         min_x = off_x[l] < min_x ? off_x[l] : min_x;
@@ -674,23 +692,34 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     walk.extent_y = max_y - min_y;
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const __m256i low16 = _mm256_set1_epi32(0xffff);
-    const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
+    const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
-        const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
+        const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
         std::int64_t bx = row_x + min_x, by = row_y + min_y;
         for (int c = 0; c < j.w; c += 8) {
             // A last group of under eight works out all eight, each read
             // from inside the source as every window is, and writes its own.
-            __m256i bg[8], red[8];
-            for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
-                walk.pixel(bx, by, bg[p], red[p]);
-            const __m256i both = _mm256_srl_epi16(sum_lanes(bg), shift);
+            __m256i bg_sums, red_sums;
+            if (n == 4) {
+                __m256i bg[8], red[8];
+                for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                    walk.pixel<2>(bx, by, bg[p], red[p]);
+                bg_sums = sum_lanes(bg);
+                red_sums = sum_lanes(red);
+            } else {
+                __m256i bg[4], red[4];
+                for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
+                    walk.pixel<1>(bx, by, bg[q], red[q]);
+                bg_sums = sum_halves(bg);
+                red_sums = sum_halves(red);
+            }
+            const __m256i both = _mm256_srl_epi16(bg_sums, shift);
             store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(both, low16), _mm256_srli_epi32(both, 16),
-                _mm256_srl_epi32(sum_lanes(red), shift), j.w - c < 8 ? j.w - c : 8);
+                _mm256_srl_epi32(red_sums, shift), j.w - c < 8 ? j.w - c : 8);
         }
         if (j.tint.mask)
-            tint_supersampled_row(j, s, d, row_x, row_y, 4);
+            tint_supersampled_row(j, s, d, row_x, row_y, n);
     }
     return true;
 }
@@ -710,7 +739,7 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
     }
     // The window walk keeps each pixel's position in 64 bits, so it takes
     // views far off the source as well.
-    if (sj.n == 4 && supersample_turned_window(sj, s))
+    if (supersample_turned_window(sj, s))
         return;
     if (!supersample_lanes<view_lanes_avx2>(sj, s))
         view_kernels_scalar().supersample(sj, s);
