@@ -464,11 +464,16 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
         for (int i = 0; i < 16; ++i) {
             const int n = i % 4 == 3 ? 2 : 4;
             // The spread is n - 1 sub-steps across plus n - 1 down, each
-            // way; how it splits between them, and their signs, vary.
+            // way; how it splits between them, and their signs, vary. Two
+            // neighbouring 2 x 2 pixels share a window: for them the spread
+            // is that of both, three sub-steps across and one down.
+            const bool both = n == 2;
             auto split = [&](double v, std::int64_t& along, std::int64_t& other) {
                 const std::int64_t total = std::int64_t(v * 65536) / (n - 1);
                 along = std::int64_t(double(total) * (0.2 + unit(rng) * 0.6));
                 other = total - along;
+                if (both)
+                    along /= 3;
                 along *= rng() & 1 ? 1 : -1;
                 other *= rng() & 1 ? 1 : -1;
             };
@@ -499,7 +504,8 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
                     continue;
                 second = before;
                 run(*set, second);
-                ASSERT_EQ(first, second) << n << " x " << n << ", spread " << spread[0] << " x " << spread[1] << ", steps " << sj.job.xsx
+                ASSERT_EQ(first, second) << n << " x " << n << ", spread " << spread[0] << " x " << spread[1]
+                                         << (both ? " over two pixels" : "") << ", steps " << sj.job.xsx
                                          << ", " << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy
                                          << (set == &view_kernels()        ? ""
                                                 : set == &view_kernels_avx2() ? " (AVX2)"
