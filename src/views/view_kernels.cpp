@@ -331,8 +331,11 @@ const view_kernel_set& view_kernels()
     // supersampling's row blends far more (zoom 0.7 unturned: 2 x 2 25 /
     // 380, 4 x 4 6.9 / 108). The smoothing pass's turned 4 x 4 reads a
     // window of 4 x 4 source pixels per pixel while the sub-steps are small
-    // (sub-step 0.25 at 30 degrees, window / per-lane walk: 49 / 25; the
-    // direct pass's 2 x 2 gained nothing from it, 100 / 102). With AVX-512 the
+    // (sub-step 0.25 at 30 degrees, window / per-lane walk: 49 / 25, and
+    // 55-77 with the weights from per-lane tables instead of gathers); the
+    // direct pass's 2 x 2 reads one window for two neighbouring pixels (full
+    // redraw at zoom 1, 30 degrees, one thread, processor ms, per-lane walk
+    // / window: 29-33 / 23). With AVX-512 the
     // turned 4 x 4 reads a window per pixel in sixteen lanes (30 degrees,
     // AVX2 / AVX-512: sub-step 0.25 49 / 114, 0.7 20 / 104, 0.76 20 / 91).
     // Without VBMI it reads the window as 16-bit words and the weights

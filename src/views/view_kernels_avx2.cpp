@@ -3,8 +3,9 @@
 // pixel, each pair of neighbouring source pixels read as one 8-byte word) is
 // the lane code of view_sampler_lanes.h, built here with the AVX2 lane type.
 // Two paths of AVX2's own compute the same bytes with fewer reads: turned
-// 4 x 4 supersampling with small sub-steps reads each pixel's sub-samples
-// from one 4 x 4 window of source pixels (supersample_turned_window), and
+// supersampling with small sub-steps reads each 4 x 4 pixel's sub-samples,
+// or two neighbouring 2 x 2 pixels', from one 4 x 4 window of source pixels
+// (supersample_turned_window), and
 // without a turn the supersampling kernels blend each source row once for
 // every sub-row that reads it (supersample_axis_aligned), with any
 // position.
@@ -499,9 +500,10 @@ struct lane_tables {
 
 // The turned 4 x 4 supersampling while a pixel's sixteen sub-samples
 // spread at most two source pixels across and down (the smoothing pass from
-// about zoom 0.55 up, at any turn): every lane's left and upper pixel lies
-// within two pixels of the pixel's first, so a window of 4 x 4 source pixels
-// holds all it reads. Four 16-byte loads of source rows, sorted by channel,
+// about zoom 0.55 up, at any turn), and the 2 x 2 one while two
+// neighbouring pixels' eight do (the direct pass from about zoom 0.9 up):
+// every lane's left and upper pixel lies within two pixels of the first
+// lane's, so a window of 4 x 4 source pixels holds all it reads. Four 16-byte loads of source rows, sorted by channel,
 // give per channel a table of sixteen bytes (row 0's four pixels, then row
 // 1's, ...) in both halves of a register, and one byte shuffle per channel
 // and row picks each lane's left and right pixel from it. A pixel's sixteen
