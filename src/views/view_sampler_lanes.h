@@ -122,11 +122,13 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
-        // The next row's source pixels, asked for a row ahead: a turned or
-        // shrinking walk crosses a source row every few pixels, in an order
-        // the processor does not foresee.
-        const std::int64_t next_x = row_x + n * j.ysx, next_y = row_y + n * j.ysy;
-        const bool ahead = r + 1 < j.h;
+        // The source pixels of the row after next, asked for two rows
+        // ahead: a turned or shrinking walk crosses a source row every few
+        // pixels, in an order the processor does not foresee (full redraw at
+        // zoom 0.33, 30 degrees, processor ms: none 72, one row ahead 36,
+        // two 27).
+        const std::int64_t next_x = row_x + 2 * n * j.ysx, next_y = row_y + 2 * n * j.ysy;
+        const bool ahead = r + 2 < j.h;
         for (int c = 0; c < j.w; c += L::pixels) {
             if (ahead)
                 for (int p = 0; p < L::pixels; ++p) {
