@@ -690,12 +690,15 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     window = image_window_of(pid);
 }
 
-program_run::~program_run()
+program_run::~program_run() { end(); }
+
+void program_run::end()
 {
     if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    pid = -1;
 }
 
 std::string program_run::title() const { return window_name(window); }

@@ -224,6 +224,9 @@ struct program_run {
     // Closes the window as a window manager does and waits for the exit;
     // the exit status, or -1 when the program had to be killed.
     int quit();
+    // Ends the program at once, for a test that leaves a changed picture
+    // behind: closing the window would only ask whether to save it.
+    void end();
 
     int pid = -1;
     unsigned long window = 0;
