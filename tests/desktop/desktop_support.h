@@ -66,6 +66,12 @@ bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms =
 // Pumps for a while, keeping what arrives.
 void pump_for(recorder& r, int ms);
 
+// Runs this process's own windows until done() holds or timeout_ms pass:
+// their messages dispatched, then, as the application's idle pass does, the
+// contexts drawn on outside a paint released and the windows presented.
+// done()'s last answer.
+bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms);
+
 // Runs a shell command; its exit status.
 int run(const std::string& command);
 // Runs a shell command; its standard output.
