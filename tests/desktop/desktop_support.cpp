@@ -178,7 +178,7 @@ void pump_for(recorder& r, int ms)
         desktop()->pump(r, 10);
 }
 
-bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms)
+bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms, const std::function<void()>& idle)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
@@ -186,6 +186,8 @@ bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
             if (msg.message != WM_QUIT)
                 DispatchMessageA(&msg);
+        if (idle)
+            idle();
         TControlCanvas::free_all();
         platform::present_windows();
         if (done())

@@ -67,10 +67,11 @@ bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms =
 void pump_for(recorder& r, int ms);
 
 // Runs this process's own windows until done() holds or timeout_ms pass:
-// their messages dispatched, then, as the application's idle pass does, the
-// contexts drawn on outside a paint released and the windows presented.
-// done()'s last answer.
-bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms);
+// their messages dispatched, idle() (when given) run, then, as the
+// application's idle pass does, the contexts drawn on outside a paint
+// released and the windows presented. done()'s last answer.
+bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms,
+                               const std::function<void()>& idle = {});
 
 // Runs a shell command; its exit status.
 int run(const std::string& command);
