@@ -12,14 +12,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/core/cpu_target.h"
 #include "views/transform_kernels.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 #include "image/blend/pixel_lanes_avx2.h"
 #include "views/transform_lanes.h"
@@ -231,8 +227,4 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

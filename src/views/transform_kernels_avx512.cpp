@@ -6,21 +6,10 @@
 #include <immintrin.h>
 
 #include "platform/core/cpu.h"
+#include "platform/core/cpu_target.h"
 #include "views/transform_kernels.h"
 
-// GCC 12's own AVX-512 header fills unused lanes from a variable it leaves
-// uninitialised on purpose, and warns about that at every inlined use.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
-
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,avx512f,avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,avx512f,avx512bw")
-#endif
+FP_TARGET_BEGIN_AVX512
 
 #include "image/blend/pixel_lanes_avx512.h"
 #include "views/transform_lanes.h"
@@ -34,11 +23,7 @@ void transform_tile_avx512(unsigned char* pixels, const tf_walk& walk, tf_rows r
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END
 
 namespace paint {
 

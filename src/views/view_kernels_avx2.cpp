@@ -15,15 +15,11 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/cpu_target.h"
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 // The lane code is built for AVX2 here.
 #include "image/blend/pixel_lanes_avx2.h"
@@ -751,11 +747,7 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END
 
 namespace paint {
 

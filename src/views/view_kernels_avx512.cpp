@@ -1,43 +1,38 @@
-// The turned 4 x 4 supersampling on processors with AVX-512 F and BW (no
-// VBMI): the lane code of view_kernel_lanes_avx512.h with 16-bit permutes
-// in place of the byte permutes.
-// GCC 12's AVX-512 intrinsics start their results from a deliberately
-// unset register, which its own uninitialised-value warning then reports
-// wherever they are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+// The turned 4 x 4 supersampling on processors with AVX-512: the lane code
+// of view_kernel_lanes_avx512.h built once for F and BW, whose 16-bit
+// permutes stand in for the byte permutes (this file), and once more for F,
+// BW and VBMI with the byte permutes (view_kernels_avx512vbmi.cpp, which
+// includes this file with FP_VIEW_LANES_VBMI 1).
 #include <immintrin.h>
 
 #include "platform/core/cpu.h"
+#include "platform/core/cpu_target.h"
 #include "views/view_kernels.h"
+
+#ifndef FP_VIEW_LANES_VBMI
+#define FP_VIEW_LANES_VBMI 0
+#endif
 
 #if defined(__x86_64__) || defined(__i386__)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
+#if FP_VIEW_LANES_VBMI
+FP_TARGET_BEGIN_AVX512VBMI
 #else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
+FP_TARGET_BEGIN_AVX512
 #endif
 
-#define FP_VIEW_LANES_VBMI 0
 #include "views/view_kernel_lanes_avx512.h"
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END
 
 #endif
 
 namespace paint {
 
-bool view_avx512bw_available() { return kernel_instruction_set() >= instruction_set::avx512; }
+namespace {
 
 // Outside the AVX-512 code: the table may be asked for on any processor.
-const view_kernel_set& view_kernels_avx512bw()
+const view_kernel_set& turned_lanes_set()
 {
     static const view_kernel_set set = [] {
         view_kernel_set k = view_kernels_avx2();
@@ -48,5 +43,15 @@ const view_kernel_set& view_kernels_avx512bw()
     }();
     return set;
 }
+
+}  // namespace
+
+#if FP_VIEW_LANES_VBMI
+bool view_avx512_available() { return kernel_instruction_set() >= instruction_set::avx512vbmi; }
+const view_kernel_set& view_kernels_avx512() { return turned_lanes_set(); }
+#else
+bool view_avx512bw_available() { return kernel_instruction_set() >= instruction_set::avx512; }
+const view_kernel_set& view_kernels_avx512bw() { return turned_lanes_set(); }
+#endif
 
 }  // namespace paint

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -118,12 +117,7 @@ protected:
     // keys polled as the application does) until done() holds.
     bool run_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-                if (msg.message != WM_QUIT)
-                    DispatchMessageA(&msg);
+        return run_window_messages_until(done, timeout_ms, [this] {
             paint::tool_data->poll_keys();
             app.idle_pass();
             if (view()) {
@@ -131,14 +125,7 @@ protected:
                 bool finished = true;
                 view()->render_idle(&budget, &finished);
             }
-            TControlCanvas::free_all();
-            platform::present_windows();
-            if (done())
-                return true;
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            desktop()->pump(platform::input_sink(), 10);
-        }
+        });
     }
     // Until a fresh shot of the screen passes the check.
     bool screen_until(const std::function<bool()>& check, int timeout_ms = patient_ms)

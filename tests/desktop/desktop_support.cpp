@@ -1,6 +1,9 @@
 #include "desktop/desktop_support.h"
 
 #include "platform/backend/gtk/gtk_backend.h"
+#include "platform/user/message_queue.h"
+#include "platform/user/window.h"
+#include "platform/vcl/controls.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,26 @@ void pump_for(recorder& r, int ms)
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end)
         desktop()->pump(r, 10);
+}
+
+bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms, const std::function<void()>& idle)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message != WM_QUIT)
+                DispatchMessageA(&msg);
+        if (idle)
+            idle();
+        TControlCanvas::free_all();
+        platform::present_windows();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        desktop()->pump(platform::input_sink(), 10);
+    }
 }
 
 int run(const std::string& command)
@@ -690,12 +713,15 @@ program_run::program_run(const std::string& folder, const std::vector<std::strin
     window = image_window_of(pid);
 }
 
-program_run::~program_run()
+program_run::~program_run() { end(); }
+
+void program_run::end()
 {
     if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
+    pid = -1;
 }
 
 std::string program_run::title() const { return window_name(window); }

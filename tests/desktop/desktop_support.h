@@ -66,6 +66,13 @@ bool pump_until(recorder& r, const std::function<bool()>& done, int timeout_ms =
 // Pumps for a while, keeping what arrives.
 void pump_for(recorder& r, int ms);
 
+// Runs this process's own windows until done() holds or timeout_ms pass:
+// their messages dispatched, idle() (when given) run, then, as the
+// application's idle pass does, the contexts drawn on outside a paint
+// released and the windows presented. done()'s last answer.
+bool run_window_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms,
+                               const std::function<void()>& idle = {});
+
 // Runs a shell command; its exit status.
 int run(const std::string& command);
 // Runs a shell command; its standard output.
@@ -224,6 +231,9 @@ struct program_run {
     // Closes the window as a window manager does and waits for the exit;
     // the exit status, or -1 when the program had to be killed.
     int quit();
+    // Ends the program at once, for a test that leaves a changed picture
+    // behind: closing the window would only ask whether to save it.
+    void end();
 
     int pid = -1;
     unsigned long window = 0;

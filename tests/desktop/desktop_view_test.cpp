@@ -25,26 +25,6 @@ using namespace view_fixture;
 
 constexpr int form_x = 220, form_y = 160, view_w = 300, view_h = 200;
 
-bool run_view_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (msg.message != WM_QUIT)
-                DispatchMessageA(&msg);
-        // As the application's idle pass does: window contexts drawn on
-        // outside a paint are released, which hands their pixels on.
-        TControlCanvas::free_all();
-        platform::present_windows();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        desktop()->pump(platform::input_sink(), 10);
-    }
-}
-
 std::uint32_t packed(rgb c) { return std::uint32_t(c[0] << 16 | c[1] << 8 | c[2]); }
 
 // Pixels of the view on the screen that differ from its blit buffer.
@@ -59,7 +39,7 @@ int differences(const screen_shot& shot, const paint::PicView& view)
 
 bool screen_shows_blit_buffer(const paint::PicView& view, screen_shot& shot)
 {
-    return run_view_messages_until([&] { return take_screen_shot(shot) && differences(shot, view) == 0; });
+    return run_window_messages_until([&] { return take_screen_shot(shot) && differences(shot, view) == 0; });
 }
 
 // A borderless form at (form_x, form_y) filled by a view host, shown.
@@ -73,7 +53,8 @@ view_host* show_view_form(TApplication& app)
     host->SetParent(form);
     host->SetBounds(0, 0, view_w, view_h);
     form->Show();
-    run_view_messages_until([] { return false; }, 200);
+    EXPECT_TRUE(run_window_messages_until([] { return shown_window_by_title("fp view") != 0; }))
+        << "the view's form does not show";
     return host;
 }
 

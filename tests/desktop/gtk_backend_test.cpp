@@ -396,7 +396,12 @@ TEST_F(GtkDesktopInput, ProgramMoveIsNotEchoedAndClicksFollowTheWindow)
     desktop()->move_surface(surface->id, {520, 400, 720, 550});
     surface->origin_x = 520;
     surface->origin_y = 400;
-    pump_for(r, 100);
+    // The click goes where the server has put the window.
+    const unsigned long xid = window_by_title("fp input");
+    ASSERT_TRUE(pump_until(r, [&] {
+        const client_area a = area_of(xid);
+        return a.x == 520 && a.y == 400;
+    })) << "the window did not move";
     xdo(r, "mousemove --sync " + at(7, 9) + " click 1");
     auto down = wait_for({input_kind::mouse_down}, 1);
     ASSERT_EQ(down.size(), 1u);

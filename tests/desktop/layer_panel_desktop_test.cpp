@@ -10,13 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "formats/psd_saver.h"
@@ -167,13 +165,15 @@ std::string psd_summary(const fs::path& file)
 
 // Ctrl+S, and the wait for the file. No click or activation comes between:
 // the save's progress window gives the keys back to the image window when it
-// goes, so the next key reaches the program.
-void save_in_place(const fs::path& file)
+// goes, so the next key reaches the program once that window has them.
+void save_in_place(const program_run& program, const fs::path& file)
 {
     const auto before = fs::last_write_time(file);
     xdo("key ctrl+s");
     ASSERT_TRUE(wait_for_change(file, before));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(wait_for("the keys back at the image window after the save", [&] {
+        return visible_window_titled(program.pid, "保存中") == 0 && has_focus(program.window);
+    }));
 }
 
 void keep_shot(const char* name)
@@ -239,13 +239,13 @@ TEST(LayerPanelDesktop, EyeDragSaveUndoAndTheLayerWindow)
 
         // 4. Saved in place: blue hidden under red.
         xdo("windowactivate --sync " + std::to_string(program.window));
-        save_in_place(file);
+        save_in_place(program, file);
         EXPECT_EQ(psd_summary(file), "paper:1 blue:0 red:1\n255 0 0\n");
 
         // 5. One undo right after the save takes the move back, and only the
         // move; the next save follows straight on.
         xdo("key ctrl+z");
-        save_in_place(file);
+        save_in_place(program, file);
         EXPECT_EQ(psd_summary(file), "paper:1 red:1 blue:0\n255 0 0\n");
 
         // 6. ｳｨﾝﾄﾞｳ → ﾚｲﾔｰ: the layer window with the same three rows.

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +15,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace desktop_test {
@@ -158,15 +156,11 @@ public:
     {
         return std::to_string(int(left + px * scale)) + " " + std::to_string(int(top + py * scale));
     }
-    static void xdotool(const std::string& args)
-    {
-        EXPECT_EQ(run("xdotool " + args), 0) << args;
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    // Ctrl+S, then waits for the file to be written again.
+    // Ctrl+S, then waits for the file to be written again. The program takes
+    // the X events in order: the keys come after the drawing before them.
     bool save()
     {
-        xdotool("key ctrl+s");
+        xdo("key ctrl+s");
         return static_cast<bool>(wait_for("a save of the picture", [&] {
             std::error_code e;
             return fs::last_write_time(psd, e) != written && !e;
@@ -202,10 +196,10 @@ TEST(LineShapeProgram, RectangleFillIsSavedInTheForegroundColour)
     // The shape tool in rectangle fill.
     program_on_psd p("n10001=15\nn30203=4\n");
     ASSERT_TRUE(p.find_picture()) << "no picture on the screen";
-    p.xdotool("mousemove " + p.at(64, 64) + " mousedown 1");
-    p.xdotool("mousemove " + p.at(120, 110));
-    p.xdotool("mousemove " + p.at(192, 160));
-    p.xdotool("mouseup 1");
+    xdo("mousemove " + p.at(64, 64) + " mousedown 1");
+    xdo("mousemove " + p.at(120, 110));
+    xdo("mousemove " + p.at(192, 160));
+    xdo("mouseup 1");
     ASSERT_TRUE(p.save()) << "Ctrl+S wrote nothing";
     const std::vector<std::uint32_t> c = p.colours({{128, 112}, {70, 70}, {186, 154}, {30, 30}, {220, 200}, {128, 190}});
     ASSERT_EQ(c.size(), 6u);
@@ -224,8 +218,8 @@ TEST(LineShapeProgram, PolylineIsStrokedOnEnter)
     program_on_psd p("n10001=2\nn30201=3\n");
     ASSERT_TRUE(p.find_picture()) << "no picture on the screen";
     for (auto [x, y] : {std::pair{40, 200}, std::pair{128, 50}, std::pair{216, 200}})
-        p.xdotool("mousemove " + p.at(x, y) + " click 1");
-    p.xdotool("key Return");
+        xdo("mousemove " + p.at(x, y) + " click 1");
+    xdo("key Return");
     ASSERT_TRUE(p.save()) << "Ctrl+S wrote nothing";
     // Near the shared vertex on both segments; between them nothing.
     const std::vector<std::uint32_t> c = p.colours({{124, 57}, {132, 57}, {128, 180}});
@@ -242,13 +236,13 @@ TEST(LineShapeProgram, BezierNodesAreStrokedOnCtrlClick)
     // Ctrl-click strokes the two segments.
     program_on_psd p("n10001=2\nn30201=7\n");
     ASSERT_TRUE(p.find_picture()) << "no picture on the screen";
-    p.xdotool("mousemove " + p.at(40, 150) + " click 1");
-    p.xdotool("mousemove " + p.at(128, 150) + " mousedown 1");
-    p.xdotool("mousemove " + p.at(150, 130));
-    p.xdotool("mousemove " + p.at(170, 110));
-    p.xdotool("mouseup 1");
-    p.xdotool("mousemove " + p.at(216, 150) + " click 1");
-    p.xdotool("mousemove " + p.at(30, 230) + " keydown ctrl click 1 keyup ctrl");
+    xdo("mousemove " + p.at(40, 150) + " click 1");
+    xdo("mousemove " + p.at(128, 150) + " mousedown 1");
+    xdo("mousemove " + p.at(150, 130));
+    xdo("mousemove " + p.at(170, 110));
+    xdo("mouseup 1");
+    xdo("mousemove " + p.at(216, 150) + " click 1");
+    xdo("mousemove " + p.at(30, 230) + " keydown ctrl click 1 keyup ctrl");
     ASSERT_TRUE(p.save()) << "Ctrl+S wrote nothing";
     // The curve passes through B (full pressure there; the ends taper);
     // far from it the paper stays white.

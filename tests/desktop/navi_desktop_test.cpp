@@ -50,24 +50,6 @@ struct navi_desktop_app : view_app {
     }
 };
 
-bool run_navi_messages_until(const std::function<bool()>& done, int timeout_ms = patient_ms)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            if (msg.message != WM_QUIT)
-                DispatchMessageA(&msg);
-        TControlCanvas::free_all();
-        platform::present_windows();
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        desktop()->pump(platform::input_sink(), 10);
-    }
-}
-
 std::uint32_t packed_rgb(int r, int g, int b) { return std::uint32_t(r << 16 | g << 8 | b); }
 
 // The form with the main view beside the navigator, as the tests share it.
@@ -109,7 +91,8 @@ protected:
         nhost->SetParent(form);
         nhost->SetBounds(420, 0, 200, 130);
         form->Show();
-        run_navi_messages_until([] { return false; }, 300);
+        EXPECT_TRUE(run_window_messages_until([] { return shown_window_by_title("fp navigator") != 0; }))
+            << "the navigator's form does not show";
 
         main = std::make_unique<paint::PicView>(main_host, main_host->Canvas(), pic.get());
         main_host->view = main.get();
@@ -147,32 +130,32 @@ TEST_F(NaviDesktop, ADragInsideTheFrameMovesFrameAndContent)
         return false;
     };
     const double mid_x0 = (navi->frame[0].x + navi->frame[1].x) / 2, top_y0 = navi->frame[0].y;
-    EXPECT_TRUE(run_navi_messages_until([&] { return take_screen_shot(shot) && top_edge_at(mid_x0, top_y0); }))
+    EXPECT_TRUE(run_window_messages_until([&] { return take_screen_shot(shot) && top_edge_at(mid_x0, top_y0); }))
         << "the frame's top edge does not show";
 
     // Drag 20 right and 10 down from the frame's centre.
     const int sx = origin.x + 100, sy = origin.y + 65;
     const double cx0 = main->center_x, cy0 = main->center_y;
     xdo("mousemove --sync " + std::to_string(sx) + " " + std::to_string(sy) + " mousedown 1");
-    run_navi_messages_until([&] { return navi->drag_mode != 0; }, 3000);
+    run_window_messages_until([&] { return navi->drag_mode != 0; }, 3000);
     for (int step = 1; step <= 4; ++step) {
         xdo("mousemove --sync " + std::to_string(sx + 5 * step) + " " + std::to_string(sy + int(2.5 * step)));
-        run_navi_messages_until([] { return false; }, 60);
+        run_window_messages_until([] { return false; }, 60);
     }
     xdo("mouseup 1");
-    run_navi_messages_until([&] { return navi->drag_mode == 0; }, 3000);
+    run_window_messages_until([&] { return navi->drag_mode == 0; }, 3000);
 
     // The main view moved by the mapped distance, the frame with it.
     EXPECT_NEAR(main->center_x - cx0, 20 / navi->zoom, 1 / navi->zoom + 1);
     EXPECT_NEAR(main->center_y - cy0, 10 / navi->zoom, 1 / navi->zoom + 1);
     EXPECT_NEAR(navi->frame[0].x - (mid_x0 - (navi->frame[1].x - navi->frame[0].x) / 2), 20, 1.5);
     const double mid_x1 = (navi->frame[0].x + navi->frame[1].x) / 2, top_y1 = navi->frame[0].y;
-    EXPECT_TRUE(run_navi_messages_until([&] { return take_screen_shot(shot) && top_edge_at(mid_x1, top_y1); }))
+    EXPECT_TRUE(run_window_messages_until([&] { return take_screen_shot(shot) && top_edge_at(mid_x1, top_y1); }))
         << "the frame's top edge did not follow";
     // The main view's content is the picture around its new centre.
     const paint::Pos2d p = main->view_to_pic(200, 150);
     const rgb expected{(int(p.x) * 3 + int(p.y)) & 255, (int(p.x) ^ int(p.y)) & 255, (int(p.y) * 5) & 255};
-    EXPECT_TRUE(run_navi_messages_until([&] {
+    EXPECT_TRUE(run_window_messages_until([&] {
         return take_screen_shot(shot) &&
                shot.at(main_origin.x + 200, main_origin.y + 150) == packed_rgb(expected[0], expected[1], expected[2]);
     })) << std::hex << shot.at(main_origin.x + 200, main_origin.y + 150);
@@ -212,7 +195,7 @@ TEST_F(NaviDesktop, OnlyTheCurrentFrameShowsAfterTheMainViewMoves)
     for (const auto& move : moves) {
         move();
         idle_step();
-        run_navi_messages_until([] { return false; }, 0);
+        run_window_messages_until([] { return false; }, 0);
     }
     // The plain navigator picture is its render buffer; on the screen it may
     // differ only on the current frame's edges.
@@ -239,7 +222,7 @@ TEST_F(NaviDesktop, OnlyTheCurrentFrameShowsAfterTheMainViewMoves)
     };
     screen_shot shot;
     int stray = -1, on_frame = 0;
-    EXPECT_TRUE(run_navi_messages_until([&] {
+    EXPECT_TRUE(run_window_messages_until([&] {
         if (!take_screen_shot(shot))
             return false;
         stray = stray_pixels(shot, on_frame);

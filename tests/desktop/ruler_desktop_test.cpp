@@ -100,7 +100,7 @@ TEST(RulerDesktop, LineRulerGuidesAStrokeAndMirrors)
     // near these points).
     for (const auto& [x, y] : on_line)
         EXPECT_FALSE(ink(shot.at(p.screen_x(x), p.screen_y(y)))) << x << "," << y;
-    program.quit();  // the picture is unsaved: the program may be ended
+    program.end();
     fs::remove_all(folder);
 }
 

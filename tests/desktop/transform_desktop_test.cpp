@@ -7,12 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include <unistd.h>
 
@@ -93,16 +91,19 @@ TEST(TransformDesktop, ACtrlDragOfSeventyPixelsDoublesTheSquare)
     const int width_before = dark_run(shot, a.x, preview_w, before.centre_y());
     EXPECT_NEAR(width_before, before.width(), 2);
 
-    // Ctrl held from the press; 70 pixels down in steps, then OK.
+    // Ctrl held from the press; 70 pixels down in steps. The dialog takes
+    // the events in order, so the release follows the last step; OK is
+    // clicked once the preview shows the square doubled.
     const int x = before.centre_x(), y = before.centre_y();
     xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " keydown ctrl mousedown 1");
-    for (int dy = 10; dy <= 70; dy += 10) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    for (int dy = 10; dy <= 70; dy += 10)
         xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y + dy));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     xdo("mouseup 1 keyup ctrl");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int preview_after = 0;
+    EXPECT_TRUE(shot_until(shot, [&] {
+        preview_after = dark_run(shot, a.x, preview_w, y);
+        return std::abs(preview_after - 2 * width_before) <= 4;
+    })) << "the preview: before " << width_before << ", after " << preview_after;
     xdo("mousemove --sync " + std::to_string(a.x + preview_w + 8 + 37) + " " + std::to_string(a.y + 20 + 12) +
         " click 1");
     wait_for("", [&] { return visible_window_titled(program.pid, transform_title) == 0; });
@@ -115,7 +116,7 @@ TEST(TransformDesktop, ACtrlDragOfSeventyPixelsDoublesTheSquare)
         width_after = dark_run(shot, w.x, w.width, y);
         return std::abs(width_after - 2 * width_before) <= 4;
     })) << "before " << width_before << ", after " << width_after;
-    program.quit();
+    program.end();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 #endif

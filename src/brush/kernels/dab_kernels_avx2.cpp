@@ -11,13 +11,9 @@
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/stroke_tags.h"
+#include "platform/core/cpu_target.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 #define FP_DAB_LANES_WIDE 1
 #include "brush/kernels/dab_kernel_lanes.h"
@@ -418,8 +414,4 @@ dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

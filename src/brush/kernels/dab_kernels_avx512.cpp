@@ -14,18 +14,9 @@
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/stroke_tags.h"
+#include "platform/core/cpu_target.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
-// GCC 12's AVX-512 headers fill the unused merge source of the unmasked
-// shifts and conversions with a self-initialised "undefined" vector, which
-// its own uninitialised-use check then reports once they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+FP_TARGET_BEGIN_AVX512
 
 namespace paint {
 
@@ -244,9 +235,4 @@ void dab_normal_tagged_avx512(dab_span_context& span) { normal_sixteen<true>(spa
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

@@ -3,13 +3,9 @@
 #include <immintrin.h>
 
 #include "brush/stamp/colour_entry_rows.h"
+#include "platform/core/cpu_target.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 namespace paint {
 
@@ -117,8 +113,4 @@ void replenish_entries_avx2(const colour_entry_row& row, std::uint32_t m, std::u
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

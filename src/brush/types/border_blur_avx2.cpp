@@ -20,13 +20,9 @@
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/types/border_blur.h"
+#include "platform/core/cpu_target.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 namespace paint {
 
@@ -344,8 +340,4 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

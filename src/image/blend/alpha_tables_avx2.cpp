@@ -4,13 +4,9 @@
 #include <immintrin.h>
 
 #include "image/blend/alpha_tables.h"
+#include "platform/core/cpu_target.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 #include "image/blend/pixel_lanes_avx2.h"
 #include "image/blend/alpha_lanes.h"
@@ -24,8 +20,4 @@ void scale_alpha_by_opacity_avx2(int opacity, unsigned char* out, const unsigned
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

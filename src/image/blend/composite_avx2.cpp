@@ -3,12 +3,9 @@
 // for that set.
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX2
 
 #include "image/blend/pixel_lanes_avx2.h"
 #include "image/blend/composite_lanes.h"
@@ -47,8 +44,4 @@ void blend_row_normal_opacity_avx2(unsigned char* d, const unsigned char* s, int
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

@@ -3,12 +3,9 @@
 // processors with AVX2: the lane code of merge_lanes.h built for that set.
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX2
 
 #include "image/blend/pixel_lanes_avx2.h"
 #include "image/blend/merge_lanes.h"
@@ -52,8 +49,4 @@ void merge_row_over_empty_avx2(unsigned char* out, const unsigned char* upper, i
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

@@ -4,17 +4,9 @@
 // code of merge_lanes.h built for that set.
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw")
-// GCC 12's AVX-512 headers fill the unused merge source of the unmasked
-// shifts and conversions with a self-initialised "undefined" vector, which
-// its own uninitialised-use check then reports once they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX512
 
 #include "image/blend/pixel_lanes_avx512.h"
 #include "image/blend/merge_lanes.h"
@@ -58,9 +50,4 @@ void merge_row_over_empty_avx512(unsigned char* out, const unsigned char* upper,
 
 }  // namespace paint
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC diagnostic pop
-#pragma GCC pop_options
-#endif
+FP_TARGET_END

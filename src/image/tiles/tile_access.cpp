@@ -51,6 +51,21 @@ void expand_bits1(const tile_record* t, unsigned char* out)
         out[i] = (t->data[i >> 3] & (0x80 >> (i & 7))) ? 255 : 0;
 }
 
+// A mask tile's bytes and their count: a one-bit tile expanded into scratch,
+// else the tile's own bytes, which must hold a whole tile.
+unsigned char* mask_bytes(const tile_record* t, unsigned char* scratch, int& size)
+{
+    if (t->type == tile_type_bits) {
+        expand_bits1(t, scratch);
+        size = full1;
+        return scratch;
+    }
+    if (t->data_size < full1)
+        damaged("tile_access.mask_short");
+    size = t->data_size;
+    return t->data;
+}
+
 // Folds values back into bits: set where the value at stride is not 0.
 void fold_bits(const unsigned char* values, int stride, unsigned char* bits)
 {
@@ -93,18 +108,8 @@ t_tile_r<64, 4>::t_tile_r(const t_tile<64, 4>* t)
 t_tile_r<64, 1>::t_tile_r(const t_tile<64, 1>* t)
     : tile(t)
 {
-    if (!t || !t->data)
-        return;
-    if (t->type == tile_type_bits) {
-        expand_bits1(t, scratch);
-        pixels = scratch;
-        size = full1;
-        return;
-    }
-    if (t->data_size < full1)
-        damaged("tile_access.mask_short");
-    pixels = t->data;
-    size = t->data_size;
+    if (t && t->data)
+        pixels = mask_bytes(t, scratch, size);
 }
 
 t_tile_w<64, 4>::t_tile_w(t_tile<64, 4>* t)
@@ -145,18 +150,8 @@ t_tile_w<64, 4>::~t_tile_w()
 t_tile_w<64, 1>::t_tile_w(t_tile<64, 1>* t)
     : tile(t)
 {
-    if (!t || !t->data)
-        return;
-    if (t->type == tile_type_bits) {
-        expand_bits1(t, scratch);
-        pixels = scratch;
-        size = full1;
-        return;
-    }
-    if (t->data_size < full1)
-        damaged("tile_access.mask_short");
-    pixels = t->data;
-    size = t->data_size;
+    if (t && t->data)
+        pixels = mask_bytes(t, scratch, size);
 }
 
 t_tile_w<64, 1>::~t_tile_w()

@@ -333,12 +333,24 @@ void fill_shape(HDC dc, RECT box, Inside inside_shrunk)
     paint_mask(dc, m);
 }
 
-void normalise(int& left, int& top, int& right, int& bottom)
+// The box of a rectangle, ellipse or rounded rectangle call on the bitmap:
+// corners in either order, moved by the origin; without a pen the right and
+// bottom edges are left out. False when nothing of it is left to draw.
+bool device_box(HDC dc, int& left, int& top, int& right, int& bottom)
 {
     if (left > right)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
+    left += dc->origin.x;
+    right += dc->origin.x;
+    top += dc->origin.y;
+    bottom += dc->origin.y;
+    if (!pen_visible(dc)) {
+        --right;
+        --bottom;
+    }
+    return right > left && bottom > top;
 }
 
 }  // namespace
@@ -381,18 +393,9 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
 {
     if (!dc || !dc->bitmap)
         return FALSE;
-    normalise(left, top, right, bottom);
-    left += dc->origin.x;
-    right += dc->origin.x;
-    top += dc->origin.y;
-    bottom += dc->origin.y;
-    bool pen = pen_visible(dc);
-    if (!pen) {
-        --right;
-        --bottom;
-    }
-    if (right <= left || bottom <= top)
+    if (!device_box(dc, left, top, right, bottom))
         return TRUE;
+    const bool pen = pen_visible(dc);
     RECT box{left, top, right, bottom};
     if (pen && pen_width(dc) == 1 && dc->pen->style != PS_SOLID && dc->pen->style != PS_INSIDEFRAME) {
         // Styled outline: the pattern runs round the frame.
@@ -423,16 +426,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
 {
     if (!dc || !dc->bitmap)
         return FALSE;
-    normalise(left, top, right, bottom);
-    left += dc->origin.x;
-    right += dc->origin.x;
-    top += dc->origin.y;
-    bottom += dc->origin.y;
-    if (!pen_visible(dc)) {
-        --right;
-        --bottom;
-    }
-    if (right <= left || bottom <= top)
+    if (!device_box(dc, left, top, right, bottom))
         return TRUE;
     fill_shape(dc, RECT{left, top, right, bottom}, [&](int x, int y, int inset) {
         return ellipse_inside(x, y, left + inset, top + inset, right - inset, bottom - inset);
@@ -444,16 +438,7 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int corner_widt
 {
     if (!dc || !dc->bitmap)
         return FALSE;
-    normalise(left, top, right, bottom);
-    left += dc->origin.x;
-    right += dc->origin.x;
-    top += dc->origin.y;
-    bottom += dc->origin.y;
-    if (!pen_visible(dc)) {
-        --right;
-        --bottom;
-    }
-    if (right <= left || bottom <= top)
+    if (!device_box(dc, left, top, right, bottom))
         return TRUE;
     int cw = std::abs(corner_width), ch = std::abs(corner_height);
     fill_shape(dc, RECT{left, top, right, bottom}, [&](int x, int y, int inset) {

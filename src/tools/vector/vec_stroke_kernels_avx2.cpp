@@ -14,14 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/cpu_target.h"
 #include "tools/vector/vec_stroke_kernels.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+FP_TARGET_BEGIN_AVX2
 
 // Under the target, so that its instantiation here is the AVX2 one.
 #include "tools/vector/vec_stroke_score.h"
@@ -261,11 +257,7 @@ void piece_counts(const sorted_points& p, const key_boxes& b, const std::uint16_
 
 }  // namespace vec
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+FP_TARGET_END
 
 namespace vec {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gdi/blit.h"
+#include "platform/gdi/memory_canvas.h"
 #include "platform/gdi/pixel_access.h"
 #include "platform/gdi/raster.h"
 #include "support/ui_harness.h"
@@ -17,35 +18,7 @@ namespace {
 
 constexpr COLORREF white = RGB(255, 255, 255), black = 0, red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
 
-// A memory context drawing on a fresh white 32-bit bitmap.
-struct canvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-
-    canvas(int w, int h, int bpp = 32)
-    {
-        BITMAPINFO info;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biBitCount = WORD(bpp);
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    std::string grid(int w, int h, std::map<COLORREF, char> legend = {{white, '.'}, {black, '#'}})
-    {
-        return test::ui_harness::grid(dc, RECT{0, 0, w, h}, legend);
-    }
-};
+using canvas = test::memory_canvas;
 
 TEST(Raster, Line_LeavesOutItsEndPoint)
 {

@@ -6,47 +6,13 @@
 #include <vector>
 
 #include "platform/gdi/c_font.h"
+#include "platform/gdi/memory_canvas.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/text.h"
 
 namespace {
 
-struct text_canvas {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    text_canvas(int w, int h, int bpp = 32)
-    {
-        BITMAPINFO info;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biBitCount = WORD(bpp);
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-        dc = CreateCompatibleDC(nullptr);
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~text_canvas()
-    {
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    std::vector<BYTE> bits() const
-    {
-        const gdi_bitmap& b = *dc->bitmap;
-        return std::vector<BYTE>(b.bits(), b.bits() + std::size_t(b.stride()) * std::size_t(b.height()));
-    }
-    int count(COLORREF c, int w, int h)
-    {
-        int n = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                n += GetPixel(dc, x, y) == c;
-        return n;
-    }
-};
+using text_canvas = test::memory_canvas;
 
 TEST(Fonts, ProgramFaceNamesMapToInstalledFonts)
 {

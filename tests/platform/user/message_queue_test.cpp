@@ -58,6 +58,25 @@ protected:
         return create_window(c);
     }
 
+    // A shown 100 x 80 top-level window on a dark grey background, and what
+    // makes a shown child of it over (30, 20)-(70, 60).
+    static HWND dark_top()
+    {
+        window_create top;
+        top.bounds = RECT{0, 0, 100, 80};
+        top.visible = true;
+        top.background = RGB(9, 9, 9);
+        return create_window(top);
+    }
+    static window_create middle_child(HWND parent)
+    {
+        window_create child;
+        child.parent = parent;
+        child.bounds = RECT{30, 20, 70, 60};
+        child.visible = true;
+        return child;
+    }
+
     // Handles everything queued now, without waiting.
     void drain()
     {
@@ -276,15 +295,8 @@ TEST_F(QueueTest, Paint_ErasesOnceThenValidates)
 
 TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
 {
-    window_create top;
-    top.bounds = RECT{0, 0, 100, 80};
-    top.visible = true;
-    top.background = RGB(9, 9, 9);
-    HWND w = create_window(top);
-    window_create child;
-    child.parent = w;
-    child.bounds = RECT{30, 20, 70, 60};
-    child.visible = true;
+    HWND w = dark_top();
+    window_create child = middle_child(w);
     child.background = RGB(200, 100, 50);
     HWND c = create_window(child);
     drain();
@@ -314,15 +326,8 @@ TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
 // the screen at the next present all the same.
 TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
 {
-    window_create top;
-    top.bounds = RECT{0, 0, 100, 80};
-    top.visible = true;
-    top.background = RGB(9, 9, 9);
-    HWND w = create_window(top);
-    window_create child;
-    child.parent = w;
-    child.bounds = RECT{30, 20, 70, 60};
-    child.visible = true;
+    HWND w = dark_top();
+    window_create child = middle_child(w);
     child.background = RGB(200, 100, 50);
     HWND c = create_window(child);
     drain();
@@ -343,16 +348,9 @@ TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
 
 TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
 {
-    window_create top;
-    top.bounds = RECT{0, 0, 100, 80};
-    top.visible = true;
-    top.background = RGB(9, 9, 9);
-    HWND w = create_window(top);
+    HWND w = dark_top();
     // The child paints one small square of its own and nothing else.
-    window_create child;
-    child.parent = w;
-    child.bounds = RECT{30, 20, 70, 60};
-    child.visible = true;
+    window_create child = middle_child(w);
     child.has_background = false;
     child.proc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m != WM_PAINT)
