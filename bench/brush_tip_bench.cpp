@@ -1,12 +1,11 @@
 // Cost of one tip request: get_tip across the size ranges (resampled below
-// 60 pixels, cached above), the resampling alone on its SSE2 and AVX2
-// paths, and get_rotated_tip at three sizes.
+// 60 pixels, cached above), the resampling alone, and get_rotated_tip at
+// three sizes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
 
-#include "brush/kernels/dab_kernels.h"
 #include "brush/tip/brush_bitmap_factory.h"
 
 namespace {
@@ -52,11 +51,10 @@ BENCHMARK(BM_get_tip)->Arg(5)->Arg(30)->Arg(59)->Arg(61)->Arg(150)->Arg(400)->Un
 // The resampling itself, with the factory remembering nothing: a stroke
 // whose sub-pixel offsets hardly ever repeat (the memory's lookups cost
 // only a little beside it). range(0): the dab size (4: radius 2, 16:
-// radius 8); range(1): the dab kernels' path, 1 SSE2, 2 the widest.
+// radius 8).
 void BM_resample_tip(benchmark::State& state)
 {
     auto source = round_source();
-    paint::limit_dab_path(state.range(1) == 1 ? paint::dab_path::sse2 : paint::dab_path::avx512);
     paint::BrushBitmap_factory factory(max_size);
     factory.memo().set_budget(0);
     factory.set_source(source.get());
@@ -68,9 +66,8 @@ void BM_resample_tip(benchmark::State& state)
             f -= 1;
         benchmark::DoNotOptimize(factory.get_tip(size, f, 1 - f));
     }
-    paint::limit_dab_path(paint::dab_path::avx512);
 }
-BENCHMARK(BM_resample_tip)->ArgsProduct({{4, 16, 30, 59}, {1, 2}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_resample_tip)->Arg(4)->Arg(16)->Arg(30)->Arg(59)->Unit(benchmark::kMicrosecond);
 
 void BM_get_rotated_tip(benchmark::State& state)
 {

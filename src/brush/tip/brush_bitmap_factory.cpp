@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "brush/kernels/dab_kernels.h"
-#include "brush/tip/tip_resample.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -381,14 +379,7 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     }
 
     BrushBitmap* result = output ? output : new BrushBitmap(len);
-    // The scratches are vertical's and horizontal's blocks, each
-    // width x (height + 1) values.
-    const std::size_t scratch_values = static_cast<std::size_t>(vertical.width) *
-                                       static_cast<std::size_t>(std::min(vertical.height, horizontal.height) + 1);
-    if (h <= 256 && current_dab_path() >= dab_path::avx2 && vertical.width == horizontal.width &&
-        resample_shrink_avx2(*r, h, t0, u0, len, vertical.row(-1), horizontal.row(-1), scratch_values, *result)) {
-        // Done on the wider path.
-    } else if (h <= 256) {
+    if (h <= 256) {
         // Each input pixel falls into at most two output cells: weight
         // here(f) into the cell it starts in, next(f) into the one after.
         const auto here = [h](std::uint32_t f) { return f + h < 256 ? h : 256 - f; };

@@ -1,6 +1,4 @@
 #include "brush/tip/brush_bitmap_factory.h"
-#include "brush/kernels/dab_kernels.h"
-#include "image/blend/composite_kernels.h"
 #include "foundation/dib.h"
 
 #include <gtest/gtest.h>
@@ -544,80 +542,55 @@ std::vector<std::uint16_t> resampled_directly(const BrushBitmap& input, double x
     return out;
 }
 
-// The paths of the resampling: SSE2 and, where the processor has it, AVX2
-// (the dab kernels' path decides which runs).
-std::vector<dab_path> resampling_paths()
-{
-    std::vector<dab_path> paths{dab_path::sse2};
-    if (avx2_available())
-        paths.push_back(dab_path::avx2);
-    return paths;
-}
-
-struct dab_path_limit {
-    explicit dab_path_limit(dab_path highest) { limit_dab_path(highest); }
-    ~dab_path_limit() { limit_dab_path(dab_path::avx512); }
-    dab_path_limit(const dab_path_limit&) = delete;
-    dab_path_limit& operator=(const dab_path_limit&) = delete;
-};
-
 TEST(BrushBitmapFactory, ResampledTipsEqualTheDirectSums)
 {
     auto disc = disc_tip(600);
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    factory.set_source(disc.get());
     const double sizes[] = {1, 3.7, 4, 9.5, 16, 23.3, 41, 59.9};
     const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.999, 0.1}, {0.3, 0.95}};
-    for (dab_path path : resampling_paths()) {
-        const dab_path_limit limit(path);
-        SCOPED_TRACE(static_cast<int>(path));
-        BrushBitmap_factory factory(max_size);
-        factory.memo().set_budget(0);
-        factory.set_source(disc.get());
-        for (double size : sizes)
-            for (const auto& f : offsets) {
-                SCOPED_TRACE(size);
-                SCOPED_TRACE(f[0]);
-                const BrushBitmap* input = factory.cached_tip_at_least(static_cast<int>(std::max(2.0, 1.2 * size)));
-                ASSERT_NE(input, nullptr);
-                std::vector<std::uint16_t> expected = resampled_directly(*input, size, f[0], f[1]);
-                BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
-                ASSERT_NE(tip, nullptr);
-                EXPECT_EQ(pixels_of(*tip), expected);
-            }
-    }
+    for (double size : sizes)
+        for (const auto& f : offsets) {
+            SCOPED_TRACE(size);
+            SCOPED_TRACE(f[0]);
+            const BrushBitmap* input = factory.cached_tip_at_least(static_cast<int>(std::max(2.0, 1.2 * size)));
+            ASSERT_NE(input, nullptr);
+            std::vector<std::uint16_t> expected = resampled_directly(*input, size, f[0], f[1]);
+            BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(pixels_of(*tip), expected);
+        }
 }
 
-// Caller's tips of any 16-bit values at sizes around whole groups of four
-// and eight, shrunk by little and by much: the same direct sums on every
-// path. Each input's border holds values too, which no output may pick up.
+// Caller's tips of any 16-bit values at sizes around the resampling's
+// groups of four and eight, shrunk by little and by much: the direct sums.
+// Each input's border holds values too, which no output may pick up.
 TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 {
     std::mt19937 random(20261216);
     const int input_sizes[] = {4, 5, 7, 8, 9, 15, 16, 17, 24, 33, 61};
     const double shrinks[] = {1, 0.97, 0.8, 0.55, 0.3};
     const double offsets[][2] = {{0, 0}, {0.7, 0.2}, {0.999, 0.999}};
-    for (dab_path path : resampling_paths()) {
-        const dab_path_limit limit(path);
-        BrushBitmap_factory factory(max_size);
-        factory.memo().set_budget(0);
-        for (int n : input_sizes) {
-            BrushBitmap input(n);
-            for (int y = -1; y <= n; ++y)
-                for (int x = -1; x <= n; ++x)
-                    input.at(x, y) = static_cast<std::uint16_t>(random());
-            for (double shrink : shrinks)
-                for (const auto& f : offsets) {
-                    const double size = n * shrink;
-                    for (int y = 0; y < n; ++y)
-                        for (int x = -1; x <= n; x += n + 1)
-                            input.at(x, y) = static_cast<std::uint16_t>(random());
-                    factory.set_override(&input, 1);
-                    BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
-                    ASSERT_NE(tip, nullptr);
-                    EXPECT_EQ(pixels_of(*tip), resampled_directly(input, size, f[0], f[1]))
-                        << "path " << static_cast<int>(path) << " input " << n << " size " << size << " offset "
-                        << f[0] << ", " << f[1];
-                }
-        }
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    for (int n : input_sizes) {
+        BrushBitmap input(n);
+        for (int y = -1; y <= n; ++y)
+            for (int x = -1; x <= n; ++x)
+                input.at(x, y) = static_cast<std::uint16_t>(random());
+        for (double shrink : shrinks)
+            for (const auto& f : offsets) {
+                const double size = n * shrink;
+                for (int y = 0; y < n; ++y)
+                    for (int x = -1; x <= n; x += n + 1)
+                        input.at(x, y) = static_cast<std::uint16_t>(random());
+                factory.set_override(&input, 1);
+                BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
+                ASSERT_NE(tip, nullptr);
+                EXPECT_EQ(pixels_of(*tip), resampled_directly(input, size, f[0], f[1]))
+                    << "input " << n << " size " << size << " offset " << f[0] << ", " << f[1];
+            }
     }
 }
 
