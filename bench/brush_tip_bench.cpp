@@ -1,5 +1,6 @@
 // Cost of one tip request: get_tip across the size ranges (resampled below
-// 60 pixels, cached above) and get_rotated_tip at three sizes.
+// 60 pixels, cached above), the resampling alone, and get_rotated_tip at
+// three sizes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -46,6 +47,27 @@ void BM_get_tip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_get_tip)->Arg(5)->Arg(30)->Arg(59)->Arg(61)->Arg(150)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// The resampling itself, with the factory remembering nothing: a stroke
+// whose sub-pixel offsets hardly ever repeat (the memory's lookups cost
+// only a little beside it). range(0): the dab size (4: radius 2, 16:
+// radius 8).
+void BM_resample_tip(benchmark::State& state)
+{
+    auto source = round_source();
+    paint::BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    factory.set_source(source.get());
+    const double size = static_cast<double>(state.range(0));
+    double f = 0;
+    for (auto _ : state) {
+        f += 0.37;
+        if (f >= 1)
+            f -= 1;
+        benchmark::DoNotOptimize(factory.get_tip(size, f, 1 - f));
+    }
+}
+BENCHMARK(BM_resample_tip)->Arg(4)->Arg(16)->Arg(30)->Arg(59)->Unit(benchmark::kMicrosecond);
 
 void BM_get_rotated_tip(benchmark::State& state)
 {

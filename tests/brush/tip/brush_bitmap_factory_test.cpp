@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -560,6 +561,37 @@ TEST(BrushBitmapFactory, ResampledTipsEqualTheDirectSums)
             ASSERT_NE(tip, nullptr);
             EXPECT_EQ(pixels_of(*tip), expected);
         }
+}
+
+// Caller's tips of any 16-bit values at sizes around the resampling's
+// groups of four and eight, shrunk by little and by much: the direct sums.
+// Each input's border holds values too, which no output may pick up.
+TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
+{
+    std::mt19937 random(20261216);
+    const int input_sizes[] = {4, 5, 7, 8, 9, 15, 16, 17, 24, 33, 61};
+    const double shrinks[] = {1, 0.97, 0.8, 0.55, 0.3};
+    const double offsets[][2] = {{0, 0}, {0.7, 0.2}, {0.999, 0.999}};
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    for (int n : input_sizes) {
+        BrushBitmap input(n);
+        for (int y = -1; y <= n; ++y)
+            for (int x = -1; x <= n; ++x)
+                input.at(x, y) = static_cast<std::uint16_t>(random());
+        for (double shrink : shrinks)
+            for (const auto& f : offsets) {
+                const double size = n * shrink;
+                for (int y = 0; y < n; ++y)
+                    for (int x = -1; x <= n; x += n + 1)
+                        input.at(x, y) = static_cast<std::uint16_t>(random());
+                factory.set_override(&input, 1);
+                BrushBitmap* tip = factory.get_tip(size, f[0], f[1]);
+                ASSERT_NE(tip, nullptr);
+                EXPECT_EQ(pixels_of(*tip), resampled_directly(input, size, f[0], f[1]))
+                    << "input " << n << " size " << size << " offset " << f[0] << ", " << f[1];
+            }
+    }
 }
 
 // An override is the caller's tip and may change between requests; a new
