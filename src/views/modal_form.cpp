@@ -1,6 +1,7 @@
 #include "views/modal_form.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -221,6 +222,7 @@ void TModalForm::idle_step(bool* done)
 {
     if (!source || !ctrl || !pic)
         return;
+    const auto step_start = std::chrono::steady_clock::now();
     if (ctrl->parameters_changed()) {
         build_from_parameters();
         ctrl->preview_done = 0;
@@ -233,13 +235,26 @@ void TModalForm::idle_step(bool* done)
         *done = false;
         return;
     }
+    // What is left of the step's part goes to the compositing, and a step
+    // whose part is used up leaves the next stage to the next step, so no
+    // step runs two stages' worth.
+    auto part_left = [&](int part_ms) {
+        return part_ms
+            - int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - step_start)
+                      .count());
+    };
     // The tiles the preview shows are composited together over the
     // workers, as the document's own recomposite does, not one by one as
     // the render walks them; in parts that keep the window answering. The
     // view renders once they are all done.
     int c0, r0, c1, r1;
     ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
-    if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_part_ms)) {
+    const int composite_left = part_left(composite_part_ms);
+    if (composite_left <= 0 || !pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_left)) {
+        *done = false;
+        return;
+    }
+    if (part_left(composite_part_ms) <= 0) {
         *done = false;
         return;
     }

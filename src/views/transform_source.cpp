@@ -1,10 +1,12 @@
 #include "views/transform_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "foundation/tasks/task_mgr.h"
@@ -257,22 +259,61 @@ bool plain_buffer(const t_tile<64, 4>& tile)
         && tile.data_size == tile_sizes<64, 4>::of_type(fresh.type);
 }
 
-// One row of floating tiles rendered on a worker.
+// The floating tiles of one part, shared by the threads that render them:
+// each thread takes the next few from the cursor until they run out or the
+// part is stopped. Every tile taken is rendered whole by the thread that
+// took it, so the part ends where the cursor stopped.
+struct tile_cursor {
+    // Neighbouring tiles taken together: tens of microseconds of work, so
+    // a stop is heard at once and the threads rarely meet at the cursor.
+    static constexpr std::size_t tiles_per_take = 4;
+    using clock = std::chrono::steady_clock;
+
+    std::atomic<std::size_t> next;
+    const std::size_t end;
+    std::atomic<bool> stop{false};
+    // When the part has a budget, the calling thread stops it once the
+    // clock reaches this.
+    const bool timed;
+    const clock::time_point until;
+    const std::thread::id caller = std::this_thread::get_id();
+
+    tile_cursor(std::size_t begin, std::size_t end, bool timed, clock::time_point until)
+        : next(begin), end(end), timed(timed), until(until)
+    {
+    }
+    bool time_is_up() const { return timed && std::this_thread::get_id() == caller && clock::now() >= until; }
+    std::size_t reached() const { return std::min(end, next.load()); }
+};
+
+// Renders tiles from the cursor until none is left or the part is stopped;
+// on the calling thread, stops the part when its time is up. Every thread
+// takes at least once, so each part moves on.
 class render_tiles_task : public c_task {
 public:
-    render_tiles_task(const c_transform_src& source, const std::vector<c_transform_src::tile_job>& jobs, std::size_t first,
-        std::size_t count, double step)
-        : source_(source), jobs_(jobs), first_(first), count_(count), step_(step) {}
+    render_tiles_task(const c_transform_src& source, const std::vector<c_transform_src::tile_job>& jobs,
+        tile_cursor& cursor, double step)
+        : source_(source), jobs_(jobs), cursor_(cursor), step_(step)
+    {
+    }
     void run() override
     {
-        for (std::size_t k = first_; k < first_ + count_; ++k)
-            source_.render_tile(jobs_[k].pixels, jobs_[k].start, step_, source_.angle);
+        do {
+            const std::size_t from = cursor_.next.fetch_add(tile_cursor::tiles_per_take);
+            if (from >= cursor_.end)
+                return;
+            const std::size_t to = std::min(cursor_.end, from + tile_cursor::tiles_per_take);
+            for (std::size_t k = from; k < to; ++k)
+                source_.render_tile(jobs_[k].pixels, jobs_[k].start, step_, source_.angle);
+            if (cursor_.time_is_up())
+                cursor_.stop.store(true);
+        } while (!cursor_.stop.load(std::memory_order_relaxed));
     }
 
 private:
     const c_transform_src& source_;
     const std::vector<c_transform_src::tile_job>& jobs_;
-    std::size_t first_, count_;
+    tile_cursor& cursor_;
     double step_;
 };
 
@@ -298,11 +339,10 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
     ++builds;
     tiles_rendered = 0;
     jobs_.clear();
-    pending_rows_.clear();
-    next_row_ = 0;
+    next_job_ = 0;
     const double step = 1.0 / scale;
     // The tiles are found and made here; their pixels are rendered by the
-    // workers, a row of tiles a task, each tile wholly by one thread, so
+    // workers, a few tiles at a time, each tile wholly by one thread, so
     // the pixels are those of one thread. A tile whose pixels are only
     // reachable through a scratch copy (never a fresh one) renders here.
     // The previous build's buffers are rendered over where a tile is
@@ -328,8 +368,7 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
             *tile = t_tile<64, 4>();
         }
     const bool workers = get_task_mgr("blend") != nullptr;
-    for (int i = 0; i < tiles_down; ++i) {
-        const std::size_t row_start = jobs_.size();
+    for (int i = 0; i < tiles_down; ++i)
         for (int j = 0; j < tiles_across; ++j) {
             if (!wanted[std::size_t(i) * tiles_across + j])
                 continue;
@@ -345,43 +384,35 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
             else
                 render_tile(px.pixels, s, step, angle);
         }
-        if (jobs_.size() > row_start)
-            pending_rows_.push_back(jobs_.size());
-    }
     return object;
 }
 
 bool c_transform_src::render_some(int budget_ms)
 {
+    if (!build_pending())
+        return true;
     c_task_mgr* pool = get_task_mgr("blend");
     const double step = 1.0 / scale;
-    const auto start = std::chrono::steady_clock::now();
-    // Rows of tiles in parts, one pool run a part, so a budget is looked
-    // at between parts.
-    const std::size_t part = tiles_per_part > 0 ? tiles_per_part
-        : pool                                  ? std::size_t(32 * (pool->worker_count() + 1))
-                                                : jobs_.size();
-    for (int parts = 0; next_row_ < pending_rows_.size(); ++parts) {
-        if ((budget_ms < 0 && parts > 0)
-            || (budget_ms > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms)))
-            return false;
-        const std::size_t first_job = next_row_ == 0 ? 0 : pending_rows_[next_row_ - 1];
-        std::size_t row = next_row_;
-        for (; row < pending_rows_.size(); ++row) {
-            const std::size_t begin = row == 0 ? 0 : pending_rows_[row - 1];
-            if (budget_ms != 0 && row > next_row_ && begin - first_job >= part)
-                break;
-            if (pool)
-                pool->add_task(new render_tiles_task(*this, jobs_, begin, pending_rows_[row] - begin, step));
-            else
-                for (std::size_t k = begin; k < pending_rows_[row]; ++k)
-                    render_tile(jobs_[k].pixels, jobs_[k].start, step, angle);
-        }
-        if (pool)
-            pool->execute();
-        next_row_ = row;
+    // One pool run a call: the threads take tiles as they come free until
+    // they are all rendered or, with a budget, until it has passed; one part
+    // of tiles_per_part tiles (0: 32 a thread) when the call has one part.
+    std::size_t end = jobs_.size();
+    if (budget_ms < 0) {
+        const std::size_t part = tiles_per_part > 0 ? tiles_per_part
+            : std::size_t(32 * ((pool ? pool->worker_count() : 0) + 1));
+        end = std::min(end, next_job_ + part);
     }
-    return true;
+    const auto now = tile_cursor::clock::now();
+    tile_cursor cursor(next_job_, end, budget_ms > 0, now + std::chrono::milliseconds(std::max(0, budget_ms)));
+    if (pool && pool->worker_count() > 0) {
+        for (int i = 0; i <= pool->worker_count(); ++i)
+            pool->add_task(new render_tiles_task(*this, jobs_, cursor, step));
+        pool->execute();
+    } else {
+        render_tiles_task(*this, jobs_, cursor, step).run();
+    }
+    next_job_ = cursor.reached();
+    return !build_pending();
 }
 
 }  // namespace paint

@@ -67,16 +67,15 @@ public:
     // rendered.
     FloatObject* build_float(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
     // build_float in parts: begin_build makes the object's tiles and
-    // renders none that the workers render; each render_some renders rows
-    // of them in parts of tiles_per_part tiles (0: 32 a thread) or more to
-    // end a row, starting no further part once budget_ms have passed (0:
-    // every row at once; below 0: one part a call), and says whether the
-    // object is complete. Until it is, the object must not be shown; a new
-    // begin_build drops what was left.
+    // renders none that the workers render; each render_some renders them,
+    // the threads taking a few at a time, until budget_ms have passed (0:
+    // all of them; below 0: one part of tiles_per_part tiles, 0 for 32 a
+    // thread), and says whether the object is complete. Until it is, the
+    // object must not be shown; a new begin_build drops what was left.
     FloatObject* begin_build(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
     bool render_some(int budget_ms);
     std::size_t tiles_per_part = 0;
-    bool build_pending() const { return next_row_ < pending_rows_.size(); }
+    bool build_pending() const { return next_job_ < jobs_.size(); }
     // A floating tile left for the workers: its buffer and source start.
     struct tile_job {
         unsigned char* pixels;
@@ -113,11 +112,9 @@ private:
     // Whether every cell the walk could read is 0.
     bool samples_only_zero(const tf_walk& walk) const;
 
-    // The tiles begin_build left for the workers, row by row: the rows'
-    // ends in jobs_, and the next row to render.
+    // The tiles begin_build left for the workers, and the next to render.
     std::vector<tile_job> jobs_;
-    std::vector<std::size_t> pending_rows_;
-    std::size_t next_row_ = 0;
+    std::size_t next_job_ = 0;
 
     // Per picture tile: some lifted cell there holds a byte that is not 0.
     // A floating tile that samples only cells of tiles without it is all 0.
