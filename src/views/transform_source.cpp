@@ -14,6 +14,7 @@
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
+#include "image/paper/paper_tasks.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
@@ -67,14 +68,21 @@ tf_bitmap::tf_bitmap(int tiles_across, int tiles_down)
 {
     try {
         rows_.reserve(std::size_t(height));
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < height; ++y)
             rows_.push_back(new unsigned char[std::size_t(width) * 4]);
-            std::memset(rows_.back(), 0, std::size_t(width) * 4);
-        }
     } catch (const std::bad_alloc&) {
         free_rows();
         throw Exception("error", "transform.bitmap_row");
     }
+    // The rows are zeroed over the workers, a band of rows an item: the
+    // first touch of a large picture's memory (a quarter of a gigabyte at
+    // 8000 x 8000) is most of the lift's time on one thread.
+    constexpr int band = 64;
+    run_paper_tasks((height + band - 1) / band, [this](int item) {
+        const int end = std::min(height, (item + 1) * band);
+        for (int y = item * band; y < end; ++y)
+            std::memset(rows_[std::size_t(y)], 0, std::size_t(width) * 4);
+    });
 }
 
 tf_bitmap::~tf_bitmap() { free_rows(); }
@@ -121,6 +129,15 @@ void c_transform_src::lift()
     const bool selected = pic->selection_exists && pic->selection_bitmap();
     const c_bitmap_shift<unsigned char>* selection = selected ? pic->selection_bitmap() : nullptr;
     const int columns = std::min(tiles_across, base->columns), rows = std::min(tiles_down, base->rows);
+    // The tiles are saved here, one after the other (the tile manager is
+    // this thread's); the cells of those whose buffer is written in place
+    // are lifted over the workers afterwards, each tile wholly by one
+    // thread, the others' here through their scratch copy.
+    struct lifted_tile {
+        int column, row;
+        unsigned char* pixels;
+    };
+    std::vector<lifted_tile> in_place;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             t_tile<64, 4>* tile = base->find(c, r);
@@ -128,43 +145,56 @@ void c_transform_src::lift()
                 continue;
             save_tile(pic->tile_mgr, undo->saved->tile_at(c, r), tile);
             undo->saved_flags->set(c, r, 1);
-            std::uint8_t& flag = flags[std::size_t(r) * tiles_across + c];
-            unsigned any = 0;  // the bytes of the lifted cells together
             t_tile_w<64, 4> px(tile);
             if (!px.pixels)
                 throw Exception("error", "transform.tile_unreadable");
-            for (int y = 0; y < edge; ++y) {
-                const int py = r * edge + y;
-                unsigned char* cell = bitmap->cell(c * edge, py);
-                unsigned char* p = px.pixels + y * edge * 4;
-                const unsigned char* mask = selected ? selection->row(py) + c * edge : nullptr;
-                for (int x = 0; x < edge; ++x, p += 4, cell += 4) {
-                    const unsigned a = p[3];
-                    cell[0] = p[0];
-                    cell[1] = p[1];
-                    cell[2] = p[2];
-                    any |= unsigned(p[0]) | p[1] | p[2];
-                    if (!selected) {
-                        cell[3] = static_cast<unsigned char>(a);
-                        any |= a;
-                        flag |= a != 0;
-                        p[3] = 0;
-                        continue;
-                    }
-                    const unsigned m = mask[x];
-                    // An unselected pixel stays as it is.
-                    if (m == 0) {
-                        cell[3] = 0;
-                        continue;
-                    }
-                    cell[3] = static_cast<unsigned char>((a * m) >> 8);
-                    any |= cell[3];
-                    flag |= a * m >= 256;
-                    p[3] = static_cast<unsigned char>(((255 - m) * a) >> 8);
-                }
-            }
-            nonzero_[std::size_t(r) * tiles_across + c] = any != 0;
+            if (px.pixels == tile->data)
+                in_place.push_back({c, r, px.pixels});
+            else
+                lift_tile(c, r, px.pixels, selection);
         }
+    run_paper_tasks(int(in_place.size()), [&](int i) {
+        lift_tile(in_place[std::size_t(i)].column, in_place[std::size_t(i)].row, in_place[std::size_t(i)].pixels,
+            selection);
+    });
+}
+
+void c_transform_src::lift_tile(int c, int r, unsigned char* pixels, const c_bitmap_shift<unsigned char>* selection)
+{
+    const bool selected = selection != nullptr;
+    std::uint8_t& flag = flags[std::size_t(r) * tiles_across + c];
+    unsigned any = 0;  // the bytes of the lifted cells together
+    for (int y = 0; y < edge; ++y) {
+        const int py = r * edge + y;
+        unsigned char* cell = bitmap->cell(c * edge, py);
+        unsigned char* p = pixels + y * edge * 4;
+        const unsigned char* mask = selected ? selection->row(py) + c * edge : nullptr;
+        for (int x = 0; x < edge; ++x, p += 4, cell += 4) {
+            const unsigned a = p[3];
+            cell[0] = p[0];
+            cell[1] = p[1];
+            cell[2] = p[2];
+            any |= unsigned(p[0]) | p[1] | p[2];
+            if (!selected) {
+                cell[3] = static_cast<unsigned char>(a);
+                any |= a;
+                flag |= a != 0;
+                p[3] = 0;
+                continue;
+            }
+            const unsigned m = mask[x];
+            // An unselected pixel stays as it is.
+            if (m == 0) {
+                cell[3] = 0;
+                continue;
+            }
+            cell[3] = static_cast<unsigned char>((a * m) >> 8);
+            any |= cell[3];
+            flag |= a * m >= 256;
+            p[3] = static_cast<unsigned char>(((255 - m) * a) >> 8);
+        }
+    }
+    nonzero_[std::size_t(r) * tiles_across + c] = any != 0;
 }
 
 // ---- the transformed object ----

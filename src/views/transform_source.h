@@ -11,6 +11,8 @@
 
 namespace paint {
 
+template <class T>
+class c_bitmap_shift;
 class FloatObject;
 class Layer;
 class Pic;
@@ -109,6 +111,10 @@ private:
     Pos2d src_of(Pos2d p, turning t) const;
     bool overlaps_content(int column, int row, turning t) const;
     void lift();
+    // Lifts the cells of picture tile (c, r) from its pixels (those under
+    // the selection when there is one), leaving the layer what is not
+    // lifted; touches only that tile, its cells and its flags.
+    void lift_tile(int c, int r, unsigned char* pixels, const c_bitmap_shift<unsigned char>* selection);
     // Whether every cell the walk could read is 0.
     bool samples_only_zero(const tf_walk& walk) const;
 
