@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
@@ -205,17 +206,46 @@ void TModalForm::begin_transform()
 void TModalForm::build_from_parameters()
 {
     Layer* current = pic->current_layer();
-    if (pic->float_object2 && pic->float_object2->layer)
-        pic->invalidate_layer(pic->float_object2->layer);
-    FloatObject* object = source->begin_build(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, pic->float_object2);
+    FloatObject* previous = pic->float_object2;
+    // The first build shows the lifted layer for the first time, and an
+    // object that floated on another layer leaves it: the layers are marked
+    // whole. From one build to the next only the object moves, so only the
+    // tiles it covered or covers change (a layer lifted under a small
+    // selection keeps its content everywhere else).
+    const bool whole = source->builds == 0 || !previous || !current || previous->layer != current;
+    std::vector<std::uint8_t> covered;
+    if (whole) {
+        if (previous && previous->layer)
+            pic->invalidate_layer(previous->layer);
+    } else {
+        covered.assign(std::size_t(pic->tile_columns) * pic->tile_rows, 0);
+        mark_object_tiles(previous, covered);
+    }
+    FloatObject* object = source->begin_build(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, previous);
     pic->float_object2 = object;
     object->layer = current;
-    if (current)
-        pic->invalidate_layer(current);
+    if (whole) {
+        if (current)
+            pic->invalidate_layer(current);
+    } else {
+        mark_object_tiles(object, covered);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                if (covered[std::size_t(r) * pic->tile_columns + c])
+                    pic->mark_tile_dirty(current, c, r);
+    }
     ctrl->built_tx = ctrl->tx;
     ctrl->built_ty = ctrl->ty;
     ctrl->built_scale = ctrl->scale;
     ctrl->built_angle = ctrl->angle;
+}
+
+void TModalForm::mark_object_tiles(const FloatObject* object, std::vector<std::uint8_t>& covered) const
+{
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            if (object->covers_tile(c, r))
+                covered[std::size_t(r) * pic->tile_columns + c] = 1;
 }
 
 void TModalForm::idle_step(bool* done)
