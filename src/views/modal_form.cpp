@@ -228,10 +228,10 @@ void TModalForm::build_from_parameters()
         if (current)
             pic->invalidate_layer(current);
     } else {
-        mark_object_tiles(object, covered);
+        // The new object's tiles are made as it renders: those it will have.
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c)
-                if (covered[std::size_t(r) * pic->tile_columns + c])
+                if (covered[std::size_t(r) * pic->tile_columns + c] || source->builds_tile(c, r))
                     pic->mark_tile_dirty(current, c, r);
     }
     ctrl->built_tx = ctrl->tx;

@@ -368,20 +368,24 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
     angle = new_angle;
     ++builds;
     tiles_rendered = 0;
+    object_ = object;
+    unmade_.clear();
+    next_make_ = 0;
     jobs_.clear();
     next_job_ = 0;
-    const double step = 1.0 / scale;
-    // The tiles are found and made here; their pixels are rendered by the
-    // workers, a few tiles at a time, each tile wholly by one thread, so
-    // the pixels are those of one thread. A tile whose pixels are only
-    // reachable through a scratch copy (never a fresh one) renders here.
+    // The tiles are found here and made by render_some on this thread;
+    // their pixels are rendered by the workers, a few tiles at a time, each
+    // tile wholly by one thread, so the pixels are those of one thread. A
+    // tile whose pixels are only reachable through a scratch copy (never a
+    // fresh one) renders as it is made.
     // The previous build's buffers are rendered over where a tile is
     // rendered again (every byte of it is written), instead of a new grid
     // whose buffers are zeroed first; the others go back to the manager.
     // The sine and cosine are taken once for the whole build, and each
     // tile's overlap test once.
     const turning t{std::cos(angle), std::sin(angle)};
-    std::vector<std::uint8_t> wanted(std::size_t(tiles_across) * tiles_down);
+    std::vector<std::uint8_t>& wanted = wanted_;
+    wanted.assign(std::size_t(tiles_across) * tiles_down, 0);
     for (int i = 0; i < tiles_down; ++i)
         for (int j = 0; j < tiles_across; ++j)
             wanted[std::size_t(i) * tiles_across + j] = overlaps_content(j, i, t);
@@ -397,30 +401,47 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
             grid.mgr->release(tile);
             *tile = t_tile<64, 4>();
         }
-    const bool workers = get_task_mgr("blend") != nullptr;
     for (int i = 0; i < tiles_down; ++i)
-        for (int j = 0; j < tiles_across; ++j) {
-            if (!wanted[std::size_t(i) * tiles_across + j])
-                continue;
-            const Pos2d s = src_of(Pos2d(j * edge, i * edge), t);
-            ensure_tile(grid, j, i);
-            t_tile<64, 4>* tile = grid.tile_at(j, i);
-            t_tile_w<64, 4> px(tile);
-            if (!px.pixels)
-                continue;
-            ++tiles_rendered;
-            if (workers && px.pixels == tile->data)
-                jobs_.push_back({px.pixels, s});
-            else
-                render_tile(px.pixels, s, step, angle);
-        }
+        for (int j = 0; j < tiles_across; ++j)
+            if (wanted[std::size_t(i) * tiles_across + j])
+                unmade_.push_back({j, i, src_of(Pos2d(j * edge, i * edge), t)});
     return object;
+}
+
+bool c_transform_src::make_tiles(bool timed, std::chrono::steady_clock::time_point until)
+{
+    // The first build of a large picture makes thousands of buffers (a
+    // second at 8000 x 8000 on a busy machine), so the making stops on
+    // time too; a rebuild finds most of them made and goes through at once.
+    Tiles& grid = *object_->tiles;
+    const bool workers = get_task_mgr("blend") != nullptr;
+    const double step = 1.0 / scale;
+    for (; next_make_ < unmade_.size(); ++next_make_) {
+        if (timed && next_make_ % 16 == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        const unmade_tile& u = unmade_[next_make_];
+        ensure_tile(grid, u.column, u.row);
+        t_tile<64, 4>* tile = grid.tile_at(u.column, u.row);
+        t_tile_w<64, 4> px(tile);
+        if (!px.pixels)
+            continue;
+        ++tiles_rendered;
+        if (workers && px.pixels == tile->data)
+            jobs_.push_back({px.pixels, u.start});
+        else
+            render_tile(px.pixels, u.start, step, angle);
+    }
+    return true;
 }
 
 bool c_transform_src::render_some(int budget_ms)
 {
     if (!build_pending())
         return true;
+    const auto now = tile_cursor::clock::now();
+    const auto until = now + std::chrono::milliseconds(std::max(0, budget_ms));
+    if (!make_tiles(budget_ms > 0, until) || (budget_ms > 0 && tile_cursor::clock::now() >= until))
+        return !build_pending();
     c_task_mgr* pool = get_task_mgr("blend");
     const double step = 1.0 / scale;
     // One pool run a call: the threads take tiles as they come free until
@@ -432,8 +453,7 @@ bool c_transform_src::render_some(int budget_ms)
             : std::size_t(32 * ((pool ? pool->worker_count() : 0) + 1));
         end = std::min(end, next_job_ + part);
     }
-    const auto now = tile_cursor::clock::now();
-    tile_cursor cursor(next_job_, end, budget_ms > 0, now + std::chrono::milliseconds(std::max(0, budget_ms)));
+    tile_cursor cursor(next_job_, end, budget_ms > 0, until);
     if (pool && pool->worker_count() > 0) {
         for (int i = 0; i <= pool->worker_count(); ++i)
             pool->add_task(new render_tiles_task(*this, jobs_, cursor, step));

@@ -2,6 +2,7 @@
 // floating object rendered from them tile by tile.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,7 +78,13 @@ public:
     FloatObject* begin_build(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
     bool render_some(int budget_ms);
     std::size_t tiles_per_part = 0;
-    bool build_pending() const { return next_job_ < jobs_.size(); }
+    // Whether the object begun last has a tile at (column, row) once built.
+    bool builds_tile(int column, int row) const
+    {
+        return column >= 0 && row >= 0 && column < tiles_across && row < tiles_down
+            && wanted_[std::size_t(row) * tiles_across + column];
+    }
+    bool build_pending() const { return next_make_ < unmade_.size() || next_job_ < jobs_.size(); }
     // A floating tile left for the workers: its buffer and source start.
     struct tile_job {
         unsigned char* pixels;
@@ -118,7 +125,22 @@ private:
     // Whether every cell the walk could read is 0.
     bool samples_only_zero(const tf_walk& walk) const;
 
-    // The tiles begin_build left for the workers, and the next to render.
+    // Makes the tiles begin_build found, in order, those the workers render
+    // going to jobs_; when timed, stops once the clock reaches until and
+    // says whether every tile is made.
+    bool make_tiles(bool timed, std::chrono::steady_clock::time_point until);
+
+    // The object being built, and the tiles begin_build found: each with
+    // its source start, and the next to make.
+    struct unmade_tile {
+        int column, row;
+        Pos2d start;
+    };
+    FloatObject* object_ = nullptr;
+    std::vector<std::uint8_t> wanted_;  // per picture tile
+    std::vector<unmade_tile> unmade_;
+    std::size_t next_make_ = 0;
+    // The tiles left for the workers, and the next to render.
     std::vector<tile_job> jobs_;
     std::size_t next_job_ = 0;
 

@@ -543,6 +543,7 @@ TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
     for (params p : {params{128, 128, 1, 0}, params{100.25, 140.5, 0.7, 30}, params{128, 128, 1.9, -75}}) {
         whole = source.build_float(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, whole);
         const std::vector<unsigned char> expected = object_bytes(whole);
+        const int whole_rendered = source.tiles_rendered;
         // An unfinished build at other parameters first.
         parts = source.begin_build(p.tx + 9, p.ty - 4, p.scale, 0.3, parts);
         EXPECT_FALSE(source.render_some(-1));
@@ -553,6 +554,14 @@ TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
         EXPECT_FALSE(source.build_pending());
         EXPECT_GT(calls, 2) << p.degrees;
         EXPECT_EQ(object_bytes(parts), expected) << p.degrees;
+        // Parts of a millisecond, which may stop while the tiles are made.
+        parts = source.begin_build(p.tx - 7, p.ty + 3, p.scale, -0.2, parts);
+        source.render_some(1);
+        parts = source.begin_build(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, parts);
+        while (!source.render_some(1)) {
+        }
+        EXPECT_EQ(object_bytes(parts), expected) << p.degrees;
+        EXPECT_EQ(source.tiles_rendered, whole_rendered) << p.degrees;
     }
     delete whole;
     delete parts;
