@@ -265,26 +265,19 @@ void TModalForm::idle_step(bool* done)
         *done = false;
         return;
     }
-    // What is left of the step's part goes to the compositing, and a step
-    // whose part is used up leaves the next stage to the next step, so no
-    // step runs two stages' worth.
-    auto part_left = [&](int part_ms) {
-        return part_ms
-            - int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - step_start)
-                      .count());
-    };
+    // What is left of the step's part goes to the compositing (at least one
+    // band of tiles, which is the whole of a small picture), so a step does
+    // not run a whole part of each.
+    const auto spent = std::chrono::steady_clock::now() - step_start;
+    const int composite_ms =
+        std::max(1, composite_part_ms - int(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
     // The tiles the preview shows are composited together over the
     // workers, as the document's own recomposite does, not one by one as
     // the render walks them; in parts that keep the window answering. The
     // view renders once they are all done.
     int c0, r0, c1, r1;
     ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
-    const int composite_left = part_left(composite_part_ms);
-    if (composite_left <= 0 || !pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_left)) {
-        *done = false;
-        return;
-    }
-    if (part_left(composite_part_ms) <= 0) {
+    if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_ms)) {
         *done = false;
         return;
     }
