@@ -294,9 +294,12 @@ bool plain_buffer(const t_tile<64, 4>& tile)
 // part is stopped. Every tile taken is rendered whole by the thread that
 // took it, so the part ends where the cursor stopped.
 struct tile_cursor {
-    // Neighbouring tiles taken together: tens of microseconds of work, so
-    // a stop is heard at once and the threads rarely meet at the cursor.
-    static constexpr std::size_t tiles_per_take = 4;
+    // Neighbouring tiles taken together, mostly along one row of tiles, as
+    // the kernel's look-ahead to the next tile on the right expects (four at
+    // a time cost a third more processor time): well under a millisecond of
+    // work, so a stop is heard soon and the threads rarely meet at the
+    // cursor.
+    static constexpr std::size_t tiles_per_take = 16;
     using clock = std::chrono::steady_clock;
 
     std::atomic<std::size_t> next;
