@@ -5,7 +5,9 @@
 // the dialog's idle steps until the preview is complete. Per step: the time
 // from the pointer move to the last pixel of the preview (updates_per_s is
 // its inverse), and the longest single idle step, which is how long the
-// dialog keeps its window from the next pointer move.
+// dialog keeps its window from the next pointer move. For the dialog's
+// opening: the time the layer's lift took, and the longest idle step of
+// the first preview.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -45,6 +47,9 @@ struct dialog {
     std::unique_ptr<Pic> pic;
     TModalForm* form = nullptr;
     int side;
+    // Opening the dialog: lifting the layer, and the longest idle step of
+    // the first preview.
+    double lift_ms = 0, first_longest_ms = 0;
 
     explicit dialog(int n) : side(n)
     {
@@ -56,8 +61,10 @@ struct dialog {
         form->Show();
         form->ctrl->view->resize(view_w, view_h);
         form->ctrl->view->set_view(n / 2.0, n / 2.0, double(view_h) / n * 0.95, 0);
+        const auto t0 = std::chrono::steady_clock::now();
         form->begin_transform();
-        settle();
+        lift_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        first_longest_ms = settle();
     }
     ~dialog()
     {
@@ -121,6 +128,8 @@ void BM_PreviewStep(benchmark::State& state)
     state.counters["updates_per_s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["longest_idle_step_ms"] = longest;
+    state.counters["lift_ms"] = d.lift_ms;
+    state.counters["first_longest_step_ms"] = d.first_longest_ms;
     state.SetLabel(std::to_string(n) + (turning ? " turning" : " moving"));
 }
 

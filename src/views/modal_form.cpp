@@ -1,8 +1,10 @@
 #include "views/modal_form.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
@@ -204,23 +206,53 @@ void TModalForm::begin_transform()
 void TModalForm::build_from_parameters()
 {
     Layer* current = pic->current_layer();
-    if (pic->float_object2 && pic->float_object2->layer)
-        pic->invalidate_layer(pic->float_object2->layer);
-    FloatObject* object = source->begin_build(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, pic->float_object2);
+    FloatObject* previous = pic->float_object2;
+    // The first build shows the lifted layer for the first time, and an
+    // object that floated on another layer leaves it: the layers are marked
+    // whole. From one build to the next only the object moves, so only the
+    // tiles it covered or covers change (a layer lifted under a small
+    // selection keeps its content everywhere else).
+    const bool whole = source->builds == 0 || !previous || !current || previous->layer != current;
+    std::vector<std::uint8_t> covered;
+    if (whole) {
+        if (previous && previous->layer)
+            pic->invalidate_layer(previous->layer);
+    } else {
+        covered.assign(std::size_t(pic->tile_columns) * pic->tile_rows, 0);
+        mark_object_tiles(previous, covered);
+    }
+    FloatObject* object = source->begin_build(ctrl->tx, ctrl->ty, ctrl->scale, ctrl->angle, previous);
     pic->float_object2 = object;
     object->layer = current;
-    if (current)
-        pic->invalidate_layer(current);
+    if (whole) {
+        if (current)
+            pic->invalidate_layer(current);
+    } else {
+        // The new object's tiles are made as it renders: those it will have.
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                if (covered[std::size_t(r) * pic->tile_columns + c] || source->builds_tile(c, r))
+                    pic->mark_tile_dirty(current, c, r);
+    }
     ctrl->built_tx = ctrl->tx;
     ctrl->built_ty = ctrl->ty;
     ctrl->built_scale = ctrl->scale;
     ctrl->built_angle = ctrl->angle;
 }
 
+void TModalForm::mark_object_tiles(const FloatObject* object, std::vector<std::uint8_t>& covered) const
+{
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            if (object->covers_tile(c, r))
+                covered[std::size_t(r) * pic->tile_columns + c] = 1;
+}
+
 void TModalForm::idle_step(bool* done)
 {
     if (!source || !ctrl || !pic)
         return;
+    const auto step_start = std::chrono::steady_clock::now();
     if (ctrl->parameters_changed()) {
         build_from_parameters();
         ctrl->preview_done = 0;
@@ -233,13 +265,19 @@ void TModalForm::idle_step(bool* done)
         *done = false;
         return;
     }
+    // What is left of the step's part goes to the compositing (at least one
+    // band of tiles, which is the whole of a small picture), so a step does
+    // not run a whole part of each.
+    const auto spent = std::chrono::steady_clock::now() - step_start;
+    const int composite_ms =
+        std::max(1, composite_part_ms - int(std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
     // The tiles the preview shows are composited together over the
     // workers, as the document's own recomposite does, not one by one as
     // the render walks them; in parts that keep the window answering. The
     // view renders once they are all done.
     int c0, r0, c1, r1;
     ctrl->view->visible_pic_tiles(c0, r0, c1, r1);
-    if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_part_ms)) {
+    if (!pic->recomposite_range(c0, r0, c1 + 1, r1 + 1, 1, composite_ms)) {
         *done = false;
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/geometry/geometry.h"
 #include "platform/vcl/forms.h"
@@ -18,6 +19,7 @@ class TPanel;
 
 namespace paint {
 
+class FloatObject;
 class Layer;
 class Pic;
 class TModalForm;
@@ -96,6 +98,8 @@ private:
     // current layer; nothing is composited, and the tiles the workers render
     // wait for the source's render_some.
     void build_from_parameters();
+    // Sets covered for every picture tile the object covers.
+    void mark_object_tiles(const FloatObject* object, std::vector<std::uint8_t>& covered) const;
 };
 
 }  // namespace paint

@@ -1,10 +1,12 @@
 #include "views/transform_source.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "foundation/tasks/task_mgr.h"
@@ -12,6 +14,7 @@
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/object/image_object.h"
+#include "image/paper/paper_tasks.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
@@ -65,14 +68,21 @@ tf_bitmap::tf_bitmap(int tiles_across, int tiles_down)
 {
     try {
         rows_.reserve(std::size_t(height));
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < height; ++y)
             rows_.push_back(new unsigned char[std::size_t(width) * 4]);
-            std::memset(rows_.back(), 0, std::size_t(width) * 4);
-        }
     } catch (const std::bad_alloc&) {
         free_rows();
         throw Exception("error", "transform.bitmap_row");
     }
+    // The rows are zeroed over the workers, a band of rows an item: the
+    // first touch of a large picture's memory (a quarter of a gigabyte at
+    // 8000 x 8000) is most of the lift's time on one thread.
+    constexpr int band = 64;
+    run_paper_tasks((height + band - 1) / band, [this](int item) {
+        const int end = std::min(height, (item + 1) * band);
+        for (int y = item * band; y < end; ++y)
+            std::memset(rows_[std::size_t(y)], 0, std::size_t(width) * 4);
+    });
 }
 
 tf_bitmap::~tf_bitmap() { free_rows(); }
@@ -119,6 +129,15 @@ void c_transform_src::lift()
     const bool selected = pic->selection_exists && pic->selection_bitmap();
     const c_bitmap_shift<unsigned char>* selection = selected ? pic->selection_bitmap() : nullptr;
     const int columns = std::min(tiles_across, base->columns), rows = std::min(tiles_down, base->rows);
+    // The tiles are saved here, one after the other (the tile manager is
+    // this thread's); the cells of those whose buffer is written in place
+    // are lifted over the workers afterwards, each tile wholly by one
+    // thread, the others' here through their scratch copy.
+    struct lifted_tile {
+        int column, row;
+        unsigned char* pixels;
+    };
+    std::vector<lifted_tile> in_place;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             t_tile<64, 4>* tile = base->find(c, r);
@@ -126,43 +145,56 @@ void c_transform_src::lift()
                 continue;
             save_tile(pic->tile_mgr, undo->saved->tile_at(c, r), tile);
             undo->saved_flags->set(c, r, 1);
-            std::uint8_t& flag = flags[std::size_t(r) * tiles_across + c];
-            unsigned any = 0;  // the bytes of the lifted cells together
             t_tile_w<64, 4> px(tile);
             if (!px.pixels)
                 throw Exception("error", "transform.tile_unreadable");
-            for (int y = 0; y < edge; ++y) {
-                const int py = r * edge + y;
-                unsigned char* cell = bitmap->cell(c * edge, py);
-                unsigned char* p = px.pixels + y * edge * 4;
-                const unsigned char* mask = selected ? selection->row(py) + c * edge : nullptr;
-                for (int x = 0; x < edge; ++x, p += 4, cell += 4) {
-                    const unsigned a = p[3];
-                    cell[0] = p[0];
-                    cell[1] = p[1];
-                    cell[2] = p[2];
-                    any |= unsigned(p[0]) | p[1] | p[2];
-                    if (!selected) {
-                        cell[3] = static_cast<unsigned char>(a);
-                        any |= a;
-                        flag |= a != 0;
-                        p[3] = 0;
-                        continue;
-                    }
-                    const unsigned m = mask[x];
-                    // An unselected pixel stays as it is.
-                    if (m == 0) {
-                        cell[3] = 0;
-                        continue;
-                    }
-                    cell[3] = static_cast<unsigned char>((a * m) >> 8);
-                    any |= cell[3];
-                    flag |= a * m >= 256;
-                    p[3] = static_cast<unsigned char>(((255 - m) * a) >> 8);
-                }
-            }
-            nonzero_[std::size_t(r) * tiles_across + c] = any != 0;
+            if (px.pixels == tile->data)
+                in_place.push_back({c, r, px.pixels});
+            else
+                lift_tile(c, r, px.pixels, selection);
         }
+    run_paper_tasks(int(in_place.size()), [&](int i) {
+        lift_tile(in_place[std::size_t(i)].column, in_place[std::size_t(i)].row, in_place[std::size_t(i)].pixels,
+            selection);
+    });
+}
+
+void c_transform_src::lift_tile(int c, int r, unsigned char* pixels, const c_bitmap_shift<unsigned char>* selection)
+{
+    const bool selected = selection != nullptr;
+    std::uint8_t& flag = flags[std::size_t(r) * tiles_across + c];
+    unsigned any = 0;  // the bytes of the lifted cells together
+    for (int y = 0; y < edge; ++y) {
+        const int py = r * edge + y;
+        unsigned char* cell = bitmap->cell(c * edge, py);
+        unsigned char* p = pixels + y * edge * 4;
+        const unsigned char* mask = selected ? selection->row(py) + c * edge : nullptr;
+        for (int x = 0; x < edge; ++x, p += 4, cell += 4) {
+            const unsigned a = p[3];
+            cell[0] = p[0];
+            cell[1] = p[1];
+            cell[2] = p[2];
+            any |= unsigned(p[0]) | p[1] | p[2];
+            if (!selected) {
+                cell[3] = static_cast<unsigned char>(a);
+                any |= a;
+                flag |= a != 0;
+                p[3] = 0;
+                continue;
+            }
+            const unsigned m = mask[x];
+            // An unselected pixel stays as it is.
+            if (m == 0) {
+                cell[3] = 0;
+                continue;
+            }
+            cell[3] = static_cast<unsigned char>((a * m) >> 8);
+            any |= cell[3];
+            flag |= a * m >= 256;
+            p[3] = static_cast<unsigned char>(((255 - m) * a) >> 8);
+        }
+    }
+    nonzero_[std::size_t(r) * tiles_across + c] = any != 0;
 }
 
 // ---- the transformed object ----
@@ -257,22 +289,64 @@ bool plain_buffer(const t_tile<64, 4>& tile)
         && tile.data_size == tile_sizes<64, 4>::of_type(fresh.type);
 }
 
-// One row of floating tiles rendered on a worker.
+// The floating tiles of one part, shared by the threads that render them:
+// each thread takes the next few from the cursor until they run out or the
+// part is stopped. Every tile taken is rendered whole by the thread that
+// took it, so the part ends where the cursor stopped.
+struct tile_cursor {
+    // Neighbouring tiles taken together, mostly along one row of tiles, as
+    // the kernel's look-ahead to the next tile on the right expects (four at
+    // a time cost a third more processor time): well under a millisecond of
+    // work, so a stop is heard soon and the threads rarely meet at the
+    // cursor.
+    static constexpr std::size_t tiles_per_take = 16;
+    using clock = std::chrono::steady_clock;
+
+    std::atomic<std::size_t> next;
+    const std::size_t end;
+    std::atomic<bool> stop{false};
+    // When the part has a budget, the calling thread stops it once the
+    // clock reaches this.
+    const bool timed;
+    const clock::time_point until;
+    const std::thread::id caller = std::this_thread::get_id();
+
+    tile_cursor(std::size_t begin, std::size_t end, bool timed, clock::time_point until)
+        : next(begin), end(end), timed(timed), until(until)
+    {
+    }
+    bool time_is_up() const { return timed && std::this_thread::get_id() == caller && clock::now() >= until; }
+    std::size_t reached() const { return std::min(end, next.load()); }
+};
+
+// Renders tiles from the cursor until none is left or the part is stopped;
+// on the calling thread, stops the part when its time is up. Every thread
+// takes at least once, so each part moves on.
 class render_tiles_task : public c_task {
 public:
-    render_tiles_task(const c_transform_src& source, const std::vector<c_transform_src::tile_job>& jobs, std::size_t first,
-        std::size_t count, double step)
-        : source_(source), jobs_(jobs), first_(first), count_(count), step_(step) {}
+    render_tiles_task(const c_transform_src& source, const std::vector<c_transform_src::tile_job>& jobs,
+        tile_cursor& cursor, double step)
+        : source_(source), jobs_(jobs), cursor_(cursor), step_(step)
+    {
+    }
     void run() override
     {
-        for (std::size_t k = first_; k < first_ + count_; ++k)
-            source_.render_tile(jobs_[k].pixels, jobs_[k].start, step_, source_.angle);
+        do {
+            const std::size_t from = cursor_.next.fetch_add(tile_cursor::tiles_per_take);
+            if (from >= cursor_.end)
+                return;
+            const std::size_t to = std::min(cursor_.end, from + tile_cursor::tiles_per_take);
+            for (std::size_t k = from; k < to; ++k)
+                source_.render_tile(jobs_[k].pixels, jobs_[k].start, step_, source_.angle);
+            if (cursor_.time_is_up())
+                cursor_.stop.store(true);
+        } while (!cursor_.stop.load(std::memory_order_relaxed));
     }
 
 private:
     const c_transform_src& source_;
     const std::vector<c_transform_src::tile_job>& jobs_;
-    std::size_t first_, count_;
+    tile_cursor& cursor_;
     double step_;
 };
 
@@ -297,21 +371,24 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
     angle = new_angle;
     ++builds;
     tiles_rendered = 0;
+    object_ = object;
+    unmade_.clear();
+    next_make_ = 0;
     jobs_.clear();
-    pending_rows_.clear();
-    next_row_ = 0;
-    const double step = 1.0 / scale;
-    // The tiles are found and made here; their pixels are rendered by the
-    // workers, a row of tiles a task, each tile wholly by one thread, so
-    // the pixels are those of one thread. A tile whose pixels are only
-    // reachable through a scratch copy (never a fresh one) renders here.
+    next_job_ = 0;
+    // The tiles are found here and made by render_some on this thread;
+    // their pixels are rendered by the workers, a few tiles at a time, each
+    // tile wholly by one thread, so the pixels are those of one thread. A
+    // tile whose pixels are only reachable through a scratch copy (never a
+    // fresh one) renders as it is made.
     // The previous build's buffers are rendered over where a tile is
     // rendered again (every byte of it is written), instead of a new grid
     // whose buffers are zeroed first; the others go back to the manager.
     // The sine and cosine are taken once for the whole build, and each
     // tile's overlap test once.
     const turning t{std::cos(angle), std::sin(angle)};
-    std::vector<std::uint8_t> wanted(std::size_t(tiles_across) * tiles_down);
+    std::vector<std::uint8_t>& wanted = wanted_;
+    wanted.assign(std::size_t(tiles_across) * tiles_down, 0);
     for (int i = 0; i < tiles_down; ++i)
         for (int j = 0; j < tiles_across; ++j)
             wanted[std::size_t(i) * tiles_across + j] = overlaps_content(j, i, t);
@@ -327,61 +404,68 @@ FloatObject* c_transform_src::begin_build(double new_tx, double new_ty, double n
             grid.mgr->release(tile);
             *tile = t_tile<64, 4>();
         }
-    const bool workers = get_task_mgr("blend") != nullptr;
-    for (int i = 0; i < tiles_down; ++i) {
-        const std::size_t row_start = jobs_.size();
-        for (int j = 0; j < tiles_across; ++j) {
-            if (!wanted[std::size_t(i) * tiles_across + j])
-                continue;
-            const Pos2d s = src_of(Pos2d(j * edge, i * edge), t);
-            ensure_tile(grid, j, i);
-            t_tile<64, 4>* tile = grid.tile_at(j, i);
-            t_tile_w<64, 4> px(tile);
-            if (!px.pixels)
-                continue;
-            ++tiles_rendered;
-            if (workers && px.pixels == tile->data)
-                jobs_.push_back({px.pixels, s});
-            else
-                render_tile(px.pixels, s, step, angle);
-        }
-        if (jobs_.size() > row_start)
-            pending_rows_.push_back(jobs_.size());
-    }
+    for (int i = 0; i < tiles_down; ++i)
+        for (int j = 0; j < tiles_across; ++j)
+            if (wanted[std::size_t(i) * tiles_across + j])
+                unmade_.push_back({j, i, src_of(Pos2d(j * edge, i * edge), t)});
     return object;
+}
+
+bool c_transform_src::make_tiles(bool timed, std::chrono::steady_clock::time_point until)
+{
+    // The first build of a large picture makes thousands of buffers (a
+    // second at 8000 x 8000 on a busy machine), so the making stops on
+    // time too; a rebuild finds most of them made and goes through at once.
+    Tiles& grid = *object_->tiles;
+    const bool workers = get_task_mgr("blend") != nullptr;
+    const double step = 1.0 / scale;
+    for (; next_make_ < unmade_.size(); ++next_make_) {
+        if (timed && next_make_ % 16 == 0 && std::chrono::steady_clock::now() >= until)
+            return false;
+        const unmade_tile& u = unmade_[next_make_];
+        ensure_tile(grid, u.column, u.row);
+        t_tile<64, 4>* tile = grid.tile_at(u.column, u.row);
+        t_tile_w<64, 4> px(tile);
+        if (!px.pixels)
+            continue;
+        ++tiles_rendered;
+        if (workers && px.pixels == tile->data)
+            jobs_.push_back({px.pixels, u.start});
+        else
+            render_tile(px.pixels, u.start, step, angle);
+    }
+    return true;
 }
 
 bool c_transform_src::render_some(int budget_ms)
 {
+    if (!build_pending())
+        return true;
+    const auto now = tile_cursor::clock::now();
+    const auto until = now + std::chrono::milliseconds(std::max(0, budget_ms));
+    if (!make_tiles(budget_ms > 0, until) || (budget_ms > 0 && tile_cursor::clock::now() >= until))
+        return !build_pending();
     c_task_mgr* pool = get_task_mgr("blend");
     const double step = 1.0 / scale;
-    const auto start = std::chrono::steady_clock::now();
-    // Rows of tiles in parts, one pool run a part, so a budget is looked
-    // at between parts.
-    const std::size_t part = tiles_per_part > 0 ? tiles_per_part
-        : pool                                  ? std::size_t(32 * (pool->worker_count() + 1))
-                                                : jobs_.size();
-    for (int parts = 0; next_row_ < pending_rows_.size(); ++parts) {
-        if ((budget_ms < 0 && parts > 0)
-            || (budget_ms > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms)))
-            return false;
-        const std::size_t first_job = next_row_ == 0 ? 0 : pending_rows_[next_row_ - 1];
-        std::size_t row = next_row_;
-        for (; row < pending_rows_.size(); ++row) {
-            const std::size_t begin = row == 0 ? 0 : pending_rows_[row - 1];
-            if (budget_ms != 0 && row > next_row_ && begin - first_job >= part)
-                break;
-            if (pool)
-                pool->add_task(new render_tiles_task(*this, jobs_, begin, pending_rows_[row] - begin, step));
-            else
-                for (std::size_t k = begin; k < pending_rows_[row]; ++k)
-                    render_tile(jobs_[k].pixels, jobs_[k].start, step, angle);
-        }
-        if (pool)
-            pool->execute();
-        next_row_ = row;
+    // One pool run a call: the threads take tiles as they come free until
+    // they are all rendered or, with a budget, until it has passed; one part
+    // of tiles_per_part tiles (0: 32 a thread) when the call has one part.
+    std::size_t end = jobs_.size();
+    if (budget_ms < 0) {
+        const std::size_t part = tiles_per_part > 0 ? tiles_per_part
+            : std::size_t(32 * ((pool ? pool->worker_count() : 0) + 1));
+        end = std::min(end, next_job_ + part);
     }
-    return true;
+    tile_cursor cursor(next_job_, end, budget_ms > 0, until);
+    if (pool && pool->worker_count() > 0) {
+        for (int i = 0; i <= pool->worker_count(); ++i)
+            pool->add_task(new render_tiles_task(*this, jobs_, cursor, step));
+        pool->execute();
+    } else {
+        render_tiles_task(*this, jobs_, cursor, step).run();
+    }
+    next_job_ = cursor.reached();
+    return !build_pending();
 }
 
 }  // namespace paint

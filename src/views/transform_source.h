@@ -2,6 +2,7 @@
 // floating object rendered from them tile by tile.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,8 @@
 
 namespace paint {
 
+template <class T>
+class c_bitmap_shift;
 class FloatObject;
 class Layer;
 class Pic;
@@ -67,16 +70,21 @@ public:
     // rendered.
     FloatObject* build_float(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
     // build_float in parts: begin_build makes the object's tiles and
-    // renders none that the workers render; each render_some renders rows
-    // of them in parts of tiles_per_part tiles (0: 32 a thread) or more to
-    // end a row, starting no further part once budget_ms have passed (0:
-    // every row at once; below 0: one part a call), and says whether the
-    // object is complete. Until it is, the object must not be shown; a new
-    // begin_build drops what was left.
+    // renders none that the workers render; each render_some renders them,
+    // the threads taking a few at a time, until budget_ms have passed (0:
+    // all of them; below 0: one part of tiles_per_part tiles, 0 for 32 a
+    // thread), and says whether the object is complete. Until it is, the
+    // object must not be shown; a new begin_build drops what was left.
     FloatObject* begin_build(double new_tx, double new_ty, double new_scale, double new_angle, FloatObject* existing);
     bool render_some(int budget_ms);
     std::size_t tiles_per_part = 0;
-    bool build_pending() const { return next_row_ < pending_rows_.size(); }
+    // Whether the object begun last has a tile at (column, row) once built.
+    bool builds_tile(int column, int row) const
+    {
+        return column >= 0 && row >= 0 && column < tiles_across && row < tiles_down
+            && wanted_[std::size_t(row) * tiles_across + column];
+    }
+    bool build_pending() const { return next_make_ < unmade_.size() || next_job_ < jobs_.size(); }
     // A floating tile left for the workers: its buffer and source start.
     struct tile_job {
         unsigned char* pixels;
@@ -110,14 +118,31 @@ private:
     Pos2d src_of(Pos2d p, turning t) const;
     bool overlaps_content(int column, int row, turning t) const;
     void lift();
+    // Lifts the cells of picture tile (c, r) from its pixels (those under
+    // the selection when there is one), leaving the layer what is not
+    // lifted; touches only that tile, its cells and its flags.
+    void lift_tile(int c, int r, unsigned char* pixels, const c_bitmap_shift<unsigned char>* selection);
     // Whether every cell the walk could read is 0.
     bool samples_only_zero(const tf_walk& walk) const;
 
-    // The tiles begin_build left for the workers, row by row: the rows'
-    // ends in jobs_, and the next row to render.
+    // Makes the tiles begin_build found, in order, those the workers render
+    // going to jobs_; when timed, stops once the clock reaches until and
+    // says whether every tile is made.
+    bool make_tiles(bool timed, std::chrono::steady_clock::time_point until);
+
+    // The object being built, and the tiles begin_build found: each with
+    // its source start, and the next to make.
+    struct unmade_tile {
+        int column, row;
+        Pos2d start;
+    };
+    FloatObject* object_ = nullptr;
+    std::vector<std::uint8_t> wanted_;  // per picture tile
+    std::vector<unmade_tile> unmade_;
+    std::size_t next_make_ = 0;
+    // The tiles left for the workers, and the next to render.
     std::vector<tile_job> jobs_;
-    std::vector<std::size_t> pending_rows_;
-    std::size_t next_row_ = 0;
+    std::size_t next_job_ = 0;
 
     // Per picture tile: some lifted cell there holds a byte that is not 0.
     // A floating tile that samples only cells of tiles without it is all 0.

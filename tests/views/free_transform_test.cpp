@@ -347,6 +347,79 @@ TEST_F(FreeTransform, LiftingTakesTheLayerOrTheSelectedShare)
     EXPECT_EQ(alpha(layer, 200, 10), 0);
 }
 
+// The lift copies tiles over the workers into rows that are zeroed over
+// the workers too: on a picture of 21 x 4 tiles with random pixels, every
+// cell (the borders and the tiles not lifted included), what the layer
+// keeps and each tile's flag must be those of the per-pixel formula,
+// without a selection and under one that grades across a few tiles. Each
+// case lifts the whole layer first and checks a second lift, whose rows
+// may be made from the memory the first one filled and freed.
+TEST_F(FreeTransform, LiftingOverTheWorkersGivesThePerPixelCells)
+{
+    pic = std::make_unique<Pic>(&app.mgr, 1300, 200);
+    layer = add_layer(0);
+    clear_layer(layer);
+    pic->set_current_layer(layer);
+    const int columns = pic->tile_columns, rows = pic->tile_rows;
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selection" : "whole layer");
+        c_bitmap<unsigned char> mask(pic->selection_bitmap()->width, pic->selection_bitmap()->height);
+        mask.fill(0);
+        for (int y = 40; y < 170; ++y)
+            for (int x = 300; x < 700; ++x)
+                mask.row(y)[x] = static_cast<unsigned char>((x * 7 + y * 3) % 256);
+        std::vector<std::vector<unsigned char>> before;
+        // The first lift takes the whole layer, filling every cell.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (selected && pass == 1)
+                pic->set_selection(mask);
+            std::mt19937 rng(selected ? 91 : 90);
+            before.clear();
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    t_tile_w<64, 4> px(layer->base_tile(c, r));
+                    for (int i = 0; i < 64 * 64 * 4; ++i)
+                        px.pixels[i] = static_cast<unsigned char>(rng() % 3 == 0 ? 0 : rng());
+                    before.emplace_back(px.pixels, px.pixels + 64 * 64 * 4);
+                }
+            c_transform_src src(pic.get(), layer);
+            delete src.undo;
+            src.undo = nullptr;
+            if (pass == 0)
+                continue;
+            for (int y = -1; y < src.bitmap->height - 1; ++y)
+                for (int x = -1; x < src.bitmap->width - 1; ++x) {
+                    const int c = x / 64, r = y / 64;
+                    const bool inside = x >= 0 && y >= 0 && c < columns && r < rows;
+                    const bool lifted = inside && (!selected || pic->tile_has_selection(c, r));
+                    unsigned char expected[4] = {0, 0, 0, 0};
+                    if (lifted) {
+                        const unsigned char* p =
+                            before[std::size_t(r * columns + c)].data() + ((y % 64) * 64 + x % 64) * 4;
+                        const unsigned m = selected ? pic->selection_bitmap()->row(y)[x] : 255;
+                        std::copy_n(p, 3, expected);
+                        expected[3] = !selected ? p[3] : m == 0 ? 0 : static_cast<unsigned char>((p[3] * m) >> 8);
+                        const int kept = !selected ? 0 : m == 0 ? p[3] : int(((255 - m) * p[3]) >> 8);
+                        t_tile_r<64, 4> now(layer->base_tile(c, r));
+                        ASSERT_EQ(now.pixels[((y % 64) * 64 + x % 64) * 4 + 3], kept) << x << "," << y;
+                    }
+                    ASSERT_TRUE(std::equal(expected, expected + 4, src.bitmap->cell(x, y))) << x << "," << y;
+                }
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    bool flag = false;
+                    if (!selected || pic->tile_has_selection(c, r))
+                        for (int i = 0; i < 64 * 64; ++i) {
+                            const unsigned a = before[std::size_t(r * columns + c)][std::size_t(i) * 4 + 3];
+                            const unsigned m = selected ? pic->selection_bitmap()->row(r * 64 + i / 64)[c * 64 + i % 64] : 255;
+                            flag |= selected ? m != 0 && a * m >= 256 : a != 0;
+                        }
+                    EXPECT_EQ(src.flags[std::size_t(r * columns + c)], flag) << c << "," << r;
+                }
+        }
+    }
+}
+
 TEST_F(FreeTransform, PreviewRebuildsOnlyAfterAChangeAndRendersOnlyNearContent)
 {
     open_dialog();
@@ -470,6 +543,7 @@ TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
     for (params p : {params{128, 128, 1, 0}, params{100.25, 140.5, 0.7, 30}, params{128, 128, 1.9, -75}}) {
         whole = source.build_float(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, whole);
         const std::vector<unsigned char> expected = object_bytes(whole);
+        const int whole_rendered = source.tiles_rendered;
         // An unfinished build at other parameters first.
         parts = source.begin_build(p.tx + 9, p.ty - 4, p.scale, 0.3, parts);
         EXPECT_FALSE(source.render_some(-1));
@@ -480,6 +554,14 @@ TEST_F(FreeTransform, BuildInPartsGivesTheBytesOfOneWholeBuild)
         EXPECT_FALSE(source.build_pending());
         EXPECT_GT(calls, 2) << p.degrees;
         EXPECT_EQ(object_bytes(parts), expected) << p.degrees;
+        // Parts of a millisecond, which may stop while the tiles are made.
+        parts = source.begin_build(p.tx - 7, p.ty + 3, p.scale, -0.2, parts);
+        source.render_some(1);
+        parts = source.begin_build(p.tx, p.ty, p.scale, p.degrees * ft_pi / 180, parts);
+        while (!source.render_some(1)) {
+        }
+        EXPECT_EQ(object_bytes(parts), expected) << p.degrees;
+        EXPECT_EQ(source.tiles_rendered, whole_rendered) << p.degrees;
     }
     delete whole;
     delete parts;
@@ -560,6 +642,81 @@ TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
         for (int c = 0; c < pic->tile_columns; ++c)
             pic->recomposite_tile(c, r, 1);
     EXPECT_EQ(display(), expected);
+}
+
+// After the first build only the object moves: a step marks the tiles its
+// object covered or covers, not the rest of a layer lifted under a small
+// selection (content on every tile), and the preview must end as a whole
+// recomposite of the picture leaves it, for a move and a turn.
+TEST_F(FreeTransform, AStepRecompositesOnlyTheTilesTheObjectLeftOrReached)
+{
+    pic = std::make_unique<Pic>(&app.mgr, 512, 512);
+    layer = add_layer(0);
+    clear_layer(layer);
+    pic->set_current_layer(layer);
+    std::mt19937 rng(73);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            t_tile_w<64, 4> px(layer->base_tile(c, r));
+            for (int i = 0; i < 64 * 64 * 4; ++i)
+                px.pixels[i] = static_cast<unsigned char>(i % 4 == 3 ? 255 : rng());
+        }
+    c_bitmap<unsigned char> mask(pic->selection_bitmap()->width, pic->selection_bitmap()->height);
+    mask.fill(0);
+    mask.fill_rect(70, 70, 40, 40, 255);
+    pic->set_selection(mask);
+    open_dialog();
+    ctrl().view->set_view(256, 256, 0.5, 0);  // every tile in the preview
+    for (int i = 0; i < 100 && !idle(); ++i) {
+    }
+    ASSERT_EQ(ctrl().preview_done, 1);
+    auto display = [&] {
+        std::vector<unsigned char> bytes;
+        auto add = [&](const c_dib24_base* dib) {
+            for (int y = 0; y < dib_rows(dib); ++y)
+                bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
+        };
+        add(pic->composite.get());
+        for (const auto& cache : pic->reduced)
+            add(cache->image.get());
+        return bytes;
+    };
+    auto covered = [&] {
+        std::vector<int> out;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                out.push_back(pic->float_object2->covers_tile(c, r));
+        return out;
+    };
+    struct step {
+        const char* name;
+        int x1, y1, vk;
+    };
+    for (step s : {step{"move", 200, 140, 0}, step{"turn", 130, 190, VK_MENU}}) {
+        SCOPED_TRACE(s.name);
+        std::vector<int> expected = covered();
+        std::vector<int> before;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                before.push_back(pic->tile_change_count(c, r));
+        drag(130, 90, s.x1, s.y1, s.vk);
+        for (int i = 0; i < 100 && !idle(); ++i) {
+        }
+        ASSERT_EQ(ctrl().preview_done, 1);
+        const std::vector<int> now = covered();
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] |= now[i];
+        std::vector<int> marked;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                marked.push_back(pic->tile_change_count(c, r) != before[std::size_t(r * pic->tile_columns + c)]);
+        EXPECT_EQ(marked, expected);
+        EXPECT_LT(std::count(marked.begin(), marked.end(), 1), pic->tile_columns * pic->tile_rows / 4);
+        const std::vector<unsigned char> shown = display();
+        pic->invalidate_layer(layer);
+        pic->recomposite_dirty(1);
+        EXPECT_EQ(shown, display());
+    }
 }
 
 // Every kernel against the pixel-by-pixel reference on pictures of odd
