@@ -14,8 +14,8 @@
 // stroke's tail and how many pen events wait for it, so the headless clock
 // moves as the user's would: by the time the work itself took (wall-clock
 // time, the default, or with FP_PAINT_BENCH_CLOCK=cpu the processor time of
-// all threads), and while the program waits for the next pen event, in steps
-// of 2 ms in which the queue runs and the window's timers fire. Events that
+// all threads), and while the program waits for the next pen event it jumps
+// to the next timer, whose message the queue runs. Events that
 // fall due while the program works arrive together at its next look at the
 // queue, as they do on the desktop. An event's figure is the processor time
 // from the end of the previous batch of events to the end of its own
@@ -266,18 +266,24 @@ struct painting_window {
     }
     double clock_debt = 0;
 
-    // The program waits for input due at the given time: the queue runs
-    // (timers firing) as the clock moves. Returns the processor time spent.
+    // The program waits for input due at the given time as the window's
+    // loop waits: it shows the windows, sleeps until the next timer (whose
+    // message it handles, with what follows) or the input, and so on.
+    // Returns the processor time spent.
     double idle_until(std::uint32_t when)
     {
+        if (std::int32_t(when - screen.time()) <= 0)
+            return 0;
+        if (clock == clock_model::still) {
+            screen.advance(when - screen.time());
+            return 0;
+        }
         double spent = 0;
-        while (std::int32_t(when - screen.time()) > 0) {
-            if (clock == clock_model::still) {
-                screen.advance(when - screen.time());
-                break;
-            }
-            screen.advance(std::min<std::uint32_t>(2, when - screen.time()));
+        bool reached = false;
+        screen.at(when, [&reached] { reached = true; });
+        while (!reached) {
             const work_timer t;
+            WaitMessage();
             drain();
             spent += charge(t);
         }
@@ -313,13 +319,13 @@ struct painting_window {
             times.per_event.insert(times.per_event.end(), std::size_t(batch), spent / batch);
         }
         times.total += idle_until(due(events));
-        for (int held = 0; held < hold_ms; held += 10) {
-            if (clock == clock_model::still) {
+        if (clock == clock_model::still) {
+            for (int held = 0; held < hold_ms; held += 10) {
                 drain();
                 screen.advance(10);
-            } else {
-                times.total += idle_until(screen.time() + 10);
             }
+        } else {
+            idle_until(due(events) + std::uint32_t(hold_ms));
         }
         const pen_point last = stroke_point(events - 1, events, cx, cy);
         const work_timer t;
