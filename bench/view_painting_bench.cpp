@@ -14,13 +14,15 @@
 // stroke's tail and how many pen events wait for it, so the headless clock
 // moves as the user's would: by the time the work itself took (wall-clock
 // time, the default, or with FP_PAINT_BENCH_CLOCK=cpu the processor time of
-// all threads), and while the program waits for the next pen event it jumps
-// to the next timer, whose message the queue runs. Events that
+// all threads), and while the window's loop waits, to its next timer or pen
+// event. The stroke runs in the window's own loop (GetMessage, dispatch),
+// each pen event put in by the headless screen at its time; events that
 // fall due while the program works arrive together at its next look at the
-// queue, as they do on the desktop. An event's figure is the processor time
-// from the end of the previous batch of events to the end of its own
-// (timers in between included), shared evenly by the events of its batch;
-// event_mean_ms is the stroke's whole processor time over its events.
+// queue, as they do on the desktop, and the windows are shown each time the
+// loop runs out of messages. An event's figure is the processor time from
+// its batch's arrival to the next batch's (the timers and showing between
+// included), shared evenly by the batch's events; event_mean_ms is the
+// stroke's whole processor time over its events.
 // FP_PAINT_BENCH_CLOCK=still keeps the clock standing while the program
 // works and moves it 20 ms between events without running the queue, as
 // this benchmark did before; then a tail falls due at every other event
@@ -266,72 +268,101 @@ struct painting_window {
     }
     double clock_debt = 0;
 
-    // The program waits for input due at the given time as the window's
-    // loop waits: it shows the windows, sleeps until the next timer (whose
-    // message it handles, with what follows) or the input, and so on.
-    // Returns the processor time spent.
-    double idle_until(std::uint32_t when)
-    {
-        if (std::int32_t(when - screen.time()) <= 0)
-            return 0;
-        if (clock == clock_model::still) {
-            screen.advance(when - screen.time());
-            return 0;
-        }
-        double spent = 0;
-        bool reached = false;
-        screen.at(when, [&reached] { reached = true; });
-        while (!reached) {
-            const work_timer t;
-            WaitMessage();
-            drain();
-            spent += charge(t);
-        }
-        return spent;
-    }
-
     // The recorded stroke, around the window's centre, the pen held still
     // for hold_ms before the release.
     stroke_times stroke(int events, int hold_ms = 0)
     {
-        stroke_times times;
         const double cx = window_width / 2.0, cy = window_height / 2.0;
         const pen_point first = stroke_point(0, events, cx, cy);
         pen(input_kind::pen_proximity, first.x, first.y, 0);
         drain();
         clock_debt = 0;
+        return clock == clock_model::still ? stroke_on_standing_clock(events, hold_ms, cx, cy)
+                                           : stroke_on_moving_clock(events, hold_ms, cx, cy);
+    }
+
+    void pen_event(int i, int events, double cx, double cy)
+    {
+        const pen_point p = stroke_point(i, events, cx, cy);
+        pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, p.x, p.y, p.pressure);
+    }
+
+    // The window's own loop: each pen event is put in at its time by the
+    // headless screen, which the loop's waits reach. An event's share is the
+    // processor time from its batch's arrival to the next batch's.
+    stroke_times stroke_on_moving_clock(int events, int hold_ms, double cx, double cy)
+    {
+        stroke_times times;
         const std::uint32_t start = screen.time();
-        auto due = [&](int i) { return start + 20u * std::uint32_t(i); };
-        int next = 0;
-        while (next < events) {
-            double spent = idle_until(due(next));
+        // When each event arrived (processor time) and after how many
+        // handled messages, which tells the batches apart.
+        std::vector<double> arrived(std::size_t(events) + 1, 0);
+        std::vector<long> handled_before(std::size_t(events) + 1, 0);
+        long handled = 0;
+        bool released = false;
+        for (int i = 0; i < events; ++i)
+            screen.at(start + 20u * std::uint32_t(i), [&, i] {
+                arrived[std::size_t(i)] = cpu_ms();
+                handled_before[std::size_t(i)] = handled;
+                pen_event(i, events, cx, cy);
+            });
+        const pen_point last = stroke_point(events - 1, events, cx, cy);
+        double end_start = 0;
+        screen.at(start + 20u * std::uint32_t(events) + std::uint32_t(hold_ms), [&] {
+            arrived[std::size_t(events)] = end_start = cpu_ms();
+            handled_before[std::size_t(events)] = handled;
+            released = true;
+            pen(input_kind::mouse_up, last.x, last.y, 0);
+        });
+        while (!released) {
             const work_timer t;
-            int batch = 0;
-            do {
-                const pen_point p = stroke_point(next, events, cx, cy);
-                pen(next == 0 ? input_kind::mouse_down : input_kind::mouse_move, p.x, p.y, p.pressure);
-                ++next;
-                ++batch;
-            } while (next < events && std::int32_t(screen.time() - due(next)) >= 0);
-            drain();
-            spent += charge(t);
-            times.total += spent;
-            times.per_event.insert(times.per_event.end(), std::size_t(batch), spent / batch);
+            MSG m;
+            GetMessageA(&m, nullptr, 0, 0);
+            DispatchMessageA(&m);
+            ++handled;
+            charge(t);
         }
-        times.total += idle_until(due(events));
-        if (clock == clock_model::still) {
-            for (int held = 0; held < hold_ms; held += 10) {
-                drain();
-                screen.advance(10);
-            }
-        } else {
-            idle_until(due(events) + std::uint32_t(hold_ms));
+        const work_timer t;
+        drain();
+        charge(t);
+        times.end = cpu_ms() - end_start;
+        // The processor time from a batch's arrival to the next one's,
+        // shared by its events; the last batch's runs to the release.
+        for (int i = 0; i < events;) {
+            int j = i + 1;
+            while (j < events && handled_before[std::size_t(j)] == handled_before[std::size_t(i)])
+                ++j;
+            const double spent = arrived[std::size_t(j)] - arrived[std::size_t(i)];
+            times.total += spent;
+            times.per_event.insert(times.per_event.end(), std::size_t(j - i), spent / (j - i));
+            i = j;
+        }
+        screen.advance(20);
+        return times;
+    }
+
+    // The clock stands while the program works and moves 20 ms between
+    // events (see the top of this file).
+    stroke_times stroke_on_standing_clock(int events, int hold_ms, double cx, double cy)
+    {
+        stroke_times times;
+        for (int i = 0; i < events; ++i) {
+            const double start = cpu_ms();
+            pen_event(i, events, cx, cy);
+            drain();
+            times.per_event.push_back(cpu_ms() - start);
+            times.total += times.per_event.back();
+            screen.advance(20);
+        }
+        for (int held = 0; held < hold_ms; held += 10) {
+            drain();
+            screen.advance(10);
         }
         const pen_point last = stroke_point(events - 1, events, cx, cy);
-        const work_timer t;
+        const double start = cpu_ms();
         pen(input_kind::mouse_up, last.x, last.y, 0);
         drain();
-        times.end = charge(t);
+        times.end = cpu_ms() - start;
         screen.advance(20);
         return times;
     }
