@@ -15,8 +15,9 @@
 // moves as the user's would: by the time the work itself took (wall-clock
 // time, the default, or with FP_PAINT_BENCH_CLOCK=cpu the processor time of
 // all threads), and while the window's loop waits, to its next timer or pen
-// event. The stroke runs in the window's own loop (GetMessage, dispatch),
-// each pen event put in by the headless screen at its time; events that
+// event. The stroke runs in the program's own loop (the application's
+// message handling and idle step), each pen event put in by the headless
+// screen at its time; events that
 // fall due while the program works arrive together at its next look at the
 // queue, as they do on the desktop, and the windows are shown each time the
 // loop runs out of messages. An event's figure is the processor time from
@@ -287,7 +288,7 @@ struct painting_window {
         pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, p.x, p.y, p.pressure);
     }
 
-    // The window's own loop: each pen event is put in at its time by the
+    // The program's own loop: each pen event is put in at its time by the
     // headless screen, which the loop's waits reach. An event's share is the
     // processor time from its batch's arrival to the next batch's.
     stroke_times stroke_on_moving_clock(int events, int hold_ms, double cx, double cy)
@@ -316,9 +317,7 @@ struct painting_window {
         });
         while (!released) {
             const work_timer t;
-            MSG m;
-            GetMessageA(&m, nullptr, 0, 0);
-            DispatchMessageA(&m);
+            app->HandleMessage();
             ++handled;
             charge(t);
         }
