@@ -99,6 +99,41 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
             compose_into(child, out, ox + child->rect.left, oy + child->rect.top, inside);
 }
 
+// Composes the part of a top level's kept image where contexts may have
+// drawn into the top level's scratch image first, then copies into the kept
+// image only the rows that differ; returns the bounds of the pixels that
+// changed (empty when none did).
+RECT compose_changes(HWND top, const RECT& part)
+{
+    const int w = part.right - part.left, h = part.bottom - part.top;
+    RECT changed{};
+    if (w <= 0 || h <= 0)
+        return changed;
+    auto& scratch = top->compose_scratch;
+    if (!scratch || scratch->width() < w || scratch->height() < h)
+        scratch = make_surface(std::max(w, scratch ? scratch->width() : 0), std::max(h, scratch ? scratch->height() : 0));
+    compose_into(top, *scratch, -part.left, top->top_inset - part.top, RECT{0, 0, w, h});
+    gdi_bitmap& kept = *top->composed;
+    for (int y = 0; y < h; ++y) {
+        auto* to = reinterpret_cast<std::uint32_t*>(kept.row(part.top + y)) + part.left;
+        const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(y));
+        if (std::memcmp(to, from, std::size_t(w) * 4) == 0)
+            continue;
+        int first = 0, last = w - 1;
+        while (to[first] == from[first])
+            ++first;
+        while (to[last] == from[last])
+            --last;
+        std::memcpy(to + first, from + first, std::size_t(last + 1 - first) * 4);
+        const RECT r{part.left + first, part.top + y, part.left + last + 1, part.top + y + 1};
+        if (IsRectEmpty(&changed))
+            changed = r;
+        else
+            UnionRect(&changed, &changed, &r);
+    }
+    return changed;
+}
+
 std::unique_ptr<gdi_bitmap> compose(HWND top)
 {
     auto out = make_surface(top->width(), top->height() + top->top_inset);
@@ -154,37 +189,61 @@ void invalidate_tree(HWND hwnd)
 
 namespace platform {
 
-void mark_dirty(HWND hwnd, const RECT& client_rect)
+namespace {
+
+// The rectangle of a window's client area in its top level's composed
+// image (which starts with the strip above the client), clipped to each
+// parent on the way; the top level, or null when nothing is left.
+HWND composed_rect(HWND hwnd, const RECT& client_rect, RECT& r)
 {
-    // Walk up to the top-level window, clipping to each parent on the way,
-    // and add what is left to its dirty rectangle.
-    RECT r = client_rect;
+    r = client_rect;
     HWND w = hwnd;
     while (w && w->parent) {
         RECT inside{0, 0, w->width(), w->height()};
         if (!IntersectRect(&r, &r, &inside))
-            return;
+            return nullptr;
         OffsetRect(&r, w->rect.left, w->rect.top);
         w = w->parent;
     }
     if (!w)
-        return;
-    // In the top level's composed image, which starts with the strip.
+        return nullptr;
     RECT inside{0, -w->top_inset, w->width(), w->height()};
     if (!IntersectRect(&r, &r, &inside))
-        return;
+        return nullptr;
     OffsetRect(&r, 0, w->top_inset);
-    if (w->dirty)
-        UnionRect(&w->dirty_rect, &w->dirty_rect, &r);
+    return w;
+}
+
+void add_to(bool& marked, RECT& bounds, const RECT& r)
+{
+    if (marked)
+        UnionRect(&bounds, &bounds, &r);
     else
-        w->dirty_rect = r;
-    w->dirty = true;
+        bounds = r;
+    marked = true;
+}
+
+}  // namespace
+
+void mark_dirty(HWND hwnd, const RECT& client_rect)
+{
+    RECT r;
+    if (HWND top = composed_rect(hwnd, client_rect, r))
+        add_to(top->dirty, top->dirty_rect, r);
 }
 
 void mark_dirty(HWND hwnd)
 {
     if (hwnd)
         mark_dirty(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()});
+}
+
+void mark_drawn(HWND hwnd)
+{
+    RECT r;
+    if (hwnd)
+        if (HWND top = composed_rect(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()}, r))
+            add_to(top->drawn, top->drawn_rect, r);
 }
 
 POINT screen_origin(HWND hwnd)
@@ -246,7 +305,7 @@ void mark_windows_with_open_contexts(HWND w)
     if (!w->visible)
         return;
     if (!w->contexts.empty())
-        mark_dirty(w);
+        mark_drawn(w);
     for (HWND child : w->children)
         mark_windows_with_open_contexts(child);
 }
@@ -259,27 +318,39 @@ void present_windows()
     for (HWND top : top_levels())
         mark_windows_with_open_contexts(top);
     for (HWND top : top_levels()) {
-        if (!top->dirty || !top->visible)
+        if ((!top->dirty && !top->drawn) || !top->visible)
             continue;
-        top->dirty = false;
+        const bool dirty = top->dirty, drawn = top->drawn;
+        top->dirty = top->drawn = false;
         if (!b || !top->surface_id)
             continue;
         // Only the dirty part is composed again into the kept image, and only
-        // that part is presented.
-        RECT area = top->dirty_rect;
+        // that part is presented; where contexts may have drawn, only what
+        // changed is presented.
+        RECT area = dirty ? top->dirty_rect : RECT{};
         const int full_height = top->height() + top->top_inset;
         if (!top->composed || top->composed->width() != top->width() || top->composed->height() != full_height) {
             top->composed = compose(top);
             area = RECT{0, 0, top->width(), full_height};
         } else {
-            compose_into(top, *top->composed, 0, top->top_inset, area);
+            if (dirty)
+                compose_into(top, *top->composed, 0, top->top_inset, area);
+            if (drawn) {
+                const RECT changed = compose_changes(top, top->drawn_rect);
+                if (!IsRectEmpty(&changed)) {
+                    if (IsRectEmpty(&area))
+                        area = changed;
+                    else
+                        UnionRect(&area, &area, &changed);
+                }
+            }
         }
         if (area.right <= area.left || area.bottom <= area.top)
             continue;
         gdi_bitmap& image = *top->composed;
-        std::vector<rect_i> dirty{rect_i{area.left, area.top, area.right, area.bottom}};
+        std::vector<rect_i> dirty_rects{rect_i{area.left, area.top, area.right, area.bottom}};
         b->present(top->surface_id, reinterpret_cast<const std::uint32_t*>(image.bits()), image.width(),
-                   image.height(), image.stride(), dirty);
+                   image.height(), image.stride(), dirty_rects);
     }
 }
 
@@ -885,7 +956,7 @@ HDC GetDC(HWND hwnd)
     if (!IsWindow(hwnd))
         return nullptr;
     HDC dc = open_window_dc(hwnd);
-    platform::mark_dirty(hwnd);
+    platform::mark_drawn(hwnd);
     return dc;
 }
 
@@ -894,7 +965,7 @@ int ReleaseDC(HWND hwnd, HDC dc)
     if (!dc || !close_window_dc(hwnd, dc))
         return 0;
     if (IsWindow(hwnd))
-        platform::mark_dirty(hwnd);
+        platform::mark_drawn(hwnd);
     return 1;
 }
 
