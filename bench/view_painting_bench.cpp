@@ -12,18 +12,20 @@
 //
 // The program's clock. The window decides by the clock when to draw a
 // stroke's tail and how many pen events wait for it, so the headless clock
-// moves as the user's would: by the time the work itself took (wall-clock
-// time, the default, or with FP_PAINT_BENCH_CLOCK=cpu the processor time of
-// all threads), and while the window's loop waits, to its next timer or pen
+// moves as the user's would: by the time the work itself took, as the
+// processor time of all the program's threads (the default: on an idle
+// machine the elapsed time of work on one thread, and the same whatever the
+// load) or with FP_PAINT_BENCH_CLOCK=wall as the elapsed time (which the
+// load stretches); and while the program waits, to its next timer or pen
 // event. The stroke runs in the program's own loop (the application's
 // message handling and idle step), each pen event put in by the headless
-// screen at its time; events that
-// fall due while the program works arrive together at its next look at the
-// queue, as they do on the desktop, and the windows are shown each time the
-// loop runs out of messages. An event's figure is the processor time from
-// its batch's arrival to the next batch's (the timers and showing between
-// included), shared evenly by the batch's events; event_mean_ms is the
-// stroke's whole processor time over its events.
+// screen at its time; events that fall due while the program works arrive
+// together at its next look at the queue, as they do on the desktop, and the
+// windows are shown each time the loop runs out of messages. An event's
+// figure is the processor time from its batch's arrival to the next batch's
+// (the timers and showing between included), shared evenly by the batch's
+// events; event_mean_ms is the stroke's whole processor time over its
+// events.
 // FP_PAINT_BENCH_CLOCK=still keeps the clock standing while the program
 // works and moves it 20 ms between events without running the queue, as
 // this benchmark did before; then a tail falls due at every other event
@@ -97,16 +99,16 @@ double wall_ms()
 }
 
 // How the headless clock follows the work (see the top of this file).
-enum class clock_model { wall, cpu, still };
+enum class clock_model { cpu, wall, still };
 
 clock_model chosen_clock()
 {
     const char* v = std::getenv("FP_PAINT_BENCH_CLOCK");
     if (v && std::strcmp(v, "still") == 0)
         return clock_model::still;
-    if (v && std::strcmp(v, "cpu") == 0)
-        return clock_model::cpu;
-    return clock_model::wall;
+    if (v && std::strcmp(v, "wall") == 0)
+        return clock_model::wall;
+    return clock_model::cpu;
 }
 
 double median(std::vector<double> v)
