@@ -99,37 +99,48 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
             compose_into(child, out, ox + child->rect.left, oy + child->rect.top, inside);
 }
 
+void add_to_area(RECT& area, const RECT& r)
+{
+    if (IsRectEmpty(&r))
+        return;
+    if (IsRectEmpty(&area))
+        area = r;
+    else
+        UnionRect(&area, &area, &r);
+}
+
 // Composes the part of a top level's kept image where contexts may have
-// drawn into the top level's scratch image first, then copies into the kept
-// image only the rows that differ; returns the bounds of the pixels that
+// drawn again, a band of rows at a time into the top level's scratch image
+// (small enough to stay in the processor's cache), and copies into the
+// kept image only what differs; returns the bounds of the pixels that
 // changed (empty when none did).
 RECT compose_changes(HWND top, const RECT& part)
 {
-    const int w = part.right - part.left, h = part.bottom - part.top;
+    constexpr int band = 8;
+    const int w = part.right - part.left;
     RECT changed{};
-    if (w <= 0 || h <= 0)
+    if (w <= 0 || part.bottom <= part.top)
         return changed;
     auto& scratch = top->compose_scratch;
-    if (!scratch || scratch->width() < w || scratch->height() < h)
-        scratch = make_surface(std::max(w, scratch ? scratch->width() : 0), std::max(h, scratch ? scratch->height() : 0));
-    compose_into(top, *scratch, -part.left, top->top_inset - part.top, RECT{0, 0, w, h});
+    if (!scratch || scratch->width() < w)
+        scratch = make_surface(w, band);
     gdi_bitmap& kept = *top->composed;
-    for (int y = 0; y < h; ++y) {
-        auto* to = reinterpret_cast<std::uint32_t*>(kept.row(part.top + y)) + part.left;
-        const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(y));
-        if (std::memcmp(to, from, std::size_t(w) * 4) == 0)
-            continue;
-        int first = 0, last = w - 1;
-        while (to[first] == from[first])
-            ++first;
-        while (to[last] == from[last])
-            --last;
-        std::memcpy(to + first, from + first, std::size_t(last + 1 - first) * 4);
-        const RECT r{part.left + first, part.top + y, part.left + last + 1, part.top + y + 1};
-        if (IsRectEmpty(&changed))
-            changed = r;
-        else
-            UnionRect(&changed, &changed, &r);
+    for (int y0 = part.top; y0 < part.bottom; y0 += band) {
+        const int rows = std::min(band, part.bottom - y0);
+        compose_into(top, *scratch, -part.left, top->top_inset - y0, RECT{0, 0, w, rows});
+        for (int i = 0; i < rows; ++i) {
+            auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(i));
+            if (std::memcmp(to, from, std::size_t(w) * 4) == 0)
+                continue;
+            int first = 0, last = w - 1;
+            while (to[first] == from[first])
+                ++first;
+            while (to[last] == from[last])
+                --last;
+            std::memcpy(to + first, from + first, std::size_t(last + 1 - first) * 4);
+            add_to_area(changed, RECT{part.left + first, y0 + i, part.left + last + 1, y0 + i + 1});
+        }
     }
     return changed;
 }
@@ -335,14 +346,14 @@ void present_windows()
         } else {
             if (dirty)
                 compose_into(top, *top->composed, 0, top->top_inset, area);
-            if (drawn) {
+            if (drawn && top->see_through) {
+                // Its unpainted pixels keep what the kept image had: no
+                // comparing against a fresh composition.
+                compose_into(top, *top->composed, 0, top->top_inset, top->drawn_rect);
+                add_to_area(area, top->drawn_rect);
+            } else if (drawn) {
                 const RECT changed = compose_changes(top, top->drawn_rect);
-                if (!IsRectEmpty(&changed)) {
-                    if (IsRectEmpty(&area))
-                        area = changed;
-                    else
-                        UnionRect(&area, &area, &changed);
-                }
+                add_to_area(area, changed);
             }
         }
         if (area.right <= area.left || area.bottom <= area.top)
