@@ -78,7 +78,17 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
     RECT area{ox, oy, ox + s.width(), oy + s.height()}, cut;
     if (!IntersectRect(&cut, &area, &clip))
         return;
-    if (hwnd->see_through) {
+    // A child that draws every pixel of its own covers the window's pixels.
+    bool covered = false;
+    for (HWND child : hwnd->children) {
+        const int cx = ox + child->rect.left, cy = oy + child->rect.top;
+        if (child->visible && !child->see_through && cx <= cut.left && cy <= cut.top &&
+            cx + child->surface->width() >= cut.right && cy + child->surface->height() >= cut.bottom)
+            covered = true;
+    }
+    if (covered) {
+        // Nothing of its own shows.
+    } else if (hwnd->see_through) {
         // What the parent put in out shows where the window drew nothing.
         for (int y = cut.top; y < cut.bottom; ++y) {
             auto* to = reinterpret_cast<std::uint32_t*>(out.row(y)) + cut.left;
