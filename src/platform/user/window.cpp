@@ -319,8 +319,9 @@ namespace {
 
 // Contexts kept open between messages (a control canvas keeps its own until
 // the program is idle) draw without marking their windows: while input keeps
-// the program from idling, such a window is presented whole, or a stroke
-// painted through its canvas would not show until the input stops.
+// the program from idling, such a window is composed again whole at each
+// present, or a stroke painted through its canvas would not show until the
+// input stops, and what changed is presented.
 void mark_windows_with_open_contexts(HWND w)
 {
     if (!w->visible)
@@ -977,7 +978,7 @@ HDC GetDC(HWND hwnd)
     if (!IsWindow(hwnd))
         return nullptr;
     HDC dc = open_window_dc(hwnd);
-    platform::mark_drawn(hwnd);
+    platform::mark_dirty(hwnd);
     return dc;
 }
 
@@ -986,7 +987,7 @@ int ReleaseDC(HWND hwnd, HDC dc)
     if (!dc || !close_window_dc(hwnd, dc))
         return 0;
     if (IsWindow(hwnd))
-        platform::mark_drawn(hwnd);
+        platform::mark_dirty(hwnd);
     return 1;
 }
 

@@ -62,8 +62,9 @@ void mark_dirty(HWND hwnd);
 // Tells the backend whether the focused window takes input-method text.
 void update_input_method();
 void mark_dirty(HWND hwnd, const RECT& client_rect);
-// Marks the window's client area as drawn on through a context: composed
-// again at the next present, which shows only the part that changed.
+// Marks the window's client area as drawn on through a context kept open:
+// composed again at the next present, which shows only the part that
+// changed. (Taking or letting go a context marks it dirty, presented whole.)
 void mark_drawn(HWND hwnd);
 // Screen position of the window's client origin.
 POINT screen_origin(HWND hwnd);
