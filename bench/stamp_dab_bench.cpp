@@ -201,14 +201,16 @@ BENCHMARK(BM_round_soft_dab)->Apply(round_soft_cases)->Unit(benchmark::kMicrosec
 // wet mix mode, mix 128 and supplement 200). Cells and entries are restored
 // from a copy outside the timing every 64 dabs so the paint does not
 // saturate. family 0: multiply (the separable blends), 1: overlay, 2: the
-// wet normal kernel, 3: wet multiply, 4: normal, 5: erase; path 0 is the
-// scalar reference, 1 the path the machine runs.
+// wet normal kernel, 3: wet multiply, 4: normal, 5: erase, 6: border (its
+// default border opacity; the ring bytes as the cells start, 0); path 0 is
+// the scalar reference, 1 the path the machine runs.
 void BM_dab_kernel_family(benchmark::State& state)
 {
     static const paint::dab_kernel_id families[] = {
         paint::dab_kernel_id::dab_multiply,    paint::dab_kernel_id::dab_overlay,
         paint::dab_kernel_id::dab_wet_normal,  paint::dab_kernel_id::dab_wet_multiply,
         paint::dab_kernel_id::dab_normal,      paint::dab_kernel_id::dab_erase,
+        paint::dab_kernel_id::dab_border,
     };
     auto id = families[state.range(0)];
     int size = static_cast<int>(state.range(1));
@@ -271,7 +273,7 @@ void BM_dab_kernel_family(benchmark::State& state)
 void kernel_family_cases(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"family", "diameter", "vector"});
-    for (int family = 0; family < 6; ++family)
+    for (int family = 0; family < 7; ++family)
         for (int size : {16, 64, 256})
             for (int vector : {0, 1})
                 b->Args({family, size, vector});

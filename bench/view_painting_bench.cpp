@@ -5,12 +5,31 @@
 // Every benchmark draws the same recorded pen stroke: a wave 300 screen
 // pixels wide made of 150 pen events 20 ms apart, the pressure rising and
 // falling along it. Figures are processor time (all threads of the program)
-// per pen event, from the event's injection until the queue holds nothing
-// more (the move handled, the window painted), and for the stroke's end
-// (the release handled and painted). BM_SamplePreset also times the end of
-// the same stroke when the pen holds still 60 ms before the release, the
-// queue run meanwhile as the window runs it (stroke_end_held_ms): a
-// stabilised stroke's feed then draws its tail, which the release keeps.
+// per pen event and for the stroke's end (the release handled and painted).
+// BM_SamplePreset also times the end of the same stroke when the pen holds
+// still 60 ms before the release (stroke_end_held_ms): a stabilised
+// stroke's feed then draws its tail, which the release keeps.
+//
+// The program's clock. The window decides by the clock when to draw a
+// stroke's tail and how many pen events wait for it, so the headless clock
+// moves as the user's would: by the time the work itself took, as the
+// processor time of all the program's threads (the default: on an idle
+// machine the elapsed time of work on one thread, and the same whatever the
+// load) or with FP_PAINT_BENCH_CLOCK=wall as the elapsed time (which the
+// load stretches); and while the program waits, to its next timer or pen
+// event. The stroke runs in the program's own loop (the application's
+// message handling and idle step), each pen event put in by the headless
+// screen at its time; events that fall due while the program works arrive
+// together at its next look at the queue, as they do on the desktop, and the
+// windows are shown each time the loop runs out of messages. An event's
+// figure is the processor time from its batch's arrival to the next batch's
+// (the timers and showing between included), shared evenly by the batch's
+// events; event_mean_ms is the stroke's whole processor time over its
+// events.
+// FP_PAINT_BENCH_CLOCK=still keeps the clock standing while the program
+// works and moves it 20 ms between events without running the queue, as
+// this benchmark did before; then a tail falls due at every other event
+// whatever it costs, which no user meets.
 //
 // BM_SamplePreset: each preset of the brush sample list at its own size,
 // applied as a click on the list item applies it, on an 800 x 800 picture
@@ -25,7 +44,10 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -68,6 +90,25 @@ double cpu_ms()
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+double wall_ms()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// How the headless clock follows the work (see the top of this file).
+enum class clock_model { cpu, wall, still };
+
+clock_model chosen_clock()
+{
+    const char* v = std::getenv("FP_PAINT_BENCH_CLOCK");
+    if (v && std::strcmp(v, "still") == 0)
+        return clock_model::still;
+    if (v && std::strcmp(v, "wall") == 0)
+        return clock_model::wall;
+    return clock_model::cpu;
 }
 
 double median(std::vector<double> v)
@@ -206,24 +247,112 @@ struct painting_window {
 
     struct stroke_times {
         std::vector<double> per_event;
+        double total = 0;
         double end = 0;
     };
+
+    clock_model clock = chosen_clock();
+
+    // Work measured from here on moves the headless clock by its own time.
+    struct work_timer {
+        double cpu = cpu_ms(), wall = wall_ms();
+    };
+    // The processor time since the timer started; the clock moves on by
+    // the work's time.
+    double charge(const work_timer& t)
+    {
+        const double cpu = cpu_ms() - t.cpu, wall = wall_ms() - t.wall;
+        const double moved = clock == clock_model::wall ? wall : clock == clock_model::cpu ? cpu : 0;
+        clock_debt += moved;
+        const auto whole = std::uint32_t(clock_debt);
+        screen.advance(whole);
+        clock_debt -= whole;
+        return cpu;
+    }
+    double clock_debt = 0;
 
     // The recorded stroke, around the window's centre, the pen held still
     // for hold_ms before the release.
     stroke_times stroke(int events, int hold_ms = 0)
     {
-        stroke_times times;
         const double cx = window_width / 2.0, cy = window_height / 2.0;
         const pen_point first = stroke_point(0, events, cx, cy);
         pen(input_kind::pen_proximity, first.x, first.y, 0);
         drain();
+        clock_debt = 0;
+        return clock == clock_model::still ? stroke_on_standing_clock(events, hold_ms, cx, cy)
+                                           : stroke_on_moving_clock(events, hold_ms, cx, cy);
+    }
+
+    void pen_event(int i, int events, double cx, double cy)
+    {
+        const pen_point p = stroke_point(i, events, cx, cy);
+        pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, p.x, p.y, p.pressure);
+    }
+
+    // The program's own loop: each pen event is put in at its time by the
+    // headless screen, which the loop's waits reach. An event's share is the
+    // processor time from its batch's arrival to the next batch's.
+    stroke_times stroke_on_moving_clock(int events, int hold_ms, double cx, double cy)
+    {
+        stroke_times times;
+        const std::uint32_t start = screen.time();
+        // When each event arrived (processor time) and after how many
+        // handled messages, which tells the batches apart.
+        std::vector<double> arrived(std::size_t(events) + 1, 0);
+        std::vector<long> handled_before(std::size_t(events) + 1, 0);
+        long handled = 0;
+        bool released = false;
+        for (int i = 0; i < events; ++i)
+            screen.at(start + 20u * std::uint32_t(i), [&, i] {
+                arrived[std::size_t(i)] = cpu_ms();
+                handled_before[std::size_t(i)] = handled;
+                pen_event(i, events, cx, cy);
+            });
+        const pen_point last = stroke_point(events - 1, events, cx, cy);
+        double end_start = 0;
+        screen.at(start + 20u * std::uint32_t(events) + std::uint32_t(hold_ms), [&] {
+            arrived[std::size_t(events)] = end_start = cpu_ms();
+            handled_before[std::size_t(events)] = handled;
+            released = true;
+            pen(input_kind::mouse_up, last.x, last.y, 0);
+        });
+        while (!released) {
+            const work_timer t;
+            app->HandleMessage();
+            ++handled;
+            charge(t);
+        }
+        const work_timer t;
+        drain();
+        charge(t);
+        times.end = cpu_ms() - end_start;
+        // The processor time from a batch's arrival to the next one's,
+        // shared by its events; the last batch's runs to the release.
+        for (int i = 0; i < events;) {
+            int j = i + 1;
+            while (j < events && handled_before[std::size_t(j)] == handled_before[std::size_t(i)])
+                ++j;
+            const double spent = arrived[std::size_t(j)] - arrived[std::size_t(i)];
+            times.total += spent;
+            times.per_event.insert(times.per_event.end(), std::size_t(j - i), spent / (j - i));
+            i = j;
+        }
+        screen.advance(20);
+        return times;
+    }
+
+    // The clock stands while the program works and moves 20 ms between
+    // events (see the top of this file).
+    stroke_times stroke_on_standing_clock(int events, int hold_ms, double cx, double cy)
+    {
+        stroke_times times;
         for (int i = 0; i < events; ++i) {
-            const pen_point p = stroke_point(i, events, cx, cy);
             const double start = cpu_ms();
-            pen(i == 0 ? input_kind::mouse_down : input_kind::mouse_move, p.x, p.y, p.pressure);
+            pen_event(i, events, cx, cy);
             drain();
             times.per_event.push_back(cpu_ms() - start);
+            times.total += times.per_event.back();
             screen.advance(20);
         }
         for (int held = 0; held < hold_ms; held += 10) {
@@ -250,11 +379,12 @@ struct painting_window {
 int stroke_events() { return fp_bench::smoke_run() ? 6 : 150; }
 
 void report(benchmark::State& state, painting_window& w, const std::vector<double>& per_event,
-            const std::vector<double>& ends, const std::vector<double>& held_ends = {})
+            double total, const std::vector<double>& ends, const std::vector<double>& held_ends = {})
 {
     if (w.view->freehand_active)
         state.SkipWithError("the stroke did not end");
     state.counters["event_median_ms"] = median(per_event);
+    state.counters["event_mean_ms"] = per_event.empty() ? 0 : total / double(per_event.size());
     state.counters["event_p90_ms"] = percentile(per_event, 0.9);
     state.counters["event_max_ms"] = percentile(per_event, 1);
     state.counters["stroke_end_ms"] = median(ends);
@@ -271,9 +401,11 @@ void BM_SamplePreset(benchmark::State& state)
     if (c_brush* b = get_current_brush())
         state.SetLabel(name + " size " + std::to_string(int(b->size)));
     std::vector<double> per_event, ends, held_ends;
+    double total = 0;
     for (auto _ : state) {
         painting_window::stroke_times t = w.stroke(stroke_events());
         per_event.insert(per_event.end(), t.per_event.begin(), t.per_event.end());
+        total += t.total;
         ends.push_back(t.end);
         state.PauseTiming();
         w.pic->undo();
@@ -283,7 +415,7 @@ void BM_SamplePreset(benchmark::State& state)
         w.drain();
         state.ResumeTiming();
     }
-    report(state, w, per_event, ends, held_ends);
+    report(state, w, per_event, total, ends, held_ends);
 }
 BENCHMARK(BM_SamplePreset)
     ->DenseRange(0, 61)
@@ -300,16 +432,18 @@ void BM_RoundBrushLargePicture(benchmark::State& state)
     b.set_size(128, false);
     b.slots[bp_brush_type].i = c_bt_normal::id;
     std::vector<double> per_event, ends;
+    double total = 0;
     for (auto _ : state) {
         painting_window::stroke_times t = w.stroke(stroke_events());
         per_event.insert(per_event.end(), t.per_event.begin(), t.per_event.end());
+        total += t.total;
         ends.push_back(t.end);
         state.PauseTiming();
         w.pic->undo();
         w.drain();
         state.ResumeTiming();
     }
-    report(state, w, per_event, ends);
+    report(state, w, per_event, total, ends);
 }
 BENCHMARK(BM_RoundBrushLargePicture)
     ->Arg(0)

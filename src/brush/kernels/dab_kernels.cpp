@@ -413,9 +413,22 @@ void dab_alpha_add_scalar(dab_span_context& span)
     }
 }
 
-void dab_border(dab_span_context& span)
+void dab_border(dab_span_context& span) { run_current(dab_kernel_id::dab_border, span); }
+
+namespace {
+
+// The border brush's alpha: the dab's interior is capped below the border
+// opacity b, its ring (where the outer coverage passes the inner) adds b
+// for each step of difference.
+u32 border_opacity(const dab_span_context& span)
 {
-    u32 b = span.brush ? static_cast<u32>(std::clamp(span.brush->iparam(bp_border_opacity), 0, 256)) : 140;
+    return span.brush ? static_cast<u32>(std::clamp(span.brush->iparam(bp_border_opacity), 0, 256)) : 140;
+}
+
+// The reference: each cell composited as dab_normal does, then its ring.
+void border_scalar(dab_span_context& span)
+{
+    u32 b = border_opacity(span);
     u32 interior_cap = ((256 - b) * 65535) / 256;
     paper_cell* cell = span.cells;
     const u16* s = span.color;
@@ -430,6 +443,35 @@ void dab_border(dab_span_context& span)
         cell->a = lo16(ring * b + std::min<u32>(interior_cap, cell->a));
     }
 }
+
+// The vector paths: the compositing touches only a cell's colour and alpha
+// and each cell's ring only the cell itself, so the whole row is composited
+// by the path's normal kernel and the rings follow in a second pass over
+// the cells it drew.
+void border_rings(dab_span_context& span)
+{
+    const u32 b = border_opacity(span);
+    const u32 interior_cap = ((256 - b) * 65535) / 256;
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < span.count; ++i, ++cell) {
+        u32 c = span.coverage[i];
+        if (level(c) == 0)
+            continue;
+        const u32 outer = accumulate_coverage(cell->outer, c);
+        cell->outer = static_cast<std::uint8_t>(outer);
+        u32 ring = outer > cell->inner ? outer - cell->inner : 0;
+        cell->a = lo16(ring * b + std::min<u32>(interior_cap, cell->a));
+    }
+}
+
+template <dab_path P>
+void border_on_path(dab_span_context& span)
+{
+    normal_on_path(P)(span);
+    border_rings(span);
+}
+
+}  // namespace
 
 void dab_none(dab_span_context& span) { (void)span; }
 
@@ -732,6 +774,11 @@ dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path)
     case k::dab_hard_light: return separable_kernel<blend_hard_light>;
     case k::dab_pin_light: return separable_kernel<blend_pin_light>;
     case k::dab_wet_normal: return wet_normal_scalar;
+    case k::dab_border:
+        return path == dab_path::avx512 ? border_on_path<dab_path::avx512>
+             : path == dab_path::avx2   ? border_on_path<dab_path::avx2>
+             : path == dab_path::sse2   ? border_on_path<dab_path::sse2>
+                                        : border_scalar;
     case k::dab_wet_multiply: return wet_separable_kernel<blend_multiply>;
     case k::dab_wet_screen: return wet_separable_kernel<blend_screen>;
     default: return dab_kernel_function(id);

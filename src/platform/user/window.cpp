@@ -78,7 +78,17 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
     RECT area{ox, oy, ox + s.width(), oy + s.height()}, cut;
     if (!IntersectRect(&cut, &area, &clip))
         return;
-    if (hwnd->see_through) {
+    // A child that draws every pixel of its own covers the window's pixels.
+    bool covered = false;
+    for (HWND child : hwnd->children) {
+        const int cx = ox + child->rect.left, cy = oy + child->rect.top;
+        if (child->visible && !child->see_through && cx <= cut.left && cy <= cut.top &&
+            cx + child->surface->width() >= cut.right && cy + child->surface->height() >= cut.bottom)
+            covered = true;
+    }
+    if (covered) {
+        // Nothing of its own shows.
+    } else if (hwnd->see_through) {
         // What the parent put in out shows where the window drew nothing.
         for (int y = cut.top; y < cut.bottom; ++y) {
             auto* to = reinterpret_cast<std::uint32_t*>(out.row(y)) + cut.left;
@@ -97,6 +107,52 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
     for (HWND child : hwnd->children)
         if (child->visible)
             compose_into(child, out, ox + child->rect.left, oy + child->rect.top, inside);
+}
+
+void add_to_area(RECT& area, const RECT& r)
+{
+    if (IsRectEmpty(&r))
+        return;
+    if (IsRectEmpty(&area))
+        area = r;
+    else
+        UnionRect(&area, &area, &r);
+}
+
+// Composes the part of a top level's kept image where contexts may have
+// drawn again, a band of rows at a time into the top level's scratch image
+// (small enough to stay in the processor's cache), and copies into the
+// kept image only what differs; returns the bounds of the pixels that
+// changed (empty when none did).
+RECT compose_changes(HWND top, const RECT& part)
+{
+    constexpr int band = 8;
+    const int w = part.right - part.left;
+    RECT changed{};
+    if (w <= 0 || part.bottom <= part.top)
+        return changed;
+    auto& scratch = top->compose_scratch;
+    if (!scratch || scratch->width() < w)
+        scratch = make_surface(w, band);
+    gdi_bitmap& kept = *top->composed;
+    for (int y0 = part.top; y0 < part.bottom; y0 += band) {
+        const int rows = std::min(band, part.bottom - y0);
+        compose_into(top, *scratch, -part.left, top->top_inset - y0, RECT{0, 0, w, rows});
+        for (int i = 0; i < rows; ++i) {
+            auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
+            const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(i));
+            if (std::memcmp(to, from, std::size_t(w) * 4) == 0)
+                continue;
+            int first = 0, last = w - 1;
+            while (to[first] == from[first])
+                ++first;
+            while (to[last] == from[last])
+                --last;
+            std::memcpy(to + first, from + first, std::size_t(last + 1 - first) * 4);
+            add_to_area(changed, RECT{part.left + first, y0 + i, part.left + last + 1, y0 + i + 1});
+        }
+    }
+    return changed;
 }
 
 std::unique_ptr<gdi_bitmap> compose(HWND top)
@@ -154,37 +210,61 @@ void invalidate_tree(HWND hwnd)
 
 namespace platform {
 
-void mark_dirty(HWND hwnd, const RECT& client_rect)
+namespace {
+
+// The rectangle of a window's client area in its top level's composed
+// image (which starts with the strip above the client), clipped to each
+// parent on the way; the top level, or null when nothing is left.
+HWND composed_rect(HWND hwnd, const RECT& client_rect, RECT& r)
 {
-    // Walk up to the top-level window, clipping to each parent on the way,
-    // and add what is left to its dirty rectangle.
-    RECT r = client_rect;
+    r = client_rect;
     HWND w = hwnd;
     while (w && w->parent) {
         RECT inside{0, 0, w->width(), w->height()};
         if (!IntersectRect(&r, &r, &inside))
-            return;
+            return nullptr;
         OffsetRect(&r, w->rect.left, w->rect.top);
         w = w->parent;
     }
     if (!w)
-        return;
-    // In the top level's composed image, which starts with the strip.
+        return nullptr;
     RECT inside{0, -w->top_inset, w->width(), w->height()};
     if (!IntersectRect(&r, &r, &inside))
-        return;
+        return nullptr;
     OffsetRect(&r, 0, w->top_inset);
-    if (w->dirty)
-        UnionRect(&w->dirty_rect, &w->dirty_rect, &r);
+    return w;
+}
+
+void add_to(bool& marked, RECT& bounds, const RECT& r)
+{
+    if (marked)
+        UnionRect(&bounds, &bounds, &r);
     else
-        w->dirty_rect = r;
-    w->dirty = true;
+        bounds = r;
+    marked = true;
+}
+
+}  // namespace
+
+void mark_dirty(HWND hwnd, const RECT& client_rect)
+{
+    RECT r;
+    if (HWND top = composed_rect(hwnd, client_rect, r))
+        add_to(top->dirty, top->dirty_rect, r);
 }
 
 void mark_dirty(HWND hwnd)
 {
     if (hwnd)
         mark_dirty(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()});
+}
+
+void mark_drawn(HWND hwnd)
+{
+    RECT r;
+    if (hwnd)
+        if (HWND top = composed_rect(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()}, r))
+            add_to(top->drawn, top->drawn_rect, r);
 }
 
 POINT screen_origin(HWND hwnd)
@@ -239,14 +319,15 @@ namespace {
 
 // Contexts kept open between messages (a control canvas keeps its own until
 // the program is idle) draw without marking their windows: while input keeps
-// the program from idling, such a window is presented whole, or a stroke
-// painted through its canvas would not show until the input stops.
+// the program from idling, such a window is composed again whole at each
+// present, or a stroke painted through its canvas would not show until the
+// input stops, and what changed is presented.
 void mark_windows_with_open_contexts(HWND w)
 {
     if (!w->visible)
         return;
     if (!w->contexts.empty())
-        mark_dirty(w);
+        mark_drawn(w);
     for (HWND child : w->children)
         mark_windows_with_open_contexts(child);
 }
@@ -259,27 +340,39 @@ void present_windows()
     for (HWND top : top_levels())
         mark_windows_with_open_contexts(top);
     for (HWND top : top_levels()) {
-        if (!top->dirty || !top->visible)
+        if ((!top->dirty && !top->drawn) || !top->visible)
             continue;
-        top->dirty = false;
+        const bool dirty = top->dirty, drawn = top->drawn;
+        top->dirty = top->drawn = false;
         if (!b || !top->surface_id)
             continue;
         // Only the dirty part is composed again into the kept image, and only
-        // that part is presented.
-        RECT area = top->dirty_rect;
+        // that part is presented; where contexts may have drawn, only what
+        // changed is presented.
+        RECT area = dirty ? top->dirty_rect : RECT{};
         const int full_height = top->height() + top->top_inset;
         if (!top->composed || top->composed->width() != top->width() || top->composed->height() != full_height) {
             top->composed = compose(top);
             area = RECT{0, 0, top->width(), full_height};
         } else {
-            compose_into(top, *top->composed, 0, top->top_inset, area);
+            if (dirty)
+                compose_into(top, *top->composed, 0, top->top_inset, area);
+            if (drawn && top->see_through) {
+                // Its unpainted pixels keep what the kept image had: no
+                // comparing against a fresh composition.
+                compose_into(top, *top->composed, 0, top->top_inset, top->drawn_rect);
+                add_to_area(area, top->drawn_rect);
+            } else if (drawn) {
+                const RECT changed = compose_changes(top, top->drawn_rect);
+                add_to_area(area, changed);
+            }
         }
         if (area.right <= area.left || area.bottom <= area.top)
             continue;
         gdi_bitmap& image = *top->composed;
-        std::vector<rect_i> dirty{rect_i{area.left, area.top, area.right, area.bottom}};
+        std::vector<rect_i> dirty_rects{rect_i{area.left, area.top, area.right, area.bottom}};
         b->present(top->surface_id, reinterpret_cast<const std::uint32_t*>(image.bits()), image.width(),
-                   image.height(), image.stride(), dirty);
+                   image.height(), image.stride(), dirty_rects);
     }
 }
 

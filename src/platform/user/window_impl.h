@@ -33,7 +33,11 @@ public:
     platform::surface_style style;
     bool dirty = false;                 // top level: compose and present again
     RECT dirty_rect;                    // top level: the part to compose and present (bounding box)
+    bool drawn = false;                 // top level: contexts may have drawn on it
+    RECT drawn_rect;                    // top level: where they may have drawn: composed again, presented
+                                        // only where the composed image changed (bounding box)
     std::unique_ptr<gdi_bitmap> composed;  // top level: the window and its children as last presented
+    std::unique_ptr<gdi_bitmap> compose_scratch;  // top level: where drawn parts are composed to compare
     HWND last_focus = nullptr;          // top level: the focus to give back on activation
     HWND activated_after = nullptr;     // top level: the window that was active before it
     std::unique_ptr<input_context> ime;
@@ -58,6 +62,10 @@ void mark_dirty(HWND hwnd);
 // Tells the backend whether the focused window takes input-method text.
 void update_input_method();
 void mark_dirty(HWND hwnd, const RECT& client_rect);
+// Marks the window's client area as drawn on through a context kept open:
+// composed again at the next present, which shows only the part that
+// changed. (Taking or letting go a context marks it dirty, presented whole.)
+void mark_drawn(HWND hwnd);
 // Screen position of the window's client origin.
 POINT screen_origin(HWND hwnd);
 // The deepest shown, enabled window at a point of the top-level window's client.

@@ -74,7 +74,24 @@ const wet_brush wet_ends(256, 0);
 const wet_brush wet_beyond(300, 1000);
 const wet_brush wet_dry(0, 256);
 
+// Border brushes: the border opacity at its ends, in between and beyond the
+// 0 .. 256 the kernel limits it to.
+struct border_brush : c_brush {
+    explicit border_brush(std::int32_t opacity) { slots[bp_border_opacity].i = opacity; }
+};
+const border_brush border_clear(0), border_middle(77), border_full(256), border_beyond(300), border_below(-5);
+
 using k = dab_kernel_id;
+
+// The border kernel's AVX-512 path (the normal kernel's, then the rings).
+void border_avx512(dab_span_context& span) { dab_kernel_on_path(k::dab_border, dab_path::avx512)(span); }
+
+kernel_pair border_paths(const char* name, const c_brush* brush)
+{
+    kernel_pair pair = paths_of(name, k::dab_border, brush);
+    pair.avx512 = border_avx512;
+    return pair;
+}
 
 const kernel_pair kernel_pairs[] = {
     paths_of("multiply", k::dab_multiply),
@@ -97,6 +114,12 @@ const kernel_pair kernel_pairs[] = {
     paths_of("wet_multiply_dry", k::dab_wet_multiply, &wet_dry),
     paths_of("wet_screen_middle", k::dab_wet_screen, &wet_middle),
     paths_of("wet_screen_beyond", k::dab_wet_screen, &wet_beyond),
+    border_paths("border_without_brush", nullptr),
+    border_paths("border_clear", &border_clear),
+    border_paths("border_middle", &border_middle),
+    border_paths("border_full", &border_full),
+    border_paths("border_beyond", &border_beyond),
+    border_paths("border_below", &border_below),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
     {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
      dab_normal_tagged_avx512},

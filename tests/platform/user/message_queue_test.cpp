@@ -346,6 +346,80 @@ TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
     ReleaseDC(c, kept);
 }
 
+// What a context kept open may have drawn is composed again at every
+// present, but only the pixels that changed are presented: the rectangle
+// drawn, in the top level's coordinates, or nothing when nothing changed.
+// An invalidation still presents its rectangle though nothing changed (the
+// screen may have lost it).
+TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
+{
+    window_create top;
+    top.bounds = RECT{0, 0, 100, 80};
+    top.visible = true;
+    top.background = RGB(9, 9, 9);
+    HWND w = create_window(top);
+    window_create child;
+    child.parent = w;
+    child.bounds = RECT{30, 20, 70, 60};
+    child.visible = true;
+    child.background = RGB(200, 100, 50);
+    HWND c = create_window(child);
+    drain();
+    const platform::surface_id s = platform::window_surface_id(w);
+    const auto* shown = screen.surface(s);
+    ASSERT_NE(shown, nullptr);
+    HDC kept = GetDC(c);
+    platform::present_windows();
+    struct drawing {
+        RECT fill;             // in the child, empty for none
+        COLORREF colour;
+        bool presents;
+        platform::rect_i shown;  // in the top level
+    };
+    const drawing cases[] = {
+        {RECT{2, 3, 12, 8}, RGB(0, 0, 200), true, {32, 23, 42, 28}},
+        {RECT{}, 0, false, {}},
+        // The same colour again changes nothing.
+        {RECT{2, 3, 12, 8}, RGB(0, 0, 200), false, {}},
+        // Partly over the last fill: the bounds of the new part (columns
+        // 12 to 19 of rows 3 to 7, 5 to 19 of rows 8 and 9).
+        {RECT{5, 3, 20, 10}, RGB(0, 0, 200), true, {35, 23, 50, 30}},
+        // The child's last column and row.
+        {RECT{39, 39, 40, 40}, RGB(1, 1, 1), true, {69, 59, 70, 60}},
+    };
+    for (const drawing& d : cases) {
+        if (!IsRectEmpty(&d.fill)) {
+            HBRUSH brush = CreateSolidBrush(d.colour);
+            FillRect(kept, &d.fill, brush);
+            DeleteObject(brush);
+        }
+        const int presents = shown->presents;
+        platform::present_windows();
+        ASSERT_EQ(shown->presents, presents + (d.presents ? 1 : 0)) << d.fill.left << "," << d.fill.top;
+        if (!d.presents)
+            continue;
+        ASSERT_EQ(shown->last_dirty.size(), 1u);
+        const platform::rect_i& r = shown->last_dirty[0];
+        EXPECT_EQ(r.left, d.shown.left);
+        EXPECT_EQ(r.top, d.shown.top);
+        EXPECT_EQ(r.right, d.shown.right);
+        EXPECT_EQ(r.bottom, d.shown.bottom);
+        EXPECT_EQ(screen.presented_pixel(s, d.shown.left, d.shown.top), d.colour);
+        EXPECT_EQ(screen.presented_pixel(s, d.shown.right - 1, d.shown.bottom - 1), d.colour);
+    }
+    EXPECT_EQ(screen.presented_pixel(s, 5, 5), RGB(9, 9, 9));
+    RECT again{2, 3, 12, 8};
+    InvalidateRect(c, &again, FALSE);
+    UpdateWindow(c);
+    const int presents = shown->presents;
+    platform::present_windows();
+    ASSERT_EQ(shown->presents, presents + 1);
+    ASSERT_EQ(shown->last_dirty.size(), 1u);
+    EXPECT_EQ(shown->last_dirty[0].left, 32);
+    EXPECT_EQ(shown->last_dirty[0].bottom, 28);
+    ReleaseDC(c, kept);
+}
+
 TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
 {
     HWND w = dark_top();
