@@ -128,7 +128,7 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // loaded, while they are still in the first-level cache; with many
     // tiles, tiles go to the workers where the kernel allows. A hook that
     // watches the kernel sees the calls in order on this thread.
-    auto paint_row = [&](dab_span_context& span, int i, int y) {
+    auto paint_row = [&](dab_span_context& span, int i, int y, paper_cell* row_cells) {
         if (y < top || y >= bottom)
             return;
         const int c = columns[std::size_t(i)];
@@ -145,7 +145,7 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
                 coverage[x - from] = std::uint16_t(m[x] * opacity);
         }
         span.coverage = coverage;
-        span.cells = cells->row(y) + from;
+        span.cells = row_cells + (from - c * tile);
         span.count = to - from;
         span.x = from;
         span.y = y;
@@ -158,13 +158,13 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
             pic.paper_tile(columns[std::size_t(i)], r);
             dab_span_context span = prepared;
             for (int y = r * tile; y < r * tile + tile; ++y)
-                paint_row(span, i, y);
+                paint_row(span, i, y, cells->row(y) + columns[std::size_t(i)] * tile);
             answer_windows();
         }
     } else {
-        pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y) {
+        pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
             dab_span_context span = prepared;
-            paint_row(span, i, y);
+            paint_row(span, i, y, row_cells);
         });
     }
 }
