@@ -1,6 +1,9 @@
 // The magic wand and the bucket, and the painters that lay an 8-bit mask on
 // the paper through a span kernel, tile by tile on the calling thread.
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -95,6 +98,19 @@ bool cells_apart(dab_kernel kernel)
     return false;
 }
 
+// The last row a thread painted in a fill through paper_tiles, with its
+// cells before and after the kernel when its coverage repeated the row's
+// above.
+struct repeated_row {
+    std::uint64_t fill = 0;
+    int tile_index = -1, y = -1, count = 0;
+    bool cells_kept = false;
+    std::uint16_t coverage[tile];
+    paper_cell before[tile], after[tile];
+};
+thread_local repeated_row last_painted_row;
+std::atomic<std::uint64_t> fill_serial{0};
+
 }  // namespace
 
 void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mask, int left, int top, int right,
@@ -128,26 +144,39 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // loaded, while they are still in the first-level cache; with many
     // tiles, tiles go to the workers where the kernel allows. A hook that
     // watches the kernel sees the calls in order on this thread.
-    auto paint_row = [&](dab_span_context& span, int i, int y) {
-        if (y < top || y >= bottom)
-            return;
-        const int c = columns[std::size_t(i)];
+    // Row y of tile i: its coverage, and where the kernel starts (from) in
+    // the row's cells from the tile's left edge (row_cells).
+    struct covered_row {
         std::uint16_t coverage[tile];
-        std::fill(std::begin(coverage), std::end(coverage), std::uint16_t(0xFFFF));
+        paper_cell* cells;
+        int from, count;
+    };
+    auto cover_row = [&](int i, int y, paper_cell* row_cells, covered_row& out) {
+        if (y < top || y >= bottom)
+            return false;
+        const int c = columns[std::size_t(i)];
+        std::fill(std::begin(out.coverage), std::end(out.coverage), std::uint16_t(0xFFFF));
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
         const unsigned char* m = mask.row(y);
         if (selection) {
             const unsigned char* s = selection->row(y);
             for (int x = from; x < to; ++x)
-                coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
+                out.coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
         } else {
             for (int x = from; x < to; ++x)
-                coverage[x - from] = std::uint16_t(m[x] * opacity);
+                out.coverage[x - from] = std::uint16_t(m[x] * opacity);
         }
-        span.coverage = coverage;
-        span.cells = cells->row(y) + from;
-        span.count = to - from;
-        span.x = from;
+        out.cells = row_cells + (from - c * tile);
+        out.from = from;
+        out.count = to - from;
+        return true;
+    };
+    auto paint_row = [&](const covered_row& row, int y) {
+        dab_span_context span = prepared;
+        span.coverage = row.coverage;
+        span.cells = row.cells;
+        span.count = row.count;
+        span.x = row.from;
         span.y = y;
         kernel(span);
     };
@@ -156,17 +185,45 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         for (int i = 0; i < count; ++i) {
             const int r = rows[std::size_t(i)];
             pic.paper_tile(columns[std::size_t(i)], r);
-            dab_span_context span = prepared;
-            for (int y = r * tile; y < r * tile + tile; ++y)
-                paint_row(span, i, y);
+            for (int y = r * tile; y < r * tile + tile; ++y) {
+                covered_row row;
+                if (cover_row(i, y, cells->row(y) + columns[std::size_t(i)] * tile, row))
+                    paint_row(row, y);
+            }
             answer_windows();
         }
-    } else {
-        pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y) {
-            dab_span_context span = prepared;
-            paint_row(span, i, y);
-        });
+        return;
     }
+    // These kernels make a cell from its value, its coverage and what the
+    // whole fill shares: a row of a tile that follows one with the same
+    // coverage and the same cells comes out as that one did (inside a
+    // filled shape on an empty layer, every row of a tile but its first
+    // two), so it takes that row's cells instead of being painted again.
+    const std::uint64_t fill = ++fill_serial;
+    pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
+        covered_row row;
+        if (!cover_row(i, y, row_cells, row))
+            return;
+        repeated_row& last = last_painted_row;
+        const std::size_t cell_bytes = sizeof(paper_cell) * std::size_t(row.count);
+        const bool same_coverage = last.fill == fill && last.tile_index == i && last.y == y - 1 && last.count == row.count
+            && std::memcmp(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count)) == 0;
+        if (same_coverage && last.cells_kept && std::memcmp(last.before, row.cells, cell_bytes) == 0) {
+            std::memcpy(row.cells, last.after, cell_bytes);
+        } else {
+            if (same_coverage)
+                std::memcpy(last.before, row.cells, cell_bytes);
+            paint_row(row, y);
+            if (same_coverage)
+                std::memcpy(last.after, row.cells, cell_bytes);
+            last.cells_kept = same_coverage;
+        }
+        last.fill = fill;
+        last.tile_index = i;
+        last.y = y;
+        last.count = row.count;
+        std::memcpy(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count));
+    });
 }
 
 void BrushEngine::fill_bitmap_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,

@@ -16,6 +16,7 @@
 #include "image/document/pic_grid.h"
 #include "image/document/pic_listener.h"
 #include "image/document/picture.h"
+#include "image/paper/paper_cell.h"
 #include "image/tiles/tile_info.h"
 #include "image/tiles/tile.h"
 
@@ -46,6 +47,10 @@ class c_undo_vec_brush_transform;
 
 // The largest width and height of a document.
 constexpr int max_pic_side = 30000;
+
+// Paints picture row y of tile i into that row's 64 cells from the tile's
+// left edge (Pic::paper_tiles).
+using paper_row_paint = std::function<void(int i, int y, paper_cell* cells)>;
 
 class Pic : public CPicture {
 public:
@@ -111,14 +116,19 @@ public:
     void prepare_paper_rect(int x, int y, int w, int h) override;
     void preload_paper_tile(int column, int row) override;
     void paper_tile(int column, int row) override;
-    // paper_tile for distinct tiles (columns[i], rows[i]), with paint(i, y)
-    // called for each of the tile's 64 picture rows y in turn, once row y of
-    // its cells holds the layer's pixels (rows past the paper's edge too, for
-    // the caller to pass over). The records and states change on this
-    // thread; the cells are loaded and painted on the workers where there
-    // are enough tiles, so paint(i, y) must write only that row of tile i's
-    // cells and read no other of its cells.
-    void paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int, int)>& paint);
+    // paper_tile for distinct tiles (columns[i], rows[i]), with
+    // paint(i, y, cells) called for each of the tile's 64 picture rows y in
+    // turn, once the row's 64 cells from the tile's left edge hold the
+    // layer's pixels (rows past the picture's edge too, for the caller to
+    // pass over). The records and states change on this thread; the cells
+    // are loaded and painted on the workers where there are enough tiles, so
+    // paint(i, y, cells) must write only those cells and read no others.
+    // The cells are the paper's, or, for a tile that paint_past_paper lets
+    // go past it, a row of scratch cells that goes into the layer tile as
+    // soon as it is painted (the paper keeps the tile only where its cells
+    // hold more than the pixels do); the layer's pixels and the paper end
+    // as the commit would leave them either way.
+    void paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint);
     // Saves a selection tile once into the open selection edit's record and
     // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
@@ -504,6 +514,8 @@ public:
     // The perspective grid of the grid rulers; null until placed.
     std::unique_ptr<i_pic_grid> grid;
     std::uint8_t stroke_opacity_paper = 1;
+    // Whether paper_tiles may paint a clean plain tile past the paper.
+    std::uint8_t paint_past_paper = 1;
     std::int32_t stroke_opacity = 80;
     std::uint8_t layer_mask_mode_seen = 0;
     std::int32_t edit_counter = 0;
@@ -535,15 +547,30 @@ private:
     // The cells of a tile taken so from source (null loads transparent
     // white), with the paper's left and top border beside it cleared.
     void load_paper_cells(int column, int row, const t_tile<64, 4>* source);
-    // paper_tiles' work on tile i once taken: when load is set, its border is
-    // cleared and each row's cells are loaded from source just before
-    // paint(i, y) paints them.
     // paper_tiles, while the windows are kept answering: the memory of the
     // cells of the tile rows the tiles lie in, provided before the workers
     // write it.
     void provide_cell_rows(const int* rows, int count);
+    // The memory of the tile buffers handed out new since the last call,
+    // provided a large page at a time with answers between while the
+    // windows are kept answering.
+    void provide_new_tile_memory();
+    // paper_tiles' work on tile i once taken: when load is set, its border is
+    // cleared and each row's cells are loaded from source just before
+    // paint(i, y, cells) paints them.
     void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                             const std::function<void(int, int)>& paint);
+                             const paper_row_paint& paint);
+    // paper_tiles' take of a clean tile of plain pixels that goes past the
+    // paper: the layer's buffer moves into the open edit's record as
+    // paper_tile moves it, the live tile gets a new buffer (or keeps its
+    // own, written in place), and source is where its pixels now are (null
+    // for none). False, and nothing changed, for any other tile.
+    bool take_past_paper(int column, int row, const t_tile<64, 4>*& source);
+    // paper_tiles' work on tile i so taken: each row loaded from source into
+    // scratch cells, painted and stored into the live tile. Returns whether
+    // the paper had to keep the tile's cells, which then hold what loading
+    // and painting them there would have left.
+    bool paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source, const paper_row_paint& paint);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

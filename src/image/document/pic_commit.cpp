@@ -115,25 +115,28 @@ void Pic::commit_paper()
             tile_info(c, r)->change_bits = 3;
             current->set_tile_render_flag(c, r, 1);
         }
-    // The buffers handed out new take their memory from the system as the
-    // stores first write them: on a big picture's first fill hundreds of
-    // megabytes of large pages, each of which may keep its writer waiting
-    // on the system long, and a part of the store ends only with its
-    // slowest tile. While the windows are kept answering, this thread has
-    // the system provide that memory first, a large page at a time, with
-    // answers between.
-    if (busy_window_open()) {
-        const tile_memory_parts fresh{take_new_tile_memory()};
-        for (int i = 0; i < fresh.count(); ++i) {
-            answer_windows();
-            const tile_memory_run part = fresh.part(i);
-            platform::populate_pages(part.start, part.bytes);
-        }
-    }
+    if (busy_window_open())
+        provide_new_tile_memory();
     run_paper_tasks(int(plain.size()), [&](int i) {
         const int c = plain[std::size_t(i)] % tile_columns, r = plain[std::size_t(i)] / tile_columns;
         paper_object->store_tile(current->base_tile(c, r), c, r);
     });
+}
+
+void Pic::provide_new_tile_memory()
+{
+    // The buffers handed out new take their memory from the system as the
+    // stores first write them: on a big picture's first fill hundreds of
+    // megabytes of large pages, each of which may keep its writer waiting
+    // on the system long, and a part of the store ends only with its
+    // slowest tile. This thread has the system provide that memory first,
+    // a large page at a time, with answers between.
+    const tile_memory_parts fresh{take_new_tile_memory()};
+    for (int i = 0; i < fresh.count(); ++i) {
+        answer_windows();
+        const tile_memory_run part = fresh.part(i);
+        platform::populate_pages(part.start, part.bytes);
+    }
 }
 
 void Pic::commit_paper_to_mask()

@@ -3,7 +3,9 @@
 // loading tiles for reading, preparing rectangles, and saving selection
 // tiles into an open selection edit.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -64,41 +66,65 @@ void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
         paper_object->clear_top_border(64 * column, 64);
 }
 
-void Pic::paper_tiles(const int* columns, const int* rows, int count, const std::function<void(int, int)>& paint)
+void Pic::paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint)
 {
+    be_bitmap* cells = paper_object->bitmap.get();
     if (layer_mask_mode_seen || !current) {
         for (int i = 0; i < count; ++i) {
             paper_tile(columns[i], rows[i]);
             for (int y = 64 * rows[i]; y < 64 * rows[i] + 64; ++y)
-                paint(i, y);
-        }
-        return;
-    }
-    if (count < paper_task_minimum) {
-        for (int i = 0; i < count; ++i) {
-            const t_tile<64, 4>* source = nullptr;
-            unsigned char load = 0;
-            take_for_later_load(columns[i], rows[i], source, load);
-            load_and_paint_rows(i, columns[i], rows[i], source, load != 0, paint);
+                paint(i, y, cells->row(y) + 64 * columns[i]);
         }
         return;
     }
     // What paper_tile does, with the loading of the cells kept back: a tile
     // that needs it reads its pixels from wherever its buffer went (the open
-    // edit's record, or the layer).
+    // edit's record, or the layer). A clean tile of plain pixels goes past
+    // the paper: its cells would only be loaded, painted and stored again
+    // at the commit, some 190 KB of memory traffic against 32 KB.
+    const bool past = paint_past_paper && !stroke_opacity_paper && !current->protect;
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
-    std::vector<unsigned char> load(std::size_t(count), 0);
+    std::vector<unsigned char> load(std::size_t(count), 0), route(std::size_t(count), 0);
+    enum : unsigned char { through_paper, past_paper, past_kept };
     int taken = 0;
     auto finish = [&](int n) {
-        run_paper_tasks(n, [&](int i) {
-            load_and_paint_rows(i, columns[i], rows[i], sources[std::size_t(i)], load[std::size_t(i)] != 0, paint);
-        });
+        std::exception_ptr failure;
+        try {
+            run_paper_tasks(n, [&](int i) {
+                const std::size_t k = std::size_t(i);
+                if (route[k] == through_paper)
+                    load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
+                else if (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint))
+                    route[k] = past_kept;
+            });
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The tiles past the paper are in the layer now: they count as
+        // changed as the commit counts its tiles, and the paper holds the
+        // kept ones as written back.
+        for (int i = 0; i < n; ++i) {
+            if (route[std::size_t(i)] == through_paper)
+                continue;
+            if (route[std::size_t(i)] == past_kept) {
+                paper_object->mark_taken(columns[i], rows[i], edit_counter);
+                paper_object->state_at(columns[i], rows[i])->state = paper_state_stored;
+            }
+            tile_info(columns[i], rows[i])->change_bits = 3;
+            current->set_tile_render_flag(columns[i], rows[i], 1);
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     };
     try {
         for (; taken < count; ++taken) {
             if (taken % 256 == 0)
                 answer_windows();
-            take_for_later_load(columns[taken], rows[taken], sources[std::size_t(taken)], load[std::size_t(taken)]);
+            const std::size_t k = std::size_t(taken);
+            if (past && take_past_paper(columns[taken], rows[taken], sources[k]))
+                route[k] = past_paper;
+            else
+                take_for_later_load(columns[taken], rows[taken], sources[k], load[k]);
         }
     } catch (...) {
         // The tiles taken so far are dirty and must hold their pixels, as
@@ -106,8 +132,14 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const std:
         finish(taken);
         throw;
     }
-    if (busy_window_open())
-        provide_cell_rows(rows, count);
+    if (busy_window_open()) {
+        std::vector<int> paper_rows_wanted;
+        for (int i = 0; i < count; ++i)
+            if (route[std::size_t(i)] == through_paper)
+                paper_rows_wanted.push_back(rows[i]);
+        provide_cell_rows(paper_rows_wanted.data(), int(paper_rows_wanted.size()));
+        provide_new_tile_memory();
+    }
     finish(count);
 }
 
@@ -137,13 +169,13 @@ void Pic::provide_cell_rows(const int* rows, int count)
 }
 
 void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                              const std::function<void(int, int)>& paint)
+                              const paper_row_paint& paint)
 {
     be_bitmap* cells = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
     if (!load) {
         for (int y = top; y < top + 64; ++y)
-            paint(i, y);
+            paint(i, y, cells->row(y) + x);
         return;
     }
     // A tile's cells outgrow the first-level cache, so loading the whole
@@ -163,8 +195,86 @@ void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* s
             else
                 paper_rows::load_empty(line, width);
         }
-        paint(i, y);
+        paint(i, y, cells->row(y) + x);
     }
+}
+
+bool Pic::take_past_paper(int column, int row, const t_tile<64, 4>*& source)
+{
+    // A tile the paper holds already is painted there: its cells may carry
+    // more than the layer's 8 bits.
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    auto* tile = current->base_tile(column, row);
+    if (!info || !tile || info->state != paper_state_clean || tile->type != tile_type_full)
+        return false;
+    auto plain = [](const tile_record* t) { return t->kind == tile_kind_raw || t->kind == tile_kind_raw_fixed; };
+    if (tile->data && !plain(tile))
+        return false;
+    const t_tile<64, 4>* holder = tile->data ? tile : nullptr;
+    if (paint_record && !paint_record->saved_flags->get(column, row)) {
+        auto* slot = paint_record->saved->tile_at(column, row);
+        move_into_slot(tile, slot);
+        paint_record->saved_flags->set(column, row, 1);
+        if (holder)
+            holder = slot;
+    }
+    if (!tile->data) {
+        tile_mgr->alloc(tile);
+        if (!plain(tile))
+            tile->kind = tile_kind_raw;
+    }
+    source = holder;
+    return true;
+}
+
+bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source, const paper_row_paint& paint)
+{
+    // The live tile's buffer holds plain pixels; source, when it is the
+    // live tile itself, is read a row ahead of the writing.
+    t_tile_r<64, 4> pixels(source);
+    unsigned char* out = current->base_tile(column, row)->data;
+    be_bitmap* paper = paper_object->bitmap.get();
+    const int x = 64 * column, top = 64 * row;
+    // Spare cells past the row's end for kernels that read ahead.
+    paper_cell scratch[64 + 16] = {};
+    auto load_row = [&](int j, paper_cell* cells) {
+        if (pixels.pixels)
+            paper_rows::load(pixels.pixels + 4 * 64 * j, cells, 64);
+        else
+            paper_rows::load_empty(cells, 64);
+    };
+    int kept_from = 64;
+    for (int j = 0; j < 64; ++j) {
+        const int y = top + j;
+        if (kept_from < 64) {
+            paper_cell* line = paper->row(y) + x;
+            load_row(j, line);
+            paint(i, y, line);
+            paper_rows::store(line, out + 4 * 64 * j, 64);
+            continue;
+        }
+        load_row(j, scratch);
+        paint(i, y, scratch);
+        paper_rows::store(scratch, out + 4 * 64 * j, 64);
+        if (paper_rows::round_trips(scratch, out + 4 * 64 * j, 64))
+            continue;
+        // The cells carry more than their pixels: from here on the paper
+        // keeps the tile as loading and painting it there would have left
+        // it, the rows above loaded from their pixels (which hold all their
+        // cells did), this one's first ten bytes of each cell copied (the
+        // reference and spare bytes stay the paper's).
+        kept_from = j;
+        if (column == 0)
+            paper_object->clear_left_border(top, 64);
+        if (row == 0)
+            paper_object->clear_top_border(x, 64);
+        for (int k = 0; k < j; ++k)
+            paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
+        paper_cell* line = paper->row(y) + x;
+        for (int k = 0; k < 64; ++k)
+            std::memcpy(&line[k], &scratch[k], offsetof(paper_cell, reference));
+    }
+    return kept_from < 64;
 }
 
 void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)

@@ -62,6 +62,22 @@ void store_plain(const paper_cell* cells, unsigned char* pixels, int count)
     }
 }
 
+bool round_trips_plain(const paper_cell* cells, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const paper_cell& c = cells[i];
+        if (c.inner || c.outer)
+            return false;
+        if (c.a == 0) {
+            if (c.b != 0xFFFF || c.g != 0xFFFF || c.r != 0xFFFF)
+                return false;
+        } else if ((c.a | c.b | c.g | c.r) & 0xFF) {
+            return false;
+        }
+    }
+    return true;
+}
+
 #if defined(__SSE2__)
 
 // Four pixels at a time. A cell's words are its pixel's bytes in the order
@@ -71,21 +87,33 @@ void store_plain(const paper_cell* cells, unsigned char* pixels, int count)
 // spare bytes stay as they were. The work is bound by memory, not by these
 // few instructions (16 million cells load in about 28 ms against 34 ms a
 // pixel at a time, and store in 26 against 37).
-void load(const unsigned char* pixels, paper_cell* cells, int count)
+namespace {
+
+// The first eight bytes of the four cells that four pixels load as, two
+// cells in each half.
+void load_four(const unsigned char* pixels, __m128i& low, __m128i& high)
 {
     const __m128i zero = _mm_setzero_si128();
     const __m128i alpha_bits = _mm_set1_epi32(int(0xFF000000u));
     const __m128i transparent = _mm_set1_epi64x(static_cast<long long>(transparent_words));
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(x, alpha_bits), zero);
+    x = _mm_or_si128(_mm_slli_epi32(x, 8), _mm_srli_epi32(x, 24));
+    low = _mm_unpacklo_epi8(zero, x), high = _mm_unpackhi_epi8(zero, x);
+    const __m128i clear_low = _mm_unpacklo_epi32(clear, clear), clear_high = _mm_unpackhi_epi32(clear, clear);
+    low = _mm_or_si128(_mm_andnot_si128(clear_low, low), _mm_and_si128(clear_low, transparent));
+    high = _mm_or_si128(_mm_andnot_si128(clear_high, high), _mm_and_si128(clear_high, transparent));
+}
+
+}  // namespace
+
+void load(const unsigned char* pixels, paper_cell* cells, int count)
+{
     auto* out = reinterpret_cast<unsigned char*>(cells);
     int i = 0;
     for (; i + 4 <= count; i += 4) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 4 * i));
-        const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(x, alpha_bits), zero);
-        x = _mm_or_si128(_mm_slli_epi32(x, 8), _mm_srli_epi32(x, 24));
-        __m128i low = _mm_unpacklo_epi8(zero, x), high = _mm_unpackhi_epi8(zero, x);
-        const __m128i clear_low = _mm_unpacklo_epi32(clear, clear), clear_high = _mm_unpackhi_epi32(clear, clear);
-        low = _mm_or_si128(_mm_andnot_si128(clear_low, low), _mm_and_si128(clear_low, transparent));
-        high = _mm_or_si128(_mm_andnot_si128(clear_high, high), _mm_and_si128(clear_high, transparent));
+        __m128i low, high;
+        load_four(pixels + 4 * i, low, high);
         unsigned char* c = out + sizeof(paper_cell) * std::size_t(i);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(c), low);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(c + 12), _mm_unpackhi_epi64(low, low));
@@ -124,6 +152,30 @@ void load_empty(paper_cell* cells, int count)
     load_empty_plain(cells + i, count - i);
 }
 
+// Four cells at a time: the pixels loaded again as load makes them, against
+// the cells' first eight bytes, and the four flag words.
+bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count)
+{
+    const auto* in = reinterpret_cast<const unsigned char*>(cells);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i low, high;
+        load_four(pixels + 4 * i, low, high);
+        const unsigned char* c = in + sizeof(paper_cell) * std::size_t(i);
+        const __m128i first = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 12)));
+        const __m128i second = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 24)),
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c + 36)));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(first, low), _mm_cmpeq_epi8(second, high));
+        std::uint16_t flags[4];
+        for (int k = 0; k < 4; ++k)
+            std::memcpy(&flags[k], c + 12 * k + 8, sizeof flags[k]);
+        if (_mm_movemask_epi8(same) != 0xFFFF || (flags[0] | flags[1] | flags[2] | flags[3]))
+            return false;
+    }
+    return round_trips_plain(cells + i, count - i);
+}
+
 // Four cells at a time: their first eight bytes each, the words' high
 // bytes packed and each pixel turned back to b, g, r, a.
 void store(const paper_cell* cells, unsigned char* pixels, int count)
@@ -148,6 +200,7 @@ void store(const paper_cell* cells, unsigned char* pixels, int count)
 void load(const unsigned char* pixels, paper_cell* cells, int count) { load_plain(pixels, cells, count); }
 void load_empty(paper_cell* cells, int count) { load_empty_plain(cells, count); }
 void store(const paper_cell* cells, unsigned char* pixels, int count) { store_plain(cells, pixels, count); }
+bool round_trips(const paper_cell* cells, const unsigned char*, int count) { return round_trips_plain(cells, count); }
 
 #endif
 

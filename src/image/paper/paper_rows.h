@@ -20,4 +20,11 @@ void load_empty(paper_cell* cells, int count);
 void store_plain(const paper_cell* cells, unsigned char* pixels, int count);
 void store(const paper_cell* cells, unsigned char* pixels, int count);
 
+// Whether count cells, stored as the pixels given, would load from them
+// again unchanged (the reference and spare bytes aside): no word has a low
+// byte, no flag is set and a transparent cell is white. Then the pixels hold
+// all the cells do.
+bool round_trips_plain(const paper_cell* cells, int count);
+bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count);
+
 }  // namespace paint::paper_rows

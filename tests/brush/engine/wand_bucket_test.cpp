@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tool_kinds.h"
+#include "image/document/paper_fixture.h"
 #include "image/fill/fill_fixture.h"
 #include "image/paper/paper.h"
 #include "image/paper/paper_rows.h"
@@ -372,7 +374,8 @@ TEST_F(WandBucket, BrushTexturePatternThinsTheMaskOrColoursTheFill)
 // must hold the same cells before the commit, and the layer the cells'
 // bytes after it, for the plain kernel, a blend and the kernel that draws
 // nothing, antialiased over noise, transparent holes, empty tiles and tiles
-// the fill does not reach.
+// the fill does not reach. Painted past the paper where a tile allows, the
+// layer must get the same bytes and the next edit find the same cells.
 TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
 {
     std::mt19937 rng(62);
@@ -431,18 +434,21 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
     for (const auto& size : sizes)
     for (const dab_kernel_id kernel : {dab_kernel_id::dab_normal, dab_kernel_id::dab_multiply, dab_kernel_id::dab_none}) {
         brushes.current_brush()->kernel = kernel;
-        // 0: the workers in one run, 1: in parts, 2: this thread alone.
-        std::vector<unsigned char> painted[3], stored[3];
-        for (int route = 0; route < 3; ++route) {
+        // Through the paper: 0 the workers in one run, 1 in parts, 2 this
+        // thread alone; past the paper where a tile allows: 3 in one run, 4
+        // in parts.
+        std::vector<unsigned char> painted[5], stored[5], next_edit[5];
+        for (int route = 0; route < 5; ++route) {
             const bool one_thread = route == 2;
             std::unique_ptr<c_busy_window> busy;
             static std::atomic<std::uint32_t> ticks;
-            if (route == 1) {
+            if (route == 1 || route == 4) {
                 busy = std::make_unique<c_busy_window>();
                 platform::set_clock([] { return ticks += answer_interval_ms; });
             }
             pic = picture(size[0], size[1], [&](int x, int y) { return pixels[std::size_t(y * 576 + x)]; });
             cells = pic->paper_bitmap();
+            pic->paint_past_paper = route >= 3;
             const std::vector<unsigned char> before = layer_bytes();
             engine.fill_kernel_hook = one_thread ? dab_kernel_function(kernel) : nullptr;
             engine.begin_paint(pic, nullptr, tool_bucket);
@@ -463,6 +469,7 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
             busy.reset();
             platform::set_clock({});
             stored[route] = layer_bytes();
+            next_edit[route] = paper_fixture::next_edit_cells(*pic, *doc->layer);
             EXPECT_EQ(stored[route], expected) << "kernel " << int(kernel) << ", route " << route;
             if (kernel == dab_kernel_id::dab_none)
                 EXPECT_EQ(transparent_as_white(stored[route]), transparent_as_white(before));
@@ -475,6 +482,11 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
         for (int route : {0, 1}) {
             EXPECT_EQ(painted[route], painted[2]) << "kernel " << int(kernel) << ", width " << size[0] << ", route " << route;
             EXPECT_EQ(stored[route], stored[2]) << "kernel " << int(kernel) << ", width " << size[0] << ", route " << route;
+        }
+        for (int route : {3, 4}) {
+            EXPECT_EQ(stored[route], stored[2]) << "kernel " << int(kernel) << ", width " << size[0] << ", route " << route;
+            EXPECT_EQ(next_edit[route], next_edit[2])
+                << "kernel " << int(kernel) << ", width " << size[0] << ", route " << route;
         }
     }
 }

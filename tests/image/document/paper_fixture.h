@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "foundation/services.h"
 #include "image/document/doc_fixture.h"
 #include "image/paper/paper.h"
 #include "image/document/pic.h"
+#include "image/layer/layer.h"
+#include "image/paper/paper_rows.h"
+#include "image/tiles/tile_access.h"
 
 namespace paper_fixture {
 
@@ -25,6 +30,33 @@ struct brush_app : doc_fixture::fake_app {
     bool transparent_color_selected() override { return transparent; }
     unsigned char layer_mask_edit_flag() override { return mask_editing; }
 };
+
+// The first ten bytes of the cells the next edit finds under every tile of
+// the paper: the paper's where it holds the tile, else the layer's pixels
+// loaded.
+inline std::vector<unsigned char> next_edit_cells(paint::Pic& pic, paint::Layer& layer)
+{
+    std::vector<unsigned char> out;
+    std::vector<paint::paper_cell> loaded(64);
+    paint::be_bitmap* cells = pic.paper_bitmap();
+    for (int y = 0; y < cells->height; ++y)
+        for (int c = 0; c < pic.tile_columns; ++c) {
+            const paint::paper_cell* row = cells->row(y) + 64 * c;
+            if (pic.paper()->state_at(c, y / 64)->state == paint::paper_state_clean) {
+                paint::t_tile_r<64, 4> t(layer.base_tile(c, y / 64));
+                if (t.pixels)
+                    paint::paper_rows::load_plain(t.pixels + 4 * 64 * (y % 64), loaded.data(), 64);
+                else
+                    paint::paper_rows::load_empty_plain(loaded.data(), 64);
+                row = loaded.data();
+            }
+            for (int x = 0; x < 64; ++x) {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(&row[x]);
+                out.insert(out.end(), bytes, bytes + offsetof(paint::paper_cell, reference));
+            }
+        }
+    return out;
+}
 
 class paper_test : public ::testing::Test {
 protected:

@@ -2,7 +2,15 @@
 // are cleared, refusing an occupied undo slot, and the paper's tile helpers.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <vector>
+
 #include "image/document/paper_fixture.h"
+#include "image/paper/paper_rows.h"
+#include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
@@ -121,6 +129,103 @@ TEST_F(PicPaperTest, PreloadAndMarkTaken)
     pic->begin_layer_edit(this, 2);
     pic->paper_tile(0, 0);
     EXPECT_EQ(paper->state_at(0, 0)->edit_counter, pic->edit_counter);
+}
+
+// Tiles painted past the paper against the same tiles painted in it: the
+// layer's bytes after the commit and the cells the next edit finds (the
+// paper's where it holds a tile, else the layer's loaded) must agree, for
+// paints whose cells the pixels hold whole and for paints that leave more
+// in them from the first row or only from a later one, over an empty tile,
+// opaque and partly transparent ones and tiles cut by the picture's edge,
+// with the layer's buffers moving into an edit's record or painted in place.
+TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
+{
+    struct paint_case {
+        const char* what;
+        std::function<void(int y, paper_cell* cells)> paint;
+    };
+    const paint_case paints[] = {
+        {"nothing", [](int, paper_cell*) {}},
+        {"plain colour on rows 10-40",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 10 && y % 64 <= 40)
+                 for (int x = 5; x < 64; x += 2)
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        {"low bytes from row 20",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 20)
+                 for (int x = 0; x < 64; x += 3)
+                     cells[x].b = std::uint16_t(cells[x].b ^ 0x0101);
+         }},
+        {"a flag on the last row",
+         [](int y, paper_cell* cells) {
+             if (y % 64 == 63)
+                 cells[17].outer = 9;
+         }},
+    };
+    auto layer_bytes = [&] {
+        std::vector<unsigned char> out;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile_r<64, 4> t(layer->base_tile(c, r));
+                if (t.pixels)
+                    out.insert(out.end(), t.pixels, t.pixels + 64 * 64 * 4);
+                else
+                    out.insert(out.end(), std::size_t(64 * 64 * 4), 0);
+            }
+        return out;
+    };
+    // 200 x 150: 4 x 3 tiles; (0, 0) and (3, 2) without data, (1, 0) partly
+    // transparent, (3, 1) held by the paper already; tile (2, 1) is not
+    // painted.
+    const int columns[] = {0, 1, 2, 3, 0, 1, 3, 0, 1, 2, 3};
+    const int rows[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    const int count = int(std::size(columns));
+    for (const paint_case& k : paints)
+        for (const bool edit : {true, false}) {
+            std::vector<unsigned char> stored[2], next_edit[2];
+            for (int past = 0; past < 2; ++past) {
+                make(200, 150);
+                std::mt19937 rng(75);
+                for (int r = 0; r < pic->tile_rows; ++r)
+                    for (int c = 0; c < pic->tile_columns; ++c) {
+                        if ((c == 0 && r == 0) || (c == 3 && r == 2))
+                            continue;
+                        doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int, int, unsigned char* p) {
+                            for (int i = 0; i < 4; ++i)
+                                p[i] = static_cast<unsigned char>(rng());
+                            if (c == 1 && r == 0 && rng() % 2)
+                                p[3] = 0;
+                            else
+                                p[3] |= 1;
+                        });
+                    }
+                // Tile (3, 1) the paper holds already, one cell with more than
+                // its pixel.
+                pic->preload_paper_tile(3, 1);
+                pic->paper()->state_at(3, 1)->state = paper_state_stored;
+                pic->paper_bitmap()->at(64 * 3 + 1, 64 + 2).g |= 0x33;
+                const std::vector<unsigned char> before = layer_bytes();
+                if (edit)
+                    pic->begin_layer_edit(this, 8);
+                pic->paint_past_paper = std::uint8_t(past);
+                pic->paper_tiles(columns, rows, count, [&](int, int y, paper_cell* cells) { k.paint(y, cells); });
+                if (edit) {
+                    pic->end_edit();
+                } else {
+                    pic->commit_paper();
+                }
+                stored[past] = layer_bytes();
+                next_edit[past] = paper_fixture::next_edit_cells(*pic, *layer);
+                if (edit) {
+                    pic->undo();
+                    EXPECT_EQ(layer_bytes(), before) << k.what << ", past " << past;
+                }
+            }
+            EXPECT_EQ(stored[1], stored[0]) << k.what << ", edit " << edit;
+            EXPECT_EQ(next_edit[1], next_edit[0]) << k.what << ", edit " << edit;
+        }
 }
 
 TEST_F(PicPaperTest, CurrentLayerVisible)

@@ -135,6 +135,59 @@ TEST(PaperRows, VectorFormsWriteThePlainFormsBytes)
         }
 }
 
+// Cells loaded from pixels come back from them; one cell changed in each
+// way the pixels cannot carry (a low byte of a word, a flag, a transparent
+// cell's colour that is not white) makes the run fail, a change of its
+// reference or spare byte does not. Both forms answer as storing and
+// loading again shows, at every length and start.
+TEST(PaperRows, RoundTripsTellWhetherThePixelsHoldAllTheCellsDo)
+{
+    struct change {
+        const char* what;
+        std::size_t byte;  // of the cell
+        unsigned char value;
+        bool transparent_cell;  // applied to a transparent cell, else an opaque one
+        bool holds;
+    };
+    const change changes[] = {
+        {"nothing", 0, 0, false, true},
+        {"alpha low byte", 0, 1, false, false},
+        {"blue low byte", 2, 0x80, false, false},
+        {"green low byte", 4, 0xFF, false, false},
+        {"red low byte", 6, 1, false, false},
+        {"inner flag", 8, 1, false, false},
+        {"outer flag", 9, 0x40, true, false},
+        {"reference byte", 10, 0x55, false, true},
+        {"spare byte", 11, 0xAA, true, true},
+        {"transparent, alpha below a level", 0, 0x7F, true, false},
+        {"transparent, blue not white", 3, 0xFE, true, false},
+        {"transparent, red low byte", 6, 0, true, false},
+    };
+    std::mt19937 rng(71);
+    for (int count = 1; count <= 70; ++count)
+        for (int skip = 0; skip < 4; ++skip)
+            for (const change& k : changes) {
+                std::vector<unsigned char> pixels(std::size_t(4 * (count + skip)));
+                random_pixels(rng, pixels.data(), count + skip);
+                const int at = skip + int(rng() % unsigned(count));
+                pixels[std::size_t(4 * at + 3)] = k.transparent_cell ? 0 : 200;
+                std::vector<paper_cell> cells(std::size_t(count + skip));
+                random_cells(rng, cells.data(), cells.size());
+                paper_rows::load(pixels.data() + 4 * skip, cells.data() + skip, count);
+                reinterpret_cast<unsigned char*>(&cells[std::size_t(at)])[k.byte] = k.value;
+                // What storing and loading again does.
+                std::vector<unsigned char> stored(pixels.size());
+                paper_rows::store_plain(cells.data() + skip, stored.data() + 4 * skip, count);
+                std::vector<paper_cell> again = cells;
+                paper_rows::load_plain(stored.data() + 4 * skip, again.data() + skip, count);
+                EXPECT_EQ(same_cell_bytes(again, cells), k.holds) << k.what << ", count " << count;
+                EXPECT_EQ(paper_rows::round_trips_plain(cells.data() + skip, count), k.holds)
+                    << k.what << ", count " << count << " skip " << skip;
+                EXPECT_EQ(paper_rows::round_trips(cells.data() + skip, stored.data() + 4 * skip, count), k.holds)
+                    << k.what << ", count " << count << " skip " << skip;
+            }
+}
+
 // ---- whole tiles ----
 
 class PaperTileTransfer : public doc_test {};
