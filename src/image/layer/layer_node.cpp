@@ -57,8 +57,8 @@ struct compose_scratch {
 namespace {
 
 // A tile's pixels written to to (16-byte aligned) from from past the
-// caches, every store done before this returns, so that other threads
-// see them as they see ordinary stores.
+// caches. The stores are not ordered with later ones: fence_streamed_tiles
+// makes them so before other threads may look.
 void stream_tile(unsigned char* to, const unsigned char* from)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -70,9 +70,19 @@ void stream_tile(unsigned char* to, const unsigned char* from)
         _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
         _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
     }
-    _mm_sfence();
 #else
     std::memcpy(to, from, tile_sizes<64, 4>::full);
+#endif
+}
+
+// Every tile streamed so far done, so that other threads see them as they
+// see ordinary stores. Once a picture tile, after its last blend, by when
+// the streamed lines have mostly left: a fence after each streamed tile held
+// up the stores of the blends that followed until every line had gone.
+void fence_streamed_tiles()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_sfence();
 #endif
 }
 
@@ -201,6 +211,8 @@ public:
     keeping_composites() : was(kept.active) { kept.active = true; }
     ~keeping_composites()
     {
+        if (kept.count > 0)
+            fence_streamed_tiles();
         kept.active = was;
         kept.count = 0;
     }
