@@ -126,7 +126,7 @@
 // prefetches hid (page_recomposite_notes.md).
 //
 // The lines a tile's finishing step writes (its rows of the 24-bit page
-// and of the three reductions, about 330 lines in some 190 pages) asked
+// and of the three reductions, about 360 lines in some 120 pages) asked
 // for a tile ahead with its layers, the next tile's lines asked a tile's
 // worth at a time, and the streamed composites fenced once a picture tile
 // instead of after each: one run per set and build, alternating, pinned to

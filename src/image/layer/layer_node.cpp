@@ -239,7 +239,7 @@ constexpr int band_lines = 8;
 static_assert(tile_pixel_count % band_pixels == 0, "bands cover a tile exactly");
 
 // Lines to be written asked for with each call of prefetch_lines: about
-// 330 of them for a whole page tile's display rows, asked over its some 330
+// 360 of them for a whole page tile's display rows, asked over its some 290
 // bands.
 constexpr int written_lines_per_call = 2;
 
