@@ -125,23 +125,6 @@
 // thread of ours waits on the layer tiles' lines, which no pacing of the
 // prefetches hid (page_recomposite_notes.md).
 //
-// The lines a tile's finishing step writes (its rows of the 24-bit page
-// and of the three reductions, about 360 lines in some 120 pages) asked
-// for a tile ahead with its layers, the next tile's lines asked a tile's
-// worth at a time, and the streamed composites fenced once a picture tile
-// instead of after each: one run per set and build, alternating, pinned to
-// one core, FP_PEER_ROUNDS=3, load 14-28 (a build of the whole tree on the
-// other cores), before -> after, normal / multiply / screen / overlay:
-//   avx2     1.41 / 11.3 / 9.67 / 14.2  ->  (peer 210 MP/s, unusable) / 9.92 / 6.67 / 8.46
-//   avx512   1.55 / 11.0 / 11.2 / 10.4  ->  1.56 / 10.5 / 10.3 / 10.9
-//   widest   1.54 / 9.28 / 9.49 / 10.5  ->  1.42 / 9.36 / 12.7 / 9.97
-// Ours alone on the normal page: 960 -> 853 (AVX2), 1,455 -> 1,517
-// (AVX-512), 1,424 -> 1,429 (widest) layer-megapixels a second. Nothing
-// outside the swing of one build (the same build read 0.96-1.41 on AVX2
-// normal within the hour); on BM_PageRecomposite/1 (AVX2, ten runs each,
-// alternating) processor ms per pass: before median 956 (fastest 491),
-// after 630 (fastest 474), at load 14-29.
-//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -300,16 +300,9 @@ public:
     // Composites every tile for which wanted(column, row) holds over the
     // background through the tree, in batches spread over the "blend" pool,
     // and calls finish(work tile, column, row) for each inside the task that
-    // composited it (finish touches only what belongs to its tile). Where
-    // written is given, it names the memory lines finish will write for a
-    // tile (LayerNode::tile_written), which are asked for a tile ahead.
+    // composited it (finish touches only what belongs to its tile).
     void composite_in_batches(const std::function<bool(int, int)>& wanted,
-        const std::function<void(const t_tile<64, 4>*, int, int)>& finish,
-        const std::function<int(int, int, const unsigned char**, int)>* written = nullptr);
-    // The lines of the composite image and the reduced copies that
-    // finishing tile (column, row) writes, one address in each, put in
-    // lines (capacity at most, the rest left out); gives how many.
-    int display_lines_of_tile(int column, int row, const unsigned char** lines, int capacity) const;
+        const std::function<void(const t_tile<64, 4>*, int, int)>& finish);
     // The tile range a pixel rectangle covers once clipped to the canvas.
     void paper_tile_range(int x, int y, int w, int h, int& c0, int& r0, int& c1, int& r1) const;
     // Loads the secondary layer's alpha of tile (column, row) into the paper

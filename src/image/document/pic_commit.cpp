@@ -237,37 +237,6 @@ void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
 
 }  // namespace
 
-int Pic::display_lines_of_tile(int column, int row, const unsigned char** lines, int capacity) const
-{
-    int count = 0;
-    // The lines of count_bytes bytes from start on, up to capacity.
-    auto add = [&](const unsigned char* start, int count_bytes) {
-        const auto first = reinterpret_cast<std::uintptr_t>(start) & ~std::uintptr_t(63);
-        const auto end = reinterpret_cast<std::uintptr_t>(start) + std::uintptr_t(count_bytes);
-        for (std::uintptr_t line = first; line < end && count < capacity; line += 64)
-            lines[count++] = reinterpret_cast<const unsigned char*>(line);
-    };
-    if (!composite || column < 0 || row < 0 || column >= tile_columns || row >= tile_rows)
-        return 0;
-    const int x0 = 64 * column;
-    const int pixels = std::min(64, width - x0);
-    const int rows = std::min(64, height - 64 * row);
-    for (int i = 0; i < rows && pixels > 0; ++i)
-        add(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), 3 * pixels);
-    for (const std::unique_ptr<c_dib_cache>& cache : reduced) {
-        if (!cache)
-            continue;
-        const int block = 64 / cache->divisor;
-        const int bx0 = column * block, bx1 = std::min(cache->output_extent(width), bx0 + block);
-        const int by0 = row * block, by1 = std::min(cache->output_extent(height), by0 + block);
-        if (bx1 + 1 > cache->image->width || by1 + 1 > dib_rows(cache->image))
-            continue;
-        for (int y = by0; y < by1 && bx1 > bx0; ++y)
-            add(dib_row(cache->image, y + 1) + 3 * (bx0 + 1), 3 * (bx1 - bx0));
-    }
-    return count;
-}
-
 void Pic::recomposite_tile(int column, int row, int mask)
 {
     if (!tree)
@@ -291,11 +260,8 @@ void Pic::recomposite_dirty(int mask)
                 recomposite_tile(c, r, mask);
         return;
     }
-    const LayerNode::tile_written lines = [this](int c, int r, const unsigned char** out, int capacity) {
-        return display_lines_of_tile(c, r, out, capacity);
-    };
     composite_in_batches([&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; },
-        [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); }, &lines);
+        [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
 }
 
 bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms, int band_tiles)
@@ -315,9 +281,6 @@ bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget
     const int band = std::max(1, band_tiles / std::max(1, c1 - c0));
     const auto start = std::chrono::steady_clock::now();
     bool composited = false;
-    const LayerNode::tile_written lines = [this](int c, int r, const unsigned char** out, int capacity) {
-        return display_lines_of_tile(c, r, out, capacity);
-    };
     for (int top = r0; top < r1; top += band) {
         const int bottom = std::min(r1, top + band);
         bool wanted = false;
@@ -335,14 +298,13 @@ bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget
             [&](int c, int r) {
                 return c >= c0 && c < c1 && r >= top && r < bottom && (tile_info(c, r)->change_bits & mask);
             },
-            [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); }, &lines);
+            [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
     }
     return true;
 }
 
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
-    const std::function<void(const t_tile<64, 4>*, int, int)>& finish,
-    const std::function<int(int, int, const unsigned char**, int)>* written)
+    const std::function<void(const t_tile<64, 4>*, int, int)>& finish)
 {
     // The same as compositing tile by tile. Where tiles may be composited
     // apart, every wanted tile goes into one pool run in runs of neighbouring
@@ -369,7 +331,7 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
             // A busy window answers between slices of a big picture.
             in_answering_parts(n, paper_answer_slice, [&](int from, int to) {
                 tree->compose_root_tiles_apart(pool, this, all_columns.data() + from, all_rows.data() + from,
-                                               to - from, background.data, finish, written);
+                                               to - from, background.data, finish);
             });
             return;
         }

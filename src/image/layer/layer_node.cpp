@@ -57,8 +57,8 @@ struct compose_scratch {
 namespace {
 
 // A tile's pixels written to to (16-byte aligned) from from past the
-// caches. The stores are not ordered with later ones: fence_streamed_tiles
-// makes them so before other threads may look.
+// caches, every store done before this returns, so that other threads
+// see them as they see ordinary stores.
 void stream_tile(unsigned char* to, const unsigned char* from)
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -70,19 +70,9 @@ void stream_tile(unsigned char* to, const unsigned char* from)
         _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
         _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
     }
+    _mm_sfence();
 #else
     std::memcpy(to, from, tile_sizes<64, 4>::full);
-#endif
-}
-
-// Every tile streamed so far done, so that other threads see them as they
-// see ordinary stores. Once a picture tile, after its last blend, by when
-// the streamed lines have mostly left: a fence after each streamed tile held
-// up the stores of the blends that followed until every line had gone.
-void fence_streamed_tiles()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    _mm_sfence();
 #endif
 }
 
@@ -95,16 +85,10 @@ void fence_streamed_tiles()
 // given back meanwhile costs only the request.
 struct tile_prefetch {
     static constexpr int capacity = 64;
-    const unsigned char* pixels[capacity] = {};
+    const unsigned char* pixels[capacity];
     int count = 0;
     int next = 0;
     int line = 0;  // of the tile next asks for
-    // The lines the tile's finishing step will write (its rows of the
-    // display images), asked for a few at a time beside the layers' lines.
-    static constexpr int written_capacity = 512;
-    const unsigned char* written[written_capacity] = {};
-    int written_count = 0;
-    int written_next = 0;
 
     // Only plain tiles: their pixels are the buffer's 16384 bytes.
     void add(const t_tile<64, 4>* tile)
@@ -141,7 +125,7 @@ struct tile_prefetch {
     }
 };
 
-constinit thread_local tile_prefetch next_tile;
+thread_local tile_prefetch next_tile;
 
 // The composites a thread keeps while it composites one picture tile alone
 // (a folder's, a clipping group's): each is made in a buffer of the
@@ -211,8 +195,6 @@ public:
     keeping_composites() : was(kept.active) { kept.active = true; }
     ~keeping_composites()
     {
-        if (kept.count > 0)
-            fence_streamed_tiles();
         kept.active = was;
         kept.count = 0;
     }
@@ -238,58 +220,27 @@ constexpr int band_pixels = 2 * tile_edge;
 constexpr int band_lines = 8;
 static_assert(tile_pixel_count % band_pixels == 0, "bands cover a tile exactly");
 
-// Lines to be written asked for with each call of prefetch_lines: about
-// 360 of them for a whole page tile's display rows, asked over its some 290
-// bands.
-constexpr int written_lines_per_call = 2;
-
-// Asks for the next lines of the queue (all of them with lines < 0), and a
-// few of the lines to be written.
+// Asks for the next lines of the queue (all of them with lines < 0).
 void prefetch_lines(int lines)
 {
     tile_prefetch& q = next_tile;
-    const int writes = lines < 0 ? q.written_count : written_lines_per_call;
-    const int written_end = std::min(q.written_count, q.written_next + writes);
-    for (int i = q.written_next; i < written_end; ++i)
-        __builtin_prefetch(q.written[i], 1, 1);
-    q.written_next = std::max(q.written_next, written_end);
-    // A tile's lines at a time, so that asking for one line costs the
-    // prefetch and the step to the next line only.
-    int next = q.next, line = q.line;
-    while (lines != 0 && next < q.count) {
-        const int left = tile_lines - line;
-        const int n = lines < 0 || lines > left ? left : lines;
-        const unsigned char* at = q.pixels[next] + 64 * line;
-        for (int k = 0; k < n; ++k)
-            __builtin_prefetch(at + 64 * k, 0, 1);
-        line += n;
-        if (lines > 0)
-            lines -= n;
-        if (line == tile_lines) {
-            line = 0;
-            ++next;
+    for (; lines != 0 && q.next < q.count; --lines) {
+        __builtin_prefetch(q.pixels[q.next] + 64 * q.line, 0, 1);
+        if (++q.line == tile_lines) {
+            q.line = 0;
+            ++q.next;
         }
     }
-    q.next = next;
-    q.line = line;
 }
 
 // Before compositing a tile: what is still unasked of it is asked now, and
-// the tile after it (none when column is negative) is queued, with the
-// lines its finishing step writes when written is given.
-void prefetch_next(
-    const LayerNode* root, int column, int row, const LayerNode::tile_written* written = nullptr)
+// the tile after it (none when column is negative) is queued.
+void prefetch_next(const LayerNode* root, int column, int row)
 {
     prefetch_lines(-1);
-    tile_prefetch& q = next_tile;
-    q.count = q.next = q.line = 0;
-    q.written_count = q.written_next = 0;
-    if (column < 0)
-        return;
-    q.add_below(root, column, row);
-    if (written)
-        q.written_count = std::clamp((*written)(column, row, q.written, tile_prefetch::written_capacity), 0,
-            tile_prefetch::written_capacity);
+    next_tile = {};
+    if (column >= 0)
+        next_tile.add_below(root, column, row);
 }
 
 // Runs band(first, count) over a whole tile band by band, asking for the
@@ -514,9 +465,8 @@ public:
 class c_compose_scratch_tiles : public c_task {
 public:
     c_compose_scratch_tiles(LayerNode* root, Pic* doc, const int* columns, const int* rows, int first, int last,
-        const unsigned char* fill, const LayerNode::tile_finish* finish, const LayerNode::tile_written* written)
-        : root(root), doc(doc), columns(columns), rows(rows), first(first), last(last), fill(fill), finish(finish),
-          written(written)
+        const unsigned char* fill, const LayerNode::tile_finish* finish)
+        : root(root), doc(doc), columns(columns), rows(rows), first(first), last(last), fill(fill), finish(finish)
     {
     }
     void run() override
@@ -526,9 +476,9 @@ public:
         compose_scratch scratch(doc->tile_mgr);
         t_tile<64, 4>* work = &scratch.work;
         doc->tile_mgr->alloc(work);
-        prefetch_next(root, columns[first], rows[first], written);
+        prefetch_next(root, columns[first], rows[first]);
         for (int i = first; i < last; ++i) {
-            prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1, written);
+            prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1);
             std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
             root->compose_root_alone(doc, work, columns[i], rows[i], &scratch);
             (*finish)(work, columns[i], rows[i]);
@@ -542,7 +492,6 @@ public:
     int first, last;
     const unsigned char* fill;
     const LayerNode::tile_finish* finish;
-    const LayerNode::tile_written* written;
 };
 
 void check_plain_work_tile(const t_tile<64, 4>* tile)
@@ -574,12 +523,12 @@ void LayerNode::compose_whole_tiles(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* c
 }
 
 void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
-    const unsigned char* background, const tile_finish& finish, const tile_written* written)
+    const unsigned char* background, const tile_finish& finish)
 {
     prepare_clip_caches(doc);
     if (!pool) {
         if (count > 0)
-            c_compose_scratch_tiles(this, doc, columns, rows, 0, count, background, &finish, written).run();
+            c_compose_scratch_tiles(this, doc, columns, rows, 0, count, background, &finish).run();
         return;
     }
     // Runs of up to eight neighbouring tiles per task: each thread then
@@ -591,7 +540,7 @@ void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* 
     tasks.reserve(std::size_t((count + run - 1) / run));
     for (int first = 0; first < count; first += run) {
         tasks.emplace_back(new c_compose_scratch_tiles(
-            this, doc, columns, rows, first, std::min(count, first + run), background, &finish, written));
+            this, doc, columns, rows, first, std::min(count, first + run), background, &finish));
         tasks.back()->keep = 1;
         pool->add_task(tasks.back().get());
     }

@@ -100,12 +100,6 @@ public:
     // What is done with a composited picture tile: given the work tile that
     // holds it and its column and row.
     using tile_finish = std::function<void(const t_tile<64, 4>*, int, int)>;
-    // The memory lines the finishing step of tile (column, row) will write
-    // (one address in each), put in lines (capacity of them at most);
-    // gives how many. compose_root_tiles_apart asks for them with the
-    // tile's layers, one tile ahead, so that the finishing step's stores
-    // find their lines in the cache instead of waiting on each in turn.
-    using tile_written = std::function<int(int column, int row, const unsigned char** lines, int capacity)>;
     // For documents where tiles_compose_apart holds: composites count tiles
     // (tile i at columns[i], rows[i]) over the background (a whole tile of
     // pixels) in one pool run, each tile whole, in tasks of a few
@@ -115,7 +109,7 @@ public:
     // only its own tiles. Without a pool (null) the tiles are composited in
     // order on this thread.
     void compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
-        const unsigned char* background, const tile_finish& finish, const tile_written* written = nullptr);
+        const unsigned char* background, const tile_finish& finish);
 
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root

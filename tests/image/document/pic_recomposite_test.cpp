@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -149,68 +148,6 @@ TEST_F(PicRecompositeTest, RecompositeTile_OnlyWhenTheBitsMatchTheMask)
     pic->recomposite_tile(1, 0, 1);
     EXPECT_EQ(pic->tile_change_count(1, 0), count + 1);
     EXPECT_EQ(pic->tile_info(1, 0)->change_bits, 0);
-}
-
-// The lines the compositing asks for ahead of a tile's finishing step: every
-// byte the step writes into the composite image and the reduced copies lies
-// on one of them, and none lies outside those images. Canvases that end a
-// tile, a reduced block and a row of 64-byte lines at odd places.
-TEST_F(PicRecompositeTest, DisplayLinesOfTile_HoldEveryByteTheTileWrites)
-{
-    for (auto [width, height] : {std::pair{130, 70}, std::pair{64, 64}, std::pair{203, 129}, std::pair{1, 1}}) {
-        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        make(width, height);
-        for (int r = 0; r < pic->tile_rows; ++r)
-            for (int c = 0; c < pic->tile_columns; ++c)
-                fill_layer_tile(layer, c, r, {40, 90, 200, 255});
-        std::vector<c_dib24_base*> images{pic->composite.get()};
-        for (const auto& cache : pic->reduced) {
-            ASSERT_TRUE(cache);
-            images.push_back(cache->image.get());
-        }
-        for (int r = 0; r < pic->tile_rows; ++r)
-            for (int c = 0; c < pic->tile_columns; ++c) {
-                SCOPED_TRACE(std::to_string(c) + ", " + std::to_string(r));
-                // Every byte of every image set to 1, which the tile's
-                // colours and their means with the frame never are.
-                for (c_dib24_base* image : images)
-                    for (int y = 0; y < dib_rows(image); ++y)
-                        std::fill_n(dib_row(image, y), 3 * image->width, 1);
-                const unsigned char* lines[512];
-                const int count = pic->display_lines_of_tile(c, r, lines, 512);
-                ASSERT_GT(count, 0);
-                ASSERT_LT(count, 512);
-                for (int i = 0; i < count; ++i) {
-                    const auto line = reinterpret_cast<std::uintptr_t>(lines[i]);
-                    EXPECT_EQ(line % 64, 0u);
-                    const bool inside = std::any_of(images.begin(), images.end(), [&](c_dib24_base* image) {
-                        const auto first = reinterpret_cast<std::uintptr_t>(dib_row(image, 0));
-                        const auto last = reinterpret_cast<std::uintptr_t>(dib_row(image, dib_rows(image) - 1));
-                        const auto from = std::min(first, last), to = std::max(first, last) + 3 * image->width;
-                        return line + 64 > from && line < to;
-                    });
-                    EXPECT_TRUE(inside) << "line " << i;
-                }
-                const std::vector<const unsigned char*> asked(lines, lines + count);
-                pic->mark_tile_dirty(nullptr, c, r);
-                pic->recomposite_tile(c, r, 1);
-                int written = 0;
-                for (c_dib24_base* image : images)
-                    for (int y = 0; y < dib_rows(image); ++y)
-                        for (int x = 0; x < 3 * image->width; ++x) {
-                            const unsigned char* byte = dib_row(image, y) + x;
-                            if (*byte == 1)
-                                continue;
-                            ++written;
-                            const auto line = reinterpret_cast<const unsigned char*>(
-                                reinterpret_cast<std::uintptr_t>(byte) & ~std::uintptr_t(63));
-                            EXPECT_NE(std::find(asked.begin(), asked.end(), line), asked.end())
-                                << "image " << (image == images[0] ? "composite" : "reduced") << " x " << x / 3
-                                << " y " << y;
-                        }
-                EXPECT_GT(written, 0);
-            }
-    }
 }
 
 TEST_F(PicRecompositeTest, RecompositeDirty_InBatchesGivesTheSamePixelsAsTileByTile)
