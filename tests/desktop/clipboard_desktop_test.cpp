@@ -71,6 +71,7 @@ TEST(DesktopClipboard, ExchangesImagesWithOtherPrograms)
     platform::reset_clipboard();
     int destroyed = 0;
     window_create c;
+    c.title = "fp clipboard owner";
     c.proc = [&](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         destroyed += m == WM_DESTROYCLIPBOARD;
         return DefWindowProcA(h, m, w, l);
@@ -134,9 +135,12 @@ TEST(DesktopClipboard, ExchangesImagesWithOtherPrograms)
     EXPECT_TRUE(wait_for(r, "the clipboard without an owner", [&] {
         return run_while_pumping(r, "timeout 30 xclip -selection clipboard -o -t TARGETS >/dev/null 2>&1") != 0;
     })) << "the clipboard still has an owner";
+    // The window (made but never shown) leaves the server once the toolkit
+    // has told the server.
+    const unsigned long owner_window = wait_for_window(c.title);
+    EXPECT_NE(owner_window, 0u);
     DestroyWindow(owner);
-    // The window leaves the screen once the toolkit has told the server.
-    pump_for(r, 100);
+    EXPECT_TRUE(wait_for(r, "the owner's window to leave the server", [&] { return !window_exists(owner_window); }));
     platform::reset_clipboard();
 }
 

@@ -106,6 +106,11 @@ bool viewable(unsigned long window)
     return output_of("xwininfo -id " + std::to_string(window) + " 2>/dev/null").find("IsViewable") != std::string::npos;
 }
 
+bool window_exists(unsigned long window)
+{
+    return run("xwininfo -id " + std::to_string(window) + " >/dev/null 2>&1") == 0;
+}
+
 bool holds_still(unsigned long window, int timeout_ms)
 {
     std::vector<std::uint32_t> last;
@@ -266,6 +271,21 @@ keyboard_layout_switch::keyboard_layout_switch(const std::string& layout)
 }
 
 keyboard_layout_switch::~keyboard_layout_switch() { run(restore_); }
+
+bool keymap_has_unshifted(const std::string& keysym)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    const guint keyval = gdk_keyval_from_name(keysym.c_str());
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    if (!display || keyval == GDK_KEY_VoidSymbol ||
+        !gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &n))
+        return false;
+    const bool unshifted =
+        std::any_of(keys, keys + n, [](const GdkKeymapKey& k) { return k.group == 0 && k.level == 0; });
+    g_free(keys);
+    return unshifted;
+}
 
 unsigned long window_by_title(const std::string& title)
 {
@@ -461,12 +481,22 @@ window_manager::~window_manager()
     // take it away, so the next test (or this one again) does not take the
     // server for managed.
     run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
-    // Let the toolkit see the manager go, so it focuses windows itself again
-    // rather than asking a manager that is not there. (A test without a
-    // recorder does not pump here: its toolkit reads the change with the
-    // next events it takes.)
-    if (r_)
-        pump_for(*r_, 300);
+    // Let the toolkit see the manager go (its announcing window destroyed),
+    // so it focuses windows itself again rather than asking a manager that
+    // is not there. (A test without a recorder does not pump here: its
+    // toolkit reads the change with the next events it takes.)
+    if (r_) {
+        EXPECT_TRUE(wait_for(*r_, "the toolkit to see the window manager go", [] { return !toolkit_sees_manager(); }));
+    }
+}
+
+bool window_manager::toolkit_sees_manager()
+{
+    // The toolkit focuses through the manager when this hint is supported;
+    // it forgets the manager once the manager's announcing window is gone.
+    GdkScreen* screen = gdk_screen_get_default();
+    return screen && GDK_IS_X11_SCREEN(screen) &&
+           gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
 }
 
 bool window_manager::ready()

@@ -104,6 +104,12 @@ private:
     std::string restore_;
     bool ok_ = false;
 };
+// Whether this program's keyboard map (the toolkit's, which the desktop
+// reads keys through) has the key symbol, by its X name, on a key's first,
+// unshifted level. The toolkit reads a switched layout from the server's
+// notice with the events it takes: keys typed before it did would be read
+// through the old map.
+bool keymap_has_unshifted(const std::string& keysym);
 
 // The X window of a top-level with exactly this title, 0 when none.
 unsigned long window_by_title(const std::string& title);
@@ -121,6 +127,8 @@ unsigned long wait_for_window(const std::string& title, int timeout_ms = patient
 void type_name_and_save(unsigned long dialog, const std::string& name);
 // Whether the X window is mapped and viewable now.
 bool viewable(unsigned long window);
+// Whether the X server still has the window (shown or not).
+bool window_exists(unsigned long window);
 // Whether the window's picture on the screen comes out the same on two
 // screen shots in a row within timeout_ms (a dialog that still fills its
 // lists changes between them).
@@ -179,6 +187,9 @@ public:
     // ours that ended before announcing itself (it could not reach the
     // server at once) is started again.
     bool ready();
+    // Whether this program's toolkit knows a manager runs: it then asks the
+    // manager to focus and raise windows rather than doing it itself.
+    static bool toolkit_sees_manager();
 
 private:
     void start();

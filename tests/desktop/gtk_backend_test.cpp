@@ -63,7 +63,8 @@ TEST(GtkDesktop, PresentedPixelsShowOnTheScreenDirtyRectanglesOnly)
         {5, 5, navy}, {20, 10, red}, {59, 39, red}, {60, 40, yellow}, {79, 59, yellow},
         {80, 60, navy}, {115, 80, green}, {145, 105, navy}, {159, 119, navy},
     };
-    pump_for(r, 150);  // let the frame be drawn before the first, slow, shot
+    // Shots until the second frame shows: a shot is slow, and the frames may
+    // reach the screen only after the first few.
     screen_shot shot;
     auto all_match = [&] {
         if (!take_screen_shot(shot))
@@ -73,7 +74,7 @@ TEST(GtkDesktop, PresentedPixelsShowOnTheScreenDirtyRectanglesOnly)
                 return false;
         return true;
     };
-    bool shown = pump_until(r, all_match, 4000);
+    bool shown = pump_until(r, all_match);
     for (const auto& p : probes)
         EXPECT_EQ(shot.at(s.origin_x + p.x, s.origin_y + p.y), p.rgb) << "client " << p.x << "," << p.y;
     EXPECT_TRUE(shown);
@@ -251,7 +252,7 @@ TEST_F(GtkDesktopInput, JapaneseKeyboardGivesItsOwnPunctuationKeys)
 {
     keyboard_layout_switch jp("jp");
     ASSERT_TRUE(jp.ok());
-    pump_for(r, 100);
+    ASSERT_TRUE(desktop_test::wait_for(r, "the Japanese layout's @ key", [] { return keymap_has_unshifted("at"); }));
     r.clear();
     xdo(r, "key at bracketleft bracketright colon semicolon asciicircum underscore Muhenkan Henkan");
     pump_until(r, [&] { return r.of(surface->id, {input_kind::key_up}).size() >= 9; });
@@ -272,7 +273,8 @@ TEST_F(GtkDesktopInput, DeadKeyComposesTextWhileTheKeysStillArrive)
 {
     keyboard_layout_switch international("-layout us -variant intl");
     ASSERT_TRUE(international.ok());
-    pump_for(r, 100);
+    ASSERT_TRUE(desktop_test::wait_for(r, "the international layout's dead acute",
+                                       [] { return keymap_has_unshifted("dead_acute"); }));
     xdo(r, "key dead_acute e");
     pump_until(r, [&] { return !r.of(surface->id, {input_kind::text}).empty(); });
     pump_for(r, 50);
@@ -457,14 +459,13 @@ TEST(GtkDesktop, OneScreenPixelIsReadAsShown)
     s.fill({40, 30, 41, 31}, red);
     s.present_all();
     s.show_and_wait(r);
-    pump_for(r, 150);
     // 0x00BBGGRR, as the colour of a device context reads it
     auto bgr = [](std::uint32_t rgb) { return ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff); };
     std::uint32_t colour = 0;
     // the first frame may still be on its way to the screen
-    for (int i = 0; i < 40 && !(desktop()->read_screen_pixel(s.origin_x + 40, s.origin_y + 30, colour) &&
-                                colour == bgr(red)); ++i)
-        pump_for(r, 50);
+    pump_until(r, [&] {
+        return desktop()->read_screen_pixel(s.origin_x + 40, s.origin_y + 30, colour) && colour == bgr(red);
+    });
     EXPECT_EQ(colour, bgr(red));
     ASSERT_TRUE(desktop()->read_screen_pixel(s.origin_x + 41, s.origin_y + 30, colour));
     EXPECT_EQ(colour, bgr(navy));
