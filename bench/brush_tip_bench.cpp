@@ -29,6 +29,19 @@ std::unique_ptr<paint::BrushBitmap> round_source()
     return tip;
 }
 
+// Asks for a tip of one size each iteration, as a stroke does: a sub-pixel
+// offset that changes per dab.
+void request_tips(benchmark::State& state, paint::BrushBitmap_factory& factory, double size)
+{
+    double f = 0;
+    for (auto _ : state) {
+        f += 0.37;
+        if (f >= 1)
+            f -= 1;
+        benchmark::DoNotOptimize(factory.get_tip(size, f, 1 - f));
+    }
+}
+
 void BM_get_tip(benchmark::State& state)
 {
     auto source = round_source();
@@ -38,13 +51,7 @@ void BM_get_tip(benchmark::State& state)
     // The first request of a cached size fills its slot; measure the steady
     // state of a stroke, with a sub-pixel offset that changes per dab.
     factory.get_tip(size, 0, 0);
-    double f = 0;
-    for (auto _ : state) {
-        f += 0.37;
-        if (f >= 1)
-            f -= 1;
-        benchmark::DoNotOptimize(factory.get_tip(size, f, 1 - f));
-    }
+    request_tips(state, factory, size);
 }
 BENCHMARK(BM_get_tip)->Arg(5)->Arg(30)->Arg(59)->Arg(61)->Arg(150)->Arg(400)->Unit(benchmark::kMicrosecond);
 
@@ -59,13 +66,7 @@ void BM_resample_tip(benchmark::State& state)
     factory.memo().set_budget(0);
     factory.set_source(source.get());
     const double size = static_cast<double>(state.range(0));
-    double f = 0;
-    for (auto _ : state) {
-        f += 0.37;
-        if (f >= 1)
-            f -= 1;
-        benchmark::DoNotOptimize(factory.get_tip(size, f, 1 - f));
-    }
+    request_tips(state, factory, size);
 }
 BENCHMARK(BM_resample_tip)->Arg(4)->Arg(16)->Arg(30)->Arg(59)->Unit(benchmark::kMicrosecond);
 

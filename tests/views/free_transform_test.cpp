@@ -250,6 +250,19 @@ protected:
         form->idle_step(&done);
         return done;
     }
+    // Every byte the picture shows: the composite and its reduced copies.
+    std::vector<unsigned char> display() const
+    {
+        std::vector<unsigned char> bytes;
+        auto add = [&](const c_dib24_base* dib) {
+            for (int y = 0; y < dib_rows(dib); ++y)
+                bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
+        };
+        add(pic->composite.get());
+        for (const auto& cache : pic->reduced)
+            add(cache->image.get());
+        return bytes;
+    }
     // The block's width along row y: pixels of alpha 128 or more.
     int block_width(int y)
     {
@@ -594,17 +607,6 @@ TEST_F(FreeTransform, PreviewCompositesInBandsTheBytesOfTheWholeRecomposite)
     for (int i = 0; i < 100 && !idle(); ++i) {
     }
     ASSERT_EQ(ctrl().preview_done, 1);
-    auto display = [&] {
-        std::vector<unsigned char> bytes;
-        auto add = [&](const c_dib24_base* dib) {
-            for (int y = 0; y < dib_rows(dib); ++y)
-                bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
-        };
-        add(pic->composite.get());
-        for (const auto& cache : pic->reduced)
-            add(cache->image.get());
-        return bytes;
-    };
     auto counts = [&] {
         std::vector<int> out;
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -670,17 +672,6 @@ TEST_F(FreeTransform, AStepRecompositesOnlyTheTilesTheObjectLeftOrReached)
     for (int i = 0; i < 100 && !idle(); ++i) {
     }
     ASSERT_EQ(ctrl().preview_done, 1);
-    auto display = [&] {
-        std::vector<unsigned char> bytes;
-        auto add = [&](const c_dib24_base* dib) {
-            for (int y = 0; y < dib_rows(dib); ++y)
-                bytes.insert(bytes.end(), dib_row(dib, y), dib_row(dib, y) + 3 * dib->width);
-        };
-        add(pic->composite.get());
-        for (const auto& cache : pic->reduced)
-            add(cache->image.get());
-        return bytes;
-    };
     auto covered = [&] {
         std::vector<int> out;
         for (int r = 0; r < pic->tile_rows; ++r)
