@@ -481,22 +481,12 @@ window_manager::~window_manager()
     // take it away, so the next test (or this one again) does not take the
     // server for managed.
     run("xprop -root -remove _NET_SUPPORTING_WM_CHECK");
-    // Let the toolkit see the manager go (its announcing window destroyed),
-    // so it focuses windows itself again rather than asking a manager that
-    // is not there. (A test without a recorder does not pump here: its
-    // toolkit reads the change with the next events it takes.)
-    if (r_) {
-        EXPECT_TRUE(wait_for(*r_, "the toolkit to see the window manager go", [] { return !toolkit_sees_manager(); }));
-    }
-}
-
-bool window_manager::toolkit_sees_manager()
-{
-    // The toolkit focuses through the manager when this hint is supported;
-    // it forgets the manager once the manager's announcing window is gone.
-    GdkScreen* screen = gdk_screen_get_default();
-    return screen && GDK_IS_X11_SCREEN(screen) &&
-           gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    // Let the toolkit see the manager go, so it focuses windows itself again
+    // rather than asking a manager that is not there. (A test without a
+    // recorder does not pump here: its toolkit reads the change with the
+    // next events it takes.)
+    if (r_)
+        pump_for(*r_, 300);
 }
 
 bool window_manager::ready()

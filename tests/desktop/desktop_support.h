@@ -187,9 +187,6 @@ public:
     // ours that ended before announcing itself (it could not reach the
     // server at once) is started again.
     bool ready();
-    // Whether this program's toolkit knows a manager runs: it then asks the
-    // manager to focus and raise windows rather than doing it itself.
-    static bool toolkit_sees_manager();
 
 private:
     void start();

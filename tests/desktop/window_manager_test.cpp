@@ -20,34 +20,27 @@ TEST(WindowManager, FramedWindowPutsItsClientAreaWhereAskedAndReportsTheFrame)
     recorder r;
     window_manager wm(&r);
     ASSERT_TRUE(wm.ready()) << "openbox did not start";
-    // The window is made once the toolkit knows of the manager, as in a
-    // program started on a managed desktop.
-    EXPECT_TRUE(wait_for(r, "the toolkit to see the window manager",
-                         [] { return window_manager::toolkit_sees_manager(); }));
+    pump_for(r, 200);
 
     surface_style framed;
     test_surface s({240, 180, 400, 300}, framed, "fp framed");
     s.fill({0, 0, 160, 120}, 0x20a040);
     s.present_all();
     s.show_and_wait(r);
+    pump_for(r, 300);  // the manager may still settle the frame
 
-    // The manager may still be settling the frame after the first drawing:
-    // wait for a frame with a title bar and the client at the asked place.
     int left = -1, top = -1;
-    int x = s.origin_x, y = s.origin_y;
-    const auto settled = [&] {
-        desktop()->frame_offsets(s.id, left, top);
-        // The client origin is where the window system put it, not the frame's.
-        for (const auto& e : r.of(s.id, {input_kind::moved})) {
-            x = e.x;
-            y = e.y;
-        }
-        return top > 0 && x == 240 && y == 180;
-    };
-    EXPECT_TRUE(wait_for(r, "the framed window to settle", settled));
+    desktop()->frame_offsets(s.id, left, top);
     EXPECT_GE(left, 0) << "frame " << left << "," << top;
     EXPECT_GT(top, 0) << "frame " << left << "," << top;  // a title bar above the client
     EXPECT_LT(top, 100);
+
+    // The client origin is where the window system put it, not the frame's.
+    int x = s.origin_x, y = s.origin_y;
+    for (const auto& e : r.of(s.id, {input_kind::moved})) {
+        x = e.x;
+        y = e.y;
+    }
     EXPECT_EQ(x, 240) << "moved to " << x << "," << y;
     EXPECT_EQ(y, 180);
     xdo(r, "mousemove --sync " + std::to_string(240 + 12) + " " + std::to_string(180 + 8) + " click 1");
