@@ -533,7 +533,7 @@ public:
     // The sums of the lanes whose first sub-sample (the smallest offsets) is
     // at bx, by: blue with green in the high halves, and red, over eight
     // lanes each; with halves 2 lanes 0..7 and 8..15 added, with 1 lanes
-    // 0..7 alone.
+    // 0..7 alone. Each sub-sample is counted less 127.
     template <int halves>
     __attribute__((always_inline)) void pixel(std::int64_t bx, std::int64_t by, __m256i& bg, __m256i& red) const
     {
@@ -555,7 +555,9 @@ public:
         auto pair = [&](int a, int b) __attribute__((always_inline)) {
             return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(a)), row(b), 1), sort);
         };
-        const __m256i even = pair(0, 2), odd = pair(1, 3);
+        // The bytes less 128 (see below).
+        const __m256i sign = _mm256_set1_epi8(-128);
+        const __m256i even = _mm256_xor_si256(pair(0, 2), sign), odd = _mm256_xor_si256(pair(1, 3), sign);
         const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
         const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
                       red_table = _mm256_permute4x64_epi64(high, 0x88);
@@ -566,7 +568,7 @@ public:
         __m256i carry_x, carry_y;
         const lane_tables& t = *tables_;
         const __m256i fx16 = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
-        const __m256i byte16 = _mm256_set1_epi16(255), zero = _mm256_setzero_si256();
+        const __m256i byte16 = _mm256_set1_epi16(255);
         const __m256i cx = _mm256_sub_epi16(byte16, fx16), cy = _mm256_sub_epi16(byte16, fy16);
         // Table index of each lane's upper left pixel: 4 dy + dx from the
         // window's first, the carries being -1.
@@ -574,7 +576,7 @@ public:
             _mm256_sub_epi16(_mm256_add_epi16(t.place, _mm256_set1_epi16(std::int16_t((iy - row0) * 4 + (ix - first)))),
                 carry_x),
             _mm256_slli_epi16(carry_y, 2));
-        __m256i out = zero;
+        __m256i out = _mm256_setzero_si256();
         if (!all_inside) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
             // bounds are clamped to a range that keeps the answers for dx,
@@ -587,45 +589,46 @@ public:
                 _mm256_or_si256(_mm256_cmpgt_epi16(bound(-iy), dy), _mm256_cmpgt_epi16(dy, bound(height - 2 - iy)));
             out = _mm256_or_si256(across, down);
         }
-        // Lanes 0..7 and 8..15: blue, green and red sums of each lane.
-        auto lanes = [&](int h, __m256i& b, __m256i& g, __m256i& r) __attribute__((always_inline)) {
-            // The upper left pixel in byte 0, the upper right in byte 2, the
-            // others zeroing.
-            const __m256i upper = _mm256_add_epi32(h ? _mm256_unpackhi_epi16(at, at) : _mm256_unpacklo_epi16(at, at),
-                _mm256_set1_epi32(std::int32_t(0x80018000)));
-            const __m256i lower = _mm256_add_epi32(upper, _mm256_set1_epi32(0x00040004));
-            const __m256i wx = h ? _mm256_unpackhi_epi16(cx, fx16) : _mm256_unpacklo_epi16(cx, fx16);
-            const __m256i fy = h ? _mm256_unpackhi_epi16(fy16, zero) : _mm256_unpacklo_epi16(fy16, zero);
-            const __m256i wy0 = h ? _mm256_unpackhi_epi16(cy, zero) : _mm256_unpacklo_epi16(cy, zero);
-            auto channel = [&](__m256i table) __attribute__((always_inline)) {
-                const __m256i top = _mm256_madd_epi16(_mm256_shuffle_epi8(table, upper), wx);
-                const __m256i bottom = _mm256_madd_epi16(_mm256_shuffle_epi8(table, lower), wx);
-                return _mm256_srli_epi32(
-                    _mm256_add_epi32(_mm256_mullo_epi32(top, wy0), _mm256_mullo_epi32(bottom, fy)), 16);
-            };
-            b = channel(blue);
-            g = channel(green);
-            r = channel(red_table);
-            if (!all_inside) {
-                const __m256i lane_out = h ? _mm256_unpackhi_epi16(out, out) : _mm256_unpacklo_epi16(out, out);
-                const __m256i grey = _mm256_set1_epi32(view_outside_grey);
-                b = _mm256_blendv_epi8(b, grey, lane_out);
-                g = _mm256_blendv_epi8(g, grey, lane_out);
-                r = _mm256_blendv_epi8(r, grey, lane_out);
+        // Each lane's sub-sample in two steps of 16 and 32 bits. Across:
+        // the (left, right) byte pair of each lane, less 128 so it reads as
+        // signed bytes, times the unsigned weights (255 - fx, fx) gives
+        // h - 32640 where h is the blend of the pair: the weights add up to
+        // 255, so it lies within +-32640 and never saturates. Down: the
+        // (upper, lower) pair of those times (255 - fy, fy) gives v - 8323200,
+        // v the sub-sample's four-weight sum (the same integer whichever
+        // way round it is added). v >> 16 is ((v - 8323200 + 128) >> 16) +
+        // 127, as 8323200 = 127 * 65536 + 128: each sub-sample is taken
+        // here less 127, and the caller adds the 127s back to each pixel's
+        // sum.
+        const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
+            _mm256_set1_epi16(0x0100));
+        const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
+        const __m256i wx = _mm256_or_si256(cx, _mm256_slli_epi16(fx16, 8));
+        const __m256i wy_low = _mm256_unpacklo_epi16(cy, fy16);
+        const __m256i round = _mm256_set1_epi32(128);
+        // Lanes 0..7 (the low unpacks) and, with halves 2, plus lanes 8..15.
+        auto channel = [&](__m256i table) __attribute__((always_inline)) {
+            const __m256i top = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(table, upper));
+            const __m256i bottom = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(table, lower));
+            __m256i v = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), wy_low), round), 16);
+            if (!all_inside)
+                v = _mm256_blendv_epi8(v, _mm256_set1_epi32(view_outside_grey - 127), _mm256_unpacklo_epi16(out, out));
+            if constexpr (halves == 2) {
+                __m256i w = _mm256_srai_epi32(_mm256_add_epi32(
+                    _mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), _mm256_unpackhi_epi16(cy, fy16)), round), 16);
+                if (!all_inside)
+                    w = _mm256_blendv_epi8(
+                        w, _mm256_set1_epi32(view_outside_grey - 127), _mm256_unpackhi_epi16(out, out));
+                v = _mm256_add_epi32(v, w);
             }
+            return v;
         };
-        __m256i b0, g0, r0;
-        lanes(0, b0, g0, r0);
-        if constexpr (halves == 2) {
-            __m256i b1, g1, r1;
-            lanes(1, b1, g1, r1);
-            b0 = _mm256_add_epi32(b0, b1);
-            g0 = _mm256_add_epi32(g0, g1);
-            r0 = _mm256_add_epi32(r0, r1);
-        }
-        // Sixteen sub-samples of at most 255 stay in 16 bits.
-        bg = _mm256_or_si256(b0, _mm256_slli_epi32(g0, 16));
-        red = r0;
+        // Less 127 each, sixteen sub-samples' sums lie within +-2032, so
+        // green rides in the high halves of blue's words: the 32-bit sum
+        // of both is exact modulo 2^32 and the caller's bias restores it.
+        bg = _mm256_add_epi32(channel(blue), _mm256_slli_epi32(channel(green), 16));
+        red = channel(red_table);
     }
 
     // Whether the weights have tables (every weight 0..255).
@@ -712,6 +715,10 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 bg_sums = sum_halves(bg);
                 red_sums = sum_halves(red);
             }
+            // The walk counts each sub-sample less 127.
+            const std::int32_t bias = 127 * (n == 4 ? 16 : 4);
+            bg_sums = _mm256_add_epi32(bg_sums, _mm256_set1_epi32(bias * 65537));
+            red_sums = _mm256_add_epi32(red_sums, _mm256_set1_epi32(bias));
             const __m256i both = _mm256_srl_epi16(bg_sums, shift);
             store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(both, low16), _mm256_srli_epi32(both, 16),
                 _mm256_srl_epi32(red_sums, shift), j.w - c < 8 ? j.w - c : 8);
