@@ -34,6 +34,8 @@ constexpr std::uint32_t refine_delay_ms = 500;
 // workers: a view change renders whole rows (25 tiles across 1600 pixels),
 // where the workers pay for waking; a stroke's few tiles per row stay here.
 constexpr int direct_pass_worker_tiles = 8;
+// Tiles a worker smooths in one run (a 1600-pixel row of 25 in four runs).
+constexpr int smoothing_run_tiles = 7;
 
 int floor_div(int v, int d) { return v / d; }
 
@@ -61,15 +63,20 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
-// A tile of the smoothing pass on the workers, run with the other rows of
-// the pass in one batch. Its row's smoothing is decided, as the pass decides
-// it row by row, by the row's first tile to start: smoothed while the
-// budget lasts. Rows are queued last first, so they start top to bottom.
+// A run of neighbouring tiles of one row of the smoothing pass on the
+// workers, run with the other rows of the pass in one batch. Its row's
+// smoothing is decided, as the pass decides it row by row, by the row's
+// first run to start: smoothed while the budget lasts. Runs are queued last
+// first, so they start top to bottom. A thread renders its run's tiles one
+// after the other, so the source rows one tile read are still in its own
+// cache for the next; tile by tile, each thread found the source of its
+// tile in the other's cache (two processors, 30 degrees smoothed: 36 ms of
+// processor time against 27 on one thread).
 class c_blt_rot_aa_timed : public c_blt_rot_aa {
 public:
-    c_blt_rot_aa_timed(
-        int column, int row, PicView* view, std::atomic<unsigned char>* choice, std::uint32_t t0, int budget_ms)
-        : c_blt_rot_aa(column, row, true, view), choice_(choice), t0_(t0), budget_ms_(budget_ms)
+    c_blt_rot_aa_timed(int column, int end, int row, PicView* view, std::atomic<unsigned char>* choice,
+        std::uint32_t t0, int budget_ms)
+        : c_blt_rot_aa(column, row, true, view), end_(end), choice_(choice), t0_(t0), budget_ms_(budget_ms)
     {
     }
     void run() override
@@ -81,10 +88,12 @@ public:
             decided = choice_->load();
         }
         smooth = decided == 1;
-        c_blt_rot_aa::run();
+        for (; column < end_; ++column)
+            c_blt_rot_aa::run();
     }
 
 private:
+    int end_;  // one past the run's last column
     std::atomic<unsigned char>* choice_;  // 0 undecided, 1 smoothed, 2 not
     std::uint32_t t0_;
     int budget_ms_;
@@ -210,11 +219,16 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
             deferred = nullptr;
             std::vector<std::atomic<unsigned char>> choices(std::size_t(r1 - r + 1));
             choices[0].store(1);  // this row's turn was taken above
+            // A run starts at a tile to render, so the row's choice is
+            // taken when its first such tile starts, as tile by tile.
             for (int rr = r1; rr >= r; --rr)
-                for (int c = c0; c <= c1; ++c) {
-                    const screen_tile* t = tile_at(c, rr);
-                    if (t->dirty || t->unrefined)
-                        pool->add_task(new c_blt_rot_aa_timed(c, rr, this, &choices[rr - r], t0, budget_ms));
+                for (int c = c0; c <= c1; c += smoothing_run_tiles) {
+                    const int end = std::min(c + smoothing_run_tiles, c1 + 1);
+                    int first = c;
+                    while (first < end && !(tile_at(first, rr)->dirty || tile_at(first, rr)->unrefined))
+                        ++first;
+                    if (first < end)
+                        pool->add_task(new c_blt_rot_aa_timed(first, end, rr, this, &choices[rr - r], t0, budget_ms));
                 }
             pool->execute();
             break;
