@@ -978,7 +978,11 @@ HDC GetDC(HWND hwnd)
     if (!IsWindow(hwnd))
         return nullptr;
     HDC dc = open_window_dc(hwnd);
-    platform::mark_dirty(hwnd);
+    // Whatever the context draws is found by the present's compare, which
+    // shows only the pixels that changed: a canvas that takes a context for
+    // each drawing and lets it go at idle (a brush stroke, a dab at a time)
+    // no longer sends its whole window to the screen twice per dab.
+    platform::mark_drawn(hwnd);
     return dc;
 }
 
@@ -987,7 +991,7 @@ int ReleaseDC(HWND hwnd, HDC dc)
     if (!dc || !close_window_dc(hwnd, dc))
         return 0;
     if (IsWindow(hwnd))
-        platform::mark_dirty(hwnd);
+        platform::mark_drawn(hwnd);
     return 1;
 }
 

@@ -417,6 +417,31 @@ TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
     ASSERT_EQ(shown->last_dirty.size(), 1u);
     EXPECT_EQ(shown->last_dirty[0].left, 32);
     EXPECT_EQ(shown->last_dirty[0].bottom, 28);
+    // The canvas lets its context go when the program idles and takes one
+    // again for its next drawing: neither presents the window whole, only
+    // what changed meanwhile (one dab of a stroke, or nothing).
+    for (const bool draws_anew : {true, false}) {
+        ReleaseDC(c, kept);
+        int before = shown->presents;
+        platform::present_windows();
+        EXPECT_EQ(shown->presents, before);
+        kept = GetDC(c);
+        HBRUSH brush = CreateSolidBrush(RGB(0, 150, 0));
+        const RECT fill{20, 30, 24, 33};
+        FillRect(kept, &fill, brush);
+        DeleteObject(brush);
+        before = shown->presents;
+        platform::present_windows();
+        ASSERT_EQ(shown->presents, before + (draws_anew ? 1 : 0));
+        EXPECT_EQ(screen.presented_pixel(s, 50, 50), RGB(0, 150, 0));
+        if (!draws_anew)
+            continue;
+        ASSERT_EQ(shown->last_dirty.size(), 1u);
+        EXPECT_EQ(shown->last_dirty[0].left, 50);
+        EXPECT_EQ(shown->last_dirty[0].top, 50);
+        EXPECT_EQ(shown->last_dirty[0].right, 54);
+        EXPECT_EQ(shown->last_dirty[0].bottom, 53);
+    }
     ReleaseDC(c, kept);
 }
 
