@@ -443,7 +443,10 @@ struct lane_tables {
                 _mm256_cmpgt_epi16(fl, weight_carry));
         }
 
-        void fill(const std::int32_t* weights, const std::int32_t offset[16])
+        // With pairs each entry holds 255 - w in its low byte and w in its
+        // high one, the weights of a (left, right) pair as the 16-bit
+        // multiply-add takes them; otherwise w.
+        void fill(const std::int32_t* weights, const std::int32_t offset[16], bool pairs)
         {
             alignas(32) std::uint16_t above[16], over[16];
             for (int at = 0; at < 16; ++at) {
@@ -451,8 +454,10 @@ struct lane_tables {
                 above[at] = std::uint16_t(255 - (offset[lane] & 255));
                 over[at] = std::uint16_t((65535 - (offset[lane] & 0xffff)) ^ 0x8000);
                 whole[at] = std::int16_t(offset[lane] >> 16);
-                for (int fh = 0; fh < 257; ++fh)
-                    row[fh][at] = std::uint16_t(weights[(fh + (offset[lane] >> 8)) & 255]);
+                for (int fh = 0; fh < 257; ++fh) {
+                    const int w = weights[(fh + (offset[lane] >> 8)) & 255];
+                    row[fh][at] = std::uint16_t(pairs ? (255 - w) | w << 8 : w);
+                }
             }
             weight_carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(above));
             pixel_carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(over));
@@ -482,8 +487,8 @@ struct lane_tables {
             std::memcpy(t.weights, weights, sizeof t.weights);
             std::memcpy(t.offset_x, lx, sizeof t.offset_x);
             std::memcpy(t.offset_y, ly, sizeof t.offset_y);
-            t.x.fill(weights, lx);
-            t.y.fill(weights, ly);
+            t.x.fill(weights, lx, true);
+            t.y.fill(weights, ly, false);
             alignas(32) std::int16_t place[16];
             for (int at = 0; at < 16; ++at)
                 place[at] = std::int16_t(4 * t.y.whole[at] + t.x.whole[at]);
@@ -534,7 +539,10 @@ public:
     // at bx, by: blue with green in the high halves, and red, over eight
     // lanes each; with halves 2 lanes 0..7 and 8..15 added, with 1 lanes
     // 0..7 alone. Each sub-sample is counted less 127.
-    template <int halves>
+    // With inside the caller has found the pixel deep inside (see
+    // inside()): the window needs no clamping and every lane reads the
+    // source.
+    template <int halves, bool inside>
     __attribute__((always_inline)) void pixel(std::int64_t bx, std::int64_t by, __m256i& bg, __m256i& red) const
     {
         const std::int64_t width = s_.width, height = s_.height;
@@ -542,14 +550,14 @@ public:
         // The window: columns first .. first + 3 of rows row0 .. row0 + 3,
         // kept inside the source; each row is read as 16 bytes ending
         // inside it.
-        const std::int64_t first = ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
-        const std::int64_t row0 = iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
-        const std::int64_t load = first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
+        const std::int64_t first = inside ? ix : ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
+        const std::int64_t row0 = inside ? iy : iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
+        const std::int64_t load = inside || first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
         const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
         auto row = [&](int k) __attribute__((always_inline)) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
-        const __m256i sort = sort_[first * 3 - load];
+        const __m256i sort = sort_[inside ? 0 : first * 3 - load];
         // Rows 0 and 2, 1 and 3 side by side; sorted, each half holds its
         // row's blue, green and red as three 32-bit words.
         auto pair = [&](int a, int b) __attribute__((always_inline)) {
@@ -561,21 +569,22 @@ public:
         const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
         const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
                       red_table = _mm256_permute4x64_epi64(high, 0x88);
-        const bool all_inside =
-            ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 && ((by + extent_y) >> 16) <= height - 2;
+        const bool all_inside = inside || (ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 &&
+                                              ((by + extent_y) >> 16) <= height - 2);
         // The sixteen lanes' weights, fx and fy, and their whole pixels on,
         // as 16-bit words.
         __m256i carry_x, carry_y;
         const lane_tables& t = *tables_;
-        const __m256i fx16 = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
+        // (255 - fx, fx) as the two bytes of each word.
+        const __m256i wx = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
         const __m256i byte16 = _mm256_set1_epi16(255);
-        const __m256i cx = _mm256_sub_epi16(byte16, fx16), cy = _mm256_sub_epi16(byte16, fy16);
+        const __m256i cy = _mm256_sub_epi16(byte16, fy16);
         // Table index of each lane's upper left pixel: 4 dy + dx from the
         // window's first, the carries being -1.
-        const __m256i at = _mm256_sub_epi16(
-            _mm256_sub_epi16(_mm256_add_epi16(t.place, _mm256_set1_epi16(std::int16_t((iy - row0) * 4 + (ix - first)))),
-                carry_x),
-            _mm256_slli_epi16(carry_y, 2));
+        const __m256i corner = inside ? t.place
+                                      : _mm256_add_epi16(t.place,
+                                            _mm256_set1_epi16(std::int16_t((iy - row0) * 4 + (ix - first))));
+        const __m256i at = _mm256_sub_epi16(_mm256_sub_epi16(corner, carry_x), _mm256_slli_epi16(carry_y, 2));
         __m256i out = _mm256_setzero_si256();
         if (!all_inside) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -603,7 +612,6 @@ public:
         const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
             _mm256_set1_epi16(0x0100));
         const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
-        const __m256i wx = _mm256_or_si256(cx, _mm256_slli_epi16(fx16, 8));
         const __m256i wy_low = _mm256_unpacklo_epi16(cy, fy16);
         const __m256i round = _mm256_set1_epi32(128);
         // Lanes 0..7 (the low unpacks) and, with halves 2, plus lanes 8..15.
@@ -629,6 +637,18 @@ public:
         // of both is exact modulo 2^32 and the caller's bias restores it.
         bg = _mm256_add_epi32(channel(blue), _mm256_slli_epi32(channel(green), 16));
         red = channel(red_table);
+    }
+
+    // Whether the pixel at bx, by needs no clamping: its window starts at
+    // its first sub-sample's pixel, its rows read as 16 bytes from there
+    // stay inside them, and every lane's pixels lie inside the source.
+    // Each bound is of a position that moves on linearly, so a group of
+    // pixels whose first and last pass needs none.
+    bool inside(std::int64_t bx, std::int64_t by) const
+    {
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        return ix >= 0 && iy >= 0 && ix <= s_.width - 4 && iy <= s_.height - 4 && ix * 3 < row_bytes_ - 16 &&
+               ((bx + extent_x) >> 16) <= s_.width - 2 && ((by + extent_y) >> 16) <= s_.height - 2;
     }
 
     // Whether the weights have tables (every weight 0..255).
@@ -704,14 +724,22 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
             __m256i bg_sums, red_sums;
             if (n == 4) {
                 __m256i bg[8], red[8];
-                for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
-                    walk.pixel<2>(bx, by, bg[p], red[p]);
+                if (walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y))
+                    for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                        walk.pixel<2, true>(bx, by, bg[p], red[p]);
+                else
+                    for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                        walk.pixel<2, false>(bx, by, bg[p], red[p]);
                 bg_sums = sum_lanes(bg);
                 red_sums = sum_lanes(red);
             } else {
                 __m256i bg[4], red[4];
-                for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
-                    walk.pixel<1>(bx, by, bg[q], red[q]);
+                if (walk.inside(bx, by) && walk.inside(bx + 6 * pixel_x, by + 6 * pixel_y))
+                    for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
+                        walk.pixel<1, true>(bx, by, bg[q], red[q]);
+                else
+                    for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
+                        walk.pixel<1, false>(bx, by, bg[q], red[q]);
                 bg_sums = sum_halves(bg);
                 red_sums = sum_halves(red);
             }
