@@ -514,6 +514,69 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
         }
 }
 
+// The turned window walk takes a group of pixels without clamping its
+// windows when the group's first and last pixel lie deep inside the source:
+// rows of pixels that run along, into and out of each side of a source in
+// guarded memory, in every direction and at the smoothing pass's sub-steps,
+// close to each bound of that test, give the scalar bytes and read nothing
+// outside the source.
+TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const bool flush_end : {false, true}) {
+        // Rows without padding at the end of memory: a read past a row's
+        // last pixel there stops the test.
+        guarded_image source(flush_end ? 40 : 37 + int(rng() % 8), 23 + int(rng() % 8), rng, flush_end);
+        const double w = source.image.width, h = source.image.height;
+        for (int i = 0; i < 160; ++i) {
+            const int n = i % 4 == 3 ? 2 : 4;
+            // A sub-step that keeps the pixel's sub-samples within the
+            // window's reach (zoom 0.55 and up for 4 x 4).
+            const double step = (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6), turn = unit(rng) * 2 * pi;
+            view_super_job sj;
+            sj.job.x = 0, sj.job.y = 0, sj.job.w = 9 + int(rng() % 56), sj.job.h = 1 + int(rng() % 3);
+            sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
+            sj.job.ysx = to_fixed(-step * std::sin(turn)), sj.job.ysy = to_fixed(step * std::cos(turn));
+            // Across and down, within six source pixels of the first or
+            // last pixel, or anywhere: sides and corners.
+            auto place = [&](double size) {
+                const double near = unit(rng) * 12 - 6;
+                const unsigned which = rng() % 3;
+                return which == 0 ? near : which == 1 ? size - 1 + near : unit(rng) * size;
+            };
+            const double x = place(w), y = place(h);
+            sj.job.px = to_fixed(x - sj.job.w * step * n * std::cos(turn) * unit(rng));
+            sj.job.py = to_fixed(y - sj.job.w * step * n * std::sin(turn) * unit(rng));
+            sj.job.weights = weights;
+            sj.n = n;
+            sj.shift = n == 2 ? 2 : 4;
+            std::vector<view_accumulator> acc(64);
+            sj.acc = acc.data();
+            std::vector<BYTE> first(std::size_t(64 * 3) * 3), second;
+            for (BYTE& b : first)
+                b = BYTE(rng());
+            const std::vector<BYTE> before = first;
+            auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+                sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 3};
+                k.supersample(sj, source.image);
+            };
+            run(view_kernels_scalar(), first);
+            for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx2(), &view_kernels_avx512bw()}) {
+                if ((set == &view_kernels_avx2() && !avx2_available()) ||
+                    (set == &view_kernels_avx512bw() && !view_avx512bw_available()))
+                    continue;
+                second = before;
+                run(*set, second);
+                ASSERT_EQ(first, second) << n << " x " << n << ", step " << step << ", turn "
+                                         << turn << ", from " << x << ", " << y
+                                         << (set == &view_kernels()        ? ""
+                                                : set == &view_kernels_avx2() ? " (AVX2)"
+                                                                              : " (AVX-512 without VBMI)");
+            }
+        }
+    }
+}
+
 // The tiles of a view share their steps and weight table, so the vector
 // paths may keep what they work out from them between calls; a table
 // changed in place (the view's own, rebuilt at a new zoom) must give the new
