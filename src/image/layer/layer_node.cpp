@@ -346,52 +346,6 @@ private:
     normal_opacity_kernel normal_opacity;
 };
 
-// The top-level layers of a picture tile blended band by band, every layer
-// over a band before the next band, rather than layer by layer over the
-// whole tile: the band of the picture tile (512 bytes) then stays in the
-// first-level cache from the first layer to the last, instead of the whole
-// tile going through it once a layer. Every pixel goes through the same
-// kernels in the same order, so the bytes are those of the layer-by-layer
-// order; the next tile's lines are asked for before each layer's band as
-// before.
-class band_queue {
-public:
-    static constexpr int capacity = 16;
-
-    // Queues a layer whose pixels last until blend; false when full.
-    bool add(const Layer* layer, const unsigned char* pixels)
-    {
-        if (count == capacity)
-            return false;
-        entries[count].emplace(layer, pixels);
-        ++count;
-        return true;
-    }
-    // Blends the queued layers into dest, bottom first, and empties the queue.
-    void blend(unsigned char* dest, unsigned char* weights)
-    {
-        if (count == 0)
-            return;
-        for (int first = 0; first < tile_pixel_count; first += band_pixels)
-            for (int i = 0; i < count; ++i) {
-                prefetch_lines(band_lines);
-                entries[i]->blend(dest, entries[i]->pixels, weights, first, band_pixels);
-            }
-        for (int i = 0; i < count; ++i)
-            entries[i].reset();
-        count = 0;
-    }
-
-private:
-    struct entry {
-        entry(const Layer* layer, const unsigned char* pixels) : blend(layer), pixels(pixels) {}
-        band_blend blend;
-        const unsigned char* pixels;
-    };
-    std::optional<entry> entries[capacity];
-    int count = 0;
-};
-
 void blend_band(unsigned char* dest, const unsigned char* source, unsigned char* weights, int first, int count,
     const Layer* layer)
 {
@@ -941,7 +895,6 @@ void LayerNode::compose_root_on(
     std::optional<compose_scratch> own;
     compose_scratch& scratch = reuse ? *reuse : own.emplace(doc->tile_mgr);
     unsigned char weights[tile_pixel_count];
-    band_queue queue;
     for (LayerNode* node : bases) {
         Layer* layer = node->layer;
         if (!layer->effective_visible)
@@ -959,19 +912,10 @@ void LayerNode::compose_root_on(
                 run_pixels(processors_for(pool)), layer);
         } else {
             const unsigned char* const pixels = kept.find(in.pixels);
-            // Pixels in the reader's or the scratch records' buffers last
-            // only until the next layer is prepared: those layers, and a
-            // plug-in's blend, are blended at once, after the layers queued.
-            const bool lasts = pixels != in.scratch && source != &scratch.objects && source != &scratch.masked;
-            if (!lasts || layer->blend_func || !queue.add(layer, pixels)) {
-                queue.blend(out.pixels, weights);
-                const band_blend blend(layer);
-                in_bands(layer, [&](int first, int count) { blend(out.pixels, pixels, weights, first, count); });
-            }
+            const band_blend blend(layer);
+            in_bands(layer, [&](int first, int count) { blend(out.pixels, pixels, weights, first, count); });
         }
     }
-    if (!pool)
-        queue.blend(out.pixels, weights);
 }
 
 bool LayerNode::tiles_compose_apart(const Pic* doc)
