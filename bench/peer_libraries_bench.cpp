@@ -125,6 +125,13 @@
 // thread of ours waits on the layer tiles' lines, which no pacing of the
 // prefetches hid (page_recomposite_notes.md).
 //
+// The next tile's prefetch in runs of a layer tile's lines and the opacity
+// weights in two operations fewer (page_recomposite_notes.md), main ->
+// after, normal page, FP_PEER_ROUNDS=3, pinned to one core at load 21-24
+// (another program's benchmark sharing nearly every core): AVX2 0.97 ->
+// 1.40 and 1.22 -> 0.79, AVX-512 0.86 -> 1.23 and 1.54 -> 1.37. At that
+// load the swing between runs of one build is larger than any change.
+//
 // FP_PEER_COMPOSITE_PAGE=WIDTHxHEIGHT composites a page of that size instead
 // (512x512 stays in the caches on both sides).
 //
