@@ -125,6 +125,16 @@
 // thread of ours waits on the layer tiles' lines, which no pacing of the
 // prefetches hid (page_recomposite_notes.md).
 //
+// The next tile's prefetch in runs of a layer tile's lines and the opacity
+// weights in two operations fewer (page_recomposite_notes.md), main ->
+// after, normal page, FP_PEER_ROUNDS=3, pinned to one core at load 21-24
+// (another program's benchmark sharing nearly every core): AVX2 0.97 ->
+// 1.40 and 1.22 -> 0.79, AVX-512 0.86 -> 1.23 and 1.54 -> 1.37. At that
+// load the swing between runs of one build is larger than any change.
+//
+// FP_PEER_COMPOSITE_PAGE=WIDTHxHEIGHT composites a page of that size instead
+// (512x512 stays in the caches on both sides).
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each
@@ -183,6 +193,23 @@ constexpr int counting_type_id = 9101;
 
 int page_width() { return fp_bench::smoke_run() ? 640 : 4961; }
 int page_height() { return fp_bench::smoke_run() ? 640 : 7016; }
+// The composite's page: FP_PEER_COMPOSITE_PAGE=WIDTHxHEIGHT where given (a
+// page small enough for the caches shows both sides' compositing apart from
+// memory), else the dabs' page.
+struct page_size {
+    int width, height;
+};
+page_size composite_page()
+{
+    static const page_size size = [] {
+        int w = 0, h = 0;
+        const char* text = std::getenv("FP_PEER_COMPOSITE_PAGE");
+        if (text && std::sscanf(text, "%dx%d", &w, &h) == 2 && w >= 64 && h >= 64 && w <= 20000 && h <= 20000)
+            return page_size{w, h};
+        return page_size{page_width(), page_height()};
+    }();
+    return size;
+}
 int rounds()
 {
     static const int n = std::getenv("FP_PEER_ROUNDS") ? std::max(1, std::atoi(std::getenv("FP_PEER_ROUNDS"))) : 5;
@@ -773,7 +800,8 @@ void BM_Composite(benchmark::State& state)
     static const char* names[] = {"normal", "multiply", "screen", "overlay"};
     const int mode = int(state.range(0));
     bench::tile_services& services = bench::installed_services();
-    auto pic = bench::ten_layer_page(services.mgr, page_width(), page_height(), modes[mode]);
+    const page_size page = composite_page();
+    auto pic = bench::ten_layer_page(services.mgr, page.width, page.height, modes[mode]);
     pixman_page peer(pic.get());
     platform::set_processor_count(1);
     delete_task_mgr();
@@ -803,7 +831,7 @@ void BM_Composite(benchmark::State& state)
     }
     platform::set_processor_count(0);
     delete_task_mgr();
-    const double layer_pixels = double(page_width()) * page_height() * 9;
+    const double layer_pixels = double(page.width) * page.height * 9;
     const double ratio = median(peer_seconds) / median(our_seconds);
     state.counters["ours_MPlayers/s"] = layer_pixels / median(our_seconds) / 1e6;
     state.counters["peer_MPlayers/s"] = layer_pixels / median(peer_seconds) / 1e6;

@@ -155,8 +155,11 @@ constexpr int checks_skipped_after_mixed = 3;
 
 // The weights of a register for the normal kernel, one a 32-bit lane:
 // from the stream, the source's own alpha, or the source's alpha through an
-// opacity (alpha * opacity / 255, exact as (x + 1 + (x >> 8)) >> 8 for x =
-// alpha * opacity <= 65025, which fits the low 16 bits of the lane).
+// opacity (alpha * opacity / 255 for x = alpha * opacity <= 65025, which
+// fits the low 16 bits of the lane: floor(x / 255) as div255 takes it, the
+// high 16 bits staying 0 through the 16-bit multiplies; the same quotient as
+// the (x + 1 + (x >> 8)) >> 8 the weight streams use, in two operations
+// fewer).
 template <class L, weight_fetch Fetch>
 typename L::reg normal_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
 {
@@ -165,8 +168,7 @@ typename L::reg normal_weights(const unsigned char* w, int stride, typename L::r
     } else if constexpr (Fetch == weight_fetch::source_alpha) {
         return L::template shr32<24>(sv);
     } else if constexpr (Fetch == weight_fetch::source_alpha_opacity) {
-        const typename L::reg x = L::mul(L::template shr32<24>(sv), opacity);
-        return L::template shr32<8>(L::add32(L::add32(x, L::c32(1)), L::template shr32<8>(x)));
+        return composite_math<L>::div255(L::mul(L::template shr32<24>(sv), opacity));
     } else {
         return L::strided_weights32(w, stride);
     }

@@ -85,7 +85,9 @@ void stream_tile(unsigned char* to, const unsigned char* from)
 // given back meanwhile costs only the request.
 struct tile_prefetch {
     static constexpr int capacity = 64;
-    const unsigned char* pixels[capacity];
+    // Every member has its initial value written here, so the thread's copy
+    // is set up with the thread rather than behind a check on every use.
+    const unsigned char* pixels[capacity] = {};
     int count = 0;
     int next = 0;
     int line = 0;  // of the tile next asks for
@@ -125,7 +127,7 @@ struct tile_prefetch {
     }
 };
 
-thread_local tile_prefetch next_tile;
+constinit thread_local tile_prefetch next_tile;
 
 // The composites a thread keeps while it composites one picture tile alone
 // (a folder's, a clipping group's): each is made in a buffer of the
@@ -220,17 +222,28 @@ constexpr int band_pixels = 2 * tile_edge;
 constexpr int band_lines = 8;
 static_assert(tile_pixel_count % band_pixels == 0, "bands cover a tile exactly");
 
-// Asks for the next lines of the queue (all of them with lines < 0).
+// Asks for the next lines of the queue (all of them with lines < 0), one
+// run of a layer tile's lines at a time with the queue's place in
+// registers: the same lines in the same order as one line a step.
 void prefetch_lines(int lines)
 {
     tile_prefetch& q = next_tile;
-    for (; lines != 0 && q.next < q.count; --lines) {
-        __builtin_prefetch(q.pixels[q.next] + 64 * q.line, 0, 1);
-        if (++q.line == tile_lines) {
-            q.line = 0;
-            ++q.next;
+    int next = q.next, line = q.line;
+    while (lines != 0 && next < q.count) {
+        const int run = lines < 0 || lines > tile_lines - line ? tile_lines - line : lines;
+        const unsigned char* const p = q.pixels[next] + 64 * line;
+        for (int k = 0; k < run; ++k)
+            __builtin_prefetch(p + 64 * k, 0, 1);
+        if (lines > 0)
+            lines -= run;
+        line += run;
+        if (line == tile_lines) {
+            line = 0;
+            ++next;
         }
     }
+    q.next = next;
+    q.line = line;
 }
 
 // Before compositing a tile: what is still unasked of it is asked now, and

@@ -405,7 +405,8 @@ TEST(CompositeKernels, StretchesOfOneWeightKeepTheFormulaBytes)
 }
 
 // The normal kernel through an opacity gives the bytes of the weight
-// stream scale_alpha_by_opacity makes, blended by the same path.
+// stream scale_alpha_by_opacity makes, blended by the same path, at every
+// opacity.
 TEST(CompositeKernels, NormalThroughAnOpacityEqualsItsWeightStream)
 {
     struct path {
@@ -421,7 +422,7 @@ TEST(CompositeKernels, NormalThroughAnOpacityEqualsItsWeightStream)
     if (avx512_available())
         paths.push_back({"avx512", blend_row_normal_opacity_avx512, blend_row_normal_avx512});
     std::mt19937 rng(11);
-    for (int opacity = 0; opacity < 256; opacity += 3)
+    for (int opacity = 0; opacity < 256; ++opacity)
         for (int count : {0, 1, 3, 4, 7, 8, 15, 16, 17, 33, 300, 700})
             for (int misalign : {0, 4}) {
                 std::vector<unsigned char> src_store = stretched_pixels(rng, count + 1);
