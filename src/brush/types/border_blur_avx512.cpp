@@ -27,13 +27,6 @@ namespace {
 
 constexpr int lanes = 16;
 
-std::uint64_t cell_word(const paper_cell& c)
-{
-    std::uint64_t w;
-    std::memcpy(&w, &c, sizeof w);
-    return w;
-}
-
 struct cells16 {
     __m512i a, b, g, r;
 };
@@ -55,27 +48,6 @@ __m512i word_indices(int part)
     return _mm512_load_si512(at);
 }
 
-// Sixteen cell words (alpha, blue, green, red) to the four channels, 32-bit.
-cells16 load_cells(const std::uint64_t* words, __m512i alpha_blue, __m512i green_red)
-{
-    const __m512i low = _mm512_loadu_si512(words), high = _mm512_loadu_si512(words + 8);
-    const __m512i ab = _mm512_permutex2var_epi16(low, alpha_blue, high);
-    const __m512i gr = _mm512_permutex2var_epi16(low, green_red, high);
-    return {_mm512_cvtepu16_epi32(_mm512_castsi512_si256(ab)), _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(ab, 1)),
-            _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)), _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
-}
-
-// The channels (each at most 65535) back to sixteen cell words.
-void store_cells(std::uint64_t* words, const cells16& c, __m512i first_cells, __m512i last_cells)
-{
-    const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(c.a)),
-                                          _mm512_cvtepi32_epi16(c.b), 1);
-    const __m512i gr = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(c.g)),
-                                          _mm512_cvtepi32_epi16(c.r), 1);
-    _mm512_storeu_si512(words, _mm512_permutex2var_epi16(ab, first_cells, gr));
-    _mm512_storeu_si512(words + 8, _mm512_permutex2var_epi16(ab, last_cells, gr));
-}
-
 // floor(s / d) of each lane, for 0 <= s < 2^27 and 1 <= d <= 1275, given
 // 1 / d in two halves, as the AVX2 wave takes it.
 __m512i quotient(__m512i s, __m512d inverse_low, __m512d inverse_high)
@@ -89,12 +61,18 @@ __m512i quotient(__m512i s, __m512d inverse_low, __m512d inverse_high)
 }
 
 struct staging {
-    std::vector<std::uint64_t> in, out;
     std::vector<std::int32_t> above, below;  // four channels of the row over and under the block, per step
     std::vector<std::uint32_t> active;       // per step, a bit per lane blurring a covered cell
 };
 
 using block = blur_block_rows<2 * lanes>;
+
+// The lanes' cell addresses, eight to a vector: the cell of each lane's row
+// at column first_column - lane, and which lanes' rows the paper holds.
+struct lane_cells {
+    __m512i low, high;
+    __mmask16 rows;
+};
 
 template <int G>
 void blur_block(const border_blur_area& area, const block& k, std::uint32_t amount, staging& s)
@@ -102,20 +80,6 @@ void blur_block(const border_blur_area& area, const block& k, std::uint32_t amou
     constexpr int width = G * lanes;
     const int columns = area.paper.stride;
     const int steps = k.x_end - k.x0 + k.rows - 1;
-    const std::size_t slots = std::size_t(steps) + 2;
-    s.in.assign(slots * width, 0);
-    s.out.resize(std::size_t(steps) * width);
-    for (int l = 0; l < std::min(k.rows + 1, width); ++l) {
-        const int y = k.y0 + l;
-        if (y >= area.paper_rows)
-            break;
-        const paper_cell* row = area.paper.rows[y];
-        const int from = std::max(0, l + 1 - k.x0), to = std::min(int(slots), columns + 1 + l - k.x0);
-        std::uint64_t* in = s.in.data() + l;
-        const paper_cell* cell = row + (k.x0 - 1 - l);
-        for (int n = from; n < to; ++n)
-            in[std::size_t(n) * width] = cell_word(cell[n]);
-    }
     s.above.assign(std::size_t(steps) * 4, 0);
     s.below.assign(std::size_t(steps) * 4, 0);
     auto stage_row = [&](std::vector<std::int32_t>& to, int y, int x_of_step0) {
@@ -155,15 +119,50 @@ void blur_block(const border_blur_area& area, const block& k, std::uint32_t amou
     const __m512i first_cells = word_indices(2), last_cells = word_indices(3);
     const __m512i amt = _mm512_set1_epi32(int(amount));
     const __m512i zero = _mm512_setzero_si512(), one = _mm512_set1_epi32(1);
-    const __m512i last_right = _mm512_set1_epi32(area.width - 1);
+    const __m512i last_right = _mm512_set1_epi32(area.width - 1), paper_columns = _mm512_set1_epi32(columns);
     const __m512i ceiling = _mm512_set1_epi32(65535), whole = _mm512_set1_epi32(1024);
     const __m512d unit = _mm512_set1_pd(1.0);
     const __m512i lane_index = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i cell_step = _mm512_set1_epi64(sizeof(paper_cell));
+    // Each lane reads its row from the paper as the wave passes: the cell
+    // right of the one it blurs (and at the start the two before); rows and
+    // columns beyond the paper read as 0. Lanes past the block's rows and
+    // the one under it read nothing.
+    auto lane_cells_at = [&](int g, int first_column) {
+        alignas(64) std::int64_t at[lanes];
+        __mmask16 rows = 0;
+        for (int j = 0; j < lanes; ++j) {
+            const int l = g * lanes + j, y = k.y0 + l;
+            at[j] = 0;
+            if (l <= k.rows && y < area.paper_rows) {
+                at[j] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
+                        std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
+                rows = __mmask16(rows | (1u << j));
+            }
+        }
+        return lane_cells{_mm512_load_si512(at), _mm512_load_si512(at + 8), rows};
+    };
+    auto gather = [&](const lane_cells& c, __m512i column) {
+        const __mmask16 in = _mm512_mask_cmplt_epu32_mask(c.rows, column, paper_columns);
+        const __m512i low = _mm512_mask_i64gather_epi64(zero, __mmask8(in), c.low, nullptr, 1);
+        const __m512i high = _mm512_mask_i64gather_epi64(zero, __mmask8(in >> 8), c.high, nullptr, 1);
+        return cells16{low, high, zero, zero};
+    };
+    auto channels = [&](const cells16& words) {
+        const __m512i ab = _mm512_permutex2var_epi16(words.a, alpha_blue, words.b);
+        const __m512i gr = _mm512_permutex2var_epi16(words.a, green_red, words.b);
+        return cells16{_mm512_cvtepu16_epi32(_mm512_castsi512_si256(ab)),
+                       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(ab, 1)),
+                       _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
+                       _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
+    };
     struct group_lanes {
         __mmask16 down_in;
-        __m512i rows_in, x;
+        __m512i rows_in, x, column;
+        lane_cells right, centre;
     };
     group_lanes lanes_of[G];
+    cells16 left[G], centre[G];
     for (int g = 0; g < G; ++g) {
         group_lanes& q = lanes_of[g];
         const __m512i lane_y = _mm512_add_epi32(lane_index, _mm512_set1_epi32(k.y0 + g * lanes));
@@ -172,16 +171,17 @@ void blur_block(const border_blur_area& area, const block& k, std::uint32_t amou
         q.rows_in = _mm512_mask_add_epi32(_mm512_maskz_mov_epi32(up_in, one), q.down_in,
                                           _mm512_maskz_mov_epi32(up_in, one), one);
         q.x = _mm512_sub_epi32(_mm512_set1_epi32(k.x0 - g * lanes), lane_index);
-    }
-    cells16 left[G], centre[G];
-    for (int g = 0; g < G; ++g) {
-        left[g] = load_cells(&s.in[std::size_t(g) * lanes], alpha_blue, green_red);
-        centre[g] = load_cells(&s.in[std::size_t(width + g * lanes)], alpha_blue, green_red);
+        const lane_cells before = lane_cells_at(g, k.x0 - 1);
+        left[g] = channels(gather(before, _mm512_sub_epi32(q.x, one)));
+        q.centre = lane_cells_at(g, k.x0);
+        centre[g] = channels(gather(q.centre, q.x));
+        q.right = lane_cells_at(g, k.x0 + 1);
+        q.column = _mm512_add_epi32(q.x, one);
     }
     for (int t = 0; t < steps; ++t) {
         cells16 right[G];
         for (int g = 0; g < G; ++g)
-            right[g] = load_cells(&s.in[std::size_t(t + 2) * width + std::size_t(g * lanes)], alpha_blue, green_red);
+            right[g] = channels(gather(lanes_of[g].right, lanes_of[g].column));
         const std::int32_t* a = &s.above[std::size_t(t) * 4];
         const std::int32_t* b = &s.below[std::size_t(t) * 4];
         const std::uint32_t active = s.active[std::size_t(t)];
@@ -241,19 +241,27 @@ void blur_block(const border_blur_area& area, const block& k, std::uint32_t amou
             result[g] = cells16{_mm512_mask_blend_epi32(blurred, c16.a, na), _mm512_mask_blend_epi32(blurred, c16.b, nb),
                                 _mm512_mask_blend_epi32(blurred, c16.g, ng),
                                 _mm512_mask_blend_epi32(blurred, c16.r, nr)};
-            store_cells(&s.out[std::size_t(t) * width + std::size_t(g * lanes)], result[g], first_cells, last_cells);
+            // Only the blurred cells change; each goes back to the paper at
+            // once, where no lane reads it again.
+            const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(result[g].a)),
+                                                  _mm512_cvtepi32_epi16(result[g].b), 1);
+            const __m512i gr = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(result[g].g)),
+                                                  _mm512_cvtepi32_epi16(result[g].r), 1);
+            _mm512_mask_i64scatter_epi64(nullptr, __mmask8(blurred), q.centre.low,
+                                         _mm512_permutex2var_epi16(ab, first_cells, gr), 1);
+            _mm512_mask_i64scatter_epi64(nullptr, __mmask8(blurred >> 8), q.centre.high,
+                                         _mm512_permutex2var_epi16(ab, last_cells, gr), 1);
             q.x = _mm512_add_epi32(q.x, one);
+            q.column = _mm512_add_epi32(q.column, one);
+            q.centre.low = _mm512_add_epi64(q.centre.low, cell_step);
+            q.centre.high = _mm512_add_epi64(q.centre.high, cell_step);
+            q.right.low = _mm512_add_epi64(q.right.low, cell_step);
+            q.right.high = _mm512_add_epi64(q.right.high, cell_step);
         }
         for (int g = 0; g < G; ++g) {
             left[g] = result[g];
             centre[g] = right[g];
         }
-    }
-    for (int l = 0; l < k.rows; ++l) {
-        paper_cell* row = area.paper.rows[k.y0 + l];
-        const std::uint64_t* out = s.out.data() + l;
-        for (int c = k.first[l]; c < k.end[l]; ++c)
-            std::memcpy(&row[c], &out[std::size_t(c - k.x0 + l) * width], 8);
     }
 }
 
