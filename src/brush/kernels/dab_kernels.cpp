@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "brush/brush.h"
+#include "brush/kernels/border_rings.h"
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/geometry/color.h"
 #include "image/blend/composite_kernels.h"
@@ -468,7 +469,12 @@ template <dab_path P>
 void border_on_path(dab_span_context& span)
 {
     normal_on_path(P)(span);
-    border_rings(span);
+    if constexpr (P == dab_path::avx512) {
+        const u32 b = border_opacity(span);
+        border_rings_avx512(span, b, ((256 - b) * 65535) / 256);
+    } else {
+        border_rings(span);
+    }
 }
 
 }  // namespace

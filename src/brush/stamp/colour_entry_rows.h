@@ -1,7 +1,8 @@
 // The per-row work of mix mode 2 on a dab row's colour entries and sample
 // entries (four 16-bit values each: blue, green, red, alpha), as plain loops:
-// a scalar reference that reads like the formula and an AVX2 form four
-// entries at a time, the same values on every input.
+// a scalar reference that reads like the formula, an AVX2 form four
+// entries at a time and an AVX-512 form eight at a time, the same values on
+// every input.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,12 @@ struct colour_entry_row {
 // mix a times the cell's alpha; every sample takes its cell.
 void sample_entries(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
 void sample_entries_avx2(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
+void sample_entries_avx512(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
 
 // Entries move toward the paint by supplement e and back toward their
 // sample by mix m times the sample's alpha; the samples are marked taken.
 void replenish_entries(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
 void replenish_entries_avx2(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
+void replenish_entries_avx512(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
 
 }  // namespace paint

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/tip/tip_rotation.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -563,23 +564,7 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
         int first = lo > hi ? w : std::max(0, static_cast<int>(std::floor(lo)) - 1);
         int last = lo > hi ? w : std::min(w, static_cast<int>(std::ceil(hi)) + 2);
         std::fill(out, out + first, std::uint16_t(0));
-        std::int64_t sx = row_x + first * ux;
-        std::int64_t sy = row_y + first * uy;
-        for (int i = first; i < last; ++i, sx += ux, sy += uy) {
-            std::int64_t cx = (sx >> 16) - 1;
-            std::int64_t cy = (sy >> 16) - 1;
-            if (cx < -1 || cx >= n || cy < -1 || cy >= n) {
-                out[i] = 0;
-                continue;
-            }
-            std::uint32_t fxb = static_cast<std::uint32_t>((sx >> 8) & 255);
-            std::uint32_t fyb = static_cast<std::uint32_t>((sy >> 8) & 255);
-            const std::uint16_t* top = s->row(static_cast<int>(cy)) + cx;
-            const std::uint16_t* bottom = top + s->stride;
-            std::uint32_t v = (255 - fxb) * (255 - fyb) * top[0] + fxb * (255 - fyb) * top[1] +
-                              (255 - fxb) * fyb * bottom[0] + fxb * fyb * bottom[1];
-            out[i] = static_cast<std::uint16_t>((v >> 16) & 255);
-        }
+        rotate_tip_row(out + first, *s, last - first, row_x + first * ux, row_y + first * uy, ux, uy);
         if (last < w)
             std::fill(out + last, out + w, std::uint16_t(0));
     }

@@ -59,8 +59,13 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // (bench/border_blur_bench.cpp, round dabs, load 19: 10 cells 0.85 us
     // row by row against 1.37 us, 18 cells even, 24 cells 4.9 against 4.3,
     // 60 cells 33 against 24).
-    constexpr int smallest_wave = 20;
-    if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
+    // The AVX-512 wave's wider blocks pay from 28 cells on (the same
+    // benchmark, load 9: 24 cells 4.1 us either wave, 35 cells 7.2 against
+    // 8.3, 114 cells 58 against 69).
+    constexpr int smallest_wave = 20, smallest_wide_wave = 28;
+    if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
+        blur_dab_cells_avx512(area, coverage, size, left, top, amount);
+    else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);

@@ -20,6 +20,7 @@
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/types/border_blur.h"
+#include "brush/types/border_blur_blocks.h"
 #include "platform/core/cpu_target.h"
 
 FP_TARGET_BEGIN_AVX2
@@ -106,16 +107,7 @@ struct staging {
 
 // A block's rows: up to two groups of eight lanes, side by side in one wave.
 constexpr int most_rows = 2 * lanes;
-
-struct block {
-    int y0 = 0;                  // the picture row of lane 0
-    int rows = 0;                // lanes with dab rows (1..16)
-    int x0 = 0, x_end = 0;       // the columns any of them blurs
-    int first[most_rows] = {};   // each lane's covered columns [first, end)
-    int end[most_rows] = {};
-    int left = 0;                               // the dab's first column
-    const std::uint16_t* cover[most_rows] = {};  // each lane's coverage row, column x at [x - left]
-};
+using block = blur_block_rows<most_rows>;
 
 // Lane v of each group's vector, in every lane.
 __m256i spread_lane(__m256i v, int position) { return _mm256_permutevar8x32_epi32(v, _mm256_set1_epi32(position)); }
@@ -293,49 +285,12 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
     if (amount == 0 || area.paper.empty())
         return;
     thread_local staging scratch;
-    const int first_row = std::max(0, -top), end_row = std::min(size, area.height - top);
-    const int first_column = std::max(0, -left), end_column = std::min(size, area.width - left);
-    if (first_column >= end_column)
-        return;
-    block k;
-    auto flush = [&] {
-        if (k.rows == 0)
-            return;
+    for_each_blur_block<block>(area, coverage, size, left, top, [&](const block& k) {
         if (k.rows > lanes)
             blur_block<2>(area, k, amount, scratch);
         else
             blur_block<1>(area, k, amount, scratch);
-        k = block{};
-    };
-    for (int i = first_row; i < end_row; ++i) {
-        // The row's covered columns, so that no step goes to cells the dab
-        // leaves alone.
-        const std::uint16_t* cover = coverage.row(i);
-        int a = first_column, b = end_column;
-        while (a < b && cover[a] == 0)
-            ++a;
-        while (b > a && cover[b - 1] == 0)
-            --b;
-        if (k.rows == 0) {
-            if (a == b)
-                continue;  // no block starts on an uncovered row
-            k.y0 = top + i;
-            k.left = left;
-            k.x0 = left + a;
-            k.x_end = left + b;
-        }
-        const int l = k.rows++;
-        k.cover[l] = cover;
-        k.first[l] = left + a;
-        k.end[l] = left + (a == b ? a : b);
-        if (a < b) {
-            k.x0 = std::min(k.x0, left + a);
-            k.x_end = std::max(k.x_end, left + b);
-        }
-        if (k.rows == most_rows)
-            flush();
-    }
-    flush();
+    });
 }
 
 }  // namespace paint

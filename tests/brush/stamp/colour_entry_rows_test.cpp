@@ -50,30 +50,40 @@ struct entry_rows {
     std::vector<std::uint16_t> entries, samples;
 };
 
-// The AVX2 rows write what the scalar rows write, on rows of every length
+// The vector rows write what the scalar rows write, on rows of every length
 // up to a few groups and weights over their whole range.
-TEST(ColourEntryRows, Avx2RowsMatchTheScalarRows)
+TEST(ColourEntryRows, VectorRowsMatchTheScalarRows)
 {
-    if (!avx2_available())
-        GTEST_SKIP() << "no AVX2";
-    std::mt19937 random(2);
-    const std::uint32_t weights[] = {0, 1, 77, 128, 255, 256};
-    for (int count = 0; count <= 19; ++count)
-        for (std::uint32_t mix : weights)
-            for (std::uint32_t supplement : weights) {
-                const auto counter = static_cast<std::uint16_t>(random());
-                const std::uint32_t paint[3] = {edgy(random), edgy(random), edgy(random)};
-                const entry_rows start(random, count, counter);
-                entry_rows slow = start, fast = start;
-                sample_entries(slow.row(counter, paint), mix, supplement);
-                sample_entries_avx2(fast.row(counter, paint), mix, supplement);
-                ASSERT_TRUE(slow == fast) << "sample, " << count << " entries, mix " << mix << ", supplement "
-                                          << supplement;
-                replenish_entries(slow.row(counter, paint), mix, supplement);
-                replenish_entries_avx2(fast.row(counter, paint), mix, supplement);
-                ASSERT_TRUE(slow == fast) << "replenish, " << count << " entries, mix " << mix << ", supplement "
-                                          << supplement;
-            }
+    struct path {
+        const char* name;
+        void (*sample)(const colour_entry_row&, std::uint32_t, std::uint32_t);
+        void (*replenish)(const colour_entry_row&, std::uint32_t, std::uint32_t);
+        bool available;
+    };
+    const path paths[] = {{"AVX2", sample_entries_avx2, replenish_entries_avx2, avx2_available()},
+                          {"AVX-512", sample_entries_avx512, replenish_entries_avx512, avx512_available()}};
+    for (const path& p : paths) {
+        if (!p.available)
+            continue;
+        std::mt19937 random(2);
+        const std::uint32_t weights[] = {0, 1, 77, 128, 255, 256};
+        for (int count = 0; count <= 35; ++count)
+            for (std::uint32_t mix : weights)
+                for (std::uint32_t supplement : weights) {
+                    const auto counter = static_cast<std::uint16_t>(random());
+                    const std::uint32_t paint[3] = {edgy(random), edgy(random), edgy(random)};
+                    const entry_rows start(random, count, counter);
+                    entry_rows slow = start, fast = start;
+                    sample_entries(slow.row(counter, paint), mix, supplement);
+                    p.sample(fast.row(counter, paint), mix, supplement);
+                    ASSERT_TRUE(slow == fast) << p.name << " sample, " << count << " entries, mix " << mix
+                                              << ", supplement " << supplement;
+                    replenish_entries(slow.row(counter, paint), mix, supplement);
+                    p.replenish(fast.row(counter, paint), mix, supplement);
+                    ASSERT_TRUE(slow == fast) << p.name << " replenish, " << count << " entries, mix " << mix
+                                              << ", supplement " << supplement;
+                }
+    }
 }
 
 }  // namespace

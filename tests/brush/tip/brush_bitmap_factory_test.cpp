@@ -1,5 +1,7 @@
 #include "brush/tip/brush_bitmap_factory.h"
+#include "brush/tip/tip_rotation.h"
 #include "foundation/dib.h"
+#include "image/blend/composite_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +336,47 @@ TEST(BrushBitmapFactory, RotatedTip_MatchesThePlainFormulaEverywhere)
                 for (int x = 0; x < tip->size; ++x, ++i)
                     ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
         }
+}
+
+// Every path of a turned tip's row against the one-by-one path, on a source
+// of any 16-bit values (the mix wraps as it does there), from points inside,
+// on and beyond its border, moving any way, rows of any length.
+TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
+{
+    struct path {
+        const char* name;
+        decltype(&rotate_tip_row_scalar) row;
+        bool available;
+    };
+    const path paths[] = {{"AVX-512", rotate_tip_row_avx512, avx512_available()}, {"current", rotate_tip_row, true}};
+    std::mt19937 random(239);
+    for (int n : {1, 2, 7, 33}) {
+        BrushBitmap source(40);
+        source.size = n;
+        std::uniform_int_distribution<int> value(0, 65535);
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                source.at(x, y) = std::uint16_t(value(random));
+        source.clear_border();
+        std::uniform_int_distribution<std::int64_t> start(std::int64_t(-4) << 16, std::int64_t(n + 4) << 16),
+            move(std::int64_t(-3) << 16, std::int64_t(3) << 16);
+        std::uniform_int_distribution<int> length(0, 41);
+        for (int trial = 0; trial < 400; ++trial) {
+            const std::int64_t sx = start(random), sy = start(random);
+            const std::int64_t ux = trial % 7 == 0 ? 0 : move(random), uy = trial % 5 == 0 ? 0 : move(random);
+            const int count = length(random);
+            std::vector<std::uint16_t> expected(std::size_t(count) + 1, 0xABCD);
+            rotate_tip_row_scalar(expected.data(), source, count, sx, sy, ux, uy);
+            for (const path& p : paths) {
+                if (!p.available)
+                    continue;
+                std::vector<std::uint16_t> got(std::size_t(count) + 1, 0xABCD);
+                p.row(got.data(), source, count, sx, sy, ux, uy);
+                ASSERT_EQ(got, expected) << p.name << ", size " << n << ", from " << sx << ", " << sy << " by " << ux
+                                         << ", " << uy << ", " << count << " pixels";
+            }
+        }
+    }
 }
 
 TEST(BrushBitmapFactory, RotatedTip_SquareTurnedAQuarterTurnLandsCentred)

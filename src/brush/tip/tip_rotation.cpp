@@ -1,0 +1,103 @@
+#include "brush/tip/tip_rotation.h"
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "brush/kernels/dab_kernels.h"
+#include "brush/tip/brush_bitmap.h"
+#include "platform/core/cpu_target.h"
+
+namespace paint {
+
+void rotate_tip_row(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
+                    std::int64_t ux, std::int64_t uy)
+{
+    if (current_dab_path() >= dab_path::avx512)
+        rotate_tip_row_avx512(out, source, count, sx, sy, ux, uy);
+    else
+        rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_row_scalar(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
+                           std::int64_t ux, std::int64_t uy)
+{
+    const int n = source.size;
+    for (int i = 0; i < count; ++i, sx += ux, sy += uy) {
+        std::int64_t cx = (sx >> 16) - 1;
+        std::int64_t cy = (sy >> 16) - 1;
+        if (cx < -1 || cx >= n || cy < -1 || cy >= n) {
+            out[i] = 0;
+            continue;
+        }
+        std::uint32_t fxb = static_cast<std::uint32_t>((sx >> 8) & 255);
+        std::uint32_t fyb = static_cast<std::uint32_t>((sy >> 8) & 255);
+        const std::uint16_t* top = source.row(static_cast<int>(cy)) + cx;
+        const std::uint16_t* bottom = top + source.stride;
+        std::uint32_t v = (255 - fxb) * (255 - fyb) * top[0] + fxb * (255 - fyb) * top[1] +
+                          (255 - fxb) * fyb * bottom[0] + fxb * fyb * bottom[1];
+        out[i] = static_cast<std::uint16_t>((v >> 16) & 255);
+    }
+}
+
+}  // namespace paint
+
+FP_TARGET_BEGIN_AVX512
+
+namespace paint {
+
+// Eight pixels a step: the points in 64-bit lanes, the cell's two top and
+// two bottom values gathered as two 32-bit pairs, the mix in 32-bit lanes
+// with the same wrap-around as the one-by-one path.
+void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
+                           std::int64_t ux, std::int64_t uy)
+{
+    const int n = source.size;
+    __m512i x = _mm512_setr_epi64(sx, sx + ux, sx + 2 * ux, sx + 3 * ux, sx + 4 * ux, sx + 5 * ux, sx + 6 * ux,
+                                  sx + 7 * ux);
+    __m512i y = _mm512_setr_epi64(sy, sy + uy, sy + 2 * uy, sy + 3 * uy, sy + 4 * uy, sy + 5 * uy, sy + 6 * uy,
+                                  sy + 7 * uy);
+    const __m512i x_by_8 = _mm512_set1_epi64(ux * 8), y_by_8 = _mm512_set1_epi64(uy * 8);
+    const __m512i lowest = _mm512_set1_epi64(-1), cells = _mm512_set1_epi64(n);
+    const __m512i stride = _mm512_set1_epi64(source.stride), one = _mm512_set1_epi64(1);
+    const __m256i byte = _mm256_set1_epi32(255), low_word = _mm256_set1_epi32(0xFFFF);
+    const std::uint16_t* origin = source.row(0);
+    int i = 0;
+    for (; i < count; i += 8, x = _mm512_add_epi64(x, x_by_8), y = _mm512_add_epi64(y, y_by_8)) {
+        const __m512i cx = _mm512_sub_epi64(_mm512_srai_epi64(x, 16), one);
+        const __m512i cy = _mm512_sub_epi64(_mm512_srai_epi64(y, 16), one);
+        __mmask8 in = _mm512_cmpge_epi64_mask(cx, lowest) & _mm512_cmplt_epi64_mask(cx, cells) &
+                      _mm512_cmpge_epi64_mask(cy, lowest) & _mm512_cmplt_epi64_mask(cy, cells);
+        if (count - i < 8)
+            in &= __mmask8((1u << (count - i)) - 1);
+        // Cells outside the source are not read, so their rows may be
+        // taken as 32-bit.
+        const __m512i at = _mm512_add_epi64(_mm512_mul_epi32(cy, stride), cx);
+        const __m256i top = _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), in, at, origin, 2);
+        const __m256i bottom =
+            _mm512_mask_i64gather_epi32(_mm256_setzero_si256(), in, _mm512_add_epi64(at, stride), origin, 2);
+        const __m256i fx = _mm256_and_si256(_mm512_cvtepi64_epi32(_mm512_srai_epi64(x, 8)), byte);
+        const __m256i fy = _mm256_and_si256(_mm512_cvtepi64_epi32(_mm512_srai_epi64(y, 8)), byte);
+        const __m256i gx = _mm256_sub_epi32(byte, fx), gy = _mm256_sub_epi32(byte, fy);
+        const __m256i v = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(gx, gy), _mm256_and_si256(top, low_word)),
+                             _mm256_mullo_epi32(_mm256_mullo_epi32(fx, gy), _mm256_srli_epi32(top, 16))),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_mullo_epi32(gx, fy), _mm256_and_si256(bottom, low_word)),
+                             _mm256_mullo_epi32(_mm256_mullo_epi32(fx, fy), _mm256_srli_epi32(bottom, 16))));
+        // A point outside gathers four zeros and gives 0.
+        const __m256i pixel = _mm256_and_si256(_mm256_srli_epi32(v, 16), byte);
+        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(pixel), _mm256_extracti128_si256(pixel, 1));
+        if (count - i >= 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), words);
+        } else {
+            alignas(16) std::uint16_t last[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(last), words);
+            std::memcpy(out + i, last, sizeof(std::uint16_t) * std::size_t(count - i));
+        }
+    }
+}
+
+}  // namespace paint
+
+FP_TARGET_END

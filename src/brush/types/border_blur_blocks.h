@@ -1,0 +1,74 @@
+// The covered rows of a border blur's dab, gathered into the blocks the
+// wave blurs (border_blur_avx2.cpp, border_blur_avx512.cpp).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "brush/tip/brush_bitmap.h"
+#include "brush/types/border_blur.h"
+
+namespace paint {
+
+// Up to Rows dab rows, one after another down the picture.
+template <int Rows>
+struct blur_block_rows {
+    static constexpr int most_rows = Rows;
+    int y0 = 0;                          // the picture row of the first
+    int rows = 0;                        // rows in the block (1 .. Rows)
+    int x0 = 0, x_end = 0;               // the columns any of them blurs
+    int first[Rows] = {};                // each row's covered columns [first, end)
+    int end[Rows] = {};
+    int left = 0;                        // the dab's first column
+    const std::uint16_t* cover[Rows] = {};  // each row's coverage, column x at [x - left]
+};
+
+// Hands blur each block of the dab's rows inside the picture, from its first
+// covered row on: a block starts on a covered row only, and each row's span
+// leaves out the uncovered cells at its ends, so that no step goes to cells
+// the dab leaves alone.
+template <typename Block, typename Blur>
+void for_each_blur_block(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                         Blur&& blur)
+{
+    const int first_row = std::max(0, -top), end_row = std::min(size, area.height - top);
+    const int first_column = std::max(0, -left), end_column = std::min(size, area.width - left);
+    if (first_column >= end_column)
+        return;
+    Block k;
+    auto flush = [&] {
+        if (k.rows == 0)
+            return;
+        blur(k);
+        k = Block{};
+    };
+    for (int i = first_row; i < end_row; ++i) {
+        const std::uint16_t* cover = coverage.row(i);
+        int a = first_column, b = end_column;
+        while (a < b && cover[a] == 0)
+            ++a;
+        while (b > a && cover[b - 1] == 0)
+            --b;
+        if (k.rows == 0) {
+            if (a == b)
+                continue;
+            k.y0 = top + i;
+            k.left = left;
+            k.x0 = left + a;
+            k.x_end = left + b;
+        }
+        const int l = k.rows++;
+        k.cover[l] = cover;
+        k.first[l] = left + a;
+        k.end[l] = left + (a == b ? a : b);
+        if (a < b) {
+            k.x0 = std::min(k.x0, left + a);
+            k.x_end = std::max(k.x_end, left + b);
+        }
+        if (k.rows == Block::most_rows)
+            flush();
+    }
+    flush();
+}
+
+}  // namespace paint
