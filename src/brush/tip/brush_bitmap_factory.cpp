@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "brush/kernels/dab_kernels.h"
+#include "brush/tip/tip_shrink.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -379,7 +381,10 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     }
 
     BrushBitmap* result = output ? output : new BrushBitmap(len);
-    if (h <= 256) {
+    if (h <= 256 && n <= small_tip_limit && len <= small_tip_limit && current_dab_path() == dab_path::avx512 &&
+        shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
+        // The small tips of a stroke of small dabs, the same sums as below.
+    } else if (h <= 256) {
         // Each input pixel falls into at most two output cells: weight
         // here(f) into the cell it starts in, next(f) into the one after.
         const auto here = [h](std::uint32_t f) { return f + h < 256 ? h : 256 - f; };
