@@ -1,5 +1,7 @@
 #include "brush/tip/brush_bitmap_factory.h"
+#include "brush/kernels/dab_kernels.h"
 #include "foundation/dib.h"
+#include "image/blend/composite_kernels.h"
 
 #include <gtest/gtest.h>
 
@@ -591,6 +593,43 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
                 EXPECT_EQ(pixels_of(*tip), resampled_directly(input, size, f[0], f[1]))
                     << "input " << n << " size " << size << " offset " << f[0] << ", " << f[1];
             }
+    }
+}
+
+// Tips of up to 32 pixels a side are shrunk with AVX-512 where the
+// processor has it; the factory's two passes on the lower paths are the
+// reference: every input size up to just past that limit, shrinks from none
+// to a tenth (many input columns to one output column) and offsets anywhere
+// in the pixel, on inputs of any 16-bit values.
+TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
+{
+    if (!avx512_available())
+        GTEST_SKIP() << "no AVX-512";
+    struct path_guard {
+        ~path_guard() { limit_dab_path(dab_path::avx512); }
+    } restore;
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> unit(0, 1);
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    for (int n = 1; n <= 34; ++n) {
+        BrushBitmap input(n);
+        for (int y = -1; y <= n; ++y)
+            for (int x = -1; x <= n; ++x)
+                input.at(x, y) = static_cast<std::uint16_t>(random());
+        for (int request = 0; request < 40; ++request) {
+            const double shrink = request < 3 ? 1 - request * 0.001 : 0.1 + 0.9 * unit(random);
+            const double size = n * shrink, fx = request == 0 ? 0 : unit(random), fy = request == 0 ? 0 : unit(random);
+            std::vector<std::uint16_t> made[2];
+            for (int wide = 0; wide < 2; ++wide) {
+                limit_dab_path(wide ? dab_path::avx512 : dab_path::sse2);
+                factory.set_override(&input, 1);
+                BrushBitmap* tip = factory.get_tip(size, fx, fy);
+                ASSERT_NE(tip, nullptr);
+                made[wide] = pixels_of(*tip);
+            }
+            ASSERT_EQ(made[1], made[0]) << "input " << n << " size " << size << " offset " << fx << ", " << fy;
+        }
     }
 }
 
