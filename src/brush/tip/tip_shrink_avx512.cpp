@@ -3,15 +3,9 @@
 // input and an output of at most 32 pixels a side.
 //
 // The input rows are added into the output rows as whole rows of 32-bit
-// sums, two vectors of sixteen a row. Each output column takes the input
-// columns that fall into it (three at most for a tip shrunk by less than a
-// half, more for smaller ones), so each output row is made from its row of
-// sums in registers: a permute picks, for every output column, its first,
-// second, ... input column, a multiply weights it, and the products add up.
-// The sums wrap as unsigned 32-bit values, and in wrapping arithmetic every
-// order of the same products gives the same values, so the result is the
-// factory's to the bit without the two turns of the block the factory's
-// passes need.
+// sums, two vectors of sixteen a row; each output row is then made from its
+// sums in registers (tip_shrink.h), without the two turns of the block the
+// factory's passes need.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -31,45 +25,8 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     const int n = input.size;
     if (n <= 0 || n > small_tip_limit || len <= 0 || len > small_tip_limit || h > 256)
         return false;
-    const auto here = [h](std::uint32_t f) { return f + h < 256 ? h : 256 - f; };
-    const auto next = [h](std::uint32_t f) { return f + h < 256 ? 0 : f + h - 256; };
-
-    // The output columns' input columns and weights: tap i of column j is
-    // column index[i][j] with weight[i][j] (0 where j has fewer taps).
-    constexpr int most_taps = small_tip_limit + 1;
-    alignas(64) std::uint32_t index[most_taps][small_tip_limit];
-    alignas(64) std::uint32_t weight[most_taps][small_tip_limit];
-    int tap_count = 0;
-    const auto add_tap = [&](int i, int j, int p, std::uint32_t w) {
-        if (j >= len)
-            return;
-        // A new tap row starts as column 0 with weight 0 in every column.
-        for (; tap_count <= i; ++tap_count) {
-            _mm512_store_si512(&index[tap_count][0], _mm512_setzero_si512());
-            _mm512_store_si512(&index[tap_count][16], _mm512_setzero_si512());
-            _mm512_store_si512(&weight[tap_count][0], _mm512_setzero_si512());
-            _mm512_store_si512(&weight[tap_count][16], _mm512_setzero_si512());
-        }
-        index[i][j] = static_cast<std::uint32_t>(p);
-        weight[i][j] = w;
-    };
-    // With h at most 256 each input column starts in the output column of
-    // the one before or in the next: the taps of column j so far (here) and
-    // of column j + 1 (beyond) are all the counting needs.
-    std::uint32_t t = t0;
-    int column = 0, here_taps = 0, beyond_taps = 0;
-    for (int p = 0; p < n; ++p, t += h) {
-        const auto j = static_cast<int>(t >> 8);
-        if (j != column) {
-            column = j;
-            here_taps = beyond_taps;
-            beyond_taps = 0;
-        }
-        const std::uint32_t f = t & 255;
-        add_tap(here_taps++, j, p, here(f));
-        if (next(f) != 0)
-            add_tap(beyond_taps++, j + 1, p, next(f));
-    }
+    shrink_taps<small_tip_limit> taps;
+    taps.make(n, h, t0, len);
 
     // The input rows into the output rows: rows 0 .. len of 32 sums each.
     const int rows = len + 1;
@@ -92,9 +49,9 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
         const __m512i high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(pixels, 1));
         const auto k = static_cast<int>(u >> 8);
         const std::uint32_t f = u & 255;
-        add_row(sums(k), low, high, here(f));
-        if (next(f) != 0)
-            add_row(sums(k + 1), low, high, next(f));
+        add_row(sums(k), low, high, weight_here(f, h));
+        if (weight_next(f, h) != 0)
+            add_row(sums(k + 1), low, high, weight_next(f, h));
     }
 
     // Each output row from its sums: sixteen output columns at a time.
@@ -105,9 +62,9 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
         std::uint16_t* out = output.row(k);
         for (int b = 0; b < blocks; ++b) {
             __m512i total = _mm512_setzero_si512();
-            for (int i = 0; i < tap_count; ++i) {
-                const __m512i from = _mm512_load_si512(&index[i][16 * b]);
-                const __m512i w = _mm512_load_si512(&weight[i][16 * b]);
+            for (int i = 0; i < taps.count; ++i) {
+                const __m512i from = _mm512_load_si512(&taps.index[i][16 * b]);
+                const __m512i w = _mm512_load_si512(&taps.weight[i][16 * b]);
                 total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
             }
             const int columns = std::min(16, len - 16 * b);

@@ -597,17 +597,21 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 }
 
 // Tips of up to 32 pixels a side are shrunk with AVX-512 where the
-// processor has it; the factory's two passes on the lower paths are the
-// reference: every input size up to just past that limit, shrinks from none
-// to a tenth (many input columns to one output column) and offsets anywhere
-// in the pixel, on inputs of any 16-bit values.
+// processor has it, those of up to 8 with AVX2 where that is the widest; the
+// factory's two passes on SSE2 are the reference: every input size up to
+// just past those limits, shrinks from none to a tenth (many input columns
+// to one output column) and offsets anywhere in the pixel, on inputs of any
+// 16-bit values.
 TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
 {
-    if (!avx512_available())
-        GTEST_SKIP() << "no AVX-512";
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
     struct path_guard {
         ~path_guard() { limit_dab_path(dab_path::avx512); }
     } restore;
+    std::vector<dab_path> wide_paths{dab_path::avx2};
+    if (avx512_available())
+        wide_paths.push_back(dab_path::avx512);
     std::mt19937 random(20261217);
     std::uniform_real_distribution<double> unit(0, 1);
     BrushBitmap_factory factory(max_size);
@@ -620,15 +624,17 @@ TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
         for (int request = 0; request < 40; ++request) {
             const double shrink = request < 3 ? 1 - request * 0.001 : 0.1 + 0.9 * unit(random);
             const double size = n * shrink, fx = request == 0 ? 0 : unit(random), fy = request == 0 ? 0 : unit(random);
-            std::vector<std::uint16_t> made[2];
-            for (int wide = 0; wide < 2; ++wide) {
-                limit_dab_path(wide ? dab_path::avx512 : dab_path::sse2);
+            const auto tip_on = [&](dab_path path) {
+                limit_dab_path(path);
                 factory.set_override(&input, 1);
                 BrushBitmap* tip = factory.get_tip(size, fx, fy);
-                ASSERT_NE(tip, nullptr);
-                made[wide] = pixels_of(*tip);
-            }
-            ASSERT_EQ(made[1], made[0]) << "input " << n << " size " << size << " offset " << fx << ", " << fy;
+                return tip ? pixels_of(*tip) : std::vector<std::uint16_t>{};
+            };
+            const std::vector<std::uint16_t> expected = tip_on(dab_path::sse2);
+            ASSERT_FALSE(expected.empty());
+            for (dab_path path : wide_paths)
+                ASSERT_EQ(tip_on(path), expected) << (path == dab_path::avx2 ? "avx2" : "avx512") << " input " << n
+                                                  << " size " << size << " offset " << fx << ", " << fy;
         }
     }
 }
