@@ -135,6 +135,25 @@
 // FP_PEER_COMPOSITE_PAGE=WIDTHxHEIGHT composites a page of that size instead
 // (512x512 stays in the caches on both sides).
 //
+// Small tips shrunk in registers (AVX-512 up to 32 pixels a side, AVX2 up
+// to 8; tip_shrink.h) and the AVX2 kernel's short rows moved by masked
+// moves instead of the library's copy: BM_resample_tip/16 0.42 -> 0.32 us
+// (AVX-512), /4 0.18 -> 0.17 us (AVX2). Ours / peer, medians of three runs
+// per set, the builds alternating run by run, FP_PEER_ROUNDS=3, pinned to
+// one core of the 8-processor AMD EPYC Zen 5 at load 13-25, before -> after
+// (r2 / r8 / r32 / r128):
+//   avx512 fresh    1.88 / 1.58 / 2.61 / 2.18  ->  2.07 / 1.53 / 2.91 / 2.28
+//   avx512 touched  2.03 / 1.39 / 2.24 / 2.36  ->  2.04 / 1.62 / 2.79 / 2.24
+//   avx2 fresh      1.86 / 1.32 / 2.15 / 2.03  ->  1.81 / 1.10 / 2.09 / 1.81
+//   avx2 touched    1.91 / 1.34 / 2.32 / 1.81  ->  1.90 / 1.33 / 2.36 / 2.08
+// Only AVX-512 r8 touched moved clear of the swing (1.36-1.54 before, 1.55-
+// 1.74 after, in five pairs of two rounds of runs). Where a radius-8 dab's
+// time goes after (AVX-512, touched, our stroke's samples): the normal
+// kernel 48 % (its first loads of a row's cells a fifth of that), the tip's
+// shrink 15 % (21 % with the memory's lookups; 28 % before), the coverage
+// from the tip 5 %, the paper's tile records and undo slots of the stroke 4 %,
+// the walk along the stroke 6 %.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

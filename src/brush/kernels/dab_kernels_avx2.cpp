@@ -170,29 +170,57 @@ inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const 
     return true;
 }
 
+// The 32-bit words of a row's first count cells (three a cell) as the
+// masks of three masked moves of eight words: word i of move v is live
+// where 8 v + i < 3 count.
+struct short_row_masks {
+    __m256i words[3];
+};
+
+inline short_row_masks short_row_masks_of(int count)
+{
+    const __m256i word = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i live_words = _mm256_set1_epi32(3 * count);
+    short_row_masks m;
+    for (int v = 0; v < 3; ++v)
+        m.words[v] = _mm256_cmpgt_epi32(live_words, _mm256_add_epi32(word, _mm256_set1_epi32(8 * v)));
+    return m;
+}
+
 // A row of one to seven cells of one colour (the rows of the smallest dabs
 // and the ends of a round dab's rows) as one group: the cells and their
 // coverage are copied out to a group's worth, drawn there, and copied back.
-// A row short of four cells took the scalar code, and one of four to seven
-// a group of four and the scalar code.
+// The cells move as three masked moves of eight words each, which touch no
+// word past the row: a copy of the row's own length went through the
+// library's copy, whose calls and odd-sized stores took more than the group
+// itself on a row of a few cells. A row short of four cells took the scalar
+// code, and one of four to seven a group of four and the scalar code.
 template <bool Tagged>
 void normal_short(dab_span_context& span, std::uint8_t tag)
 {
-    const auto count = static_cast<std::size_t>(span.count);
-    if (count == 0)
+    const int count = span.count;
+    if (count <= 0)
         return;
-    paper_cell cells[8];
-    std::uint16_t coverage[8] = {};
-    std::copy_n(span.cells, count, cells);
-    std::copy_n(span.coverage, count, coverage);
+    alignas(32) paper_cell cells[8];
+    std::uint16_t coverage[8];
+    const short_row_masks masks = short_row_masks_of(count);
+    auto* row = reinterpret_cast<int*>(span.cells);
+    auto* group = reinterpret_cast<int*>(cells);
+    for (int v = 0; v < 3; ++v)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(group + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+    // One by one: a loop of the row's length would become the library's copy.
+    for (int j = 0; j < 8; ++j)
+        coverage[j] = j < count ? span.coverage[j] : std::uint16_t(0);
     const colours8 colour = span.color ? load_colours8(span.color, 0) : colours8{};
-    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(span.count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     cells8 px;
     const bool drawn = normal_group<Tagged>(cells, coverage, colour, tag, live, px);
     if (drawn)
         store_cells8(cells, px);
     if (drawn || Tagged)
-        std::copy_n(cells, count, span.cells);
+        for (int v = 0; v < 3; ++v)
+            _mm256_maskstore_epi32(row + 8 * v, masks.words[v],
+                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(group + 8 * v)));
 }
 
 // dab_normal eight cells at a time. The last one to seven cells of a row

@@ -8,7 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/tip/tip_rotation.h"
+#include "brush/tip/tip_shrink.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -380,7 +382,12 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     }
 
     BrushBitmap* result = output ? output : new BrushBitmap(len);
-    if (h <= 256) {
+    const dab_path path = h <= 256 && n <= small_tip_limit && len <= small_tip_limit ? current_dab_path() : dab_path::scalar;
+    if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
+        // The small tips of a stroke of small dabs, the same sums as below.
+    } else if (path == dab_path::avx2 && shrink_tiny_tip_avx2(*r, h, t0, u0, len, *result)) {
+        // The tiny ones (a dab of radius up to about 3) where AVX2 is the widest.
+    } else if (h <= 256) {
         // Each input pixel falls into at most two output cells: weight
         // here(f) into the cell it starts in, next(f) into the one after.
         const auto here = [h](std::uint32_t f) { return f + h < 256 ? h : 256 - f; };

@@ -1,4 +1,5 @@
 #include "brush/tip/brush_bitmap_factory.h"
+#include "brush/kernels/dab_kernels.h"
 #include "brush/tip/tip_rotation.h"
 #include "foundation/dib.h"
 #include "image/blend/composite_kernels.h"
@@ -634,6 +635,49 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
                 EXPECT_EQ(pixels_of(*tip), resampled_directly(input, size, f[0], f[1]))
                     << "input " << n << " size " << size << " offset " << f[0] << ", " << f[1];
             }
+    }
+}
+
+// Tips of up to 32 pixels a side are shrunk with AVX-512 where the
+// processor has it, those of up to 8 with AVX2 where that is the widest; the
+// factory's two passes on SSE2 are the reference: every input size up to
+// just past those limits, shrinks from none to a tenth (many input columns
+// to one output column) and offsets anywhere in the pixel, on inputs of any
+// 16-bit values.
+TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    struct path_guard {
+        ~path_guard() { limit_dab_path(dab_path::avx512); }
+    } restore;
+    std::vector<dab_path> wide_paths{dab_path::avx2};
+    if (avx512_available())
+        wide_paths.push_back(dab_path::avx512);
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> unit(0, 1);
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    for (int n = 1; n <= 34; ++n) {
+        BrushBitmap input(n);
+        for (int y = -1; y <= n; ++y)
+            for (int x = -1; x <= n; ++x)
+                input.at(x, y) = static_cast<std::uint16_t>(random());
+        for (int request = 0; request < 40; ++request) {
+            const double shrink = request < 3 ? 1 - request * 0.001 : 0.1 + 0.9 * unit(random);
+            const double size = n * shrink, fx = request == 0 ? 0 : unit(random), fy = request == 0 ? 0 : unit(random);
+            const auto tip_on = [&](dab_path path) {
+                limit_dab_path(path);
+                factory.set_override(&input, 1);
+                BrushBitmap* tip = factory.get_tip(size, fx, fy);
+                return tip ? pixels_of(*tip) : std::vector<std::uint16_t>{};
+            };
+            const std::vector<std::uint16_t> expected = tip_on(dab_path::sse2);
+            ASSERT_FALSE(expected.empty());
+            for (dab_path path : wide_paths)
+                ASSERT_EQ(tip_on(path), expected) << (path == dab_path::avx2 ? "avx2" : "avx512") << " input " << n
+                                                  << " size " << size << " offset " << fx << ", " << fy;
+        }
     }
 }
 

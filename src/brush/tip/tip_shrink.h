@@ -1,0 +1,94 @@
+// The shrinking resample of a small tip with wide instructions, the same
+// values as the factory's own passes (brush_bitmap_factory.cpp).
+//
+// Each output column takes the input columns that fall into it (three at
+// most for a tip shrunk by less than a half, more for smaller ones), so an
+// output row is made from its row of sums in registers: a permute picks, for
+// every output column, its first, second, ... input column, a multiply
+// weights it, and the products add up. The sums wrap as unsigned 32-bit
+// values, and in wrapping arithmetic every order of the same products gives
+// the same values.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace paint {
+
+class BrushBitmap;
+
+// The largest input and output (pixels a side) the AVX-512 resample takes,
+// and the AVX2 one.
+constexpr int small_tip_limit = 32;
+constexpr int tiny_tip_limit = 8;
+
+// An input pixel's footprint, h / 256 of an output pixel, starting f / 256
+// into one: its weight in that output pixel and in the next (0 where it
+// ends inside the first). h is at most 256.
+inline std::uint32_t weight_here(std::uint32_t f, std::uint32_t h) { return f + h < 256 ? h : 256 - f; }
+inline std::uint32_t weight_next(std::uint32_t f, std::uint32_t h) { return f + h < 256 ? 0 : f + h - 256; }
+
+// The taps of up to Columns output columns: tap i of column j is input
+// column index[i][j] with weight[i][j], column 0 with weight 0 where j has
+// fewer than count taps.
+template <int Columns>
+struct shrink_taps {
+    alignas(64) std::uint32_t index[Columns + 1][Columns];
+    alignas(64) std::uint32_t weight[Columns + 1][Columns];
+    int count = 0;
+
+    // The taps of n input columns shrunk by h / 256 from offset t0 into the
+    // first len output columns (len at most Columns, n at most Columns).
+    void make(int n, std::uint32_t h, std::uint32_t t0, int len)
+    {
+        count = 0;
+        const auto add = [&](int i, int j, int p, std::uint32_t w) {
+            if (j >= len)
+                return;
+            // A column's taps come one after the other, so tap i of any
+            // column follows tap i - 1 of it: i is at most count. A new
+            // tap row starts as column 0 with weight 0 everywhere.
+            if (i == count) {
+                std::memset(index[count], 0, sizeof index[count]);
+                std::memset(weight[count], 0, sizeof weight[count]);
+                ++count;
+            }
+            index[i][j] = static_cast<std::uint32_t>(p);
+            weight[i][j] = w;
+        };
+        // With h at most 256 each input column starts in the output column
+        // of the one before or in the next: the taps of column j so far
+        // (here) and of column j + 1 (beyond) are all the counting needs.
+        std::uint32_t t = t0;
+        int column = 0, here = 0, beyond = 0;
+        for (int p = 0; p < n; ++p, t += h) {
+            const auto j = static_cast<int>(t >> 8);
+            if (j != column) {
+                column = j;
+                here = beyond;
+                beyond = 0;
+            }
+            const std::uint32_t f = t & 255;
+            add(here++, j, p, weight_here(f, h));
+            if (weight_next(f, h) != 0)
+                add(beyond++, j + 1, p, weight_next(f, h));
+        }
+    }
+};
+
+// Shrinks input (its size pixels a side) by h / 256 with the offsets t0, u0
+// (1/256 of an output pixel) into the len x len top-left pixels of output,
+// as the factory's passes for h <= 256 do; scratch holds (len + 1) x 32
+// values. False, with nothing written, when the sizes are beyond
+// small_tip_limit or h above 256. Call only where the processor has AVX-512
+// (foundation and byte/word).
+bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                             unsigned int* scratch, BrushBitmap& output);
+
+// The same for tips of at most tiny_tip_limit pixels a side, each row of
+// sums in one register of eight; no scratch. Call only where the processor
+// has AVX2.
+bool shrink_tiny_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                          BrushBitmap& output);
+
+}  // namespace paint

@@ -1,0 +1,81 @@
+// The shrinking resample of a small tip on processors with AVX-512: the
+// same sums as the factory's own passes (brush_bitmap_factory.cpp), for an
+// input and an output of at most 32 pixels a side.
+//
+// The input rows are added into the output rows as whole rows of 32-bit
+// sums, two vectors of sixteen a row; each output row is then made from its
+// sums in registers (tip_shrink.h), without the two turns of the block the
+// factory's passes need.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "brush/tip/brush_bitmap.h"
+#include "brush/tip/tip_shrink.h"
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX512
+
+namespace paint {
+
+bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                             unsigned int* scratch, BrushBitmap& output)
+{
+    const int n = input.size;
+    if (n <= 0 || n > small_tip_limit || len <= 0 || len > small_tip_limit || h > 256)
+        return false;
+    shrink_taps<small_tip_limit> taps;
+    taps.make(n, h, t0, len);
+
+    // The input rows into the output rows: rows 0 .. len of 32 sums each.
+    const int rows = len + 1;
+    for (int k = 0; k < rows; ++k) {
+        _mm512_storeu_si512(scratch + k * small_tip_limit, _mm512_setzero_si512());
+        _mm512_storeu_si512(scratch + k * small_tip_limit + 16, _mm512_setzero_si512());
+    }
+    const auto sums = [scratch](int k) { return scratch + k * small_tip_limit; };
+    const __mmask32 input_columns = n >= 32 ? __mmask32(0xFFFFFFFFu) : __mmask32((1u << n) - 1);
+    const auto add_row = [](unsigned int* into, __m512i low, __m512i high, std::uint32_t w) {
+        const __m512i weight_of_row = _mm512_set1_epi32(static_cast<int>(w));
+        _mm512_storeu_si512(into, _mm512_add_epi32(_mm512_loadu_si512(into), _mm512_mullo_epi32(low, weight_of_row)));
+        _mm512_storeu_si512(into + 16,
+                            _mm512_add_epi32(_mm512_loadu_si512(into + 16), _mm512_mullo_epi32(high, weight_of_row)));
+    };
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const __m512i pixels = _mm512_maskz_loadu_epi16(input_columns, input.row(m));
+        const __m512i low = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(pixels));
+        const __m512i high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(pixels, 1));
+        const auto k = static_cast<int>(u >> 8);
+        const std::uint32_t f = u & 255;
+        add_row(sums(k), low, high, weight_here(f, h));
+        if (weight_next(f, h) != 0)
+            add_row(sums(k + 1), low, high, weight_next(f, h));
+    }
+
+    // Each output row from its sums: sixteen output columns at a time.
+    const int blocks = (len + 15) / 16;
+    for (int k = 0; k < len; ++k) {
+        const __m512i low = _mm512_loadu_si512(sums(k));
+        const __m512i high = _mm512_loadu_si512(sums(k) + 16);
+        std::uint16_t* out = output.row(k);
+        for (int b = 0; b < blocks; ++b) {
+            __m512i total = _mm512_setzero_si512();
+            for (int i = 0; i < taps.count; ++i) {
+                const __m512i from = _mm512_load_si512(&taps.index[i][16 * b]);
+                const __m512i w = _mm512_load_si512(&taps.weight[i][16 * b]);
+                total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
+            }
+            const int columns = std::min(16, len - 16 * b);
+            const auto written = static_cast<__mmask32>((1u << columns) - 1);
+            _mm512_mask_storeu_epi16(out + 16 * b, written,
+                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+        }
+    }
+    return true;
+}
+
+}  // namespace paint
+
+FP_TARGET_END
