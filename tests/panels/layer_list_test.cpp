@@ -521,15 +521,38 @@ TEST_F(LayerList, LayerEventsRepaintOnlyWhatTheyChange)
     EXPECT_EQ(presents_after([&] { ops->set_layer_blend_mode(a, paint::blend_multiply, nullptr); }), 0);
     EXPECT_EQ(presents_after([&] { ops->set_layer_protect(a, 1); }), 0);
 
-    // A rename and a new thumbnail redraw the body.
+    // A rename and a new thumbnail redraw the body; the screen gets only
+    // the pixels that changed, which lie inside it.
     const TPoint origin = list->body->ClientToScreen(TPoint(0, 0));
     const TPoint host_origin = host->ClientToScreen(TPoint(0, 0));
+    const int body_left = origin.x - host_origin.x;
+    const int body_top = origin.y - host_origin.y;
     EXPECT_GE(presents_after([&] { ops->set_layer_name(a, "renamed"); }), 1);
     const std::vector<platform::rect_i>& dirty = harness.screen().surface(surface)->last_dirty;
     ASSERT_FALSE(dirty.empty());
-    EXPECT_LE(dirty[0].left, origin.x - host_origin.x);
-    EXPECT_LE(dirty[0].top, origin.y - host_origin.y);
-    EXPECT_GE(presents_after([&] { list->pic_ui.on_layer_thumbnail(a); }), 1);
+    EXPECT_GE(dirty[0].left, body_left);
+    EXPECT_GE(dirty[0].top, body_top);
+    EXPECT_LE(dirty[0].right, body_left + list->body->Width());
+    EXPECT_LE(dirty[0].bottom, body_top + list->body->Height());
+    // The body is painted again for a new thumbnail: one of the same pixels
+    // shows nothing new, one of a tile turned opaque black reaches the
+    // screen.
+    EXPECT_EQ(presents_after([&] { list->pic_ui.on_layer_thumbnail(a); }), 0);
+    {
+        auto* tile = a->base_tile(0, 0);
+        paint::get_tile_mgr()->alloc(tile);
+        paint::t_tile_w<64, 4> w(tile);
+        for (int i = 0; i < 64 * 64; ++i) {
+            unsigned char* p = w.pixels + i * 4;
+            p[0] = p[1] = p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    EXPECT_GE(presents_after([&] {
+        std::int32_t budget = 1000;
+        std::uint8_t done = 1;
+        a->update_thumbnail(budget, done, a->thumbnail_level + 1);
+    }), 1);
 
     // Clipping lays that row's parts out again: its eye moves to 7.
     TLayerCtrl* row = list->row_of_layer(a);

@@ -2,7 +2,6 @@
 
 #include "foundation/dib.h"
 #include "image/document/pic.h"
-#include "foundation/dib.h"
 #include "image/layer/layer.h"
 
 namespace paint {
