@@ -566,11 +566,23 @@ private:
     // own, written in place), and source is where its pixels now are (null
     // for none). False, and nothing changed, for any other tile.
     bool take_past_paper(int column, int row, const t_tile<64, 4>*& source);
+    // What the paper holds of a tile painted past it.
+    enum class past_paper_result : unsigned char {
+        plain,   // nothing: the pixels loaded give the cells
+        uniform, // the one cell every cell is
+        kept,    // the cells, written into the paper
+    };
     // paper_tiles' work on tile i so taken: each row loaded from source into
-    // scratch cells, painted and stored into the live tile. Returns whether
-    // the paper had to keep the tile's cells, which then hold what loading
-    // and painting them there would have left.
-    bool paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source, const paper_row_paint& paint);
+    // scratch cells, painted and stored into the live tile. Where the cells
+    // hold more than the pixels do, the paper keeps them (what loading and
+    // painting them there would have left), unless they are all one cell,
+    // which goes into uniform.
+    past_paper_result paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
+                                            const paper_row_paint& paint, paper_cell& uniform);
+    // A tile in paper_state_uniform gets its cells, each the tile's uniform
+    // cell, with the paper's border beside it cleared, and is stored; any
+    // other tile is left as it is.
+    void write_uniform_cells(int column, int row);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

@@ -44,6 +44,7 @@ void move_into_slot(tile_record* live, tile_record* slot)
 
 void Pic::paper_tile(int column, int row)
 {
+    write_uniform_cells(column, row);
     if (layer_mask_mode_seen) {
         mask_paper_tile(column, row);
         return;
@@ -85,17 +86,23 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
     const bool past = paint_past_paper && !stroke_opacity_paper && !current->protect;
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
     std::vector<unsigned char> load(std::size_t(count), 0), route(std::size_t(count), 0);
-    enum : unsigned char { through_paper, past_paper, past_kept };
+    std::vector<paper_cell> uniform(static_cast<std::size_t>(count));
+    enum : unsigned char { through_paper, past_paper, past_kept, past_uniform };
     int taken = 0;
     auto finish = [&](int n) {
         std::exception_ptr failure;
         try {
             run_paper_tasks(n, [&](int i) {
                 const std::size_t k = std::size_t(i);
-                if (route[k] == through_paper)
+                if (route[k] == through_paper) {
                     load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
-                else if (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint))
-                    route[k] = past_kept;
+                    return;
+                }
+                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint, uniform[k])) {
+                case past_paper_result::plain: break;
+                case past_paper_result::uniform: route[k] = past_uniform; break;
+                case past_paper_result::kept: route[k] = past_kept; break;
+                }
             });
         } catch (...) {
             failure = std::current_exception();
@@ -109,6 +116,12 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
             if (route[std::size_t(i)] == past_kept) {
                 paper_object->mark_taken(columns[i], rows[i], edit_counter);
                 paper_object->state_at(columns[i], rows[i])->state = paper_state_stored;
+            } else if (route[std::size_t(i)] == past_uniform) {
+                // The cells are written when something takes the tile.
+                c_paper_tile_info* info = paper_object->state_at(columns[i], rows[i]);
+                info->edit_counter = edit_counter;
+                info->state = paper_state_uniform;
+                *paper_object->uniform_cell(columns[i], rows[i]) = uniform[std::size_t(i)];
             }
             tile_info(columns[i], rows[i])->change_bits = 3;
             current->set_tile_render_flag(columns[i], rows[i], 1);
@@ -227,7 +240,8 @@ bool Pic::take_past_paper(int column, int row, const t_tile<64, 4>*& source)
     return true;
 }
 
-bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source, const paper_row_paint& paint)
+Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
+                                                  const paper_row_paint& paint, paper_cell& uniform)
 {
     // The live tile's buffer holds plain pixels; source, when it is the
     // live tile itself, is read a row ahead of the writing.
@@ -243,6 +257,10 @@ bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>*
         else
             paper_rows::load_empty(cells, 64);
     };
+    // Whether every row so far loads again from its pixels as it is, and
+    // whether every cell so far is the first one (a fill at full cover over
+    // opaque pixels leaves one cell with more than its pixel everywhere).
+    bool plain = true, same = true;
     int kept_from = 64;
     for (int j = 0; j < 64; ++j) {
         const int y = top + j;
@@ -255,30 +273,64 @@ bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>*
         }
         load_row(j, scratch);
         paint(i, y, scratch);
-        paper_rows::store(scratch, out + 4 * 64 * j, 64);
-        if (paper_rows::round_trips(scratch, out + 4 * 64 * j, 64))
+        unsigned char* stored = out + 4 * 64 * j;
+        paper_rows::store(scratch, stored, 64);
+        if (j == 0)
+            uniform = scratch[0];
+        const bool plain_here = plain && paper_rows::round_trips(scratch, stored, 64);
+        const bool same_here = same && paper_rows::all_cells_are(scratch, uniform, 64);
+        if (plain_here || same_here) {
+            plain = plain_here;
+            same = same_here;
             continue;
+        }
         // The cells carry more than their pixels: from here on the paper
         // keeps the tile as loading and painting it there would have left
-        // it, the rows above loaded from their pixels (which hold all their
-        // cells did), this one's first ten bytes of each cell copied (the
-        // reference and spare bytes stay the paper's).
+        // it, the rows above written as they were (loaded from their pixels,
+        // which hold all their cells did, or else each the one cell), this
+        // one's first ten bytes of each cell copied (the reference and spare
+        // bytes stay the paper's).
         kept_from = j;
         if (column == 0)
             paper_object->clear_left_border(top, 64);
         if (row == 0)
             paper_object->clear_top_border(x, 64);
-        for (int k = 0; k < j; ++k)
-            paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
+        for (int k = 0; k < j; ++k) {
+            if (plain)
+                paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
+            else
+                paper_rows::fill_cells(paper->row(top + k) + x, uniform, 64);
+        }
         paper_cell* line = paper->row(y) + x;
         for (int k = 0; k < 64; ++k)
             std::memcpy(&line[k], &scratch[k], offsetof(paper_cell, reference));
     }
-    return kept_from < 64;
+    if (kept_from < 64)
+        return past_paper_result::kept;
+    return plain ? past_paper_result::plain : past_paper_result::uniform;
+}
+
+void Pic::write_uniform_cells(int column, int row)
+{
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || info->state != paper_state_uniform)
+        return;
+    be_bitmap* paper = paper_object->bitmap.get();
+    const int x = 64 * column, top = 64 * row;
+    const paper_cell value = *paper_object->uniform_cell(column, row);
+    paper_object->mark_in_use(column, row);
+    for (int j = 0; j < 64 && top + j < paper->height; ++j)
+        paper_rows::fill_cells(paper->row(top + j) + x, value, 64);
+    if (column == 0)
+        paper_object->clear_left_border(top, 64);
+    if (row == 0)
+        paper_object->clear_top_border(x, 64);
+    info->state = paper_state_stored;
 }
 
 void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)
 {
+    write_uniform_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info)
         return;
@@ -306,6 +358,7 @@ void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source,
 
 void Pic::mask_paper_tile(int column, int row)
 {
+    write_uniform_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info || !current)
         return;
@@ -334,6 +387,7 @@ void Pic::mask_paper_tile(int column, int row)
 
 void Pic::preload_paper_tile(int column, int row)
 {
+    write_uniform_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info || (info->state & 0xFF) != paper_state_clean || !current)
         return;

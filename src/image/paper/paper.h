@@ -42,6 +42,11 @@ enum paper_state : std::int32_t {
     paper_state_clean = 0,   // the paper does not hold the layer's pixels
     paper_state_dirty = 1,   // taken for painting in this edit, not written back
     paper_state_stored = 2,  // written back or prepared: the paper agrees with the layer
+    // Agrees with the layer, every cell the tile's one uniform cell (as a
+    // fill at full cover over opaque pixels leaves them), the cells not
+    // written yet: whatever takes or reads the tile writes them first
+    // (Pic::write_uniform_cells).
+    paper_state_uniform = 3,
 };
 
 struct c_paper_tile_info {
@@ -121,6 +126,17 @@ public:
     void store_mask_tile(t_tile<64, 1>* tile, int column, int row) const;
     void store_tile_keep_alpha(t_tile<64, 4>* tile, int column, int row, const t_tile<64, 4>* alpha_source) const;
 
+    // The one cell of a tile in paper_state_uniform; the grid of them is
+    // made when first asked for. Null outside the grid.
+    paper_cell* uniform_cell(int column, int row)
+    {
+        if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+            return nullptr;
+        if (uniform_.empty())
+            uniform_.resize(std::size_t(columns) * std::size_t(rows));
+        return &uniform_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
+
     // Records that tile (column, row) was taken for painting in the edit
     // with this counter; returns its entry (null outside the grid).
     c_paper_tile_info* mark_taken(int column, int row, int edit_counter);
@@ -168,6 +184,7 @@ private:
     bool row_in_use(int row) const;
     bool row_releasable(int row) const;
 
+    std::vector<paper_cell> uniform_;
     // Per tile: 1 once something was loaded into its cells.
     std::vector<std::uint8_t> in_use_;
     // Per tile row: when a tile of it was last loaded or taken (a count).

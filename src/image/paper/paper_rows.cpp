@@ -1,5 +1,6 @@
 #include "image/paper/paper_rows.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +77,31 @@ bool round_trips_plain(const paper_cell* cells, int count)
         }
     }
     return true;
+}
+
+bool all_cells_are(const paper_cell* cells, const paper_cell& value, int count)
+{
+    std::uint64_t words;
+    std::uint16_t flags;
+    std::memcpy(&words, &value, sizeof words);
+    std::memcpy(&flags, &value.inner, sizeof flags);
+    const auto* in = reinterpret_cast<const unsigned char*>(cells);
+    for (int i = 0; i < count; ++i) {
+        std::uint64_t w;
+        std::uint16_t f;
+        std::memcpy(&w, in + sizeof(paper_cell) * std::size_t(i), sizeof w);
+        std::memcpy(&f, in + sizeof(paper_cell) * std::size_t(i) + 8, sizeof f);
+        if (w != words || f != flags)
+            return false;
+    }
+    return true;
+}
+
+void fill_cells(paper_cell* cells, const paper_cell& value, int count)
+{
+    auto* out = reinterpret_cast<unsigned char*>(cells);
+    for (int i = 0; i < count; ++i)
+        std::memcpy(out + sizeof(paper_cell) * std::size_t(i), &value, offsetof(paper_cell, reference));
 }
 
 #if defined(__SSE2__)

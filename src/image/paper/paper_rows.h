@@ -27,4 +27,11 @@ void store(const paper_cell* cells, unsigned char* pixels, int count);
 bool round_trips_plain(const paper_cell* cells, int count);
 bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count);
 
+// Whether count cells all hold value's first ten bytes (alpha, colour and
+// flags; the reference and spare bytes aside).
+bool all_cells_are(const paper_cell* cells, const paper_cell& value, int count);
+// Writes value's first ten bytes into count cells, leaving their reference
+// and spare bytes.
+void fill_cells(paper_cell* cells, const paper_cell& value, int count);
+
 }  // namespace paint::paper_rows

@@ -163,7 +163,36 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
              if (y % 64 == 63)
                  cells[17].outer = 9;
          }},
+        // A fill at full cover over opaque pixels: one cell with low bytes
+        // everywhere, then from row 30 on a second one or plain pixels.
+        {"one cell with low bytes",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        {"one cell, but the last of row 40",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+             if (y % 64 == 40)
+                 cells[63].g = 0x3C02;
+         }},
+        {"one cell to row 29, another below",
+         [](int y, paper_cell* cells) {
+             const std::uint16_t blue = y % 64 < 30 ? 0xC801 : 0xC802;
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, blue, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        {"one cell to row 29, plain pixels below",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 if (y % 64 < 30)
+                     cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 else
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+         }},
     };
+    int uniform_tiles = 0;
     auto layer_bytes = [&] {
         std::vector<unsigned char> out;
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -211,6 +240,8 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                     pic->begin_layer_edit(this, 8);
                 pic->paint_past_paper = std::uint8_t(past);
                 pic->paper_tiles(columns, rows, count, [&](int, int y, paper_cell* cells) { k.paint(y, cells); });
+                for (int i = 0; i < count; ++i)
+                    uniform_tiles += pic->paper()->state_at(columns[i], rows[i])->state == paper_state_uniform;
                 if (edit) {
                     pic->end_edit();
                 } else {
@@ -226,6 +257,8 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
             EXPECT_EQ(stored[1], stored[0]) << k.what << ", edit " << edit;
             EXPECT_EQ(next_edit[1], next_edit[0]) << k.what << ", edit " << edit;
         }
+    // The one-cell tiles were held so, not kept.
+    EXPECT_GT(uniform_tiles, 0);
 }
 
 TEST_F(PicPaperTest, CurrentLayerVisible)
