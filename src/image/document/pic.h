@@ -17,6 +17,7 @@
 #include "image/document/pic_listener.h"
 #include "image/document/picture.h"
 #include "image/paper/paper_cell.h"
+#include "image/paper/paper_rows.h"
 #include "image/tiles/tile_info.h"
 #include "image/tiles/tile.h"
 
@@ -569,20 +570,20 @@ private:
     // What the paper holds of a tile painted past it.
     enum class past_paper_result : unsigned char {
         plain,   // nothing: the pixels loaded give the cells
-        uniform, // the one cell every cell is
+        table,   // the cell table the cells follow
         kept,    // the cells, written into the paper
     };
     // paper_tiles' work on tile i so taken: each row loaded from source into
     // scratch cells, painted and stored into the live tile. Where the cells
     // hold more than the pixels do, the paper keeps them (what loading and
-    // painting them there would have left), unless they are all one cell,
-    // which goes into uniform.
+    // painting them there would have left), unless each is the one a few
+    // pixel values stand for, which goes into table.
     past_paper_result paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
-                                            const paper_row_paint& paint, paper_cell& uniform);
-    // A tile in paper_state_uniform gets its cells, each the tile's uniform
-    // cell, with the paper's border beside it cleared, and is stored; any
-    // other tile is left as it is.
-    void write_uniform_cells(int column, int row);
+                                            const paper_row_paint& paint, paper_rows::cell_table& table);
+    // A tile in paper_state_table gets its cells from its cell table and
+    // the live layer tile's pixels, with the paper's border beside it
+    // cleared, and is stored; any other tile is left as it is.
+    void write_table_cells(int column, int row);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

@@ -79,29 +79,63 @@ bool round_trips_plain(const paper_cell* cells, int count)
     return true;
 }
 
-bool all_cells_are(const paper_cell* cells, const paper_cell& value, int count)
-{
+namespace {
+
+// A cell's first eight bytes and its two flag bytes.
+struct cell_key {
     std::uint64_t words;
     std::uint16_t flags;
-    std::memcpy(&words, &value, sizeof words);
-    std::memcpy(&flags, &value.inner, sizeof flags);
-    const auto* in = reinterpret_cast<const unsigned char*>(cells);
+};
+
+cell_key key_of(const paper_cell* cell)
+{
+    cell_key k;
+    std::memcpy(&k.words, cell, sizeof k.words);
+    std::memcpy(&k.flags, &cell->inner, sizeof k.flags);
+    return k;
+}
+
+}  // namespace
+
+bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table)
+{
+    cell_key keys[cell_table::size];
+    for (int e = 0; e < table.count; ++e)
+        keys[e] = key_of(&table.cell[e]);
     for (int i = 0; i < count; ++i) {
-        std::uint64_t w;
-        std::uint16_t f;
-        std::memcpy(&w, in + sizeof(paper_cell) * std::size_t(i), sizeof w);
-        std::memcpy(&f, in + sizeof(paper_cell) * std::size_t(i) + 8, sizeof f);
-        if (w != words || f != flags)
+        std::uint32_t p;
+        std::memcpy(&p, pixels + 4 * i, sizeof p);
+        const cell_key k = key_of(&cells[i]);
+        int e = 0;
+        while (e < table.count && table.pixel[e] != p)
+            ++e;
+        if (e == table.count) {
+            if (table.count == cell_table::size)
+                return false;
+            table.pixel[e] = p;
+            std::memcpy(&table.cell[e], &cells[i], offsetof(paper_cell, reference));
+            keys[e] = k;
+            ++table.count;
+        } else if (keys[e].words != k.words || keys[e].flags != k.flags) {
             return false;
+        }
     }
     return true;
 }
 
-void fill_cells(paper_cell* cells, const paper_cell& value, int count)
+void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table)
 {
-    auto* out = reinterpret_cast<unsigned char*>(cells);
-    for (int i = 0; i < count; ++i)
-        std::memcpy(out + sizeof(paper_cell) * std::size_t(i), &value, offsetof(paper_cell, reference));
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + 4 * i, sizeof p);
+        int e = 0;
+        while (e < table.count && table.pixel[e] != p)
+            ++e;
+        if (e < table.count)
+            std::memcpy(&cells[i], &table.cell[e], offsetof(paper_cell, reference));
+        else
+            load_plain(pixels + 4 * i, cells + i, 1);
+    }
 }
 
 #if defined(__SSE2__)

@@ -4,6 +4,8 @@
 // writes the same bytes; the tile transfers use the vector one.
 #pragma once
 
+#include <cstdint>
+
 #include "image/paper/paper_cell.h"
 
 namespace paint::paper_rows {
@@ -27,11 +29,20 @@ void store(const paper_cell* cells, unsigned char* pixels, int count);
 bool round_trips_plain(const paper_cell* cells, int count);
 bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count);
 
-// Whether count cells all hold value's first ten bytes (alpha, colour and
-// flags; the reference and spare bytes aside).
-bool all_cells_are(const paper_cell* cells, const paper_cell& value, int count);
-// Writes value's first ten bytes into count cells, leaving their reference
-// and spare bytes.
-void fill_cells(paper_cell* cells, const paper_cell& value, int count);
+// Up to four pixel values and the cell each stands for (its first ten
+// bytes: alpha, colour and flags).
+struct cell_table {
+    static constexpr int size = 4;
+    int count = 0;
+    std::uint32_t pixel[size] = {};
+    paper_cell cell[size] = {};
+};
+// Whether each of count cells is the table's cell for its pixel (4 bytes
+// each), the pixels not in it yet added while there is room (the table may
+// have grown even when the answer is no).
+bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table);
+// Each of count cells written as the table's cell for its pixel (a pixel
+// not in it loads as load does); the reference and spare bytes stay.
+void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table);
 
 }  // namespace paint::paper_rows
