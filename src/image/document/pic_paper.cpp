@@ -121,7 +121,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 c_paper_tile_info* info = paper_object->state_at(columns[i], rows[i]);
                 info->edit_counter = edit_counter;
                 info->state = paper_state_table;
-                *paper_object->cell_table_at(columns[i], rows[i]) = tables[std::size_t(i)];
+                *paper_object->cell_table_at(columns[i], rows[i]) = std::move(tables[std::size_t(i)]);
             }
             tile_info(columns[i], rows[i])->change_bits = 3;
             current->set_tile_render_flag(columns[i], rows[i], 1);
@@ -261,11 +261,13 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             paper_rows::load_empty(cells, 64);
     };
     // Whether every row so far loads again from its pixels as it is, and
-    // whether each cell so far is the one its pixel stands for in table (a
-    // fill over a few opaque colours leaves cells with more than their
-    // pixels, one for each colour).
+    // whether table holds every cell so far (a fill over a few opaque
+    // colours leaves cells with more than their pixels, one for each
+    // colour, and others where it covers less, as along the picture's
+    // edge).
     bool plain = true, follows = true;
     table = {};
+    std::size_t odd_in_row[3] = {};
     int kept_from = 64;
     for (int j = 0; j < 64; ++j) {
         const int y = top + j;
@@ -283,11 +285,15 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         paper_rows::store(cells, stored, 64);
         const bool plain_here = plain && paper_rows::round_trips(cells, stored, 64);
         // A row that repeats the one two above, pixels and cells, follows
-        // the table as that one did (a grating's rows repeat so).
+        // the table as that one did when that one had no odd cells (a
+        // grating's rows repeat so).
+        const std::size_t odd_before = table.odd.size();
         const bool follows_here =
-            follows && ((j >= 2 && std::memcmp(stored, stored - 2 * 4 * 64, 4 * 64) == 0 &&
+            follows && ((j >= 2 && odd_in_row[(j + 1) % 3] == 0 &&
+                         std::memcmp(stored, stored - 2 * 4 * 64, 4 * 64) == 0 &&
                          std::memcmp(cells, scratch + stride * ((j + 1) % 3), 64 * sizeof(paper_cell)) == 0) ||
-                        paper_rows::cells_follow(cells, stored, 64, table));
+                        paper_rows::cells_follow(cells, stored, 64, table, 64 * j));
+        odd_in_row[j % 3] = table.odd.size() - odd_before;
         if (plain_here || follows_here) {
             plain = plain_here;
             follows = follows_here;
@@ -308,7 +314,7 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             if (plain)
                 paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
             else
-                paper_rows::cells_from(out + 4 * 64 * k, paper->row(top + k) + x, 64, table);
+                paper_rows::cells_from(out + 4 * 64 * k, paper->row(top + k) + x, 64, table, 64 * k);
         }
         paper_cell* line = paper->row(y) + x;
         for (int k = 0; k < 64; ++k)
@@ -331,7 +337,7 @@ void Pic::write_table_cells(int column, int row)
     paper_object->mark_in_use(column, row);
     for (int j = 0; j < 64 && top + j < paper->height; ++j) {
         if (pixels.pixels)
-            paper_rows::cells_from(pixels.pixels + 4 * 64 * j, paper->row(top + j) + x, 64, table);
+            paper_rows::cells_from(pixels.pixels + 4 * 64 * j, paper->row(top + j) + x, 64, table, 64 * j);
         else
             paper_rows::load_empty(paper->row(top + j) + x, 64);
     }

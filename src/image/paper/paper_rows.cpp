@@ -97,7 +97,7 @@ cell_key key_of(const paper_cell* cell)
 
 }  // namespace
 
-bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table)
+bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table, int first)
 {
     cell_key keys[cell_table::size];
     for (int e = 0; e < table.count; ++e)
@@ -109,21 +109,23 @@ bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int coun
         int e = 0;
         while (e < table.count && table.pixel[e] != p)
             ++e;
-        if (e == table.count) {
-            if (table.count == cell_table::size)
-                return false;
+        if (e == table.count && table.count < cell_table::size) {
             table.pixel[e] = p;
             std::memcpy(&table.cell[e], &cells[i], offsetof(paper_cell, reference));
             keys[e] = k;
             ++table.count;
-        } else if (keys[e].words != k.words || keys[e].flags != k.flags) {
-            return false;
+        } else if (e == table.count || keys[e].words != k.words || keys[e].flags != k.flags) {
+            if (table.odd.size() == cell_table::most_odd)
+                return false;
+            paper_cell odd{};
+            std::memcpy(&odd, &cells[i], offsetof(paper_cell, reference));
+            table.odd.emplace_back(std::uint16_t(first + i), odd);
         }
     }
     return true;
 }
 
-void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table)
+void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table, int first)
 {
     for (int i = 0; i < count; ++i) {
         std::uint32_t p;
@@ -136,6 +138,9 @@ void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const
         else
             load_plain(pixels + 4 * i, cells + i, 1);
     }
+    for (const auto& [place, cell] : table.odd)
+        if (place >= first && place < first + count)
+            std::memcpy(&cells[place - first], &cell, offsetof(paper_cell, reference));
 }
 
 #if defined(__SSE2__)

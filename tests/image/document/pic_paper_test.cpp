@@ -193,6 +193,12 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
              if (y % 64 == 40)
                  cells[63].g = 0x3C02;
          }},
+        {"one cell, but the last of each row",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+             cells[63].g = 0x3C02;
+         }},
         {"one cell to row 29, another below",
          [](int y, paper_cell* cells) {
              const std::uint16_t blue = y % 64 < 30 ? 0xC801 : 0xC802;
