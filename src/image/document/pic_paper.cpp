@@ -261,10 +261,10 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             paper_rows::load_empty(cells, 64);
     };
     // Whether every row so far loads again from its pixels as it is, and
-    // whether table holds every cell so far (a fill over a few opaque
-    // colours leaves cells with more than their pixels, one for each
-    // colour, and others where it covers less, as along the picture's
-    // edge).
+    // whether table holds every cell so far once a row does not (a fill
+    // over a few opaque colours leaves cells with more than their pixels,
+    // one for each colour, and others where it covers less, as along the
+    // picture's edge).
     bool plain = true, follows = true;
     table = {};
     std::size_t odd_in_row[3] = {};
@@ -283,22 +283,32 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         paint(i, y, cells);
         unsigned char* stored = out + 4 * 64 * j;
         paper_rows::store(cells, stored, 64);
-        const bool plain_here = plain && paper_rows::round_trips(cells, stored, 64);
+        if (plain && paper_rows::round_trips(cells, stored, 64))
+            continue;
+        // The table is made only once a row does not round-trip, from the
+        // rows above loaded again from their pixels.
+        const bool above_plain = plain;
+        plain = false;
+        if (above_plain && follows) {
+            paper_cell again[64] = {};
+            for (int k = 0; k < j && follows; ++k) {
+                const std::size_t odd_before = table.odd.size();
+                paper_rows::load(out + 4 * 64 * k, again, 64);
+                follows = paper_rows::cells_follow(again, out + 4 * 64 * k, 64, table, 64 * k);
+                odd_in_row[k % 3] = table.odd.size() - odd_before;
+            }
+        }
         // A row that repeats the one two above, pixels and cells, follows
         // the table as that one did when that one had no odd cells (a
         // grating's rows repeat so).
         const std::size_t odd_before = table.odd.size();
-        const bool follows_here =
-            follows && ((j >= 2 && odd_in_row[(j + 1) % 3] == 0 &&
-                         std::memcmp(stored, stored - 2 * 4 * 64, 4 * 64) == 0 &&
-                         std::memcmp(cells, scratch + stride * ((j + 1) % 3), 64 * sizeof(paper_cell)) == 0) ||
-                        paper_rows::cells_follow(cells, stored, 64, table, 64 * j));
+        follows = follows && ((j >= 2 && odd_in_row[(j + 1) % 3] == 0 &&
+                               std::memcmp(stored, stored - 2 * 4 * 64, 4 * 64) == 0 &&
+                               std::memcmp(cells, scratch + stride * ((j + 1) % 3), 64 * sizeof(paper_cell)) == 0) ||
+                              paper_rows::cells_follow(cells, stored, 64, table, 64 * j));
         odd_in_row[j % 3] = table.odd.size() - odd_before;
-        if (plain_here || follows_here) {
-            plain = plain_here;
-            follows = follows_here;
+        if (follows)
             continue;
-        }
         // The cells carry more than their pixels: from here on the paper
         // keeps the tile as loading and painting it there would have left
         // it, the rows above written as they were (loaded from their pixels,
@@ -311,7 +321,7 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         if (row == 0)
             paper_object->clear_top_border(x, 64);
         for (int k = 0; k < j; ++k) {
-            if (plain)
+            if (above_plain)
                 paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
             else
                 paper_rows::cells_from(out + 4 * 64 * k, paper->row(top + k) + x, 64, table, 64 * k);

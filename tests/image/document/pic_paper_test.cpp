@@ -179,6 +179,12 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
              for (int x = 0; x < 64; ++x)
                  cells[x].b = std::uint16_t(cells[x].b | 1);
          }},
+        {"a low byte on every blue from row 20",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 20)
+                 for (int x = 0; x < 64; ++x)
+                     cells[x].b = std::uint16_t(cells[x].b | 1);
+         }},
         {"a low byte on every blue, one cell of row 50 another",
          [](int y, paper_cell* cells) {
              for (int x = 0; x < 64; ++x)
