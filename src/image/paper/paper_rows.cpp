@@ -109,12 +109,16 @@ bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int coun
         int e = 0;
         while (e < table.count && table.pixel[e] != p)
             ++e;
-        if (e == table.count && table.count < cell_table::size) {
+        if (e == table.count) {
+            // A fifth pixel value: cells of many colours, which the table is
+            // not for.
+            if (table.count == cell_table::size)
+                return false;
             table.pixel[e] = p;
             std::memcpy(&table.cell[e], &cells[i], offsetof(paper_cell, reference));
             keys[e] = k;
             ++table.count;
-        } else if (e == table.count || keys[e].words != k.words || keys[e].flags != k.flags) {
+        } else if (keys[e].words != k.words || keys[e].flags != k.flags) {
             if (table.odd.size() == cell_table::most_odd)
                 return false;
             paper_cell odd{};

@@ -32,7 +32,7 @@ void store(const paper_cell* cells, unsigned char* pixels, int count);
 bool round_trips_plain(const paper_cell* cells, int count);
 bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count);
 
-// The cells of a tile as up to four pixel values and the cell each stands
+// The cells of a tile of at most four pixel values as the cell each stands
 // for (its first ten bytes: alpha, colour and flags), and up to most_odd
 // cells that are not their pixel's, by their place in the tile (64 y + x),
 // in order.
@@ -46,8 +46,9 @@ struct cell_table {
 };
 // Whether count cells from place first of the tile on (pixels 4 bytes
 // each) are held by the table, which takes the pixels not in it yet while
-// there is room, then the cells it cannot give as odd ones (the table may
-// have grown even when the answer is no).
+// there is room (a pixel value past that answers no), and the cells that
+// are not their pixel's as odd ones while there is room for them (the
+// table may have grown even when the answer is no).
 bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table, int first);
 // Each of count cells from place first of the tile on written as the table
 // holds it (a pixel not in it loads as load does); the reference and spare
