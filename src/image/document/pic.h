@@ -17,6 +17,7 @@
 #include "image/document/pic_listener.h"
 #include "image/document/picture.h"
 #include "image/paper/paper_cell.h"
+#include "image/paper/paper_rows.h"
 #include "image/tiles/tile_info.h"
 #include "image/tiles/tile.h"
 
@@ -566,11 +567,23 @@ private:
     // own, written in place), and source is where its pixels now are (null
     // for none). False, and nothing changed, for any other tile.
     bool take_past_paper(int column, int row, const t_tile<64, 4>*& source);
+    // What the paper holds of a tile painted past it.
+    enum class past_paper_result : unsigned char {
+        plain,   // nothing: the pixels loaded give the cells
+        table,   // the cell table the cells follow
+        kept,    // the cells, written into the paper
+    };
     // paper_tiles' work on tile i so taken: each row loaded from source into
-    // scratch cells, painted and stored into the live tile. Returns whether
-    // the paper had to keep the tile's cells, which then hold what loading
-    // and painting them there would have left.
-    bool paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source, const paper_row_paint& paint);
+    // scratch cells, painted and stored into the live tile. Where the cells
+    // hold more than the pixels do, the paper keeps them (what loading and
+    // painting them there would have left), unless each is the one a few
+    // pixel values stand for, which goes into table.
+    past_paper_result paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
+                                            const paper_row_paint& paint, paper_rows::cell_table& table);
+    // A tile in paper_state_table gets its cells from its cell table and
+    // the live layer tile's pixels, with the paper's border beside it
+    // cleared, and is stored; any other tile is left as it is.
+    void write_table_cells(int column, int row);
     // Lays the stroke now in the live tile over the layer's former tile at
     // the stroke opacity (stroke-opacity paper mode).
     void merge_stroke_tile(int column, int row, t_tile<64, 4>* live);

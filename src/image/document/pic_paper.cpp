@@ -44,6 +44,7 @@ void move_into_slot(tile_record* live, tile_record* slot)
 
 void Pic::paper_tile(int column, int row)
 {
+    write_table_cells(column, row);
     if (layer_mask_mode_seen) {
         mask_paper_tile(column, row);
         return;
@@ -85,17 +86,23 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
     const bool past = paint_past_paper && !stroke_opacity_paper && !current->protect;
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
     std::vector<unsigned char> load(std::size_t(count), 0), route(std::size_t(count), 0);
-    enum : unsigned char { through_paper, past_paper, past_kept };
+    std::vector<paper_rows::cell_table> tables(static_cast<std::size_t>(count));
+    enum : unsigned char { through_paper, past_paper, past_kept, past_table };
     int taken = 0;
     auto finish = [&](int n) {
         std::exception_ptr failure;
         try {
             run_paper_tasks(n, [&](int i) {
                 const std::size_t k = std::size_t(i);
-                if (route[k] == through_paper)
+                if (route[k] == through_paper) {
                     load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
-                else if (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint))
-                    route[k] = past_kept;
+                    return;
+                }
+                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint, tables[k])) {
+                case past_paper_result::plain: break;
+                case past_paper_result::table: route[k] = past_table; break;
+                case past_paper_result::kept: route[k] = past_kept; break;
+                }
             });
         } catch (...) {
             failure = std::current_exception();
@@ -109,6 +116,12 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
             if (route[std::size_t(i)] == past_kept) {
                 paper_object->mark_taken(columns[i], rows[i], edit_counter);
                 paper_object->state_at(columns[i], rows[i])->state = paper_state_stored;
+            } else if (route[std::size_t(i)] == past_table) {
+                // The cells are written when something takes the tile.
+                c_paper_tile_info* info = paper_object->state_at(columns[i], rows[i]);
+                info->edit_counter = edit_counter;
+                info->state = paper_state_table;
+                *paper_object->cell_table_at(columns[i], rows[i]) = std::move(tables[std::size_t(i)]);
             }
             tile_info(columns[i], rows[i])->change_bits = 3;
             current->set_tile_render_flag(columns[i], rows[i], 1);
@@ -227,7 +240,8 @@ bool Pic::take_past_paper(int column, int row, const t_tile<64, 4>*& source)
     return true;
 }
 
-bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source, const paper_row_paint& paint)
+Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
+                                                  const paper_row_paint& paint, paper_rows::cell_table& table)
 {
     // The live tile's buffer holds plain pixels; source, when it is the
     // live tile itself, is read a row ahead of the writing.
@@ -235,14 +249,25 @@ bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>*
     unsigned char* out = current->base_tile(column, row)->data;
     be_bitmap* paper = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
-    // Spare cells past the row's end for kernels that read ahead.
-    paper_cell scratch[64 + 16] = {};
+    // Three rows of scratch cells, the last two painted kept for the next
+    // row to compare with; spare cells past each row's end for kernels that
+    // read ahead.
+    constexpr int stride = 64 + 16;
+    paper_cell scratch[3 * stride] = {};
     auto load_row = [&](int j, paper_cell* cells) {
         if (pixels.pixels)
             paper_rows::load(pixels.pixels + 4 * 64 * j, cells, 64);
         else
             paper_rows::load_empty(cells, 64);
     };
+    // Whether every row so far loads again from its pixels as it is, and
+    // whether table holds every cell so far once a row does not (a fill
+    // over a few opaque colours leaves cells with more than their pixels,
+    // one for each colour, and others where it covers less, as along the
+    // picture's edge).
+    bool plain = true, follows = true;
+    table = {};
+    std::size_t odd_in_row[3] = {};
     int kept_from = 64;
     for (int j = 0; j < 64; ++j) {
         const int y = top + j;
@@ -253,32 +278,89 @@ bool Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>*
             paper_rows::store(line, out + 4 * 64 * j, 64);
             continue;
         }
-        load_row(j, scratch);
-        paint(i, y, scratch);
-        paper_rows::store(scratch, out + 4 * 64 * j, 64);
-        if (paper_rows::round_trips(scratch, out + 4 * 64 * j, 64))
+        paper_cell* cells = scratch + stride * (j % 3);
+        load_row(j, cells);
+        paint(i, y, cells);
+        unsigned char* stored = out + 4 * 64 * j;
+        paper_rows::store(cells, stored, 64);
+        if (plain && paper_rows::round_trips(cells, stored, 64))
+            continue;
+        // The table is made only once a row does not round-trip, from the
+        // rows above loaded again from their pixels.
+        const bool above_plain = plain;
+        plain = false;
+        if (above_plain && follows) {
+            paper_cell again[64] = {};
+            for (int k = 0; k < j && follows; ++k) {
+                const std::size_t odd_before = table.odd.size();
+                paper_rows::load(out + 4 * 64 * k, again, 64);
+                follows = paper_rows::cells_follow(again, out + 4 * 64 * k, 64, table, 64 * k);
+                odd_in_row[k % 3] = table.odd.size() - odd_before;
+            }
+        }
+        // A row that repeats the one two above, pixels and cells, follows
+        // the table as that one did when that one had no odd cells (a
+        // grating's rows repeat so).
+        const std::size_t odd_before = table.odd.size();
+        follows = follows && ((j >= 2 && odd_in_row[(j + 1) % 3] == 0 &&
+                               std::memcmp(stored, stored - 2 * 4 * 64, 4 * 64) == 0 &&
+                               std::memcmp(cells, scratch + stride * ((j + 1) % 3), 64 * sizeof(paper_cell)) == 0) ||
+                              paper_rows::cells_follow(cells, stored, 64, table, 64 * j));
+        odd_in_row[j % 3] = table.odd.size() - odd_before;
+        if (follows)
             continue;
         // The cells carry more than their pixels: from here on the paper
         // keeps the tile as loading and painting it there would have left
-        // it, the rows above loaded from their pixels (which hold all their
-        // cells did), this one's first ten bytes of each cell copied (the
-        // reference and spare bytes stay the paper's).
+        // it, the rows above written as they were (loaded from their pixels,
+        // which hold all their cells did, or else from the table), this
+        // one's first ten bytes of each cell copied (the reference and spare
+        // bytes stay the paper's).
         kept_from = j;
         if (column == 0)
             paper_object->clear_left_border(top, 64);
         if (row == 0)
             paper_object->clear_top_border(x, 64);
-        for (int k = 0; k < j; ++k)
-            paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
+        for (int k = 0; k < j; ++k) {
+            if (above_plain)
+                paper_rows::load(out + 4 * 64 * k, paper->row(top + k) + x, 64);
+            else
+                paper_rows::cells_from(out + 4 * 64 * k, paper->row(top + k) + x, 64, table, 64 * k);
+        }
         paper_cell* line = paper->row(y) + x;
         for (int k = 0; k < 64; ++k)
-            std::memcpy(&line[k], &scratch[k], offsetof(paper_cell, reference));
+            std::memcpy(&line[k], &cells[k], offsetof(paper_cell, reference));
     }
-    return kept_from < 64;
+    if (kept_from < 64)
+        return past_paper_result::kept;
+    return plain ? past_paper_result::plain : past_paper_result::table;
+}
+
+void Pic::write_table_cells(int column, int row)
+{
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || info->state != paper_state_table)
+        return;
+    be_bitmap* paper = paper_object->bitmap.get();
+    const int x = 64 * column, top = 64 * row;
+    const paper_rows::cell_table& table = *paper_object->cell_table_at(column, row);
+    t_tile_r<64, 4> pixels(current ? current->base_tile(column, row) : nullptr);
+    paper_object->mark_in_use(column, row);
+    for (int j = 0; j < 64 && top + j < paper->height; ++j) {
+        if (pixels.pixels)
+            paper_rows::cells_from(pixels.pixels + 4 * 64 * j, paper->row(top + j) + x, 64, table, 64 * j);
+        else
+            paper_rows::load_empty(paper->row(top + j) + x, 64);
+    }
+    if (column == 0)
+        paper_object->clear_left_border(top, 64);
+    if (row == 0)
+        paper_object->clear_top_border(x, 64);
+    info->state = paper_state_stored;
 }
 
 void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)
 {
+    write_table_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info)
         return;
@@ -306,6 +388,7 @@ void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source,
 
 void Pic::mask_paper_tile(int column, int row)
 {
+    write_table_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info || !current)
         return;
@@ -334,6 +417,7 @@ void Pic::mask_paper_tile(int column, int row)
 
 void Pic::preload_paper_tile(int column, int row)
 {
+    write_table_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info || (info->state & 0xFF) != paper_state_clean || !current)
         return;

@@ -13,6 +13,7 @@
 #include "image/bitmap/bitmap.h"
 #include "image/tiles/tile.h"
 #include "image/paper/be_bitmap.h"
+#include "image/paper/paper_rows.h"
 #include "image/tiles/tile_info.h"
 
 namespace paint {
@@ -42,6 +43,11 @@ enum paper_state : std::int32_t {
     paper_state_clean = 0,   // the paper does not hold the layer's pixels
     paper_state_dirty = 1,   // taken for painting in this edit, not written back
     paper_state_stored = 2,  // written back or prepared: the paper agrees with the layer
+    // Agrees with the layer, each cell the one the tile's cell table gives
+    // for its pixel (as a fill over a few opaque colours leaves them, with
+    // more than the pixels hold), the cells not written yet: whatever takes
+    // or reads the tile writes them first (Pic::write_table_cells).
+    paper_state_table = 3,
 };
 
 struct c_paper_tile_info {
@@ -121,6 +127,18 @@ public:
     void store_mask_tile(t_tile<64, 1>* tile, int column, int row) const;
     void store_tile_keep_alpha(t_tile<64, 4>* tile, int column, int row, const t_tile<64, 4>* alpha_source) const;
 
+    // The cell table of a tile in paper_state_table; the grid of them is
+    // made when first asked for. Null outside the grid.
+    paper_rows::cell_table* cell_table_at(int column, int row)
+    {
+        if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+            return nullptr;
+        const std::size_t tiles = std::size_t(columns) * std::size_t(rows);
+        if (tables_.size() != tiles)
+            tables_.resize(tiles);
+        return &tables_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    }
+
     // Records that tile (column, row) was taken for painting in the edit
     // with this counter; returns its entry (null outside the grid).
     c_paper_tile_info* mark_taken(int column, int row, int edit_counter);
@@ -168,6 +186,7 @@ private:
     bool row_in_use(int row) const;
     bool row_releasable(int row) const;
 
+    std::vector<paper_rows::cell_table> tables_;
     // Per tile: 1 once something was loaded into its cells.
     std::vector<std::uint8_t> in_use_;
     // Per tile row: when a tile of it was last loaded or taken (a count).

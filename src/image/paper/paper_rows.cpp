@@ -1,5 +1,6 @@
 #include "image/paper/paper_rows.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -76,6 +77,74 @@ bool round_trips_plain(const paper_cell* cells, int count)
         }
     }
     return true;
+}
+
+namespace {
+
+// A cell's first eight bytes and its two flag bytes.
+struct cell_key {
+    std::uint64_t words;
+    std::uint16_t flags;
+};
+
+cell_key key_of(const paper_cell* cell)
+{
+    cell_key k;
+    std::memcpy(&k.words, cell, sizeof k.words);
+    std::memcpy(&k.flags, &cell->inner, sizeof k.flags);
+    return k;
+}
+
+}  // namespace
+
+bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table, int first)
+{
+    cell_key keys[cell_table::size];
+    for (int e = 0; e < table.count; ++e)
+        keys[e] = key_of(&table.cell[e]);
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + 4 * i, sizeof p);
+        const cell_key k = key_of(&cells[i]);
+        int e = 0;
+        while (e < table.count && table.pixel[e] != p)
+            ++e;
+        if (e == table.count) {
+            // A fifth pixel value: cells of many colours, which the table is
+            // not for.
+            if (table.count == cell_table::size)
+                return false;
+            table.pixel[e] = p;
+            std::memcpy(&table.cell[e], &cells[i], offsetof(paper_cell, reference));
+            keys[e] = k;
+            ++table.count;
+        } else if (keys[e].words != k.words || keys[e].flags != k.flags) {
+            if (table.odd.size() == cell_table::most_odd)
+                return false;
+            paper_cell odd{};
+            std::memcpy(&odd, &cells[i], offsetof(paper_cell, reference));
+            table.odd.emplace_back(std::uint16_t(first + i), odd);
+        }
+    }
+    return true;
+}
+
+void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table, int first)
+{
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t p;
+        std::memcpy(&p, pixels + 4 * i, sizeof p);
+        int e = 0;
+        while (e < table.count && table.pixel[e] != p)
+            ++e;
+        if (e < table.count)
+            std::memcpy(&cells[i], &table.cell[e], offsetof(paper_cell, reference));
+        else
+            load_plain(pixels + 4 * i, cells + i, 1);
+    }
+    for (const auto& [place, cell] : table.odd)
+        if (place >= first && place < first + count)
+            std::memcpy(&cells[place - first], &cell, offsetof(paper_cell, reference));
 }
 
 #if defined(__SSE2__)

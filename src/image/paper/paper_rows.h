@@ -4,6 +4,11 @@
 // writes the same bytes; the tile transfers use the vector one.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "image/paper/paper_cell.h"
 
 namespace paint::paper_rows {
@@ -26,5 +31,28 @@ void store(const paper_cell* cells, unsigned char* pixels, int count);
 // all the cells do.
 bool round_trips_plain(const paper_cell* cells, int count);
 bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count);
+
+// The cells of a tile of at most four pixel values as the cell each stands
+// for (its first ten bytes: alpha, colour and flags), and up to most_odd
+// cells that are not their pixel's, by their place in the tile (64 y + x),
+// in order.
+struct cell_table {
+    static constexpr int size = 4;
+    static constexpr std::size_t most_odd = 128;
+    int count = 0;
+    std::uint32_t pixel[size] = {};
+    paper_cell cell[size] = {};
+    std::vector<std::pair<std::uint16_t, paper_cell>> odd;
+};
+// Whether count cells from place first of the tile on (pixels 4 bytes
+// each) are held by the table, which takes the pixels not in it yet while
+// there is room (a pixel value past that answers no), and the cells that
+// are not their pixel's as odd ones while there is room for them (the
+// table may have grown even when the answer is no).
+bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table, int first);
+// Each of count cells from place first of the tile on written as the table
+// holds it (a pixel not in it loads as load does); the reference and spare
+// bytes stay.
+void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table, int first);
 
 }  // namespace paint::paper_rows

@@ -32,13 +32,18 @@ struct brush_app : doc_fixture::fake_app {
 };
 
 // The first ten bytes of the cells the next edit finds under every tile of
-// the paper: the paper's where it holds the tile, else the layer's pixels
-// loaded.
+// the paper: the paper's where it holds the tile (a tile it holds as a
+// cell table is read as the next edit's take writes it), else the layer's
+// pixels loaded.
 inline std::vector<unsigned char> next_edit_cells(paint::Pic& pic, paint::Layer& layer)
 {
     std::vector<unsigned char> out;
     std::vector<paint::paper_cell> loaded(64);
     paint::be_bitmap* cells = pic.paper_bitmap();
+    for (int r = 0; r < pic.tile_rows; ++r)
+        for (int c = 0; c < pic.tile_columns; ++c)
+            if (pic.paper()->state_at(c, r)->state == paint::paper_state_table)
+                pic.preload_paper_tile(c, r);
     for (int y = 0; y < cells->height; ++y)
         for (int c = 0; c < pic.tile_columns; ++c) {
             const paint::paper_cell* row = cells->row(y) + 64 * c;

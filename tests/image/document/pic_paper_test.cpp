@@ -134,10 +134,12 @@ TEST_F(PicPaperTest, PreloadAndMarkTaken)
 // Tiles painted past the paper against the same tiles painted in it: the
 // layer's bytes after the commit and the cells the next edit finds (the
 // paper's where it holds a tile, else the layer's loaded) must agree, for
-// paints whose cells the pixels hold whole and for paints that leave more
-// in them from the first row or only from a later one, over an empty tile,
-// opaque and partly transparent ones and tiles cut by the picture's edge,
-// with the layer's buffers moving into an edit's record or painted in place.
+// paints whose cells the pixels hold whole, paints whose cells follow a few
+// pixel values (held as cell tables) and paints that leave more in them
+// from the first row or only from a later one, over an empty tile, opaque
+// and partly transparent ones, gratings of two and five pixel values and
+// tiles cut by the picture's edge, with the layer's buffers moving into an
+// edit's record or painted in place.
 TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
 {
     struct paint_case {
@@ -163,7 +165,62 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
              if (y % 64 == 63)
                  cells[17].outer = 9;
          }},
+        // A fill at full cover over opaque pixels: one cell with low bytes
+        // everywhere, then from row 30 on a second one or plain pixels.
+        {"one cell with low bytes",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        // A low byte that follows each pixel: held as a cell table where the
+        // tile has at most four pixel values, kept elsewhere.
+        {"a low byte on every blue",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x].b = std::uint16_t(cells[x].b | 1);
+         }},
+        {"a low byte on every blue from row 20",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 20)
+                 for (int x = 0; x < 64; ++x)
+                     cells[x].b = std::uint16_t(cells[x].b | 1);
+         }},
+        {"a low byte on every blue, one cell of row 50 another",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x].b = std::uint16_t(cells[x].b | 1);
+             if (y % 64 == 50)
+                 cells[37].r = std::uint16_t(cells[37].r | 2);
+         }},
+        {"one cell, but the last of row 40",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+             if (y % 64 == 40)
+                 cells[63].g = 0x3C02;
+         }},
+        {"one cell, but the last of each row",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+             cells[63].g = 0x3C02;
+         }},
+        {"one cell to row 29, another below",
+         [](int y, paper_cell* cells) {
+             const std::uint16_t blue = y % 64 < 30 ? 0xC801 : 0xC802;
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, blue, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        {"one cell to row 29, plain pixels below",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 if (y % 64 < 30)
+                     cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 else
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+         }},
     };
+    int table_tiles = 0;
     auto layer_bytes = [&] {
         std::vector<unsigned char> out;
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -192,9 +249,15 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                     for (int c = 0; c < pic->tile_columns; ++c) {
                         if ((c == 0 && r == 0) || (c == 3 && r == 2))
                             continue;
-                        doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int, int, unsigned char* p) {
+                        doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int x, int y, unsigned char* p) {
                             for (int i = 0; i < 4; ++i)
                                 p[i] = static_cast<unsigned char>(rng());
+                            // A grating of two pixel values, and one of
+                            // five (more than a cell table holds).
+                            if (c == 1 && r == 1)
+                                p[0] = p[1] = p[2] = p[3] = (x % 2 && y % 2) ? 40 : 250;
+                            if (c == 2 && r == 2)
+                                p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(60 + 30 * ((x + 2 * y) % 5));
                             if (c == 1 && r == 0 && rng() % 2)
                                 p[3] = 0;
                             else
@@ -211,6 +274,8 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                     pic->begin_layer_edit(this, 8);
                 pic->paint_past_paper = std::uint8_t(past);
                 pic->paper_tiles(columns, rows, count, [&](int, int y, paper_cell* cells) { k.paint(y, cells); });
+                for (int i = 0; i < count; ++i)
+                    table_tiles += pic->paper()->state_at(columns[i], rows[i])->state == paper_state_table;
                 if (edit) {
                     pic->end_edit();
                 } else {
@@ -226,6 +291,8 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
             EXPECT_EQ(stored[1], stored[0]) << k.what << ", edit " << edit;
             EXPECT_EQ(next_edit[1], next_edit[0]) << k.what << ", edit " << edit;
         }
+    // Tiles of one cell were held as cell tables, not kept.
+    EXPECT_GT(table_tiles, 0);
 }
 
 TEST_F(PicPaperTest, CurrentLayerVisible)
