@@ -1,9 +1,246 @@
-// The SSE2 paths of the dab kernels (the lane code is dab_kernel_lanes.h).
+// The SSE2 paths of the dab kernels (the lane code is dab_kernel_lanes.h),
+// and the SSE2 body of the normal kernel for rows of one colour, the rows
+// of every plain dab.
 #include "brush/kernels/dab_kernel_lanes.h"
+#include "brush/kernels/stroke_tags.h"
 
 namespace paint {
+namespace {
 
-void dab_normal_sse2(dab_span_context& span) { normal_lanes(span); }
+// The normal kernel eight cells at a time for rows of one colour. SSE2 has
+// no four-lane 32-bit multiply, and with the lane code's 32-bit sums and
+// divisions the vector path ran no faster than the scalar one. Here every
+// per-cell value (the levels, the new alpha, the over weights) is worked
+// out in 16-bit lanes, eight cells a register, and each channel's quotient
+// as the cell value plus a small single-precision one:
+//
+//   q = (k 256 s + x xw + 65534) / n = x + (g (s - x) + 65534) / n
+//
+// with g = k 256 and n = g + xw (xw = m 256 - w), which holds as integers
+// wherever k is at most 255: xw is then not negative and the sum stays
+// below 2^32, so the scalar kernel's 32-bit arithmetic wraps nowhere. The
+// numerator D = g (s - x) + 65534 is exact in single precision while
+// |D + 1/2| < 2^22, and then (D + 1/2) / n lies at least 1/(2n) from any
+// whole number while its product with the rounded 1 / n is off by less
+// than that: the product truncates (rounded down where negative) to
+// floor(D / n). A group where a drawn lane has a larger numerator (a cell
+// far from the paint colour under strong coverage) or a coverage above
+// 65280 (level 256, which no tip value gives) takes the lane code instead.
+
+inline __m128i select16(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// level() of eight 16-bit lanes: the high half of v 257, plus one where
+// adding 127 to the low half carries.
+inline __m128i level8(__m128i v)
+{
+    const __m128i factor = _mm_set1_epi16(257);
+    const __m128i low = _mm_mullo_epi16(v, factor);
+    // low > 65408 as unsigned values.
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(low, _mm_set1_epi16(-32768)), _mm_set1_epi16(65408 - 32768));
+    return _mm_sub_epi16(_mm_mulhi_epu16(v, factor), carry);
+}
+
+// Two cells' first eight bytes (alpha, blue, green, red); cells are 12
+// bytes, so the second goes through the 64-bit load without an alignment
+// claim.
+inline __m128i load_two(const paper_cell* cell)
+{
+    const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[0].a)));
+    return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cell[1].a)));
+}
+
+inline void store_two(paper_cell* cell, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&cell[1].a), _mm_castsi128_ps(v));
+}
+
+// Alpha, blue, green and red of eight cells, cell j in 16-bit lane j.
+struct planes {
+    __m128i a, b, g, r;
+};
+
+inline planes load_planes(const paper_cell* cell)
+{
+    const __m128i p01 = load_two(cell), p23 = load_two(cell + 2);
+    const __m128i p45 = load_two(cell + 4), p67 = load_two(cell + 6);
+    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);   // a0 a2 b0 b2 g0 g2 r0 r2
+    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);  // a1 a3 b1 b3 g1 g3 r1 r3
+    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
+    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);  // a0 .. a3 b0 .. b3
+    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);  // g0 .. g3 r0 .. r3
+    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
+    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
+    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
+            _mm_unpackhi_epi64(gr0, gr1)};
+}
+
+// The inverse of load_planes; the cells' other four bytes are not touched.
+inline void store_planes(paper_cell* cell, __m128i a, __m128i b, __m128i g, __m128i r)
+{
+    const __m128i ab_low = _mm_unpacklo_epi16(a, b);  // a0 b0 a1 b1 a2 b2 a3 b3
+    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
+    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
+    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
+    store_two(cell, _mm_unpacklo_epi32(ab_low, gr_low));
+    store_two(cell + 2, _mm_unpackhi_epi32(ab_low, gr_low));
+    store_two(cell + 4, _mm_unpacklo_epi32(ab_high, gr_high));
+    store_two(cell + 6, _mm_unpackhi_epi32(ab_high, gr_high));
+}
+
+// The row's colour (blue, green, red) in every 16-bit and every 32-bit lane.
+struct row_colour {
+    __m128i s16[3];
+    __m128i s32[3];
+    const std::uint16_t* s;
+};
+
+row_colour colour_of(const std::uint16_t* s)
+{
+    row_colour colour{};
+    colour.s = s;
+    // Read only where there is a colour: the scalar kernel reads it for
+    // drawn cells alone.
+    if (s)
+        for (int ch = 0; ch < 3; ++ch) {
+            colour.s16[ch] = _mm_set1_epi16(static_cast<short>(s[ch]));
+            colour.s32[ch] = _mm_set1_epi32(s[ch]);
+        }
+    return colour;
+}
+
+// The reference bytes of the cells with bit j of covered set take the tag.
+inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
+{
+    if (covered == 0xFF) {
+        for (int j = 0; j < 8; ++j)
+            cell[j].reference = tag;
+        return;
+    }
+    for (; covered != 0; covered &= covered - 1)
+        cell[__builtin_ctz(covered)].reference = tag;
+}
+
+// dab_normal over eight cells of a one-colour row; Tagged also runs
+// dab_stroke_tag over them.
+template <bool Tagged>
+inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
+                               std::uint8_t tag)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
+    if constexpr (Tagged) {
+        const auto uncovered = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c, zero), zero)));
+        if (uncovered != 0xFF)
+            tag_cells(cell, uncovered ^ 0xFF, tag);
+    } else {
+        (void)tag;
+    }
+    const __m128i k = level8(c);
+    const __m128i undrawn = _mm_cmpeq_epi16(k, zero);
+    if (_mm_movemask_epi8(undrawn) == 0xFFFF)
+        return;
+    // Coverage above 65280 (unsigned) has level 256.
+    const __m128i full_level = _mm_cmpgt_epi16(_mm_xor_si128(c, _mm_set1_epi16(-32768)), _mm_set1_epi16(65280 - 32768));
+    if (_mm_movemask_epi8(full_level) != 0) {
+        normal_four(cell, load_coverage(coverage), colour.s, 0);
+        normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
+        return;
+    }
+    const planes px = load_planes(cell);
+    const __m128i a = px.a;
+    const __m128i m = level8(a);
+    // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16.
+    const __m128i ac_low = _mm_mullo_epi16(a, c);
+    __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, c), _mm_mulhi_epu16(a, c));
+    alpha = _mm_sub_epi16(alpha, _mm_andnot_si128(_mm_cmpeq_epi16(ac_low, zero), _mm_set1_epi16(1)));
+    const __m128i empty = _mm_cmpeq_epi16(m, zero);
+    // Lanes whose colour the division does not give: undrawn, empty (they
+    // take the source) or with a new alpha of 0 (they keep theirs).
+    const __m128i not_blended = _mm_or_si128(_mm_or_si128(undrawn, empty), _mm_cmpeq_epi16(alpha, zero));
+    const __m128i copied = _mm_andnot_si128(undrawn, empty);
+    // m k stays within 65280; w = m k + (m k + 128) / 256 within 65535 and
+    // n = (m + k) 256 - w within 1 .. 65535 where blended, so both wrap
+    // to their values in 16 bits.
+    const __m128i mk = _mm_mullo_epi16(m, k);
+    const __m128i w = _mm_add_epi16(mk, _mm_srli_epi16(_mm_avg_epu16(mk, _mm_set1_epi16(127)), 7));
+    const __m128i n = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(m, k), 8), w);
+    const __m128i g = _mm_slli_epi16(k, 8);
+    const __m128 g_low = _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero));
+    const __m128 g_high = _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 r_low = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)));
+    const __m128 r_high = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)));
+    const __m128 bias = _mm_set1_ps(65534.5f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 largest_low = _mm_setzero_ps();
+    __m128 largest_high = _mm_setzero_ps();
+    const __m128i x_of[3] = {px.b, px.g, px.r};
+    __m128i out[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m128i x = x_of[ch];
+        const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(colour.s32[ch], _mm_unpacklo_epi16(x, zero)));
+        const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(colour.s32[ch], _mm_unpackhi_epi16(x, zero)));
+        const __m128 num_low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias);
+        const __m128 num_high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias);
+        largest_low = _mm_max_ps(largest_low, _mm_and_ps(num_low, magnitude));
+        largest_high = _mm_max_ps(largest_high, _mm_and_ps(num_high, magnitude));
+        const __m128 y_low = _mm_mul_ps(num_low, r_low);
+        const __m128 y_high = _mm_mul_ps(num_high, r_high);
+        // Truncated, one less where negative (y is never a whole number).
+        const __m128i t_low = _mm_add_epi32(_mm_cvttps_epi32(y_low), _mm_srai_epi32(_mm_castps_si128(y_low), 31));
+        const __m128i t_high = _mm_add_epi32(_mm_cvttps_epi32(y_high), _mm_srai_epi32(_mm_castps_si128(y_high), 31));
+        const __m128i q = _mm_add_epi16(x, _mm_packs_epi32(t_low, t_high));
+        out[ch] = select16(not_blended, select16(copied, colour.s16[ch], x), q);
+    }
+    const __m128 limit = _mm_set1_ps(4190000.0f);
+    const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
+                                              _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
+    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
+        normal_four(cell, load_coverage(coverage), colour.s, 0);
+        normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
+        return;
+    }
+    store_planes(cell, select16(undrawn, a, alpha), out[0], out[1], out[2]);
+}
+
+// dab_normal (and with Tagged dab_stroke_tag) over a row: rows of one
+// colour eight cells at a time, their last one to seven cells copied out
+// to a group's worth with the rest uncovered, drawn there and copied back;
+// rows with colour entries take the lane code.
+template <bool Tagged>
+void normal_rows(dab_span_context& span)
+{
+    if (span.color_step != 0) {
+        normal_lanes(span);
+        if constexpr (Tagged)
+            dab_stroke_tag_sse2(span);
+        return;
+    }
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const row_colour colour = colour_of(span.color);
+    const int whole = span.count & ~7;
+    for (int i = 0; i < whole; i += 8)
+        normal_eight_cells<Tagged>(span.cells + i, span.coverage + i, colour, tag);
+    const auto rest = static_cast<std::size_t>(span.count - whole);
+    if (rest == 0)
+        return;
+    paper_cell cells[8] = {};
+    std::uint16_t coverage[8] = {};
+    std::copy_n(span.cells + whole, rest, cells);
+    std::copy_n(span.coverage + whole, rest, coverage);
+    normal_eight_cells<Tagged>(cells, coverage, colour, tag);
+    std::copy_n(cells, rest, span.cells + whole);
+}
+
+}  // namespace
+
+void dab_normal_sse2(dab_span_context& span) { normal_rows<false>(span); }
+void dab_normal_tagged_sse2(dab_span_context& span) { normal_rows<true>(span); }
 void dab_erase_sse2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_sse2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }

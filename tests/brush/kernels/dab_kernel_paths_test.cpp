@@ -41,16 +41,11 @@ template <int E, int S>
 void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
 
 // The chain of a tagging stroke: the normal kernel, then the stroke tag
-// (the AVX2 path does both in one pass).
+// (the vector paths do both in one pass).
 void normal_tagged_scalar(dab_span_context& span)
 {
     dab_normal_scalar(span);
     dab_stroke_tag_scalar(span);
-}
-void normal_tagged_sse2(dab_span_context& span)
-{
-    dab_normal_sse2(span);
-    dab_stroke_tag_sse2(span);
 }
 
 // The three paths of a kernel that has them by identity.
@@ -121,7 +116,7 @@ const kernel_pair kernel_pairs[] = {
     border_paths("border_beyond", &border_beyond),
     border_paths("border_below", &border_below),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
-    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
+    {"normal_tagged", normal_tagged_scalar, dab_normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
      dab_normal_tagged_avx512},
     {"stroke_tag", dab_stroke_tag_scalar, dab_stroke_tag_sse2, dab_stroke_tag_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
@@ -360,6 +355,7 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
     };
     const path paths[] = {
         {"sse2", dab_normal_sse2, true},
+        {"sse2 tagged", dab_normal_tagged_sse2, true},
         {"avx2", dab_normal_avx2, avx2_available()},
         {"avx2 tagged", dab_normal_tagged_avx2, avx2_available()},
         {"avx512", dab_normal_avx512, avx512_available()},
