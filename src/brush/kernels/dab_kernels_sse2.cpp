@@ -117,8 +117,14 @@ row_colour colour_of(const std::uint16_t* s)
 inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
 {
     if (covered == 0xFF) {
-        for (int j = 0; j < 8; ++j)
-            cell[j].reference = tag;
+        cell[0].reference = tag;
+        cell[1].reference = tag;
+        cell[2].reference = tag;
+        cell[3].reference = tag;
+        cell[4].reference = tag;
+        cell[5].reference = tag;
+        cell[6].reference = tag;
+        cell[7].reference = tag;
         return;
     }
     for (; covered != 0; covered &= covered - 1)
@@ -179,12 +185,10 @@ inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, 
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 largest_low = _mm_setzero_ps();
     __m128 largest_high = _mm_setzero_ps();
-    const __m128i x_of[3] = {px.b, px.g, px.r};
-    __m128i out[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        const __m128i x = x_of[ch];
-        const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(colour.s32[ch], _mm_unpacklo_epi16(x, zero)));
-        const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(colour.s32[ch], _mm_unpackhi_epi16(x, zero)));
+    // One channel's new values from its cell values x and source values.
+    auto channel = [&](__m128i x, __m128i s16, __m128i s32) {
+        const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
+        const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
         const __m128 num_low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias);
         const __m128 num_high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias);
         largest_low = _mm_max_ps(largest_low, _mm_and_ps(num_low, magnitude));
@@ -195,8 +199,11 @@ inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, 
         const __m128i t_low = _mm_add_epi32(_mm_cvttps_epi32(y_low), _mm_srai_epi32(_mm_castps_si128(y_low), 31));
         const __m128i t_high = _mm_add_epi32(_mm_cvttps_epi32(y_high), _mm_srai_epi32(_mm_castps_si128(y_high), 31));
         const __m128i q = _mm_add_epi16(x, _mm_packs_epi32(t_low, t_high));
-        out[ch] = select16(not_blended, select16(copied, colour.s16[ch], x), q);
-    }
+        return select16(not_blended, select16(copied, s16, x), q);
+    };
+    const __m128i blue = channel(px.b, colour.s16[0], colour.s32[0]);
+    const __m128i green = channel(px.g, colour.s16[1], colour.s32[1]);
+    const __m128i red = channel(px.r, colour.s16[2], colour.s32[2]);
     const __m128 limit = _mm_set1_ps(4190000.0f);
     const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
                                               _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
@@ -205,13 +212,15 @@ inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, 
         normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
         return;
     }
-    store_planes(cell, select16(undrawn, a, alpha), out[0], out[1], out[2]);
+    store_planes(cell, select16(undrawn, a, alpha), blue, green, red);
 }
 
-// dab_normal (and with Tagged dab_stroke_tag) over a row: rows of one
-// colour eight cells at a time, their last one to seven cells copied out
-// to a group's worth with the rest uncovered, drawn there and copied back;
-// rows with colour entries take the lane code.
+// dab_normal (and with Tagged dab_stroke_tag) over a row. Rows of one
+// colour go eight cells at a time; the last one to seven cells of a row of
+// eight or more as the group that ends with the row, its lanes of cells
+// already drawn taken as uncovered (they are read back as just written and
+// written unchanged), those of a shorter row copied out to a group's worth,
+// drawn there and copied back. Rows with colour entries take the lane code.
 template <bool Tagged>
 void normal_rows(dab_span_context& span)
 {
@@ -226,15 +235,27 @@ void normal_rows(dab_span_context& span)
     const int whole = span.count & ~7;
     for (int i = 0; i < whole; i += 8)
         normal_eight_cells<Tagged>(span.cells + i, span.coverage + i, colour, tag);
-    const auto rest = static_cast<std::size_t>(span.count - whole);
+    const int rest = span.count - whole;
     if (rest == 0)
         return;
+    alignas(16) std::uint16_t coverage[8] = {};
+    if (whole != 0) {
+        const int last = span.count - 8;
+        // Lane j keeps its coverage where last + j >= whole.
+        const __m128i keep = _mm_cmpgt_epi16(_mm_add_epi16(_mm_set1_epi16(static_cast<short>(last - whole + 1)),
+                                                           _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+                                             _mm_setzero_si128());
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + last));
+        _mm_store_si128(reinterpret_cast<__m128i*>(coverage), _mm_and_si128(c, keep));
+        normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
+        return;
+    }
+    const auto count = static_cast<std::size_t>(rest);
     paper_cell cells[8] = {};
-    std::uint16_t coverage[8] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
+    std::copy_n(span.cells, count, cells);
+    std::copy_n(span.coverage, count, coverage);
     normal_eight_cells<Tagged>(cells, coverage, colour, tag);
-    std::copy_n(cells, rest, span.cells + whole);
+    std::copy_n(cells, count, span.cells);
 }
 
 }  // namespace
