@@ -101,16 +101,13 @@ struct row_colour {
 
 row_colour colour_of(const std::uint16_t* s)
 {
-    row_colour colour{};
-    colour.s = s;
     // Read only where there is a colour: the scalar kernel reads it for
     // drawn cells alone.
-    if (s)
-        for (int ch = 0; ch < 3; ++ch) {
-            colour.s16[ch] = _mm_set1_epi16(static_cast<short>(s[ch]));
-            colour.s32[ch] = _mm_set1_epi32(s[ch]);
-        }
-    return colour;
+    const int blue = s ? s[0] : 0, green = s ? s[1] : 0, red = s ? s[2] : 0;
+    return {{_mm_set1_epi16(static_cast<short>(blue)), _mm_set1_epi16(static_cast<short>(green)),
+             _mm_set1_epi16(static_cast<short>(red))},
+            {_mm_set1_epi32(blue), _mm_set1_epi32(green), _mm_set1_epi32(red)},
+            s};
 }
 
 // The reference bytes of the cells with bit j of covered set take the tag.
