@@ -92,6 +92,71 @@ inline void store_planes(paper_cell* cell, __m128i a, __m128i b, __m128i g, __m1
     store_two(cell + 6, _mm_unpackhi_epi32(ab_high, gr_high));
 }
 
+// The same for the first count (below eight) cells of a row: cells past
+// them are neither read nor written, their lanes read as 0.
+inline __m128i load_pair(const paper_cell* cell, int first, int count)
+{
+    if (first + 1 < count)
+        return load_two(cell + first);
+    if (first < count)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[first].a));
+    return _mm_setzero_si128();
+}
+
+inline void store_pair(paper_cell* cell, int first, int count, __m128i v)
+{
+    if (first + 1 < count)
+        store_two(cell + first, v);
+    else if (first < count)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[first].a), v);
+}
+
+inline planes load_planes(const paper_cell* cell, int count)
+{
+    const __m128i p01 = load_pair(cell, 0, count), p23 = load_pair(cell, 2, count);
+    const __m128i p45 = load_pair(cell, 4, count), p67 = load_pair(cell, 6, count);
+    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);
+    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
+    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);
+    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);
+    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
+    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
+    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
+            _mm_unpackhi_epi64(gr0, gr1)};
+}
+
+inline void store_planes(paper_cell* cell, int count, __m128i a, __m128i b, __m128i g, __m128i r)
+{
+    const __m128i ab_low = _mm_unpacklo_epi16(a, b);
+    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
+    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
+    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
+    store_pair(cell, 0, count, _mm_unpacklo_epi32(ab_low, gr_low));
+    store_pair(cell, 2, count, _mm_unpackhi_epi32(ab_low, gr_low));
+    store_pair(cell, 4, count, _mm_unpacklo_epi32(ab_high, gr_high));
+    store_pair(cell, 6, count, _mm_unpackhi_epi32(ab_high, gr_high));
+}
+
+// The coverage of the first count (below eight) cells of a row, the other
+// lanes 0.
+inline __m128i load_coverage_short(const std::uint16_t* coverage, int count)
+{
+    __m128i c = _mm_setzero_si128();
+    switch (count) {
+    case 7: c = _mm_insert_epi16(c, coverage[6], 6); [[fallthrough]];
+    case 6: c = _mm_insert_epi16(c, coverage[5], 5); [[fallthrough]];
+    case 5: c = _mm_insert_epi16(c, coverage[4], 4); [[fallthrough]];
+    case 4: c = _mm_insert_epi16(c, coverage[3], 3); [[fallthrough]];
+    case 3: c = _mm_insert_epi16(c, coverage[2], 2); [[fallthrough]];
+    case 2: c = _mm_insert_epi16(c, coverage[1], 1); [[fallthrough]];
+    case 1: c = _mm_insert_epi16(c, coverage[0], 0); [[fallthrough]];
+    default: break;
+    }
+    return c;
+}
+
 // The row's colour (blue, green, red) in every 16-bit and every 32-bit lane.
 struct row_colour {
     __m128i s16[3];
@@ -128,14 +193,14 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
         cell[__builtin_ctz(covered)].reference = tag;
 }
 
-// dab_normal over eight cells of a one-colour row; Tagged also runs
-// dab_stroke_tag over them.
-template <bool Tagged>
-inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
-                               std::uint8_t tag)
+// dab_normal over eight cells of a one-colour row with coverage c (Short:
+// the first count cells, the rest of c 0); Tagged also runs dab_stroke_tag
+// over them. False where the group is for the lane code, its cells left
+// as they were but for the tag.
+template <bool Tagged, bool Short>
+inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count)
 {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
     if constexpr (Tagged) {
         const auto uncovered = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c, zero), zero)));
         if (uncovered != 0xFF)
@@ -146,15 +211,12 @@ inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, 
     const __m128i k = level8(c);
     const __m128i undrawn = _mm_cmpeq_epi16(k, zero);
     if (_mm_movemask_epi8(undrawn) == 0xFFFF)
-        return;
+        return true;
     // Coverage above 65280 (unsigned) has level 256.
     const __m128i full_level = _mm_cmpgt_epi16(_mm_xor_si128(c, _mm_set1_epi16(-32768)), _mm_set1_epi16(65280 - 32768));
-    if (_mm_movemask_epi8(full_level) != 0) {
-        normal_four(cell, load_coverage(coverage), colour.s, 0);
-        normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
-        return;
-    }
-    const planes px = load_planes(cell);
+    if (_mm_movemask_epi8(full_level) != 0)
+        return false;
+    const planes px = Short ? load_planes(cell, count) : load_planes(cell);
     const __m128i a = px.a;
     const __m128i m = level8(a);
     // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16.
@@ -204,20 +266,34 @@ inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, 
     const __m128 limit = _mm_set1_ps(4190000.0f);
     const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
                                               _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
-    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
-        normal_four(cell, load_coverage(coverage), colour.s, 0);
-        normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
-        return;
-    }
-    store_planes(cell, select16(undrawn, a, alpha), blue, green, red);
+    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0)
+        return false;
+    if constexpr (Short)
+        store_planes(cell, count, select16(undrawn, a, alpha), blue, green, red);
+    else
+        store_planes(cell, select16(undrawn, a, alpha), blue, green, red);
+    return true;
 }
+
+// A whole group of eight cells, by the lane code where normal_group leaves
+// it.
+template <bool Tagged>
+inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
+                               std::uint8_t tag)
+{
+    if (normal_group<Tagged, false>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))
+        return;
+    normal_four(cell, load_coverage(coverage), colour.s, 0);
+    normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
+}
+
 
 // dab_normal (and with Tagged dab_stroke_tag) over a row. Rows of one
 // colour go eight cells at a time; the last one to seven cells of a row of
 // eight or more as the group that ends with the row, its lanes of cells
 // already drawn taken as uncovered (they are read back as just written and
-// written unchanged), those of a shorter row copied out to a group's worth,
-// drawn there and copied back. Rows with colour entries take the lane code.
+// written unchanged), those of a shorter row read and written lane by lane.
+// Rows with colour entries take the lane code.
 template <bool Tagged>
 void normal_rows(dab_span_context& span)
 {
@@ -247,11 +323,15 @@ void normal_rows(dab_span_context& span)
         normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
         return;
     }
+    // A row of one to seven cells, read and written in place; the groups
+    // for the lane code are copied out to a group's worth.
+    if (normal_group<Tagged, true>(span.cells, load_coverage_short(span.coverage, rest), colour, tag, rest))
+        return;
     const auto count = static_cast<std::size_t>(rest);
     paper_cell cells[8] = {};
     std::copy_n(span.cells, count, cells);
     std::copy_n(span.coverage, count, coverage);
-    normal_eight_cells<Tagged>(cells, coverage, colour, tag);
+    normal_eight_cells<false>(cells, coverage, colour, tag);
     std::copy_n(cells, count, span.cells);
 }
 
