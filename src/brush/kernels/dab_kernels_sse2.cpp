@@ -24,8 +24,10 @@ namespace {
 // whole number while its product with the rounded 1 / n is off by less
 // than that: the product truncates (rounded down where negative) to
 // floor(D / n). A group where a drawn lane has a larger numerator (a cell
-// far from the paint colour under strong coverage) or a coverage above
-// 65280 (level 256, which no tip value gives) takes the lane code instead.
+// far from the paint colour under strong coverage) divides the whole
+// 32-bit sums as the lane code does, from the same 16-bit values; one with
+// a coverage above 65280 (level 256, which no tip value gives) takes the
+// lane code.
 
 inline __m128i select16(__m128i mask, __m128i yes, __m128i no)
 {
@@ -195,8 +197,8 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
 
 // dab_normal over eight cells of a one-colour row with coverage c (Short:
 // the first count cells, the rest of c 0); Tagged also runs dab_stroke_tag
-// over them. False where the group is for the lane code, its cells left
-// as they were but for the tag.
+// over them. False where the group is for the lane code (a coverage
+// level of 256), its cells left as they were but for the tag.
 template <bool Tagged, bool Short>
 inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count)
 {
@@ -244,30 +246,68 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     __m128 largest_low = _mm_setzero_ps();
     __m128 largest_high = _mm_setzero_ps();
-    // One channel's new values from its cell values x and source values.
-    auto channel = [&](__m128i x, __m128i s16, __m128i s32) {
+    // Each channel's numerators first: they tell which division the group
+    // takes.
+    struct numerators {
+        __m128 low, high;
+    };
+    auto numerator = [&](__m128i x, __m128i s32) {
         const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
         const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
-        const __m128 num_low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias);
-        const __m128 num_high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias);
-        largest_low = _mm_max_ps(largest_low, _mm_and_ps(num_low, magnitude));
-        largest_high = _mm_max_ps(largest_high, _mm_and_ps(num_high, magnitude));
-        const __m128 y_low = _mm_mul_ps(num_low, r_low);
-        const __m128 y_high = _mm_mul_ps(num_high, r_high);
-        // Truncated, one less where negative (y is never a whole number).
-        const __m128i t_low = _mm_add_epi32(_mm_cvttps_epi32(y_low), _mm_srai_epi32(_mm_castps_si128(y_low), 31));
-        const __m128i t_high = _mm_add_epi32(_mm_cvttps_epi32(y_high), _mm_srai_epi32(_mm_castps_si128(y_high), 31));
-        const __m128i q = _mm_add_epi16(x, _mm_packs_epi32(t_low, t_high));
-        return select16(not_blended, select16(copied, s16, x), q);
+        const numerators num{_mm_add_ps(_mm_mul_ps(g_low, d_low), bias), _mm_add_ps(_mm_mul_ps(g_high, d_high), bias)};
+        largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
+        largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+        return num;
     };
-    const __m128i blue = channel(px.b, colour.s16[0], colour.s32[0]);
-    const __m128i green = channel(px.g, colour.s16[1], colour.s32[1]);
-    const __m128i red = channel(px.r, colour.s16[2], colour.s32[2]);
+    const numerators num_blue = numerator(px.b, colour.s32[0]);
+    const numerators num_green = numerator(px.g, colour.s32[1]);
+    const numerators num_red = numerator(px.r, colour.s32[2]);
     const __m128 limit = _mm_set1_ps(4190000.0f);
     const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
                                               _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
-    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0)
-        return false;
+    __m128i blue, green, red;
+    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
+        // The numerator of a drawn lane is beyond the bound: every lane
+        // divides the whole 32-bit sum k 256 s + x xw + 65534 as the lane
+        // code does (its products from the 16-bit multiplies, all factors
+        // below 2^16). n is set to 511 where not blended to keep the
+        // division quiet.
+        const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
+        const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
+        const __m128i n_low = _mm_unpacklo_epi16(n_safe, zero);
+        const __m128i n_high = _mm_unpackhi_epi16(n_safe, zero);
+        const __m128 twice_r_low = twice_reciprocal_of(n_low);
+        const __m128 twice_r_high = twice_reciprocal_of(n_high);
+        const __m128i round = _mm_set1_epi32(65534);
+        auto exact = [&](__m128i x, __m128i s16) {
+            const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
+            const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
+            const __m128i sum_low = _mm_add_epi32(
+                _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
+            const __m128i sum_high = _mm_add_epi32(
+                _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
+            const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low),
+                                         divide_small(sum_high, twice_r_high, n_high));
+            return select16(not_blended, select16(copied, s16, x), q);
+        };
+        blue = exact(px.b, colour.s16[0]);
+        green = exact(px.g, colour.s16[1]);
+        red = exact(px.r, colour.s16[2]);
+    } else {
+        // The channel's new values from its cell values x and numerators.
+        auto channel = [&](__m128i x, const numerators& num, __m128i s16) {
+            const __m128 y_low = _mm_mul_ps(num.low, r_low);
+            const __m128 y_high = _mm_mul_ps(num.high, r_high);
+            // Truncated, one less where negative (y is never a whole number).
+            const __m128i t_low = _mm_add_epi32(_mm_cvttps_epi32(y_low), _mm_srai_epi32(_mm_castps_si128(y_low), 31));
+            const __m128i t_high = _mm_add_epi32(_mm_cvttps_epi32(y_high), _mm_srai_epi32(_mm_castps_si128(y_high), 31));
+            const __m128i q = _mm_add_epi16(x, _mm_packs_epi32(t_low, t_high));
+            return select16(not_blended, select16(copied, s16, x), q);
+        };
+        blue = channel(px.b, num_blue, colour.s16[0]);
+        green = channel(px.g, num_green, colour.s16[1]);
+        red = channel(px.r, num_red, colour.s16[2]);
+    }
     if constexpr (Short)
         store_planes(cell, count, select16(undrawn, a, alpha), blue, green, red);
     else
