@@ -154,6 +154,27 @@
 // from the tip 5 %, the paper's tile records and undo slots of the stroke 4 %,
 // the walk along the stroke 6 %.
 //
+// The SSE2 normal kernel's own body for rows of one colour (the levels,
+// new alpha and over weights in 16-bit lanes, eight cells a register; each
+// channel's quotient as the cell value plus a single-precision quotient,
+// exact while the numerator stays below 2^22; the stroke tag in the same
+// pass), dabs ours / peer on the SSE2 path (path 1, FP_ISA=sse2,
+// FP_PEER_ROUNDS=3, taskset -c 6), the build before and after alternating
+// run by run, two pairs, load 12-25, r2 / r8 / r32 / r128:
+//   fresh    before 1.29 1.01 0.92 0.75 | 1.51 0.66 1.12 0.59
+//            after  1.24 1.19 1.68 1.78 | 1.93 1.31 1.84 1.72
+//   touched  before 1.43 0.88 0.99 0.80 | 1.47 0.82 0.95 0.77
+//            after  1.85 1.26 1.88 1.58 | 1.91 1.16 1.98 1.91
+// (the AVX2 path, unchanged, read 1.04-1.84 / 1.36-1.54 / 1.92-1.99 /
+// 1.67-1.94 fresh in the same session). The SSE2 lane code ran its 32-bit
+// multiplies as two-lane products and its rows as fast as the scalar
+// kernel (about 200 megapixels a second alone, AVX2 450); in a profile of
+// a large dab its normal kernel was 78 % of the time and the separate tag
+// pass 9.5 %. A group with a cell far from the paint colour under strong
+// coverage divides the whole 32-bit sums from the same 16-bit values
+// (BM_kernel of dab_kernels_bench, colour far from every cell: 133 -> 186
+// megapixels a second).
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

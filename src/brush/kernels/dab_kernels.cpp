@@ -605,10 +605,7 @@ void dab_normal_tagged(dab_span_context& span)
     switch (current_dab_path()) {
     case dab_path::avx512: dab_normal_tagged_avx512(span); return;
     case dab_path::avx2: dab_normal_tagged_avx2(span); return;
-    case dab_path::sse2:
-        dab_normal_sse2(span);
-        dab_stroke_tag_sse2(span);
-        return;
+    case dab_path::sse2: dab_normal_tagged_sse2(span); return;
     case dab_path::scalar: break;
     }
     dab_normal_scalar(span);

@@ -89,8 +89,9 @@ void dab_stroke_tag_avx2(dab_span_context& span);
 
 // dab_normal and then dab_stroke_tag over the same row, the chain of a
 // tagging stroke with the normal kernel; the AVX2 path does both in one
-// pass over the cells.
+// pass over the cells, and so does the SSE2 path on rows of one colour.
 void dab_normal_tagged(dab_span_context& span);
+void dab_normal_tagged_sse2(dab_span_context& span);
 void dab_normal_tagged_avx2(dab_span_context& span);
 void dab_normal_tagged_avx512(dab_span_context& span);
 

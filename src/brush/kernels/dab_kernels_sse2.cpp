@@ -1,9 +1,384 @@
-// The SSE2 paths of the dab kernels (the lane code is dab_kernel_lanes.h).
+// The SSE2 paths of the dab kernels (the lane code is dab_kernel_lanes.h),
+// and the SSE2 body of the normal kernel for rows of one colour, the rows
+// of every plain dab.
 #include "brush/kernels/dab_kernel_lanes.h"
+#include "brush/kernels/stroke_tags.h"
 
 namespace paint {
+namespace {
 
-void dab_normal_sse2(dab_span_context& span) { normal_lanes(span); }
+// The normal kernel eight cells at a time for rows of one colour. SSE2 has
+// no four-lane 32-bit multiply, and with the lane code's 32-bit sums and
+// divisions the vector path ran no faster than the scalar one. Here every
+// per-cell value (the levels, the new alpha, the over weights) is worked
+// out in 16-bit lanes, eight cells a register, and each channel's quotient
+// as the cell value plus a small single-precision one:
+//
+//   q = (k 256 s + x xw + 65534) / n = x + (g (s - x) + 65534) / n
+//
+// with g = k 256 and n = g + xw (xw = m 256 - w), which holds as integers
+// wherever k is at most 255: xw is then not negative and the sum stays
+// below 2^32, so the scalar kernel's 32-bit arithmetic wraps nowhere. The
+// numerator D = g (s - x) + 65534 is exact in single precision while
+// |D + 1/2| < 2^22, and then (D + 1/2) / n lies at least 1/(2n) from any
+// whole number while its product with the rounded 1 / n is off by less
+// than that: the product truncates (rounded down where negative) to
+// floor(D / n). A group where a drawn lane has a larger numerator (a cell
+// far from the paint colour under strong coverage) divides the whole
+// 32-bit sums as the lane code does, from the same 16-bit values; one with
+// a coverage above 65280 (level 256, which no tip value gives) takes the
+// lane code.
+
+inline __m128i select16(__m128i mask, __m128i yes, __m128i no)
+{
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// level() of eight 16-bit lanes: the high half of v 257, plus one where
+// adding 127 to the low half carries.
+inline __m128i level8(__m128i v)
+{
+    const __m128i factor = _mm_set1_epi16(257);
+    const __m128i low = _mm_mullo_epi16(v, factor);
+    // low > 65408 as unsigned values.
+    const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(low, _mm_set1_epi16(-32768)), _mm_set1_epi16(65408 - 32768));
+    return _mm_sub_epi16(_mm_mulhi_epu16(v, factor), carry);
+}
+
+// Two cells' first eight bytes (alpha, blue, green, red); cells are 12
+// bytes, so the second goes through the 64-bit load without an alignment
+// claim.
+inline __m128i load_two(const paper_cell* cell)
+{
+    const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[0].a)));
+    return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cell[1].a)));
+}
+
+inline void store_two(paper_cell* cell, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[0].a), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&cell[1].a), _mm_castsi128_ps(v));
+}
+
+// Alpha, blue, green and red of eight cells, cell j in 16-bit lane j.
+struct planes {
+    __m128i a, b, g, r;
+};
+
+inline planes load_planes(const paper_cell* cell)
+{
+    const __m128i p01 = load_two(cell), p23 = load_two(cell + 2);
+    const __m128i p45 = load_two(cell + 4), p67 = load_two(cell + 6);
+    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);   // a0 a2 b0 b2 g0 g2 r0 r2
+    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);  // a1 a3 b1 b3 g1 g3 r1 r3
+    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
+    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);  // a0 .. a3 b0 .. b3
+    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);  // g0 .. g3 r0 .. r3
+    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
+    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
+    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
+            _mm_unpackhi_epi64(gr0, gr1)};
+}
+
+// The inverse of load_planes; the cells' other four bytes are not touched.
+inline void store_planes(paper_cell* cell, __m128i a, __m128i b, __m128i g, __m128i r)
+{
+    const __m128i ab_low = _mm_unpacklo_epi16(a, b);  // a0 b0 a1 b1 a2 b2 a3 b3
+    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
+    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
+    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
+    store_two(cell, _mm_unpacklo_epi32(ab_low, gr_low));
+    store_two(cell + 2, _mm_unpackhi_epi32(ab_low, gr_low));
+    store_two(cell + 4, _mm_unpacklo_epi32(ab_high, gr_high));
+    store_two(cell + 6, _mm_unpackhi_epi32(ab_high, gr_high));
+}
+
+// The same for the first count (below eight) cells of a row: cells past
+// them are neither read nor written, their lanes read as 0.
+inline __m128i load_pair(const paper_cell* cell, int first, int count)
+{
+    if (first + 1 < count)
+        return load_two(cell + first);
+    if (first < count)
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cell[first].a));
+    return _mm_setzero_si128();
+}
+
+inline void store_pair(paper_cell* cell, int first, int count, __m128i v)
+{
+    if (first + 1 < count)
+        store_two(cell + first, v);
+    else if (first < count)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[first].a), v);
+}
+
+inline planes load_planes(const paper_cell* cell, int count)
+{
+    const __m128i p01 = load_pair(cell, 0, count), p23 = load_pair(cell, 2, count);
+    const __m128i p45 = load_pair(cell, 4, count), p67 = load_pair(cell, 6, count);
+    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);
+    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
+    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);
+    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);
+    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
+    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
+    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
+            _mm_unpackhi_epi64(gr0, gr1)};
+}
+
+inline void store_planes(paper_cell* cell, int count, __m128i a, __m128i b, __m128i g, __m128i r)
+{
+    const __m128i ab_low = _mm_unpacklo_epi16(a, b);
+    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
+    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
+    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
+    store_pair(cell, 0, count, _mm_unpacklo_epi32(ab_low, gr_low));
+    store_pair(cell, 2, count, _mm_unpackhi_epi32(ab_low, gr_low));
+    store_pair(cell, 4, count, _mm_unpacklo_epi32(ab_high, gr_high));
+    store_pair(cell, 6, count, _mm_unpackhi_epi32(ab_high, gr_high));
+}
+
+// The coverage of the first count (below eight) cells of a row, the other
+// lanes 0.
+inline __m128i load_coverage_short(const std::uint16_t* coverage, int count)
+{
+    __m128i c = _mm_setzero_si128();
+    switch (count) {
+    case 7: c = _mm_insert_epi16(c, coverage[6], 6); [[fallthrough]];
+    case 6: c = _mm_insert_epi16(c, coverage[5], 5); [[fallthrough]];
+    case 5: c = _mm_insert_epi16(c, coverage[4], 4); [[fallthrough]];
+    case 4: c = _mm_insert_epi16(c, coverage[3], 3); [[fallthrough]];
+    case 3: c = _mm_insert_epi16(c, coverage[2], 2); [[fallthrough]];
+    case 2: c = _mm_insert_epi16(c, coverage[1], 1); [[fallthrough]];
+    case 1: c = _mm_insert_epi16(c, coverage[0], 0); [[fallthrough]];
+    default: break;
+    }
+    return c;
+}
+
+// The row's colour (blue, green, red) in every 16-bit and every 32-bit lane.
+struct row_colour {
+    __m128i s16[3];
+    __m128i s32[3];
+    const std::uint16_t* s;
+};
+
+row_colour colour_of(const std::uint16_t* s)
+{
+    // Read only where there is a colour: the scalar kernel reads it for
+    // drawn cells alone.
+    const int blue = s ? s[0] : 0, green = s ? s[1] : 0, red = s ? s[2] : 0;
+    return {{_mm_set1_epi16(static_cast<short>(blue)), _mm_set1_epi16(static_cast<short>(green)),
+             _mm_set1_epi16(static_cast<short>(red))},
+            {_mm_set1_epi32(blue), _mm_set1_epi32(green), _mm_set1_epi32(red)},
+            s};
+}
+
+// The reference bytes of the cells with bit j of covered set take the tag.
+inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
+{
+    if (covered == 0xFF) {
+        cell[0].reference = tag;
+        cell[1].reference = tag;
+        cell[2].reference = tag;
+        cell[3].reference = tag;
+        cell[4].reference = tag;
+        cell[5].reference = tag;
+        cell[6].reference = tag;
+        cell[7].reference = tag;
+        return;
+    }
+    for (; covered != 0; covered &= covered - 1)
+        cell[__builtin_ctz(covered)].reference = tag;
+}
+
+// dab_normal over eight cells of a one-colour row with coverage c (Short:
+// the first count cells, the rest of c 0); Tagged also runs dab_stroke_tag
+// over them. False where the group is for the lane code (a coverage
+// level of 256), its cells left as they were but for the tag.
+template <bool Tagged, bool Short>
+inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (Tagged) {
+        const auto uncovered = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(c, zero), zero)));
+        if (uncovered != 0xFF)
+            tag_cells(cell, uncovered ^ 0xFF, tag);
+    } else {
+        (void)tag;
+    }
+    const __m128i k = level8(c);
+    const __m128i undrawn = _mm_cmpeq_epi16(k, zero);
+    if (_mm_movemask_epi8(undrawn) == 0xFFFF)
+        return true;
+    // Coverage above 65280 (unsigned) has level 256.
+    const __m128i full_level = _mm_cmpgt_epi16(_mm_xor_si128(c, _mm_set1_epi16(-32768)), _mm_set1_epi16(65280 - 32768));
+    if (_mm_movemask_epi8(full_level) != 0)
+        return false;
+    const planes px = Short ? load_planes(cell, count) : load_planes(cell);
+    const __m128i a = px.a;
+    const __m128i m = level8(a);
+    // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16.
+    const __m128i ac_low = _mm_mullo_epi16(a, c);
+    __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, c), _mm_mulhi_epu16(a, c));
+    alpha = _mm_sub_epi16(alpha, _mm_andnot_si128(_mm_cmpeq_epi16(ac_low, zero), _mm_set1_epi16(1)));
+    const __m128i empty = _mm_cmpeq_epi16(m, zero);
+    // Lanes whose colour the division does not give: undrawn, empty (they
+    // take the source) or with a new alpha of 0 (they keep theirs).
+    const __m128i not_blended = _mm_or_si128(_mm_or_si128(undrawn, empty), _mm_cmpeq_epi16(alpha, zero));
+    const __m128i copied = _mm_andnot_si128(undrawn, empty);
+    // m k stays within 65280; w = m k + (m k + 128) / 256 within 65535 and
+    // n = (m + k) 256 - w within 1 .. 65535 where blended, so both wrap
+    // to their values in 16 bits.
+    const __m128i mk = _mm_mullo_epi16(m, k);
+    const __m128i w = _mm_add_epi16(mk, _mm_srli_epi16(_mm_avg_epu16(mk, _mm_set1_epi16(127)), 7));
+    const __m128i n = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(m, k), 8), w);
+    const __m128i g = _mm_slli_epi16(k, 8);
+    const __m128 g_low = _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero));
+    const __m128 g_high = _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero));
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 r_low = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)));
+    const __m128 r_high = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)));
+    const __m128 bias = _mm_set1_ps(65534.5f);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 largest_low = _mm_setzero_ps();
+    __m128 largest_high = _mm_setzero_ps();
+    // Each channel's numerators first: they tell which division the group
+    // takes.
+    struct numerators {
+        __m128 low, high;
+    };
+    auto numerator = [&](__m128i x, __m128i s32) {
+        const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
+        const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
+        const numerators num{_mm_add_ps(_mm_mul_ps(g_low, d_low), bias), _mm_add_ps(_mm_mul_ps(g_high, d_high), bias)};
+        largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
+        largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+        return num;
+    };
+    const numerators num_blue = numerator(px.b, colour.s32[0]);
+    const numerators num_green = numerator(px.g, colour.s32[1]);
+    const numerators num_red = numerator(px.r, colour.s32[2]);
+    const __m128 limit = _mm_set1_ps(4190000.0f);
+    const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
+                                              _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
+    __m128i blue, green, red;
+    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
+        // The numerator of a drawn lane is beyond the bound: every lane
+        // divides the whole 32-bit sum k 256 s + x xw + 65534 as the lane
+        // code does (its products from the 16-bit multiplies, all factors
+        // below 2^16). n is set to 511 where not blended to keep the
+        // division quiet.
+        const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
+        const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
+        const __m128i n_low = _mm_unpacklo_epi16(n_safe, zero);
+        const __m128i n_high = _mm_unpackhi_epi16(n_safe, zero);
+        const __m128 twice_r_low = twice_reciprocal_of(n_low);
+        const __m128 twice_r_high = twice_reciprocal_of(n_high);
+        const __m128i round = _mm_set1_epi32(65534);
+        auto exact = [&](__m128i x, __m128i s16) {
+            const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
+            const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
+            const __m128i sum_low = _mm_add_epi32(
+                _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
+            const __m128i sum_high = _mm_add_epi32(
+                _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
+            const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low),
+                                         divide_small(sum_high, twice_r_high, n_high));
+            return select16(not_blended, select16(copied, s16, x), q);
+        };
+        blue = exact(px.b, colour.s16[0]);
+        green = exact(px.g, colour.s16[1]);
+        red = exact(px.r, colour.s16[2]);
+    } else {
+        // The channel's new values from its cell values x and numerators.
+        auto channel = [&](__m128i x, const numerators& num, __m128i s16) {
+            const __m128 y_low = _mm_mul_ps(num.low, r_low);
+            const __m128 y_high = _mm_mul_ps(num.high, r_high);
+            // Truncated, one less where negative (y is never a whole number).
+            const __m128i t_low = _mm_add_epi32(_mm_cvttps_epi32(y_low), _mm_srai_epi32(_mm_castps_si128(y_low), 31));
+            const __m128i t_high = _mm_add_epi32(_mm_cvttps_epi32(y_high), _mm_srai_epi32(_mm_castps_si128(y_high), 31));
+            const __m128i q = _mm_add_epi16(x, _mm_packs_epi32(t_low, t_high));
+            return select16(not_blended, select16(copied, s16, x), q);
+        };
+        blue = channel(px.b, num_blue, colour.s16[0]);
+        green = channel(px.g, num_green, colour.s16[1]);
+        red = channel(px.r, num_red, colour.s16[2]);
+    }
+    if constexpr (Short)
+        store_planes(cell, count, select16(undrawn, a, alpha), blue, green, red);
+    else
+        store_planes(cell, select16(undrawn, a, alpha), blue, green, red);
+    return true;
+}
+
+// A whole group of eight cells, by the lane code where normal_group leaves
+// it.
+template <bool Tagged>
+inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
+                               std::uint8_t tag)
+{
+    if (normal_group<Tagged, false>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))
+        return;
+    normal_four(cell, load_coverage(coverage), colour.s, 0);
+    normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
+}
+
+
+// dab_normal (and with Tagged dab_stroke_tag) over a row. Rows of one
+// colour go eight cells at a time; the last one to seven cells of a row of
+// eight or more as the group that ends with the row, its lanes of cells
+// already drawn taken as uncovered (they are read back as just written and
+// written unchanged), those of a shorter row read and written lane by lane.
+// Rows with colour entries take the lane code.
+template <bool Tagged>
+void normal_rows(dab_span_context& span)
+{
+    if (span.color_step != 0) {
+        normal_lanes(span);
+        if constexpr (Tagged)
+            dab_stroke_tag_sse2(span);
+        return;
+    }
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const row_colour colour = colour_of(span.color);
+    const int whole = span.count & ~7;
+    for (int i = 0; i < whole; i += 8)
+        normal_eight_cells<Tagged>(span.cells + i, span.coverage + i, colour, tag);
+    const int rest = span.count - whole;
+    if (rest == 0)
+        return;
+    alignas(16) std::uint16_t coverage[8] = {};
+    if (whole != 0) {
+        const int last = span.count - 8;
+        // Lane j keeps its coverage where last + j >= whole.
+        const __m128i keep = _mm_cmpgt_epi16(_mm_add_epi16(_mm_set1_epi16(static_cast<short>(last - whole + 1)),
+                                                           _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+                                             _mm_setzero_si128());
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + last));
+        _mm_store_si128(reinterpret_cast<__m128i*>(coverage), _mm_and_si128(c, keep));
+        normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
+        return;
+    }
+    // A row of one to seven cells, read and written in place; the groups
+    // for the lane code are copied out to a group's worth.
+    if (normal_group<Tagged, true>(span.cells, load_coverage_short(span.coverage, rest), colour, tag, rest))
+        return;
+    const auto count = static_cast<std::size_t>(rest);
+    paper_cell cells[8] = {};
+    std::copy_n(span.cells, count, cells);
+    std::copy_n(span.coverage, count, coverage);
+    normal_eight_cells<false>(cells, coverage, colour, tag);
+    std::copy_n(cells, count, span.cells);
+}
+
+}  // namespace
+
+void dab_normal_sse2(dab_span_context& span) { normal_rows<false>(span); }
+void dab_normal_tagged_sse2(dab_span_context& span) { normal_rows<true>(span); }
 void dab_erase_sse2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_sse2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }

@@ -6,6 +6,7 @@
 // processor's widest set only run where it has that set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -41,16 +42,11 @@ template <int E, int S>
 void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
 
 // The chain of a tagging stroke: the normal kernel, then the stroke tag
-// (the AVX2 path does both in one pass).
+// (the vector paths do both in one pass).
 void normal_tagged_scalar(dab_span_context& span)
 {
     dab_normal_scalar(span);
     dab_stroke_tag_scalar(span);
-}
-void normal_tagged_sse2(dab_span_context& span)
-{
-    dab_normal_sse2(span);
-    dab_stroke_tag_sse2(span);
 }
 
 // The three paths of a kernel that has them by identity.
@@ -121,7 +117,7 @@ const kernel_pair kernel_pairs[] = {
     border_paths("border_beyond", &border_beyond),
     border_paths("border_below", &border_below),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
-    {"normal_tagged", normal_tagged_scalar, normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
+    {"normal_tagged", normal_tagged_scalar, dab_normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
      dab_normal_tagged_avx512},
     {"stroke_tag", dab_stroke_tag_scalar, dab_stroke_tag_sse2, dab_stroke_tag_avx2},
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
@@ -341,6 +337,110 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
     }
 }
 
+// Rows of one colour (every plain dab) take the SSE2 path's own division:
+// the cell value plus a single-precision quotient of g (s - x) + 65534 by
+// n, exact while that numerator stays below about 2^22, the four-lane code
+// beyond it and for coverage above 65280. Cells at every edge of alpha,
+// coverage at every level and its edges, and cell values from on the paint
+// colour to as far from it as they go, on both sides of the bound (with
+// g = 255 x 256 a difference of 63 stays below it, 64 does not; 65 below
+// the colour stays below it, 66 does not), and every pair of levels just
+// around the colour, in rows of 37 cells (four groups and a last group
+// that overlaps them).
+TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
+{
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0x3C; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
+    const std::uint16_t alphas[] = {0, 1, 128, 255, 256, 4000, 32768, 65279, 65280, 65281, 65535};
+    const int differences[] = {-65535, -40000, -4097, -300, -129, -67, -66, -65, -64, -63, -32, -1, 0,
+                               1,      2,      31,    62,   63,   64,  65,  128, 300, 4096, 40000, 65535};
+    const std::uint16_t sources[] = {0, 1, 255, 32768, 65280, 65535};
+    std::vector<std::uint16_t> coverage;
+    for (std::uint32_t level = 0; level < 256; ++level)
+        for (std::uint32_t low : {0u, 127u, 128u, 255u})
+            coverage.push_back(static_cast<std::uint16_t>(level * 256 + low));
+    coverage.insert(coverage.end(), {65281, 65408, 65534, 65535});
+    constexpr int row = 37;
+    for (std::uint16_t source : sources) {
+        std::uint16_t colour[3] = {source, static_cast<std::uint16_t>(65535 - source),
+                                   static_cast<std::uint16_t>(source ^ 0x5555)};
+        std::vector<paper_cell> start;
+        std::vector<std::uint16_t> covers;
+        std::size_t turn = 0;
+        for (std::uint16_t alpha : alphas)
+            for (std::uint16_t c : coverage)
+                for (int difference : differences) {
+                    paper_cell cell{};
+                    cell.a = alpha;
+                    std::uint16_t* channel[3] = {&cell.b, &cell.g, &cell.r};
+                    for (int ch = 0; ch < 3; ++ch) {
+                        // Each channel its own difference, so that one far
+                        // channel sends a group beyond the bound alone.
+                        const int d = ch == 0 ? difference : differences[(turn + 7 * ch) % std::size(differences)];
+                        *channel[ch] = static_cast<std::uint16_t>(std::clamp(colour[ch] - d, 0, 65535));
+                    }
+                    cell.reference = static_cast<std::uint8_t>(turn);
+                    start.push_back(cell);
+                    covers.push_back(c);
+                    ++turn;
+                }
+        // Every pair of levels with cell values just around the colour,
+        // where quotients land on whole numbers.
+        for (std::uint32_t m = 1; m <= 255; ++m)
+            for (std::uint32_t k = 1; k <= 255; ++k)
+                for (int difference = -6; difference <= 6; ++difference) {
+                    paper_cell cell{};
+                    cell.a = static_cast<std::uint16_t>(m * 256);
+                    cell.b = static_cast<std::uint16_t>(std::clamp(colour[0] - difference, 0, 65535));
+                    cell.g = static_cast<std::uint16_t>(std::clamp(colour[1] + difference, 0, 65535));
+                    cell.r = static_cast<std::uint16_t>(std::clamp(colour[2] - 3 * difference, 0, 65535));
+                    start.push_back(cell);
+                    covers.push_back(static_cast<std::uint16_t>(k * 256));
+                }
+        while (start.size() % row != 0) {
+            start.push_back(paper_cell{});
+            covers.push_back(0);
+        }
+        auto run = [&](dab_kernel kernel, bool tagged) {
+            std::vector<paper_cell> cells = start;
+            for (std::size_t first = 0; first < cells.size(); first += row) {
+                // Each row in a buffer of its own size, so that a read past it
+                // is an error under the address sanitizer.
+                std::vector<paper_cell> own(cells.begin() + std::ptrdiff_t(first), cells.begin() + std::ptrdiff_t(first + row));
+                std::vector<std::uint16_t> own_coverage(covers.begin() + std::ptrdiff_t(first),
+                                                        covers.begin() + std::ptrdiff_t(first + row));
+                dab_span_context span;
+                span.cells = own.data();
+                span.coverage = own_coverage.data();
+                span.count = row;
+                span.color = colour;
+                span.color_step = 0;
+                kernel(span);
+                if (tagged)
+                    dab_stroke_tag_scalar(span);
+                std::copy(own.begin(), own.end(), cells.begin() + std::ptrdiff_t(first));
+            }
+            return cells;
+        };
+        const std::vector<paper_cell> expected = run(dab_normal_scalar, false);
+        const std::vector<paper_cell> expected_tagged = run(dab_normal_scalar, true);
+        const std::vector<paper_cell> actual = run(dab_normal_sse2, false);
+        const std::vector<paper_cell> actual_tagged = run(dab_normal_tagged_sse2, false);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                << "source " << source << " alpha " << start[i].a << " coverage " << covers[i] << " cell "
+                << start[i].b << " " << start[i].g << " " << start[i].r << ": " << expected[i].b << " "
+                << expected[i].g << " " << expected[i].r << " against " << actual[i].b << " " << actual[i].g << " "
+                << actual[i].r;
+            ASSERT_EQ(0, std::memcmp(&expected_tagged[i], &actual_tagged[i], sizeof(paper_cell)))
+                << "tagged, source " << source << " alpha " << start[i].a << " coverage " << covers[i];
+        }
+    }
+}
+
 // A row inside a longer paper row and a longer coverage row, with full
 // coverage, colour entries and painted cells on both sides of it: the
 // masked groups of a path must neither paint nor rewrite a cell outside
@@ -360,6 +460,7 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
     };
     const path paths[] = {
         {"sse2", dab_normal_sse2, true},
+        {"sse2 tagged", dab_normal_tagged_sse2, true},
         {"avx2", dab_normal_avx2, avx2_available()},
         {"avx2 tagged", dab_normal_tagged_avx2, avx2_available()},
         {"avx512", dab_normal_avx512, avx512_available()},
