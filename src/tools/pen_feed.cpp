@@ -48,12 +48,31 @@ std::vector<fed_point> tail_points;
 bool tail_live = false;
 bool tail_kept = false;
 
+// The checkpoint a tail left in the brush partway along (see draw_tail):
+// the points laid from the settled end of its time up to it, and how many
+// of them have settled since, each the same point the checkpoint holds.
+bool checkpoint_held = false;
+std::vector<fed_point> checkpoint_points;
+std::size_t checkpoint_settled = 0;
+// The newest points of a tail are the ones the stabiliser still moves
+// from one pointer event to the next; the checkpoint is made this many
+// points before the tail's end.
+constexpr std::size_t checkpoint_margin = 4;
+
+void drop_checkpoint(BrushEngine* engine)
+{
+    if (checkpoint_held)
+        engine->drop_tail_checkpoint();
+    checkpoint_held = false;
+    checkpoint_points.clear();
+    checkpoint_settled = 0;
+}
+
 struct feeder {
     CCanvasUI& view;
     BrushEngine* engine;
     POINT origin;
     bool fed = false;
-    std::vector<fed_point>* record = nullptr;
 
     // The point the engine gets for a packet; false for a packet off the
     // paper.
@@ -70,19 +89,29 @@ struct feeder {
         fed_point q;
         if (!point_of(p, q))
             return;
-        engine->pen_data1 = q.status;
-        engine->pen_data2 = q.azimuth;
-        engine->pen_data3 = q.altitude;
-        engine->pen_move(q.x, q.y, q.pressure, q.time);
-        if (record)
-            record->push_back(q);
-        fed = true;
+        feed_point(q);
     }
     void feed_all(const c_packets& list, int from, int end = -1)
     {
         const int stop = end < 0 ? list.size() : std::min(end, list.size());
         for (int i = std::max(from, 0); i < stop; ++i)
             feed(*list[i]);
+    }
+    // The points the packets give, as feed_all would feed them.
+    void points_of(const c_packets& list, int from, int end, std::vector<fed_point>& out) const
+    {
+        const int stop = end < 0 ? list.size() : std::min(end, list.size());
+        for (int i = std::max(from, 0); i < stop; ++i)
+            if (fed_point q; point_of(*list[i], q))
+                out.push_back(q);
+    }
+    void feed_point(const fed_point& q)
+    {
+        engine->pen_data1 = q.status;
+        engine->pen_data2 = q.azimuth;
+        engine->pen_data3 = q.altitude;
+        engine->pen_move(q.x, q.y, q.pressure, q.time);
+        fed = true;
     }
 };
 
@@ -104,6 +133,13 @@ bool tail_due(bool idle)
 // is the same however often this runs.
 // The state is put back at once, or, when the brush allows, left in the
 // brush until the next points come (see keep_or_take_back_tail).
+//
+// A tail whose state stays in the brush leaves a checkpoint a few points
+// before its end: the stabiliser moves only the newest points from one
+// pointer event to the next, so the next tail usually starts with the same
+// points up to there, and goes back to the checkpoint instead of laying
+// them again. Going back gives the pixels and state laying them gives, so
+// the picture shows the same tail either way.
 void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
 {
     const std::uint32_t start = timeGetTime();
@@ -112,10 +148,30 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
         engine->restore_saved_tiles();
     engine->save_stroke_state();
     tail_points.clear();
-    f.record = &tail_points;
-    f.feed_all(tablet->tentative, 0);
-    f.feed_all(tablet->packets, fed_index, tablet->visible_packets());
-    f.record = nullptr;
+    f.points_of(tablet->tentative, 0, -1, tail_points);
+    f.points_of(tablet->packets, fed_index, tablet->visible_packets(), tail_points);
+    const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
+    std::size_t from = 0;
+    if (checkpoint_held && checkpoints) {
+        const std::size_t ahead = checkpoint_points.size() - checkpoint_settled;
+        if (ahead > 0 && ahead <= tail_points.size() &&
+            std::equal(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(ahead),
+                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled)) &&
+            engine->restore_tail_checkpoint())
+            from = ahead;
+    }
+    if (!checkpoints)
+        drop_checkpoint(engine);
+    const std::size_t mark = tail_points.size() > checkpoint_margin ? tail_points.size() - checkpoint_margin : 0;
+    for (std::size_t i = from; i < tail_points.size(); ++i) {
+        if (checkpoints && i == mark && mark > from) {
+            drop_checkpoint(engine);
+            checkpoint_held = engine->hold_tail_checkpoint();
+            if (checkpoint_held)
+                checkpoint_points.assign(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(mark));
+        }
+        f.feed_point(tail_points[i]);
+    }
     tail_live = engine->tail_can_be_kept();
     if (!tail_live)
         engine->restore_stroke_state();
@@ -132,6 +188,18 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
 // Returns the index in settled from which the points are still to be fed.
 int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
 {
+    // The checkpoint stays while the settled points are the ones it holds.
+    if (checkpoint_held) {
+        std::vector<fed_point> points;
+        f.points_of(settled, 0, -1, points);
+        const std::size_t end = checkpoint_settled + points.size();
+        if (end <= checkpoint_points.size() &&
+            std::equal(points.begin(), points.end(),
+                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled)))
+            checkpoint_settled = end;
+        else
+            drop_checkpoint(engine);
+    }
     int from = 0;
     bool keep = tail_live && engine->stroke_ending && engine->tail_can_be_kept();
     if (keep) {
@@ -146,6 +214,7 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
         keep = keep && matched == tail_points.size();
     }
     if (keep) {
+        drop_checkpoint(engine);
         engine->keep_tail();
     } else {
         from = 0;
@@ -177,6 +246,7 @@ int stabiliser_radius(const c_tablet& tablet, double zoom, const c_brush* brush)
 }  // namespace
 
 int pen_tail_interval_ms = 40;
+bool pen_tail_checkpoints = true;
 
 void reset_pen_feed()
 {
@@ -186,6 +256,9 @@ void reset_pen_feed()
     tail_on_picture = tail_stale = false;
     tail_live = tail_kept = false;
     tail_points.clear();
+    checkpoint_held = false;
+    checkpoint_points.clear();
+    checkpoint_settled = 0;
     tail_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();

@@ -17,6 +17,9 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
+// Whether a tail goes back to a checkpoint its last tail left partway along
+// instead of laying the same points again (on unless a test compares).
+extern bool pen_tail_checkpoints;
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
 // Whether the stroke that ended last kept its last tail as its end
