@@ -1,6 +1,7 @@
 #include "tools/pen_feed.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -50,7 +51,7 @@ bool tail_kept = false;
 
 // The checkpoint a tail left in the brush partway along (see draw_tail):
 // the points laid from the settled end of its time up to it, and how many
-// of them have settled since, each the same point the checkpoint holds.
+// of them have settled since, each near the point the checkpoint holds.
 bool checkpoint_held = false;
 std::vector<fed_point> checkpoint_points;
 std::size_t checkpoint_settled = 0;
@@ -58,6 +59,23 @@ std::size_t checkpoint_settled = 0;
 // from one pointer event to the next; the checkpoint is made this many
 // points before the tail's end.
 constexpr std::size_t checkpoint_margin = 4;
+
+// The tail this time, before a checkpoint takes some of it.
+std::vector<fed_point> tail_wanted;
+
+// Whether a tail may show the point the checkpoint holds for a point the
+// stabiliser has since moved: the same packet, moved by a twentieth of a
+// pixel at most and its pressure by at most 4 levels of 4096. The tail is
+// taken back before the points settle, which are laid as they are.
+bool near_point(const fed_point& a, const fed_point& b)
+{
+    constexpr double position = 0.05, pressure = 4;
+    return a.time == b.time && a.status == b.status && a.azimuth == b.azimuth && a.altitude == b.altitude &&
+           std::fabs(a.x - b.x) <= position && std::fabs(a.y - b.y) <= position &&
+           std::fabs(a.pressure - b.pressure) <= pressure;
+}
+
+bool same_point(const fed_point& a, const fed_point& b) { return a == b; }
 
 void drop_checkpoint(BrushEngine* engine)
 {
@@ -135,40 +153,47 @@ bool tail_due(bool idle)
 // brush until the next points come (see keep_or_take_back_tail).
 //
 // A tail whose state stays in the brush leaves a checkpoint a few points
-// before its end: the stabiliser moves only the newest points from one
+// before its end: the stabiliser moves the newest points most from one
 // pointer event to the next, so the next tail usually starts with the same
-// points up to there, and goes back to the checkpoint instead of laying
-// them again. Going back gives the pixels and state laying them gives, so
-// the picture shows the same tail either way.
-void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
+// points up to there, or points moved by a hair (near_point), and goes back
+// to the checkpoint instead of laying them again. Going back gives the
+// pixels and state laying the checkpoint's points gives. A tail drawn while
+// the pen rests (exact) takes the checkpoint only for the very same points,
+// so that the release may keep it as the stroke's end.
+void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
 {
     const std::uint32_t start = timeGetTime();
     engine->restore_stroke_state();
     if (tail_on_picture)
         engine->restore_saved_tiles();
     engine->save_stroke_state();
-    tail_points.clear();
-    f.points_of(tablet->tentative, 0, -1, tail_points);
-    f.points_of(tablet->packets, fed_index, tablet->visible_packets(), tail_points);
+    std::vector<fed_point>& wanted = tail_wanted;
+    wanted.clear();
+    f.points_of(tablet->tentative, 0, -1, wanted);
+    f.points_of(tablet->packets, fed_index, tablet->visible_packets(), wanted);
     const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
     std::size_t from = 0;
+    const auto laid = checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled);
     if (checkpoint_held && checkpoints) {
         const std::size_t ahead = checkpoint_points.size() - checkpoint_settled;
-        if (ahead > 0 && ahead <= tail_points.size() &&
-            std::equal(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(ahead),
-                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled)) &&
+        if (ahead > 0 && ahead <= wanted.size() &&
+            std::equal(wanted.begin(), wanted.begin() + std::ptrdiff_t(ahead), laid, exact ? same_point : near_point) &&
             engine->restore_tail_checkpoint())
             from = ahead;
     }
+    // The points on the picture: the checkpoint's, then the tail's own.
+    tail_points.assign(laid, laid + std::ptrdiff_t(from));
+    tail_points.insert(tail_points.end(), wanted.begin() + std::ptrdiff_t(from), wanted.end());
     if (!checkpoints)
         drop_checkpoint(engine);
-    const std::size_t mark = tail_points.size() > checkpoint_margin ? tail_points.size() - checkpoint_margin : 0;
+    const std::size_t mark = wanted.size() > checkpoint_margin ? wanted.size() - checkpoint_margin : 0;
     for (std::size_t i = from; i < tail_points.size(); ++i) {
         if (checkpoints && i == mark && mark > from) {
+            std::vector<fed_point> held(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(mark));
             drop_checkpoint(engine);
             checkpoint_held = engine->hold_tail_checkpoint();
             if (checkpoint_held)
-                checkpoint_points.assign(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(mark));
+                checkpoint_points = std::move(held);
         }
         f.feed_point(tail_points[i]);
     }
@@ -188,14 +213,15 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
 // Returns the index in settled from which the points are still to be fed.
 int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
 {
-    // The checkpoint stays while the settled points are the ones it holds.
+    // The checkpoint stays while the settled points are near the ones it
+    // holds.
     if (checkpoint_held) {
         std::vector<fed_point> points;
         f.points_of(settled, 0, -1, points);
         const std::size_t end = checkpoint_settled + points.size();
         if (end <= checkpoint_points.size() &&
             std::equal(points.begin(), points.end(),
-                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled)))
+                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled), near_point))
             checkpoint_settled = end;
         else
             drop_checkpoint(engine);
@@ -339,7 +365,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         // by the feed's timer once the pen stops; meanwhile the screen keeps
         // showing the last picture with its tail.
         if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due(false)) {
-            draw_tail(f, tablet, engine);
+            draw_tail(f, tablet, engine, false);
             shown = true;
         }
     }
@@ -356,7 +382,7 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
     if (!tablet || !brush || !brush->iparam(bp_fubo_correct))
         return;
     feeder f{view, engine, view.client_origin()};
-    draw_tail(f, tablet, engine);
+    draw_tail(f, tablet, engine, true);
     engine->update_picture();
 }
 
