@@ -55,6 +55,7 @@ bool tail_kept = false;
 bool checkpoint_held = false;
 std::vector<fed_point> checkpoint_points;
 std::size_t checkpoint_settled = 0;
+int checkpoint_uses = 0;
 // The newest points of a tail are the ones the stabiliser still moves
 // from one pointer event to the next; the checkpoint is made this many
 // points before the tail's end.
@@ -178,13 +179,15 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
         const std::size_t ahead = checkpoint_points.size() - checkpoint_settled;
         if (ahead > 0 && ahead <= wanted.size() &&
             std::equal(wanted.begin(), wanted.begin() + std::ptrdiff_t(ahead), laid, exact ? same_point : near_point) &&
-            engine->restore_tail_checkpoint())
+            engine->restore_tail_checkpoint()) {
             from = ahead;
+            ++checkpoint_uses;
+        }
     }
     // The points on the picture: the checkpoint's, then the tail's own.
     tail_points.assign(laid, laid + std::ptrdiff_t(from));
     tail_points.insert(tail_points.end(), wanted.begin() + std::ptrdiff_t(from), wanted.end());
-    if (!checkpoints)
+    if (!engine->tail_can_be_kept())
         drop_checkpoint(engine);
     const std::size_t mark = wanted.size() > checkpoint_margin ? wanted.size() - checkpoint_margin : 0;
     for (std::size_t i = from; i < tail_points.size(); ++i) {
@@ -285,6 +288,7 @@ void reset_pen_feed()
     checkpoint_held = false;
     checkpoint_points.clear();
     checkpoint_settled = 0;
+    checkpoint_uses = 0;
     tail_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
@@ -293,6 +297,8 @@ void reset_pen_feed()
 void start_pen_feed(int packet_count) { seen_packets = packet_count; }
 
 bool pen_tail_kept() { return tail_kept; }
+
+int pen_tail_checkpoint_uses() { return checkpoint_uses; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 {
@@ -371,6 +377,14 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
     }
     if (shown || (f.fed && !(brush && brush->iparam(bp_fubo_correct) && !ending)))
         engine->update_picture();
+}
+
+void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine)
+{
+    if (tail_on_picture)
+        tail_stale = true;
+    tail_drawn_at = timeGetTime() - std::uint32_t(pen_tail_interval_ms);
+    show_pen_tail(view, engine);
 }
 
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
