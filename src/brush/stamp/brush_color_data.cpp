@@ -63,13 +63,13 @@ void c_brush_color_data::give_back()
 {
     if (kept_size < 0)
         return;
-    copy_ring(0, kept_size, true, kept_colors, kept_samples);
+    copy_ring(0, kept_size, true, kept_colors.data(), kept_samples.data());
     kept_size = -1;
 }
 
 void c_brush_color_data::keep_window(int n)
 {
-    copy_ring(kept_size, n, false, kept_colors, kept_samples);
+    copy_ring(kept_size, n, false, kept_colors.data(), kept_samples.data());
     kept_size = n;
 }
 
@@ -78,9 +78,10 @@ void c_brush_color_data::hold_checkpoint()
     if (kept_size < 0)
         return;
     const std::size_t cells = std::size_t(row_length) * std::size_t(height);
-    if (checkpoint_colors.size() != cells) {
-        checkpoint_colors.assign(cells, 0);
-        checkpoint_samples.assign(cells, 0);
+    if (checkpoint_cells != cells) {
+        checkpoint_colors.reset(new std::uint16_t[cells]);
+        checkpoint_samples.reset(new std::uint16_t[cells]);
+        checkpoint_cells = cells;
     }
     // Only the held window can differ from the tail's start; the rest is
     // taken as windows reach it.
@@ -90,7 +91,7 @@ void c_brush_color_data::hold_checkpoint()
 
 void c_brush_color_data::keep_checkpoint_window(int n)
 {
-    copy_ring(checkpoint_size, n, false, checkpoint_colors, checkpoint_samples);
+    copy_ring(checkpoint_size, n, false, checkpoint_colors.get(), checkpoint_samples.get());
     checkpoint_size = n;
 }
 
@@ -100,11 +101,10 @@ void c_brush_color_data::restore_checkpoint()
         return;
     if (checkpoint_size > kept_size)
         keep_window(checkpoint_size);
-    copy_ring(0, checkpoint_size, true, checkpoint_colors, checkpoint_samples);
+    copy_ring(0, checkpoint_size, true, checkpoint_colors.get(), checkpoint_samples.get());
 }
 
-void c_brush_color_data::copy_ring(int m, int n, bool back, std::vector<std::uint16_t>& kept_c,
-                                   std::vector<std::uint16_t>& kept_s)
+void c_brush_color_data::copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s)
 {
     const int rn = (height - n) / 2, cn = (width - n) / 2;
     const int rm = (height - m) / 2, cm = (width - m) / 2;
@@ -116,11 +116,11 @@ void c_brush_color_data::copy_ring(int m, int n, bool back, std::vector<std::uin
         u16* live_colors = colors.row(row) + 4 * c0;
         u16* live_samples = samples.row(row) + 4 * c0;
         if (back) {
-            std::copy_n(kept_c.data() + at, count, live_colors);
-            std::copy_n(kept_s.data() + at, count, live_samples);
+            std::copy_n(kept_c + at, count, live_colors);
+            std::copy_n(kept_s + at, count, live_samples);
         } else {
-            std::copy_n(live_colors, count, kept_c.data() + at);
-            std::copy_n(live_samples, count, kept_s.data() + at);
+            std::copy_n(live_colors, count, kept_c + at);
+            std::copy_n(live_samples, count, kept_s + at);
         }
     };
     for (int row = rn; row < rn + n; ++row) {

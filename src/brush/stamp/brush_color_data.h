@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brush/kernels/dab_span.h"
@@ -98,13 +99,16 @@ private:
     void keep_window(int n);
     // Copies the part of window n outside window m (m < n) between the live
     // buffers and a pair of kept ones (back: into the live ones).
-    void copy_ring(int m, int n, bool back, std::vector<std::uint16_t>& kept_c, std::vector<std::uint16_t>& kept_s);
+    void copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s);
     // The checkpoint's entries of the window of size n not kept yet.
     void keep_checkpoint_window(int n);
     std::vector<std::uint16_t> kept_colors, kept_samples;
     // The window kept so far; -1 while nothing is held.
     int kept_size = -1;
-    std::vector<std::uint16_t> checkpoint_colors, checkpoint_samples;
+    // Left uninitialised: only the rows of the windows a checkpoint keeps
+    // are ever written and read.
+    std::unique_ptr<std::uint16_t[]> checkpoint_colors, checkpoint_samples;
+    std::size_t checkpoint_cells = 0;
     int checkpoint_size = -1;
 };
 
