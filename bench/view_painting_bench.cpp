@@ -31,6 +31,10 @@
 // this benchmark did before; then a tail falls due at every other event
 // whatever it costs, which no user meets.
 //
+// FP_PAINT_BENCH_TAIL_CHECKPOINTS=0 lays a stabilised stroke's whole
+// tentative tail again each time, as the feed did before tails went back to
+// the checkpoint the last one left.
+//
 // BM_SamplePreset: each preset of the brush sample list at its own size,
 // applied as a click on the list item applies it, on an 800 x 800 picture
 // at 100 %. The label names the preset.
@@ -73,6 +77,7 @@
 #include "platform/vcl/application.h"
 #include "platform/vcl/forms.h"
 #include "platform/wintab/wintab_driver.h"
+#include "tools/pen_feed.h"
 #include "tools/tool_data.h"
 #include "views/canvas_control.h"
 #include "views/canvas_view.h"
@@ -395,6 +400,8 @@ void report(benchmark::State& state, painting_window& w, const std::vector<doubl
 // range(0): the item of the brush sample list.
 void BM_SamplePreset(benchmark::State& state)
 {
+    const char* checkpoints = std::getenv("FP_PAINT_BENCH_TAIL_CHECKPOINTS");
+    paint::pen_tail_checkpoints = !(checkpoints && std::strcmp(checkpoints, "0") == 0);
     painting_window w(800, 800);
     w.show_at(1);
     const std::string name = w.apply_sample(int(state.range(0)));

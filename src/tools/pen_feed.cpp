@@ -1,6 +1,7 @@
 #include "tools/pen_feed.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,12 +49,49 @@ std::vector<fed_point> tail_points;
 bool tail_live = false;
 bool tail_kept = false;
 
+// The checkpoint a tail left in the brush partway along (see draw_tail):
+// the points laid from the settled end of its time up to it, and how many
+// of them have settled since, each near the point the checkpoint holds.
+bool checkpoint_held = false;
+std::vector<fed_point> checkpoint_points;
+std::size_t checkpoint_settled = 0;
+int checkpoint_uses = 0;
+// The newest points of a tail are the ones the stabiliser still moves
+// from one pointer event to the next; the checkpoint is made this many
+// points before the tail's end.
+constexpr std::size_t checkpoint_margin = 4;
+
+// The tail this time, before a checkpoint takes some of it.
+std::vector<fed_point> tail_wanted;
+
+// Whether a tail may show the point the checkpoint holds for a point the
+// stabiliser has since moved: the same packet, moved by a twentieth of a
+// pixel at most and its pressure by at most 4 levels of 4096. The tail is
+// taken back before the points settle, which are laid as they are.
+bool near_point(const fed_point& a, const fed_point& b)
+{
+    constexpr double position = 0.05, pressure = 4;
+    return a.time == b.time && a.status == b.status && a.azimuth == b.azimuth && a.altitude == b.altitude &&
+           std::fabs(a.x - b.x) <= position && std::fabs(a.y - b.y) <= position &&
+           std::fabs(a.pressure - b.pressure) <= pressure;
+}
+
+bool same_point(const fed_point& a, const fed_point& b) { return a == b; }
+
+void drop_checkpoint(BrushEngine* engine)
+{
+    if (checkpoint_held)
+        engine->drop_tail_checkpoint();
+    checkpoint_held = false;
+    checkpoint_points.clear();
+    checkpoint_settled = 0;
+}
+
 struct feeder {
     CCanvasUI& view;
     BrushEngine* engine;
     POINT origin;
     bool fed = false;
-    std::vector<fed_point>* record = nullptr;
 
     // The point the engine gets for a packet; false for a packet off the
     // paper.
@@ -70,19 +108,29 @@ struct feeder {
         fed_point q;
         if (!point_of(p, q))
             return;
-        engine->pen_data1 = q.status;
-        engine->pen_data2 = q.azimuth;
-        engine->pen_data3 = q.altitude;
-        engine->pen_move(q.x, q.y, q.pressure, q.time);
-        if (record)
-            record->push_back(q);
-        fed = true;
+        feed_point(q);
     }
     void feed_all(const c_packets& list, int from, int end = -1)
     {
         const int stop = end < 0 ? list.size() : std::min(end, list.size());
         for (int i = std::max(from, 0); i < stop; ++i)
             feed(*list[i]);
+    }
+    // The points the packets give, as feed_all would feed them.
+    void points_of(const c_packets& list, int from, int end, std::vector<fed_point>& out) const
+    {
+        const int stop = end < 0 ? list.size() : std::min(end, list.size());
+        for (int i = std::max(from, 0); i < stop; ++i)
+            if (fed_point q; point_of(*list[i], q))
+                out.push_back(q);
+    }
+    void feed_point(const fed_point& q)
+    {
+        engine->pen_data1 = q.status;
+        engine->pen_data2 = q.azimuth;
+        engine->pen_data3 = q.altitude;
+        engine->pen_move(q.x, q.y, q.pressure, q.time);
+        fed = true;
     }
 };
 
@@ -104,18 +152,54 @@ bool tail_due(bool idle)
 // is the same however often this runs.
 // The state is put back at once, or, when the brush allows, left in the
 // brush until the next points come (see keep_or_take_back_tail).
-void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
+//
+// A tail whose state stays in the brush leaves a checkpoint a few points
+// before its end: the stabiliser moves the newest points most from one
+// pointer event to the next, so the next tail usually starts with the same
+// points up to there, or points moved by a hair (near_point), and goes back
+// to the checkpoint instead of laying them again. Going back gives the
+// pixels and state laying the checkpoint's points gives. A tail drawn while
+// the pen rests (exact) takes the checkpoint only for the very same points,
+// so that the release may keep it as the stroke's end.
+void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
 {
     const std::uint32_t start = timeGetTime();
     engine->restore_stroke_state();
     if (tail_on_picture)
         engine->restore_saved_tiles();
     engine->save_stroke_state();
-    tail_points.clear();
-    f.record = &tail_points;
-    f.feed_all(tablet->tentative, 0);
-    f.feed_all(tablet->packets, fed_index, tablet->visible_packets());
-    f.record = nullptr;
+    std::vector<fed_point>& wanted = tail_wanted;
+    wanted.clear();
+    f.points_of(tablet->tentative, 0, -1, wanted);
+    f.points_of(tablet->packets, fed_index, tablet->visible_packets(), wanted);
+    const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
+    std::size_t from = 0;
+    const auto laid = checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled);
+    if (checkpoint_held && checkpoints) {
+        const std::size_t ahead = checkpoint_points.size() - checkpoint_settled;
+        if (ahead > 0 && ahead <= wanted.size() &&
+            std::equal(wanted.begin(), wanted.begin() + std::ptrdiff_t(ahead), laid, exact ? same_point : near_point) &&
+            engine->restore_tail_checkpoint()) {
+            from = ahead;
+            ++checkpoint_uses;
+        }
+    }
+    // The points on the picture: the checkpoint's, then the tail's own.
+    tail_points.assign(laid, laid + std::ptrdiff_t(from));
+    tail_points.insert(tail_points.end(), wanted.begin() + std::ptrdiff_t(from), wanted.end());
+    if (!engine->tail_can_be_kept())
+        drop_checkpoint(engine);
+    const std::size_t mark = wanted.size() > checkpoint_margin ? wanted.size() - checkpoint_margin : 0;
+    for (std::size_t i = from; i < tail_points.size(); ++i) {
+        if (checkpoints && i == mark && mark > from) {
+            std::vector<fed_point> held(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(mark));
+            drop_checkpoint(engine);
+            checkpoint_held = engine->hold_tail_checkpoint();
+            if (checkpoint_held)
+                checkpoint_points = std::move(held);
+        }
+        f.feed_point(tail_points[i]);
+    }
     tail_live = engine->tail_can_be_kept();
     if (!tail_live)
         engine->restore_stroke_state();
@@ -132,6 +216,19 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine)
 // Returns the index in settled from which the points are still to be fed.
 int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
 {
+    // The checkpoint stays while the settled points are near the ones it
+    // holds.
+    if (checkpoint_held) {
+        std::vector<fed_point> points;
+        f.points_of(settled, 0, -1, points);
+        const std::size_t end = checkpoint_settled + points.size();
+        if (end <= checkpoint_points.size() &&
+            std::equal(points.begin(), points.end(),
+                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled), near_point))
+            checkpoint_settled = end;
+        else
+            drop_checkpoint(engine);
+    }
     int from = 0;
     bool keep = tail_live && engine->stroke_ending && engine->tail_can_be_kept();
     if (keep) {
@@ -146,6 +243,7 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
         keep = keep && matched == tail_points.size();
     }
     if (keep) {
+        drop_checkpoint(engine);
         engine->keep_tail();
     } else {
         from = 0;
@@ -177,6 +275,7 @@ int stabiliser_radius(const c_tablet& tablet, double zoom, const c_brush* brush)
 }  // namespace
 
 int pen_tail_interval_ms = 40;
+bool pen_tail_checkpoints = true;
 
 void reset_pen_feed()
 {
@@ -186,6 +285,10 @@ void reset_pen_feed()
     tail_on_picture = tail_stale = false;
     tail_live = tail_kept = false;
     tail_points.clear();
+    checkpoint_held = false;
+    checkpoint_points.clear();
+    checkpoint_settled = 0;
+    checkpoint_uses = 0;
     tail_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
@@ -194,6 +297,8 @@ void reset_pen_feed()
 void start_pen_feed(int packet_count) { seen_packets = packet_count; }
 
 bool pen_tail_kept() { return tail_kept; }
+
+int pen_tail_checkpoint_uses() { return checkpoint_uses; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 {
@@ -266,12 +371,20 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         // by the feed's timer once the pen stops; meanwhile the screen keeps
         // showing the last picture with its tail.
         if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due(false)) {
-            draw_tail(f, tablet, engine);
+            draw_tail(f, tablet, engine, false);
             shown = true;
         }
     }
     if (shown || (f.fed && !(brush && brush->iparam(bp_fubo_correct) && !ending)))
         engine->update_picture();
+}
+
+void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine)
+{
+    if (tail_on_picture)
+        tail_stale = true;
+    tail_drawn_at = timeGetTime() - std::uint32_t(pen_tail_interval_ms);
+    show_pen_tail(view, engine);
 }
 
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
@@ -283,7 +396,7 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
     if (!tablet || !brush || !brush->iparam(bp_fubo_correct))
         return;
     feeder f{view, engine, view.client_origin()};
-    draw_tail(f, tablet, engine);
+    draw_tail(f, tablet, engine, true);
     engine->update_picture();
 }
 

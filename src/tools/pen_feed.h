@@ -15,8 +15,16 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 // drawn and pen_tail_interval_ms have passed since then (or it was never
 // drawn): the pen feed's timer calls it whenever no input waits.
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
+// The tail on the picture drawn again now, as a resting pen's tail is.
+void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
+// Whether a tail goes back to a checkpoint its last tail left partway along
+// instead of laying the same points again, and leaves one for the next
+// (on unless a comparison lays whole tails; a checkpoint held stays).
+extern bool pen_tail_checkpoints;
+// How many tails of the running (or last) stroke went back to a checkpoint.
+int pen_tail_checkpoint_uses();
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
 // Whether the stroke that ended last kept its last tail as its end

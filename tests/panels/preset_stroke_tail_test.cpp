@@ -7,6 +7,10 @@
 // or while the pen held still before the release), the release keeps that
 // tail's pixels and state instead of laying the points again, with the same
 // result.
+//
+// A tail may go back to a checkpoint the last tail left partway along
+// instead of laying the same points again: the picture shown after every
+// pen event is then the one laying the whole tail shows.
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -53,6 +57,7 @@ protected:
     ~PresetStrokeTail() override
     {
         paint::pen_tail_interval_ms = interval;
+        paint::pen_tail_checkpoints = checkpoints;
         close_windows();
         delete holder;
         holder = nullptr;
@@ -75,10 +80,41 @@ protected:
 
     // The stroke's pixels, each move handled before the next comes 20 ms
     // later, the tail drawn at most every `tail_ms`, the pen held still for
-    // `hold_ms` before the release, by a fresh engine (the colour buffers of
-    // a mixing brush carry paint from one stroke to the next) on a fresh
-    // picture.
+    // `hold_ms` before the release, on a fresh picture.
     std::vector<paint::layer_pixel> stroke(int tail_ms, int hold_ms = 0)
+    {
+        fresh_picture(tail_ms);
+        wave_stroke(wave, [&](int i) {
+            ui.run_pending();
+            ui.screen().advance(20);
+            if (i + 1 < wave.events)
+                return;
+            for (int waited = 0; waited < hold_ms; waited += 10) {
+                ui.run_pending();
+                ui.screen().advance(10);
+            }
+        });
+        return pixels();
+    }
+
+    // The picture's paint cells the brush paints on, without the spare
+    // byte, which nothing writes.
+    std::vector<std::uint16_t> paper_cells() const
+    {
+        std::vector<std::uint16_t> out;
+        const paint::paper_view& paper = engine->pic_canvas.paper;
+        for (int y = 0; y < paper.height; ++y)
+            for (int x = 0; x < paper.width; ++x) {
+                const paint::paper_cell& c = paper.at(x, y);
+                out.insert(out.end(), {c.a, c.b, c.g, c.r, c.inner, c.outer, c.reference});
+            }
+        return out;
+    }
+
+    // A fresh engine (the colour buffers of a mixing brush carry paint from
+    // one stroke to the next) on a fresh picture, the tail drawn at most
+    // every `tail_ms`.
+    void fresh_picture(int tail_ms)
     {
         close_windows();
         delete holder;
@@ -94,22 +130,17 @@ protected:
         // Mix mode 5 takes up the paint under the stroke's start into the
         // select colour.
         colours.set_select_rgb(RGB(40, 90, 160));
-        wave_stroke(wave, [&](int i) {
-            ui.run_pending();
-            ui.screen().advance(20);
-            if (i + 1 < wave.events)
-                return;
-            for (int waited = 0; waited < hold_ms; waited += 10) {
-                ui.run_pending();
-                ui.screen().advance(10);
-            }
-        });
-        std::vector<paint::layer_pixel> pixels;
+    }
+
+    // The layer's pixels.
+    std::vector<paint::layer_pixel> pixels() const
+    {
+        std::vector<paint::layer_pixel> out;
         paint::Layer* layer = pic->layers->at(0);
         for (int y = 0; y < pic->height; ++y)
             for (int x = 0; x < pic->width; ++x)
-                pixels.push_back(layer->pixel_at(x, y));
-        return pixels;
+                out.push_back(layer->pixel_at(x, y));
+        return out;
     }
 
     // The pixels that differ between two strokes, and the largest channel
@@ -137,6 +168,7 @@ protected:
     paint::ColorMgr colours;
     std::unique_ptr<paint::BrushEngine> engine;
     int interval = 40;
+    bool checkpoints = paint::pen_tail_checkpoints;
 };
 
 // Never: the tail is drawn only by the pen's stopping, which the stroke
@@ -179,6 +211,31 @@ TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
             }
         }
     }
+}
+
+TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailShows)
+{
+    // The G-pen's rows of dabs: its stabiliser leaves the earlier tail
+    // points where they were, so the tails go back to checkpoints. After
+    // every pen event the paint cells are compared with those the whole
+    // tail laid again from the settled end leaves, in the same stroke.
+    apply(11);
+    fresh_picture(0);
+    int compared = 0, differing = 0, first = -1;
+    wave_stroke(wave, [&](int i) {
+        ui.run_pending();
+        const std::vector<std::uint16_t> shown = paper_cells();
+        paint::pen_tail_checkpoints = false;
+        paint::redraw_pen_tail(*view(), engine.get());
+        paint::pen_tail_checkpoints = true;
+        ++compared;
+        if (shown != paper_cells() && differing++ == 0)
+            first = i;
+        ui.screen().advance(20);
+    });
+    EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+    EXPECT_EQ(compared, wave.events);
+    EXPECT_EQ(differing, 0) << "first at pen event " << first;
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)

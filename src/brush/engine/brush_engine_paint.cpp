@@ -213,6 +213,16 @@ bool BrushEngine::tail_can_be_kept() const
     return current_type && current_type->tail_state_can_stay() && !recorded_stroke && !recording_logger(picture);
 }
 
+bool BrushEngine::hold_tail_checkpoint() { return current_type && current_type->hold_tail_checkpoint(); }
+
+bool BrushEngine::restore_tail_checkpoint() { return current_type && current_type->restore_tail_checkpoint(); }
+
+void BrushEngine::drop_tail_checkpoint()
+{
+    if (current_type)
+        current_type->drop_tail_checkpoint();
+}
+
 bool BrushEngine::draw_line(double x0, double y0, double size0, double x1, double y1, double size1)
 {
     return current_type ? current_type->draw_line(x0, y0, size0, x1, y1, size1) : false;
@@ -221,8 +231,10 @@ bool BrushEngine::draw_line(double x0, double y0, double size0, double x1, doubl
 void BrushEngine::on_timer()
 {
     // A tail's state left in the type goes back first: the timer's dabs
-    // belong to the stroke.
+    // belong to the stroke, and no tail goes back to a checkpoint made
+    // before them.
     restore_stroke_state();
+    drop_tail_checkpoint();
     if (current_type)
         current_type->on_timer();
 }

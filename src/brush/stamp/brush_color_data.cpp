@@ -40,6 +40,8 @@ void c_brush_color_data::set_dab_size(int n)
     n = std::clamp(n, 0, std::min(width, height));
     if (kept_size >= 0 && n > kept_size)
         keep_window(n);
+    if (checkpoint_size >= 0 && n > checkpoint_size)
+        keep_checkpoint_window(n);
     dab_size = n;
     int r = (height - n) / 2;
     int c = (width - n) / 2;
@@ -61,17 +63,48 @@ void c_brush_color_data::give_back()
 {
     if (kept_size < 0)
         return;
-    copy_ring(0, kept_size, true);
+    copy_ring(0, kept_size, true, kept_colors.data(), kept_samples.data());
     kept_size = -1;
 }
 
 void c_brush_color_data::keep_window(int n)
 {
-    copy_ring(kept_size, n, false);
+    copy_ring(kept_size, n, false, kept_colors.data(), kept_samples.data());
     kept_size = n;
 }
 
-void c_brush_color_data::copy_ring(int m, int n, bool back)
+void c_brush_color_data::hold_checkpoint()
+{
+    if (kept_size < 0)
+        return;
+    const std::size_t cells = std::size_t(row_length) * std::size_t(height);
+    if (checkpoint_cells != cells) {
+        checkpoint_colors.reset(new std::uint16_t[cells]);
+        checkpoint_samples.reset(new std::uint16_t[cells]);
+        checkpoint_cells = cells;
+    }
+    // Only the held window can differ from the tail's start; the rest is
+    // taken as windows reach it.
+    checkpoint_size = 0;
+    keep_checkpoint_window(std::max(kept_size, dab_size));
+}
+
+void c_brush_color_data::keep_checkpoint_window(int n)
+{
+    copy_ring(checkpoint_size, n, false, checkpoint_colors.get(), checkpoint_samples.get());
+    checkpoint_size = n;
+}
+
+void c_brush_color_data::restore_checkpoint()
+{
+    if (checkpoint_size < 0 || kept_size < 0)
+        return;
+    if (checkpoint_size > kept_size)
+        keep_window(checkpoint_size);
+    copy_ring(0, checkpoint_size, true, checkpoint_colors.get(), checkpoint_samples.get());
+}
+
+void c_brush_color_data::copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s)
 {
     const int rn = (height - n) / 2, cn = (width - n) / 2;
     const int rm = (height - m) / 2, cm = (width - m) / 2;
@@ -83,11 +116,11 @@ void c_brush_color_data::copy_ring(int m, int n, bool back)
         u16* live_colors = colors.row(row) + 4 * c0;
         u16* live_samples = samples.row(row) + 4 * c0;
         if (back) {
-            std::copy_n(kept_colors.data() + at, count, live_colors);
-            std::copy_n(kept_samples.data() + at, count, live_samples);
+            std::copy_n(kept_c + at, count, live_colors);
+            std::copy_n(kept_s + at, count, live_samples);
         } else {
-            std::copy_n(live_colors, count, kept_colors.data() + at);
-            std::copy_n(live_samples, count, kept_samples.data() + at);
+            std::copy_n(live_colors, count, kept_c + at);
+            std::copy_n(live_samples, count, kept_s + at);
         }
     };
     for (int row = rn; row < rn + n; ++row) {

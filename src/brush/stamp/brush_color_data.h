@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brush/kernels/dab_span.h"
@@ -61,6 +62,13 @@ public:
     void give_back();
     // The entries stay as they are now; nothing is held any more.
     void keep_changes() { kept_size = -1; }
+    // A checkpoint partway along a held tail: every entry held so far and
+    // every entry a window opened later reaches is kept as it is now, and
+    // restore_checkpoint() writes them back (what give_back() would need is
+    // kept first). Dropped by drop_checkpoint() and by a new checkpoint.
+    void hold_checkpoint();
+    void restore_checkpoint();
+    void drop_checkpoint() { checkpoint_size = -1; }
 
     // The entries at (column, row) of the dab window.
     std::uint16_t* color_entry(int column, int row) const
@@ -89,12 +97,19 @@ private:
     // The entries of the window of size n (the windows are centred, so a
     // larger one holds every smaller one) not kept yet.
     void keep_window(int n);
-    // Copies the part of window n outside window m (m < n) from one pair of
-    // buffers to the other.
-    void copy_ring(int m, int n, bool back);
+    // Copies the part of window n outside window m (m < n) between the live
+    // buffers and a pair of kept ones (back: into the live ones).
+    void copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s);
+    // The checkpoint's entries of the window of size n not kept yet.
+    void keep_checkpoint_window(int n);
     std::vector<std::uint16_t> kept_colors, kept_samples;
     // The window kept so far; -1 while nothing is held.
     int kept_size = -1;
+    // Left uninitialised: only the rows of the windows a checkpoint keeps
+    // are ever written and read.
+    std::unique_ptr<std::uint16_t[]> checkpoint_colors, checkpoint_samples;
+    std::size_t checkpoint_cells = 0;
+    int checkpoint_size = -1;
 };
 
 }  // namespace paint

@@ -12,6 +12,10 @@ c_brush_canvas::~c_brush_canvas()
 {
     for (paper_cell* copy : tile_copies)
         delete[] copy;
+    for (paper_cell* copy : checkpoint_copies)
+        delete[] copy;
+    for (paper_cell* copy : spare_blocks)
+        delete[] copy;
 }
 
 paper_cell** c_brush_canvas::tile_copy_slot(int column, int row)
@@ -70,6 +74,69 @@ void c_brush_canvas::drop_tile_copies()
                 delete[] *slot;
                 *slot = nullptr;
             }
+}
+
+void c_brush_canvas::hold_checkpoint()
+{
+    drop_checkpoint();
+    if (paper.empty())
+        return;
+    checkpoint_on = true;
+    checkpoint_copies.assign(static_cast<std::size_t>(tile_columns() * tile_rows()), nullptr);
+    for (int row = 0; row < tile_rows(); ++row)
+        for (int column = 0; column < tile_columns(); ++column)
+            if (tile_copy(column, row))
+                save_checkpoint_tile(column, row);
+}
+
+void c_brush_canvas::save_checkpoint_tile(int column, int row)
+{
+    if (!checkpoint_on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+        return;
+    const auto at = static_cast<std::size_t>(row * tile_columns() + column);
+    if (at >= checkpoint_copies.size() || checkpoint_copies[at])
+        return;
+    paper_cell* copy;
+    if (spare_blocks.empty()) {
+        copy = new paper_cell[tile_cells];
+    } else {
+        copy = spare_blocks.back();
+        spare_blocks.pop_back();
+    }
+    for (int y = 0; y < tile_size; ++y)
+        std::memcpy(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
+                    sizeof(paper_cell) * tile_size);
+    checkpoint_copies[at] = copy;
+}
+
+const paper_cell* c_brush_canvas::checkpoint_tile(int column, int row) const
+{
+    if (!checkpoint_on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+        return nullptr;
+    const auto at = static_cast<std::size_t>(row * tile_columns() + column);
+    return at < checkpoint_copies.size() ? checkpoint_copies[at] : nullptr;
+}
+
+void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
+{
+    for (int y = 0; y < tile_size; ++y)
+        std::memcpy(&paper.at(column * tile_size, row * tile_size + y), cells + y * tile_size,
+                    sizeof(paper_cell) * tile_size);
+}
+
+void c_brush_canvas::drop_checkpoint(bool free_blocks)
+{
+    for (paper_cell*& copy : checkpoint_copies)
+        if (copy) {
+            spare_blocks.push_back(copy);
+            copy = nullptr;
+        }
+    checkpoint_on = false;
+    if (free_blocks) {
+        for (paper_cell* copy : spare_blocks)
+            delete[] copy;
+        spare_blocks.clear();
+    }
 }
 
 bool c_brush_canvas::has_tile_copies()

@@ -75,6 +75,20 @@ public:
     void drop_tile_copies();
     bool has_tile_copies();
 
+    // A checkpoint partway along the tail: every tile saved so far and
+    // every tile touched later (save_checkpoint_tile) is kept as it is now,
+    // so that the paper can go back to this moment however it changed since,
+    // the tail's start put back included. A new checkpoint drops the last.
+    void hold_checkpoint();
+    void save_checkpoint_tile(int column, int row);
+    // The checkpoint's copy of tile (column, row), null when none.
+    const paper_cell* checkpoint_tile(int column, int row) const;
+    // Writes the cells of a whole tile (the caller prepares it first).
+    void write_tile(int column, int row, const paper_cell* cells);
+    // free_blocks: the blocks kept for the next checkpoint go too.
+    void drop_checkpoint(bool free_blocks = false);
+    bool checkpoint_held() const { return checkpoint_on; }
+
     // Cells over the canvas rounded up to whole tiles (stride at least the
     // rounded width); width and height the picture's.
     paper_view paper;
@@ -88,6 +102,10 @@ public:
 
 private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
+    // The checkpoint's copies by tile, and blocks kept for the next one.
+    std::vector<paper_cell*> checkpoint_copies;  // owned blocks
+    std::vector<paper_cell*> spare_blocks;       // owned blocks
+    bool checkpoint_on = false;
 };
 
 }  // namespace paint

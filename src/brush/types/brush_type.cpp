@@ -59,6 +59,7 @@ void c_brush_type::begin_stroke()
     pixel_first = 1;
     first_dab = 1;
     dab_counter = 0;
+    drop_tail_checkpoint(true);
 }
 
 double c_brush_type::radius_at(double pressure) const
@@ -412,7 +413,7 @@ bool c_brush_type::prepare_area(int left, int top, int width, int height)
         return true;
     if (!buffer->prepare_rect(left, top, width, height))
         return false;
-    if (!snapshot_held)
+    if (!snapshot_held && !checkpoint_held)
         return true;
     int x0 = std::max(0, left);
     int y0 = std::max(0, top);
@@ -424,9 +425,62 @@ bool c_brush_type::prepare_area(int left, int top, int width, int height)
     int c1 = std::min(buffer->tile_columns(), (x1 + t - 1) / t);
     int r1 = std::min(buffer->tile_rows(), (y1 + t - 1) / t);
     for (int row = y0 / t; row < r1; ++row)
-        for (int column = x0 / t; column < c1; ++column)
-            buffer->save_tile_copy(column, row);
+        for (int column = x0 / t; column < c1; ++column) {
+            // The checkpoint's copy first: the tail's start may be back on
+            // the paper while a checkpoint is held.
+            if (checkpoint_held)
+                buffer->save_checkpoint_tile(column, row);
+            if (snapshot_held)
+                buffer->save_tile_copy(column, row);
+        }
     return true;
+}
+
+bool c_brush_type::hold_tail_checkpoint()
+{
+    drop_tail_checkpoint();
+    c_brush_canvas* buffer = work_buffer();
+    if (!snapshot_held || curve_flag || !buffer)
+        return false;
+    buffer->hold_checkpoint();
+    if (!buffer->checkpoint_held())
+        return false;
+    if (engine)
+        engine->color_data.hold_checkpoint();
+    checkpoint.begin_saving();
+    keep_stroke_state(checkpoint);
+    checkpoint_random = brush_random_generator();
+    checkpoint_held = 1;
+    return true;
+}
+
+bool c_brush_type::restore_tail_checkpoint()
+{
+    c_brush_canvas* buffer = work_buffer();
+    if (!checkpoint_held || !snapshot_held || !buffer)
+        return false;
+    constexpr int t = c_brush_canvas::tile_size;
+    for (int row = 0; row < buffer->tile_rows(); ++row)
+        for (int column = 0; column < buffer->tile_columns(); ++column)
+            if (const paper_cell* cells = buffer->checkpoint_tile(column, row)) {
+                prepare_area(column * t, row * t, t, t);
+                buffer->write_tile(column, row, cells);
+            }
+    if (engine)
+        engine->color_data.restore_checkpoint();
+    checkpoint.begin_restoring();
+    keep_stroke_state(checkpoint);
+    brush_random_generator() = checkpoint_random;
+    return true;
+}
+
+void c_brush_type::drop_tail_checkpoint(bool free_blocks)
+{
+    if (c_brush_canvas* buffer = work_buffer())
+        buffer->drop_checkpoint(free_blocks);
+    if (engine)
+        engine->color_data.drop_checkpoint();
+    checkpoint_held = 0;
 }
 
 void c_brush_type::save_stroke_state()
@@ -461,6 +515,7 @@ void c_brush_type::keep_stroke_changes()
     if (!snapshot_held)
         return;
     snapshot_held = 0;
+    drop_tail_checkpoint();
     if (engine)
         engine->color_data.keep_changes();
     if (c_brush_canvas* buffer = work_buffer())

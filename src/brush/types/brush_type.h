@@ -94,6 +94,16 @@ public:
     // The tail becomes part of the stroke: its pixels, the state it left and
     // the colour buffers stay, the saved copies are dropped.
     void keep_stroke_changes();
+    // A checkpoint partway along a tail whose state stays in the type: the
+    // stroke state, the colour buffers and the paper as they are now, kept
+    // across the tail's take-back, so that a later tail that starts with the
+    // same points goes back to it instead of laying them again. False (and
+    // nothing held) when no tail is held or the tail needs a closing curve.
+    bool hold_tail_checkpoint();
+    // Back to the checkpoint, inside a tail begun since: its tiles are saved
+    // for the tail's take-back first. False when none is held.
+    bool restore_tail_checkpoint();
+    void drop_tail_checkpoint(bool free_blocks = false);
     // Whether the tail's state may stay in the type until it is taken back:
     // a curved stroke's tail is closed on the picture by the restore.
     bool tail_state_can_stay() const { return !curve_flag; }
@@ -144,6 +154,9 @@ public:
     double newest_pressure = 0;
     stroke_state_store snapshot;
     std::mt19937 snapshot_random;
+    std::uint8_t checkpoint_held = 0;
+    stroke_state_store checkpoint;
+    std::mt19937 checkpoint_random;
     double cos_phase = 0, sin_phase = 0;
     double travel_direction = 0;
     double spin_angle = 0, spin_step = 0;
