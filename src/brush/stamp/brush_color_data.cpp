@@ -28,8 +28,12 @@ int truncated(double v)
 
 }  // namespace
 
+// The buffers start cleared: entries are read before anything writes them
+// (the colour entries' alpha, which no fill sets, the sample entries' marks,
+// and under the pick-up every entry of the window the picked-up area leaves
+// out), and the paint they lay down must not depend on what the memory held.
 c_brush_color_data::c_brush_color_data(int s)
-    : colors(4 * s, s), samples(4 * s, s), width(s), height(s), row_length(4 * s)
+    : colors(4 * s, s, true), samples(4 * s, s, true), width(s), height(s), row_length(4 * s)
 {
     color_window = colors.row(0);
     sample_window = samples.row(0);

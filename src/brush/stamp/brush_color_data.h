@@ -21,7 +21,8 @@ class c_brush;
 
 class c_brush_color_data {
 public:
-    // Buffers for dabs of up to s x s pixels. Raises fp_bad_alloc.
+    // Buffers for dabs of up to s x s pixels, every entry 0. Raises
+    // fp_bad_alloc.
     explicit c_brush_color_data(int s);
     virtual ~c_brush_color_data() = default;
     c_brush_color_data(const c_brush_color_data&) = delete;

@@ -21,14 +21,17 @@ class c_bitmap;
 template <class T>
 class plain_bitmap {
 public:
-    // A w x h bitmap; the values are not cleared. Raises fp_bad_alloc.
-    plain_bitmap(int w, int h)
+    // A w x h bitmap; the values are not cleared, or with cleared all 0
+    // (a large block then takes memory only as its pages are written).
+    // Raises fp_bad_alloc.
+    plain_bitmap(int w, int h, bool cleared = false)
     {
         if (w < 0 || h < 0)
             throw fp_bad_alloc();
         std::size_t count = static_cast<std::size_t>(w) * (static_cast<std::size_t>(h) + 1);
+        const std::size_t bytes = (count > 0 ? count : 1) * sizeof(T);
         // Bitmaps may be made and dropped inside worker tasks.
-        block = static_cast<T*>(task_safe_alloc((count > 0 ? count : 1) * sizeof(T)));
+        block = static_cast<T*>(cleared ? task_safe_calloc(bytes) : task_safe_alloc(bytes));
         if (!block)
             throw fp_bad_alloc();
         origin = block + w;

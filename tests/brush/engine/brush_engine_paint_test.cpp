@@ -3,6 +3,8 @@
 // and the replays of recorded vector strokes.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -554,6 +556,53 @@ TEST_F(BrushEnginePaint, DrawPenPath_ThrowLeavesEverythingAsItWas)
     stroke(doc, {Pos2d(10, 100), Pos2d(60, 100)});
     EXPECT_EQ(doc->undo_list.size(), undo_before + 1);
     EXPECT_EQ(doc->current_layer()->pixel_at(30, 100).red, 0);
+}
+
+
+// A border brush (type 204) that picks up the colour under its first point
+// and blurs each dab's border, as the "Gペン 12_150" sample: its strokes must
+// not depend on what the engine's and the document's fresh memory held. Two
+// engines and documents are made while the allocator fills new blocks with
+// different bytes; the same stroke comes out alike on both.
+TEST_F(BrushEnginePaint, PickUpBorderBrushDoesNotDependOnFreshMemory)
+{
+    brushes.read_brush_text(
+        "b.bitmap_file=|b.bitmap_folder=|b.n1=35.882524556927|b.n10=3|b.n100=|b.n11=1|b.n12=0|b.n13=76|"
+        "b.n14=247|b.n15=5|b.n16=12|b.n17=28|b.n18=72|b.n2=200|b.n201=0 0 1344 842 4096 4096|"
+        "b.n202=0 0 4096 4096|b.n203=0 0 3136 1341 4096 4096|b.n21=1|b.n22=204|b.n23=0|b.n24=0|b.n25=0|"
+        "b.n26=100|b.n27=0|b.n28=8|b.n29=22|b.n3=9|b.n30=0|b.n31=0|b.n32=0|b.n33=0|b.n34=1|b.n35=0|"
+        "b.n36=1|b.n37=3|b.n38=219|b.n39=1|b.n4=44|b.n40=0|b.n41=1|b.n42=0|b.n43=1|b.n44=2|b.n45=0|"
+        "b.n46=0|b.n48=128|b.n5=229|b.n6=0|b.n8=境界|b.texture_file=|b.texture_folder=|");
+    ASSERT_EQ(brush().iparam(bp_brush_type), 204);
+    ASSERT_GT(brush().iparam(bp_blur), 0);
+    colours.set_select_rgb(RGB(40, 90, 160));
+
+    auto paint_with_fresh_bytes = [&](int fill) {
+        // New blocks (calloc's aside) start as fill's complement.
+        mallopt(M_PERTURB, fill);
+        auto painter = std::make_unique<BrushEngine>();
+        // 150 x 100: the picture ends inside its last tile column and row.
+        Pic* doc = make_doc(150, 100);
+        mallopt(M_PERTURB, 0);
+        painter->begin_paint(doc, nullptr, tool_brush);
+        const Pos2d points[] = {{12, 20}, {60, 52}, {118, 96}, {146, 60}, {140, 8}, {70, 30}};
+        double t = 0;
+        painter->pen_down(points[0].x, points[0].y, 4096, t);
+        for (const Pos2d& p : points)
+            painter->pen_move(p.x, p.y, 3000, t += 10);
+        painter->pen_up(points[5].x, points[5].y, 3000, t + 10);
+        painter->end_paint();
+        return pixels(doc);
+    };
+    const std::vector<layer_pixel> first = paint_with_fresh_bytes(0x33);
+    const std::vector<layer_pixel> second = paint_with_fresh_bytes(0x5A);
+    ASSERT_EQ(first.size(), second.size());
+    int painted = 0;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        ASSERT_EQ(first[i], second[i]) << "pixel " << i % 150 << "," << i / 150;
+        painted += first[i].alpha > 0;
+    }
+    EXPECT_GT(painted, 500);
 }
 
 }  // namespace
