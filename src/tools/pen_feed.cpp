@@ -274,7 +274,10 @@ int stabiliser_radius(const c_tablet& tablet, double zoom, const c_brush* brush)
 
 }  // namespace
 
-int pen_tail_interval_ms = 40;
+// A tail at about every pointer event of a steady drag (the pointer's
+// events come 8-20 ms apart): a cheap tail shows the pen's newest point at
+// once, and a costly one still waits twice its cost (tail_due).
+int pen_tail_interval_ms = 20;
 bool pen_tail_checkpoints = true;
 
 void reset_pen_feed()
