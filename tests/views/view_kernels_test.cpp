@@ -20,6 +20,23 @@ namespace {
 
 using std::numbers::pi;
 
+// The supersampling paths checked against the scalar one: the chosen set,
+// the AVX2 one, and the path without VBMI where the chosen one has it; each
+// with what a failure adds to its message.
+struct supersampling_path {
+    const view_kernel_set* set;
+    const char* label;
+};
+std::vector<supersampling_path> supersampling_paths()
+{
+    std::vector<supersampling_path> paths{{&view_kernels(), ""}};
+    if (avx2_available())
+        paths.push_back({&view_kernels_avx2(), " (AVX2)"});
+    if (view_avx512bw_available())
+        paths.push_back({&view_kernels_avx512bw(), " (AVX-512 without VBMI)"});
+    return paths;
+}
+
 // A 24-bit bottom-up image with its own pixels.
 struct owned_image {
     std::vector<BYTE> bytes;
@@ -496,20 +513,12 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
                 k.supersample(sj, source.image);
             };
             run(view_kernels_scalar(), first);
-            // The chosen set, the AVX2 one, and the path without VBMI where
-            // the chosen one has it.
-            for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx2(), &view_kernels_avx512bw()}) {
-                if ((set == &view_kernels_avx2() && !avx2_available()) ||
-                    (set == &view_kernels_avx512bw() && !view_avx512bw_available()))
-                    continue;
+            for (const supersampling_path& path : supersampling_paths()) {
                 second = before;
-                run(*set, second);
+                run(*path.set, second);
                 ASSERT_EQ(first, second) << n << " x " << n << ", spread " << spread[0] << " x " << spread[1]
                                          << (both ? " over two pixels" : "") << ", steps " << sj.job.xsx
-                                         << ", " << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy
-                                         << (set == &view_kernels()        ? ""
-                                                : set == &view_kernels_avx2() ? " (AVX2)"
-                                                                              : " (AVX-512 without VBMI)");
+                                         << ", " << sj.job.xsy << " and " << sj.job.ysx << ", " << sj.job.ysy << path.label;
             }
         }
 }
@@ -561,17 +570,11 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
                 k.supersample(sj, source.image);
             };
             run(view_kernels_scalar(), first);
-            for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx2(), &view_kernels_avx512bw()}) {
-                if ((set == &view_kernels_avx2() && !avx2_available()) ||
-                    (set == &view_kernels_avx512bw() && !view_avx512bw_available()))
-                    continue;
+            for (const supersampling_path& path : supersampling_paths()) {
                 second = before;
-                run(*set, second);
+                run(*path.set, second);
                 ASSERT_EQ(first, second) << n << " x " << n << ", step " << step << ", turn "
-                                         << turn << ", from " << x << ", " << y
-                                         << (set == &view_kernels()        ? ""
-                                                : set == &view_kernels_avx2() ? " (AVX2)"
-                                                                              : " (AVX-512 without VBMI)");
+                                         << turn << ", from " << x << ", " << y << path.label;
             }
         }
     }
@@ -620,17 +623,11 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
             k.supersample(sj, source.image);
         };
         run(view_kernels_scalar(), first);
-        for (const view_kernel_set* set : {&view_kernels(), &view_kernels_avx2(), &view_kernels_avx512bw()}) {
-            if ((set == &view_kernels_avx2() && !avx2_available()) ||
-                (set == &view_kernels_avx512bw() && !view_avx512bw_available()))
-                continue;
+        for (const supersampling_path& path : supersampling_paths()) {
             second.assign(first.size(), 0);
-            run(*set, second);
+            run(*path.set, second);
             ASSERT_EQ(first, second) << "table " << (c.contents == smooth ? "smooth" : c.contents == sharp ? "sharp" : "step")
-                                     << " at " << angles[c.angle] << " degrees, step " << step
-                                     << (set == &view_kernels()        ? ""
-                                            : set == &view_kernels_avx2() ? " (AVX2)"
-                                                                          : " (AVX-512 without VBMI)");
+                                     << " at " << angles[c.angle] << " degrees, step " << step << path.label;
         }
     }
 }
