@@ -1,0 +1,241 @@
+// The border blur's wave, written once over a lane type: the same values as
+// the row-by-row blur of border_blur.cpp. Each instruction set's file raises
+// the processor target to its set, defines its lane type and includes this
+// file:
+//
+//   border_blur_avx2.cpp    eight rows to a register
+//   border_blur_avx512.cpp  sixteen rows to a register
+//
+// A cell reads its upper and left neighbours already blurred, so the cells
+// of one row depend on each other one after another; but the cells of one
+// anti-diagonal do not. A block of up to two registers of dab rows is
+// blurred as a wave: at step t, row j of the block (lane j) blurs column
+// x0 + t - j. Its left neighbour is what lane j gave the step before, its
+// upper neighbour what lane j - 1 gave the step before (the finished row
+// above the block for lane 0); its right and lower neighbours are still
+// unblurred. Each lane reads its row from the paper as the wave passes (the
+// cell right of the one it blurs) and writes each blurred cell back at
+// once, where no lane reads it again.
+//
+// A lane type L gives, under these names:
+//   lanes                  rows to a register
+//   reg, mask              32-bit lanes, and a condition per lane
+//   cells                  four registers: alpha, blue, green, red
+//   addresses              the lanes' cell addresses as the wave moves
+//   lane_index()           each position's lane number
+//   addresses_of(at, column, present)
+//                          from each lane's address and column (by lane),
+//                          and a bit per lane whose row the paper holds
+//   gather(addresses, paper_columns)
+//                          the lanes' cells (0 beyond the paper's columns
+//                          or rows)
+//   advance(addresses)     one cell to the right
+//   store(addresses, m, c) the cells of the lanes in m back to the paper
+//   shifted_up(v, before), shifted_up_edge(v, edge)
+//                          lane l - 1's value in lane l, lane 0's from the
+//                          last lane of before or the value edge
+//   shifted_down(v, after), shifted_down_edge(v, edge)
+//                          lane l + 1's value in lane l, the last lane's from
+//                          lane 0 of after or the value edge
+//   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
+//   inverse_of(d), quotient(s, inverse)
+//                          floor(s / d) for 0 <= s < 2^27, 1 <= d <= 1275
+//   the arithmetic: set1 zero add sub mullo mulhi16 shr<n> max min_unsigned,
+//   greater (a mask), ones_where, add_one_where, keep_where, and_nonzero,
+//   select.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "brush/tip/brush_bitmap.h"
+#include "brush/types/border_blur.h"
+#include "brush/types/border_blur_blocks.h"
+
+namespace paint {
+namespace {
+
+// Scratch of one thread, kept between dabs.
+struct wave_staging {
+    std::vector<std::int32_t> above, below;  // four channels of the row over and under the block, per step
+    std::vector<std::uint32_t> active;       // per step, a bit per lane blurring a covered cell
+};
+
+template <typename L>
+using wave_block = blur_block_rows<2 * L::lanes>;
+
+// The wave over one block of G registers of rows. Lane L::lanes g + l is row
+// y0 + L::lanes g + l; the first lane of a register takes its upper
+// neighbour from the last lane of the register before, the last lane its
+// lower neighbour from the first lane of the register after. Two registers
+// share each step's latency, which the division's chain sets.
+template <typename L, int G>
+void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::uint32_t amount, wave_staging& s)
+{
+    using reg = typename L::reg;
+    using mask = typename L::mask;
+    using cells = typename L::cells;
+    using addresses = typename L::addresses;
+    constexpr int lanes = L::lanes;
+    constexpr int width = G * lanes;
+    const int columns = area.paper.stride;
+    const int steps = k.x_end - k.x0 + k.rows - 1;
+    // The row above the first lane at its column, the row below the last at
+    // its.
+    s.above.assign(std::size_t(steps) * 4, 0);
+    s.below.assign(std::size_t(steps) * 4, 0);
+    auto stage_row = [&](std::vector<std::int32_t>& to, int y, int x_of_step0) {
+        if (y < 0 || y >= area.paper_rows)
+            return;
+        const paper_cell* row = area.paper.rows[y];
+        for (int t = std::max(0, -x_of_step0); t < steps && x_of_step0 + t < columns; ++t) {
+            const paper_cell& c = row[x_of_step0 + t];
+            std::int32_t* v = &to[std::size_t(t) * 4];
+            v[0] = c.a;
+            v[1] = c.b;
+            v[2] = c.g;
+            v[3] = c.r;
+        }
+    };
+    stage_row(s.above, k.y0 - 1, k.x0);
+    if (k.rows == width)
+        stage_row(s.below, k.y0 + width, k.x0 - (width - 1));
+    s.active.assign(std::size_t(steps), 0);
+    for (int l = 0; l < k.rows; ++l) {
+        std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
+        const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
+        const std::uint32_t bit = 1u << l;
+        const int count = k.end[l] - k.first[l];
+        L::mark_covered(bits, cover, count, bit);
+    }
+
+    const reg amt = L::set1(int(amount));
+    const reg zero = L::zero(), one = L::set1(1);
+    const reg last_right = L::set1(area.width - 1);
+    const reg paper_columns = L::set1(columns);
+    const reg ceiling = L::set1(65535), whole = L::set1(1024);
+    const reg lane_index = L::lane_index();
+    // The cells of each lane's row at column first_column - lane; lanes past
+    // the block's rows and the one under it read nothing, nor rows beyond
+    // the paper.
+    auto lane_cells_at = [&](int g, int first_column) {
+        std::int64_t at[lanes];
+        std::int32_t column[lanes];
+        std::uint32_t present = 0;
+        for (int j = 0; j < lanes; ++j) {
+            const int l = g * lanes + j, y = k.y0 + l;
+            at[j] = 0;
+            column[j] = first_column - l;
+            if (l <= k.rows && y < area.paper_rows) {
+                at[j] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
+                        std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
+                present |= 1u << j;
+            }
+        }
+        return L::addresses_of(at, column, present);
+    };
+    struct group_lanes {
+        mask down_in;
+        reg rows_in, x;
+        addresses right, centre;
+    };
+    group_lanes lanes_of[G];
+    cells left[G], centre[G];
+    for (int g = 0; g < G; ++g) {
+        group_lanes& q = lanes_of[g];
+        // Which neighbours lie in the picture and count for alpha: the upper
+        // and lower by the lane's row, the left and right by its column.
+        const reg lane_y = L::add(lane_index, L::set1(k.y0 + g * lanes));
+        const mask up_in = L::greater(lane_y, zero);
+        q.down_in = L::greater(L::set1(area.height - 1), lane_y);
+        q.rows_in = L::add(L::ones_where(up_in), L::ones_where(q.down_in));
+        q.x = L::sub(L::set1(k.x0 - g * lanes), lane_index);
+        left[g] = L::gather(lane_cells_at(g, k.x0 - 1), paper_columns);
+        q.centre = lane_cells_at(g, k.x0);
+        centre[g] = L::gather(q.centre, paper_columns);
+        q.right = lane_cells_at(g, k.x0 + 1);
+    }
+    for (int t = 0; t < steps; ++t) {
+        cells right[G];
+        for (int g = 0; g < G; ++g)
+            right[g] = L::gather(lanes_of[g].right, paper_columns);
+        const std::int32_t* a = &s.above[std::size_t(t) * 4];
+        const std::int32_t* b = &s.below[std::size_t(t) * 4];
+        const std::uint32_t active = s.active[std::size_t(t)];
+        cells result[G];
+        for (int g = 0; g < G; ++g) {
+            group_lanes& q = lanes_of[g];
+            auto shifted_up = [&](reg v, reg before, std::int32_t edge) {
+                return g == 0 ? L::shifted_up_edge(v, edge) : L::shifted_up(v, before);
+            };
+            auto shifted_down = [&](reg v, reg after, std::int32_t edge) {
+                return g == G - 1 ? L::shifted_down_edge(v, edge) : L::shifted_down(v, after);
+            };
+            const cells& l = left[g];
+            const cells& c = centre[g];
+            const cells& r = right[g];
+            const cells& before = left[std::max(g - 1, 0)];
+            const cells& after = right[std::min(g + 1, G - 1)];
+            const cells up{shifted_up(l.a, before.a, a[0]), shifted_up(l.b, before.b, a[1]),
+                           shifted_up(l.g, before.g, a[2]), shifted_up(l.r, before.r, a[3])};
+            const cells down{shifted_down(r.a, after.a, b[0]), shifted_down(r.b, after.b, b[1]),
+                             shifted_down(r.g, after.g, b[2]), shifted_down(r.r, after.r, b[3])};
+            // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
+            // for each neighbour; neighbours beyond the paper read as 0.
+            const reg own = L::template shr<8>(c.a);
+            const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
+            const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
+            // The sums: first what does not wait on the step before.
+            const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
+            auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+                const reg settled = L::add(L::add(L::mullo(own, cv), L::mullo(wr, rv)), L::mullo(wd, d));
+                return L::add(settled, L::add(L::mullo(wu, u), L::mullo(wl, lv)));
+            };
+            const auto inverse = L::inverse_of(L::max(total, one));
+            const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+            const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+            const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+            // Alpha moves toward the neighbours in the picture.
+            const mask left_in = L::greater(q.x, zero);
+            const mask right_in = L::greater(last_right, q.x);
+            const reg counted = L::add_one_where(L::add_one_where(q.rows_in, left_in), right_in);
+            const reg share = L::sub(whole, L::mullo(amt, counted));
+            const reg alpha_sum =
+                L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(q.down_in, down.a)), L::add(up.a, l.a));
+            const reg na = L::min_unsigned(
+                L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
+            const mask covered = L::lane_bits(active >> (g * lanes));
+            const mask blurred = L::and_nonzero(covered, total);
+            result[g] = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
+                              L::select(blurred, nr, c.r)};
+            L::store(q.centre, blurred, result[g]);
+            q.x = L::add(q.x, one);
+            L::advance(q.centre);
+            L::advance(q.right);
+        }
+        for (int g = 0; g < G; ++g) {
+            left[g] = result[g];
+            centre[g] = right[g];
+        }
+    }
+}
+
+// The whole dab, block by block.
+template <typename L>
+void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+               std::uint32_t amount)
+{
+    if (amount == 0 || area.paper.empty())
+        return;
+    thread_local wave_staging scratch;
+    for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
+        if (k.rows > L::lanes)
+            blur_wave_block<L, 2>(area, k, amount, scratch);
+        else
+            blur_wave_block<L, 1>(area, k, amount, scratch);
+    });
+}
+
+}  // namespace
+}  // namespace paint
