@@ -48,6 +48,17 @@ struct wave_lanes_avx2 {
     static reg mullo(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
     static reg mulhi16(reg a, reg b) { return _mm256_mulhi_epu16(a, b); }
     template <int n>
+    static reg shl(reg a)
+    {
+        return _mm256_slli_epi32(a, n);
+    }
+    // Lanes holding two 16-bit values (lo below 2^16, hi below 2^16).
+    static reg pair(reg lo, reg hi) { return _mm256_or_si256(lo, _mm256_slli_epi32(hi, 16)); }
+    // Each 16-bit value less 32768.
+    static reg flip(reg v) { return _mm256_xor_si256(v, _mm256_set1_epi16(short(0x8000))); }
+    // Signed 16-bit products, two to a 32-bit lane, added.
+    static reg madd16(reg a, reg b) { return _mm256_madd_epi16(a, b); }
+    template <int n>
     static reg shr(reg a)
     {
         return _mm256_srli_epi32(a, n);

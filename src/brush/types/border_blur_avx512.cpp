@@ -67,6 +67,17 @@ struct wave_lanes_avx512 {
     static reg mullo(reg a, reg b) { return _mm512_mullo_epi32(a, b); }
     static reg mulhi16(reg a, reg b) { return _mm512_mulhi_epu16(a, b); }
     template <int n>
+    static reg shl(reg a)
+    {
+        return _mm512_slli_epi32(a, n);
+    }
+    // Lanes holding two 16-bit values (lo below 2^16, hi below 2^16).
+    static reg pair(reg lo, reg hi) { return _mm512_or_si512(lo, _mm512_slli_epi32(hi, 16)); }
+    // Each 16-bit value less 32768.
+    static reg flip(reg v) { return _mm512_xor_si512(v, _mm512_set1_epi16(short(0x8000))); }
+    // Signed 16-bit products, two to a 32-bit lane, added.
+    static reg madd16(reg a, reg b) { return _mm512_madd_epi16(a, b); }
+    template <int n>
     static reg shr(reg a)
     {
         return _mm512_srli_epi32(a, n);

@@ -188,9 +188,19 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
             // The sums: first what does not wait on the step before.
             const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
+            // Each channel's sum in 16-bit halves, two products to a
+            // multiply: the weights (at most 255) and the channel values
+            // less 32768 (-32768 .. 32767) as signed 16-bit pairs, the cell
+            // with its right neighbour and the lower with the upper. Each
+            // pair's sum lies within 2 * 255 * 32768 < 2^24 of 0, all five
+            // within 1275 * 32768 < 2^26; adding back 32768 times the
+            // weights' total gives the exact sum, 0 .. 2^27.
+            const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
+            const reg offset = L::template shl<15>(total);
             auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                const reg settled = L::add(L::add(L::mullo(own, cv), L::mullo(wr, rv)), L::mullo(wd, d));
-                return L::add(settled, L::add(L::mullo(wu, u), L::mullo(wl, lv)));
+                const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                          L::madd16(down_up, L::flip(L::pair(d, u))));
+                return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
             };
             const auto inverse = L::inverse_of(L::max(total, one));
             const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
