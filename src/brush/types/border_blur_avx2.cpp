@@ -25,6 +25,7 @@ constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 constexpr int word_of_position[8] = {0, 1, 4, 5, 2, 3, 6, 7};
 
 struct wave_lanes_avx2 {
+    static constexpr int groups = 2;
     static constexpr int lanes = 8;
     using reg = __m256i;
     using mask = __m256i;

@@ -43,6 +43,7 @@ constexpr word_table word_indices_table = make_word_indices();
 __m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
 
 struct wave_lanes_avx512 {
+    static constexpr int groups = 2;
     static constexpr int lanes = 16;
     using reg = __m512i;
     using mask = __mmask16;

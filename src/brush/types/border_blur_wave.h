@@ -63,7 +63,7 @@ struct wave_staging {
 };
 
 template <typename L>
-using wave_block = blur_block_rows<2 * L::lanes>;
+using wave_block = blur_block_rows<L::groups * L::lanes>;
 
 // The wave over one block of G registers of rows. Lane L::lanes g + l is row
 // y0 + L::lanes g + l; the first lane of a register takes its upper
@@ -110,6 +110,16 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         L::mark_covered(bits, cover, count, bit);
     }
 
+    // The wave starts at the first step with a covered cell and ends after
+    // the last: before it the lanes only pass the paper's cells along, after
+    // it nothing is written.
+    int first_step = 0, end_step = steps;
+    while (first_step < end_step && s.active[std::size_t(first_step)] == 0)
+        ++first_step;
+    while (end_step > first_step && s.active[std::size_t(end_step - 1)] == 0)
+        --end_step;
+    const int x_first = k.x0 + first_step;
+
     const reg amt = L::set1(int(amount));
     const reg zero = L::zero(), one = L::set1(1);
     const reg last_right = L::set1(area.width - 1);
@@ -150,13 +160,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         const mask up_in = L::greater(lane_y, zero);
         q.down_in = L::greater(L::set1(area.height - 1), lane_y);
         q.rows_in = L::add(L::ones_where(up_in), L::ones_where(q.down_in));
-        q.x = L::sub(L::set1(k.x0 - g * lanes), lane_index);
-        left[g] = L::gather(lane_cells_at(g, k.x0 - 1), paper_columns);
-        q.centre = lane_cells_at(g, k.x0);
+        q.x = L::sub(L::set1(x_first - g * lanes), lane_index);
+        left[g] = L::gather(lane_cells_at(g, x_first - 1), paper_columns);
+        q.centre = lane_cells_at(g, x_first);
         centre[g] = L::gather(q.centre, paper_columns);
-        q.right = lane_cells_at(g, k.x0 + 1);
+        q.right = lane_cells_at(g, x_first + 1);
     }
-    for (int t = 0; t < steps; ++t) {
+    for (int t = first_step; t < end_step; ++t) {
         cells right[G];
         for (int g = 0; g < G; ++g)
             right[g] = L::gather(lanes_of[g].right, paper_columns);
@@ -240,8 +250,8 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
         return;
     thread_local wave_staging scratch;
     for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
-        if (k.rows > L::lanes)
-            blur_wave_block<L, 2>(area, k, amount, scratch);
+        if (L::groups > 1 && k.rows > L::lanes)
+            blur_wave_block<L, L::groups>(area, k, amount, scratch);
         else
             blur_wave_block<L, 1>(area, k, amount, scratch);
     });
