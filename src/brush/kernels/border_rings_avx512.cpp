@@ -114,9 +114,21 @@ void border_rings_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t 
             _mm256_permute4x64_epi64(_mm256_packus_epi32(alpha, new_flags), _MM_SHUFFLE(3, 1, 2, 0)));
         const std::uint64_t changed = words_of[drawn];
         const auto first_changed = __mmask32(changed), last_changed = __mmask32(changed >> 32);
-        _mm512_mask_storeu_epi16(words, first_changed, _mm512_permutexvar_epi16(first_back, back));
-        if (last_changed)
-            _mm512_mask_storeu_epi16(words + 32, last_changed, _mm512_permutexvar_epi16(last_back, back));
+        const __m512i first_out = _mm512_permutexvar_epi16(first_back, back);
+        const __m512i last_out = _mm512_permutexvar_epi16(last_back, back);
+        if (n == 8) {
+            // Eight whole cells of the row: the words kept are blended in
+            // and all 96 bytes stored plainly. Masked stores here made the
+            // next group's loads wait for them to reach the cache (the pass
+            // took as long as the cell-by-cell one).
+            _mm512_storeu_si512(words, _mm512_mask_blend_epi16(first_changed, first, first_out));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 32),
+                                _mm512_castsi512_si256(_mm512_mask_blend_epi16(last_changed, last, last_out)));
+        } else {
+            _mm512_mask_storeu_epi16(words, first_changed, first_out);
+            if (last_changed)
+                _mm512_mask_storeu_epi16(words + 32, last_changed, last_out);
+        }
     }
 }
 
