@@ -20,9 +20,8 @@ namespace {
 // A register holds the lanes in the order the transposes of a gathered
 // group give: lanes 0 2 4 6 in the low half and 1 3 5 7 in the high half.
 constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
-// Where the channels packed back into cell words leave each position's
-// cell.
-constexpr int word_of_position[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+// Where the channels packed back into cell words leave each lane's cell.
+constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
 struct wave_lanes_avx2 {
     static constexpr int groups = 2;
@@ -162,26 +161,18 @@ struct wave_lanes_avx2 {
         return {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3),
                 _mm256_unpackhi_epi64(t1, t3)};
     }
-    static void store(const addresses& c, mask m, const cells& v)
+    // The cells back to eight cell words, lane l's at word_of_lane(l).
+    static constexpr bool stores_at_once = false;
+    static void pack(std::uint64_t* words, const cells& v)
     {
-        unsigned drawn = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(m)));
-        if (drawn == 0)
-            return;
         const __m256i ab = _mm256_packus_epi32(v.a, v.b);
         const __m256i gr = _mm256_packus_epi32(v.g, v.r);
         const __m256i ag = _mm256_unpacklo_epi16(ab, gr);
         const __m256i br = _mm256_unpackhi_epi16(ab, gr);
-        alignas(32) std::uint64_t words[8];
-        alignas(32) std::uint64_t at[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(words), _mm256_unpacklo_epi16(ag, br));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(words + 4), _mm256_unpackhi_epi16(ag, br));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at), c.low);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4), c.high);
-        for (; drawn != 0; drawn &= drawn - 1) {
-            const int p = __builtin_ctz(drawn);
-            std::memcpy(reinterpret_cast<void*>(std::uintptr_t(at[lane_at[p]])), &words[word_of_position[p]], 8);
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), _mm256_unpacklo_epi16(ag, br));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 4), _mm256_unpackhi_epi16(ag, br));
     }
+    static int word_of_lane(int l) { return word_of_lane_table[l]; }
 
     // floor(s / d) of each lane, for 0 <= s < 2^27 and 1 <= d <= 1275,
     // given 1 / d in two halves: the product is within 2^-35 of s / d,

@@ -135,6 +135,7 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
+    static constexpr bool stores_at_once = true;
     static void store(const addresses& c, mask m, const cells& v)
     {
         const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.a)),

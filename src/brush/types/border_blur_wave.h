@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "brush/tip/brush_bitmap.h"
@@ -60,6 +61,7 @@ namespace {
 struct wave_staging {
     std::vector<std::int32_t> above, below;  // four channels of the row over and under the block, per step
     std::vector<std::uint32_t> active;       // per step, a bit per lane blurring a covered cell
+    std::vector<std::uint64_t> out;          // the blurred cells by step, where they wait for the block's end
 };
 
 template <typename L>
@@ -102,6 +104,8 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     if (k.rows == width)
         stage_row(s.below, k.y0 + width, k.x0 - (width - 1));
     s.active.assign(std::size_t(steps), 0);
+    if constexpr (!L::stores_at_once)
+        s.out.resize(std::size_t(steps) * width);
     for (int l = 0; l < k.rows; ++l) {
         std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
         const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
@@ -229,7 +233,10 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             const mask blurred = L::and_nonzero(covered, total);
             result[g] = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
                               L::select(blurred, nr, c.r)};
-            L::store(q.centre, blurred, result[g]);
+            if constexpr (L::stores_at_once)
+                L::store(q.centre, blurred, result[g]);
+            else
+                L::pack(&s.out[std::size_t(t) * width + std::size_t(g * lanes)], result[g]);
             q.x = L::add(q.x, one);
             L::advance(q.centre);
             L::advance(q.right);
@@ -237,6 +244,17 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         for (int g = 0; g < G; ++g) {
             left[g] = result[g];
             centre[g] = right[g];
+        }
+    }
+    if constexpr (!L::stores_at_once) {
+        // Each row's span from the results by step; lanes that did not
+        // blur a cell hold it as the paper does.
+        for (int l = 0; l < k.rows; ++l) {
+            paper_cell* row = area.paper.rows[k.y0 + l];
+            const std::size_t word = std::size_t(l / lanes * lanes + L::word_of_lane(l % lanes));
+            const int from = std::max(k.first[l], x_first - l), to = std::min(k.end[l], k.x0 + end_step - l);
+            for (int c = from; c < to; ++c)
+                std::memcpy(&row[c], &s.out[std::size_t(c - k.x0 + l) * width + word], 8);
         }
     }
 }
