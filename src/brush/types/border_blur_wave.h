@@ -247,13 +247,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         }
     }
     if constexpr (!L::stores_at_once) {
-        // Each row's span from the results by step; lanes that did not
-        // blur a cell hold it as the paper does.
+        // Each row's span from the results by step (a span starts and ends
+        // on covered cells, so its steps are among those the wave took);
+        // lanes that did not blur a cell hold it as the paper does.
         for (int l = 0; l < k.rows; ++l) {
             paper_cell* row = area.paper.rows[k.y0 + l];
             const std::size_t word = std::size_t(l / lanes * lanes + L::word_of_lane(l % lanes));
-            const int from = std::max(k.first[l], x_first - l), to = std::min(k.end[l], k.x0 + end_step - l);
-            for (int c = from; c < to; ++c)
+            for (int c = k.first[l]; c < k.end[l]; ++c)
                 std::memcpy(&row[c], &s.out[std::size_t(c - k.x0 + l) * width + word], 8);
         }
     }
