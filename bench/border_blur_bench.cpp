@@ -54,7 +54,7 @@ void BM_BorderBlur(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_BorderBlur)
-    ->ArgsProduct({{4, 10, 18, 24, 28, 35, 60, 114}, {0, 1, 2}})
+    ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 
