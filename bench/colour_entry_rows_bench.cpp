@@ -1,0 +1,68 @@
+// Nanoseconds per dab row of the colour-mixing brush's sample and replenish
+// rows (mix mode 2): rows of 35 and 114 entries, the widths of the inking
+// presets' largest dabs, by the scalar rows (path 0), the AVX2 rows (1) and
+// the AVX-512 rows (2), in one program so that a loaded machine slows all
+// alike. Half the samples carry the stroke counter, as partway through a
+// stroke.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "brush/stamp/colour_entry_rows.h"
+#include "image/blend/composite_kernels.h"
+
+namespace {
+
+using namespace paint;
+
+void BM_ColourEntryRows(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int path = int(state.range(1));
+    const bool sampling = state.range(2) == 0;
+    if ((path == 1 && !avx2_available()) || (path == 2 && !avx512_available())) {
+        state.SkipWithError("instruction set missing");
+        return;
+    }
+    std::mt19937 random(74);
+    std::vector<paper_cell> cells(std::size_t(count), paper_cell{});
+    std::vector<std::uint16_t> entries(std::size_t(count) * 4), samples(std::size_t(count) * 4);
+    for (paper_cell& c : cells) {
+        c.a = std::uint16_t(random());
+        c.b = std::uint16_t(random());
+        c.g = std::uint16_t(random());
+        c.r = std::uint16_t(random());
+    }
+    for (std::uint16_t& v : entries)
+        v = std::uint16_t(random());
+    const std::uint16_t counter = 7;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = i % 4 == 3 && random() % 2 ? counter : std::uint16_t(random());
+    colour_entry_row row;
+    row.cells = cells.data();
+    row.entries = entries.data();
+    row.samples = samples.data();
+    row.count = count;
+    row.paint[0] = 65280;
+    row.paint[1] = 20000;
+    row.paint[2] = 300;
+    row.counter = counter;
+    auto sample = path == 2 ? sample_entries_avx512 : path == 1 ? sample_entries_avx2 : sample_entries;
+    auto replenish = path == 2 ? replenish_entries_avx512 : path == 1 ? replenish_entries_avx2 : replenish_entries;
+    for (auto _ : state) {
+        if (sampling)
+            sample(row, 160, 200);
+        else
+            replenish(row, 128, 200);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ColourEntryRows)
+    ->ArgsProduct({{35, 114}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"entries", "path", "replenish"})
+    ->Unit(benchmark::kNanosecond);
+
+}  // namespace
