@@ -43,6 +43,8 @@ const std::array<std::uint64_t, 256>& drawn_words()
 
 FP_TARGET_BEGIN_AVX512
 
+#include "brush/kernels/border_rings_eight.h"
+
 namespace paint {
 
 namespace {
@@ -71,9 +73,7 @@ void border_rings_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t 
 {
     const std::uint64_t* words_of = drawn_words().data();
     const __m512i picked_order = ring_indices(0), first_back = ring_indices(1), last_back = ring_indices(2);
-    const __m256i opacity = _mm256_set1_epi32(int(b)), cap = _mm256_set1_epi32(int(interior_cap));
-    const __m256i byte = _mm256_set1_epi32(255), zero = _mm256_setzero_si256();
-    const __m256i by257 = _mm256_set1_epi32(257), half = _mm256_set1_epi32(127), low_word = _mm256_set1_epi32(0xFFFF);
+    const ring_constants constants{_mm256_set1_epi32(int(b)), _mm256_set1_epi32(int(interior_cap))};
     for (int i = 0; i < span.count; i += 8) {
         const int n = span.count - i < 8 ? span.count - i : 8;
         auto* words = reinterpret_cast<std::uint16_t*>(span.cells + i);
@@ -93,23 +93,11 @@ void border_rings_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t 
             std::memcpy(rest, span.coverage + i, sizeof(std::uint16_t) * std::size_t(n));
             c16 = _mm_load_si128(reinterpret_cast<const __m128i*>(rest));
         }
-        const __m256i c = _mm256_cvtepu16_epi32(c16);
-        // The cells the normal kernel drew: coverage level above 0.
-        const __m256i level = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(c, by257), half), 16);
-        const unsigned drawn = unsigned(~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(level, zero)))) &
-                               ((1u << n) - 1);
+        const ring_lanes rings = rings_of_eight(constants, a, flags, _mm256_cvtepu16_epi32(c16));
+        const unsigned drawn = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(rings.drawn))) & ((1u << n) - 1);
         if (drawn == 0)
             continue;
-        const __m256i inner = _mm256_and_si256(flags, byte), old_outer = _mm256_srli_epi32(flags, 8);
-        // i + c (1 - i) in 8 bits, wrapping in 32 bits as the reference does.
-        const __m256i outer = _mm256_srli_epi32(
-            _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(old_outer, 24), _mm256_slli_epi32(c, 16)),
-                             _mm256_mullo_epi32(_mm256_slli_epi32(old_outer, 8), c)),
-            24);
-        const __m256i ring = _mm256_max_epi32(_mm256_sub_epi32(outer, inner), zero);
-        const __m256i alpha =
-            _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(ring, opacity), _mm256_min_epu32(cap, a)), low_word);
-        const __m256i new_flags = _mm256_or_si256(inner, _mm256_slli_epi32(outer, 8));
+        const __m256i alpha = rings.alpha, new_flags = rings.flags;
         const __m512i back = _mm512_castsi256_si512(
             _mm256_permute4x64_epi64(_mm256_packus_epi32(alpha, new_flags), _MM_SHUFFLE(3, 1, 2, 0)));
         const std::uint64_t changed = words_of[drawn];
