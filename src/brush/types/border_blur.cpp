@@ -59,10 +59,12 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // (bench/border_blur_bench.cpp, round dabs, load 19: 10 cells 0.85 us
     // row by row against 1.37 us, 18 cells even, 24 cells 4.9 against 4.3,
     // 60 cells 33 against 24).
-    // The AVX-512 wave's wider blocks pay from 28 cells on (the same
-    // benchmark, load 9: 24 cells 4.1 us either wave, 35 cells 7.2 against
-    // 8.3, 114 cells 58 against 69).
-    constexpr int smallest_wave = 20, smallest_wide_wave = 28;
+    // The AVX-512 wave, which starts at its blocks' first covered cell,
+    // pays from 12 cells on (the same benchmark, least of eight runs at load
+    // 16: 10 cells 0.97 us against 1.03 row by row, 14 cells 1.23 against
+    // 1.92 and 1.90 by the AVX2 wave, 24 cells 3.6 against 4.5 by the AVX2
+    // wave).
+    constexpr int smallest_wave = 20, smallest_wide_wave = 12;
     if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
         blur_dab_cells_avx512(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)

@@ -22,9 +22,8 @@ struct border_blur_area {
 
 // Blurs the cells of the size x size dab at (left, top) whose coverage is
 // not 0, by amount (1 .. 256): dabs of 20 cells and more as a wave on the
-// AVX2 path where the dab kernels take it (current_dab_path), of 28 and more
-// as the wider wave on the AVX-512 path, the rest row
-// by row.
+// AVX2 path where the dab kernels take it (current_dab_path), of 12 and more
+// as the wider wave on the AVX-512 path, the rest row by row.
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount);
 
