@@ -1,7 +1,8 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX2,
 // chosen at run time: eight rows to a register, up to sixteen to a block.
-// Each lane gathers its cells from the paper; the blurred ones go back one
-// by one, AVX2 having no scatter.
+// Each lane gathers its cells from the paper; AVX2 having no scatter, the
+// blurred cells wait by step and each row's span goes back at the block's
+// end.
 #include <immintrin.h>
 
 #include <cstdint>

@@ -14,11 +14,12 @@
 // upper neighbour what lane j - 1 gave the step before (the finished row
 // above the block for lane 0); its right and lower neighbours are still
 // unblurred. Each lane reads its row from the paper as the wave passes (the
-// cell right of the one it blurs) and writes each blurred cell back at
-// once, where no lane reads it again.
+// cell right of the one it blurs); no lane reads a cell once blurred, so
+// the blurred cells go back to the paper at once or, where the lane type
+// keeps them by step, at the block's end.
 //
 // A lane type L gives, under these names:
-//   lanes                  rows to a register
+//   lanes, groups          rows to a register, registers to a block
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   addresses              the lanes' cell addresses as the wave moves
@@ -30,7 +31,14 @@
 //                          the lanes' cells (0 beyond the paper's columns
 //                          or rows)
 //   advance(addresses)     one cell to the right
-//   store(addresses, m, c) the cells of the lanes in m back to the paper
+//   mark_covered(bits, cover, count, bit)
+//                          bit set in bits[n] where cover[n] is not 0
+//   stores_at_once         whether the cells go back as they are blurred:
+//   store(addresses, m, c) the cells of the lanes in m back to the paper,
+//                          or else
+//   pack(words, c), word_of_lane(l)
+//                          the cells as cell words, lane l's at word
+//                          word_of_lane(l)
 //   shifted_up(v, before), shifted_up_edge(v, edge)
 //                          lane l - 1's value in lane l, lane 0's from the
 //                          last lane of before or the value edge
@@ -40,9 +48,11 @@
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 0 <= s < 2^27, 1 <= d <= 1275
-//   the arithmetic: set1 zero add sub mullo mulhi16 shr<n> max min_unsigned,
-//   greater (a mask), ones_where, add_one_where, keep_where, and_nonzero,
-//   select.
+//   the arithmetic: set1 zero add sub mullo mulhi16 shl<n> shr<n> max
+//   min_unsigned, greater (a mask), ones_where, add_one_where, keep_where,
+//   and_nonzero, select; pair(lo, hi) (two 16-bit values to a lane),
+//   flip (each 16-bit value less 32768), madd16 (signed 16-bit products,
+//   two to a lane, added).
 #pragma once
 
 #include <algorithm>
