@@ -193,9 +193,9 @@
 //                 r32 2.18 2.23 | 2.26 2.94  r128 2.26 2.16 | 2.22 2.44
 // At that load one build's r8 swings by a third between runs (AVX-512, the
 // same kernel before and after, read 1.55 and 1.66 before, 1.83 and 1.44
-// after, fresh), so
-// a change of a tenth of our time at r8 does not show. The paper lines of
-// a dab fetched ahead at its placement (before the tip is made) read
+// after, fresh), so a change of a tenth of our time at r8 does not show.
+// The paper lines of a dab fetched ahead at its placement (before the tip
+// is made) read
 // touched r8 1.53-1.69 against 1.43-1.52 without, fresh 1.46-1.72 against
 // 1.64-1.92, six pairs each over AVX2 and AVX-512: not kept.
 //
