@@ -17,8 +17,9 @@ namespace paint {
 
 class BrushBitmap;
 
-// The largest input and output (pixels a side) the AVX-512 resample takes,
-// and the AVX2 one.
+// The largest input and output (pixels a side) the small resamples take
+// (AVX-512, and AVX2 in four registers a row), and the tiny AVX2 one (one
+// register a row).
 constexpr int small_tip_limit = 32;
 constexpr int tiny_tip_limit = 8;
 
