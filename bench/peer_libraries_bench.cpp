@@ -175,6 +175,30 @@
 // (BM_kernel of dab_kernels_bench, colour far from every cell: 133 -> 186
 // megapixels a second).
 //
+// The AVX2 normal kernel's group always inlined with its channels written
+// out (called, it kept the cells in memory and went through the channels
+// by pointer), and tips of up to 32 pixels a side shrunk in registers where
+// AVX2 is the widest (tip_shrink.h; the taps' rows cleared by vector stores,
+// as a string store its start-up took a quarter of a small shrink, on
+// AVX-512 as well). Alone, at load 13-17: dab_normal_avx2 364 -> 507
+// megapixels a second with one colour; BM_resample_tip/16 on AVX2 0.63 ->
+// 0.49 us; stamp_dab_bench BM_round_soft_dab (phases 0, fast 1, AVX2)
+// diameter 16 1.48-1.63 -> 1.27-1.35 us, 64 10.2-11.3 -> 7.9-8.3 us.
+// Ours / peer, FP_PEER_ROUNDS=3, taskset -c 6, the build before and after
+// alternating, two pairs at load 18-21 (another session's builds on every
+// core), before | after:
+//   avx2 fresh    r2 1.66 0.82 | 1.66 2.13  r8 1.52 1.09 | 1.27 1.27
+//                 r32 1.73 2.31 | 1.83 2.61  r128 1.84 1.95 | 2.00 2.23
+//   avx2 touched  r2 2.00 1.75 | 1.98 1.95  r8 1.26 1.47 | 1.46 1.38
+//                 r32 2.18 2.23 | 2.26 2.94  r128 2.26 2.16 | 2.22 2.44
+// At that load one build's r8 swings by a third between runs (AVX-512, the
+// same kernel before and after, read 1.55 and 1.66 before, 1.83 and 1.44
+// after, fresh), so a change of a tenth of our time at r8 does not show.
+// The paper lines of a dab fetched ahead at its placement (before the tip
+// is made) read
+// touched r8 1.53-1.69 against 1.43-1.52 without, fresh 1.46-1.72 against
+// 1.64-1.92, six pairs each over AVX2 and AVX-512: not kept.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

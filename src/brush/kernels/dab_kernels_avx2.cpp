@@ -124,9 +124,13 @@ inline colours8 load_colours8(const std::uint16_t* s, int step)
 // second pass over the row the tag took a sixth of a large dab's time.
 // Lanes outside live are taken as uncovered. The new cells go to px; false
 // when no lane is drawn and the cells need not be written.
+//
+// Always inlined, with the channels written out: called, with the cells
+// reached through an array of pointers, it kept the cells and colours in
+// memory and went through them one channel at a time.
 template <bool Tagged>
-inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const colours8& src, std::uint8_t tag,
-                         __m256i live, cells8& px)
+[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const colours8& src,
+                                                std::uint8_t tag, __m256i live, cells8& px)
 {
     const __m256i zero = _mm256_setzero_si256();
     __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage))), live);
@@ -158,14 +162,15 @@ inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const 
     __m256i ks = _mm256_slli_epi32(k, 8);
     __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
     __m256i copied = _mm256_and_si256(drawn, empty);
-    __m256i* channel[3] = {&px.b, &px.g, &px.r};
-    for (int ch = 0; ch < 3; ++ch) {
-        __m256i x = *channel[ch];
-        __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, src.v[ch]), _mm256_mullo_epi32(x, xw)),
+    const auto mix = [&](__m256i x, __m256i paint) {
+        __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, paint), _mm256_mullo_epi32(x, xw)),
                                        _mm256_set1_epi32(65534));
         __m256i q = divide_small8(sum, r, n, n_less_one);
-        *channel[ch] = select8(blended, q, select8(copied, src.v[ch], x));
-    }
+        return select8(blended, q, select8(copied, paint, x));
+    };
+    px.b = mix(px.b, src.v[0]);
+    px.g = mix(px.g, src.v[1]);
+    px.r = mix(px.r, src.v[2]);
     px.a = select8(drawn, alpha, a);
     return true;
 }

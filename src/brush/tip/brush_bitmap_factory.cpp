@@ -385,8 +385,10 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     const dab_path path = h <= 256 && n <= small_tip_limit && len <= small_tip_limit ? current_dab_path() : dab_path::scalar;
     if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
         // The small tips of a stroke of small dabs, the same sums as below.
-    } else if (path == dab_path::avx2 && shrink_tiny_tip_avx2(*r, h, t0, u0, len, *result)) {
-        // The tiny ones (a dab of radius up to about 3) where AVX2 is the widest.
+    } else if (path == dab_path::avx2 && (shrink_tiny_tip_avx2(*r, h, t0, u0, len, *result) ||
+                                          shrink_small_tip_avx2(*r, h, t0, u0, len, *result))) {
+        // The same where AVX2 is the widest: the tiny ones (a dab of radius
+        // up to about 3) in a register a row, the others in four.
     } else if (h <= 256) {
         // Each input pixel falls into at most two output cells: weight
         // here(f) into the cell it starts in, next(f) into the one after.

@@ -17,8 +17,9 @@ namespace paint {
 
 class BrushBitmap;
 
-// The largest input and output (pixels a side) the AVX-512 resample takes,
-// and the AVX2 one.
+// The largest input and output (pixels a side) the small resamples take
+// (AVX-512, and AVX2 in four registers a row), and the tiny AVX2 one (one
+// register a row).
 constexpr int small_tip_limit = 32;
 constexpr int tiny_tip_limit = 8;
 
@@ -49,8 +50,14 @@ struct shrink_taps {
             // column follows tap i - 1 of it: i is at most count. A new
             // tap row starts as column 0 with weight 0 everywhere.
             if (i == count) {
-                std::memset(index[count], 0, sizeof index[count]);
-                std::memset(weight[count], 0, sizeof weight[count]);
+                // Unrolled into vector stores: as a library clear of the
+                // rows it became a string store, whose start-up took a
+                // quarter of a small tip's shrink.
+#pragma GCC unroll 64
+                for (int c = 0; c < Columns; ++c) {
+                    index[count][c] = 0;
+                    weight[count][c] = 0;
+                }
                 ++count;
             }
             index[i][j] = static_cast<std::uint32_t>(p);
@@ -90,5 +97,13 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
 // has AVX2.
 bool shrink_tiny_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
                           BrushBitmap& output);
+
+// The same for tips of at most small_tip_limit pixels a side, each row of
+// sums in four registers of eight. False, with nothing written, also where
+// the tip is shrunk so far that an output column has more than four taps or
+// eight output columns take more than sixteen input columns (a shrink to
+// below about 0.55). Call only where the processor has AVX2.
+bool shrink_small_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                           BrushBitmap& output);
 
 }  // namespace paint

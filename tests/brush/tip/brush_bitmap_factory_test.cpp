@@ -639,7 +639,8 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 }
 
 // Tips of up to 32 pixels a side are shrunk with AVX-512 where the
-// processor has it, those of up to 8 with AVX2 where that is the widest; the
+// processor has it, and with AVX2 where that is the widest (up to 8 in one
+// register a row, larger ones in four unless shrunk below about half); the
 // factory's two passes on SSE2 are the reference: every input size up to
 // just past those limits, shrinks from none to a tenth (many input columns
 // to one output column) and offsets anywhere in the pixel, on inputs of any
