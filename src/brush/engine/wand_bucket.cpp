@@ -199,6 +199,20 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // coverage and the same cells comes out as that one did (inside a
     // filled shape on an empty layer, every row of a tile but its first
     // two), so it takes that row's cells instead of being painted again.
+    // A row past the paper whose coverage is the row above's, and whose
+    // pixels are, takes that row's result (inside a filled shape, every row
+    // of a tile but its first): rows outside the fill are left as they are.
+    auto same_coverage_above = [&](int i, int y) {
+        const bool inside = y >= top && y < bottom, above_inside = y - 1 >= top && y - 1 < bottom;
+        if (!inside || !above_inside)
+            return inside == above_inside;
+        const int c = columns[std::size_t(i)];
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        const std::size_t n = std::size_t(to - from);
+        if (std::memcmp(mask.row(y) + from, mask.row(y - 1) + from, n) != 0)
+            return false;
+        return !selection || std::memcmp(selection->row(y) + from, selection->row(y - 1) + from, n) == 0;
+    };
     const std::uint64_t fill = ++fill_serial;
     pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
         covered_row row;
@@ -223,7 +237,7 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         last.y = y;
         last.count = row.count;
         std::memcpy(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count));
-    });
+    }, same_coverage_above);
 }
 
 void BrushEngine::fill_bitmap_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,
