@@ -515,23 +515,23 @@ TEST_F(WandBucket, RowsLikeTheRowAboveGiveTheBytesOfEveryRowPainted)
                 p = {int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256)};
             pixels[std::size_t(y * w + x)] = p;
         }
-    // The masks: nothing above row 20, then bands of five rows (of seven
-    // for the second), with one odd value at a tile's last column.
+    // The masks: nothing above row 20, then bands of five rows covered
+    // whole and not at all, with one odd value at a tile's last column (the
+    // rows of a tile stay plain pixels through a fill at full strength); and
+    // bands of seven of partial cover. The first fill stops within tiles
+    // (at rows 97 and 297, inside bands). The selection whole to row 200,
+    // then in bands of three rows, with one odd value.
     c_bitmap<unsigned char> masks[2] = {{w, h}, {w, h}};
-    for (int k = 0; k < 2; ++k)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int band = y / (k == 0 ? 5 : 7);
-                unsigned char v = y < 20 ? 0 : band % 3 == 0 ? 255 : static_cast<unsigned char>(100 + band % 11);
-                if (x == 191 && y == 77)
-                    v = 3;
-                masks[k].at(x, y) = v;
-            }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            masks[0].at(x, y) = y < 20 || (y / 5) % 2 == 0 || (x == 127 && y == 177) ? 0 : 255;
+            masks[1].at(x, y) = static_cast<unsigned char>(y < 20 ? 0 : 100 + (y / 7) % 11);
+        }
     auto select = [&](Pic* pic) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 pic->selection_bitmap()->at(x, y) =
-                    y < 200 ? 255 : static_cast<unsigned char>(x == 130 && y == 250 ? 9 : 200 + (y / 3) % 5 * 10);
+                    y < 200 || (y / 3) % 2 == 0 ? 255 : x == 100 && y == 250 ? 9 : 0;
         pic->selection_exists = 1;
     };
     auto layer_bytes = [&](Pic* pic) {
@@ -558,7 +558,7 @@ TEST_F(WandBucket, RowsLikeTheRowAboveGiveTheBytesOfEveryRowPainted)
                 engine.fill_kernel_hook = route == 0 ? dab_kernel_function(kernel) : nullptr;
                 before = layer_bytes(pic);
                 engine.begin_paint(pic, nullptr, tool_bucket);
-                engine.fill_bitmap_with_kernel(masks[0], 0, 0, w, h, 256, dab_kernel_function(kernel));
+                engine.fill_bitmap_with_kernel(masks[0], 0, 97, w, 297, 256, dab_kernel_function(kernel));
                 engine.fill_bitmap_with_kernel(masks[1], 0, 0, w, h, 180, dab_kernel_function(kernel));
                 engine.end_paint();
                 stored[route] = layer_bytes(pic);

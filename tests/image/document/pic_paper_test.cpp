@@ -326,6 +326,41 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
     EXPECT_GT(rows_taken, 0);
 }
 
+// A second paper_tiles in one edit paints past the paper the layer's own
+// buffer in place, which has lost the pixels of the row above by the time
+// it comes to a row: told that every row is painted as the row above, each
+// must still be painted. Rows in a ramp of blue, each one more than the
+// row above, with a paint that adds one: against the same through the
+// paper.
+TEST_F(PicPaperTest, PaperTiles_InPlaceEveryRowIsPainted)
+{
+    const int column = 0, row = 0;
+    const auto every_row = [](int, int) { return true; };
+    std::vector<unsigned char> stored[2];
+    for (int past = 0; past < 2; ++past) {
+        make(64, 64);
+        doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(0, 0), [](int x, int y, unsigned char* p) {
+            p[0] = static_cast<unsigned char>(y);
+            p[1] = static_cast<unsigned char>(x);
+            p[2] = 9;
+            p[3] = 255;
+        });
+        pic->begin_layer_edit(this, 8);
+        pic->paint_past_paper = std::uint8_t(past);
+        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell*) {}, every_row);
+        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell* cells) {
+            for (int x = 0; x < 64; ++x)
+                cells[x].b = std::uint16_t(cells[x].b + 0x100);
+        }, every_row);
+        pic->end_edit();
+        t_tile_r<64, 4> t(layer->base_tile(0, 0));
+        ASSERT_NE(t.pixels, nullptr);
+        stored[past].assign(t.pixels, t.pixels + 64 * 64 * 4);
+        EXPECT_EQ(stored[past][4 * 64 * 63], 64) << past;
+    }
+    EXPECT_EQ(stored[1], stored[0]);
+}
+
 TEST_F(PicPaperTest, CurrentLayerVisible)
 {
     EXPECT_EQ(current_layer_visible(nullptr), 0);
