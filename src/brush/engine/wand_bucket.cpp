@@ -213,8 +213,25 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
             return false;
         return !selection || std::memcmp(selection->row(y) + from, selection->row(y - 1) + from, n) == 0;
     };
+    // The mask's rows lie a page or more apart, too far for the processor
+    // to see them coming: a tile's first row asks for all the tile's rows
+    // at once instead of waiting on each in turn.
+    auto ask_for_tile_rows = [&](int i, int y) {
+        const int c = columns[std::size_t(i)];
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        for (int k = std::max(y, top); k < std::min(y + tile, bottom); ++k) {
+            __builtin_prefetch(mask.row(k) + from);
+            __builtin_prefetch(mask.row(k) + to - 1);
+            if (selection) {
+                __builtin_prefetch(selection->row(k) + from);
+                __builtin_prefetch(selection->row(k) + to - 1);
+            }
+        }
+    };
     const std::uint64_t fill = ++fill_serial;
     pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
+        if (y % tile == 0)
+            ask_for_tile_rows(i, y);
         covered_row row;
         if (!cover_row(i, y, row_cells, row))
             return;
