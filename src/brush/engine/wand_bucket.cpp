@@ -199,8 +199,39 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // coverage and the same cells comes out as that one did (inside a
     // filled shape on an empty layer, every row of a tile but its first
     // two), so it takes that row's cells instead of being painted again.
+    // A row past the paper whose coverage is the row above's, and whose
+    // pixels are, takes that row's result (inside a filled shape, every row
+    // of a tile but its first): rows outside the fill are left as they are.
+    auto same_coverage_above = [&](int i, int y) {
+        const bool inside = y >= top && y < bottom, above_inside = y - 1 >= top && y - 1 < bottom;
+        if (!inside || !above_inside)
+            return inside == above_inside;
+        const int c = columns[std::size_t(i)];
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        const std::size_t n = std::size_t(to - from);
+        if (std::memcmp(mask.row(y) + from, mask.row(y - 1) + from, n) != 0)
+            return false;
+        return !selection || std::memcmp(selection->row(y) + from, selection->row(y - 1) + from, n) == 0;
+    };
+    // The mask's rows lie a page or more apart, too far for the processor
+    // to see them coming: a tile's first row asks for all the tile's rows
+    // at once instead of waiting on each in turn.
+    auto ask_for_tile_rows = [&](int i, int y) {
+        const int c = columns[std::size_t(i)];
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        for (int k = std::max(y, top); k < std::min(y + tile, bottom); ++k) {
+            __builtin_prefetch(mask.row(k) + from);
+            __builtin_prefetch(mask.row(k) + to - 1);
+            if (selection) {
+                __builtin_prefetch(selection->row(k) + from);
+                __builtin_prefetch(selection->row(k) + to - 1);
+            }
+        }
+    };
     const std::uint64_t fill = ++fill_serial;
     pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
+        if (y % tile == 0)
+            ask_for_tile_rows(i, y);
         covered_row row;
         if (!cover_row(i, y, row_cells, row))
             return;
@@ -223,7 +254,7 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         last.y = y;
         last.count = row.count;
         std::memcpy(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count));
-    });
+    }, same_coverage_above);
 }
 
 void BrushEngine::fill_bitmap_with_kernel(c_bitmap<unsigned char>& mask, int left, int top, int right, int bottom,

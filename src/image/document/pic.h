@@ -52,6 +52,10 @@ constexpr int max_pic_side = 30000;
 // Paints picture row y of tile i into that row's 64 cells from the tile's
 // left edge (Pic::paper_tiles).
 using paper_row_paint = std::function<void(int i, int y, paper_cell* cells)>;
+// Whether row y of tile i is painted as row y - 1 of it is, so that the same
+// cells come out the same (Pic::paper_tiles); only for a paint that leaves
+// the cells' reference and spare bytes alone.
+using paper_row_repeats = std::function<bool(int i, int y)>;
 
 class Pic : public CPicture {
 public:
@@ -128,8 +132,11 @@ public:
     // go past it, a row of scratch cells that goes into the layer tile as
     // soon as it is painted (the paper keeps the tile only where its cells
     // hold more than the pixels do); the layer's pixels and the paper end
-    // as the commit would leave them either way.
-    void paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint);
+    // as the commit would leave them either way. Where repeats answers that
+    // a row is painted as the row above, a row past the paper whose pixels
+    // are the row above's takes that row's result without being painted.
+    void paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint,
+                     const paper_row_repeats& repeats = {});
     // Saves a selection tile once into the open selection edit's record and
     // adds 1 to the tile's change count (tile_info gives the tile's record).
     void backup_selection_tile(int column, int row) override;
@@ -579,7 +586,12 @@ private:
     // painting them there would have left), unless each is the one a few
     // pixel values stand for, which goes into table.
     past_paper_result paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
-                                            const paper_row_paint& paint, paper_rows::cell_table& table);
+                                            const paper_row_paint& paint, const paper_row_repeats& repeats,
+                                            paper_rows::cell_table& table);
+    // Whether row j of a tile past the paper loads as row j - 1 did: both
+    // from no pixels, or from the same pixels of a source other than out,
+    // the live tile's buffer being written.
+    static bool repeats_row_above(const unsigned char* pixels, const unsigned char* out, int j);
     // A tile in paper_state_table gets its cells from its cell table and
     // the live layer tile's pixels, with the paper's border beside it
     // cleared, and is stored; any other tile is left as it is.

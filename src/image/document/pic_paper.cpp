@@ -67,7 +67,8 @@ void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
         paper_object->clear_top_border(64 * column, 64);
 }
 
-void Pic::paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint)
+void Pic::paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint,
+                      const paper_row_repeats& repeats)
 {
     be_bitmap* cells = paper_object->bitmap.get();
     if (layer_mask_mode_seen || !current) {
@@ -98,7 +99,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                     load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
                     return;
                 }
-                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint, tables[k])) {
+                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint, repeats, tables[k])) {
                 case past_paper_result::plain: break;
                 case past_paper_result::table: route[k] = past_table; break;
                 case past_paper_result::kept: route[k] = past_kept; break;
@@ -241,7 +242,8 @@ bool Pic::take_past_paper(int column, int row, const t_tile<64, 4>*& source)
 }
 
 Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
-                                                  const paper_row_paint& paint, paper_rows::cell_table& table)
+                                                  const paper_row_paint& paint, const paper_row_repeats& repeats,
+                                                  paper_rows::cell_table& table)
 {
     // The live tile's buffer holds plain pixels; source, when it is the
     // live tile itself, is read a row ahead of the writing.
@@ -269,6 +271,9 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     table = {};
     std::size_t odd_in_row[3] = {};
     int kept_from = 64;
+    // The row each scratch row holds the cells of (rows taken from the
+    // row above hold none).
+    int scratch_row[3] = {-1, -1, -1};
     for (int j = 0; j < 64; ++j) {
         const int y = top + j;
         if (kept_from < 64) {
@@ -279,7 +284,14 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             continue;
         }
         paper_cell* cells = scratch + stride * (j % 3);
+        if (plain && j > 0 && repeats && repeats_row_above(pixels.pixels, out, j) && repeats(i, y)) {
+            // The cells the row above loaded, painted as they were: its
+            // result, which went into its pixels whole.
+            std::memcpy(out + 4 * 64 * j, out + 4 * 64 * (j - 1), 4 * 64);
+            continue;
+        }
         load_row(j, cells);
+        scratch_row[j % 3] = j;
         paint(i, y, cells);
         unsigned char* stored = out + 4 * 64 * j;
         paper_rows::store(cells, stored, 64);
@@ -302,7 +314,7 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         // the table as that one did when that one had no odd cells (a
         // grating's rows repeat so).
         const std::size_t odd_before = table.odd.size();
-        follows = follows && ((j >= 2 && odd_in_row[(j + 1) % 3] == 0 &&
+        follows = follows && ((j >= 2 && scratch_row[(j + 1) % 3] == j - 2 && odd_in_row[(j + 1) % 3] == 0 &&
                                std::memcmp(stored, stored - 2 * 4 * 64, 4 * 64) == 0 &&
                                std::memcmp(cells, scratch + stride * ((j + 1) % 3), 64 * sizeof(paper_cell)) == 0) ||
                               paper_rows::cells_follow(cells, stored, 64, table, 64 * j));
@@ -333,6 +345,14 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     if (kept_from < 64)
         return past_paper_result::kept;
     return plain ? past_paper_result::plain : past_paper_result::table;
+}
+
+bool Pic::repeats_row_above(const unsigned char* pixels, const unsigned char* out, int j)
+{
+    // A tile written in place has lost the row above's pixels by now.
+    if (!pixels)
+        return true;
+    return pixels != out && std::memcmp(pixels + 4 * 64 * j, pixels + 4 * 64 * (j - 1), 4 * 64) == 0;
 }
 
 void Pic::write_table_cells(int column, int row)

@@ -2,6 +2,7 @@
 // are cleared, refusing an occupied undo slot, and the paper's tile helpers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -139,7 +140,9 @@ TEST_F(PicPaperTest, PreloadAndMarkTaken)
 // from the first row or only from a later one, over an empty tile, opaque
 // and partly transparent ones, gratings of two and five pixel values and
 // tiles cut by the picture's edge, with the layer's buffers moving into an
-// edit's record or painted in place.
+// edit's record or painted in place; and where rows are painted in bands,
+// past the paper told which rows are painted as the row above, over empty
+// tiles and one whose rows repeat in other bands.
 TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
 {
     struct paint_case {
@@ -220,7 +223,7 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                      cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
          }},
     };
-    int table_tiles = 0;
+    int table_tiles = 0, rows_taken = 0;
     auto layer_bytes = [&] {
         std::vector<unsigned char> out;
         for (int r = 0; r < pic->tile_rows; ++r)
@@ -241,8 +244,15 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
     const int count = int(std::size(columns));
     for (const paint_case& k : paints)
         for (const bool edit : {true, false}) {
-            std::vector<unsigned char> stored[2], next_edit[2];
-            for (int past = 0; past < 2; ++past) {
+            // 0 through the paper, 1 past it; 2 and 3 the same with the rows
+            // painted in bands of four, each as the band's last row, and 3
+            // told so: a row whose pixels are the row above's takes that
+            // row's result there.
+            std::vector<unsigned char> stored[4], next_edit[4];
+            std::atomic<int> painted_rows[4] = {};
+            for (int route = 0; route < 4; ++route) {
+                const int past = route % 2;
+                const bool banded = route >= 2;
                 make(200, 150);
                 std::mt19937 rng(75);
                 for (int r = 0; r < pic->tile_rows; ++r)
@@ -258,6 +268,14 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                                 p[0] = p[1] = p[2] = p[3] = (x % 2 && y % 2) ? 40 : 250;
                             if (c == 2 && r == 2)
                                 p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(60 + 30 * ((x + 2 * y) % 5));
+                            // Rows that repeat in bands of eight, but for
+                            // the last pixel of row 13.
+                            if (c == 0 && r == 1) {
+                                p[0] = static_cast<unsigned char>(x == 63 && y == 13 ? 1 : 3 * x);
+                                p[1] = static_cast<unsigned char>(20 * (y / 8));
+                                p[2] = 7;
+                                p[3] = 200;
+                            }
                             if (c == 1 && r == 0 && rng() % 2)
                                 p[3] = 0;
                             else
@@ -273,7 +291,14 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                 if (edit)
                     pic->begin_layer_edit(this, 8);
                 pic->paint_past_paper = std::uint8_t(past);
-                pic->paper_tiles(columns, rows, count, [&](int, int y, paper_cell* cells) { k.paint(y, cells); });
+                auto paint = [&](int, int y, paper_cell* cells) {
+                    ++painted_rows[route];
+                    k.paint(banded ? y | 3 : y, cells);
+                };
+                if (route == 3)
+                    pic->paper_tiles(columns, rows, count, paint, [](int, int y) { return y % 4 != 0; });
+                else
+                    pic->paper_tiles(columns, rows, count, paint);
                 for (int i = 0; i < count; ++i)
                     table_tiles += pic->paper()->state_at(columns[i], rows[i])->state == paper_state_table;
                 if (edit) {
@@ -281,18 +306,59 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                 } else {
                     pic->commit_paper();
                 }
-                stored[past] = layer_bytes();
-                next_edit[past] = paper_fixture::next_edit_cells(*pic, *layer);
+                stored[route] = layer_bytes();
+                next_edit[route] = paper_fixture::next_edit_cells(*pic, *layer);
                 if (edit) {
                     pic->undo();
-                    EXPECT_EQ(layer_bytes(), before) << k.what << ", past " << past;
+                    EXPECT_EQ(layer_bytes(), before) << k.what << ", route " << route;
                 }
             }
-            EXPECT_EQ(stored[1], stored[0]) << k.what << ", edit " << edit;
-            EXPECT_EQ(next_edit[1], next_edit[0]) << k.what << ", edit " << edit;
+            for (int route : {1, 3}) {
+                EXPECT_EQ(stored[route], stored[route - 1]) << k.what << ", edit " << edit << ", route " << route;
+                EXPECT_EQ(next_edit[route], next_edit[route - 1])
+                    << k.what << ", edit " << edit << ", route " << route;
+            }
+            rows_taken += painted_rows[2] - painted_rows[3];
         }
-    // Tiles of one cell were held as cell tables, not kept.
+    // Tiles of one cell were held as cell tables, not kept; rows told to
+    // be painted as the row above took its result.
     EXPECT_GT(table_tiles, 0);
+    EXPECT_GT(rows_taken, 0);
+}
+
+// A second paper_tiles in one edit paints past the paper the layer's own
+// buffer in place, which has lost the pixels of the row above by the time
+// it comes to a row: told that every row is painted as the row above, each
+// must still be painted. Rows in a ramp of blue, each one more than the
+// row above, with a paint that adds one: against the same through the
+// paper.
+TEST_F(PicPaperTest, PaperTiles_InPlaceEveryRowIsPainted)
+{
+    const int column = 0, row = 0;
+    const auto every_row = [](int, int) { return true; };
+    std::vector<unsigned char> stored[2];
+    for (int past = 0; past < 2; ++past) {
+        make(64, 64);
+        doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(0, 0), [](int x, int y, unsigned char* p) {
+            p[0] = static_cast<unsigned char>(y);
+            p[1] = static_cast<unsigned char>(x);
+            p[2] = 9;
+            p[3] = 255;
+        });
+        pic->begin_layer_edit(this, 8);
+        pic->paint_past_paper = std::uint8_t(past);
+        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell*) {}, every_row);
+        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell* cells) {
+            for (int x = 0; x < 64; ++x)
+                cells[x].b = std::uint16_t(cells[x].b + 0x100);
+        }, every_row);
+        pic->end_edit();
+        t_tile_r<64, 4> t(layer->base_tile(0, 0));
+        ASSERT_NE(t.pixels, nullptr);
+        stored[past].assign(t.pixels, t.pixels + 64 * 64 * 4);
+        EXPECT_EQ(stored[past][4 * 64 * 63], 64) << past;
+    }
+    EXPECT_EQ(stored[1], stored[0]);
 }
 
 TEST_F(PicPaperTest, CurrentLayerVisible)
