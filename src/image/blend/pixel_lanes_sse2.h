@@ -85,6 +85,7 @@ struct lanes_sse2 {
     static reg shl32(reg a) { return _mm_slli_epi32(a, n); }
     static reg bits_and(reg a, reg b) { return _mm_and_si128(a, b); }
     static reg bits_or(reg a, reg b) { return _mm_or_si128(a, b); }
+    static reg bits_xor(reg a, reg b) { return _mm_xor_si128(a, b); }
     static reg min32(reg a, reg b)
     {
         const reg over = _mm_cmpgt_epi32(a, b);
