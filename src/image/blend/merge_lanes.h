@@ -37,23 +37,36 @@ struct merge_math {
 // Each operation gives the cover c, one colour channel (as the truncated
 // quotient) and the alpha, from a and b (alpha after the tables), d (lower)
 // and s (upper).
+// The cover and the numerators are sums of the same exact integers however
+// they are grouped, so the normal merge groups them around the factors its
+// three channels share: c = 255 b + a (255 - b) and a channel's numerator
+// s (255 b) + d (a (255 - b)), which leaves two multiplies and an add a
+// channel. The alpha is worked out from c in 16-bit integer lanes:
+// (c * 257 + 255) >> 16 equals ((c + 1) * 257) >> 16 for c below 65535
+// (composite_lanes.h), the high half of one 16-bit multiply (c is at most
+// 65025, so the high 16 bits of each 32-bit lane stay 0).
 template <class L>
 struct merge_normal_op : merge_math<L> {
     using M = merge_math<L>;
     using freg = typename L::freg;
     using reg = typename L::reg;
-    static freg cover(freg a, freg b) { return L::fsub(L::fmul(L::fadd(a, b), L::f(255.0f)), L::fmul(a, b)); }
+    // Every colour is at most 255 where the upper alpha is not 0, and the
+    // lanes where it is are replaced whole.
+    static constexpr bool byte_colours = true;
+    static freg upper_share(freg b) { return L::fmul(b, L::f(255.0f)); }
+    static freg lower_share(freg a, freg b) { return L::fmul(a, L::fsub(L::f(255.0f), b)); }
+    static freg cover(freg a, freg b) { return L::fadd(upper_share(b), lower_share(a, b)); }
     static reg colour(freg a, freg b, freg c, freg d, freg s)
     {
-        const freg num =
-            L::fadd(L::fmul(L::fmul(b, s), L::f(255.0f)), L::fmul(L::fmul(a, d), L::fsub(L::f(255.0f), b)));
+        const freg num = L::fadd(L::fmul(s, upper_share(b)), L::fmul(d, lower_share(a, b)));
         return L::truncate(L::fdiv(num, c));
     }
-    static reg alpha(freg c) { return L::truncate(M::shift16(L::fadd(L::fmul(c, L::f(257.0f)), L::f(255.0f)))); }
+    static reg alpha(freg c) { return L::mulhi(L::add32(L::truncate(c), L::c32(1)), L::c32(257)); }
 };
 
 template <class L>
 struct merge_multiply_op : merge_normal_op<L> {
+    static constexpr bool byte_colours = false;
     using M = merge_math<L>;
     using freg = typename L::freg;
     static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
@@ -68,6 +81,7 @@ struct merge_multiply_op : merge_normal_op<L> {
 
 template <class L>
 struct merge_screen_op : merge_normal_op<L> {
+    static constexpr bool byte_colours = false;
     using M = merge_math<L>;
     using freg = typename L::freg;
     static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
@@ -83,6 +97,7 @@ struct merge_screen_op : merge_normal_op<L> {
 
 template <class L>
 struct merge_add_op : merge_math<L> {
+    static constexpr bool byte_colours = false;
     using M = merge_math<L>;
     using freg = typename L::freg;
     using reg = typename L::reg;
@@ -167,10 +182,11 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
         // Lanes with b = 0 may divide by zero; they are replaced below.
         const freg c = op::cover(a, b);
         // The scalar kernels store the low byte of each result.
-        const reg blue = L::bits_and(op::colour(a, b, c, d0, s0), byte_mask);
-        const reg green = L::bits_and(op::colour(a, b, c, d1, s1), byte_mask);
-        const reg red = L::bits_and(op::colour(a, b, c, d2, s2), byte_mask);
-        const reg alpha = L::bits_and(op::alpha(c), byte_mask);
+        const auto low_byte = [&](reg v) { return op::byte_colours ? v : L::bits_and(v, byte_mask); };
+        const reg blue = low_byte(op::colour(a, b, c, d0, s0));
+        const reg green = low_byte(op::colour(a, b, c, d1, s1));
+        const reg red = low_byte(op::colour(a, b, c, d2, s2));
+        const reg alpha = low_byte(op::alpha(c));
         const reg merged = L::bits_or(L::bits_or(blue, L::template shl32<8>(green)),
             L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
         // Upper weight 0: the lower colour with its tabled alpha.
