@@ -56,25 +56,31 @@ struct merge_normal_op : merge_math<L> {
     static freg upper_share(freg b) { return L::fmul(b, L::f(255.0f)); }
     static freg lower_share(freg a, freg b) { return L::fmul(a, L::fsub(L::f(255.0f), b)); }
     static freg cover(freg a, freg b) { return L::fadd(upper_share(b), lower_share(a, b)); }
-    static reg colour(freg a, freg b, freg c, freg d, freg s)
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
         const freg num = L::fadd(L::fmul(s, upper_share(b)), L::fmul(d, lower_share(a, b)));
         return L::truncate(L::fdiv(num, c));
     }
-    static reg alpha(freg c) { return L::mulhi(L::add32(L::truncate(c), L::c32(1)), L::c32(257)); }
+    // (x * 257 + 255) >> 16 for whole x up to 65025 in integer lanes.
+    static reg alpha_of_cover(reg x) { return L::mulhi(L::add32(x, L::c32(1)), L::c32(257)); }
+    static reg alpha(freg c) { return alpha_of_cover(L::truncate(c)); }
 };
 
+// Multiply and screen as normal: their numerators grouped around the
+// factors the channels share, and the inner products' shifts ((x * 257 +
+// 255) >> 16 of x = a s, or of (255 - s)(255 - d), at most 65025) taken in
+// integer lanes from the channels' bytes, as the alpha is.
 template <class L>
 struct merge_multiply_op : merge_normal_op<L> {
     static constexpr bool byte_colours = false;
-    using M = merge_math<L>;
+    using N = merge_normal_op<L>;
     using freg = typename L::freg;
-    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    using reg = typename L::reg;
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg ai, reg, reg si)
     {
-        const freg k255 = L::f(255.0f);
-        const freg m = M::shift16(L::fadd(L::fmul(L::fmul(a, s), L::f(257.0f)), k255));
-        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, L::fsub(k255, a)), s), L::fmul(L::fmul(b, m), d)),
-            L::fmul(L::fmul(d, a), L::fsub(k255, b)));
+        const freg m = L::to_float(N::alpha_of_cover(L::mul(ai, si)));
+        const freg upper = L::fmul(b, L::fsub(L::f(255.0f), a));
+        const freg num = L::fadd(L::fmul(s, upper), L::fmul(d, L::fadd(L::fmul(b, m), N::lower_share(a, b))));
         return L::truncate(L::fdiv(num, c));
     }
 };
@@ -82,15 +88,16 @@ struct merge_multiply_op : merge_normal_op<L> {
 template <class L>
 struct merge_screen_op : merge_normal_op<L> {
     static constexpr bool byte_colours = false;
-    using M = merge_math<L>;
+    using N = merge_normal_op<L>;
     using freg = typename L::freg;
-    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    using reg = typename L::reg;
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg di, reg si)
     {
-        const freg k255 = L::f(255.0f);
-        const freg k = L::fsub(
-            k255, M::shift16(L::fadd(L::fmul(L::fmul(L::fsub(k255, s), L::fsub(k255, d)), L::f(257.0f)), k255)));
-        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, a), k), L::fmul(L::fmul(b, L::fsub(k255, a)), s)),
-            L::fmul(L::fmul(d, a), L::fsub(k255, b)));
+        const reg k255 = L::c32(255);
+        const reg k = L::sub(k255, N::alpha_of_cover(L::mul(L::sub(k255, si), L::sub(k255, di))));
+        const freg upper = L::fmul(b, L::fsub(L::f(255.0f), a));
+        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, a), L::to_float(k)), L::fmul(s, upper)),
+            L::fmul(d, N::lower_share(a, b)));
         return L::truncate(L::fdiv(num, c));
     }
 };
@@ -102,7 +109,7 @@ struct merge_add_op : merge_math<L> {
     using freg = typename L::freg;
     using reg = typename L::reg;
     static freg cover(freg a, freg b) { return L::fsub(L::fmul(L::fadd(a, b), L::f(256.0f)), L::fmul(a, b)); }
-    static reg colour(freg a, freg b, freg c, freg d, freg s)
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
         const freg num = L::fmul(L::fadd(L::fmul(b, s), L::fmul(a, d)), L::f(256.0f));
         // min(255, q), q below 512
@@ -115,7 +122,8 @@ struct merge_add_op : merge_math<L> {
 template <class L>
 struct merge_over_op : merge_add_op<L> {
     using freg = typename L::freg;
-    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    using reg = typename L::reg;
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
         const freg num = L::fadd(L::fmul(L::fmul(s, b), L::f(256.0f)), L::fmul(L::fmul(d, a), L::fsub(L::f(256.0f), b)));
         return L::truncate(L::fdiv(num, c));
@@ -173,19 +181,22 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
         const reg ai = tabled_alpha<L, Lower>(lv, lp, lt, lower_opacity);
         const reg bi = tabled_alpha<L, Upper>(uv, up, ut, upper_opacity);
         const freg a = L::to_float(ai), b = L::to_float(bi);
-        const freg d0 = L::to_float(L::bits_and(lv, byte_mask));
-        const freg d1 = L::to_float(L::bits_and(L::template shr32<8>(lv), byte_mask));
-        const freg d2 = L::to_float(L::bits_and(L::template shr32<16>(lv), byte_mask));
-        const freg s0 = L::to_float(L::bits_and(uv, byte_mask));
-        const freg s1 = L::to_float(L::bits_and(L::template shr32<8>(uv), byte_mask));
-        const freg s2 = L::to_float(L::bits_and(L::template shr32<16>(uv), byte_mask));
+        const reg di0 = L::bits_and(lv, byte_mask);
+        const reg di1 = L::bits_and(L::template shr32<8>(lv), byte_mask);
+        const reg di2 = L::bits_and(L::template shr32<16>(lv), byte_mask);
+        const reg si0 = L::bits_and(uv, byte_mask);
+        const reg si1 = L::bits_and(L::template shr32<8>(uv), byte_mask);
+        const reg si2 = L::bits_and(L::template shr32<16>(uv), byte_mask);
         // Lanes with b = 0 may divide by zero; they are replaced below.
         const freg c = op::cover(a, b);
         // The scalar kernels store the low byte of each result.
         const auto low_byte = [&](reg v) { return op::byte_colours ? v : L::bits_and(v, byte_mask); };
-        const reg blue = low_byte(op::colour(a, b, c, d0, s0));
-        const reg green = low_byte(op::colour(a, b, c, d1, s1));
-        const reg red = low_byte(op::colour(a, b, c, d2, s2));
+        const auto colour = [&](reg di, reg si) {
+            return low_byte(op::colour(a, b, c, L::to_float(di), L::to_float(si), ai, di, si));
+        };
+        const reg blue = colour(di0, si0);
+        const reg green = colour(di1, si1);
+        const reg red = colour(di2, si2);
         const reg alpha = low_byte(op::alpha(c));
         const reg merged = L::bits_or(L::bits_or(blue, L::template shl32<8>(green)),
             L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
