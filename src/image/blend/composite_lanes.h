@@ -20,10 +20,10 @@
 // half of an unsigned 16-bit multiply shifted by 7, for every 16-bit t
 // (0x8081 / 2^23 exceeds 1 / 255 by 127 / (255 2^23), which raises t / 255
 // by less than 1 / 255 below 2^16, and a fraction of t / 255 is at most
-// 254 / 255), and a triple product is split as t * c
-// = 255 * (t / 255) * c + (t % 255) * c so every step stays within 16 bits. Each computes
-// its scalar kernel's bytes exactly; the tests hold all of them to the
-// formulas on every input.
+// 254 / 255), and a product a * k with k up to 65025 is split as
+// 255 * (k / 255) * a + (k % 255) * a so every step stays within 16 bits
+// (composite_math::div255_of_product). Each computes its scalar kernel's
+// bytes exactly; the tests hold all of them to the formulas on every input.
 //
 // The alpha bytes get weight 0, which every formula maps to d. So does a
 // colour weight of 0, and the normal formula maps weight 255 to s, so a
