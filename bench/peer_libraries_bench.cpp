@@ -135,6 +135,27 @@
 // FP_PEER_COMPOSITE_PAGE=WIDTHxHEIGHT composites a page of that size instead
 // (512x512 stays in the caches on both sides).
 //
+// The separable composites with fewer operations and the normal, multiply
+// and screen merges grouped around their channels' shared factors
+// (blend_kernels_bench: AVX2 multiply +15 %, screen +17 %, merges +28 to
+// +35 %; the same bytes): ours / peer, median (range) of four runs per
+// build, the two builds alternating run by run, FP_PEER_COMPOSITE_PAGE=
+// 2048x2048 (the layers still far larger than the caches), FP_PEER_ROUNDS=5,
+// taskset -c 7, load 12-19 (normal / multiply / screen / overlay):
+//   avx2    1.41 (1.27-1.52) / 9.87 / 7.55 / 9.09  ->  1.46 (1.24-1.55) / 9.16 / 8.30 / 9.14
+//   avx512  1.54 (1.02-1.93) / 11.5 / 9.52 / 11.1  ->  1.53 (1.23-1.73) / 11.4 / 11.3 / 13.4
+// At that load one build's runs range wider than any change. In a profile
+// of the normal page on one AVX2 core (1024 x 1024, our side alone): the
+// normal blends 37 %, the folder's merge 13 % (18 % before), the next
+// tile's prefetches 13 %, the display copies 12 %, the kept composites'
+// streaming 9 %, the background fill 4 %, the first member's merge over
+// nothing 3 %, the walk of the layer tree the rest. The page's alpha takes
+// 0, 255 and two values between in every run of four pixels on every
+// layer, and the top layer is at half opacity, so no register, row or tile
+// of it may be skipped or copied: twice the peer would need the normal
+// blend, which runs at three to four operations a cycle, at under half
+// its operations.
+//
 // Small tips shrunk in registers (AVX-512 up to 32 pixels a side, AVX2 up
 // to 8; tip_shrink.h) and the AVX2 kernel's short rows moved by masked
 // moves instead of the library's copy: BM_resample_tip/16 0.42 -> 0.32 us
