@@ -152,9 +152,9 @@
 // nothing 3 %, the walk of the layer tree the rest. The page's alpha takes
 // 0, 255 and two values between in every run of four pixels on every
 // layer, and the top layer is at half opacity, so no register, row or tile
-// of it may be skipped or copied: twice the peer would need the normal
-// blend, which runs at three to four operations a cycle, at under half
-// its operations.
+// of it may be skipped or copied. Twice the peer on AVX2 means a quarter
+// less time for the whole page; from the blends alone (three to four
+// operations a cycle already) that is three quarters of their time.
 //
 // Small tips shrunk in registers (AVX-512 up to 32 pixels a side, AVX2 up
 // to 8; tip_shrink.h) and the AVX2 kernel's short rows moved by masked
