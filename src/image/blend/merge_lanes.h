@@ -182,11 +182,11 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
         const reg bi = tabled_alpha<L, Upper>(uv, up, ut, upper_opacity);
         const freg a = L::to_float(ai), b = L::to_float(bi);
         const reg di0 = L::bits_and(lv, byte_mask);
-        const reg di1 = L::bits_and(L::template shr32<8>(lv), byte_mask);
-        const reg di2 = L::bits_and(L::template shr32<16>(lv), byte_mask);
+        const reg di1 = L::template byte_lanes<1>(lv);
+        const reg di2 = L::template byte_lanes<2>(lv);
         const reg si0 = L::bits_and(uv, byte_mask);
-        const reg si1 = L::bits_and(L::template shr32<8>(uv), byte_mask);
-        const reg si2 = L::bits_and(L::template shr32<16>(uv), byte_mask);
+        const reg si1 = L::template byte_lanes<1>(uv);
+        const reg si2 = L::template byte_lanes<2>(uv);
         // Lanes with b = 0 may divide by zero; they are replaced below.
         const freg c = op::cover(a, b);
         // The scalar kernels store the low byte of each result.
@@ -200,8 +200,11 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
         const reg alpha = low_byte(op::alpha(c));
         const reg merged = L::bits_or(L::bits_or(blue, L::template shl32<8>(green)),
             L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
-        // Upper weight 0: the lower colour with its tabled alpha.
-        const reg kept = L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
+        // Upper weight 0: the lower colour with its tabled alpha (through the
+        // identity table, the lower pixel as it is).
+        const reg kept = Lower == alpha_table::identity
+                             ? lv
+                             : L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
         L::store(out + 4 * i, L::where_zero(bi, kept, merged));
     }
     return i;
