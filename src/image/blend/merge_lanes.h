@@ -261,7 +261,9 @@ int over_empty_registers(unsigned char* out, const unsigned char* upper, int cou
         const unsigned char* up = upper + 4 * i;
         const reg uv = L::load(up);
         const reg b = tabled_alpha<L, Upper>(uv, up, ut, opacity);
-        const reg pixel = L::bits_or(L::bits_and(uv, colour_mask), L::template shl32<24>(b));
+        // Through the identity table the pixel keeps its own alpha.
+        const reg pixel =
+            Upper == alpha_table::identity ? uv : L::bits_or(L::bits_and(uv, colour_mask), L::template shl32<24>(b));
         L::store(out + 4 * i, L::where_zero(b, L::zero(), pixel));
     }
     return i;
