@@ -30,6 +30,13 @@
 //   merge normal        AVX2  820-925  -> 1188-1217   AVX-512 1946-2012 -> 2327-2555
 //   merge multiply      AVX2  623-644  ->  773-877    AVX-512 1403-1616 -> 1722-1908
 //   merge screen        AVX2  579-609  ->  754-828    AVX-512 1288-1432 -> 1441-1669
+// Then the merges' second and third bytes taken by one byte shuffle and
+// the lower pixel kept whole under the identity table, three pairs at load
+// 19, before -> after: AVX2 normal 1180-1242 -> 1177-1301, multiply
+// 818-873 -> 854-939, screen 642-783 -> 770-853; AVX-512 normal 2349-2637
+// -> 2498-2825. Three divisions a pixel are not what bounds the merges: one
+// shared reciprocal with a one-sided exact correction ran the AVX2 normal
+// merge at 729-761 against 1180-1240 with the divisions.
 // The separable composites run at three to four operations a processor
 // cycle: the operations saved show where they were most of the work
 // (screen lost four of twenty-one a half-register), overlay's fewer
