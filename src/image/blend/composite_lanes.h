@@ -78,7 +78,6 @@ struct normal_op : composite_math<L> {
 template <class L>
 struct multiply_op {
     static constexpr bool channels_in_place = false;
-    static constexpr bool byte_results = true;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
@@ -90,7 +89,6 @@ struct multiply_op {
 template <class L>
 struct screen_op {
     static constexpr bool channels_in_place = false;
-    static constexpr bool byte_results = true;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
@@ -108,7 +106,6 @@ struct screen_op {
 template <class L>
 struct overlay_op {
     static constexpr bool channels_in_place = false;
-    static constexpr bool byte_results = true;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
@@ -123,7 +120,6 @@ struct overlay_op {
 template <class L>
 struct add_op {
     static constexpr bool channels_in_place = false;
-    static constexpr bool byte_results = false;
     using M = composite_math<L>;
     // The pack saturates at 255: min(255, d + ...).
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
