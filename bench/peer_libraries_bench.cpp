@@ -138,13 +138,15 @@
 // The separable composites with fewer operations and the normal, multiply
 // and screen merges grouped around their channels' shared factors
 // (blend_kernels_bench: AVX2 multiply +15 %, screen +17 %, merges +28 to
-// +35 %; the same bytes): ours / peer, median (range) of four runs per
+// +35 %; the same bytes): ours / peer, median (range) of three runs per
 // build, the two builds alternating run by run, FP_PEER_COMPOSITE_PAGE=
 // 2048x2048 (the layers still far larger than the caches), FP_PEER_ROUNDS=5,
-// taskset -c 7, load 12-19 (normal / multiply / screen / overlay):
-//   avx2    1.41 (1.27-1.52) / 9.87 / 7.55 / 9.09  ->  1.46 (1.24-1.55) / 9.16 / 8.30 / 9.14
-//   avx512  1.54 (1.02-1.93) / 11.5 / 9.52 / 11.1  ->  1.53 (1.23-1.73) / 11.4 / 11.3 / 13.4
-// At that load one build's runs range wider than any change. In a profile
+// taskset -c 7, load 19-23 (normal / multiply / screen / overlay):
+//   avx2    1.39 (1.16-1.42) / 7.91 / 6.93 / 7.83  ->  1.64 (1.41-1.69) / 7.70 / 7.30 / 9.88
+//   avx512  1.82 (1.80-1.84) / 11.5 / 9.94 / 11.4  ->  1.88 (1.57-1.90) / 11.8 / 10.9 / 10.4
+// (four earlier pairs at load 12-19, before the merges' byte shuffles:
+// avx2 1.41 / 9.87 / 7.55 / 9.09 -> 1.46 / 9.16 / 8.30 / 9.14.) At that
+// load one build's runs range wider than most changes. In a profile
 // of the normal page on one AVX2 core (1024 x 1024, our side alone): the
 // normal blends 37 %, the folder's merge 13 % (18 % before), the next
 // tile's prefetches 13 %, the display copies 12 %, the kept composites'
