@@ -15,6 +15,32 @@
 //   AVX-512  7011 / 6516   6442 / 6201   8011 / 6718
 //   AVX2     3117 / 3040   3641 / 3484   4323 / 3942
 // (AVX2 also spreads its weights with one byte shuffle now.)
+//
+// Multiply and screen with the weight folded into one factor and the
+// remainder of the division by 255 taken from a sum's low byte, overlay's
+// upper branch mirrored onto the lower one, and the normal, multiply and
+// screen merges grouped around the factors their channels share with their
+// shifts in integer lanes (the same bytes). One core of the 8-processor AMD
+// EPYC Zen 5 (AVX-512 with VBMI) at load 14-18, three runs of each build
+// alternating, the main build's range -> this one's (stride 4; merges with
+// an opacity table above):
+//   composite multiply  AVX2 1639-1717 -> 1926-1949   AVX-512 3129-3457 -> 3827-3935
+//   composite screen    AVX2 1420-1604 -> 1770-1794   AVX-512 2579-3065 -> 3241-3435
+//   composite overlay   AVX2 1412-1726 -> 1588-1831   AVX-512 3224-3488 -> 3000-3619
+//   merge normal        AVX2  820-925  -> 1188-1217   AVX-512 1946-2012 -> 2327-2555
+//   merge multiply      AVX2  623-644  ->  773-877    AVX-512 1403-1616 -> 1722-1908
+//   merge screen        AVX2  579-609  ->  754-828    AVX-512 1288-1432 -> 1441-1669
+// Then the merges' second and third bytes taken by one byte shuffle and
+// the lower pixel kept whole under the identity table, three pairs at load
+// 19, before -> after: AVX2 normal 1180-1242 -> 1177-1301, multiply
+// 818-873 -> 854-939, screen 642-783 -> 770-853; AVX-512 normal 2349-2637
+// -> 2498-2825. Three divisions a pixel are not what bounds the merges: one
+// shared reciprocal with a one-sided exact correction ran the AVX2 normal
+// merge at 729-761 against 1180-1240 with the divisions.
+// The separable composites run at three to four operations a processor
+// cycle: the operations saved show where they were most of the work
+// (screen lost four of twenty-one a half-register), overlay's fewer
+// multiplies and compares did not move it.
 #include <benchmark/benchmark.h>
 
 #include <random>

@@ -135,6 +135,29 @@
 // FP_PEER_COMPOSITE_PAGE=WIDTHxHEIGHT composites a page of that size instead
 // (512x512 stays in the caches on both sides).
 //
+// The separable composites with fewer operations and the normal, multiply
+// and screen merges grouped around their channels' shared factors
+// (blend_kernels_bench: AVX2 multiply +15 %, screen +17 %, merges +28 to
+// +35 %; the same bytes): ours / peer, median (range) of three runs per
+// build, the two builds alternating run by run, FP_PEER_COMPOSITE_PAGE=
+// 2048x2048 (the layers still far larger than the caches), FP_PEER_ROUNDS=5,
+// taskset -c 7, load 19-23 (normal / multiply / screen / overlay):
+//   avx2    1.39 (1.16-1.42) / 7.91 / 6.93 / 7.83  ->  1.64 (1.41-1.69) / 7.70 / 7.30 / 9.88
+//   avx512  1.82 (1.80-1.84) / 11.5 / 9.94 / 11.4  ->  1.88 (1.57-1.90) / 11.8 / 10.9 / 10.4
+// (four earlier pairs at load 12-19, before the merges' byte shuffles:
+// avx2 1.41 / 9.87 / 7.55 / 9.09 -> 1.46 / 9.16 / 8.30 / 9.14.) At that
+// load one build's runs range wider than most changes. In a profile
+// of the normal page on one AVX2 core (1024 x 1024, our side alone): the
+// normal blends 37 %, the folder's merge 13 % (18 % before), the next
+// tile's prefetches 13 %, the display copies 12 %, the kept composites'
+// streaming 9 %, the background fill 4 %, the first member's merge over
+// nothing 3 %, the walk of the layer tree the rest. The page's alpha takes
+// 0, 255 and two values between in every run of four pixels on every
+// layer, and the top layer is at half opacity, so no register, row or tile
+// of it may be skipped or copied. Twice the peer on AVX2 means a quarter
+// less time for the whole page; from the blends alone (three to four
+// operations a cycle already) that is three quarters of their time.
+//
 // Small tips shrunk in registers (AVX-512 up to 32 pixels a side, AVX2 up
 // to 8; tip_shrink.h) and the AVX2 kernel's short rows moved by masked
 // moves instead of the library's copy: BM_resample_tip/16 0.42 -> 0.32 us

@@ -20,10 +20,10 @@
 // half of an unsigned 16-bit multiply shifted by 7, for every 16-bit t
 // (0x8081 / 2^23 exceeds 1 / 255 by 127 / (255 2^23), which raises t / 255
 // by less than 1 / 255 below 2^16, and a fraction of t / 255 is at most
-// 254 / 255), and a triple product is split as t * c
-// = 255 * (t / 255) * c + (t % 255) * c so every step stays within 16 bits. Each computes
-// its scalar kernel's bytes exactly; the tests hold all of them to the
-// formulas on every input.
+// 254 / 255), and a product a * k with k up to 65025 is split as
+// 255 * (k / 255) * a + (k % 255) * a so every step stays within 16 bits
+// (composite_math::div255_of_product). Each computes its scalar kernel's
+// bytes exactly; the tests hold all of them to the formulas on every input.
 //
 // The alpha bytes get weight 0, which every formula maps to d. So does a
 // colour weight of 0, and the normal formula maps weight 255 to s, so a
@@ -45,13 +45,15 @@ struct composite_math {
     using reg = typename L::reg;
     static reg inverse(reg x) { return L::sub(L::c16(255), x); }
     static reg div255(reg t) { return L::template shr<7>(L::mulhi(t, L::c16(short(0x8081)))); }
-    // (a * b * c) / 255 for a, b, c from 0 to 255.
-    static reg div255_of_product(reg a, reg b, reg c)
+    // (a * k) / 255 for a from 0 to 255 and k from 0 to 65025, with every
+    // step within 16 bits: k = 255 q + r gives a k / 255 = a q + a r / 255,
+    // and a q is a whole number. r is the low byte of k + q (that sum is
+    // 256 q + r, r being at most 254), which spares the multiply of q by 255.
+    static reg div255_of_product(reg a, reg k)
     {
-        const reg t = L::mul(a, b);
-        const reg qt = div255(t);
-        const reg rt = L::sub(t, L::mul(qt, L::c16(255)));
-        return L::add(L::mul(qt, c), div255(L::mul(rt, c)));
+        const reg q = div255(k);
+        const reg r = L::bits_and(L::add(k, q), L::c16(0xFF));
+        return L::add(L::mul(a, q), div255(L::mul(a, r)));
     }
     // (y * 257 + 255) >> 16 for y up to 65025 (see the top of this file).
     static reg scale_257(reg y) { return L::mulhi(L::add(y, L::c16(1)), L::c16(257)); }
@@ -68,13 +70,19 @@ struct normal_op : composite_math<L> {
     }
 };
 
+// Multiply and screen fold the weight into one factor: (255 - w) d +
+// d w s / 255 = d (65025 - w (255 - s)) / 255, and the floor of the
+// whole quotient equals (255 - w) d plus the floor of d w s / 255, the
+// first term being a multiple of 255 over 255. Screen is multiply on the
+// inverted values, where 255 - (255 - s) = s.
 template <class L>
 struct multiply_op {
     static constexpr bool channels_in_place = false;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
-        return M::scale_257(L::add(M::div255_of_product(d, w, s), L::mul(M::inverse(w), d)));
+        const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, M::inverse(s)));
+        return M::scale_257(M::div255_of_product(d, k));
     }
 };
 
@@ -84,22 +92,27 @@ struct screen_op {
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
-        const typename L::reg dd = M::inverse(d);
-        return M::inverse(M::scale_257(L::add(M::div255_of_product(w, dd, M::inverse(s)), L::mul(M::inverse(w), dd))));
+        const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, s));
+        return M::inverse(M::scale_257(M::div255_of_product(M::inverse(d), k)));
     }
 };
 
+// Overlay's two branches are one on mirrored values: for d from 128 up,
+// 255 - 2 (255 - d)(255 - s) / 255 is the low branch of 255 - d and
+// 255 - s, inverted. 255 - x is x with its low byte flipped, so a lane mask
+// of 0xFF where d >= 128 (and 0 elsewhere) mirrors both inputs and the
+// result with three exclusive ors. Both inputs of the product are then at
+// most 127 and 255, so 2 m n fits 16 bits.
 template <class L>
 struct overlay_op {
     static constexpr bool channels_in_place = false;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
-        // Each branch is exact on its own lanes (2 * 127 * 255 fits 16 bits);
-        // the other branch's lanes may wrap and are dropped by the select.
-        const typename L::reg low = M::div255(L::template shl<1>(L::mul(d, s)));
-        const typename L::reg high = M::inverse(M::div255(L::template shl<1>(L::mul(M::inverse(d), M::inverse(s)))));
-        const typename L::reg b = L::below(d, 128, low, high);
+        using reg = typename L::reg;
+        const reg mirror = L::template shr<8>(L::sub(L::zero(), L::template shr<7>(d)));
+        const reg m = L::bits_xor(d, mirror), n = L::bits_xor(s, mirror);
+        const reg b = L::bits_xor(M::div255(L::template shl<1>(L::mul(m, n))), mirror);
         return M::scale_257(L::add(L::mul(M::inverse(w), d), L::mul(b, w)));
     }
 };

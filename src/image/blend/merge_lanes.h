@@ -37,57 +37,79 @@ struct merge_math {
 // Each operation gives the cover c, one colour channel (as the truncated
 // quotient) and the alpha, from a and b (alpha after the tables), d (lower)
 // and s (upper).
+// The cover and the numerators are sums of the same exact integers however
+// they are grouped, so the normal merge groups them around the factors its
+// three channels share: c = 255 b + a (255 - b) and a channel's numerator
+// s (255 b) + d (a (255 - b)), which leaves two multiplies and an add a
+// channel. The alpha is worked out from c in 16-bit integer lanes:
+// (c * 257 + 255) >> 16 equals ((c + 1) * 257) >> 16 for c below 65535
+// (composite_lanes.h), the high half of one 16-bit multiply (c is at most
+// 65025, so the high 16 bits of each 32-bit lane stay 0).
 template <class L>
 struct merge_normal_op : merge_math<L> {
     using M = merge_math<L>;
     using freg = typename L::freg;
     using reg = typename L::reg;
-    static freg cover(freg a, freg b) { return L::fsub(L::fmul(L::fadd(a, b), L::f(255.0f)), L::fmul(a, b)); }
-    static reg colour(freg a, freg b, freg c, freg d, freg s)
+    // Every colour is at most 255 where the upper alpha is not 0, and the
+    // lanes where it is are replaced whole.
+    static constexpr bool byte_colours = true;
+    static freg upper_share(freg b) { return L::fmul(b, L::f(255.0f)); }
+    static freg lower_share(freg a, freg b) { return L::fmul(a, L::fsub(L::f(255.0f), b)); }
+    static freg cover(freg a, freg b) { return L::fadd(upper_share(b), lower_share(a, b)); }
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
-        const freg num =
-            L::fadd(L::fmul(L::fmul(b, s), L::f(255.0f)), L::fmul(L::fmul(a, d), L::fsub(L::f(255.0f), b)));
+        const freg num = L::fadd(L::fmul(s, upper_share(b)), L::fmul(d, lower_share(a, b)));
         return L::truncate(L::fdiv(num, c));
     }
-    static reg alpha(freg c) { return L::truncate(M::shift16(L::fadd(L::fmul(c, L::f(257.0f)), L::f(255.0f)))); }
+    // (x * 257 + 255) >> 16 for whole x up to 65025 in integer lanes.
+    static reg alpha_of_cover(reg x) { return L::mulhi(L::add32(x, L::c32(1)), L::c32(257)); }
+    static reg alpha(freg c) { return alpha_of_cover(L::truncate(c)); }
 };
 
+// Multiply and screen as normal: their numerators grouped around the
+// factors the channels share, and the inner products' shifts ((x * 257 +
+// 255) >> 16 of x = a s, or of (255 - s)(255 - d), at most 65025) taken in
+// integer lanes from the channels' bytes, as the alpha is.
 template <class L>
 struct merge_multiply_op : merge_normal_op<L> {
-    using M = merge_math<L>;
+    static constexpr bool byte_colours = false;
+    using N = merge_normal_op<L>;
     using freg = typename L::freg;
-    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    using reg = typename L::reg;
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg ai, reg, reg si)
     {
-        const freg k255 = L::f(255.0f);
-        const freg m = M::shift16(L::fadd(L::fmul(L::fmul(a, s), L::f(257.0f)), k255));
-        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, L::fsub(k255, a)), s), L::fmul(L::fmul(b, m), d)),
-            L::fmul(L::fmul(d, a), L::fsub(k255, b)));
+        const freg m = L::to_float(N::alpha_of_cover(L::mul(ai, si)));
+        const freg upper = L::fmul(b, L::fsub(L::f(255.0f), a));
+        const freg num = L::fadd(L::fmul(s, upper), L::fmul(d, L::fadd(L::fmul(b, m), N::lower_share(a, b))));
         return L::truncate(L::fdiv(num, c));
     }
 };
 
 template <class L>
 struct merge_screen_op : merge_normal_op<L> {
-    using M = merge_math<L>;
+    static constexpr bool byte_colours = false;
+    using N = merge_normal_op<L>;
     using freg = typename L::freg;
-    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    using reg = typename L::reg;
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg di, reg si)
     {
-        const freg k255 = L::f(255.0f);
-        const freg k = L::fsub(
-            k255, M::shift16(L::fadd(L::fmul(L::fmul(L::fsub(k255, s), L::fsub(k255, d)), L::f(257.0f)), k255)));
-        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, a), k), L::fmul(L::fmul(b, L::fsub(k255, a)), s)),
-            L::fmul(L::fmul(d, a), L::fsub(k255, b)));
+        const reg k255 = L::c32(255);
+        const reg k = L::sub(k255, N::alpha_of_cover(L::mul(L::sub(k255, si), L::sub(k255, di))));
+        const freg upper = L::fmul(b, L::fsub(L::f(255.0f), a));
+        const freg num = L::fadd(L::fadd(L::fmul(L::fmul(b, a), L::to_float(k)), L::fmul(s, upper)),
+            L::fmul(d, N::lower_share(a, b)));
         return L::truncate(L::fdiv(num, c));
     }
 };
 
 template <class L>
 struct merge_add_op : merge_math<L> {
+    static constexpr bool byte_colours = false;
     using M = merge_math<L>;
     using freg = typename L::freg;
     using reg = typename L::reg;
     static freg cover(freg a, freg b) { return L::fsub(L::fmul(L::fadd(a, b), L::f(256.0f)), L::fmul(a, b)); }
-    static reg colour(freg a, freg b, freg c, freg d, freg s)
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
         const freg num = L::fmul(L::fadd(L::fmul(b, s), L::fmul(a, d)), L::f(256.0f));
         // min(255, q), q below 512
@@ -100,7 +122,8 @@ struct merge_add_op : merge_math<L> {
 template <class L>
 struct merge_over_op : merge_add_op<L> {
     using freg = typename L::freg;
-    static typename L::reg colour(freg a, freg b, freg c, freg d, freg s)
+    using reg = typename L::reg;
+    static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
         const freg num = L::fadd(L::fmul(L::fmul(s, b), L::f(256.0f)), L::fmul(L::fmul(d, a), L::fsub(L::f(256.0f), b)));
         return L::truncate(L::fdiv(num, c));
@@ -158,23 +181,30 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
         const reg ai = tabled_alpha<L, Lower>(lv, lp, lt, lower_opacity);
         const reg bi = tabled_alpha<L, Upper>(uv, up, ut, upper_opacity);
         const freg a = L::to_float(ai), b = L::to_float(bi);
-        const freg d0 = L::to_float(L::bits_and(lv, byte_mask));
-        const freg d1 = L::to_float(L::bits_and(L::template shr32<8>(lv), byte_mask));
-        const freg d2 = L::to_float(L::bits_and(L::template shr32<16>(lv), byte_mask));
-        const freg s0 = L::to_float(L::bits_and(uv, byte_mask));
-        const freg s1 = L::to_float(L::bits_and(L::template shr32<8>(uv), byte_mask));
-        const freg s2 = L::to_float(L::bits_and(L::template shr32<16>(uv), byte_mask));
+        const reg di0 = L::bits_and(lv, byte_mask);
+        const reg di1 = L::template byte_lanes<1>(lv);
+        const reg di2 = L::template byte_lanes<2>(lv);
+        const reg si0 = L::bits_and(uv, byte_mask);
+        const reg si1 = L::template byte_lanes<1>(uv);
+        const reg si2 = L::template byte_lanes<2>(uv);
         // Lanes with b = 0 may divide by zero; they are replaced below.
         const freg c = op::cover(a, b);
         // The scalar kernels store the low byte of each result.
-        const reg blue = L::bits_and(op::colour(a, b, c, d0, s0), byte_mask);
-        const reg green = L::bits_and(op::colour(a, b, c, d1, s1), byte_mask);
-        const reg red = L::bits_and(op::colour(a, b, c, d2, s2), byte_mask);
-        const reg alpha = L::bits_and(op::alpha(c), byte_mask);
+        const auto low_byte = [&](reg v) { return op::byte_colours ? v : L::bits_and(v, byte_mask); };
+        const auto colour = [&](reg di, reg si) {
+            return low_byte(op::colour(a, b, c, L::to_float(di), L::to_float(si), ai, di, si));
+        };
+        const reg blue = colour(di0, si0);
+        const reg green = colour(di1, si1);
+        const reg red = colour(di2, si2);
+        const reg alpha = low_byte(op::alpha(c));
         const reg merged = L::bits_or(L::bits_or(blue, L::template shl32<8>(green)),
             L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
-        // Upper weight 0: the lower colour with its tabled alpha.
-        const reg kept = L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
+        // Upper weight 0: the lower colour with its tabled alpha (through the
+        // identity table, the lower pixel as it is).
+        const reg kept = Lower == alpha_table::identity
+                             ? lv
+                             : L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
         L::store(out + 4 * i, L::where_zero(bi, kept, merged));
     }
     return i;
@@ -231,7 +261,9 @@ int over_empty_registers(unsigned char* out, const unsigned char* upper, int cou
         const unsigned char* up = upper + 4 * i;
         const reg uv = L::load(up);
         const reg b = tabled_alpha<L, Upper>(uv, up, ut, opacity);
-        const reg pixel = L::bits_or(L::bits_and(uv, colour_mask), L::template shl32<24>(b));
+        // Through the identity table the pixel keeps its own alpha.
+        const reg pixel =
+            Upper == alpha_table::identity ? uv : L::bits_or(L::bits_and(uv, colour_mask), L::template shl32<24>(b));
         L::store(out + 4 * i, L::where_zero(b, L::zero(), pixel));
     }
     return i;

@@ -140,6 +140,15 @@ struct lanes_avx512 {
     static freg fdiv(freg a, freg b) { return _mm512_div_ps(a, b); }
     static freg to_float(reg a) { return _mm512_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm512_cvttps_epi32(a); }
+    // Byte k of each 32-bit lane, as that lane's value: one byte shuffle
+    // (its indices count from the start of each 128-bit part).
+    template <int k>
+    static reg byte_lanes(reg v)
+    {
+        const __m128i part = _mm_setr_epi32(int(0x80808000u | unsigned(k)), int(0x80808004u | unsigned(k)),
+            int(0x80808008u | unsigned(k)), int(0x8080800Cu | unsigned(k)));
+        return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(part));
+    }
 
     static reg pack32(reg a, reg b) { return _mm512_packus_epi32(a, b); }
     static reg parts_in_order(reg v)

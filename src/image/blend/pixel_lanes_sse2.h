@@ -85,6 +85,7 @@ struct lanes_sse2 {
     static reg shl32(reg a) { return _mm_slli_epi32(a, n); }
     static reg bits_and(reg a, reg b) { return _mm_and_si128(a, b); }
     static reg bits_or(reg a, reg b) { return _mm_or_si128(a, b); }
+    static reg bits_xor(reg a, reg b) { return _mm_xor_si128(a, b); }
     static reg min32(reg a, reg b)
     {
         const reg over = _mm_cmpgt_epi32(a, b);
@@ -111,6 +112,12 @@ struct lanes_sse2 {
     static freg fdiv(freg a, freg b) { return _mm_div_ps(a, b); }
     static freg to_float(reg a) { return _mm_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm_cvttps_epi32(a); }
+    // Byte k of each 32-bit lane, as that lane's value.
+    template <int k>
+    static reg byte_lanes(reg v)
+    {
+        return _mm_and_si128(_mm_srli_epi32(v, 8 * k), _mm_set1_epi32(0xFF));
+    }
 
     // Four registers of 32-bit values 0..255 narrowed to bytes (the
     // computed opacity weights): pack32 of two registers, then pack of two
