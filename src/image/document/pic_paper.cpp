@@ -82,11 +82,20 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
     // that needs it reads its pixels from wherever its buffer went (the open
     // edit's record, or the layer). A clean tile of plain pixels goes past
     // the paper: its cells would only be loaded, painted and stored again
-    // at the commit, some 190 KB of memory traffic against 32 KB.
+    // at the commit, some 190 KB of memory traffic against 32 KB. So does a
+    // tile the paper holds as a cell table (a fill over the last fill): its
+    // cells come from the table as each row is loaded, on the workers,
+    // instead of being written into the paper here first (on 8000 x 8000
+    // 750 MB of cells, most of it memory new to the process). Where such a
+    // tile goes through the paper, the workers write its cells from the
+    // table in the same way.
     const bool past = paint_past_paper && !stroke_opacity_paper && !current->protect;
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
     std::vector<unsigned char> load(std::size_t(count), 0), route(std::size_t(count), 0);
+    std::vector<unsigned char> tabled(std::size_t(count), 0);
     std::vector<paper_rows::cell_table> tables(static_cast<std::size_t>(count));
+    // The tables the tabled tiles held when taken.
+    std::vector<paper_rows::cell_table> former(static_cast<std::size_t>(count));
     enum : unsigned char { through_paper, past_paper, past_kept, past_table };
     int taken = 0;
     auto finish = [&](int n) {
@@ -94,11 +103,12 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
         try {
             run_paper_tasks(n, [&](int i) {
                 const std::size_t k = std::size_t(i);
+                const paper_rows::cell_table* held = tabled[k] ? &former[k] : nullptr;
                 if (route[k] == through_paper) {
-                    load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
+                    load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, held, paint);
                     return;
                 }
-                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint, tables[k])) {
+                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], held, paint, tables[k])) {
                 case past_paper_result::plain: break;
                 case past_paper_result::table: route[k] = past_table; break;
                 case past_paper_result::kept: route[k] = past_kept; break;
@@ -134,14 +144,31 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
             if (taken % 256 == 0)
                 answer_windows();
             const std::size_t k = std::size_t(taken);
-            if (past && take_past_paper(columns[taken], rows[taken], sources[k]))
+            const int c = columns[taken], r = rows[taken];
+            // In stroke-opacity paper mode take_for_later_load writes a
+            // table's cells itself (the mode's edits begin with every state
+            // reset, so none is met there).
+            if (!stroke_opacity_paper && take_cell_table(c, r, former[k]))
+                tabled[k] = 1;
+            if (past && take_past_paper(c, r, sources[k])) {
                 route[k] = past_paper;
-            else
-                take_for_later_load(columns[taken], rows[taken], sources[k], load[k]);
+                continue;
+            }
+            if (tabled[k]) {
+                // As write_table_cells leaves it, the cells still to come.
+                paper_object->state_at(c, r)->state = paper_state_stored;
+                paper_object->mark_in_use(c, r);
+            }
+            take_for_later_load(c, r, sources[k], load[k]);
         }
     } catch (...) {
-        // The tiles taken so far are dirty and must hold their pixels, as
-        // one by one they would.
+        // A take that failed changed nothing: a table it was handed goes
+        // back. The tiles taken so far are dirty and must hold their
+        // pixels, as one by one they would.
+        if (taken < count && tabled[std::size_t(taken)]) {
+            paper_object->state_at(columns[taken], rows[taken])->state = paper_state_table;
+            *paper_object->cell_table_at(columns[taken], rows[taken]) = std::move(former[std::size_t(taken)]);
+        }
         finish(taken);
         throw;
     }
@@ -182,11 +209,11 @@ void Pic::provide_cell_rows(const int* rows, int count)
 }
 
 void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                              const paper_row_paint& paint)
+                              const paper_rows::cell_table* held, const paper_row_paint& paint)
 {
     be_bitmap* cells = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
-    if (!load) {
+    if (!load && !held) {
         for (int y = top; y < top + 64; ++y)
             paint(i, y, cells->row(y) + x);
         return;
@@ -203,10 +230,12 @@ void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* s
         const int y = top + j;
         if (width > 0 && y < cells->height) {
             paper_cell* line = cells->row(y) + x;
-            if (pixels.pixels)
-                paper_rows::load(pixels.pixels + 4 * 64 * j, line, width);
-            else
+            if (!pixels.pixels)
                 paper_rows::load_empty(line, width);
+            else if (held)
+                paper_rows::cells_from(pixels.pixels + 4 * 64 * j, line, width, *held, 64 * j);
+            else
+                paper_rows::load(pixels.pixels + 4 * 64 * j, line, width);
         }
         paint(i, y, cells->row(y) + x);
     }
@@ -241,7 +270,8 @@ bool Pic::take_past_paper(int column, int row, const t_tile<64, 4>*& source)
 }
 
 Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
-                                                  const paper_row_paint& paint, paper_rows::cell_table& table)
+                                                  const paper_rows::cell_table* held, const paper_row_paint& paint,
+                                                  paper_rows::cell_table& table)
 {
     // The live tile's buffer holds plain pixels; source, when it is the
     // live tile itself, is read a row ahead of the writing.
@@ -255,10 +285,12 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     constexpr int stride = 64 + 16;
     paper_cell scratch[3 * stride] = {};
     auto load_row = [&](int j, paper_cell* cells) {
-        if (pixels.pixels)
-            paper_rows::load(pixels.pixels + 4 * 64 * j, cells, 64);
-        else
+        if (!pixels.pixels)
             paper_rows::load_empty(cells, 64);
+        else if (held)
+            paper_rows::cells_from(pixels.pixels + 4 * 64 * j, cells, 64, *held, 64 * j);
+        else
+            paper_rows::load(pixels.pixels + 4 * 64 * j, cells, 64);
     };
     // Whether every row so far loads again from its pixels as it is, and
     // whether table holds every cell so far once a row does not (a fill
@@ -356,6 +388,17 @@ void Pic::write_table_cells(int column, int row)
     if (row == 0)
         paper_object->clear_top_border(x, 64);
     info->state = paper_state_stored;
+}
+
+bool Pic::take_cell_table(int column, int row, paper_rows::cell_table& table)
+{
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || info->state != paper_state_table)
+        return false;
+    table = std::move(*paper_object->cell_table_at(column, row));
+    *paper_object->cell_table_at(column, row) = {};
+    info->state = paper_state_clean;
+    return true;
 }
 
 void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)
