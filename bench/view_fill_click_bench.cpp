@@ -7,7 +7,9 @@
 // longest whole click; unanswered_ms_longest the longest stretch of it in
 // which the window could neither repaint nor hear its timers (from the
 // press to the first answer, between answers, from the last to the view
-// shown).
+// shown). BM_BucketOverLastFill clicks the bucket again where it filled,
+// in another colour and with no undo between, as a user trying colours
+// does: the second fill finds the first's tiles as it left them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -82,11 +84,64 @@ void BM_FillClick(benchmark::State& state)
     state.SetLabel(std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
 }
 
+// range(0): picture side. The first click (in the managers' colour) is not
+// timed; the second, in another colour, is.
+void BM_BucketOverLastFill(benchmark::State& state)
+{
+    const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
+    fill_scene& scene = scene_of_side<fill_scene>(n);
+    answering_scene& s = scene.window;
+    default_fill_settings();
+    s.tool_state.set_tool(tool_bucket);
+    CanvasView& view = *s.host->view;
+    const int x = s.view_w / 2 + 1, y = s.view_h / 2 + 1;
+    auto click = [&] {
+        view.on_mouse_down(0, x, y);
+        view.on_mouse_up(0, x, y);
+        view.update_changed_tiles();
+    };
+    double longest = 0;
+    s.watch->reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        scene.managers.colours.set_select_rgb(RGB(30, 60, 200));
+        click();
+        s.settle();
+        const int first_blue = s.pic->current_layer()->pixel_at(n / 2, n / 2).blue;
+        scene.managers.colours.set_select_rgb(RGB(200, 120, 40));
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        s.watch->start();
+        click();
+        s.watch->stop();
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        if (s.pic->current_layer()->pixel_at(n / 2, n / 2).blue == first_blue || !s.pic->can_undo())
+            state.SkipWithError("the second click changed nothing");
+        s.pic->undo();
+        s.pic->undo();
+        s.pic->clear_undo_history();
+        s.settle();
+        state.ResumeTiming();
+    }
+    state.counters["click_ms_longest"] = longest;
+    state.counters["unanswered_ms_longest"] = s.watch->longest_ms();
+    state.SetLabel(std::to_string(n) + " bucket over a fill");
+}
+
 }  // namespace
 
 BENCHMARK(BM_FillClick)
     ->ArgsProduct({{4000, 8000}, {7, 8}})
     ->ArgNames({"side", "tool"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(fp_bench::smoke_run() ? 1 : 5);
+BENCHMARK(BM_BucketOverLastFill)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->ArgName("side")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(fp_bench::smoke_run() ? 1 : 5);

@@ -563,11 +563,16 @@ private:
     // provided a large page at a time with answers between while the
     // windows are kept answering.
     void provide_new_tile_memory();
-    // paper_tiles' work on tile i once taken: when load is set, its border is
-    // cleared and each row's cells are loaded from source just before
+    // paper_tiles' work on tile i once taken: when load is set or the tile
+    // was held as the cell table held, its border is cleared and each row's
+    // cells are loaded from source (through held) just before
     // paint(i, y, cells) paints them.
     void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                             const paper_row_paint& paint);
+                             const paper_rows::cell_table* held, const paper_row_paint& paint);
+    // A tile in paper_state_table hands its cell table over (into table)
+    // and becomes clean, its cells left unwritten; false, and nothing
+    // changed, for any other tile.
+    bool take_cell_table(int column, int row, paper_rows::cell_table& table);
     // paper_tiles' take of a clean tile of plain pixels that goes past the
     // paper: the layer's buffer moves into the open edit's record as
     // paper_tile moves it, the live tile gets a new buffer (or keeps its
@@ -580,14 +585,15 @@ private:
         table,   // the cell table the cells follow
         kept,    // the cells, written into the paper
     };
-    // paper_tiles' work on tile i so taken: each row loaded from source into
-    // scratch cells, painted and stored into the live tile. Where the cells
-    // hold more than the pixels do, the paper keeps them (what loading and
-    // painting them there would have left), unless each is the one a few
-    // pixel values stand for, which goes into table.
+    // paper_tiles' work on tile i so taken: each row loaded from source
+    // (through held, the cell table the tile was held as, when not null)
+    // into scratch cells, painted and stored into the live tile. Where the
+    // cells hold more than the pixels do, the paper keeps them (what loading
+    // and painting them there would have left), unless each is the one a
+    // few pixel values stand for, which goes into table.
     past_paper_result paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
-                                            const paper_row_paint& paint, const paper_row_repeats& repeats,
-                                            paper_rows::cell_table& table);
+                                            const paper_rows::cell_table* held, const paper_row_paint& paint,
+                                            const paper_row_repeats& repeats, paper_rows::cell_table& table);
     // Whether row j of a tile past the paper loads as row j - 1 did: both
     // from no pixels, or from the same pixels of a source other than out,
     // the live tile's buffer being written.

@@ -83,11 +83,20 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
     // that needs it reads its pixels from wherever its buffer went (the open
     // edit's record, or the layer). A clean tile of plain pixels goes past
     // the paper: its cells would only be loaded, painted and stored again
-    // at the commit, some 190 KB of memory traffic against 32 KB.
+    // at the commit, some 190 KB of memory traffic against 32 KB. So does a
+    // tile the paper holds as a cell table (a fill over the last fill): its
+    // cells come from the table as each row is loaded, on the workers,
+    // instead of being written into the paper here first (on 8000 x 8000
+    // 750 MB of cells, most of it memory new to the process). Where such a
+    // tile goes through the paper, the workers write its cells from the
+    // table in the same way.
     const bool past = paint_past_paper && !stroke_opacity_paper && !current->protect;
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
     std::vector<unsigned char> load(std::size_t(count), 0), route(std::size_t(count), 0);
+    std::vector<unsigned char> tabled(std::size_t(count), 0);
     std::vector<paper_rows::cell_table> tables(static_cast<std::size_t>(count));
+    // The tables the tabled tiles held when taken.
+    std::vector<paper_rows::cell_table> former(static_cast<std::size_t>(count));
     enum : unsigned char { through_paper, past_paper, past_kept, past_table };
     int taken = 0;
     auto finish = [&](int n) {
@@ -95,11 +104,12 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
         try {
             run_paper_tasks(n, [&](int i) {
                 const std::size_t k = std::size_t(i);
+                const paper_rows::cell_table* held = tabled[k] ? &former[k] : nullptr;
                 if (route[k] == through_paper) {
-                    load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, paint);
+                    load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, held, paint);
                     return;
                 }
-                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], paint, repeats, tables[k])) {
+                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], held, paint, repeats, tables[k])) {
                 case past_paper_result::plain: break;
                 case past_paper_result::table: route[k] = past_table; break;
                 case past_paper_result::kept: route[k] = past_kept; break;
@@ -135,14 +145,31 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
             if (taken % 256 == 0)
                 answer_windows();
             const std::size_t k = std::size_t(taken);
-            if (past && take_past_paper(columns[taken], rows[taken], sources[k]))
+            const int c = columns[taken], r = rows[taken];
+            // In stroke-opacity paper mode take_for_later_load writes a
+            // table's cells itself (the mode's edits begin with every state
+            // reset, so none is met there).
+            if (!stroke_opacity_paper && take_cell_table(c, r, former[k]))
+                tabled[k] = 1;
+            if (past && take_past_paper(c, r, sources[k])) {
                 route[k] = past_paper;
-            else
-                take_for_later_load(columns[taken], rows[taken], sources[k], load[k]);
+                continue;
+            }
+            if (tabled[k]) {
+                // As write_table_cells leaves it, the cells still to come.
+                paper_object->state_at(c, r)->state = paper_state_stored;
+                paper_object->mark_in_use(c, r);
+            }
+            take_for_later_load(c, r, sources[k], load[k]);
         }
     } catch (...) {
-        // The tiles taken so far are dirty and must hold their pixels, as
-        // one by one they would.
+        // A take that failed changed nothing: a table it was handed goes
+        // back. The tiles taken so far are dirty and must hold their
+        // pixels, as one by one they would.
+        if (taken < count && tabled[std::size_t(taken)]) {
+            paper_object->state_at(columns[taken], rows[taken])->state = paper_state_table;
+            *paper_object->cell_table_at(columns[taken], rows[taken]) = std::move(former[std::size_t(taken)]);
+        }
         finish(taken);
         throw;
     }
@@ -183,11 +210,11 @@ void Pic::provide_cell_rows(const int* rows, int count)
 }
 
 void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
-                              const paper_row_paint& paint)
+                              const paper_rows::cell_table* held, const paper_row_paint& paint)
 {
     be_bitmap* cells = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
-    if (!load) {
+    if (!load && !held) {
         for (int y = top; y < top + 64; ++y)
             paint(i, y, cells->row(y) + x);
         return;
@@ -204,10 +231,12 @@ void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* s
         const int y = top + j;
         if (width > 0 && y < cells->height) {
             paper_cell* line = cells->row(y) + x;
-            if (pixels.pixels)
-                paper_rows::load(pixels.pixels + 4 * 64 * j, line, width);
-            else
+            if (!pixels.pixels)
                 paper_rows::load_empty(line, width);
+            else if (held)
+                paper_rows::cells_from(pixels.pixels + 4 * 64 * j, line, width, *held, 64 * j);
+            else
+                paper_rows::load(pixels.pixels + 4 * 64 * j, line, width);
         }
         paint(i, y, cells->row(y) + x);
     }
@@ -242,7 +271,8 @@ bool Pic::take_past_paper(int column, int row, const t_tile<64, 4>*& source)
 }
 
 Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
-                                                  const paper_row_paint& paint, const paper_row_repeats& repeats,
+                                                  const paper_rows::cell_table* held, const paper_row_paint& paint,
+                                                  const paper_row_repeats& repeats,
                                                   paper_rows::cell_table& table)
 {
     // The live tile's buffer holds plain pixels; source, when it is the
@@ -257,10 +287,12 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     constexpr int stride = 64 + 16;
     paper_cell scratch[3 * stride] = {};
     auto load_row = [&](int j, paper_cell* cells) {
-        if (pixels.pixels)
-            paper_rows::load(pixels.pixels + 4 * 64 * j, cells, 64);
-        else
+        if (!pixels.pixels)
             paper_rows::load_empty(cells, 64);
+        else if (held)
+            paper_rows::cells_from(pixels.pixels + 4 * 64 * j, cells, 64, *held, 64 * j);
+        else
+            paper_rows::load(pixels.pixels + 4 * 64 * j, cells, 64);
     };
     // Whether every row so far loads again from its pixels as it is, and
     // whether table holds every cell so far once a row does not (a fill
@@ -274,6 +306,12 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     // The row each scratch row holds the cells of (rows taken from the
     // row above hold none).
     int scratch_row[3] = {-1, -1, -1};
+    // Rows where the held table has cells of their own place: such a row
+    // loads otherwise than the row above, even from the same pixels.
+    std::uint64_t odd_rows = 0;
+    if (held)
+        for (const auto& [place, cell] : held->odd)
+            odd_rows |= std::uint64_t(1) << (place / 64);
     for (int j = 0; j < 64; ++j) {
         const int y = top + j;
         if (kept_from < 64) {
@@ -284,7 +322,8 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             continue;
         }
         paper_cell* cells = scratch + stride * (j % 3);
-        if (plain && j > 0 && repeats && repeats_row_above(pixels.pixels, out, j) && repeats(i, y)) {
+        if (plain && j > 0 && repeats && (odd_rows >> (j - 1) & 3) == 0 && repeats_row_above(pixels.pixels, out, j) &&
+            repeats(i, y)) {
             // The cells the row above loaded, painted as they were: its
             // result, which went into its pixels whole.
             std::memcpy(out + 4 * 64 * j, out + 4 * 64 * (j - 1), 4 * 64);
@@ -376,6 +415,17 @@ void Pic::write_table_cells(int column, int row)
     if (row == 0)
         paper_object->clear_top_border(x, 64);
     info->state = paper_state_stored;
+}
+
+bool Pic::take_cell_table(int column, int row, paper_rows::cell_table& table)
+{
+    c_paper_tile_info* info = paper_object->state_at(column, row);
+    if (!info || info->state != paper_state_table)
+        return false;
+    table = std::move(*paper_object->cell_table_at(column, row));
+    *paper_object->cell_table_at(column, row) = {};
+    info->state = paper_state_clean;
+    return true;
 }
 
 void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)

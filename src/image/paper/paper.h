@@ -46,7 +46,9 @@ enum paper_state : std::int32_t {
     // Agrees with the layer, each cell the one the tile's cell table gives
     // for its pixel (as a fill over a few opaque colours leaves them, with
     // more than the pixels hold), the cells not written yet: whatever takes
-    // or reads the tile writes them first (Pic::write_table_cells).
+    // or reads the tile writes them first (Pic::write_table_cells), but a
+    // fill's take (Pic::paper_tiles) hands the table to the workers, which
+    // load the tile's rows through it.
     paper_state_table = 3,
 };
 

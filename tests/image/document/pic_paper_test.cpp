@@ -2,11 +2,15 @@
 // are cleared, refusing an occupied undo slot, and the paper's tile helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "image/document/paper_fixture.h"
@@ -23,6 +27,97 @@ namespace {
 
 using namespace paper_fixture;
 
+// Paints of a paper row of a tile (y is the picture row), as fills leave
+// their cells.
+struct paint_case {
+    const char* what;
+    std::function<void(int y, paper_cell* cells)> paint;
+};
+const std::vector<paint_case>& paint_cases()
+{
+    static const std::vector<paint_case> cases = {
+        {"nothing", [](int, paper_cell*) {}},
+        {"plain colour on rows 10-40",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 10 && y % 64 <= 40)
+                 for (int x = 5; x < 64; x += 2)
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        {"low bytes from row 20",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 20)
+                 for (int x = 0; x < 64; x += 3)
+                     cells[x].b = std::uint16_t(cells[x].b ^ 0x0101);
+         }},
+        {"a flag on the last row",
+         [](int y, paper_cell* cells) {
+             if (y % 64 == 63)
+                 cells[17].outer = 9;
+         }},
+        // A fill at full cover over opaque pixels: one cell with low bytes
+        // everywhere, then from row 30 on a second one or plain pixels.
+        {"one cell with low bytes",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        // A low byte that follows each pixel: held as a cell table where the
+        // tile has at most four pixel values, kept elsewhere.
+        {"a low byte on every blue",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x].b = std::uint16_t(cells[x].b | 1);
+         }},
+        {"a low byte on every blue from row 20",
+         [](int y, paper_cell* cells) {
+             if (y % 64 >= 20)
+                 for (int x = 0; x < 64; ++x)
+                     cells[x].b = std::uint16_t(cells[x].b | 1);
+         }},
+        {"a low byte on every blue, one cell of row 50 another",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x].b = std::uint16_t(cells[x].b | 1);
+             if (y % 64 == 50)
+                 cells[37].r = std::uint16_t(cells[37].r | 2);
+         }},
+        {"one cell, but the last of row 40",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+             if (y % 64 == 40)
+                 cells[63].g = 0x3C02;
+         }},
+        {"one cell, but the last of each row",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+             cells[63].g = 0x3C02;
+         }},
+        {"one cell to row 29, another below",
+         [](int y, paper_cell* cells) {
+             const std::uint16_t blue = y % 64 < 30 ? 0xC801 : 0xC802;
+             for (int x = 0; x < 64; ++x)
+                 cells[x] = {0xFFFF, blue, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        {"one cell to row 29, plain pixels below",
+         [](int y, paper_cell* cells) {
+             for (int x = 0; x < 64; ++x)
+                 if (y % 64 < 30)
+                     cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 else
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+         }},
+        // Cells made from what was loaded: a wrong load shows in the pixels.
+        {"red from the blue's low byte",
+         [](int, paper_cell* cells) {
+             for (int x = 0; x < 64; x += 2)
+                 cells[x].r = std::uint16_t((cells[x].b & 0xFF) << 8 | 0x80);
+         }},
+    };
+    return cases;
+}
+
 class PicPaperTest : public paper_test {
 protected:
     std::string states()
@@ -35,6 +130,64 @@ protected:
         }
         return text;
     }
+
+    // 200 x 150: 4 x 3 tiles of random pixels (opaque enough), but (0, 0)
+    // and (3, 2) without data, (1, 0) partly transparent, (1, 1) a grating
+    // of two pixel values and (2, 2) one of five (more than a cell table
+    // holds), (0, 1) rows that repeat in bands of eight but for the last
+    // pixel of row 13; (3, 1) held by the paper already, one cell with more
+    // than its pixel.
+    void make_mixed_picture()
+    {
+        make(200, 150);
+        std::mt19937 rng(75);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                if ((c == 0 && r == 0) || (c == 3 && r == 2))
+                    continue;
+                doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int x, int y, unsigned char* p) {
+                    for (int i = 0; i < 4; ++i)
+                        p[i] = static_cast<unsigned char>(rng());
+                    if (c == 1 && r == 1)
+                        p[0] = p[1] = p[2] = p[3] = (x % 2 && y % 2) ? 40 : 250;
+                    if (c == 2 && r == 2)
+                        p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(60 + 30 * ((x + 2 * y) % 5));
+                    if (c == 0 && r == 1) {
+                        p[0] = static_cast<unsigned char>(x == 63 && y == 13 ? 1 : 3 * x);
+                        p[1] = static_cast<unsigned char>(20 * (y / 8));
+                        p[2] = 7;
+                        p[3] = 200;
+                    }
+                    if (c == 1 && r == 0 && rng() % 2)
+                        p[3] = 0;
+                    else
+                        p[3] |= 1;
+                });
+            }
+        pic->preload_paper_tile(3, 1);
+        pic->paper()->state_at(3, 1)->state = paper_state_stored;
+        pic->paper_bitmap()->at(64 * 3 + 1, 64 + 2).g |= 0x33;
+    }
+
+    // Every layer tile's pixels, zeros for a tile without data.
+    std::vector<unsigned char> layer_bytes()
+    {
+        std::vector<unsigned char> out;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                t_tile_r<64, 4> t(layer->base_tile(c, r));
+                if (t.pixels)
+                    out.insert(out.end(), t.pixels, t.pixels + 64 * 64 * 4);
+                else
+                    out.insert(out.end(), std::size_t(64 * 64 * 4), 0);
+            }
+        return out;
+    }
+
+    // The tiles make_mixed_picture's fills paint: all but (2, 1).
+    static constexpr int columns[] = {0, 1, 2, 3, 0, 1, 3, 0, 1, 2, 3};
+    static constexpr int rows[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
+    static constexpr int count = int(std::size(columns));
 };
 
 TEST_F(PicPaperTest, PrepareRect_ClipsAndPreparesTheCoveredTiles)
@@ -145,104 +298,8 @@ TEST_F(PicPaperTest, PreloadAndMarkTaken)
 // tiles and one whose rows repeat in other bands.
 TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
 {
-    struct paint_case {
-        const char* what;
-        std::function<void(int y, paper_cell* cells)> paint;
-    };
-    const paint_case paints[] = {
-        {"nothing", [](int, paper_cell*) {}},
-        {"plain colour on rows 10-40",
-         [](int y, paper_cell* cells) {
-             if (y % 64 >= 10 && y % 64 <= 40)
-                 for (int x = 5; x < 64; x += 2)
-                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
-         }},
-        {"low bytes from row 20",
-         [](int y, paper_cell* cells) {
-             if (y % 64 >= 20)
-                 for (int x = 0; x < 64; x += 3)
-                     cells[x].b = std::uint16_t(cells[x].b ^ 0x0101);
-         }},
-        {"a flag on the last row",
-         [](int y, paper_cell* cells) {
-             if (y % 64 == 63)
-                 cells[17].outer = 9;
-         }},
-        // A fill at full cover over opaque pixels: one cell with low bytes
-        // everywhere, then from row 30 on a second one or plain pixels.
-        {"one cell with low bytes",
-         [](int, paper_cell* cells) {
-             for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
-         }},
-        // A low byte that follows each pixel: held as a cell table where the
-        // tile has at most four pixel values, kept elsewhere.
-        {"a low byte on every blue",
-         [](int, paper_cell* cells) {
-             for (int x = 0; x < 64; ++x)
-                 cells[x].b = std::uint16_t(cells[x].b | 1);
-         }},
-        {"a low byte on every blue from row 20",
-         [](int y, paper_cell* cells) {
-             if (y % 64 >= 20)
-                 for (int x = 0; x < 64; ++x)
-                     cells[x].b = std::uint16_t(cells[x].b | 1);
-         }},
-        {"a low byte on every blue, one cell of row 50 another",
-         [](int y, paper_cell* cells) {
-             for (int x = 0; x < 64; ++x)
-                 cells[x].b = std::uint16_t(cells[x].b | 1);
-             if (y % 64 == 50)
-                 cells[37].r = std::uint16_t(cells[37].r | 2);
-         }},
-        {"one cell, but the last of row 40",
-         [](int y, paper_cell* cells) {
-             for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
-             if (y % 64 == 40)
-                 cells[63].g = 0x3C02;
-         }},
-        {"one cell, but the last of each row",
-         [](int, paper_cell* cells) {
-             for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
-             cells[63].g = 0x3C02;
-         }},
-        {"one cell to row 29, another below",
-         [](int y, paper_cell* cells) {
-             const std::uint16_t blue = y % 64 < 30 ? 0xC801 : 0xC802;
-             for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, blue, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
-         }},
-        {"one cell to row 29, plain pixels below",
-         [](int y, paper_cell* cells) {
-             for (int x = 0; x < 64; ++x)
-                 if (y % 64 < 30)
-                     cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
-                 else
-                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
-         }},
-    };
     int table_tiles = 0, rows_taken = 0;
-    auto layer_bytes = [&] {
-        std::vector<unsigned char> out;
-        for (int r = 0; r < pic->tile_rows; ++r)
-            for (int c = 0; c < pic->tile_columns; ++c) {
-                t_tile_r<64, 4> t(layer->base_tile(c, r));
-                if (t.pixels)
-                    out.insert(out.end(), t.pixels, t.pixels + 64 * 64 * 4);
-                else
-                    out.insert(out.end(), std::size_t(64 * 64 * 4), 0);
-            }
-        return out;
-    };
-    // 200 x 150: 4 x 3 tiles; (0, 0) and (3, 2) without data, (1, 0) partly
-    // transparent, (3, 1) held by the paper already; tile (2, 1) is not
-    // painted.
-    const int columns[] = {0, 1, 2, 3, 0, 1, 3, 0, 1, 2, 3};
-    const int rows[] = {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2};
-    const int count = int(std::size(columns));
-    for (const paint_case& k : paints)
+    for (const paint_case& k : paint_cases())
         for (const bool edit : {true, false}) {
             // 0 through the paper, 1 past it; 2 and 3 the same with the rows
             // painted in bands of four, each as the band's last row, and 3
@@ -253,40 +310,7 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
             for (int route = 0; route < 4; ++route) {
                 const int past = route % 2;
                 const bool banded = route >= 2;
-                make(200, 150);
-                std::mt19937 rng(75);
-                for (int r = 0; r < pic->tile_rows; ++r)
-                    for (int c = 0; c < pic->tile_columns; ++c) {
-                        if ((c == 0 && r == 0) || (c == 3 && r == 2))
-                            continue;
-                        doc_fixture::fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int x, int y, unsigned char* p) {
-                            for (int i = 0; i < 4; ++i)
-                                p[i] = static_cast<unsigned char>(rng());
-                            // A grating of two pixel values, and one of
-                            // five (more than a cell table holds).
-                            if (c == 1 && r == 1)
-                                p[0] = p[1] = p[2] = p[3] = (x % 2 && y % 2) ? 40 : 250;
-                            if (c == 2 && r == 2)
-                                p[0] = p[1] = p[2] = p[3] = static_cast<unsigned char>(60 + 30 * ((x + 2 * y) % 5));
-                            // Rows that repeat in bands of eight, but for
-                            // the last pixel of row 13.
-                            if (c == 0 && r == 1) {
-                                p[0] = static_cast<unsigned char>(x == 63 && y == 13 ? 1 : 3 * x);
-                                p[1] = static_cast<unsigned char>(20 * (y / 8));
-                                p[2] = 7;
-                                p[3] = 200;
-                            }
-                            if (c == 1 && r == 0 && rng() % 2)
-                                p[3] = 0;
-                            else
-                                p[3] |= 1;
-                        });
-                    }
-                // Tile (3, 1) the paper holds already, one cell with more than
-                // its pixel.
-                pic->preload_paper_tile(3, 1);
-                pic->paper()->state_at(3, 1)->state = paper_state_stored;
-                pic->paper_bitmap()->at(64 * 3 + 1, 64 + 2).g |= 0x33;
+                make_mixed_picture();
                 const std::vector<unsigned char> before = layer_bytes();
                 if (edit)
                     pic->begin_layer_edit(this, 8);
@@ -359,6 +383,168 @@ TEST_F(PicPaperTest, PaperTiles_InPlaceEveryRowIsPainted)
         EXPECT_EQ(stored[past][4 * 64 * 63], 64) << past;
     }
     EXPECT_EQ(stored[1], stored[0]);
+}
+
+// A fill over tiles the last fill left as cell tables loads their rows
+// through the tables (past the paper, or through it on the workers) instead
+// of having the tables written into the paper first. Against writing them
+// first: the layer's bytes after the commit and the cells the next edit
+// finds, for the second fill in an edit of its own (undo then gives back
+// the first fill's pixels), in the first fill's edit, and with no edit;
+// and past the paper, a tile the second fill leaves plain or as a table
+// again has no cell of the paper written.
+TEST_F(PicPaperTest, PaperTiles_OverCellTablesLeaveWhatWritingThemFirstWould)
+{
+    enum second_route { tables_written_first, past_paper, through_paper };
+    enum edit_mode { own_edit, first_edits, no_edit };
+    const char* const route_names[] = {"tables written first", "past the paper", "through the paper"};
+    const std::uint64_t poison = 0xA55A'C33C'0FF0'9669ull;
+    // First fills that leave cell tables: of one cell on every tile, of
+    // the grating's two cells, of one cell and an odd one in row 40, and of
+    // two cells, one above the other.
+    const std::string leaving_tables[] = {"one cell with low bytes", "a low byte on every blue",
+                                          "one cell, but the last of row 40", "one cell to row 29, another below"};
+    int tabled = 0, past_untouched = 0;
+    for (const paint_case& first : paint_cases())
+        for (const paint_case& second : paint_cases())
+            for (const edit_mode mode : {own_edit, first_edits, no_edit}) {
+                if (std::find(std::begin(leaving_tables), std::end(leaving_tables), first.what) ==
+                    std::end(leaving_tables))
+                    continue;
+                std::vector<unsigned char> stored[3], next_edit[3];
+                bool any_table = false;
+                for (int route = tables_written_first; route <= through_paper; ++route) {
+                    const std::string what = std::string(first.what) + ", then " + second.what + ", edit mode " +
+                        std::to_string(mode) + ", " + route_names[route];
+                    make_mixed_picture();
+                    if (mode != no_edit)
+                        pic->begin_layer_edit(this, 8);
+                    pic->paper_tiles(columns, rows, count, [&](int, int y, paper_cell* cells) { first.paint(y, cells); });
+                    std::vector<int> held;
+                    for (int i = 0; i < count; ++i)
+                        if (pic->paper()->state_at(columns[i], rows[i])->state == paper_state_table)
+                            held.push_back(i);
+                    any_table = !held.empty();
+                    if (!any_table)
+                        break;
+                    if (mode == own_edit) {
+                        pic->end_edit();
+                        pic->begin_layer_edit(this, 8);
+                    } else if (mode == no_edit) {
+                        pic->commit_paper();
+                    }
+                    const std::vector<unsigned char> after_first = layer_bytes();
+                    // Writing the tables first, as any other take of the tile
+                    // does; else the tiles' cells hold what the paper held.
+                    be_bitmap* cells = pic->paper_bitmap();
+                    for (int i : held) {
+                        if (route == tables_written_first) {
+                            pic->preload_paper_tile(columns[i], rows[i]);
+                            continue;
+                        }
+                        for (int y = 64 * rows[i]; y < 64 * rows[i] + 64; ++y)
+                            for (int x = 64 * columns[i]; x < 64 * columns[i] + 64; ++x)
+                                std::memcpy(&cells->at(x, y), &poison, sizeof poison);
+                    }
+                    pic->paint_past_paper = std::uint8_t(route != through_paper);
+                    pic->paper_tiles(columns, rows, count, [&](int, int y, paper_cell* row) { second.paint(y, row); });
+                    if (route == past_paper)
+                        for (int i : held) {
+                            const int state = pic->paper()->state_at(columns[i], rows[i])->state;
+                            if (state != paper_state_clean && state != paper_state_table)
+                                continue;
+                            ++past_untouched;
+                            bool untouched = true;
+                            for (int y = 64 * rows[i]; y < 64 * rows[i] + 64; ++y)
+                                for (int x = 64 * columns[i]; x < 64 * columns[i] + 64; ++x)
+                                    untouched = untouched && std::memcmp(&cells->at(x, y), &poison, sizeof poison) == 0;
+                            EXPECT_TRUE(untouched) << what << ", tile " << columns[i] << ", " << rows[i];
+                        }
+                    if (mode != no_edit)
+                        pic->end_edit();
+                    else
+                        pic->commit_paper();
+                    stored[route] = layer_bytes();
+                    next_edit[route] = paper_fixture::next_edit_cells(*pic, *layer);
+                    if (mode == own_edit) {
+                        pic->undo();
+                        EXPECT_EQ(layer_bytes(), after_first) << what;
+                    }
+                }
+                if (!any_table)
+                    continue;
+                ++tabled;
+                for (int route : {past_paper, through_paper}) {
+                    EXPECT_EQ(stored[route], stored[tables_written_first])
+                        << first.what << ", then " << second.what << ", edit mode " << mode << ", " << route_names[route];
+                    EXPECT_EQ(next_edit[route], next_edit[tables_written_first])
+                        << first.what << ", then " << second.what << ", edit mode " << mode << ", " << route_names[route];
+                }
+            }
+    EXPECT_GT(tabled, 0);
+    EXPECT_GT(past_untouched, 0);
+}
+
+// A row told to be painted as the row above, over a tile held as a cell
+// table with a cell of its own place in that row, still loads that cell:
+// against the table written into the paper first.
+TEST_F(PicPaperTest, PaperTiles_RowsTakenFromAboveKeepTheTablesOddCells)
+{
+    const int column = 0, row = 0;
+    auto plain_but_one = [](int, int y, paper_cell* cells) {
+        for (int x = 0; x < 64; ++x)
+            cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+        if (y == 40)
+            cells[63].g = 0x3401;
+    };
+    std::vector<unsigned char> stored[2], next_edit[2];
+    for (const bool written_first : {true, false}) {
+        make(64, 64);
+        fill_layer_tile(layer, 0, 0, {10, 20, 30, 255});
+        pic->begin_layer_edit(this, 8);
+        pic->paper_tiles(&column, &row, 1, plain_but_one);
+        pic->end_edit();
+        ASSERT_EQ(pic->paper()->state_at(0, 0)->state, paper_state_table);
+        ASSERT_EQ(pic->paper()->cell_table_at(0, 0)->odd.size(), 1u);
+        if (written_first)
+            pic->preload_paper_tile(0, 0);
+        pic->begin_layer_edit(this, 8);
+        pic->paint_past_paper = 1;
+        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell*) {}, [](int, int) { return true; });
+        pic->end_edit();
+        stored[written_first] = layer_bytes();
+        next_edit[written_first] = paper_fixture::next_edit_cells(*pic, *layer);
+    }
+    EXPECT_EQ(stored[0], stored[1]);
+    EXPECT_EQ(next_edit[0], next_edit[1]);
+}
+
+// A fill whose take of a tile held as a cell table fails (its undo slot is
+// taken) leaves the tile held as that table.
+TEST_F(PicPaperTest, PaperTiles_FailedTakeKeepsTheCellTable)
+{
+    make(64, 64);
+    fill_layer_tile(layer, 0, 0, {10, 20, 30, 255});
+    const int column = 0, row = 0;
+    auto one_cell = [](int, int, paper_cell* cells) {
+        for (int x = 0; x < 64; ++x)
+            cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+    };
+    pic->begin_layer_edit(this, 8);
+    pic->paper_tiles(&column, &row, 1, one_cell);
+    pic->end_edit();
+    ASSERT_EQ(pic->paper()->state_at(0, 0)->state, paper_state_table);
+    const paper_rows::cell_table held = *pic->paper()->cell_table_at(0, 0);
+    ASSERT_EQ(held.count, 1);
+
+    pic->begin_layer_edit(this, 8);
+    app.mgr.alloc(pic->paint_record->saved->tile_at(0, 0));
+    EXPECT_THROW_REASON(pic->paper_tiles(&column, &row, 1, one_cell), "error", "pic.paper_slot_taken");
+    EXPECT_EQ(pic->paper()->state_at(0, 0)->state, paper_state_table);
+    const paper_rows::cell_table& kept = *pic->paper()->cell_table_at(0, 0);
+    ASSERT_EQ(kept.count, held.count);
+    EXPECT_EQ(kept.pixel[0], held.pixel[0]);
+    EXPECT_EQ(std::memcmp(&kept.cell[0], &held.cell[0], offsetof(paper_cell, reference)), 0);
 }
 
 TEST_F(PicPaperTest, CurrentLayerVisible)
