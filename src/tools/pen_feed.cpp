@@ -70,6 +70,10 @@ int checkpoint_fallbacks = 0;
 // goes back to an earlier one rather than laying the whole tail again.
 constexpr std::size_t checkpoint_margin = 1;
 constexpr std::size_t checkpoints_per_tail = 4;
+// A tail's newest points match a checkpoint's only when they are the very
+// same: a brush whose earlier tail points stay where they are (the G-pen's
+// rows) then shows exactly the stabiliser's points, which the release keeps.
+constexpr std::size_t near_margin = 4;
 constexpr int checkpoint_slots = c_brush_type::tail_checkpoint_slots;
 
 // The tail this time, before a checkpoint takes some of it.
@@ -225,7 +229,11 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
     if (checkpoints && !checkpoints_held.empty()) {
         const std::size_t ahead = std::min(checkpoint_points.size() - checkpoint_settled, wanted.size());
         std::size_t matched = 0;
-        while (matched < ahead && (exact ? same_point : near_point)(wanted[matched], checkpoint_points[base + matched]))
+        const auto matches = [&](std::size_t i) {
+            const bool newest = i + near_margin >= wanted.size();
+            return (exact || newest ? same_point : near_point)(wanted[i], checkpoint_points[base + i]);
+        };
+        while (matched < ahead && matches(matched))
             ++matched;
         // The deepest checkpoint among the points the tail still shows;
         // the ones past it hold points the stabiliser has moved.
