@@ -12,10 +12,12 @@ class CCanvasUI;
 // Feeds what the view's tablet holds; nothing while no freehand stroke runs.
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 // A stabilised stroke's tentative tail, when points came since it was last
-// drawn and pen_tail_interval_ms have passed since then (or it was never
-// drawn): the pen feed's timer calls it whenever no input waits.
+// drawn and pen_tail_interval_ms have passed since that drawing began (or
+// it was never drawn), and again once the pen rests when it shows points the
+// stabiliser has moved since: the pen feed's timer calls it whenever no
+// input waits.
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
-// The tail on the picture drawn again now, as a resting pen's tail is.
+// The tail on the picture drawn again now, as the timer draws it.
 void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
