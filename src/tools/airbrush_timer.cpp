@@ -28,7 +28,9 @@ void c_airbrush_timer::on_timer()
         engine->on_timer();
 }
 
-c_pen_tail_timer::c_pen_tail_timer(c_ctools* tools) : tools(tools) { timer->SetInterval(20); }
+// Ticks at half the tail's interval, so that a tail comes soon after it is
+// due.
+c_pen_tail_timer::c_pen_tail_timer(c_ctools* tools) : tools(tools) { timer->SetInterval(10); }
 
 void c_pen_tail_timer::on_timer()
 {

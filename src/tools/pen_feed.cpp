@@ -49,22 +49,44 @@ std::vector<fed_point> tail_points;
 bool tail_live = false;
 bool tail_kept = false;
 
-// The checkpoint a tail left in the brush partway along (see draw_tail):
-// the points laid from the settled end of its time up to it, and how many
-// of them have settled since, each near the point the checkpoint holds.
-bool checkpoint_held = false;
+// The checkpoints tails left in the brush partway along (see draw_tail):
+// the points laid from the settled end of the last tail's time on, of which
+// checkpoint_settled have settled since (each near the point held), and the
+// checkpoints along them, each in a slot of the brush's and at an index into
+// the points, the deepest last.
+struct held_checkpoint {
+    int slot;
+    std::size_t at;
+};
+std::vector<held_checkpoint> checkpoints_held;
 std::vector<fed_point> checkpoint_points;
 std::size_t checkpoint_settled = 0;
 int checkpoint_uses = 0;
+int checkpoint_fallbacks = 0;
 // The newest points of a tail are the ones the stabiliser still moves
-// from one pointer event to the next; the checkpoint is made this many
-// points before the tail's end.
-constexpr std::size_t checkpoint_margin = 4;
+// from one pointer event to the next; the deepest checkpoint is made this
+// many points before the tail's end, and the ones before it a point apart,
+// so that a tail whose later points moved further than near_point allows
+// goes back to an earlier one rather than laying the whole tail again.
+constexpr std::size_t checkpoint_margin = 1;
+constexpr std::size_t checkpoints_per_tail = 4;
+// A tail's newest points match a checkpoint's only when they are the very
+// same: a brush whose earlier tail points stay where they are (the G-pen's
+// rows) then shows exactly the stabiliser's points, which the release keeps.
+constexpr std::size_t near_margin = 4;
+constexpr int checkpoint_slots = c_brush_type::tail_checkpoint_slots;
 
 // The tail this time, before a checkpoint takes some of it.
 std::vector<fed_point> tail_wanted;
+// Whether the tail on the picture shows checkpoint points the stabiliser
+// has moved since (near_point), and when the pen last brought points: a tail
+// drawn while the pen rests shows exactly the stabiliser's points, so that
+// the release may keep it.
+bool tail_near = false;
+std::uint32_t points_came_at = 0;
+constexpr std::uint32_t pen_rest_ms = 40;
 
-// Whether a tail may show the point the checkpoint holds for a point the
+// Whether a tail may show the point a checkpoint holds for a point the
 // stabiliser has since moved: the same packet, moved by a twentieth of a
 // pixel at most and its pressure by at most 4 levels of 4096. The tail is
 // taken back before the points settle, which are laid as they are.
@@ -78,13 +100,35 @@ bool near_point(const fed_point& a, const fed_point& b)
 
 bool same_point(const fed_point& a, const fed_point& b) { return a == b; }
 
-void drop_checkpoint(BrushEngine* engine)
+// Drops the held checkpoints from the index `first` of checkpoints_held on.
+void drop_checkpoints_from(BrushEngine* engine, std::size_t first)
 {
-    if (checkpoint_held)
-        engine->drop_tail_checkpoint();
-    checkpoint_held = false;
-    checkpoint_points.clear();
-    checkpoint_settled = 0;
+    for (std::size_t i = first; i < checkpoints_held.size(); ++i)
+        engine->drop_tail_checkpoint(checkpoints_held[i].slot);
+    checkpoints_held.resize(std::min(first, checkpoints_held.size()));
+    if (checkpoints_held.empty()) {
+        checkpoint_points.clear();
+        checkpoint_settled = 0;
+    }
+}
+
+void drop_checkpoints(BrushEngine* engine) { drop_checkpoints_from(engine, 0); }
+
+// A checkpoint at index `at` of the tail's points, in a free slot or the
+// shallowest checkpoint's.
+void hold_checkpoint(BrushEngine* engine, std::size_t at)
+{
+    int slot = 0;
+    while (slot < checkpoint_slots && std::any_of(checkpoints_held.begin(), checkpoints_held.end(),
+                                                  [&](const held_checkpoint& c) { return c.slot == slot; }))
+        ++slot;
+    if (slot == checkpoint_slots) {
+        slot = checkpoints_held.front().slot;
+        engine->drop_tail_checkpoint(slot);
+        checkpoints_held.erase(checkpoints_held.begin());
+    }
+    if (engine->hold_tail_checkpoint(slot))
+        checkpoints_held.push_back({slot, at});
 }
 
 struct feeder {
@@ -136,13 +180,16 @@ struct feeder {
 
 // A pointer event draws the tail only when twice its last cost has passed,
 // so that the pointer's events keep most of the time; the feed's timer runs
-// only when no input waits, and draws it once the interval has passed,
-// rather than leave the screen showing an old tail while the program idles.
+// only when no input waits, and draws it once the interval has passed since
+// the last one began, rather than leave the screen showing an old tail
+// while the program idles.
 bool tail_due(bool idle)
 {
     const std::uint32_t interval = std::uint32_t(pen_tail_interval_ms);
-    const std::uint32_t wait = idle ? interval : std::max(interval, 2 * tail_cost);
-    return tail_stale && std::uint32_t(timeGetTime() - tail_drawn_at) >= wait;
+    const std::uint32_t since = std::uint32_t(timeGetTime() - tail_drawn_at);
+    if (idle)
+        return tail_stale && since + tail_cost >= interval;
+    return tail_stale && since >= std::max(interval, 2 * tail_cost);
 }
 
 // The points the stabiliser still holds back, then the packets that came
@@ -153,14 +200,16 @@ bool tail_due(bool idle)
 // The state is put back at once, or, when the brush allows, left in the
 // brush until the next points come (see keep_or_take_back_tail).
 //
-// A tail whose state stays in the brush leaves a checkpoint a few points
+// A tail whose state stays in the brush leaves checkpoints a few points
 // before its end: the stabiliser moves the newest points most from one
 // pointer event to the next, so the next tail usually starts with the same
 // points up to there, or points moved by a hair (near_point), and goes back
-// to the checkpoint instead of laying them again. Going back gives the
-// pixels and state laying the checkpoint's points gives. A tail drawn while
-// the pen rests (exact) takes the checkpoint only for the very same points,
-// so that the release may keep it as the stroke's end.
+// to the deepest checkpoint whose points it still shows instead of laying
+// them again. Going back gives the pixels and state laying the checkpoint's
+// points gives. A tail drawn at a pointer event (which may be the stroke's
+// last before the release) or while the pen rests (exact) takes a
+// checkpoint only for the very same points, so that the release may keep
+// it; the timer's tails between pointer events may show moved points.
 void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
 {
     const std::uint32_t start = timeGetTime();
@@ -172,32 +221,56 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
     wanted.clear();
     f.points_of(tablet->tentative, 0, -1, wanted);
     f.points_of(tablet->packets, fed_index, tablet->visible_packets(), wanted);
+    if (!engine->tail_can_be_kept())
+        drop_checkpoints(engine);
     const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
     std::size_t from = 0;
-    const auto laid = checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled);
-    if (checkpoint_held && checkpoints) {
-        const std::size_t ahead = checkpoint_points.size() - checkpoint_settled;
-        if (ahead > 0 && ahead <= wanted.size() &&
-            std::equal(wanted.begin(), wanted.begin() + std::ptrdiff_t(ahead), laid, exact ? same_point : near_point) &&
-            engine->restore_tail_checkpoint()) {
-            from = ahead;
-            ++checkpoint_uses;
+    const std::size_t base = checkpoint_settled;
+    if (checkpoints && !checkpoints_held.empty()) {
+        const std::size_t ahead = std::min(checkpoint_points.size() - checkpoint_settled, wanted.size());
+        std::size_t matched = 0;
+        const auto matches = [&](std::size_t i) {
+            const bool newest = i + near_margin >= wanted.size();
+            return (exact || newest ? same_point : near_point)(wanted[i], checkpoint_points[base + i]);
+        };
+        while (matched < ahead && matches(matched))
+            ++matched;
+        // The deepest checkpoint among the points the tail still shows;
+        // the ones past it hold points the stabiliser has moved.
+        std::size_t usable = checkpoints_held.size();
+        while (usable > 0 && checkpoints_held[usable - 1].at - checkpoint_settled > matched)
+            --usable;
+        const bool fallback = usable < checkpoints_held.size();
+        drop_checkpoints_from(engine, usable);
+        if (usable > 0) {
+            if (engine->restore_tail_checkpoint(checkpoints_held.back().slot)) {
+                from = checkpoints_held.back().at - checkpoint_settled;
+                ++checkpoint_uses;
+                checkpoint_fallbacks += fallback;
+            } else {
+                drop_checkpoints(engine);
+            }
         }
     }
     // The points on the picture: the checkpoint's, then the tail's own.
-    tail_points.assign(laid, laid + std::ptrdiff_t(from));
+    tail_points.clear();
+    if (from > 0)
+        tail_points.assign(checkpoint_points.begin() + std::ptrdiff_t(base),
+                           checkpoint_points.begin() + std::ptrdiff_t(base + from));
+    tail_near = !std::equal(tail_points.begin(), tail_points.end(), wanted.begin());
     tail_points.insert(tail_points.end(), wanted.begin() + std::ptrdiff_t(from), wanted.end());
-    if (!engine->tail_can_be_kept())
-        drop_checkpoint(engine);
+    if (checkpoints) {
+        // The checkpoints' points from the tail's start on.
+        for (held_checkpoint& c : checkpoints_held)
+            c.at -= checkpoint_settled;
+        checkpoint_points = tail_points;
+        checkpoint_settled = 0;
+    }
     const std::size_t mark = wanted.size() > checkpoint_margin ? wanted.size() - checkpoint_margin : 0;
+    const std::size_t first_mark = mark >= checkpoints_per_tail ? mark - (checkpoints_per_tail - 1) : 1;
     for (std::size_t i = from; i < tail_points.size(); ++i) {
-        if (checkpoints && i == mark && mark > from) {
-            std::vector<fed_point> held(tail_points.begin(), tail_points.begin() + std::ptrdiff_t(mark));
-            drop_checkpoint(engine);
-            checkpoint_held = engine->hold_tail_checkpoint();
-            if (checkpoint_held)
-                checkpoint_points = std::move(held);
-        }
+        if (checkpoints && i > from && i >= first_mark && i <= mark)
+            hold_checkpoint(engine, i);
         f.feed_point(tail_points[i]);
     }
     tail_live = engine->tail_can_be_kept();
@@ -216,18 +289,27 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
 // Returns the index in settled from which the points are still to be fed.
 int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
 {
-    // The checkpoint stays while the settled points are near the ones it
-    // holds.
-    if (checkpoint_held) {
+    // The checkpoints stay while the settled points are near the ones they
+    // hold; those the settled points reach are of no more use.
+    if (!checkpoints_held.empty()) {
         std::vector<fed_point> points;
         f.points_of(settled, 0, -1, points);
         const std::size_t end = checkpoint_settled + points.size();
         if (end <= checkpoint_points.size() &&
             std::equal(points.begin(), points.end(),
-                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled), near_point))
+                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled), near_point)) {
             checkpoint_settled = end;
-        else
-            drop_checkpoint(engine);
+            std::size_t reached = 0;
+            while (reached < checkpoints_held.size() && checkpoints_held[reached].at <= end)
+                ++reached;
+            for (std::size_t i = 0; i < reached; ++i)
+                engine->drop_tail_checkpoint(checkpoints_held[i].slot);
+            checkpoints_held.erase(checkpoints_held.begin(), checkpoints_held.begin() + std::ptrdiff_t(reached));
+            if (checkpoints_held.empty())
+                drop_checkpoints(engine);
+        } else {
+            drop_checkpoints(engine);
+        }
     }
     int from = 0;
     bool keep = tail_live && engine->stroke_ending && engine->tail_can_be_kept();
@@ -243,7 +325,7 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
         keep = keep && matched == tail_points.size();
     }
     if (keep) {
-        drop_checkpoint(engine);
+        drop_checkpoints(engine);
         engine->keep_tail();
     } else {
         from = 0;
@@ -288,13 +370,16 @@ void reset_pen_feed()
     tail_on_picture = tail_stale = false;
     tail_live = tail_kept = false;
     tail_points.clear();
-    checkpoint_held = false;
+    checkpoints_held.clear();
     checkpoint_points.clear();
     checkpoint_settled = 0;
     checkpoint_uses = 0;
+    checkpoint_fallbacks = 0;
+    tail_near = false;
     tail_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
+    points_came_at = tail_drawn_at;
 }
 
 void start_pen_feed(int packet_count) { seen_packets = packet_count; }
@@ -302,6 +387,8 @@ void start_pen_feed(int packet_count) { seen_packets = packet_count; }
 bool pen_tail_kept() { return tail_kept; }
 
 int pen_tail_checkpoint_uses() { return checkpoint_uses; }
+
+int pen_tail_checkpoint_fallbacks() { return checkpoint_fallbacks; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 {
@@ -329,6 +416,8 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         while (count - seen_packets > 1 && tablet->packets[count - 1]->pressure <= 0)
             --count;
     const int first = seen_packets < 0 || count - seen_packets <= 1 ? count : seen_packets + 1;
+    if (count != seen_packets)
+        points_came_at = timeGetTime();
     seen_packets = count;
     struct limit_scope {
         c_tablet* tablet;
@@ -374,7 +463,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         // by the feed's timer once the pen stops; meanwhile the screen keeps
         // showing the last picture with its tail.
         if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due(false)) {
-            draw_tail(f, tablet, engine, false);
+            draw_tail(f, tablet, engine, true);
             shown = true;
         }
     }
@@ -392,14 +481,21 @@ void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine)
 
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
 {
-    if (!view.freehand_active_flag() || !engine || engine->stroke_ending || !tail_due(true))
+    if (!view.freehand_active_flag() || !engine || engine->stroke_ending)
+        return;
+    // Once the pen rests, a tail that shows moved points is drawn again as
+    // the stabiliser has them.
+    const std::uint32_t now = timeGetTime();
+    const bool resting = now - points_came_at >= pen_rest_ms;
+    if (!tail_due(true) &&
+        !(resting && tail_near && tail_on_picture && now - tail_drawn_at >= std::uint32_t(pen_tail_interval_ms)))
         return;
     c_tablet* tablet = view.get_tablet();
     const c_brush* brush = engine->get_stroke_brush();
     if (!tablet || !brush || !brush->iparam(bp_fubo_correct))
         return;
     feeder f{view, engine, view.client_origin()};
-    draw_tail(f, tablet, engine, true);
+    draw_tail(f, tablet, engine, resting);
     engine->update_picture();
 }
 

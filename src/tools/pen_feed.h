@@ -12,19 +12,24 @@ class CCanvasUI;
 // Feeds what the view's tablet holds; nothing while no freehand stroke runs.
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine);
 // A stabilised stroke's tentative tail, when points came since it was last
-// drawn and pen_tail_interval_ms have passed since then (or it was never
-// drawn): the pen feed's timer calls it whenever no input waits.
+// drawn and pen_tail_interval_ms have passed since that drawing began (or
+// it was never drawn), and again once the pen rests when it shows points the
+// stabiliser has moved since: the pen feed's timer calls it whenever no
+// input waits.
 void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
-// The tail on the picture drawn again now, as a resting pen's tail is.
+// The tail on the picture drawn again now, as the timer draws it.
 void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
-// Whether a tail goes back to a checkpoint its last tail left partway along
-// instead of laying the same points again, and leaves one for the next
-// (on unless a comparison lays whole tails; a checkpoint held stays).
+// Whether a tail goes back to a checkpoint the last tails left partway along
+// instead of laying the same points again, and leaves some for the next
+// (on unless a comparison lays whole tails; the checkpoints held stay).
 extern bool pen_tail_checkpoints;
-// How many tails of the running (or last) stroke went back to a checkpoint.
+// How many tails of the running (or last) stroke went back to a checkpoint,
+// and how many of them to one before the deepest held, whose points the
+// stabiliser had moved since.
 int pen_tail_checkpoint_uses();
+int pen_tail_checkpoint_fallbacks();
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
 // Whether the stroke that ended last kept its last tail as its end

@@ -234,6 +234,9 @@ TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailSho
         ui.screen().advance(20);
     });
     EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+    // Some tails find the deepest checkpoint's points moved and go back to
+    // an earlier one, whose copies must cover what the later ones drew.
+    EXPECT_GT(paint::pen_tail_checkpoint_fallbacks(), 0);
     EXPECT_EQ(compared, wave.events);
     EXPECT_EQ(differing, 0) << "first at pen event " << first;
 }

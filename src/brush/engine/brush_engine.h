@@ -95,9 +95,10 @@ public:
     // A checkpoint partway along a tail that stays in the type, and the way
     // back to it (see c_brush_type::hold_tail_checkpoint); false without a
     // type or when the type holds none.
-    bool hold_tail_checkpoint();
-    bool restore_tail_checkpoint();
-    void drop_tail_checkpoint();
+    bool hold_tail_checkpoint(int slot);
+    bool restore_tail_checkpoint(int slot);
+    void drop_tail_checkpoint(int slot);
+    void drop_tail_checkpoints();
     // The current type's straight line; false without a type.
     bool draw_line(double x0, double y0, double size0, double x1, double y1, double size1);
     // The airbrush timer of the freehand tool.

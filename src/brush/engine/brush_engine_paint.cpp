@@ -213,14 +213,26 @@ bool BrushEngine::tail_can_be_kept() const
     return current_type && current_type->tail_state_can_stay() && !recorded_stroke && !recording_logger(picture);
 }
 
-bool BrushEngine::hold_tail_checkpoint() { return current_type && current_type->hold_tail_checkpoint(); }
+bool BrushEngine::hold_tail_checkpoint(int slot)
+{
+    return current_type && current_type->hold_tail_checkpoint(slot);
+}
 
-bool BrushEngine::restore_tail_checkpoint() { return current_type && current_type->restore_tail_checkpoint(); }
+bool BrushEngine::restore_tail_checkpoint(int slot)
+{
+    return current_type && current_type->restore_tail_checkpoint(slot);
+}
 
-void BrushEngine::drop_tail_checkpoint()
+void BrushEngine::drop_tail_checkpoint(int slot)
 {
     if (current_type)
-        current_type->drop_tail_checkpoint();
+        current_type->drop_tail_checkpoint(slot);
+}
+
+void BrushEngine::drop_tail_checkpoints()
+{
+    if (current_type)
+        current_type->drop_tail_checkpoints();
 }
 
 bool BrushEngine::draw_line(double x0, double y0, double size0, double x1, double y1, double size1)
@@ -234,7 +246,7 @@ void BrushEngine::on_timer()
     // belong to the stroke, and no tail goes back to a checkpoint made
     // before them.
     restore_stroke_state();
-    drop_tail_checkpoint();
+    drop_tail_checkpoints();
     if (current_type)
         current_type->on_timer();
 }

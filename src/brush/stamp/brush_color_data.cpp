@@ -44,8 +44,9 @@ void c_brush_color_data::set_dab_size(int n)
     n = std::clamp(n, 0, std::min(width, height));
     if (kept_size >= 0 && n > kept_size)
         keep_window(n);
-    if (checkpoint_size >= 0 && n > checkpoint_size)
-        keep_checkpoint_window(n);
+    for (checkpoint_entries& checkpoint : checkpoints)
+        if (checkpoint.size >= 0 && n > checkpoint.size)
+            keep_checkpoint_window(checkpoint, n);
     dab_size = n;
     int r = (height - n) / 2;
     int c = (width - n) / 2;
@@ -77,35 +78,38 @@ void c_brush_color_data::keep_window(int n)
     kept_size = n;
 }
 
-void c_brush_color_data::hold_checkpoint()
+void c_brush_color_data::hold_checkpoint(int slot)
 {
+    checkpoint_entries& checkpoint = checkpoints[slot];
+    checkpoint.size = -1;
     if (kept_size < 0)
         return;
     const std::size_t cells = std::size_t(row_length) * std::size_t(height);
-    if (checkpoint_cells != cells) {
-        checkpoint_colors.reset(new std::uint16_t[cells]);
-        checkpoint_samples.reset(new std::uint16_t[cells]);
-        checkpoint_cells = cells;
+    if (checkpoint.cells != cells) {
+        checkpoint.colors.reset(new std::uint16_t[cells]);
+        checkpoint.samples.reset(new std::uint16_t[cells]);
+        checkpoint.cells = cells;
     }
     // Only the held window can differ from the tail's start; the rest is
     // taken as windows reach it.
-    checkpoint_size = 0;
-    keep_checkpoint_window(std::max(kept_size, dab_size));
+    checkpoint.size = 0;
+    keep_checkpoint_window(checkpoint, std::max(kept_size, dab_size));
 }
 
-void c_brush_color_data::keep_checkpoint_window(int n)
+void c_brush_color_data::keep_checkpoint_window(checkpoint_entries& checkpoint, int n)
 {
-    copy_ring(checkpoint_size, n, false, checkpoint_colors.get(), checkpoint_samples.get());
-    checkpoint_size = n;
+    copy_ring(checkpoint.size, n, false, checkpoint.colors.get(), checkpoint.samples.get());
+    checkpoint.size = n;
 }
 
-void c_brush_color_data::restore_checkpoint()
+void c_brush_color_data::restore_checkpoint(int slot)
 {
-    if (checkpoint_size < 0 || kept_size < 0)
+    const checkpoint_entries& checkpoint = checkpoints[slot];
+    if (checkpoint.size < 0 || kept_size < 0)
         return;
-    if (checkpoint_size > kept_size)
-        keep_window(checkpoint_size);
-    copy_ring(0, checkpoint_size, true, checkpoint_colors.get(), checkpoint_samples.get());
+    if (checkpoint.size > kept_size)
+        keep_window(checkpoint.size);
+    copy_ring(0, checkpoint.size, true, checkpoint.colors.get(), checkpoint.samples.get());
 }
 
 void c_brush_color_data::copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s)

@@ -63,13 +63,15 @@ public:
     void give_back();
     // The entries stay as they are now; nothing is held any more.
     void keep_changes() { kept_size = -1; }
-    // A checkpoint partway along a held tail: every entry held so far and
-    // every entry a window opened later reaches is kept as it is now, and
-    // restore_checkpoint() writes them back (what give_back() would need is
-    // kept first). Dropped by drop_checkpoint() and by a new checkpoint.
-    void hold_checkpoint();
-    void restore_checkpoint();
-    void drop_checkpoint() { checkpoint_size = -1; }
+    // Checkpoints partway along a held tail, each in a slot of its own:
+    // every entry held so far and every entry a window opened later reaches
+    // is kept as it is at the hold, and restore_checkpoint() writes them
+    // back (what give_back() would need is kept first). A slot's checkpoint
+    // is dropped by drop_checkpoint() and by a new one in the slot.
+    static constexpr int checkpoint_slots = 8;
+    void hold_checkpoint(int slot);
+    void restore_checkpoint(int slot);
+    void drop_checkpoint(int slot) { checkpoints[slot].size = -1; }
 
     // The entries at (column, row) of the dab window.
     std::uint16_t* color_entry(int column, int row) const
@@ -101,16 +103,21 @@ private:
     // Copies the part of window n outside window m (m < n) between the live
     // buffers and a pair of kept ones (back: into the live ones).
     void copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s);
-    // The checkpoint's entries of the window of size n not kept yet.
-    void keep_checkpoint_window(int n);
+    // A checkpoint's entries of the window of size n not kept yet.
+    struct checkpoint_entries;
+    void keep_checkpoint_window(checkpoint_entries& checkpoint, int n);
     std::vector<std::uint16_t> kept_colors, kept_samples;
     // The window kept so far; -1 while nothing is held.
     int kept_size = -1;
-    // Left uninitialised: only the rows of the windows a checkpoint keeps
-    // are ever written and read.
-    std::unique_ptr<std::uint16_t[]> checkpoint_colors, checkpoint_samples;
-    std::size_t checkpoint_cells = 0;
-    int checkpoint_size = -1;
+    struct checkpoint_entries {
+        // Left uninitialised: only the rows of the windows a checkpoint
+        // keeps are ever written and read.
+        std::unique_ptr<std::uint16_t[]> colors, samples;
+        std::size_t cells = 0;
+        // The window kept so far; -1 while the slot holds nothing.
+        int size = -1;
+    };
+    checkpoint_entries checkpoints[checkpoint_slots];
 };
 
 }  // namespace paint

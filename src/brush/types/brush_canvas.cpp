@@ -1,6 +1,8 @@
 #include "brush/types/brush_canvas.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace paint {
 
@@ -12,8 +14,9 @@ c_brush_canvas::~c_brush_canvas()
 {
     for (paper_cell* copy : tile_copies)
         delete[] copy;
-    for (paper_cell* copy : checkpoint_copies)
-        delete[] copy;
+    for (checkpoint_copies& checkpoint : checkpoints)
+        for (paper_cell* copy : checkpoint.tiles)
+            delete[] copy;
     for (paper_cell* copy : spare_blocks)
         delete[] copy;
 }
@@ -76,13 +79,15 @@ void c_brush_canvas::drop_tile_copies()
             }
 }
 
-void c_brush_canvas::hold_checkpoint()
+void c_brush_canvas::hold_checkpoint(int slot)
 {
-    drop_checkpoint();
+    drop_checkpoint(slot);
     if (paper.empty())
         return;
-    checkpoint_on = true;
-    checkpoint_copies.assign(static_cast<std::size_t>(tile_columns() * tile_rows()), nullptr);
+    checkpoint_copies& checkpoint = checkpoints[slot];
+    checkpoint.on = true;
+    any_checkpoint = true;
+    checkpoint.tiles.assign(static_cast<std::size_t>(tile_columns() * tile_rows()), nullptr);
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column)
             if (tile_copy(column, row))
@@ -91,30 +96,33 @@ void c_brush_canvas::hold_checkpoint()
 
 void c_brush_canvas::save_checkpoint_tile(int column, int row)
 {
-    if (!checkpoint_on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+    if (!any_checkpoint || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    if (at >= checkpoint_copies.size() || checkpoint_copies[at])
-        return;
-    paper_cell* copy;
-    if (spare_blocks.empty()) {
-        copy = new paper_cell[tile_cells];
-    } else {
-        copy = spare_blocks.back();
-        spare_blocks.pop_back();
+    for (checkpoint_copies& checkpoint : checkpoints) {
+        if (!checkpoint.on || at >= checkpoint.tiles.size() || checkpoint.tiles[at])
+            continue;
+        paper_cell* copy;
+        if (spare_blocks.empty()) {
+            copy = new paper_cell[tile_cells];
+        } else {
+            copy = spare_blocks.back();
+            spare_blocks.pop_back();
+        }
+        for (int y = 0; y < tile_size; ++y)
+            std::memcpy(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
+                        sizeof(paper_cell) * tile_size);
+        checkpoint.tiles[at] = copy;
     }
-    for (int y = 0; y < tile_size; ++y)
-        std::memcpy(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
-                    sizeof(paper_cell) * tile_size);
-    checkpoint_copies[at] = copy;
 }
 
-const paper_cell* c_brush_canvas::checkpoint_tile(int column, int row) const
+const paper_cell* c_brush_canvas::checkpoint_tile(int slot, int column, int row) const
 {
-    if (!checkpoint_on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+    const checkpoint_copies& checkpoint = checkpoints[slot];
+    if (!checkpoint.on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return nullptr;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    return at < checkpoint_copies.size() ? checkpoint_copies[at] : nullptr;
+    return at < checkpoint.tiles.size() ? checkpoint.tiles[at] : nullptr;
 }
 
 void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
@@ -124,14 +132,23 @@ void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
                     sizeof(paper_cell) * tile_size);
 }
 
-void c_brush_canvas::drop_checkpoint(bool free_blocks)
+void c_brush_canvas::drop_checkpoint(int slot)
 {
-    for (paper_cell*& copy : checkpoint_copies)
+    checkpoint_copies& checkpoint = checkpoints[slot];
+    for (paper_cell*& copy : checkpoint.tiles)
         if (copy) {
             spare_blocks.push_back(copy);
             copy = nullptr;
         }
-    checkpoint_on = false;
+    checkpoint.on = false;
+    any_checkpoint = std::any_of(std::begin(checkpoints), std::end(checkpoints),
+                                 [](const checkpoint_copies& c) { return c.on; });
+}
+
+void c_brush_canvas::drop_checkpoints(bool free_blocks)
+{
+    for (int slot = 0; slot < checkpoint_slots; ++slot)
+        drop_checkpoint(slot);
     if (free_blocks) {
         for (paper_cell* copy : spare_blocks)
             delete[] copy;

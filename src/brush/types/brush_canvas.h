@@ -75,19 +75,25 @@ public:
     void drop_tile_copies();
     bool has_tile_copies();
 
-    // A checkpoint partway along the tail: every tile saved so far and
-    // every tile touched later (save_checkpoint_tile) is kept as it is now,
-    // so that the paper can go back to this moment however it changed since,
-    // the tail's start put back included. A new checkpoint drops the last.
-    void hold_checkpoint();
+    // Checkpoints partway along the tail, each in a slot of its own: every
+    // tile saved so far and every tile touched later (save_checkpoint_tile)
+    // is kept as it is at the hold, so that the paper can go back to that
+    // moment however it changed since, the tail's start put back included.
+    // A new checkpoint in a slot drops the slot's last.
+    static constexpr int checkpoint_slots = 8;
+    void hold_checkpoint(int slot);
+    // Every held checkpoint without a copy of the tile takes one.
     void save_checkpoint_tile(int column, int row);
-    // The checkpoint's copy of tile (column, row), null when none.
-    const paper_cell* checkpoint_tile(int column, int row) const;
+    // Checkpoint slot's copy of tile (column, row), null when none.
+    const paper_cell* checkpoint_tile(int slot, int column, int row) const;
     // Writes the cells of a whole tile (the caller prepares it first).
     void write_tile(int column, int row, const paper_cell* cells);
-    // free_blocks: the blocks kept for the next checkpoint go too.
-    void drop_checkpoint(bool free_blocks = false);
-    bool checkpoint_held() const { return checkpoint_on; }
+    // The slot's copies go to the blocks kept for the next checkpoint.
+    void drop_checkpoint(int slot);
+    // Every slot; free_blocks: the blocks kept for the next checkpoint go
+    // too.
+    void drop_checkpoints(bool free_blocks = false);
+    bool checkpoint_held(int slot) const { return checkpoints[slot].on; }
 
     // Cells over the canvas rounded up to whole tiles (stride at least the
     // rounded width); width and height the picture's.
@@ -102,10 +108,15 @@ public:
 
 private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
-    // The checkpoint's copies by tile, and blocks kept for the next one.
-    std::vector<paper_cell*> checkpoint_copies;  // owned blocks
-    std::vector<paper_cell*> spare_blocks;       // owned blocks
-    bool checkpoint_on = false;
+    // Each checkpoint's copies by tile, and blocks kept for the next one.
+    struct checkpoint_copies {
+        std::vector<paper_cell*> tiles;  // owned blocks
+        bool on = false;
+    };
+    checkpoint_copies checkpoints[checkpoint_slots];
+    std::vector<paper_cell*> spare_blocks;  // owned blocks
+    // Whether any slot holds a checkpoint.
+    bool any_checkpoint = false;
 };
 
 }  // namespace paint

@@ -48,6 +48,9 @@ void c_brush_type::setup_span(dab_span_context& span, const rgb16& colour)
 
 std::uint16_t* c_brush_type::stroke_color() { return engine ? engine->stroke_color : nullptr; }
 
+static_assert(c_brush_color_data::checkpoint_slots == c_brush_type::tail_checkpoint_slots &&
+              c_brush_type::tail_checkpoint_slots <= 8);
+
 c_brush_canvas* c_brush_type::work_buffer() const { return engine ? engine->canvas : nullptr; }
 
 void c_brush_type::begin_stroke()
@@ -59,7 +62,7 @@ void c_brush_type::begin_stroke()
     pixel_first = 1;
     first_dab = 1;
     dab_counter = 0;
-    drop_tail_checkpoint(true);
+    drop_tail_checkpoints(true);
 }
 
 double c_brush_type::radius_at(double pressure) const
@@ -436,51 +439,60 @@ bool c_brush_type::prepare_area(int left, int top, int width, int height)
     return true;
 }
 
-bool c_brush_type::hold_tail_checkpoint()
+bool c_brush_type::hold_tail_checkpoint(int slot)
 {
-    drop_tail_checkpoint();
+    drop_tail_checkpoint(slot);
     c_brush_canvas* buffer = work_buffer();
     if (!snapshot_held || curve_flag || !buffer)
         return false;
-    buffer->hold_checkpoint();
-    if (!buffer->checkpoint_held())
+    buffer->hold_checkpoint(slot);
+    if (!buffer->checkpoint_held(slot))
         return false;
     if (engine)
-        engine->color_data.hold_checkpoint();
-    checkpoint.begin_saving();
-    keep_stroke_state(checkpoint);
-    checkpoint_random = brush_random_generator();
-    checkpoint_held = 1;
+        engine->color_data.hold_checkpoint(slot);
+    checkpoint[slot].begin_saving();
+    keep_stroke_state(checkpoint[slot]);
+    checkpoint_random[slot] = brush_random_generator();
+    checkpoint_held |= std::uint8_t(1u << slot);
     return true;
 }
 
-bool c_brush_type::restore_tail_checkpoint()
+bool c_brush_type::restore_tail_checkpoint(int slot)
 {
     c_brush_canvas* buffer = work_buffer();
-    if (!checkpoint_held || !snapshot_held || !buffer)
+    if (!(checkpoint_held >> slot & 1) || !snapshot_held || !buffer)
         return false;
     constexpr int t = c_brush_canvas::tile_size;
     for (int row = 0; row < buffer->tile_rows(); ++row)
         for (int column = 0; column < buffer->tile_columns(); ++column)
-            if (const paper_cell* cells = buffer->checkpoint_tile(column, row)) {
+            if (const paper_cell* cells = buffer->checkpoint_tile(slot, column, row)) {
                 prepare_area(column * t, row * t, t, t);
                 buffer->write_tile(column, row, cells);
             }
     if (engine)
-        engine->color_data.restore_checkpoint();
-    checkpoint.begin_restoring();
-    keep_stroke_state(checkpoint);
-    brush_random_generator() = checkpoint_random;
+        engine->color_data.restore_checkpoint(slot);
+    checkpoint[slot].begin_restoring();
+    keep_stroke_state(checkpoint[slot]);
+    brush_random_generator() = checkpoint_random[slot];
     return true;
 }
 
-void c_brush_type::drop_tail_checkpoint(bool free_blocks)
+void c_brush_type::drop_tail_checkpoint(int slot)
 {
     if (c_brush_canvas* buffer = work_buffer())
-        buffer->drop_checkpoint(free_blocks);
+        buffer->drop_checkpoint(slot);
     if (engine)
-        engine->color_data.drop_checkpoint();
-    checkpoint_held = 0;
+        engine->color_data.drop_checkpoint(slot);
+    checkpoint_held &= std::uint8_t(~(1u << slot));
+}
+
+void c_brush_type::drop_tail_checkpoints(bool free_blocks)
+{
+    for (int slot = 0; slot < tail_checkpoint_slots; ++slot)
+        drop_tail_checkpoint(slot);
+    if (free_blocks)
+        if (c_brush_canvas* buffer = work_buffer())
+            buffer->drop_checkpoints(true);
 }
 
 void c_brush_type::save_stroke_state()
@@ -515,7 +527,7 @@ void c_brush_type::keep_stroke_changes()
     if (!snapshot_held)
         return;
     snapshot_held = 0;
-    drop_tail_checkpoint();
+    drop_tail_checkpoints();
     if (engine)
         engine->color_data.keep_changes();
     if (c_brush_canvas* buffer = work_buffer())

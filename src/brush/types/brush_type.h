@@ -94,16 +94,22 @@ public:
     // The tail becomes part of the stroke: its pixels, the state it left and
     // the colour buffers stay, the saved copies are dropped.
     void keep_stroke_changes();
-    // A checkpoint partway along a tail whose state stays in the type: the
-    // stroke state, the colour buffers and the paper as they are now, kept
+    // Checkpoints partway along a tail whose state stays in the type, each
+    // in a slot of its own (0 .. tail_checkpoint_slots - 1): the stroke
+    // state, the colour buffers and the paper as they are at the hold, kept
     // across the tail's take-back, so that a later tail that starts with the
-    // same points goes back to it instead of laying them again. False (and
-    // nothing held) when no tail is held or the tail needs a closing curve.
-    bool hold_tail_checkpoint();
-    // Back to the checkpoint, inside a tail begun since: its tiles are saved
-    // for the tail's take-back first. False when none is held.
-    bool restore_tail_checkpoint();
-    void drop_tail_checkpoint(bool free_blocks = false);
+    // same points goes back to one instead of laying them again. False (and
+    // nothing held in the slot) when no tail is held or the tail needs a
+    // closing curve. A new checkpoint in a slot drops the slot's last.
+    static constexpr int tail_checkpoint_slots = c_brush_canvas::checkpoint_slots;
+    bool hold_tail_checkpoint(int slot);
+    // Back to the slot's checkpoint, inside a tail begun since: its tiles
+    // are saved for the tail's take-back first. The other slots stay valid
+    // for the moments they hold. False when the slot holds none.
+    bool restore_tail_checkpoint(int slot);
+    void drop_tail_checkpoint(int slot);
+    // Every slot; free_blocks: the memory kept for the next ones goes too.
+    void drop_tail_checkpoints(bool free_blocks = false);
     // Whether the tail's state may stay in the type until it is taken back:
     // a curved stroke's tail is closed on the picture by the restore.
     bool tail_state_can_stay() const { return !curve_flag; }
@@ -154,9 +160,10 @@ public:
     double newest_pressure = 0;
     stroke_state_store snapshot;
     std::mt19937 snapshot_random;
+    // Bit s: slot s holds a checkpoint.
     std::uint8_t checkpoint_held = 0;
-    stroke_state_store checkpoint;
-    std::mt19937 checkpoint_random;
+    stroke_state_store checkpoint[tail_checkpoint_slots];
+    std::mt19937 checkpoint_random[tail_checkpoint_slots];
     double cos_phase = 0, sin_phase = 0;
     double travel_direction = 0;
     double spin_angle = 0, spin_step = 0;
