@@ -306,6 +306,45 @@ void pressure_erase_lanes(dab_span_context& span, int e, int s)
     }
 }
 
+// dab_alpha_average four cells at a time, for the records brushes make
+// (factor 0 to 256, an average that is an alpha): then every product is
+// below 2^24, the mix is never negative, the division by 256 is a shift and
+// the clamp changes nothing. Other records go through the scalar kernel, as
+// do the last cells of a row (adding their count and sum on their own to the
+// record's, which only ever grow, saturates the same).
+void alpha_average_lanes(dab_span_context& span, c_running_average& record)
+{
+    if (record.q < 0 || record.q > 256 || record.average < 0 || record.average > 65535) {
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
+    const int whole = span.count & ~3;
+    const __m128i factor = _mm_set1_epi32(record.q), average = _mm_set1_epi32(record.average);
+    const __m128i full = _mm_set1_epi32(256);
+    // Each lane adds at most 65535 per four cells: a row of fewer than
+    // 2^17 cells cannot wrap it.
+    __m128i sum = _mm_setzero_si128();
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < whole; i += 4, cell += 4) {
+        quad px = load_cells(cell);
+        const __m128i a = px.v[0];
+        sum = _mm_add_epi32(sum, a);
+        const __m128i k = _mm_srli_epi32(mul16(load_coverage(span.coverage + i), factor), 16);
+        px.v[0] = _mm_srli_epi32(_mm_add_epi32(mul16(a, _mm_sub_epi32(full, k)), mul16(average, k)), 8);
+        store_cells(cell, px);
+    }
+    if (whole > 0) {
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        add_saturating(record.count, whole);
+        add_saturating(record.sum, static_cast<long long>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
+    }
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        dab_alpha_average_scalar(rest, record);
+    }
+}
+
 // dab_normal over four cells with coverage c and the source colours at s;
 // false when no lane is drawn, and the cells are left as they are. Levels
 // run from 0 to 256, so a c, k s and m k have factors below 2^16 and take

@@ -256,19 +256,6 @@ void wet_separable_kernel(dab_span_context& span)
     }
 }
 
-// Adds to an int of the shared record from a worker row: atomically (rows of
-// one dab run in parallel) and saturating, so a huge dab cannot wrap the sum.
-void add_saturating(int& target, long long amount)
-{
-    std::atomic_ref<int> ref(target);
-    int old_value = ref.load(std::memory_order_relaxed);
-    for (;;) {
-        long long sum = std::clamp<long long>(old_value + amount, INT_MIN, INT_MAX);
-        if (ref.compare_exchange_weak(old_value, static_cast<int>(sum), std::memory_order_relaxed))
-            return;
-    }
-}
-
 // The path of a kernel that runs now: every path writes the same values, and
 // all follow the pixel kernel level setting as the composite kernels do.
 template <class F>
@@ -675,7 +662,25 @@ void dab_line_erase(dab_span_context& span)
     }
 }
 
+// Atomically (rows of one dab run in parallel) and saturating, so a huge dab
+// cannot wrap the sum.
+void add_saturating(int& target, long long amount)
+{
+    std::atomic_ref<int> ref(target);
+    int old_value = ref.load(std::memory_order_relaxed);
+    for (;;) {
+        long long sum = std::clamp<long long>(old_value + amount, INT_MIN, INT_MAX);
+        if (ref.compare_exchange_weak(old_value, static_cast<int>(sum), std::memory_order_relaxed))
+            return;
+    }
+}
+
 void dab_alpha_average(dab_span_context& span, c_running_average& record)
+{
+    pick(dab_alpha_average_scalar, dab_alpha_average_sse2, dab_alpha_average_avx2)(span, record);
+}
+
+void dab_alpha_average_scalar(dab_span_context& span, c_running_average& record)
 {
     // Rows of one dab run in parallel and share the record: the row's alphas
     // are summed here and added once.

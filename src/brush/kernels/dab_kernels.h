@@ -83,6 +83,12 @@ void dab_alpha_add_avx2(dab_span_context& span);
 void dab_pressure_erase_scalar(dab_span_context& span, int e, int s);
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s);
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s);
+void dab_alpha_average_scalar(dab_span_context& span, c_running_average& record);
+// Adds to an int of a shared record (the alpha average's sum and count)
+// from a worker row.
+void add_saturating(int& target, long long amount);
+void dab_alpha_average_sse2(dab_span_context& span, c_running_average& record);
+void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record);
 void dab_stroke_tag_scalar(dab_span_context& span);
 void dab_stroke_tag_sse2(dab_span_context& span);
 void dab_stroke_tag_avx2(dab_span_context& span);

@@ -15,10 +15,13 @@ class BrushBitmap;
 void rotate_tip_row(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
                     std::int64_t ux, std::int64_t uy);
 
-// The paths, the same values on every input: one pixel after another, and
-// eight at a time (processors with AVX-512 only).
+// The paths, the same values on every input: one pixel after another, eight
+// at a time (processors with AVX2) and sixteen (with AVX-512), in 32-bit
+// lanes while the row's points fit them.
 void rotate_tip_row_scalar(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
                            std::int64_t ux, std::int64_t uy);
+void rotate_tip_row_avx2(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
+                         std::int64_t ux, std::int64_t uy);
 void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
                            std::int64_t ux, std::int64_t uy);
 

@@ -63,6 +63,7 @@ void transfer(HDC dst, int x, int y, int width, int height, int src_x, int src_y
     RECT clip = dst->device_clip(), cut;
     if (!IntersectRect(&cut, &dest, &clip))
         return;
+    note_drawn(dst, cut);
     gdi_bitmap& out = *dst->bitmap;
     bool need_src = uses_source(rop), need_dst = uses_destination(rop);
     COLORREF pattern = dst->brush && dst->brush->style != BS_NULL ? dst->brush->color : 0;
@@ -117,6 +118,7 @@ bool copy_rows(HDC dst, int x, int y, int width, int height, HBITMAP source, int
     RECT clip = dst->device_clip(), cut;
     if (!IntersectRect(&cut, &dest, &clip) || !IntersectRect(&cut, &cut, &from))
         return true;
+    note_drawn(dst, cut);
     int in_step = in_bpp / 8, out_step = out_bpp / 8;
     for (int Y = cut.top; Y < cut.bottom; ++Y) {
         const BYTE* in = source->row(Y - dy + src_y) + std::ptrdiff_t(cut.left - dx + src_x) * in_step;
@@ -239,6 +241,7 @@ void copy_unless_key(HDC dst, int x, int y, HDC src, int src_x, int src_y, int w
     const RECT from_clip = from ? src->device_clip() : RECT{};
     const RECT to_clip = dst->device_clip();
     gdi_bitmap& to = *dst->bitmap;
+    note_drawn(dst, RECT{x + dst->origin.x, y + dst->origin.y, x + dst->origin.x + width, y + dst->origin.y + height});
     // Columns the destination's clip lets through: the others are never
     // written, so they are not read either.
     const int first_column = std::max(0, int(to_clip.left) - (x + dst->origin.x));

@@ -115,6 +115,20 @@ HDC create_bitmap_dc(HBITMAP target, void* window)
     return dc;
 }
 
+void note_drawn(HDC dc, const RECT& device_rect)
+{
+    if (!dc->drawn)
+        return;
+    RECT r;
+    const RECT clip = dc->device_clip();
+    if (!IntersectRect(&r, &device_rect, &clip))
+        return;
+    if (IsRectEmpty(dc->drawn))
+        *dc->drawn = r;
+    else
+        UnionRect(dc->drawn, dc->drawn, &r);
+}
+
 BOOL DeleteDC(HDC dc)
 {
     if (!dc)

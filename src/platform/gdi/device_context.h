@@ -39,6 +39,10 @@ public:
     UINT text_align = 0;
     int stretch_mode = BLACKONWHITE;
     POINT position;                     // the current position of MoveToEx/LineTo
+    // A window context's record of where it drew (device pixels, bounding
+    // box), which the window reads at its next present; null when nothing
+    // needs to know.
+    RECT* drawn = nullptr;
 
     struct saved_state {
         POINT origin;
@@ -59,6 +63,10 @@ HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 // Makes a context drawing on a bitmap the caller owns (window surfaces).
 HDC create_bitmap_dc(HBITMAP target, void* window);
+// Adds pixels a drawing call may have written (device pixels) to the
+// context's record of where it drew. Every call that writes to a context's
+// bitmap reports what it wrote, or a box around it.
+void note_drawn(HDC dc, const RECT& device_rect);
 // Selects a bitmap, pen, brush or font; returns the one it replaces (null on
 // failure: a bitmap into a window context, or a bitmap selected elsewhere).
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);

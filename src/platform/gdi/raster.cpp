@@ -59,6 +59,7 @@ void paint_mask(HDC dc, const shape_mask& m)
 {
     if (m.cells.empty())
         return;
+    note_drawn(dc, m.box);
     COLORREF pen = dc->pen ? dc->pen->color : 0;
     COLORREF brush = dc->brush ? dc->brush->color : 0;
     for (int y = m.box.top; y < m.box.bottom; ++y)
@@ -234,6 +235,7 @@ void stroke_path(HDC dc, const POINT* points, std::size_t count)
         // Thin lines go straight to the pixels: consecutive segments share
         // no pixel, since each leaves out its end point.
         RECT clip = dc->device_clip();
+        note_drawn(dc, RECT{box.left, box.top, box.right + 1, box.bottom + 1});
         std::vector<int> pattern = dash_pattern(dc->pen->style);
         int period = 0, pattern_pos = 0;
         for (int v : pattern)
@@ -514,6 +516,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
     RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x,
            rect->bottom + dc->origin.y};
     RECT cut = clip_box(dc, r);
+    note_drawn(dc, cut);
     for (int y = cut.top; y < cut.bottom; ++y)
         gdi_detail::fill_row(*dc->bitmap, cut.left, cut.right, y, brush->color);
     return 1;
@@ -539,6 +542,7 @@ BOOL InvertRect(HDC dc, const RECT* rect)
     RECT r{rect->left + dc->origin.x, rect->top + dc->origin.y, rect->right + dc->origin.x,
            rect->bottom + dc->origin.y};
     RECT cut = clip_box(dc, r);
+    note_drawn(dc, cut);
     for (int y = cut.top; y < cut.bottom; ++y)
         for (int x = cut.left; x < cut.right; ++x)
             write_pixel(*dc->bitmap, x, y, ~read_pixel(*dc->bitmap, x, y) & 0xFFFFFF);
@@ -554,6 +558,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color)
     RECT clip = dc->device_clip();
     if (!PtInRect(&clip, POINT{x, y}))
         return CLR_INVALID;
+    note_drawn(dc, RECT{x, y, x + 1, y + 1});
     write_pixel(*dc->bitmap, x, y, color & 0xFFFFFF);
     return read_pixel(*dc->bitmap, x, y);
 }

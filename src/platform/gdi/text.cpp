@@ -523,10 +523,11 @@ int measure(sized_font& s, const char* text, int length, const int* dx)
 }
 
 // The glyph's ink in the text colour, the part inside the clip.
-void draw_glyph(gdi_bitmap& b, const glyph_view& g, int pen_x, int baseline, const RECT& clip, COLORREF color)
+void draw_glyph(HDC dc, const glyph_view& g, int pen_x, int baseline, const RECT& clip, COLORREF color)
 {
     if (!g.buffer)
         return;
+    gdi_bitmap& b = *dc->bitmap;
     const int gx = pen_x + g.left, gy = baseline - g.top;
     const int c0 = std::max(0, clip.left - gx);
     const int c1 = std::min(int(g.width), clip.right - gx);
@@ -534,6 +535,7 @@ void draw_glyph(gdi_bitmap& b, const glyph_view& g, int pen_x, int baseline, con
         return;
     const int r0 = std::max(0, clip.top - gy);
     const int r1 = std::min(int(g.rows), clip.bottom - gy);
+    note_drawn(dc, RECT{gx + c0, gy + r0, gx + c1, gy + r1});
     BYTE coverage[64];
     for (int r = r0; r < r1; ++r) {
         const unsigned char* row = g.buffer + std::ptrdiff_t(r) * g.pitch;
@@ -556,6 +558,7 @@ void fill_device_rect(HDC dc, RECT r, const RECT& clip, COLORREF color)
     RECT cut;
     if (!IntersectRect(&cut, &r, &clip))
         return;
+    note_drawn(dc, cut);
     for (int y = cut.top; y < cut.bottom; ++y)
         for (int x = cut.left; x < cut.right; ++x)
             write_pixel(*dc->bitmap, x, y, color);
@@ -616,7 +619,7 @@ BOOL draw_text(HDC dc, int x, int y, UINT options, const RECT* rect, const char*
         }
         const bool within = pen_x < clip.right + reach && pen_x + advance + reach > clip.left;
         if (within)
-            draw_glyph(*dc->bitmap, font_engine::get().glyph(*s, ch), pen_x, baseline, clip, dc->text_color);
+            draw_glyph(dc, font_engine::get().glyph(*s, ch), pen_x, baseline, clip, dc->text_color);
         pen_x += advance;
     });
     int thickness = std::max(1, int(s->tm.tmHeight / 16));

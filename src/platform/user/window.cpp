@@ -259,11 +259,11 @@ void mark_dirty(HWND hwnd)
         mark_dirty(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()});
 }
 
-void mark_drawn(HWND hwnd)
+void mark_drawn(HWND hwnd, const RECT& client_rect)
 {
     RECT r;
-    if (hwnd)
-        if (HWND top = composed_rect(hwnd, RECT{0, 0, hwnd->width(), hwnd->height()}, r))
+    if (hwnd && !IsRectEmpty(&client_rect))
+        if (HWND top = composed_rect(hwnd, client_rect, r))
             add_to(top->drawn, top->drawn_rect, r);
 }
 
@@ -317,19 +317,21 @@ HWND window_of_surface(surface_id id)
 
 namespace {
 
-// Contexts kept open between messages (a control canvas keeps its own until
-// the program is idle) draw without marking their windows: while input keeps
-// the program from idling, such a window is composed again whole at each
-// present, or a stroke painted through its canvas would not show until the
-// input stops, and what changed is presented.
-void mark_windows_with_open_contexts(HWND w)
+// Contexts taken with GetDC (a control canvas keeps its own until the
+// program is idle, so a busy drag may never let it go) draw outside any
+// paint message: each records where it drew on its window, and the present
+// composes again that part only, showing what changed there. A hidden
+// window keeps its record until it shows.
+void mark_windows_drawn_through_contexts(HWND w)
 {
     if (!w->visible)
         return;
-    if (!w->contexts.empty())
-        mark_drawn(w);
+    if (!IsRectEmpty(&w->context_drawn)) {
+        mark_drawn(w, w->context_drawn);
+        w->context_drawn = RECT{};
+    }
     for (HWND child : w->children)
-        mark_windows_with_open_contexts(child);
+        mark_windows_drawn_through_contexts(child);
 }
 
 }  // namespace
@@ -338,7 +340,7 @@ void present_windows()
 {
     backend* b = current_backend();
     for (HWND top : top_levels())
-        mark_windows_with_open_contexts(top);
+        mark_windows_drawn_through_contexts(top);
     for (HWND top : top_levels()) {
         if ((!top->dirty && !top->drawn) || !top->visible)
             continue;
@@ -978,11 +980,10 @@ HDC GetDC(HWND hwnd)
     if (!IsWindow(hwnd))
         return nullptr;
     HDC dc = open_window_dc(hwnd);
-    // Whatever the context draws is found by the present's compare, which
-    // shows only the pixels that changed: a canvas that takes a context for
-    // each drawing and lets it go at idle (a brush stroke, a dab at a time)
-    // no longer sends its whole window to the screen twice per dab.
-    platform::mark_drawn(hwnd);
+    // What the context draws is recorded on the window; the next present
+    // composes that part again and shows only the pixels that changed, so a
+    // canvas drawing a dab at a time costs that dab's part of the window.
+    dc->drawn = &hwnd->context_drawn;
     return dc;
 }
 
@@ -990,8 +991,6 @@ int ReleaseDC(HWND hwnd, HDC dc)
 {
     if (!dc || !close_window_dc(hwnd, dc))
         return 0;
-    if (IsWindow(hwnd))
-        platform::mark_drawn(hwnd);
     return 1;
 }
 

@@ -29,6 +29,8 @@ public:
     bool erase = false;
     unsigned paint_generation = 0;      // counts invalidations and validations
     std::vector<HDC> contexts;          // open contexts on the surface
+    RECT context_drawn;                 // client pixels drawn through contexts taken with GetDC since the
+                                        // last present (bounding box)
     platform::surface_id surface_id = 0;
     platform::surface_style style;
     bool dirty = false;                 // top level: compose and present again
@@ -62,10 +64,10 @@ void mark_dirty(HWND hwnd);
 // Tells the backend whether the focused window takes input-method text.
 void update_input_method();
 void mark_dirty(HWND hwnd, const RECT& client_rect);
-// Marks the window's client area as drawn on through a context kept open:
-// composed again at the next present, which shows only the part that
-// changed. (Taking or letting go a context marks it dirty, presented whole.)
-void mark_drawn(HWND hwnd);
+// Marks a rectangle of the window's client area as drawn on through a
+// context taken with GetDC: composed again at the next present, which shows
+// only the part that changed.
+void mark_drawn(HWND hwnd, const RECT& client_rect);
 // Screen position of the window's client origin.
 POINT screen_origin(HWND hwnd);
 // The deepest shown, enabled window at a point of the top-level window's client.

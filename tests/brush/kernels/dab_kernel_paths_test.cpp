@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -219,6 +220,62 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
                         << " step " << step << " length "
                         << length << " opacity " << opacity;
                     ASSERT_EQ(expected.color, actual.color) << pair.name;
+                }
+            }
+}
+
+// The alpha average pulls the cells toward the record's average and adds
+// the row's alphas to the record: every record a brush makes (factor 0 to
+// 256, the average an alpha) on the vector path, others through the scalar
+// kernel; the cells and the record's sum and count as the scalar reference
+// leaves them, from an empty record and from one near saturation.
+TEST(DabAlphaAveragePaths, VectorPathsWriteTheScalarReferencesCellsAndRecord)
+{
+    struct record_case {
+        int q, average, sum, count;
+    };
+    const record_case records[] = {
+        {0, 0, 0, 0},           {256, 0, 0, 0},      {256, 65535, 0, 0},     {1, 40000, 0, 0},
+        {177, 12345, 5, 2},     {255, 65535, INT_MAX - 70000, INT_MAX - 20}, {300, 1000, 0, 0},
+        {-5, 1000, 0, 0},       {128, -1, 0, 0},     {128, 65536, 0, 0},     {1024, 65535, 0, 0},
+    };
+    using average_path = void (*)(dab_span_context&, c_running_average&);
+    const struct {
+        const char* name;
+        average_path row;
+        bool available;
+    } paths[] = {{"sse2", dab_alpha_average_sse2, true}, {"avx2", dab_alpha_average_avx2, avx2_available()}};
+    std::mt19937 random(20261216);
+    for (const record_case& r : records)
+        for (int length : lengths)
+            for (int opacity : {0, 1, 77, 255, 256}) {
+                const random_row input(random, length, opacity, 0);
+                const auto start = [&r] {
+                    c_running_average record;
+                    record.q = r.q;
+                    record.average = r.average;
+                    record.sum = r.sum;
+                    record.count = r.count;
+                    return record;
+                };
+                random_row expected = input;
+                dab_span_context reference_span = expected.span(0, nullptr);
+                c_running_average expected_record = start();
+                dab_alpha_average_scalar(reference_span, expected_record);
+                for (const auto& path : paths) {
+                    if (!path.available)
+                        continue;
+                    random_row actual = input;
+                    dab_span_context span = actual.span(0, nullptr);
+                    c_running_average record = start();
+                    path.row(span, record);
+                    ASSERT_EQ(0, expected.cells.empty() ? 0
+                                                        : std::memcmp(expected.cells.data(), actual.cells.data(),
+                                                                      expected.cells.size() * sizeof(paper_cell)))
+                        << path.name << " q " << r.q << " average " << r.average << " length " << length
+                        << " opacity " << opacity;
+                    ASSERT_EQ(record.sum, expected_record.sum) << path.name << " q " << r.q << " length " << length;
+                    ASSERT_EQ(record.count, expected_record.count) << path.name << " q " << r.q << " length " << length;
                 }
             }
 }

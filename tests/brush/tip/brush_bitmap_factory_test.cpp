@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -349,7 +350,22 @@ TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
         decltype(&rotate_tip_row_scalar) row;
         bool available;
     };
-    const path paths[] = {{"AVX-512", rotate_tip_row_avx512, avx512_available()}, {"current", rotate_tip_row, true}};
+    const path paths[] = {{"AVX-512", rotate_tip_row_avx512, avx512_available()},
+                          {"AVX2", rotate_tip_row_avx2, avx2_available()},
+                          {"current", rotate_tip_row, true}};
+    const auto compare = [&](const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy, std::int64_t ux,
+                             std::int64_t uy) {
+        std::vector<std::uint16_t> expected(std::size_t(count) + 1, 0xABCD);
+        rotate_tip_row_scalar(expected.data(), source, count, sx, sy, ux, uy);
+        for (const path& p : paths) {
+            if (!p.available)
+                continue;
+            std::vector<std::uint16_t> got(std::size_t(count) + 1, 0xABCD);
+            p.row(got.data(), source, count, sx, sy, ux, uy);
+            ASSERT_EQ(got, expected) << p.name << ", size " << source.size << ", from " << sx << ", " << sy << " by "
+                                     << ux << ", " << uy << ", " << count << " pixels";
+        }
+    };
     std::mt19937 random(239);
     for (int n : {1, 2, 7, 33}) {
         BrushBitmap source(40);
@@ -366,16 +382,28 @@ TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
             const std::int64_t sx = start(random), sy = start(random);
             const std::int64_t ux = trial % 7 == 0 ? 0 : move(random), uy = trial % 5 == 0 ? 0 : move(random);
             const int count = length(random);
-            std::vector<std::uint16_t> expected(std::size_t(count) + 1, 0xABCD);
-            rotate_tip_row_scalar(expected.data(), source, count, sx, sy, ux, uy);
-            for (const path& p : paths) {
-                if (!p.available)
-                    continue;
-                std::vector<std::uint16_t> got(std::size_t(count) + 1, 0xABCD);
-                p.row(got.data(), source, count, sx, sy, ux, uy);
-                ASSERT_EQ(got, expected) << p.name << ", size " << n << ", from " << sx << ", " << sy << " by " << ux
-                                         << ", " << uy << ", " << count << " pixels";
-            }
+            compare(source, count, sx, sy, ux, uy);
+            if (HasFatalFailure())
+                return;
+        }
+        // Rows from points beyond 32 bits, and rows that cross the source
+        // coming from there or going there.
+        const std::int64_t far = std::int64_t(1) << 33, near = std::int64_t(n) << 15;
+        struct row {
+            std::int64_t sx, sy, ux, uy;
+            int count;
+        };
+        const row rows[] = {
+            {far, near, 0, 0, 9},
+            {-far, near, 1 << 14, 0, 17},
+            {near - 20 * (far / 64), near, far / 64, 1 << 12, 23},
+            {near, near, 0, -far / 8, 11},
+            {std::int64_t(INT32_MAX) - 3 * 65536, near, 65536, 0, 12},
+        };
+        for (const row& r : rows) {
+            compare(source, r.count, r.sx, r.sy, r.ux, r.uy);
+            if (HasFatalFailure())
+                return;
         }
     }
 }

@@ -3,6 +3,8 @@
 // painting and input-method text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,8 +12,10 @@
 #include "platform/backend/headless/headless_backend.h"
 #include "platform/core/clock.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/raster.h"
+#include "platform/gdi/text.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
@@ -443,6 +447,102 @@ TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
         EXPECT_EQ(shown->last_dirty[0].bottom, 53);
     }
     ReleaseDC(c, kept);
+}
+
+// A context taken with GetDC records where each drawing call wrote, and the
+// present composes and compares that part only: every kind of drawing must
+// report its pixels, or what it drew stays off the screen until something
+// else repaints there. After each call, the screen must show exactly what
+// the windows hold, and the call must have changed something.
+TEST_F(QueueTest, Paint_EveryDrawingCallThroughAContextReachesTheScreen)
+{
+    HWND w = dark_top();
+    window_create child;
+    child.parent = w;
+    child.bounds = RECT{10, 10, 90, 70};
+    child.visible = true;
+    child.background = RGB(200, 100, 50);
+    HWND c = create_window(child);
+    drain();
+    const platform::surface_id s = platform::window_surface_id(w);
+    HDC dc = GetDC(c);
+    // A 6 x 4 source of two colours for the copies.
+    BITMAPINFO info;
+    info.bmiHeader.biWidth = 6;
+    info.bmiHeader.biHeight = -4;
+    info.bmiHeader.biBitCount = 32;
+    void* source_bits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &source_bits, nullptr, 0);
+    auto* pixels = static_cast<std::uint32_t*>(source_bits);
+    for (int i = 0; i < 24; ++i)
+        pixels[i] = i % 5 ? 0x00102030u : 0x00F0E0D0u;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HGDIOBJ old_bitmap = SelectObject(memory, source);
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 200));
+    HPEN wide = CreatePen(PS_SOLID, 3, RGB(0, 160, 0)), thin = CreatePen(PS_SOLID, 1, RGB(160, 0, 160)),
+         dotted = CreatePen(PS_DOT, 1, RGB(10, 200, 200));
+    SelectObject(dc, blue);
+    struct drawing {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const POINT path[] = {{2, 40}, {20, 45}, {12, 55}};
+    const drawing calls[] = {
+        {"FillRect", [&] { RECT r{1, 1, 5, 4}; FillRect(dc, &r, blue); }},
+        {"InvertRect", [&] { RECT r{60, 2, 66, 9}; InvertRect(dc, &r); }},
+        {"SetPixel", [&] { SetPixel(dc, 77, 58, RGB(1, 2, 3)); }},
+        {"LineTo, slanted thin pen", [&] { SelectObject(dc, thin); MoveToEx(dc, 30, 5, nullptr); LineTo(dc, 41, 19); }},
+        {"LineTo, straight thin pen", [&] { MoveToEx(dc, 5, 30, nullptr); LineTo(dc, 25, 30); }},
+        {"Polyline, dotted pen", [&] { SelectObject(dc, dotted); Polyline(dc, path, 3); }},
+        {"Polyline, wide pen", [&] { SelectObject(dc, wide); Polyline(dc, path, 3); }},
+        {"Rectangle", [&] { Rectangle(dc, 44, 20, 52, 26); }},
+        {"Rectangle, dotted pen", [&] { SelectObject(dc, dotted); Rectangle(dc, 44, 30, 58, 38); }},
+        {"Ellipse", [&] { SelectObject(dc, wide); Ellipse(dc, 62, 20, 74, 34); }},
+        {"RoundRect", [&] { RoundRect(dc, 62, 40, 76, 52, 5, 5); }},
+        {"Polygon", [&] { const POINT p[] = {{30, 40}, {40, 44}, {33, 52}}; Polygon(dc, p, 3); }},
+        {"BitBlt", [&] { BitBlt(dc, 20, 12, 6, 4, memory, 0, 0, SRCCOPY); }},
+        {"StretchBlt", [&] { StretchBlt(dc, 8, 14, 9, 7, memory, 0, 0, 6, 4, SRCCOPY); }},
+        {"PatBlt", [&] { PatBlt(dc, 50, 55, 7, 3, DSTINVERT); }},
+        {"StretchDIBits", [&] { StretchDIBits(dc, 40, 2, 12, 8, 0, 0, 6, 4, source_bits, &info, DIB_RGB_COLORS, SRCCOPY); }},
+        {"copy_unless_key", [&] { copy_unless_key(dc, 2, 50, memory, 0, 0, 6, 4, RGB(0x30, 0x20, 0x10)); }},
+        {"TextOutA", [&] { SetBkMode(dc, TRANSPARENT); SetTextColor(dc, RGB(250, 250, 0)); TextOutA(dc, 18, 22, "Wg", 2); }},
+        {"ExtTextOutA, opaque", [&] { RECT r{30, 26, 44, 36}; SetBkColor(dc, RGB(0, 90, 0)); ExtTextOutA(dc, 30, 26, ETO_OPAQUE | ETO_CLIPPED, &r, "M", 1, nullptr); }},
+        {"clipped and moved origin", [&] {
+             const int saved = SaveDC(dc);
+             SetViewportOrgEx(dc, 5, 5, nullptr);
+             IntersectClipRect(dc, 0, 0, 20, 8);
+             RECT r{-4, -4, 40, 40};
+             FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+             RestoreDC(dc, saved);
+         }},
+    };
+    platform::present_windows();
+    const auto windows_hold = [&] {
+        std::vector<COLORREF> v;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x)
+                v.push_back(platform::read_window_pixel(w, x, y));
+        return v;
+    };
+    std::vector<COLORREF> before = windows_hold();
+    for (const drawing& call : calls) {
+        call.draw();
+        platform::present_windows();
+        const std::vector<COLORREF> now = windows_hold();
+        EXPECT_NE(now, before) << call.name << " drew nothing";
+        int wrong = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x)
+                wrong += screen.presented_pixel(s, x, y) != now[std::size_t(y) * 100 + std::size_t(x)];
+        EXPECT_EQ(wrong, 0) << call.name;
+        before = now;
+    }
+    SelectObject(memory, old_bitmap);
+    DeleteDC(memory);
+    DeleteObject(source);
+    ReleaseDC(c, dc);
+    for (HGDIOBJ o : {HGDIOBJ(blue), HGDIOBJ(wide), HGDIOBJ(thin), HGDIOBJ(dotted)})
+        DeleteObject(o);
 }
 
 TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
