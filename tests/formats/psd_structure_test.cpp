@@ -252,8 +252,10 @@ TEST_F(PsdStructureTest, EmptyLayersMakeNoTileGrids)
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.reason, "");
     // The document's composite and the shared white thumbnail aside, next
-    // to nothing.
-    EXPECT_LT(result.peak_growth, 64 * megabyte) << result.peak_growth / megabyte << " MB";
+    // to nothing: well under the 210 MB the grids would take, with room for
+    // a sanitizer's red zones and quarantine (the address-sanitized build
+    // has read 75-94 MB here).
+    EXPECT_LT(result.peak_growth, 128 * megabyte) << result.peak_growth / megabyte << " MB";
 }
 
 TEST_F(PsdStructureTest, EveryOperationCopesWithALayerWhoseGridsWereNeverMade)
