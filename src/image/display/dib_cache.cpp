@@ -117,8 +117,9 @@ void c_dib_cache::update_tile(int column, int row)
     if (x1 + 1 > image->width || y1 + 1 > dib_rows(image) || 2 * x1 + 1 > source->width
         || 2 * y1 + 1 > dib_rows(source))
         throw Exception("error", "dib_cache.reduce_outside");
+    const reduce_kernel reduce = reduce_row_path();  // chosen once for the tile's rows
     for (int y = y0; y < y1; ++y)
-        reduce_row(dib_row(image, y + 1) + 3 * (x0 + 1), dib_row(source, 2 * y + 1) + 3 * (2 * x0 + 1),
+        reduce(dib_row(image, y + 1) + 3 * (x0 + 1), dib_row(source, 2 * y + 1) + 3 * (2 * x0 + 1),
             dib_row(source, 2 * y + 2) + 3 * (2 * x0 + 1), x1 - x0);
 }
 

@@ -56,12 +56,12 @@ __attribute__((target("avx2"))) void copy_row_rgb_avx2(unsigned char* d, const u
     copy_row_rgb_sse2(d, s, count - x);
 }
 
-void copy_row_rgb(unsigned char* d, const unsigned char* s, int count)
+copy_kernel copy_row_rgb_path()
 {
-    const copy_kernel kernel =
-        !simd_kernels_enabled() ? copy_row_rgb_scalar : avx2_available() ? copy_row_rgb_avx2 : copy_row_rgb_sse2;
-    kernel(d, s, count);
+    return !simd_kernels_enabled() ? copy_row_rgb_scalar : avx2_available() ? copy_row_rgb_avx2 : copy_row_rgb_sse2;
 }
+
+void copy_row_rgb(unsigned char* d, const unsigned char* s, int count) { copy_row_rgb_path()(d, s, count); }
 
 void reduce_row_scalar(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
 {
@@ -171,13 +171,16 @@ __attribute__((target("avx2"))) void reduce_row_avx2(
     reduce_row_sse2(d, a, b, count - x);
 }
 
-void reduce_row(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
+reduce_kernel reduce_row_path()
 {
     // The same switch as the composite kernels', though here every path
     // writes the same bytes.
-    const reduce_kernel kernel =
-        !simd_kernels_enabled() ? reduce_row_scalar : avx2_available() ? reduce_row_avx2 : reduce_row_sse2;
-    kernel(d, a, b, count);
+    return !simd_kernels_enabled() ? reduce_row_scalar : avx2_available() ? reduce_row_avx2 : reduce_row_sse2;
+}
+
+void reduce_row(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
+{
+    reduce_row_path()(d, a, b, count);
 }
 
 }  // namespace paint

@@ -12,6 +12,9 @@ using copy_kernel = void (*)(unsigned char* dest, const unsigned char* source, i
 
 // The path chosen as for reduce_row below; every path writes the same bytes.
 void copy_row_rgb(unsigned char* dest, const unsigned char* source, int count);
+// The path copy_row_rgb takes now, to call for a tile's rows without
+// choosing again for each.
+copy_kernel copy_row_rgb_path();
 
 void copy_row_rgb_scalar(unsigned char* dest, const unsigned char* source, int count);
 // Four pixels at a time, the scalar formula for the last one to three.
@@ -28,6 +31,8 @@ using reduce_kernel = void (*)(unsigned char* dest, const unsigned char* top, co
 // composite kernels), else AVX2 on processors that have it, else SSE2;
 // every path writes the same bytes.
 void reduce_row(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
+// The path reduce_row takes now, likewise.
+reduce_kernel reduce_row_path();
 
 void reduce_row_scalar(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
 // Four output pixels at a time, the scalar formula for the last one to three.

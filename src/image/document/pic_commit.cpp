@@ -219,8 +219,10 @@ void Pic::copy_to_composite(const t_tile<64, 4>* work, int column, int row)
     if (count <= 0)
         return;
     const int rows = std::min(64, height - 64 * row);
+    // The path is chosen once for the tile's rows.
+    const copy_kernel copy = copy_row_rgb_path();
     for (int i = 0; i < rows; ++i)
-        copy_row_rgb(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
+        copy(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
 }
 
 namespace {

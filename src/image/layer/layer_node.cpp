@@ -99,10 +99,12 @@ struct tile_prefetch {
             pixels[count++] = tile->data;
     }
     // Every visible node below, depth first in list order, walked with a
-    // stack of its own so that a tree of any depth costs no call stack.
+    // stack of its own so that a tree of any depth costs no call stack (the
+    // thread's, kept from tile to tile so that a tile costs no allocation).
     void add_below(const LayerNode* node, int column, int row)
     {
-        std::vector<std::pair<const LayerNode*, int>> open{{node, 0}};
+        thread_local std::vector<std::pair<const LayerNode*, int>> open;
+        open.assign(1, {node, 0});
         while (!open.empty() && count < capacity) {
             auto& [parent, next] = open.back();
             if (next >= parent->children.size()) {

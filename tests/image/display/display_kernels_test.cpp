@@ -21,7 +21,8 @@ struct reduce_path {
 std::vector<reduce_path> reduce_paths()
 {
     return {{"scalar", reduce_row_scalar, true}, {"sse2", reduce_row_sse2, sse2_available()},
-        {"avx2", reduce_row_avx2, avx2_available()}, {"chosen", reduce_row, true}};
+        {"avx2", reduce_row_avx2, avx2_available()}, {"chosen", reduce_row, true},
+        {"chosen once", reduce_row_path(), true}};
 }
 
 // The mean of the 2 x 2 block, written out independently of the kernels.
@@ -99,7 +100,8 @@ struct copy_path {
 TEST(CompositeCopyKernels, EveryPathWritesTheColourBytesAndNothingElse)
 {
     const copy_path paths[] = {{"scalar", copy_row_rgb_scalar, true}, {"sse2", copy_row_rgb_sse2, sse2_available()},
-        {"avx2", copy_row_rgb_avx2, avx2_available()}, {"chosen", copy_row_rgb, true}};
+        {"avx2", copy_row_rgb_avx2, avx2_available()}, {"chosen", copy_row_rgb, true},
+        {"chosen once", copy_row_rgb_path(), true}};
     std::mt19937 rng(7016);
     for (int count = 0; count <= 70; ++count)
         for (int offset = 0; offset < 4; ++offset) {
