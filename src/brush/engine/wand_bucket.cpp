@@ -21,6 +21,7 @@
 #include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
+#include "image/fill/fill_coverage.h"
 #include "image/fill/seed_fill.h"
 #include "image/mask/selection_combine.h"
 #include "image/paper/be_bitmap.h"
@@ -157,15 +158,8 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         const int c = columns[std::size_t(i)];
         std::fill(std::begin(out.coverage), std::end(out.coverage), std::uint16_t(0xFFFF));
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        const unsigned char* m = mask.row(y);
-        if (selection) {
-            const unsigned char* s = selection->row(y);
-            for (int x = from; x < to; ++x)
-                out.coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
-        } else {
-            for (int x = from; x < to; ++x)
-                out.coverage[x - from] = std::uint16_t(m[x] * opacity);
-        }
+        fill_coverage_row(mask.row(y) + from, selection ? selection->row(y) + from : nullptr, opacity, out.coverage,
+                          to - from);
         out.cells = row_cells + (from - c * tile);
         out.from = from;
         out.count = to - from;
