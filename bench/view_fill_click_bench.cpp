@@ -12,6 +12,7 @@
 // does: the second fill finds the first's tiles as it left them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -47,41 +48,78 @@ struct fill_scene {
     explicit fill_scene(int side) : window(side, grating) {}
 };
 
+// The clicks of one benchmark at the middle of the window with the wand or
+// the bucket, each timed from the press to the view updated, and the longest
+// whole click and unanswered stretch over them.
+class fill_clicks {
+public:
+    fill_clicks(answering_scene& s, short tool) : s_(s), view_(*s.host->view)
+    {
+        default_fill_settings();
+        s_.tool_state.set_tool(tool);
+        s_.watch->reset();
+    }
+
+    // A click the window delivers: press, release and the changed tiles
+    // shown.
+    void click()
+    {
+        view_.on_mouse_down(0, x_, y_);
+        view_.on_mouse_up(0, x_, y_);
+        view_.update_changed_tiles();
+    }
+    // A click on the watch and the wall clock.
+    void timed_click()
+    {
+        const auto t0 = std::chrono::steady_clock::now();
+        s_.watch->start();
+        click();
+        s_.watch->stop();
+        longest_ = std::max(longest_,
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    // Undoes the last edits made and forgets them, then settles the view:
+    // the next click finds the picture as the first one did.
+    void undo(int edits)
+    {
+        for (int i = 0; i < edits; ++i)
+            s_.pic->undo();
+        s_.pic->clear_undo_history();
+        s_.settle();
+    }
+    void report(benchmark::State& state, const std::string& label) const
+    {
+        state.counters["click_ms_longest"] = longest_;
+        state.counters["unanswered_ms_longest"] = s_.watch->longest_ms();
+        state.SetLabel(label);
+    }
+
+private:
+    answering_scene& s_;
+    CanvasView& view_;
+    const int x_ = answering_scene::view_w / 2 + 1, y_ = answering_scene::view_h / 2 + 1;
+    double longest_ = 0;
+};
+
 // range(0): picture side; range(1): tool (7 wand, 8 bucket).
 void BM_FillClick(benchmark::State& state)
 {
     const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
     const short tool = short(state.range(1));
     answering_scene& s = scene_of_side<fill_scene>(n).window;
-    default_fill_settings();
-    s.tool_state.set_tool(tool);
-    CanvasView& view = *s.host->view;
-    const int x = s.view_w / 2 + 1, y = s.view_h / 2 + 1;
-    double longest = 0;
-    s.watch->reset();
+    fill_clicks clicks(s, tool);
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        s.watch->start();
-        view.on_mouse_down(0, x, y);
-        view.on_mouse_up(0, x, y);
-        view.update_changed_tiles();
-        s.watch->stop();
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        clicks.timed_click();
         state.PauseTiming();
         const bool done = tool == tool_magic_wand
                               ? s.pic->selection_exists != 0
                               : s.pic->current_layer()->pixel_at(n / 2, n / 2).blue != 255;
         if (!done || !s.pic->can_undo())
             state.SkipWithError("the click changed nothing");
-        s.pic->undo();
-        s.pic->clear_undo_history();
-        s.settle();
+        clicks.undo(1);
         state.ResumeTiming();
     }
-    state.counters["click_ms_longest"] = longest;
-    state.counters["unanswered_ms_longest"] = s.watch->longest_ms();
-    state.SetLabel(std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
+    clicks.report(state, std::to_string(n) + (tool == tool_magic_wand ? " wand" : " bucket"));
 }
 
 // range(0): picture side. The first click (in the managers' colour) is not
@@ -91,43 +129,23 @@ void BM_BucketOverLastFill(benchmark::State& state)
     const int n = fp_bench::smoke_run() ? 256 : int(state.range(0));
     fill_scene& scene = scene_of_side<fill_scene>(n);
     answering_scene& s = scene.window;
-    default_fill_settings();
-    s.tool_state.set_tool(tool_bucket);
-    CanvasView& view = *s.host->view;
-    const int x = s.view_w / 2 + 1, y = s.view_h / 2 + 1;
-    auto click = [&] {
-        view.on_mouse_down(0, x, y);
-        view.on_mouse_up(0, x, y);
-        view.update_changed_tiles();
-    };
-    double longest = 0;
-    s.watch->reset();
+    fill_clicks clicks(s, tool_bucket);
     for (auto _ : state) {
         state.PauseTiming();
         scene.managers.colours.set_select_rgb(RGB(30, 60, 200));
-        click();
+        clicks.click();
         s.settle();
         const int first_blue = s.pic->current_layer()->pixel_at(n / 2, n / 2).blue;
         scene.managers.colours.set_select_rgb(RGB(200, 120, 40));
         state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
-        s.watch->start();
-        click();
-        s.watch->stop();
-        longest = std::max(longest,
-                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        clicks.timed_click();
         state.PauseTiming();
         if (s.pic->current_layer()->pixel_at(n / 2, n / 2).blue == first_blue || !s.pic->can_undo())
             state.SkipWithError("the second click changed nothing");
-        s.pic->undo();
-        s.pic->undo();
-        s.pic->clear_undo_history();
-        s.settle();
+        clicks.undo(2);
         state.ResumeTiming();
     }
-    state.counters["click_ms_longest"] = longest;
-    state.counters["unanswered_ms_longest"] = s.watch->longest_ms();
-    state.SetLabel(std::to_string(n) + " bucket over a fill");
+    clicks.report(state, std::to_string(n) + " bucket over a fill");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "foundation/settings/setting_ids.h"
 #include "foundation/settings/setting_values.h"
 #include "image/document/pic.h"
+#include "image/fill/fill_coverage.h"
 #include "image/fill/seed_fill.h"
 #include "image/mask/selection_combine.h"
 #include "image/paper/be_bitmap.h"
@@ -157,15 +158,8 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         const int c = columns[std::size_t(i)];
         std::fill(std::begin(out.coverage), std::end(out.coverage), std::uint16_t(0xFFFF));
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        const unsigned char* m = mask.row(y);
-        if (selection) {
-            const unsigned char* s = selection->row(y);
-            for (int x = from; x < to; ++x)
-                out.coverage[x - from] = std::uint16_t((m[x] * s[x] * opacity) >> 8);
-        } else {
-            for (int x = from; x < to; ++x)
-                out.coverage[x - from] = std::uint16_t(m[x] * opacity);
-        }
+        fill_coverage_row(mask.row(y) + from, selection ? selection->row(y) + from : nullptr, opacity, out.coverage,
+                          to - from);
         out.cells = row_cells + (from - c * tile);
         out.from = from;
         out.count = to - from;
@@ -215,7 +209,9 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     };
     // The mask's rows lie a page or more apart, too far for the processor
     // to see them coming: a tile's first row asks for all the tile's rows
-    // at once instead of waiting on each in turn.
+    // at once instead of waiting on each in turn, and its middle row asks
+    // for the next tile's, which the same thread mostly takes next (the
+    // first rows of a tile still waited on the mask).
     auto ask_for_tile_rows = [&](int i, int y) {
         const int c = columns[std::size_t(i)];
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
@@ -232,6 +228,8 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
         if (y % tile == 0)
             ask_for_tile_rows(i, y);
+        else if (y % tile == tile / 2 && i + 1 < count)
+            ask_for_tile_rows(i + 1, rows[std::size_t(i) + 1] * tile);
         covered_row row;
         if (!cover_row(i, y, row_cells, row))
             return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/dib.h"
 #include "image/fill/fill_fixture.h"
 #include "image/fill/seed_fill.h"
 #include "image/paper/be_bitmap.h"
