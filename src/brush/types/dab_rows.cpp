@@ -269,12 +269,6 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int
         dab_span_context span = first;
         span.coverage = coverage + from;
         span.cells = &buffer->paper.at(x0 + from, y);
-        // The cache lines just beyond either end of the row: a stroke of
-        // small dabs moves a pixel or two a dab, and the next dabs' rows
-        // reach into them. Without this the first read of a row's cells
-        // waited on memory for a tenth of a radius-8 dab's kernel time.
-        __builtin_prefetch(span.cells - 6, 1);
-        __builtin_prefetch(span.cells + (to - from) + 6, 1);
         span.selection = buffer->selection_at(x0 + from, y);
         span.count = to - from;
         span.x = x0 + from;
