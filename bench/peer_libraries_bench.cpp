@@ -222,6 +222,18 @@
 // touched r8 1.53-1.69 against 1.43-1.52 without, fresh 1.46-1.72 against
 // 1.64-1.92, six pairs each over AVX2 and AVX-512: not kept.
 //
+// Profiled over the timed strokes alone (radius 8, touched, AVX2, one
+// core), a dab's time went: the normal kernel 49 %, the tip's shrink 15 %,
+// the stroke walk 6 % (its distance stored and loaded back on each of the
+// 32 small steps a dab), the rows' search for their covered ends 3 %. With
+// the tips shrunk from column sums kept per horizontal offset, the distance
+// in a register and the ends found eight values at a time: kernel 48-52 %,
+// the rows of the tip 10-11 %, the walk 2-3 %. BM_resample_tip/16 (a steady
+// stroke's offsets) AVX2 0.55 -> 0.20 us, AVX-512 0.42 -> 0.21, SSE2 0.75 ->
+// 0.59. Prefetching the lines beyond each row's ends moved the kernel's
+// wait into the prefetch (the row-setup share rose by what the kernel's
+// fell): not kept.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -214,8 +214,9 @@ BrushBitmap_factory::~BrushBitmap_factory()
 
 void BrushBitmap_factory::clear_cache()
 {
-    // The remembered tips name the cached tips by address.
+    // The remembered tips and column sums name the cached tips by address.
     finished.clear();
+    column_sums.clear();
     for (int n = 0; n < tip_cache.size(); ++n) {
         delete tip_cache[n];
         tip_cache[n] = nullptr;
@@ -383,7 +384,10 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
 
     BrushBitmap* result = output ? output : new BrushBitmap(len);
     const dab_path path = h <= 256 && n <= small_tip_limit && len <= small_tip_limit ? current_dab_path() : dab_path::scalar;
-    if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
+    if (memorable && column_sums.shrink(*r, h, t0, u0, len, path, *result)) {
+        // A small tip of a stroke, from the column sums kept for its
+        // horizontal offset: the same sums as below.
+    } else if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
         // The small tips of a stroke of small dabs, the same sums as below.
     } else if (path == dab_path::avx2 && (shrink_tiny_tip_avx2(*r, h, t0, u0, len, *result) ||
                                           shrink_small_tip_avx2(*r, h, t0, u0, len, *result))) {

@@ -11,6 +11,7 @@
 
 #include "brush/tip/bitmap32.h"
 #include "brush/tip/brush_bitmap.h"
+#include "brush/tip/tip_column_sums.h"
 #include "brush/tip/tip_memo.h"
 #include "foundation/ptrvector.h"
 #include "foundation/settings/setting_values.h"
@@ -81,6 +82,9 @@ private:
     BrushBitmap* default_source = nullptr;  // owned, made on first need
     double max_dab = 0;
     tip_memo finished;
+    // The column sums of the small tips a stroke shrinks, by horizontal
+    // offset (tips made from the cached ones only).
+    tip_column_sums column_sums;
 };
 
 // The engine's holder of tip factories. With one factory every request goes

@@ -289,13 +289,19 @@ void c_brush_type::step_by_distance(double x0, double y0, double pr0, double x1,
     double p = pr0;
     c_brush_canvas* buffer = work_buffer();
     bool stamp_style = services().stamp_style_flag();
+    // The distance walked since the last dab is kept in a register between
+    // dabs and in the member across them: as the member alone, every small
+    // step stored it and loaded it back, a wait of several cycles each of
+    // the 32 steps a dab, which took most of this walk's time at small
+    // radii. The same additions in the same order, so the same dabs.
+    double distance = distance_since_dab;
     for (double walked = 0; walked < len;) {
         if (stamp_style && engine && engine->first_segment) {
-            distance_since_dab = step;
+            distance = step;
             engine->first_segment = 0;
             p = pr1;
         }
-        if (distance_since_dab >= step) {
+        if (distance >= step) {
             rad = radius_at(p);
             dab_opacity_at(p);
             dab_pressure = p;
@@ -307,7 +313,9 @@ void c_brush_type::step_by_distance(double x0, double y0, double pr0, double x1,
             colour.r = mix(fore.r, back.r);
             colour.g = mix(fore.g, back.g);
             colour.b = mix(fore.b, back.b);
+            distance_since_dab = distance;
             step_dab(buffer, x, y, rad, colour);
+            distance = 0;
             distance_since_dab = 0;
             step = spacing * rad / 128;
             if (!(step > 0))
@@ -318,14 +326,15 @@ void c_brush_type::step_by_distance(double x0, double y0, double pr0, double x1,
             dp = (pr1 - pr0) * sub / len;
         }
         if (spacing_follows)
-            distance_since_dab += std::min(len - walked, sub * p / max_pressure);
+            distance += std::min(len - walked, sub * p / max_pressure);
         else
-            distance_since_dab += std::min(len - walked, sub);
+            distance += std::min(len - walked, sub);
         walked += sub;
         x += dx;
         y += dy;
         p += dp;
     }
+    distance_since_dab = distance;
 }
 
 void c_brush_type::step_by_time(double x0, double y0, double pr0, double x1, double y1, double pr1, double t0,

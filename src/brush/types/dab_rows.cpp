@@ -1,6 +1,8 @@
 // The rows of a dab: the row body, the kernel chain and the parallel rows.
 #include "brush/types/dab_rows.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <mutex>
 #include <string>
@@ -23,13 +25,31 @@ namespace {
 std::mutex average_lock;
 
 // The columns first .. end - 1 of a coverage row hold its first and last
-// non-zero values; first == end when the row is all zero.
+// non-zero values; first == end when the row is all zero. Eight values at a
+// time from either end: one by one, the scan of a small dab's rows took a
+// third of the time spent on them outside the kernel.
 void covered_columns(const std::uint16_t* coverage, int count, int& first, int& end)
 {
+    const __m128i zero = _mm_setzero_si128();
+    // Bit 2 j of the mask is set where value j of the eight is zero.
+    const auto zeros_of = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + at));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)));
+    };
     first = 0;
+    for (; first + 8 <= count; first += 8)
+        if (const unsigned zeros = zeros_of(first); zeros != 0xFFFF) {
+            first += __builtin_ctz(~zeros) / 2;
+            break;
+        }
     while (first < count && coverage[first] == 0)
         ++first;
     end = count;
+    for (; end - 8 >= first; end -= 8)
+        if (const unsigned zeros = zeros_of(end - 8); zeros != 0xFFFF) {
+            end -= (__builtin_clz(~zeros & 0xFFFF) - 16) / 2;
+            break;
+        }
     while (end > first && coverage[end - 1] == 0)
         --end;
 }

@@ -1,4 +1,6 @@
 #include "brush/tip/brush_bitmap_factory.h"
+#include "brush/tip/tip_column_sums.h"
+#include "brush/tip/tip_shrink.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/tip/tip_rotation.h"
 #include "foundation/dib.h"
@@ -664,6 +666,45 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
                     << "input " << n << " size " << size << " offset " << f[0] << ", " << f[1];
             }
     }
+}
+
+// Small tips shrunk from column sums kept per horizontal offset, on SSE2
+// and AVX2: caller's tips of any 16-bit values (their borders too), each
+// offset met again with other vertical offsets (the kept sums reused) and
+// with another scale (the kept sums replaced), row lengths odd and even on
+// either side of 8 and 16: the direct sums every time.
+TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
+{
+    std::vector<dab_path> paths{dab_path::sse2};
+    if (avx2_available())
+        paths.push_back(dab_path::avx2);
+    std::mt19937 random(20261218);
+    const int input_sizes[] = {3, 8, 9, 16, 17, 20, 31, 32};
+    const double shrinks[] = {1, 0.85, 0.6};
+    const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.5, 0.9}, {0.999, 0.999}, {0.5, 0.5}};
+    for (dab_path path : paths)
+        for (int n : input_sizes) {
+            BrushBitmap input(n);
+            for (int y = -1; y <= n; ++y)
+                for (int x = -1; x <= n; ++x)
+                    input.at(x, y) = static_cast<std::uint16_t>(random());
+            tip_column_sums sums;
+            for (double shrink : shrinks)
+                for (const auto& f : offsets) {
+                    const double size = n * shrink;
+                    const auto h = static_cast<std::uint32_t>(size * 256 / n);
+                    const int len = static_cast<int>(std::ceil(size + std::max(f[0], f[1])));
+                    if (len > small_tip_limit)
+                        continue;  // the factory's own passes take these
+                    BrushBitmap output(len);
+                    ASSERT_TRUE(sums.shrink(input, h, static_cast<std::uint32_t>(f[0] * 256),
+                                            static_cast<std::uint32_t>(f[1] * 256), len, path, output));
+                    output.size = len;
+                    EXPECT_EQ(pixels_of(output), resampled_directly(input, size, f[0], f[1]))
+                        << (path == dab_path::sse2 ? "sse2" : "avx2") << " input " << n << " size " << size
+                        << " offset " << f[0] << ", " << f[1];
+                }
+        }
 }
 
 // Tips of up to 32 pixels a side are shrunk with AVX-512 where the
