@@ -2,8 +2,7 @@
 // processors with AVX-512, sixteen cells a step: both read and write the
 // cells' alpha alone. Sixteen 12-byte cells are three registers; one word
 // permute takes their alphas (word 6 k of the three) into 32-bit lanes, and
-// the new alphas go back by masked word stores that touch nothing else of
-// the cells. The arithmetic is the SSE2 and AVX2 paths' (dab_kernel_lanes.h),
+// the new alphas are put back into the registers in place of the old. The arithmetic is the SSE2 and AVX2 paths' (dab_kernel_lanes.h),
 // the same values as the scalar kernels; a row's last cells go to the scalar
 // kernels.
 #include <immintrin.h>
@@ -67,25 +66,34 @@ constexpr __mmask32 last_cells = 0xF800;
 
 inline __m512i load_words(const std::uint16_t* p) { return _mm512_load_si512(reinterpret_cast<const void*>(p)); }
 
-// The alphas of sixteen cells in 32-bit lanes.
-inline __m512i load_alphas(const paper_cell* cell)
-{
-    const auto* bytes = reinterpret_cast<const char*>(cell);
-    const __m512i r0 = _mm512_loadu_si512(bytes), r1 = _mm512_loadu_si512(bytes + 64),
-                  r2 = _mm512_loadu_si512(bytes + 128);
-    __m512i w = _mm512_permutex2var_epi16(r0, load_words(words.take), r1);
-    w = _mm512_mask_permutexvar_epi16(w, last_cells, load_words(words.take_last), r2);
-    return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(w));
-}
+// Sixteen cells as three registers, and their alphas in 32-bit lanes.
+struct sixteen_cells {
+    __m512i r[3];
 
-// The low 16 bits of each lane as the alphas of sixteen cells.
-inline void store_alphas(paper_cell* cell, __m512i alphas)
-{
-    auto* bytes = reinterpret_cast<char*>(cell);
-    const __m512i w = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(alphas));
-    for (int r = 0; r < 3; ++r)
-        _mm512_mask_storeu_epi16(bytes + 64 * r, alpha_in(r), _mm512_permutexvar_epi16(load_words(words.put[r]), w));
-}
+    explicit sixteen_cells(const paper_cell* cell)
+    {
+        const auto* bytes = reinterpret_cast<const char*>(cell);
+        for (int i = 0; i < 3; ++i)
+            r[i] = _mm512_loadu_si512(bytes + 64 * i);
+    }
+    __m512i alphas() const
+    {
+        __m512i w = _mm512_permutex2var_epi16(r[0], load_words(words.take), r[1]);
+        w = _mm512_mask_permutexvar_epi16(w, last_cells, load_words(words.take_last), r[2]);
+        return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(w));
+    }
+    // The low 16 bits of each lane as the cells' alphas, the rest of the
+    // cells as they were: whole registers go back, as masked word stores
+    // cost more.
+    void store_with_alphas(paper_cell* cell, __m512i alphas) const
+    {
+        auto* bytes = reinterpret_cast<char*>(cell);
+        const __m512i w = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(alphas));
+        for (int i = 0; i < 3; ++i)
+            _mm512_storeu_si512(bytes + 64 * i,
+                                _mm512_mask_permutexvar_epi16(r[i], alpha_in(i), load_words(words.put[i]), w));
+    }
+};
 
 inline __m512i load_coverage(const std::uint16_t* c)
 {
@@ -120,7 +128,8 @@ void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
         const __mmask16 erasing = _mm512_test_epi32_mask(x, x);
         if (!erasing)
             continue;
-        const __m512i a = load_alphas(cell);
+        const sixteen_cells cells(cell);
+        const __m512i a = cells.alphas();
         // erased_alpha: coverage x removes its share of what is left of a;
         // below 256 it is cleared. The sum stays below 2^32.
         const __m512i t = _mm512_sub_epi32(top, a);
@@ -130,7 +139,7 @@ void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
         const __m512i erased = _mm512_maskz_mov_epi32(_mm512_cmpge_epu32_mask(result, low), result);
         const __m512i mixed = _mm512_srli_epi32(
             _mm512_add_epi32(_mm512_mullo_epi32(a, keep), _mm512_mullo_epi32(erased, take)), 8);
-        store_alphas(cell, _mm512_mask_mov_epi32(a, erasing, mixed));
+        cells.store_with_alphas(cell, _mm512_mask_mov_epi32(a, erasing, mixed));
     }
     if (whole < span.count) {
         dab_span_context rest = cells_after(span, whole);
@@ -156,10 +165,11 @@ void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record)
     __m512i sum = _mm512_setzero_si512();
     paper_cell* cell = span.cells;
     for (int i = 0; i < whole; i += step_cells, cell += step_cells) {
-        const __m512i a = load_alphas(cell);
+        const sixteen_cells cells(cell);
+        const __m512i a = cells.alphas();
         sum = _mm512_add_epi32(sum, a);
         const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i), factor), 16);
-        store_alphas(cell, _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)),
+        cells.store_with_alphas(cell, _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)),
                                                               _mm512_mullo_epi32(average, k)),
                                              8));
     }
