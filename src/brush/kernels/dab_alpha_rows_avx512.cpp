@@ -2,9 +2,9 @@
 // processors with AVX-512, sixteen cells a step: both read and write the
 // cells' alpha alone. Sixteen 12-byte cells are three registers; one word
 // permute takes their alphas (word 6 k of the three) into 32-bit lanes, and
-// the new alphas are put back into the registers in place of the old. The arithmetic is the SSE2 and AVX2 paths' (dab_kernel_lanes.h),
-// the same values as the scalar kernels; a row's last cells go to the scalar
-// kernels.
+// the new alphas are put back into the registers in place of the old. The
+// arithmetic is the SSE2 and AVX2 paths' (dab_kernel_lanes.h), the same
+// values as the scalar kernels, a row's last few cells included.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -66,15 +66,26 @@ constexpr __mmask32 last_cells = 0xF800;
 
 inline __m512i load_words(const std::uint16_t* p) { return _mm512_load_si512(reinterpret_cast<const void*>(p)); }
 
-// Sixteen cells as three registers, and their alphas in 32-bit lanes.
+// The words of register i that hold the first n cells (n at most 16).
+inline __mmask32 words_of(int i, int n)
+{
+    const int limit = 6 * n - 32 * i;
+    return limit >= 32 ? ~__mmask32(0) : limit <= 0 ? __mmask32(0) : (__mmask32(1) << limit) - 1;
+}
+
+// Up to sixteen cells as three registers (the words past the last cell 0),
+// and their alphas in 32-bit lanes. A row's last few cells are read and
+// written through word masks, which never touch the memory past them.
 struct sixteen_cells {
     __m512i r[3];
+    int n;
 
-    explicit sixteen_cells(const paper_cell* cell)
+    sixteen_cells(const paper_cell* cell, int count) : n(count)
     {
         const auto* bytes = reinterpret_cast<const char*>(cell);
         for (int i = 0; i < 3; ++i)
-            r[i] = _mm512_loadu_si512(bytes + 64 * i);
+            r[i] = n == step_cells ? _mm512_loadu_si512(bytes + 64 * i)
+                                   : _mm512_maskz_loadu_epi16(words_of(i, n), bytes + 64 * i);
     }
     __m512i alphas() const
     {
@@ -83,31 +94,28 @@ struct sixteen_cells {
         return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(w));
     }
     // The low 16 bits of each lane as the cells' alphas, the rest of the
-    // cells as they were: whole registers go back, as masked word stores
-    // cost more.
+    // cells as they were: whole registers go back (masked word stores cost
+    // more), but for a row's last few cells.
     void store_with_alphas(paper_cell* cell, __m512i alphas) const
     {
         auto* bytes = reinterpret_cast<char*>(cell);
         const __m512i w = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(alphas));
-        for (int i = 0; i < 3; ++i)
-            _mm512_storeu_si512(bytes + 64 * i,
-                                _mm512_mask_permutexvar_epi16(r[i], alpha_in(i), load_words(words.put[i]), w));
+        for (int i = 0; i < 3; ++i) {
+            const __m512i out = _mm512_mask_permutexvar_epi16(r[i], alpha_in(i), load_words(words.put[i]), w);
+            if (n == step_cells)
+                _mm512_storeu_si512(bytes + 64 * i, out);
+            else
+                _mm512_mask_storeu_epi16(bytes + 64 * i, words_of(i, n), out);
+        }
     }
 };
 
-inline __m512i load_coverage(const std::uint16_t* c)
+// The coverage of up to sixteen cells (0 past the n-th).
+inline __m512i load_coverage(const std::uint16_t* c, int n)
 {
-    return _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)));
-}
-
-// The span's cells from done on: these kernels read no colour.
-dab_span_context cells_after(const dab_span_context& span, int done)
-{
-    dab_span_context rest = span;
-    rest.cells += done;
-    rest.coverage += done;
-    rest.count -= done;
-    return rest;
+    const __m256i v = n == step_cells ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c))
+                                      : _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32((1u << n) - 1), c));
+    return _mm512_cvtepu16_epi32(v);
 }
 
 }  // namespace
@@ -116,19 +124,20 @@ void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
 {
     const int strength = std::clamp(s, 0, 256);
     const int amount = std::clamp(e, 0, 4096);
-    const int whole = span.count - span.count % step_cells;
     const __m512i per_coverage = _mm512_set1_epi32(8 * amount);
     const __m512i keep = _mm512_set1_epi32(256 - strength), take = _mm512_set1_epi32(strength);
     const __m512i top = _mm512_set1_epi32(65535), low = _mm512_set1_epi32(256);
     paper_cell* cell = span.cells;
-    for (int i = 0; i < whole; i += step_cells, cell += step_cells) {
-        // coverage x 8 x amount stays below 2^31.
-        const __m512i x =
-            _mm512_min_epu32(_mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i), per_coverage), 12), top);
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        // coverage x 8 x amount stays below 2^31; no cell past the n-th
+        // is erased.
+        const __m512i x = _mm512_min_epu32(
+            _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i, n), per_coverage), 12), top);
         const __mmask16 erasing = _mm512_test_epi32_mask(x, x);
         if (!erasing)
             continue;
-        const sixteen_cells cells(cell);
+        const sixteen_cells cells(cell, n);
         const __m512i a = cells.alphas();
         // erased_alpha: coverage x removes its share of what is left of a;
         // below 256 it is cleared. The sum stays below 2^32.
@@ -140,10 +149,6 @@ void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
         const __m512i mixed = _mm512_srli_epi32(
             _mm512_add_epi32(_mm512_mullo_epi32(a, keep), _mm512_mullo_epi32(erased, take)), 8);
         cells.store_with_alphas(cell, _mm512_mask_mov_epi32(a, erasing, mixed));
-    }
-    if (whole < span.count) {
-        dab_span_context rest = cells_after(span, whole);
-        dab_pressure_erase_scalar(rest, e, s);
     }
 }
 
@@ -157,31 +162,28 @@ void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record)
         dab_alpha_average_scalar(span, record);
         return;
     }
-    const int whole = span.count - span.count % step_cells;
     const __m512i factor = _mm512_set1_epi32(record.q), average = _mm512_set1_epi32(record.average);
     const __m512i full = _mm512_set1_epi32(256);
-    // Each lane adds at most 65535 per sixteen cells: a row of fewer than
-    // 2^20 cells cannot wrap it.
+    // Each lane adds at most 65535 per sixteen cells (0 past a row's end):
+    // a row of fewer than 2^20 cells cannot wrap it.
     __m512i sum = _mm512_setzero_si512();
     paper_cell* cell = span.cells;
-    for (int i = 0; i < whole; i += step_cells, cell += step_cells) {
-        const sixteen_cells cells(cell);
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        const sixteen_cells cells(cell, n);
         const __m512i a = cells.alphas();
         sum = _mm512_add_epi32(sum, a);
-        const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i), factor), 16);
-        cells.store_with_alphas(cell, _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)),
-                                                              _mm512_mullo_epi32(average, k)),
-                                             8));
+        const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i, n), factor), 16);
+        cells.store_with_alphas(
+            cell, _mm512_srli_epi32(
+                      _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)), _mm512_mullo_epi32(average, k)),
+                      8));
     }
-    if (whole > 0) {
-        add_saturating(record.count, whole);
-        add_saturating(record.sum, static_cast<long long>(_mm512_reduce_add_epi64(_mm512_add_epi64(
-                                       _mm512_cvtepu32_epi64(_mm512_castsi512_si256(sum)),
-                                       _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(sum, 1))))));
-    }
-    if (whole < span.count) {
-        dab_span_context rest = cells_after(span, whole);
-        dab_alpha_average_scalar(rest, record);
+    if (span.count > 0) {
+        add_saturating(record.count, span.count);
+        add_saturating(record.sum, static_cast<long long>(_mm512_reduce_add_epi64(
+                                       _mm512_add_epi64(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(sum)),
+                                                        _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(sum, 1))))));
     }
 }
 
