@@ -131,6 +131,26 @@ void BM_pressure_erase(benchmark::State& state)
 }
 BENCHMARK(BM_pressure_erase);
 
+// The alpha average of a blending dab, with a record as brushes make it.
+void BM_alpha_average(benchmark::State& state)
+{
+    dab_scene scene;
+    for (auto _ : state) {
+        scene.restore();
+        scene.run(
+            [](paint::dab_span_context& span) {
+                paint::c_running_average record;
+                record.q = 177;
+                record.average = 30000;
+                paint::dab_alpha_average(span, record);
+            },
+            0);
+        benchmark::ClobberMemory();
+    }
+    report(state, dab * dab);
+}
+BENCHMARK(BM_alpha_average);
+
 // prepare_dab of a soft tip of the size: plain (opacity x tip), with the
 // selection, with a 256 x 256 texture, and with antialias off.
 void BM_prepare_dab(benchmark::State& state)

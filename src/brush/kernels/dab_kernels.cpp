@@ -677,7 +677,11 @@ void add_saturating(int& target, long long amount)
 
 void dab_alpha_average(dab_span_context& span, c_running_average& record)
 {
-    pick(dab_alpha_average_scalar, dab_alpha_average_sse2, dab_alpha_average_avx2)(span, record);
+    const dab_path path = current_dab_path();
+    if (path == dab_path::avx512)
+        dab_alpha_average_avx512(span, record);
+    else
+        pick(dab_alpha_average_scalar, dab_alpha_average_sse2, dab_alpha_average_avx2, path)(span, record);
 }
 
 void dab_alpha_average_scalar(dab_span_context& span, c_running_average& record)
@@ -705,7 +709,11 @@ void dab_alpha_average_scalar(dab_span_context& span, c_running_average& record)
 
 void dab_pressure_erase(dab_span_context& span, int e, int s)
 {
-    pick(dab_pressure_erase_scalar, dab_pressure_erase_sse2, dab_pressure_erase_avx2)(span, e, s);
+    const dab_path path = current_dab_path();
+    if (path == dab_path::avx512)
+        dab_pressure_erase_avx512(span, e, s);
+    else
+        pick(dab_pressure_erase_scalar, dab_pressure_erase_sse2, dab_pressure_erase_avx2, path)(span, e, s);
 }
 
 void dab_pressure_erase_scalar(dab_span_context& span, int e, int s)

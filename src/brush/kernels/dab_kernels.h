@@ -83,12 +83,14 @@ void dab_alpha_add_avx2(dab_span_context& span);
 void dab_pressure_erase_scalar(dab_span_context& span, int e, int s);
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s);
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s);
+void dab_pressure_erase_avx512(dab_span_context& span, int e, int s);
 void dab_alpha_average_scalar(dab_span_context& span, c_running_average& record);
 // Adds to an int of a shared record (the alpha average's sum and count)
 // from a worker row.
 void add_saturating(int& target, long long amount);
 void dab_alpha_average_sse2(dab_span_context& span, c_running_average& record);
 void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record);
+void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record);
 void dab_stroke_tag_scalar(dab_span_context& span);
 void dab_stroke_tag_sse2(dab_span_context& span);
 void dab_stroke_tag_avx2(dab_span_context& span);
@@ -101,8 +103,9 @@ void dab_normal_tagged_sse2(dab_span_context& span);
 void dab_normal_tagged_avx2(dab_span_context& span);
 void dab_normal_tagged_avx512(dab_span_context& span);
 
-// The paths a kernel can take, narrowest first. Only the normal kernel has
-// an AVX-512 path; on it the other kernels take their AVX2 one.
+// The paths a kernel can take, narrowest first. Only the normal kernel, the
+// pressure erase and the alpha average have an AVX-512 path; on it the other
+// kernels take their AVX2 one.
 enum class dab_path : std::uint8_t { scalar, sse2, avx2, avx512 };
 
 // The path the kernels take now: a vector path when the pixel kernels run

@@ -128,8 +128,11 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
         run_dab_kernel(kernel, span);
     if (e != 0)
         dab_pressure_erase(span, e, stroke_brush->iparam(bp_erase));
-    if (stroke_tagging_flag && !tag_with_kernel)
-        dab_stroke_tag(span);
+    // The average reads and writes the alphas alone and the tag the
+    // reference bytes alone, so either may go first: the average goes while
+    // the cells the kernels above stored whole are fresh, before the tag's
+    // byte stores land among them (a wide read of cells just given their
+    // tags waits for every one of those stores).
     if (engine && engine->alpha_average.q > 0) {
         c_running_average row_average = engine->alpha_average;
         row_average.sum = 0;
@@ -139,6 +142,8 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
         engine->alpha_average.sum += row_average.sum;
         engine->alpha_average.count += row_average.count;
     }
+    if (stroke_tagging_flag && !tag_with_kernel)
+        dab_stroke_tag(span);
 }
 
 void c_brush_type::mark_selection_painted(c_brush_canvas* buffer) const

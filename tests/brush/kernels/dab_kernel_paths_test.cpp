@@ -41,6 +41,8 @@ template <int E, int S>
 void pressure_erase_sse2(dab_span_context& span) { dab_pressure_erase_sse2(span, E, S); }
 template <int E, int S>
 void pressure_erase_avx2(dab_span_context& span) { dab_pressure_erase_avx2(span, E, S); }
+template <int E, int S>
+void pressure_erase_avx512(dab_span_context& span) { dab_pressure_erase_avx512(span, E, S); }
 
 // The chain of a tagging stroke: the normal kernel, then the stroke tag
 // (the vector paths do both in one pass).
@@ -124,10 +126,11 @@ const kernel_pair kernel_pairs[] = {
     {"erase", dab_erase_scalar, dab_erase_sse2, dab_erase_avx2},
     {"alpha_add", dab_alpha_add_scalar, dab_alpha_add_sse2, dab_alpha_add_avx2},
     {"pressure_erase_512_256", pressure_erase_scalar<512, 256>, pressure_erase_sse2<512, 256>,
-     pressure_erase_avx2<512, 256>},
+     pressure_erase_avx2<512, 256>, nullptr, pressure_erase_avx512<512, 256>},
     {"pressure_erase_4096_100", pressure_erase_scalar<4096, 100>, pressure_erase_sse2<4096, 100>,
-     pressure_erase_avx2<4096, 100>},
-    {"pressure_erase_37_0", pressure_erase_scalar<37, 0>, pressure_erase_sse2<37, 0>, pressure_erase_avx2<37, 0>},
+     pressure_erase_avx2<4096, 100>, nullptr, pressure_erase_avx512<4096, 100>},
+    {"pressure_erase_37_0", pressure_erase_scalar<37, 0>, pressure_erase_sse2<37, 0>, pressure_erase_avx2<37, 0>,
+     nullptr, pressure_erase_avx512<37, 0>},
 };
 
 const int lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 23, 31, 32, 33, 47, 64, 67};
@@ -244,7 +247,9 @@ TEST(DabAlphaAveragePaths, VectorPathsWriteTheScalarReferencesCellsAndRecord)
         const char* name;
         average_path row;
         bool available;
-    } paths[] = {{"sse2", dab_alpha_average_sse2, true}, {"avx2", dab_alpha_average_avx2, avx2_available()}};
+    } paths[] = {{"sse2", dab_alpha_average_sse2, true},
+                 {"avx2", dab_alpha_average_avx2, avx2_available()},
+                 {"avx512", dab_alpha_average_avx512, avx512_available()}};
     std::mt19937 random(20261216);
     for (const record_case& r : records)
         for (int length : lengths)

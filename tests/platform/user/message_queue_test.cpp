@@ -80,6 +80,36 @@ protected:
         child.visible = true;
         return child;
     }
+    // dark_top with an orange middle_child, both painted; the child goes to
+    // child_out.
+    HWND dark_top_with_orange_child(HWND& child_out)
+    {
+        HWND top = dark_top();
+        window_create child = middle_child(top);
+        child.background = RGB(200, 100, 50);
+        child_out = create_window(child);
+        drain();
+        return top;
+    }
+    static void fill(HDC dc, const RECT& r, COLORREF colour)
+    {
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+    }
+    // Whether the surface's last present sent the one rectangle r.
+    static ::testing::AssertionResult presented_just(const platform::headless_backend::surface_info& shown,
+                                                     const platform::rect_i& r)
+    {
+        if (shown.last_dirty.size() != 1)
+            return ::testing::AssertionFailure() << shown.last_dirty.size() << " rectangles presented";
+        const platform::rect_i& d = shown.last_dirty[0];
+        if (d.left != r.left || d.top != r.top || d.right != r.right || d.bottom != r.bottom)
+            return ::testing::AssertionFailure() << "presented (" << d.left << ", " << d.top << ")-(" << d.right
+                                                 << ", " << d.bottom << "), not (" << r.left << ", " << r.top
+                                                 << ")-(" << r.right << ", " << r.bottom << ")";
+        return ::testing::AssertionSuccess();
+    }
 
     // Handles everything queued now, without waiting.
     void drain()
@@ -299,11 +329,8 @@ TEST_F(QueueTest, Paint_ErasesOnceThenValidates)
 
 TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
 {
-    HWND w = dark_top();
-    window_create child = middle_child(w);
-    child.background = RGB(200, 100, 50);
-    HWND c = create_window(child);
-    drain();
+    HWND c = nullptr;
+    HWND w = dark_top_with_orange_child(c);
     const auto* shown = screen.surface(platform::window_surface_id(w));
     ASSERT_NE(shown, nullptr);
     int presents = shown->presents;
@@ -315,12 +342,7 @@ TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
     InvalidateRect(c, &r, TRUE);
     drain();
     ASSERT_GT(shown->presents, presents);
-    ASSERT_EQ(shown->last_dirty.size(), 1u);
-    const platform::rect_i& d = shown->last_dirty[0];
-    EXPECT_EQ(d.left, 32);
-    EXPECT_EQ(d.top, 23);
-    EXPECT_EQ(d.right, 42);
-    EXPECT_EQ(d.bottom, 28);
+    EXPECT_TRUE(presented_just(*shown, {32, 23, 42, 28}));
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 5, 5), RGB(9, 9, 9));
     EXPECT_EQ(screen.presented_pixel(platform::window_surface_id(w), 35, 25), RGB(200, 100, 50));
 }
@@ -330,19 +352,13 @@ TEST_F(QueueTest, Paint_PresentsOnlyTheRepaintedRectangle)
 // the screen at the next present all the same.
 TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
 {
-    HWND w = dark_top();
-    window_create child = middle_child(w);
-    child.background = RGB(200, 100, 50);
-    HWND c = create_window(child);
-    drain();
+    HWND c = nullptr;
+    HWND w = dark_top_with_orange_child(c);
     const platform::surface_id s = platform::window_surface_id(w);
     HDC kept = GetDC(c);
     platform::present_windows();
     for (const COLORREF colour : {RGB(0, 0, 200), RGB(0, 150, 0)}) {
-        HBRUSH brush = CreateSolidBrush(colour);
-        const RECT r{2, 3, 12, 8};
-        FillRect(kept, &r, brush);
-        DeleteObject(brush);
+        fill(kept, RECT{2, 3, 12, 8}, colour);
         platform::present_windows();
         EXPECT_EQ(screen.presented_pixel(s, 35, 25), colour);
         EXPECT_EQ(screen.presented_pixel(s, 5, 5), RGB(9, 9, 9));
@@ -357,18 +373,8 @@ TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
 // screen may have lost it).
 TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
 {
-    window_create top;
-    top.bounds = RECT{0, 0, 100, 80};
-    top.visible = true;
-    top.background = RGB(9, 9, 9);
-    HWND w = create_window(top);
-    window_create child;
-    child.parent = w;
-    child.bounds = RECT{30, 20, 70, 60};
-    child.visible = true;
-    child.background = RGB(200, 100, 50);
-    HWND c = create_window(child);
-    drain();
+    HWND c = nullptr;
+    HWND w = dark_top_with_orange_child(c);
     const platform::surface_id s = platform::window_surface_id(w);
     const auto* shown = screen.surface(s);
     ASSERT_NE(shown, nullptr);
@@ -392,22 +398,14 @@ TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
         {RECT{39, 39, 40, 40}, RGB(1, 1, 1), true, {69, 59, 70, 60}},
     };
     for (const drawing& d : cases) {
-        if (!IsRectEmpty(&d.fill)) {
-            HBRUSH brush = CreateSolidBrush(d.colour);
-            FillRect(kept, &d.fill, brush);
-            DeleteObject(brush);
-        }
+        if (!IsRectEmpty(&d.fill))
+            fill(kept, d.fill, d.colour);
         const int presents = shown->presents;
         platform::present_windows();
         ASSERT_EQ(shown->presents, presents + (d.presents ? 1 : 0)) << d.fill.left << "," << d.fill.top;
         if (!d.presents)
             continue;
-        ASSERT_EQ(shown->last_dirty.size(), 1u);
-        const platform::rect_i& r = shown->last_dirty[0];
-        EXPECT_EQ(r.left, d.shown.left);
-        EXPECT_EQ(r.top, d.shown.top);
-        EXPECT_EQ(r.right, d.shown.right);
-        EXPECT_EQ(r.bottom, d.shown.bottom);
+        EXPECT_TRUE(presented_just(*shown, d.shown)) << d.fill.left << "," << d.fill.top;
         EXPECT_EQ(screen.presented_pixel(s, d.shown.left, d.shown.top), d.colour);
         EXPECT_EQ(screen.presented_pixel(s, d.shown.right - 1, d.shown.bottom - 1), d.colour);
     }
@@ -418,9 +416,7 @@ TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
     const int presents = shown->presents;
     platform::present_windows();
     ASSERT_EQ(shown->presents, presents + 1);
-    ASSERT_EQ(shown->last_dirty.size(), 1u);
-    EXPECT_EQ(shown->last_dirty[0].left, 32);
-    EXPECT_EQ(shown->last_dirty[0].bottom, 28);
+    EXPECT_TRUE(presented_just(*shown, {32, 23, 42, 28}));
     // The canvas lets its context go when the program idles and takes one
     // again for its next drawing: neither presents the window whole, only
     // what changed meanwhile (one dab of a stroke, or nothing).
@@ -430,21 +426,14 @@ TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
         platform::present_windows();
         EXPECT_EQ(shown->presents, before);
         kept = GetDC(c);
-        HBRUSH brush = CreateSolidBrush(RGB(0, 150, 0));
-        const RECT fill{20, 30, 24, 33};
-        FillRect(kept, &fill, brush);
-        DeleteObject(brush);
+        fill(kept, RECT{20, 30, 24, 33}, RGB(0, 150, 0));
         before = shown->presents;
         platform::present_windows();
         ASSERT_EQ(shown->presents, before + (draws_anew ? 1 : 0));
         EXPECT_EQ(screen.presented_pixel(s, 50, 50), RGB(0, 150, 0));
-        if (!draws_anew)
-            continue;
-        ASSERT_EQ(shown->last_dirty.size(), 1u);
-        EXPECT_EQ(shown->last_dirty[0].left, 50);
-        EXPECT_EQ(shown->last_dirty[0].top, 50);
-        EXPECT_EQ(shown->last_dirty[0].right, 54);
-        EXPECT_EQ(shown->last_dirty[0].bottom, 53);
+        if (draws_anew) {
+            EXPECT_TRUE(presented_just(*shown, {50, 50, 54, 53}));
+        }
     }
     ReleaseDC(c, kept);
 }
@@ -555,11 +544,7 @@ TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
         if (m != WM_PAINT)
             return DefWindowProcA(h, m, wp, lp);
         PAINTSTRUCT ps;
-        HDC dc = BeginPaint(h, &ps);
-        RECT square{2, 2, 6, 6};
-        HBRUSH brush = CreateSolidBrush(RGB(0, 0, 200));
-        FillRect(dc, &square, brush);
-        DeleteObject(brush);
+        fill(BeginPaint(h, &ps), RECT{2, 2, 6, 6}, RGB(0, 0, 200));
         EndPaint(h, &ps);
         return 0;
     };
@@ -572,10 +557,7 @@ TEST_F(QueueTest, Paint_ASeeThroughChildShowsItsParentWhereItDrewNothing)
 
     // The parent draws under the child: it shows there, the square stays.
     HDC dc = GetDC(w);
-    RECT under{0, 0, 100, 80};
-    HBRUSH red = CreateSolidBrush(RGB(200, 0, 0));
-    FillRect(dc, &under, red);
-    DeleteObject(red);
+    fill(dc, RECT{0, 0, 100, 80}, RGB(200, 0, 0));
     ReleaseDC(w, dc);
     drain();
     EXPECT_EQ(screen.presented_pixel(s, 50, 40), RGB(200, 0, 0));

@@ -1,0 +1,192 @@
+// The pressure erase and the alpha average of an erasing or blending dab on
+// processors with AVX-512, sixteen cells a step: both read and write the
+// cells' alpha alone. Sixteen 12-byte cells are three registers; one word
+// permute takes their alphas (word 6 k of the three) into 32-bit lanes, and
+// the new alphas are put back into the registers in place of the old. The
+// arithmetic is the SSE2 and AVX2 paths' (dab_kernel_lanes.h), the same
+// values as the scalar kernels, a row's last few cells included.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "brush/brush.h"
+#include "brush/kernels/dab_kernels.h"
+#include "image/paper/paper_cell.h"
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX512
+
+namespace paint {
+
+namespace {
+
+static_assert(sizeof(paper_cell) == 12 && offsetof(paper_cell, a) == 0, "sixteen cells are 96 words, alpha first");
+
+constexpr int step_cells = 16;
+
+// Word indices: cell k's alpha is word 6 k of the three registers (words
+// 0-31, 32-63, 64-95). take picks cells 0-10 from the first two, take_last
+// cells 11-15 from the third; put[r] sends cell k's word to its place in
+// register r.
+struct alpha_words {
+    alignas(64) std::uint16_t take[32];
+    alignas(64) std::uint16_t take_last[32];
+    alignas(64) std::uint16_t put[3][32];
+};
+
+constexpr alpha_words make_alpha_words()
+{
+    alpha_words w{};
+    for (int k = 0; k < step_cells; ++k) {
+        const int word = 6 * k;
+        if (word < 64)
+            w.take[k] = std::uint16_t(word);
+        else
+            w.take_last[k] = std::uint16_t(word - 64);
+        w.put[word / 32][word % 32] = std::uint16_t(k);
+    }
+    return w;
+}
+
+constexpr alpha_words words = make_alpha_words();
+
+// The cells of each register whose alpha it holds (bit i for word i), and
+// the lanes of cells 11-15.
+constexpr __mmask32 alpha_in(int r)
+{
+    __mmask32 m = 0;
+    for (int k = 0; k < step_cells; ++k)
+        if (6 * k / 32 == r)
+            m |= __mmask32(1) << (6 * k % 32);
+    return m;
+}
+constexpr __mmask32 last_cells = 0xF800;
+
+inline __m512i load_words(const std::uint16_t* p) { return _mm512_load_si512(reinterpret_cast<const void*>(p)); }
+
+// The words of register i that hold the first n cells (n at most 16).
+inline __mmask32 words_of(int i, int n)
+{
+    const int limit = 6 * n - 32 * i;
+    return limit >= 32 ? ~__mmask32(0) : limit <= 0 ? __mmask32(0) : (__mmask32(1) << limit) - 1;
+}
+
+// Up to sixteen cells as three registers (the words past the last cell 0),
+// and their alphas in 32-bit lanes. A row's last few cells are read and
+// written through word masks, which never touch the memory past them.
+struct sixteen_cells {
+    __m512i r[3];
+    int n;
+
+    sixteen_cells(const paper_cell* cell, int count) : n(count)
+    {
+        const auto* bytes = reinterpret_cast<const char*>(cell);
+        for (int i = 0; i < 3; ++i)
+            r[i] = n == step_cells ? _mm512_loadu_si512(bytes + 64 * i)
+                                   : _mm512_maskz_loadu_epi16(words_of(i, n), bytes + 64 * i);
+    }
+    __m512i alphas() const
+    {
+        __m512i w = _mm512_permutex2var_epi16(r[0], load_words(words.take), r[1]);
+        w = _mm512_mask_permutexvar_epi16(w, last_cells, load_words(words.take_last), r[2]);
+        return _mm512_cvtepu16_epi32(_mm512_castsi512_si256(w));
+    }
+    // The low 16 bits of each lane as the cells' alphas, the rest of the
+    // cells as they were: whole registers go back (masked word stores cost
+    // more), but for a row's last few cells.
+    void store_with_alphas(paper_cell* cell, __m512i alphas) const
+    {
+        auto* bytes = reinterpret_cast<char*>(cell);
+        const __m512i w = _mm512_castsi256_si512(_mm512_cvtepi32_epi16(alphas));
+        for (int i = 0; i < 3; ++i) {
+            const __m512i out = _mm512_mask_permutexvar_epi16(r[i], alpha_in(i), load_words(words.put[i]), w);
+            if (n == step_cells)
+                _mm512_storeu_si512(bytes + 64 * i, out);
+            else
+                _mm512_mask_storeu_epi16(bytes + 64 * i, words_of(i, n), out);
+        }
+    }
+};
+
+// The coverage of up to sixteen cells (0 past the n-th).
+inline __m512i load_coverage(const std::uint16_t* c, int n)
+{
+    const __m256i v = n == step_cells ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c))
+                                      : _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32((1u << n) - 1), c));
+    return _mm512_cvtepu16_epi32(v);
+}
+
+}  // namespace
+
+void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
+{
+    const int strength = std::clamp(s, 0, 256);
+    const int amount = std::clamp(e, 0, 4096);
+    const __m512i per_coverage = _mm512_set1_epi32(8 * amount);
+    const __m512i keep = _mm512_set1_epi32(256 - strength), take = _mm512_set1_epi32(strength);
+    const __m512i top = _mm512_set1_epi32(65535), low = _mm512_set1_epi32(256);
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        // coverage x 8 x amount stays below 2^31; no cell past the n-th
+        // is erased.
+        const __m512i x = _mm512_min_epu32(
+            _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i, n), per_coverage), 12), top);
+        const __mmask16 erasing = _mm512_test_epi32_mask(x, x);
+        if (!erasing)
+            continue;
+        const sixteen_cells cells(cell, n);
+        const __m512i a = cells.alphas();
+        // erased_alpha: coverage x removes its share of what is left of a;
+        // below 256 it is cleared. The sum stays below 2^32.
+        const __m512i t = _mm512_sub_epi32(top, a);
+        const __m512i kept = _mm512_srli_epi32(
+            _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(t, x), 16), _mm512_mullo_epi32(t, x)), 16);
+        const __m512i result = _mm512_sub_epi32(top, kept);
+        const __m512i erased = _mm512_maskz_mov_epi32(_mm512_cmpge_epu32_mask(result, low), result);
+        const __m512i mixed = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(a, keep), _mm512_mullo_epi32(erased, take)), 8);
+        cells.store_with_alphas(cell, _mm512_mask_mov_epi32(a, erasing, mixed));
+    }
+}
+
+// For the records brushes make (factor 0 to 256, an average that is an
+// alpha), as alpha_average_lanes: every product below 2^24, the mix never
+// negative, the division by 256 a shift and the clamp a no-op. Other records
+// go through the scalar kernel.
+void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record)
+{
+    if (record.q < 0 || record.q > 256 || record.average < 0 || record.average > 65535) {
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
+    const __m512i factor = _mm512_set1_epi32(record.q), average = _mm512_set1_epi32(record.average);
+    const __m512i full = _mm512_set1_epi32(256);
+    // Each lane adds at most 65535 per sixteen cells (0 past a row's end):
+    // a row of fewer than 2^20 cells cannot wrap it.
+    __m512i sum = _mm512_setzero_si512();
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        const sixteen_cells cells(cell, n);
+        const __m512i a = cells.alphas();
+        sum = _mm512_add_epi32(sum, a);
+        const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i, n), factor), 16);
+        cells.store_with_alphas(
+            cell, _mm512_srli_epi32(
+                      _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)), _mm512_mullo_epi32(average, k)),
+                      8));
+    }
+    if (span.count > 0) {
+        add_saturating(record.count, span.count);
+        add_saturating(record.sum, static_cast<long long>(_mm512_reduce_add_epi64(
+                                       _mm512_add_epi64(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(sum)),
+                                                        _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(sum, 1))))));
+    }
+}
+
+}  // namespace paint
+
+FP_TARGET_END

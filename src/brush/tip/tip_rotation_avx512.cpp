@@ -1,0 +1,77 @@
+// The turned tip's rows on processors with AVX-512 (tip_rotation_lanes.h):
+// sixteen pixels a step.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+
+#include "brush/tip/brush_bitmap.h"
+#include "brush/tip/tip_rotation.h"
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX512
+
+#include "brush/tip/tip_rotation_lanes.h"
+
+namespace paint {
+
+namespace {
+
+struct tip_lanes_avx512 {
+    static constexpr int lanes = 16;
+    using reg = __m512i;
+    using mask = __mmask16;
+
+    static reg set1(int v) { return _mm512_set1_epi32(v); }
+    static reg add(reg a, reg b) { return _mm512_add_epi32(a, b); }
+    static reg sub(reg a, reg b) { return _mm512_sub_epi32(a, b); }
+    static reg mullo(reg a, reg b) { return _mm512_mullo_epi32(a, b); }
+    static reg and_(reg a, reg b) { return _mm512_and_si512(a, b); }
+    template <int n>
+    static reg sar(reg a)
+    {
+        return _mm512_srai_epi32(a, n);
+    }
+    template <int n>
+    static reg shr(reg a)
+    {
+        return _mm512_srli_epi32(a, n);
+    }
+    static reg lane_index() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static mask inside(reg cx, reg cy, int n)
+    {
+        const reg lowest = set1(-1), cells = set1(n);
+        return _mm512_cmpge_epi32_mask(cx, lowest) & _mm512_cmplt_epi32_mask(cx, cells) &
+               _mm512_cmpge_epi32_mask(cy, lowest) & _mm512_cmplt_epi32_mask(cy, cells);
+    }
+    static mask first(mask m, int k) { return mask(m & ((1u << k) - 1)); }
+    static reg gather(const std::uint16_t* origin, reg at, mask m)
+    {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, origin, 2);
+    }
+    static void store_words(std::uint16_t* out, reg v, int k)
+    {
+        const __m256i words = _mm512_cvtepi32_epi16(v);
+        if (k == lanes) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
+            return;
+        }
+        alignas(32) std::uint16_t last[lanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(last), words);
+        std::memcpy(out, last, sizeof(std::uint16_t) * std::size_t(k));
+    }
+};
+
+}  // namespace
+
+void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx,
+                           std::int64_t sy, std::int64_t ux, std::int64_t uy)
+{
+    rotate_tip_lanes<tip_lanes_avx512>(out, source, count, sx, sy, ux, uy);
+}
+
+}  // namespace paint
+
+FP_TARGET_END
