@@ -39,4 +39,11 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
 void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount);
 
+// The waves' division without a divide: floor(sums[n] / divisors[n]) for
+// 1 <= divisors[n] <= 1275 and 0 <= sums[n] < 65536 divisors[n] (tests hold
+// it against the division over the whole range).
+void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
+void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                           int count);
+
 }  // namespace paint

@@ -58,7 +58,8 @@ struct wave_lanes_avx512 {
         mask rows;
     };
     struct inverse {
-        __m512d low, high;
+        reg d;
+        __m512 x;
     };
 
     static reg set1(int v) { return _mm512_set1_epi32(v); }
@@ -148,23 +149,22 @@ struct wave_lanes_avx512 {
                                      _mm512_permutex2var_epi16(ab, word_indices(3), gr), 1);
     }
 
-    // 1 / d in two halves; the quotient as the AVX2 lanes take it
-    // (border_blur_avx2.cpp).
+    // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one
+    // Newton step.
     static inverse inverse_of(reg d)
     {
-        const __m512d unit = _mm512_set1_pd(1.0);
-        return {_mm512_div_pd(unit, _mm512_cvtepi32_pd(_mm512_castsi512_si256(d))),
-                _mm512_div_pd(unit, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(d, 1)))};
+        const __m512 divisor = _mm512_cvtepi32_ps(d);
+        const __m512 x = _mm512_rcp14_ps(divisor);
+        return {d, _mm512_fmadd_ps(x, _mm512_fnmadd_ps(divisor, x, _mm512_set1_ps(1.0f)), x)};
     }
     static reg quotient(reg s, const inverse& inverse)
     {
-        const __m512d nudge = _mm512_set1_pd(1.0 / 65536);
-        const __m512d low =
-            _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(s)), inverse.low), nudge);
-        const __m512d high =
-            _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(s, 1)), inverse.high), nudge);
-        return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(low)), _mm512_cvttpd_epi32(high), 1);
+        const reg q =
+            _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
+        return add(q, _mm512_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
     }
+    static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
+    static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
 };
 
 }  // namespace
@@ -173,6 +173,12 @@ void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& cove
                            std::uint32_t amount)
 {
     blur_wave<wave_lanes_avx512>(area, coverage, size, left, top, amount);
+}
+
+void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                           int count)
+{
+    wave_quotients<wave_lanes_avx512>(sums, divisors, quotients, count);
 }
 
 }  // namespace paint
