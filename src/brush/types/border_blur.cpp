@@ -55,16 +55,15 @@ struct weighted_sum {
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount)
 {
-    // Below 20 cells the wave's staging costs more than its lanes win
-    // (bench/border_blur_bench.cpp, round dabs, load 19: 10 cells 0.85 us
-    // row by row against 1.37 us, 18 cells even, 24 cells 4.9 against 4.3,
-    // 60 cells 33 against 24).
+    // Below 16 cells the AVX2 wave's staging costs more than its lanes win
+    // (bench/border_blur_bench.cpp, round dabs, load 11-12: 14 cells
+    // 1.5-1.9 us against 1.6 row by row, 18 cells 2.2-2.4 against 2.7).
     // The AVX-512 wave, which starts at its blocks' first covered cell,
     // pays from 12 cells on (the same benchmark, least of eight runs at load
     // 16: 10 cells 0.97 us against 1.03 row by row, 14 cells 1.23 against
     // 1.92 and 1.90 by the AVX2 wave, 24 cells 3.6 against 4.5 by the AVX2
     // wave).
-    constexpr int smallest_wave = 20, smallest_wide_wave = 12;
+    constexpr int smallest_wave = 16, smallest_wide_wave = 12;
     if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
         blur_dab_cells_avx512(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)

@@ -1,5 +1,5 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX2,
-// chosen at run time: eight rows to a register, up to sixteen to a block.
+// chosen at run time: eight rows to a register and to a block.
 // Each lane gathers its cells from the paper; AVX2 having no scatter, the
 // blurred cells wait by step and each row's span goes back at the block's
 // end.
@@ -25,7 +25,7 @@ constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
 struct wave_lanes_avx2 {
-    static constexpr int groups = 2;
+    static constexpr int groups = 1;
     static constexpr int lanes = 8;
     using reg = __m256i;
     using mask = __m256i;

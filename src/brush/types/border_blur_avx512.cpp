@@ -1,7 +1,11 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX-512:
-// sixteen rows to a register in their natural lane order, up to thirty-two
-// rows to a block. Each lane gathers its cells from the paper and the
-// blurred ones go back by scatter.
+// sixteen rows to a register in their natural lane order, one register to
+// a block. Each lane gathers its cells from the paper and the blurred ones
+// go back by scatter. (Reading eight cells of each row with plain loads and
+// transposing them in registers, and writing them back so, cost as much as
+// the gathers and scatters they replaced: bench/border_blur_bench.cpp, load
+// 7-13, size 35 5.2-7.3 us against 4.5-6.5; without any gather or scatter,
+// results unwritten, the wave would take 3.4.)
 #include <immintrin.h>
 
 #include <cstdint>
@@ -43,7 +47,14 @@ constexpr word_table word_indices_table = make_word_indices();
 __m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
 
 struct wave_lanes_avx512 {
-    static constexpr int groups = 2;
+    // One register of rows to a block: with the divide gone from the
+    // quotient, the second register's values spill from the registers and
+    // a small dab's rows leave most of it empty (bench/border_blur_bench.cpp,
+    // alternated, load 6.5-9.6: size 18 2.87 us with two registers against
+    // 2.14-2.44 with one, 35 6.4 against 5.7-6.2, 114 47 against 42-45;
+    // the AVX2 lanes alike, 18 2.7-2.8 against 2.4, 114 64-69 against
+    // 60-62).
+    static constexpr int groups = 1;
     static constexpr int lanes = 16;
     using reg = __m512i;
     using mask = __mmask16;

@@ -8,7 +8,7 @@
 //
 // A cell reads its upper and left neighbours already blurred, so the cells
 // of one row depend on each other one after another; but the cells of one
-// anti-diagonal do not. A block of up to two registers of dab rows is
+// anti-diagonal do not. A block of up to L::groups registers of dab rows is
 // blurred as a wave: at step t, row j of the block (lane j) blurs column
 // x0 + t - j. Its left neighbour is what lane j gave the step before, its
 // upper neighbour what lane j - 1 gave the step before (the finished row
@@ -98,7 +98,8 @@ using wave_block = blur_block_rows<L::groups * L::lanes>;
 // y0 + L::lanes g + l; the first lane of a register takes its upper
 // neighbour from the last lane of the register before, the last lane its
 // lower neighbour from the first lane of the register after. Two registers
-// share each step's latency, which the division's chain sets.
+// share each step's latency; the lane types now take one (see groups in
+// border_blur_avx512.cpp).
 template <typename L, int G>
 void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::uint32_t amount, wave_staging& s)
 {
