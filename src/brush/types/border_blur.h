@@ -38,6 +38,12 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
 void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount);
 
+// The cells [first_x, end_x) of picture row y whose coverage (column x at
+// cover[x - left]) is not 0, one after another: the row-by-row blur of one
+// row, which the waves take for blocks of a few rows.
+void blur_row_cells(const border_blur_area& area, const std::uint16_t* cover, int left, int y, int first_x, int end_x,
+                    std::uint32_t amount);
+
 // The waves' division without a divide: floor(sums[n] / divisors[n]) for
 // 1 <= divisors[n] <= 1275 and 0 <= sums[n] < 65536 divisors[n] (tests hold
 // it against the division over the whole range).

@@ -27,6 +27,7 @@ constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 struct wave_lanes_avx2 {
     static constexpr int groups = 1;
     static constexpr int lanes = 8;
+    static constexpr int fewest_wave_rows = 5;  // as the AVX-512 lanes (border_blur_avx512.cpp)
     using reg = __m256i;
     using mask = __m256i;
     struct cells {

@@ -56,6 +56,12 @@ struct wave_lanes_avx512 {
     // 60-62).
     static constexpr int groups = 1;
     static constexpr int lanes = 16;
+    // Blocks of at most five rows go row by row (bench/border_blur_bench.cpp,
+    // alternated, load 15-19: size 18, a block of 16 rows and one of 2,
+    // 1.79-2.31 us all by the wave against 1.44-1.46; size 35, 16 + 16 + 3,
+    // 5.05-6.76 against 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2,
+    // 2.39-2.78 against 2.09-2.11; three rows at most measured between).
+    static constexpr int fewest_wave_rows = 5;
     using reg = __m512i;
     using mask = __mmask16;
     struct cells {

@@ -20,6 +20,7 @@
 //
 // A lane type L gives, under these names:
 //   lanes, groups          rows to a register, registers to a block
+//   fewest_wave_rows       blocks of this many rows or fewer go row by row
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   addresses              the lanes' cell addresses as the wave moves
@@ -312,6 +313,14 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
         return;
     thread_local wave_staging scratch;
     for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
+        // A block of a few rows (a dab's last) costs the wave a step per
+        // column and row less one whatever its lanes hold; row by row it
+        // costs its covered cells.
+        if (k.rows <= L::fewest_wave_rows) {
+            for (int l = 0; l < k.rows; ++l)
+                blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
+            return;
+        }
         if (L::groups > 1 && k.rows > L::lanes)
             blur_wave_block<L, L::groups>(area, k, amount, scratch);
         else
