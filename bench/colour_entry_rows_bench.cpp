@@ -1,6 +1,6 @@
 // Nanoseconds per dab row of the colour-mixing brush's sample and replenish
-// rows (mix mode 2): rows of 35 and 114 entries, the widths of the inking
-// presets' largest dabs, by the scalar rows (path 0), the AVX2 rows (1) and
+// rows (mix mode 2): rows of 18, 35 and 114 entries, the widths of ペン入れ's
+// dabs and of the inking presets' largest, by the scalar rows (path 0), the AVX2 rows (1) and
 // the AVX-512 rows (2), in one program so that a loaded machine slows all
 // alike. Half the samples carry the stroke counter, as partway through a
 // stroke.
@@ -61,7 +61,7 @@ void BM_ColourEntryRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ColourEntryRows)
-    ->ArgsProduct({{35, 114}, {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{18, 35, 114}, {0, 1, 2}, {0, 1}})
     ->ArgNames({"entries", "path", "replenish"})
     ->Unit(benchmark::kNanosecond);
 

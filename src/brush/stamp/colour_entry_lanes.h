@@ -23,10 +23,9 @@
 //                              alpha), half h of them widened, all stored
 //   load_samples(q), store_taken(q, samples, counter)
 //                              a round's samples with the alpha slot set
-//   sample_rest, replenish_rest
-//                              the forms for a row's last few entries
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "brush/stamp/colour_entry_rows.h"
@@ -41,16 +40,25 @@ typename L::reg mix(typename L::reg x, typename L::reg y, typename L::reg w)
     return L::template shr<8>(L::add(L::mullo(x, L::sub(L::set1(256), w)), L::mullo(y, w)));
 }
 
-// The rest of a row from entry `from` on.
-colour_entry_row rest_of(const colour_entry_row& row, int from)
+// A row's last entries, fewer than a round, taken through a whole round on
+// copies: round(entries, samples, cells) on a round's worth of each, with
+// the row's entries, samples and cells (where the row has them) first and
+// zeros after; the row's entries and samples back. (Handing them to the
+// next narrower form and that one's rest to the scalar form took a third
+// of the colour entries' time for the 18-cell dabs of the inking presets.)
+template <typename L, typename Round>
+void last_round(const colour_entry_row& row, int from, Round&& round)
 {
-    colour_entry_row rest = row;
-    if (rest.cells)
-        rest.cells += from;
-    rest.entries += 4 * from;
-    rest.samples += 4 * from;
-    rest.count -= from;
-    return rest;
+    const int n = row.count - from;
+    std::uint16_t entries[4 * L::entries] = {}, samples[4 * L::entries] = {};
+    paper_cell cells[L::entries] = {};
+    std::copy(row.entries + 4 * from, row.entries + 4 * row.count, entries);
+    std::copy(row.samples + 4 * from, row.samples + 4 * row.count, samples);
+    if (row.cells)
+        std::copy(row.cells + from, row.cells + row.count, cells);
+    round(entries, samples, cells);
+    std::copy(entries, entries + 4 * n, row.entries + 4 * from);
+    std::copy(samples, samples + 4 * n, row.samples + 4 * from);
 }
 
 template <typename L>
@@ -61,11 +69,9 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
     const reg paint = L::paint_of(row);
     const reg mix_a = L::set1(int(a)), supplement = L::set1(int(b));
     const reg counter = L::set1(row.counter);
-    const int whole = row.count & ~(L::entries - 1);
-    for (int i = 0; i < whole; i += L::entries) {
-        std::uint16_t* e = row.entries + 4 * i;
-        std::uint16_t* q = row.samples + 4 * i;
-        const typename L::under under16 = L::cells(row.cells + i);
+    // Inlined at both calls: as a call the registers went through memory.
+    auto round = [&](std::uint16_t* e, std::uint16_t* q, const paper_cell* cells) __attribute__((always_inline)) {
+        const typename L::under under16 = L::cells(cells);
         reg out[2];
         for (int h = 0; h < 2; ++h) {
             const reg entry = L::load(e + half * h);
@@ -76,9 +82,12 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
         }
         L::store(e, out[0], out[1]);
         L::store_under(q, under16);
-    }
+    };
+    const int whole = row.count & ~(L::entries - 1);
+    for (int i = 0; i < whole; i += L::entries)
+        round(row.entries + 4 * i, row.samples + 4 * i, row.cells + i);
     if (whole < row.count)
-        L::sample_rest(rest_of(row, whole), a, b);
+        last_round<L>(row, whole, round);
 }
 
 template <typename L>
@@ -88,10 +97,7 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
     constexpr int half = 2 * L::entries;
     const reg paint = L::paint_of(row);
     const reg mix_m = L::set1(int(m)), supplement = L::set1(int(e));
-    const int whole = row.count & ~(L::entries - 1);
-    for (int i = 0; i < whole; i += L::entries) {
-        std::uint16_t* entries = row.entries + 4 * i;
-        std::uint16_t* q = row.samples + 4 * i;
+    auto round = [&](std::uint16_t* entries, std::uint16_t* q, const paper_cell*) __attribute__((always_inline)) {
         const auto samples = L::load_samples(q);
         reg out[2];
         for (int h = 0; h < 2; ++h) {
@@ -102,9 +108,12 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
         }
         L::store(entries, out[0], out[1]);
         L::store_taken(q, samples, row.counter);
-    }
+    };
+    const int whole = row.count & ~(L::entries - 1);
+    for (int i = 0; i < whole; i += L::entries)
+        round(row.entries + 4 * i, row.samples + 4 * i, nullptr);
     if (whole < row.count)
-        L::replenish_rest(rest_of(row, whole), m, e);
+        last_round<L>(row, whole, round);
 }
 
 }  // namespace

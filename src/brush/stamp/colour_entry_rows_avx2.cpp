@@ -1,6 +1,6 @@
 // The AVX2 forms of colour_entry_rows.h (colour_entry_lanes.h): four
-// entries a round, two to a register; a row's last few go to the scalar
-// forms.
+// entries a round, two to a register; a row's last few through a round on
+// copies.
 #include <immintrin.h>
 
 #include "platform/core/cpu_target.h"
@@ -73,11 +73,6 @@ struct entry_lanes_avx2 {
     {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
                             _mm256_blend_epi16(samples, _mm256_set1_epi16(static_cast<short>(counter)), 0x88));
-    }
-    static void sample_rest(const colour_entry_row& row, std::uint32_t a, std::uint32_t b) { sample_entries(row, a, b); }
-    static void replenish_rest(const colour_entry_row& row, std::uint32_t m, std::uint32_t e)
-    {
-        replenish_entries(row, m, e);
     }
 };
 

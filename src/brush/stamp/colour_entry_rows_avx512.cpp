@@ -1,6 +1,6 @@
 // The AVX-512 forms of colour_entry_rows.h (colour_entry_lanes.h): eight
-// entries a round, four to a register; a row's last few go to the AVX2
-// forms.
+// entries a round, four to a register; a row's last few through a round on
+// copies.
 #include <immintrin.h>
 
 #include "platform/core/cpu_target.h"
@@ -73,14 +73,6 @@ struct entry_lanes_avx512 {
     static void store_taken(std::uint16_t* q, reg samples, std::uint16_t counter)
     {
         _mm512_storeu_si512(q, _mm512_mask_mov_epi16(samples, 0x88888888u, _mm512_set1_epi16(static_cast<short>(counter))));
-    }
-    static void sample_rest(const colour_entry_row& row, std::uint32_t a, std::uint32_t b)
-    {
-        sample_entries_avx2(row, a, b);
-    }
-    static void replenish_rest(const colour_entry_row& row, std::uint32_t m, std::uint32_t e)
-    {
-        replenish_entries_avx2(row, m, e);
     }
 };
 

@@ -55,16 +55,15 @@ struct weighted_sum {
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount)
 {
-    // Below 20 cells the wave's staging costs more than its lanes win
-    // (bench/border_blur_bench.cpp, round dabs, load 19: 10 cells 0.85 us
-    // row by row against 1.37 us, 18 cells even, 24 cells 4.9 against 4.3,
-    // 60 cells 33 against 24).
+    // Below 16 cells the AVX2 wave's staging costs more than its lanes win
+    // (bench/border_blur_bench.cpp, round dabs, load 11-12: 14 cells
+    // 1.5-1.9 us against 1.6 row by row, 18 cells 2.2-2.4 against 2.7).
     // The AVX-512 wave, which starts at its blocks' first covered cell,
     // pays from 12 cells on (the same benchmark, least of eight runs at load
     // 16: 10 cells 0.97 us against 1.03 row by row, 14 cells 1.23 against
     // 1.92 and 1.90 by the AVX2 wave, 24 cells 3.6 against 4.5 by the AVX2
     // wave).
-    constexpr int smallest_wave = 20, smallest_wide_wave = 12;
+    constexpr int smallest_wave = 16, smallest_wide_wave = 12;
     if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
         blur_dab_cells_avx512(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
@@ -78,44 +77,46 @@ void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& cove
 {
     if (amount == 0 || area.paper.empty())
         return;
-    const std::uint64_t* m = reciprocal_table().m.data();
-    const int columns = area.paper.stride;
     const int first_row = std::max(0, -top), end_row = std::min(size, area.height - top);
     const int first_column = std::max(0, -left), end_column = std::min(size, area.width - left);
-    for (int i = first_row; i < end_row; ++i) {
-        const int y = top + i;
-        paper_cell* row = area.paper.rows[y];
-        const paper_cell* up = y > 0 ? area.paper.rows[y - 1] : nullptr;
-        const paper_cell* down = y + 1 < area.paper_rows ? area.paper.rows[y + 1] : nullptr;
-        const bool down_inside = y + 1 < area.height;
-        const std::uint16_t* cover = coverage.row(i);
-        for (int k = first_column; k < end_column; ++k) {
-            if (cover[k] == 0)
-                continue;
-            const int x = left + k;
-            paper_cell& centre = row[x];
-            const std::uint32_t own = centre.a >> 8;
-            weighted_sum s{own, own * centre.b, own * centre.g, own * centre.r, 0, 0};
-            if (up)
-                s.add(up[x], amount, true);
-            if (x > 0)
-                s.add(row[x - 1], amount, true);
-            if (x + 1 < columns)
-                s.add(row[x + 1], amount, x + 1 < area.width);
-            if (down)
-                s.add(down[x], amount, down_inside);
-            if (s.total == 0)
-                continue;
-            const std::uint64_t q = m[s.total];
-            centre.b = static_cast<std::uint16_t>((s.b * q) >> reciprocal_shift);
-            centre.g = static_cast<std::uint16_t>((s.g * q) >> reciprocal_shift);
-            centre.r = static_cast<std::uint16_t>((s.r * q) >> reciprocal_shift);
-            // The shares add up to 1024 and never go below 0 (amount is at
-            // most 256 and there are four neighbours).
-            const std::uint32_t share = 1024 - amount * s.neighbours;
-            const std::uint32_t alpha = (share * centre.a + amount * s.alpha) >> 10;
-            centre.a = static_cast<std::uint16_t>(std::min<std::uint32_t>(alpha, 65535));
-        }
+    for (int i = first_row; i < end_row; ++i)
+        blur_row_cells(area, coverage.row(i), left, top + i, left + first_column, left + end_column, amount);
+}
+
+void blur_row_cells(const border_blur_area& area, const std::uint16_t* cover, int left, int y, int first_x, int end_x,
+                    std::uint32_t amount)
+{
+    const std::uint64_t* m = reciprocal_table().m.data();
+    const int columns = area.paper.stride;
+    paper_cell* row = area.paper.rows[y];
+    const paper_cell* up = y > 0 ? area.paper.rows[y - 1] : nullptr;
+    const paper_cell* down = y + 1 < area.paper_rows ? area.paper.rows[y + 1] : nullptr;
+    const bool down_inside = y + 1 < area.height;
+    for (int x = first_x; x < end_x; ++x) {
+        if (cover[x - left] == 0)
+            continue;
+        paper_cell& centre = row[x];
+        const std::uint32_t own = centre.a >> 8;
+        weighted_sum s{own, own * centre.b, own * centre.g, own * centre.r, 0, 0};
+        if (up)
+            s.add(up[x], amount, true);
+        if (x > 0)
+            s.add(row[x - 1], amount, true);
+        if (x + 1 < columns)
+            s.add(row[x + 1], amount, x + 1 < area.width);
+        if (down)
+            s.add(down[x], amount, down_inside);
+        if (s.total == 0)
+            continue;
+        const std::uint64_t q = m[s.total];
+        centre.b = static_cast<std::uint16_t>((s.b * q) >> reciprocal_shift);
+        centre.g = static_cast<std::uint16_t>((s.g * q) >> reciprocal_shift);
+        centre.r = static_cast<std::uint16_t>((s.r * q) >> reciprocal_shift);
+        // The shares add up to 1024 and never go below 0 (amount is at
+        // most 256 and there are four neighbours).
+        const std::uint32_t share = 1024 - amount * s.neighbours;
+        const std::uint32_t alpha = (share * centre.a + amount * s.alpha) >> 10;
+        centre.a = static_cast<std::uint16_t>(std::min<std::uint32_t>(alpha, 65535));
     }
 }
 

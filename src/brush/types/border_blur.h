@@ -21,22 +21,34 @@ struct border_blur_area {
 };
 
 // Blurs the cells of the size x size dab at (left, top) whose coverage is
-// not 0, by amount (1 .. 256): dabs of 20 cells and more as a wave on the
+// not 0, by amount (1 .. 256): dabs of 16 cells and more as a wave on the
 // AVX2 path where the dab kernels take it (current_dab_path), of 12 and more
 // as the wider wave on the AVX-512 path, the rest row by row.
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount);
 
 // The two paths, the same values on every input: one cell after another,
-// and up to sixteen rows at a time as a wave across them (processors with
-// AVX2 only).
+// and eight rows at a time as a wave across them (processors with AVX2
+// only).
 void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount);
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                          std::uint32_t amount);
-// The wave sixteen rows to a vector, up to thirty-two at a time (processors
-// with AVX-512 only).
+// The wave sixteen rows at a time (processors with AVX-512 only).
 void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount);
+
+// The cells [first_x, end_x) of picture row y whose coverage (column x at
+// cover[x - left]) is not 0, one after another: the row-by-row blur of one
+// row, which the waves take for blocks of a few rows.
+void blur_row_cells(const border_blur_area& area, const std::uint16_t* cover, int left, int y, int first_x, int end_x,
+                    std::uint32_t amount);
+
+// The waves' division without a divide: floor(sums[n] / divisors[n]) for
+// 1 <= divisors[n] <= 1275 and 0 <= sums[n] < 65536 divisors[n] (tests hold
+// it against the division over the whole range).
+void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
+void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                           int count);
 
 }  // namespace paint

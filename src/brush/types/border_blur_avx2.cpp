@@ -1,5 +1,5 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX2,
-// chosen at run time: eight rows to a register, up to sixteen to a block.
+// chosen at run time: eight rows to a register and to a block.
 // Each lane gathers its cells from the paper; AVX2 having no scatter, the
 // blurred cells wait by step and each row's span goes back at the block's
 // end.
@@ -25,8 +25,9 @@ constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
 struct wave_lanes_avx2 {
-    static constexpr int groups = 2;
+    static constexpr int groups = 1;
     static constexpr int lanes = 8;
+    static constexpr int fewest_wave_rows = 5;  // as the AVX-512 lanes (border_blur_avx512.cpp)
     using reg = __m256i;
     using mask = __m256i;
     struct cells {
@@ -39,7 +40,8 @@ struct wave_lanes_avx2 {
         __m256i low, high, column_low, column_high, rows_low, rows_high;
     };
     struct inverse {
-        __m256d low, high;
+        reg d;
+        __m256 x;
     };
 
     static reg set1(int v) { return _mm256_set1_epi32(v); }
@@ -175,26 +177,23 @@ struct wave_lanes_avx2 {
     }
     static int word_of_lane(int l) { return word_of_lane_table[l]; }
 
-    // floor(s / d) of each lane, for 0 <= s < 2^27 and 1 <= d <= 1275,
-    // given 1 / d in two halves: the product is within 2^-35 of s / d,
-    // whose fraction is 0 or lies 1 / 1275 or more below 1, so a nudge of
-    // 2^-16 and truncation give the exact quotient.
+    // The quotient (border_blur_wave.h): the reciprocal to 12 bits and one
+    // Newton step, without fused multiply-adds (this target has none).
     static inverse inverse_of(reg d)
     {
-        const __m256d unit = _mm256_set1_pd(1.0);
-        return {_mm256_div_pd(unit, _mm256_cvtepi32_pd(_mm256_castsi256_si128(d))),
-                _mm256_div_pd(unit, _mm256_cvtepi32_pd(_mm256_extracti128_si256(d, 1)))};
+        const __m256 divisor = _mm256_cvtepi32_ps(d);
+        const __m256 x = _mm256_rcp_ps(divisor);
+        const __m256 e = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(divisor, x));
+        return {d, _mm256_add_ps(x, _mm256_mul_ps(x, e))};
     }
     static reg quotient(reg s, const inverse& inverse)
     {
-        const __m256d nudge = _mm256_set1_pd(1.0 / 65536);
-        const __m256d low =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(s)), inverse.low), nudge);
-        const __m256d high =
-            _mm256_add_pd(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(s, 1)), inverse.high), nudge);
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm256_cvttpd_epi32(low)), _mm256_cvttpd_epi32(high),
-                                       1);
+        const reg q = _mm256_cvttps_epi32(
+            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse.x), _mm256_set1_ps(0.5f)));
+        return add(q, _mm256_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
     }
+    static reg load(const std::int32_t* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
+    static void store(std::int32_t* to, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
 };
 
 }  // namespace
@@ -203,6 +202,11 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
                          std::uint32_t amount)
 {
     blur_wave<wave_lanes_avx2>(area, coverage, size, left, top, amount);
+}
+
+void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count)
+{
+    wave_quotients<wave_lanes_avx2>(sums, divisors, quotients, count);
 }
 
 }  // namespace paint

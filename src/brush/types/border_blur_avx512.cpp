@@ -1,7 +1,11 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX-512:
-// sixteen rows to a register in their natural lane order, up to thirty-two
-// rows to a block. Each lane gathers its cells from the paper and the
-// blurred ones go back by scatter.
+// sixteen rows to a register in their natural lane order, one register to
+// a block. Each lane gathers its cells from the paper and the blurred ones
+// go back by scatter. (Reading eight cells of each row with plain loads and
+// transposing them in registers, and writing them back so, cost as much as
+// the gathers and scatters they replaced: bench/border_blur_bench.cpp, load
+// 7-13, size 35 5.2-7.3 us against 4.5-6.5; without any gather or scatter,
+// results unwritten, the wave would take 3.4.)
 #include <immintrin.h>
 
 #include <cstdint>
@@ -43,8 +47,21 @@ constexpr word_table word_indices_table = make_word_indices();
 __m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
 
 struct wave_lanes_avx512 {
-    static constexpr int groups = 2;
+    // One register of rows to a block: with the divide gone from the
+    // quotient, the second register's values spill from the registers and
+    // a small dab's rows leave most of it empty (bench/border_blur_bench.cpp,
+    // alternated, load 6.5-9.6: size 18 2.87 us with two registers against
+    // 2.14-2.44 with one, 35 6.4 against 5.7-6.2, 114 47 against 42-45;
+    // the AVX2 lanes alike, 18 2.7-2.8 against 2.4, 114 64-69 against
+    // 60-62).
+    static constexpr int groups = 1;
     static constexpr int lanes = 16;
+    // Blocks of at most five rows go row by row (bench/border_blur_bench.cpp,
+    // alternated, load 15-19: size 18, a block of 16 rows and one of 2,
+    // 1.79-2.31 us all by the wave against 1.44-1.46; size 35, 16 + 16 + 3,
+    // 5.05-6.76 against 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2,
+    // 2.39-2.78 against 2.09-2.11; three rows at most measured between).
+    static constexpr int fewest_wave_rows = 5;
     using reg = __m512i;
     using mask = __mmask16;
     struct cells {
@@ -58,7 +75,8 @@ struct wave_lanes_avx512 {
         mask rows;
     };
     struct inverse {
-        __m512d low, high;
+        reg d;
+        __m512 x;
     };
 
     static reg set1(int v) { return _mm512_set1_epi32(v); }
@@ -148,23 +166,22 @@ struct wave_lanes_avx512 {
                                      _mm512_permutex2var_epi16(ab, word_indices(3), gr), 1);
     }
 
-    // 1 / d in two halves; the quotient as the AVX2 lanes take it
-    // (border_blur_avx2.cpp).
+    // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one
+    // Newton step.
     static inverse inverse_of(reg d)
     {
-        const __m512d unit = _mm512_set1_pd(1.0);
-        return {_mm512_div_pd(unit, _mm512_cvtepi32_pd(_mm512_castsi512_si256(d))),
-                _mm512_div_pd(unit, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(d, 1)))};
+        const __m512 divisor = _mm512_cvtepi32_ps(d);
+        const __m512 x = _mm512_rcp14_ps(divisor);
+        return {d, _mm512_fmadd_ps(x, _mm512_fnmadd_ps(divisor, x, _mm512_set1_ps(1.0f)), x)};
     }
     static reg quotient(reg s, const inverse& inverse)
     {
-        const __m512d nudge = _mm512_set1_pd(1.0 / 65536);
-        const __m512d low =
-            _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(s)), inverse.low), nudge);
-        const __m512d high =
-            _mm512_add_pd(_mm512_mul_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(s, 1)), inverse.high), nudge);
-        return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(low)), _mm512_cvttpd_epi32(high), 1);
+        const reg q =
+            _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
+        return add(q, _mm512_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
     }
+    static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
+    static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
 };
 
 }  // namespace
@@ -173,6 +190,12 @@ void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& cove
                            std::uint32_t amount)
 {
     blur_wave<wave_lanes_avx512>(area, coverage, size, left, top, amount);
+}
+
+void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                           int count)
+{
+    wave_quotients<wave_lanes_avx512>(sums, divisors, quotients, count);
 }
 
 }  // namespace paint

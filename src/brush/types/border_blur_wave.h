@@ -8,7 +8,7 @@
 //
 // A cell reads its upper and left neighbours already blurred, so the cells
 // of one row depend on each other one after another; but the cells of one
-// anti-diagonal do not. A block of up to two registers of dab rows is
+// anti-diagonal do not. A block of up to L::groups registers of dab rows is
 // blurred as a wave: at step t, row j of the block (lane j) blurs column
 // x0 + t - j. Its left neighbour is what lane j gave the step before, its
 // upper neighbour what lane j - 1 gave the step before (the finished row
@@ -20,6 +20,7 @@
 //
 // A lane type L gives, under these names:
 //   lanes, groups          rows to a register, registers to a block
+//   fewest_wave_rows       blocks of this many rows or fewer go row by row
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   addresses              the lanes' cell addresses as the wave moves
@@ -47,12 +48,29 @@
 //                          lane 0 of after or the value edge
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
 //   inverse_of(d), quotient(s, inverse)
-//                          floor(s / d) for 0 <= s < 2^27, 1 <= d <= 1275
+//                          floor(s / d) for 1 <= d <= 1275 and
+//                          0 <= s < 65536 d (a weighted average of 16-bit
+//                          values: the quotient is below 2^16), without a
+//                          division (below)
+//   load(values), store(values, v)
+//                          a register of 32-bit values from and to memory
 //   the arithmetic: set1 zero add sub mullo mulhi16 shl<n> shr<n> max
 //   min_unsigned, greater (a mask), ones_where, add_one_where, keep_where,
 //   and_nonzero, select; pair(lo, hi) (two 16-bit values to a lane),
 //   flip (each 16-bit value less 32768), madd16 (signed 16-bit products,
 //   two to a lane, added).
+//
+// The quotient. Each lane type takes an estimate x of 1 / d from its
+// reciprocal instruction, refined by one Newton step (x (2 - d x)), whose
+// relative error is at most 5 * 2^-24 in single precision; the float of s
+// and the product plus a half are each rounded once more. For a quotient q
+// below 2^16 the estimate of s / d + 1/2 is then within 65536 * 6 * 2^-24 +
+// 2^-7 < 0.04 of it, and as s / d lies in [q, q + 1 - 1/d], its integer part
+// q' is q or q + 1. The remainder s - q' d (below 2^27 in size) is negative
+// exactly when q' = q + 1, so its sign bit takes the one off: the quotient is
+// exact for every s and d of the range. The estimate grows with s, so a test
+// that finds q or q + 1 at both ends of every quotient's range of sums, for
+// every d, covers every sum between them (border_blur_test.cpp).
 #pragma once
 
 #include <algorithm>
@@ -81,7 +99,8 @@ using wave_block = blur_block_rows<L::groups * L::lanes>;
 // y0 + L::lanes g + l; the first lane of a register takes its upper
 // neighbour from the last lane of the register before, the last lane its
 // lower neighbour from the first lane of the register after. Two registers
-// share each step's latency, which the division's chain sets.
+// share each step's latency; the lane types now take one (see groups in
+// border_blur_avx512.cpp).
 template <typename L, int G>
 void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::uint32_t amount, wave_staging& s)
 {
@@ -269,6 +288,22 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     }
 }
 
+// floor(sums[n] / divisors[n]) by the wave's quotient, a register at a time
+// (the rest of the last register's lanes divide 0 by 1).
+template <typename L>
+void wave_quotients(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count)
+{
+    for (int n = 0; n < count; n += L::lanes) {
+        const int held = std::min(L::lanes, count - n);
+        std::int32_t s[L::lanes] = {}, d[L::lanes], q[L::lanes];
+        std::fill(d, d + L::lanes, 1);
+        std::copy(sums + n, sums + n + held, s);
+        std::copy(divisors + n, divisors + n + held, d);
+        L::store(q, L::quotient(L::load(s), L::inverse_of(L::load(d))));
+        std::copy(q, q + held, quotients + n);
+    }
+}
+
 // The whole dab, block by block.
 template <typename L>
 void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
@@ -278,6 +313,14 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
         return;
     thread_local wave_staging scratch;
     for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
+        // A block of a few rows (a dab's last) costs the wave a step per
+        // column and row less one whatever its lanes hold; row by row it
+        // costs its covered cells.
+        if (k.rows <= L::fewest_wave_rows) {
+            for (int l = 0; l < k.rows; ++l)
+                blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
+            return;
+        }
         if (L::groups > 1 && k.rows > L::lanes)
             blur_wave_block<L, L::groups>(area, k, amount, scratch);
         else

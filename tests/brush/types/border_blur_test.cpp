@@ -238,5 +238,38 @@ TEST(BorderBlur, PartlyCoveredDabsMatchTheReference)
     }
 }
 
+// The waves divide each weighted sum by its total without a divide. Every
+// total and every quotient at both ends of its range of sums (q d and
+// q d + d - 1): the waves' estimate grows with the sum, so a quotient right
+// at both ends is right for every sum between them.
+TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
+{
+    struct quotient_path {
+        const char* name;
+        void (*divide)(const std::int32_t*, const std::int32_t*, std::int32_t*, int);
+        bool available;
+    };
+    const quotient_path paths[] = {{"AVX2 wave", blur_quotients_avx2, avx2_available()},
+                                   {"AVX-512 wave", blur_quotients_avx512, avx512_available()}};
+    constexpr int largest_total = 5 * 255, quotients = 65536;
+    std::vector<std::int32_t> sums(2 * quotients), totals(2 * quotients), got(2 * quotients);
+    for (const quotient_path& path : paths) {
+        if (!path.available)
+            continue;
+        for (std::int32_t d = 1; d <= largest_total; ++d) {
+            for (std::int32_t q = 0; q < quotients; ++q) {
+                sums[std::size_t(2 * q)] = q * d;
+                sums[std::size_t(2 * q + 1)] = q * d + d - 1;
+            }
+            std::fill(totals.begin(), totals.end(), d);
+            path.divide(sums.data(), totals.data(), got.data(), int(sums.size()));
+            // Both sums of entry q divide to q.
+            for (std::size_t n = 0; n < sums.size(); ++n)
+                if (got[n] != std::int32_t(n / 2))
+                    FAIL() << path.name << ": " << sums[n] << " / " << d << " gave " << got[n] << ", not " << n / 2;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace paint
