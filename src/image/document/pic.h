@@ -306,6 +306,12 @@ public:
     // tile of the range is done (a tile done stays done, so a later call
     // goes on where this one stopped).
     bool recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms = 0, int band_tiles = 512);
+    // Brings the reduced copies down to 1/divisor (2, 4 or 8) up to date over
+    // the tiles of columns c0 .. c1 - 1 and rows r0 .. r1 - 1 (clipped to
+    // the grid). Recompositing a tile brings its 1/2 copy up to date at
+    // once; the 1/4 and 1/8 copies wait for this, which a view calls before
+    // it reads them.
+    void update_reduced_copies(int divisor, int c0, int r0, int c1, int r1);
     // Composites every tile into the composite image in one timed pass, whose
     // milliseconds go to the debug output and are returned. Change bits and
     // counts stay as they are.
