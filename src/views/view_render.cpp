@@ -175,9 +175,11 @@ void PicView::prepare_levels()
     const int level = std::max(levels_for(false).read, levels_for(true).read);
     if (level < 4)
         return;
+    // A tile on each side more: a sample at the view's edge may reach a
+    // pixel across a tile's edge.
     int c0, r0, c1, r1;
     visible_pic_tiles(c0, r0, c1, r1);
-    pic->update_reduced_copies(level, c0, r0, c1, r1);
+    pic->update_reduced_copies(level, c0 - 1, r0 - 1, c1 + 1, r1 + 1);
 }
 
 void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
