@@ -299,7 +299,7 @@ public:
     void recomposite_dirty(int mask);
     // recomposite_tile with mask for every tile of columns c0 .. c1 - 1 and
     // rows r0 .. r1 - 1 (clipped to the grid), the same pixels, change
-    // counts and reduced copies, in batches over the "blend" pool, a band of
+    // counts and 1/2 copy, in batches over the "blend" pool, a band of
     // rows of about band_tiles tiles at a time from the top; the paper is
     // not committed. With a budget above 0, no further band starts once
     // budget_ms have passed; below 0, one band a call. Returns whether every
@@ -490,7 +490,7 @@ public:
     std::uint16_t edit_tool_id = 0;
     std::uint8_t selection_exists = 0;
     std::unique_ptr<c_dib24> composite;        // (width + 3) x (height + 3)
-    std::unique_ptr<c_dib_cache> reduced[3];   // 1/2, 1/4, 1/8
+    std::unique_ptr<c_dib_cache> reduced[3];   // 1/2, 1/4, 1/8 (update_reduced_copies)
     std::uint8_t ruler_shown = 0;
     std::unique_ptr<Path> guide_path;
     SubPath* guide_subpath = nullptr;
