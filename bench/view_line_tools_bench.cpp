@@ -5,7 +5,8 @@
 // next side after three corners; and the panel-layout guide's snap with 50
 // guide lines (1225 snap points); and in milliseconds, the release of a
 // rectangle and an ellipse filled with the shape tool over half the picture
-// (antialias on), from the release to the window updated.
+// (antialias on), from the release to the window updated, and of the
+// rectangle over half an 8000 x 8000 picture.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -31,7 +32,7 @@ using namespace paint::bench;
 constexpr int picture_w = 4961, picture_h = 7016;
 
 struct scene : tool_scene {
-    scene() : tool_scene("fp_bench_line_tools", picture_w, picture_h, 0.25) { host->settle(); }
+    scene(int w = picture_w, int h = picture_h) : tool_scene("fp_bench_line_tools", w, h, 0.25) { host->settle(); }
 };
 
 scene& the_scene()
@@ -136,9 +137,8 @@ BENCHMARK(BM_SnapToGuide)->Unit(benchmark::kMicrosecond);
 // timed. Argument 0 the rectangle, 1 the ellipse; dab_path the highest dab
 // kernel path (2 AVX2, 3 the widest the processor has), so that the two can
 // be compared in one run.
-void BM_ShapeFillRelease(benchmark::State& state)
+void shape_fill_release(benchmark::State& state, scene& s, int w, int h, double zoom)
 {
-    scene& s = the_scene();
     CanvasView& view = *s.host->view;
     c_ctools& t = s.tools();
     const int keep_mode = shape_mode;
@@ -148,9 +148,9 @@ void BM_ShapeFillRelease(benchmark::State& state)
     s.tool_state.set_tool(15);
     // The whole picture in the window; the box spans its width and the
     // middle half of its height.
-    view.set_view(picture_w / 2.0, picture_h / 2.0, 0.15, 0);
-    const Pos2d a = view.pic_to_view(0, picture_h / 4.0);
-    const Pos2d b = view.pic_to_view(picture_w, picture_h * 3 / 4.0);
+    view.set_view(w / 2.0, h / 2.0, zoom, 0);
+    const Pos2d a = view.pic_to_view(0, h / 4.0);
+    const Pos2d b = view.pic_to_view(w, h * 3 / 4.0);
     c_ctool* tool = state.range(0) == 0 ? static_cast<c_ctool*>(t.rect_tool.get()) : t.circle_tool.get();
     limit_dab_path(state.range(1) == 2 ? dab_path::avx2 : dab_path::avx512);
     for (auto _ : state) {
@@ -163,7 +163,7 @@ void BM_ShapeFillRelease(benchmark::State& state)
         view.update_changed_tiles();
         view.redraw_all();
         state.PauseTiming();
-        state.counters["centre_alpha"] = s.pic->current_layer()->pixel_at(picture_w / 2, picture_h / 2).alpha;
+        state.counters["centre_alpha"] = s.pic->current_layer()->pixel_at(w / 2, h / 2).alpha;
         view.stroke_tool_ref() = 0;
         s.pic->undo();
         state.ResumeTiming();
@@ -173,10 +173,25 @@ void BM_ShapeFillRelease(benchmark::State& state)
     shape_antialias = keep_antialias;
     s.tool_state.set_tool(2);
 }
+
+void BM_ShapeFillRelease(benchmark::State& state) { shape_fill_release(state, the_scene(), picture_w, picture_h, 0.15); }
 BENCHMARK(BM_ShapeFillRelease)
     ->ArgsProduct({{0, 1}, {3, 2}})
     ->ArgNames({"ellipse", "dab_path"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
+
+// The same on an 8000 x 8000 picture (the rectangle only) fitted into the
+// window, in a scene of its own made on the first run.
+void BM_ShapeFillRelease8000(benchmark::State& state)
+{
+    static scene big(8000, 8000);
+    shape_fill_release(state, big, 8000, 8000, 0.13);
+}
+BENCHMARK(BM_ShapeFillRelease8000)
+    ->ArgsProduct({{0}, {3, 2}})
+    ->ArgNames({"ellipse", "dab_path"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

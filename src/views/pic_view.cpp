@@ -454,6 +454,7 @@ void PicView::scroll_by(double dx, double dy)
         ScrollWindowEx(hwnd, -c, -d, nullptr, nullptr, uncovered, nullptr, 0);
         HDC memory_dc = services().create_memory_dc();
         HGDIOBJ old = SelectObject(memory_dc, blit_buffer->bitmap);
+        prepare_levels();
         for (int by = 0; by < height; by += 32)
             for (int bx = 0; bx < width; bx += 32) {
                 RECT block{bx, by, std::min(bx + 32, width), std::min(by + 32, height)};

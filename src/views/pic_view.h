@@ -139,8 +139,25 @@ public:
     bool shows_selection_outline() const;
     void render_next_rows(int phase);
     void render_rows(int x, int y, int w, int h);
-    // Renders the rectangle of the render buffer from the picture.
+    // Renders the rectangle of the render buffer from the picture. The
+    // reduced copy it reads must be up to date (prepare_levels).
     virtual void render_rect(double x, double y, int w, int h, bool smooth);
+    // How render_rect samples at the view's zoom and angle in a smoothing
+    // pass or a direct one: the level of its steps (1 the composite, 2, 4
+    // or 8 a reduced copy), the finer level of the supersampling kernels,
+    // the supersampling kind (0 none), the step in level pixels, whether
+    // pixels are copied, and the level whose pixels are read.
+    struct render_levels {
+        int g = 1, finer = 0, kind = 0;
+        double s = 1.0;
+        bool axis_aligned = false;
+        int read = 1;
+    };
+    render_levels levels_for(bool smooth_pass) const;
+    // Brings the reduced copies render_rect reads in either pass up to date
+    // over the visible picture tiles; called on this thread before tiles
+    // are rendered (the workers only read them).
+    void prepare_levels();
 
     // ---- the eyedropper ----
     // Picks the colour at a view point by the pick target: the picture's

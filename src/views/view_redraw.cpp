@@ -168,6 +168,7 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
         return;
     const std::uint32_t t0 = timeGetTime();
     memory_dc_scope blit_dc(blit_buffer->bitmap);
+    prepare_levels();
 
     int c0 = std::max(0, floor_div(x, tile_side)), c1 = std::min(floor_div(x + w, tile_side), tiles_x - 1);
     int r0 = std::max(0, floor_div(y, tile_side)), r1 = std::min(floor_div(y + h, tile_side), tiles_y - 1);

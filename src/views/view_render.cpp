@@ -133,6 +133,55 @@ bool clip_job(view_job& j, int e, int f, int w, int h, std::int64_t dx_x, std::i
 
 }  // namespace
 
+PicView::render_levels PicView::levels_for(bool smooth_pass) const
+{
+    render_levels l;
+    const double z = zoom, a = angle;
+    const bool exact = (z == 1.0 || z == 0.5 || z == 0.25 || z == 0.125) && a == 0.0;
+    if (smooth_pass && !exact && !fast_draw && smooth) {
+        if (z < 0.15) {
+            l.g = 8, l.finer = 2, l.kind = 4;
+        } else if (z < 2) {
+            l.g = 4, l.finer = 1, l.kind = 4;
+        } else {
+            l.g = 1, l.finer = 0, l.kind = 0;
+        }
+    } else {
+        const int kk = supersample ? 2 : 0;
+        if (z < 0.15) {
+            l.g = 8, l.finer = 4, l.kind = kk;
+        } else if (z < 0.28) {
+            l.g = 4, l.finer = 2, l.kind = kk;
+        } else if (z < 0.6) {
+            l.g = 2, l.finer = 1, l.kind = kk;
+        } else if (z <= 2) {
+            l.g = 1, l.finer = 1, l.kind = kk;
+        } else {
+            l.g = 1, l.finer = 0, l.kind = 0;
+        }
+    }
+    l.s = (1.0 / z) / l.g;
+    l.axis_aligned = a > -pi / 512 && a < pi / 512 && l.s == 1.0;
+    // Only the supersampling kernel reads the finer level instead.
+    l.read = l.axis_aligned || fast_draw || !smooth || l.kind == 0 ? l.g : l.finer;
+    return l;
+}
+
+void PicView::prepare_levels()
+{
+    if (!pic || show_paper)
+        return;
+    // The level either pass reads; the 1/2 copy is never behind.
+    const int level = std::max(levels_for(false).read, levels_for(true).read);
+    if (level < 4)
+        return;
+    // A tile on each side more: a sample at the view's edge may reach a
+    // pixel across a tile's edge.
+    int c0, r0, c1, r1;
+    visible_pic_tiles(c0, r0, c1, r1);
+    pic->update_reduced_copies(level, c0 - 1, r0 - 1, c1 + 1, r1 + 1);
+}
+
 void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
 {
     if (w <= 0 || h <= 0 || !render_buffer || !render_buffer->bits || !pic)
@@ -145,33 +194,11 @@ void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
         render_paper_rect(e, f, w, h);
     } else {
         const view_kernel_set& k = view_kernels();
-        const double z = zoom, a = angle;
+        const double a = angle;
         Pos2d p = view_to_pic(e, f);
-        const bool exact = (z == 1.0 || z == 0.5 || z == 0.25 || z == 0.125) && a == 0.0;
-        int g = 1, finer = 0, kind = 0;
-        if (smooth_pass && !exact && !fast_draw && smooth) {
-            if (z < 0.15) {
-                g = 8, finer = 2, kind = 4;
-            } else if (z < 2) {
-                g = 4, finer = 1, kind = 4;
-            } else {
-                g = 1, finer = 0, kind = 0;
-            }
-        } else {
-            const int kk = supersample ? 2 : 0;
-            if (z < 0.15) {
-                g = 8, finer = 4, kind = kk;
-            } else if (z < 0.28) {
-                g = 4, finer = 2, kind = kk;
-            } else if (z < 0.6) {
-                g = 2, finer = 1, kind = kk;
-            } else if (z <= 2) {
-                g = 1, finer = 1, kind = kk;
-            } else {
-                g = 1, finer = 0, kind = 0;
-            }
-        }
-        const double s = (1.0 / z) / g;
+        const render_levels levels = levels_for(smooth_pass);
+        const int g = levels.g, finer = levels.finer, kind = levels.kind;
+        const double s = levels.s;
         const double sx = p.x / g, sy = p.y / g;
         const steps st = steps_for(s, a, mirror_h, mirror_v);
 
@@ -192,7 +219,7 @@ void PicView::render_rect(double x, double y, int w, int h, bool smooth_pass)
         if (!source.bits)
             return;
 
-        const bool axis_aligned = a > -pi / 512 && a < pi / 512 && s == 1.0;
+        const bool axis_aligned = levels.axis_aligned;
         if (axis_aligned) {
             j.px = std::int64_t(std::floor(sx) + 1) * 65536;
             j.py = std::int64_t(std::floor(sy) + 1) * 65536;

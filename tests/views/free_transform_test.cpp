@@ -250,9 +250,11 @@ protected:
         form->idle_step(&done);
         return done;
     }
-    // Every byte the picture shows: the composite and its reduced copies.
+    // Every byte the picture shows: the composite and its reduced copies,
+    // once a view has asked for every copy.
     std::vector<unsigned char> display() const
     {
+        pic->update_reduced_copies(8, 0, 0, pic->tile_columns, pic->tile_rows);
         std::vector<unsigned char> bytes;
         auto add = [&](const c_dib24_base* dib) {
             for (int y = 0; y < dib_rows(dib); ++y)

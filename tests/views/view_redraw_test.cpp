@@ -345,5 +345,73 @@ TEST_F(ViewRedraw, ScrollingMatchesAFreshRender)
     }
 }
 
+// The reduced copies a zoomed-out view reads are brought up to date before
+// it renders: a change recomposited shows at once at every zoom, in the
+// direct pass and in the smoothing pass, as a view of the picture with
+// every copy made anew shows it.
+TEST_F(ViewRedraw, AChangeShowsAtEveryZoomThroughTheCopyItReads)
+{
+    picture(600, 460, pattern);
+    show(192, 128);
+    struct zoom_case {
+        double zoom, angle;
+        bool supersample, smoothing;
+    };
+    const zoom_case cases[] = {
+        {0.1, 0, false, false},  {0.1, 0, true, false},  {0.1, 0.3, true, true}, {0.125, 0, false, true},
+        {0.2, 0, false, false},  {0.2, 0.3, true, false}, {0.2, 0.3, true, true}, {0.25, 0, true, true},
+        {0.5, 0.3, false, false}, {0.5, 0.3, true, true}, {1.5, 0.3, true, true},
+    };
+    int colour = 0;
+    for (const zoom_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", angle " << c.angle << ", supersample "
+                                        << c.supersample << (c.smoothing ? ", smoothing" : ""));
+        view->supersample = c.supersample ? 1 : 0;
+        view->set_view(300, 230, c.zoom, c.angle);
+        view->redraw_all();
+        // A block across four tiles in a colour of its own.
+        colour += 40;
+        Layer* layer = pic->current_layer();
+        for (int r = 1; r <= 3; ++r)
+            for (int col = 1; col <= 3; ++col) {
+                t_tile_w<64, 4> px(layer->base_tile(col, r));
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        unsigned char* p = px.pixels + (y * 64 + x) * 4;
+                        if ((col * 64 + x - 200) * (col * 64 + x - 200) + (r * 64 + y - 150) * (r * 64 + y - 150)
+                            < 70 * 70) {
+                            p[0] = BYTE(colour);
+                            p[1] = BYTE(255 - colour);
+                            p[2] = BYTE(colour * 3);
+                        }
+                    }
+                pic->mark_tile_dirty(nullptr, col, r);
+            }
+        pic->recomposite_dirty(1);
+        view->update_changed_tiles();
+        if (c.smoothing) {
+            wait_ms(600);
+            int budget = 100000;
+            bool done = true;
+            view->render_step(1, &budget, &done);
+        }
+        // The reference: every reduced copy brought up to date, then a fresh
+        // view.
+        pic->update_reduced_copies(8, 0, 0, pic->tile_columns, pic->tile_rows);
+        PicView fresh(nullptr, nullptr, pic.get());
+        fresh.supersample = view->supersample;
+        fresh.resize(192, 128);
+        fresh.set_view(300, 230, c.zoom, c.angle);
+        // Screen tile by screen tile, as the view renders.
+        for (int ty = 0; ty < 2; ++ty)
+            for (int tx = 0; tx < 3; ++tx)
+                fresh.render_rect(tx * 64, ty * 64, 64, 64, c.smoothing);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 192; ++x)
+                ASSERT_EQ(buffer_at(view->render_buffer, x, y), buffer_at(fresh.render_buffer, x, y))
+                    << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace paint

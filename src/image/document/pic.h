@@ -299,13 +299,19 @@ public:
     void recomposite_dirty(int mask);
     // recomposite_tile with mask for every tile of columns c0 .. c1 - 1 and
     // rows r0 .. r1 - 1 (clipped to the grid), the same pixels, change
-    // counts and reduced copies, in batches over the "blend" pool, a band of
+    // counts and 1/2 copy, in batches over the "blend" pool, a band of
     // rows of about band_tiles tiles at a time from the top; the paper is
     // not committed. With a budget above 0, no further band starts once
     // budget_ms have passed; below 0, one band a call. Returns whether every
     // tile of the range is done (a tile done stays done, so a later call
     // goes on where this one stopped).
     bool recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms = 0, int band_tiles = 512);
+    // Brings the reduced copies down to 1/divisor (2, 4 or 8) up to date over
+    // the tiles of columns c0 .. c1 - 1 and rows r0 .. r1 - 1 (clipped to
+    // the grid). Recompositing a tile brings its 1/2 copy up to date at
+    // once; the 1/4 and 1/8 copies wait for this, which a view calls before
+    // it reads them.
+    void update_reduced_copies(int divisor, int c0, int r0, int c1, int r1);
     // Composites every tile into the composite image in one timed pass, whose
     // milliseconds go to the debug output and are returned. Change bits and
     // counts stay as they are.
@@ -484,7 +490,7 @@ public:
     std::uint16_t edit_tool_id = 0;
     std::uint8_t selection_exists = 0;
     std::unique_ptr<c_dib24> composite;        // (width + 3) x (height + 3)
-    std::unique_ptr<c_dib_cache> reduced[3];   // 1/2, 1/4, 1/8
+    std::unique_ptr<c_dib_cache> reduced[3];   // 1/2, 1/4, 1/8 (update_reduced_copies)
     std::uint8_t ruler_shown = 0;
     std::unique_ptr<Path> guide_path;
     SubPath* guide_subpath = nullptr;

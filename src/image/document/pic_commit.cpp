@@ -228,16 +228,18 @@ void Pic::copy_to_composite(const t_tile<64, 4>* work, int column, int row)
 namespace {
 
 // What follows the compositing of a tile into the work tile: the copy into
-// the composite image, the tile's record, the reduced copies. Touches only
-// what belongs to the tile, so tiles may be finished on several threads.
+// the composite image, the tile's record, the 1/2 copy (the 1/4 and 1/8
+// copies follow when a view is to read them: update_reduced_copies). Touches
+// only what belongs to the tile, so tiles may be finished on several
+// threads.
 void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
 {
     pic->copy_to_composite(work, column, row);
     c_pic_tile_info* info = pic->tile_info(column, row);
     info->change_bits = 0;
     ++info->change_count;
-    for (const std::unique_ptr<c_dib_cache>& cache : pic->reduced)
-        cache->update_tile(column, row);
+    if (pic->reduced[0])
+        pic->reduced[0]->update_tile(column, row);
 }
 
 }  // namespace
@@ -371,6 +373,21 @@ void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
                 flush();
         }
     flush();
+}
+
+void Pic::update_reduced_copies(int divisor, int c0, int r0, int c1, int r1)
+{
+    c0 = std::max(c0, 0), r0 = std::max(r0, 0);
+    c1 = std::min(c1, tile_columns), r1 = std::min(r1, tile_rows);
+    // Each copy from the one above it, the 1/2 copy being up to date
+    // already; a tile whose change count has not moved costs a look.
+    for (const std::unique_ptr<c_dib_cache>& cache : reduced) {
+        if (!cache || cache->divisor > divisor)
+            break;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                cache->update_tile(c, r);
+    }
 }
 
 int Pic::recomposite_all()

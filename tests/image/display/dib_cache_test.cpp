@@ -159,5 +159,62 @@ TEST_F(DibCacheTest, FramedDibAndRowFills)
     EXPECT_EQ(dib_row(dib.get(), 4)[5], 9);
 }
 
+// Recompositing brings only the 1/2 copy up to date at once; the 1/4 and
+// 1/8 copies follow over the tiles asked for, each from the one above it,
+// to the bytes of the whole chain reduced anew.
+TEST_F(DibCacheTest, CoarserCopiesFollowOverTheTilesAskedFor)
+{
+    const int w = 200, h = 150;  // 4 x 3 tiles
+    auto pic = make_pic(w, h);
+    std::mt19937 rng{7};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                dib_row(pic->composite, y + 1)[3 * (x + 1) + k] = static_cast<BYTE>(rng() % 250);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            pic->mark_tile_dirty(nullptr, c, r);
+            pic->reduced[0]->update_tile(c, r);
+        }
+    plain_image full = copy_of(pic->composite.get());
+    plain_image half = reduce(full, w, h, 2, (w + 1) / 2, (h + 1) / 2);
+    plain_image quarter = reduce(half, w, h, 4, (w + 3) / 4, (h + 3) / 4);
+    plain_image eighth = reduce(quarter, w, h, 8, ((w + 3) / 4 + 1) / 2, ((h + 3) / 4 + 1) / 2);
+    plain_image untouched4 = copy_of(pic->reduced[1]->image.get());
+    plain_image untouched8 = copy_of(pic->reduced[2]->image.get());
+
+    // Tiles (1, 0) and (2, 0) to 1/4: their 16 x 16 blocks, nothing else,
+    // and nothing of the 1/8 copy.
+    pic->update_reduced_copies(4, 1, 0, 3, 1);
+    plain_image now4 = copy_of(pic->reduced[1]->image.get());
+    for (int y = 0; y < now4.h; ++y)
+        for (int x = 0; x < now4.w; ++x) {
+            const bool asked = x >= 17 && x <= 48 && y >= 1 && y <= 16;
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(now4.at(x, y, k), asked ? quarter.at(x, y, k) : untouched4.at(x, y, k)) << x << "," << y;
+        }
+    EXPECT_EQ(copy_of(pic->reduced[2]->image.get()).px, untouched8.px);
+
+    // Everything to 1/8, the grid's edges passed as they are clipped.
+    pic->update_reduced_copies(8, -1, -1, 9, 9);
+    EXPECT_EQ(copy_of(pic->reduced[0]->image.get()).px, half.px);
+    EXPECT_EQ(copy_of(pic->reduced[1]->image.get()).px, quarter.px);
+    EXPECT_EQ(copy_of(pic->reduced[2]->image.get()).px, eighth.px);
+
+    // A tile changed again: its blocks follow, once asked for.
+    for (int k = 0; k < 3; ++k)
+        dib_row(pic->composite, 70)[3 * 70 + k] = 0;
+    pic->mark_tile_dirty(nullptr, 1, 1);
+    pic->reduced[0]->update_tile(1, 1);
+    full = copy_of(pic->composite.get());
+    half = reduce(full, w, h, 2, (w + 1) / 2, (h + 1) / 2);
+    quarter = reduce(half, w, h, 4, (w + 3) / 4, (h + 3) / 4);
+    eighth = reduce(quarter, w, h, 8, ((w + 3) / 4 + 1) / 2, ((h + 3) / 4 + 1) / 2);
+    EXPECT_NE(copy_of(pic->reduced[2]->image.get()).px, eighth.px);
+    pic->update_reduced_copies(8, 0, 0, pic->tile_columns, pic->tile_rows);
+    EXPECT_EQ(copy_of(pic->reduced[1]->image.get()).px, quarter.px);
+    EXPECT_EQ(copy_of(pic->reduced[2]->image.get()).px, eighth.px);
+}
+
 }  // namespace
 }  // namespace paint

@@ -235,9 +235,11 @@ std::unique_ptr<Pic> layered_picture(TileMgr* mgr, int w, int h, blend_key mode)
     return pic;
 }
 
-// The composite image and the three reduced copies, every byte.
-std::vector<unsigned char> display_bytes(const Pic& pic)
+// The composite image and the three reduced copies, every byte, once a view
+// has asked for every copy.
+std::vector<unsigned char> display_bytes(Pic& pic)
 {
+    pic.update_reduced_copies(8, 0, 0, pic.tile_columns, pic.tile_rows);
     std::vector<unsigned char> bytes;
     auto add = [&](const c_dib24_base* dib) {
         for (int y = 0; y < dib_rows(dib); ++y)
