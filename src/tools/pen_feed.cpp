@@ -223,10 +223,13 @@ bool tail_due(bool idle)
 // points up to there, or points moved by a hair (near_point), and goes back
 // to the deepest checkpoint whose points it still shows instead of laying
 // them again. Going back gives the pixels and state laying the checkpoint's
-// points gives. A tail drawn at a pointer event (which may be the stroke's
-// last before the release) or while the pen rests (exact) takes a
-// checkpoint only for the very same points, so that the release may keep
-// it; the timer's tails between pointer events may show moved points.
+// points gives. A tail drawn while the pen rests takes a checkpoint only for
+// the very same points (tail_match::exact), so that the release may keep
+// it; so does one drawn at a pointer event (which may be the stroke's last
+// before the release), and the timer's tails between pointer events the
+// same newest points, unless that would lay more than
+// pen_tail_exact_budget_ms allows at the last tail's cost a point (relax):
+// then they take the next rule, and the release lays the points again.
 void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match match, bool relax)
 {
     const std::uint32_t start = timeGetTime();
