@@ -427,7 +427,10 @@ bool measure(const options& o, int run_index, run_figures& out)
     out.mean_lag = counted ? sum / counted : 0;
     if (!o.trace.empty()) {
         std::ofstream trace(o.trace, run_index ? std::ios::app : std::ios::trunc);
-        trace << "# run " << run_index << " end lead " << end_lead << " released " << released_at << "\n";
+        trace << "# run " << run_index << " end lead " << end_lead << " released " << released_at << " start "
+              << std::fixed
+              << std::chrono::duration<double, std::milli>(start.time_since_epoch()).count() << "\n";
+        trace.unsetf(std::ios::floatfield);
         for (int i = 1; i <= o.moves; ++i)
             trace << "move " << sent[std::size_t(i)] << " " << move_x(i) << "\n";
         for (const poll_result& p : polls)

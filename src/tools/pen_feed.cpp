@@ -34,6 +34,8 @@ std::uint32_t tail_drawn_at = 0;
 // that, so a brush whose tail is slow to draw does not spend the pointer's
 // time on tails and fall behind it.
 std::uint32_t tail_cost = 0;
+// What the last tail took per point it laid, in milliseconds.
+double tail_point_cost = 0;
 
 // A point as the brush engine gets it.
 struct fed_point {
@@ -87,18 +89,33 @@ std::uint32_t points_came_at = 0;
 constexpr std::uint32_t pen_rest_ms = 40;
 
 // Whether a tail may show the point a checkpoint holds for a point the
-// stabiliser has since moved: the same packet, moved by a twentieth of a
+// stabiliser has since moved: the same packet, moved by a quarter of a
 // pixel at most and its pressure by at most 4 levels of 4096. The tail is
-// taken back before the points settle, which are laid as they are.
+// taken back before the points settle, which are laid as they are, so this
+// is only what the picture shows of the pen's newest stretch for a moment;
+// the inking presets' stabiliser moves the points it holds back by 0.05 to
+// 0.2 px from one pointer event to the next.
 bool near_point(const fed_point& a, const fed_point& b)
 {
-    constexpr double position = 0.05, pressure = 4;
+    constexpr double position = 0.25, pressure = 4;
     return a.time == b.time && a.status == b.status && a.azimuth == b.azimuth && a.altitude == b.altitude &&
            std::fabs(a.x - b.x) <= position && std::fabs(a.y - b.y) <= position &&
            std::fabs(a.pressure - b.pressure) <= pressure;
 }
 
 bool same_point(const fed_point& a, const fed_point& b) { return a == b; }
+
+// How a tail's points must match the points a checkpoint holds, strictest
+// first: all the very same; the newest near_margin the same and the rest
+// near; all near.
+enum class tail_match { exact, newest_exact, near };
+
+bool matches(tail_match rule, const std::vector<fed_point>& wanted, std::size_t i, const fed_point& held)
+{
+    const bool newest = i + near_margin >= wanted.size();
+    const bool same = rule == tail_match::exact || (rule == tail_match::newest_exact && newest);
+    return (same ? same_point : near_point)(wanted[i], held);
+}
 
 // Drops the held checkpoints from the index `first` of checkpoints_held on.
 void drop_checkpoints_from(BrushEngine* engine, std::size_t first)
@@ -206,11 +223,14 @@ bool tail_due(bool idle)
 // points up to there, or points moved by a hair (near_point), and goes back
 // to the deepest checkpoint whose points it still shows instead of laying
 // them again. Going back gives the pixels and state laying the checkpoint's
-// points gives. A tail drawn at a pointer event (which may be the stroke's
-// last before the release) or while the pen rests (exact) takes a
-// checkpoint only for the very same points, so that the release may keep
-// it; the timer's tails between pointer events may show moved points.
-void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
+// points gives. A tail drawn while the pen rests takes a checkpoint only for
+// the very same points (tail_match::exact), so that the release may keep
+// it; so does one drawn at a pointer event (which may be the stroke's last
+// before the release), and the timer's tails between pointer events the
+// same newest points, unless that would lay more than
+// pen_tail_exact_budget_ms allows at the last tail's cost a point (relax):
+// then they take the next rule, and the release lays the points again.
+void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match match, bool relax)
 {
     const std::uint32_t start = timeGetTime();
     engine->restore_stroke_state();
@@ -228,18 +248,28 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
     const std::size_t base = checkpoint_settled;
     if (checkpoints && !checkpoints_held.empty()) {
         const std::size_t ahead = std::min(checkpoint_points.size() - checkpoint_settled, wanted.size());
-        std::size_t matched = 0;
-        const auto matches = [&](std::size_t i) {
-            const bool newest = i + near_margin >= wanted.size();
-            return (exact || newest ? same_point : near_point)(wanted[i], checkpoint_points[base + i]);
+        // The deepest checkpoint among the points the tail still shows
+        // under the rule; the ones past it hold points the stabiliser has
+        // moved.
+        const auto usable_under = [&](tail_match rule) {
+            std::size_t matched = 0;
+            while (matched < ahead && matches(rule, wanted, matched, checkpoint_points[base + matched]))
+                ++matched;
+            std::size_t usable = checkpoints_held.size();
+            while (usable > 0 && checkpoints_held[usable - 1].at - checkpoint_settled > matched)
+                --usable;
+            return usable;
         };
-        while (matched < ahead && matches(matched))
-            ++matched;
-        // The deepest checkpoint among the points the tail still shows;
-        // the ones past it hold points the stabiliser has moved.
-        std::size_t usable = checkpoints_held.size();
-        while (usable > 0 && checkpoints_held[usable - 1].at - checkpoint_settled > matched)
-            --usable;
+        // A stricter rule than the brush's cost allows gives way to the
+        // next one (see pen_tail_exact_budget_ms).
+        std::size_t usable = usable_under(match);
+        while (relax && match != tail_match::near) {
+            const std::size_t laid = wanted.size() - (usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0);
+            if (double(laid) * tail_point_cost <= pen_tail_exact_budget_ms)
+                break;
+            match = tail_match(int(match) + 1);
+            usable = usable_under(match);
+        }
         const bool fallback = usable < checkpoints_held.size();
         drop_checkpoints_from(engine, usable);
         if (usable > 0) {
@@ -280,6 +310,8 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, bool exact)
     tail_stale = false;
     tail_drawn_at = timeGetTime();
     tail_cost = tail_drawn_at - start;
+    if (tail_points.size() > from)
+        tail_point_cost = double(tail_cost) / double(tail_points.size() - from);
 }
 
 // Before settled points are laid: the last tail is taken back, state and
@@ -360,6 +392,7 @@ int stabiliser_radius(const c_tablet& tablet, double zoom, const c_brush* brush)
 // events come 8-20 ms apart): a cheap tail shows the pen's newest point at
 // once, and a costly one still waits twice its cost (tail_due).
 int pen_tail_interval_ms = 20;
+int pen_tail_exact_budget_ms = 20;
 bool pen_tail_checkpoints = true;
 
 void reset_pen_feed()
@@ -377,6 +410,7 @@ void reset_pen_feed()
     checkpoint_fallbacks = 0;
     tail_near = false;
     tail_cost = 0;
+    tail_point_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
     points_came_at = tail_drawn_at;
@@ -463,7 +497,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         // by the feed's timer once the pen stops; meanwhile the screen keeps
         // showing the last picture with its tail.
         if (last && !ending && brush && brush->iparam(bp_fubo_correct) && tail_due(false)) {
-            draw_tail(f, tablet, engine, true);
+            draw_tail(f, tablet, engine, tail_match::exact, true);
             shown = true;
         }
     }
@@ -495,7 +529,7 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
     if (!tablet || !brush || !brush->iparam(bp_fubo_correct))
         return;
     feeder f{view, engine, view.client_origin()};
-    draw_tail(f, tablet, engine, resting);
+    draw_tail(f, tablet, engine, resting ? tail_match::exact : tail_match::newest_exact, !resting);
     engine->update_picture();
 }
 

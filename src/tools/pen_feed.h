@@ -21,6 +21,13 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine);
 void redraw_pen_tail(CCanvasUI& view, BrushEngine* engine);
 // How long the picture may show an older tail while the pen moves on.
 extern int pen_tail_interval_ms;
+// How long a tail may take (reckoned from what the last one took a point)
+// to keep to the stricter rule of matching a checkpoint's points: a
+// pointer event's tail shows the very same points, so that the release may
+// keep it, and the timer's the same newest points; past this, a tail shows
+// points the stabiliser has moved by a hair since the checkpoint was made,
+// and the picture is brought up to date sooner.
+extern int pen_tail_exact_budget_ms;
 // Whether a tail goes back to a checkpoint the last tails left partway along
 // instead of laying the same points again, and leaves some for the next
 // (on unless a comparison lays whole tails; the checkpoints held stay).

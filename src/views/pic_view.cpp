@@ -96,8 +96,14 @@ void PicView::delete_buffers()
 
 void PicView::on_picture_updated()
 {
-    if (pic && pic->edit_owner == this)
-        render_visible();
+    if (!pic || pic->edit_owner != this)
+        return;
+    render_visible();
+    // An edit's change shows at once: the work that follows (the next
+    // pointer event's dabs, a stroke's tail) may take long, and the window
+    // would go on showing the picture before this change until the queue
+    // next waited.
+    GdiFlush();
 }
 
 void PicView::on_canvas_resized(Pic* resized)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -397,6 +398,35 @@ bool take_screen_shot(screen_shot& shot)
     }
     std::remove(path.c_str());
     return ok;
+}
+
+bool read_screen_area(Display* display, screen_shot& shot, int left, int top, int width, int height)
+{
+    const int screen = DefaultScreen(display);
+    const int screen_width = DisplayWidth(display, screen), screen_height = DisplayHeight(display, screen);
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int x1 = std::min(left + width, screen_width), y1 = std::min(top + height, screen_height);
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    if (shot.width != screen_width || shot.height != screen_height) {
+        shot.width = screen_width;
+        shot.height = screen_height;
+        shot.rgb.assign(static_cast<std::size_t>(screen_width) * screen_height * 3, 0);
+    }
+    XImage* image = XGetImage(display, RootWindow(display, screen), x0, y0, unsigned(x1 - x0), unsigned(y1 - y0),
+                              AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned long c = XGetPixel(image, x - x0, y - y0);
+            std::uint8_t* p = &shot.rgb[(static_cast<std::size_t>(y) * screen_width + x) * 3];
+            p[0] = std::uint8_t((c >> 16) & 0xff);
+            p[1] = std::uint8_t((c >> 8) & 0xff);
+            p[2] = std::uint8_t(c & 0xff);
+        }
+    XDestroyImage(image);
+    return true;
 }
 
 test_surface::test_surface(const rect_i& client, const surface_style& style, const std::string& title_)

@@ -14,6 +14,9 @@
 #include <thread>
 #include <vector>
 
+// An X server connection, as Xlib names it (its header's macros stay out).
+typedef struct _XDisplay Display;
+
 namespace desktop_test {
 
 // The desktop backend shared by the tests of one run (GTK opens once per
@@ -156,6 +159,12 @@ struct screen_shot {
     std::uint32_t at(int x, int y) const;
 };
 bool take_screen_shot(screen_shot& shot);
+// Reads a rectangle of the screen straight from the X server into the shot
+// (sized to the whole screen; its pixels outside the rectangle keep what
+// they held): a test that watches part of the screen while the program
+// works reads it often without a shot program of its own taking the
+// processor and the X server from the program it watches.
+bool read_screen_area(Display* display, screen_shot& shot, int left, int top, int width, int height);
 
 // A window system's surface for the tests: pixels B, G, R, X kept here,
 // shown on a desktop surface.

@@ -212,6 +212,8 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
     // as a hand's drag sends them.
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
+    Display* reader = XOpenDisplay(nullptr);
+    ASSERT_NE(reader, nullptr);
     const int screen = DefaultScreen(display);
     const auto move_to = [&](double x) {
         XTestFakeMotionEvent(display, screen, p.place.screen_x(x), p.place.screen_y(wave_y(x)), CurrentTime);
@@ -230,12 +232,21 @@ TEST(PaintingDesktop, AnInkingPresetsStrokeShowsWhileTheDragGoesOn)
         }
         moved = true;
     });
-    // The screen is read while the moves go on; the button comes up once
-    // they are done and the last shot taken while they went on is read.
+    // The screen is read while the moves go on, the wave's strip straight
+    // from the X server every few milliseconds (a shot of the whole screen
+    // through a program of its own would take the processor from the
+    // program under a loaded machine); the button comes up once they are
+    // done and the last read taken while they went on is looked at.
+    const int strip_left = p.place.screen_x(x0) - 8, strip_top = p.place.screen_y(middle_y - height - 16);
+    const int strip_width = p.place.screen_x(x0 + length) + 8 - strip_left;
+    const int strip_height = p.place.screen_y(middle_y + height + 16) - strip_top;
     double shown_to = x0;
-    while (!moved && shown_to < x0 + length / 2)
-        if (take_screen_shot(p.shot))
+    while (!moved && shown_to < x0 + length / 2) {
+        if (read_screen_area(reader, p.shot, strip_left, strip_top, strip_width, strip_height))
             shown_to = std::max(shown_to, inked_up_to());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    XCloseDisplay(reader);
     mover.join();
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XTestFakeMotionEvent(display, screen, 5, 5, CurrentTime);

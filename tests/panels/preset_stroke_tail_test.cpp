@@ -53,10 +53,12 @@ protected:
     {
         colours.set_select_rgb(RGB(40, 90, 160));
         interval = paint::pen_tail_interval_ms;
+        exact_budget = paint::pen_tail_exact_budget_ms;
     }
     ~PresetStrokeTail() override
     {
         paint::pen_tail_interval_ms = interval;
+        paint::pen_tail_exact_budget_ms = exact_budget;
         paint::pen_tail_checkpoints = checkpoints;
         close_windows();
         delete holder;
@@ -168,6 +170,7 @@ protected:
     paint::ColorMgr colours;
     std::unique_ptr<paint::BrushEngine> engine;
     int interval = 40;
+    int exact_budget = 20;
     bool checkpoints = paint::pen_tail_checkpoints;
 };
 
@@ -198,14 +201,25 @@ TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
             const std::vector<paint::layer_pixel> untouched = stroke(never, hold_ms);
             ASSERT_GT(painted(untouched), 0);
             EXPECT_FALSE(paint::pen_tail_kept());
-            for (int tail_ms : {0, 40, 100}) {
-                if (hold_ms && tail_ms != 40)
+            // Tails as costly as the inking presets' on a busy machine go
+            // back to checkpoints whose points the stabiliser has moved
+            // since (a budget below any cost).
+            struct tails {
+                int every_ms;
+                int exact_budget_ms;
+            };
+            for (const tails t : {tails{0, 20}, tails{40, 20}, tails{100, 20}, tails{0, -1}}) {
+                if (hold_ms && t.every_ms != 40)
                     continue;
-                SCOPED_TRACE("tail every " + std::to_string(tail_ms) + " ms");
-                const auto [count, worst] = difference(stroke(tail_ms, hold_ms), untouched);
+                SCOPED_TRACE("tail every " + std::to_string(t.every_ms) + " ms, exact within " +
+                             std::to_string(t.exact_budget_ms) + " ms");
+                paint::pen_tail_exact_budget_ms = t.exact_budget_ms;
+                const auto [count, worst] = difference(stroke(t.every_ms, hold_ms), untouched);
+                paint::pen_tail_exact_budget_ms = exact_budget;
                 EXPECT_EQ(count, 0) << "largest difference " << worst;
-                // At every move the tail is drawn at the last one too.
-                if (tail_ms == 0 || hold_ms) {
+                // At every move the tail is drawn at the last one too, with
+                // the very same points while that costs little.
+                if ((t.every_ms == 0 && t.exact_budget_ms >= 0) || hold_ms) {
                     EXPECT_EQ(paint::pen_tail_kept(), keeps);
                 }
             }
@@ -239,6 +253,28 @@ TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailSho
     EXPECT_GT(paint::pen_tail_checkpoint_fallbacks(), 0);
     EXPECT_EQ(compared, wave.events);
     EXPECT_EQ(differing, 0) << "first at pen event " << first;
+}
+
+TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabiliserMoved)
+{
+    // The inking pen: its stabiliser moves the points it holds back by a
+    // hair at every pen event, so a tail showing the very same points finds
+    // no checkpoint and is laid whole, which the inking presets cannot
+    // afford at every event. Past the budget the tails go back to
+    // checkpoints whose points moved, as the timer's do, and the finished
+    // stroke is still the one no tail touched.
+    apply(4);
+    const std::vector<paint::layer_pixel> untouched = stroke(never);
+    ASSERT_GT(painted(untouched), 0);
+    int uses[2] = {};
+    for (const int budget : {20, -1}) {
+        SCOPED_TRACE("exact within " + std::to_string(budget) + " ms");
+        paint::pen_tail_exact_budget_ms = budget;
+        EXPECT_EQ(difference(stroke(0), untouched).first, 0);
+        uses[budget < 0] = paint::pen_tail_checkpoint_uses();
+    }
+    EXPECT_LT(uses[0], wave.events / 4);
+    EXPECT_GT(uses[1], wave.events / 2);
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)

@@ -57,9 +57,10 @@ void c_brush_color_data::set_dab_size(int n)
 void c_brush_color_data::hold()
 {
     const std::size_t cells = std::size_t(row_length) * std::size_t(height);
-    if (kept_colors.size() != cells) {
-        kept_colors.assign(cells, 0);
-        kept_samples.assign(cells, 0);
+    if (kept_cells != cells) {
+        kept_colors.reset(new std::uint16_t[cells]);
+        kept_samples.reset(new std::uint16_t[cells]);
+        kept_cells = cells;
     }
     kept_size = 0;
 }
@@ -68,13 +69,13 @@ void c_brush_color_data::give_back()
 {
     if (kept_size < 0)
         return;
-    copy_ring(0, kept_size, true, kept_colors.data(), kept_samples.data());
+    copy_ring(0, kept_size, true, kept_colors.get(), kept_samples.get());
     kept_size = -1;
 }
 
 void c_brush_color_data::keep_window(int n)
 {
-    copy_ring(kept_size, n, false, kept_colors.data(), kept_samples.data());
+    copy_ring(kept_size, n, false, kept_colors.get(), kept_samples.get());
     kept_size = n;
 }
 

@@ -106,7 +106,12 @@ private:
     // A checkpoint's entries of the window of size n not kept yet.
     struct checkpoint_entries;
     void keep_checkpoint_window(checkpoint_entries& checkpoint, int n);
-    std::vector<std::uint16_t> kept_colors, kept_samples;
+    // Left uninitialised like a checkpoint's: only the rows of the windows
+    // kept are ever written and read. (Clearing them, 6-23 MB as the
+    // largest brush size sets them, made a stroke's first tail 20-150 ms
+    // late on a busy machine.)
+    std::unique_ptr<std::uint16_t[]> kept_colors, kept_samples;
+    std::size_t kept_cells = 0;
     // The window kept so far; -1 while nothing is held.
     int kept_size = -1;
     struct checkpoint_entries {

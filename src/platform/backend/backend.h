@@ -160,6 +160,10 @@ public:
     // stride in bytes).
     virtual void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
                          const std::vector<rect_i>& dirty) = 0;
+    // Puts what the presents gave on the screen now rather than when the
+    // window system's next frame comes round (a backend whose presents show
+    // at once has nothing to do).
+    virtual void show_presented() {}
     virtual void set_cursor(surface_id id, int cursor) = 0;
     virtual void focus_surface(surface_id id) = 0;
 

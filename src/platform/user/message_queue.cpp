@@ -896,6 +896,14 @@ BOOL WaitMessage()
     }
 }
 
+BOOL GdiFlush()
+{
+    present_now();
+    if (platform::backend* b = platform::current_backend())
+        b->show_presented();
+    return TRUE;
+}
+
 BOOL TranslateMessage(const MSG*)
 {
     // Characters come from the backend's text events, never from key codes.

@@ -39,6 +39,10 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove);
 BOOL WaitMessage();
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
+// What the program drew through its contexts since the windows were last
+// shown goes to the screen now, instead of when the queue next waits or
+// input has kept it from showing them for the repaint interval.
+BOOL GdiFlush();
 // Time and screen position of the last message taken from the queue.
 LONG GetMessageTime();
 DWORD GetMessagePos();

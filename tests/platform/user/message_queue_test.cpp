@@ -366,6 +366,32 @@ TEST_F(QueueTest, Paint_DrawingThroughAContextKeptOpenIsPresentedBeforeIdle)
     ReleaseDC(c, kept);
 }
 
+// A program busy with long work after drawing (a brush stroke's next dabs)
+// shows what it drew with GdiFlush, without waiting for the queue: the
+// screen has it before any message is taken, and only it.
+TEST_F(QueueTest, Paint_GdiFlushShowsWhatAContextDrewWithoutTheQueue)
+{
+    HWND w = dark_top();
+    window_create child = middle_child(w);
+    child.background = RGB(200, 100, 50);
+    HWND c = create_window(child);
+    drain();
+    const platform::surface_id s = platform::window_surface_id(w);
+    HDC kept = GetDC(c);
+    for (const COLORREF colour : {RGB(0, 0, 200), RGB(0, 150, 0)}) {
+        HBRUSH brush = CreateSolidBrush(colour);
+        const RECT r{2, 3, 12, 8};
+        FillRect(kept, &r, brush);
+        DeleteObject(brush);
+        EXPECT_NE(screen.presented_pixel(s, 35, 25), colour);
+        GdiFlush();
+        EXPECT_EQ(screen.presented_pixel(s, 35, 25), colour);
+        EXPECT_EQ(screen.presented_pixel(s, 45, 25), RGB(200, 100, 50));
+        EXPECT_EQ(screen.presented_pixel(s, 5, 5), RGB(9, 9, 9));
+    }
+    ReleaseDC(c, kept);
+}
+
 // What a context kept open may have drawn is composed again at every
 // present, but only the pixels that changed are presented: the rectangle
 // drawn, in the top level's coordinates, or nothing when nothing changed.

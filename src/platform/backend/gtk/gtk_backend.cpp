@@ -74,6 +74,7 @@ public:
     void set_title(surface_id id, const std::string& title) override;
     void set_owner(surface_id id, surface_id owner) override;
     void frame_offsets(surface_id id, int& left, int& top) override;
+    void show_presented() override;
     void present(surface_id id, const std::uint32_t* pixels, int width, int height, int stride,
                  const std::vector<rect_i>& dirty) override;
     void set_cursor(surface_id id, int cursor) override;
@@ -250,6 +251,13 @@ void gtk_desktop::present(surface_id id, const std::uint32_t* pixels, int width,
 {
     if (auto* s = find(id))
         s->present(pixels, width, height, stride, dirty);
+}
+
+void gtk_desktop::show_presented()
+{
+    for (auto& [id, s] : surfaces_)
+        s->show_presented();
+    gdk_display_flush(gdk_display_get_default());
 }
 
 GdkCursor* gtk_desktop::cursor_for(int number)

@@ -234,13 +234,31 @@ void gtk_surface::present(const std::uint32_t* pixels, int width, int height, in
                         static_cast<std::size_t>(right - left) * 4);
         cairo_surface_mark_dirty_rectangle(backing_, left, top, right - left, bottom - top);
         gtk_widget_queue_draw_area(area_, left, top, right - left, bottom - top);
+        queued_draw_ = true;
     }
     expose_posted_ = false;
+}
+
+void gtk_surface::show_presented()
+{
+    if (!queued_draw_)
+        return;
+    queued_draw_ = false;
+    GdkWindow* w = gdk_window();
+    if (!w || !gdk_window_is_viewable(w))
+        return;
+    // The frame clock would draw the queued areas at its next frame, which
+    // waits for the main loop: a program busy with the next piece of work
+    // would leave them off the screen until then.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_process_updates(w, TRUE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
 gboolean gtk_surface::on_draw(GtkWidget*, cairo_t* cr, gpointer self)
 {
     auto* s = static_cast<gtk_surface*>(self);
+    s->queued_draw_ = false;
     int w = gtk_widget_get_allocated_width(s->area_);
     int h = gtk_widget_get_allocated_height(s->area_);
     int bw = s->backing_ ? cairo_image_surface_get_width(s->backing_) : 0;

@@ -47,6 +47,8 @@ public:
     void set_owner(const gtk_surface* owner);
     void frame_offsets(int& left, int& top);
     void present(const std::uint32_t* pixels, int width, int height, int stride, const std::vector<rect_i>& dirty);
+    // Draws what presents queued now (see backend::show_presented).
+    void show_presented();
     void set_cursor(GdkCursor* cursor);
     void focus();
     // Iconifies the window; the resulting state change is not reported back.
@@ -108,6 +110,7 @@ private:
     bool dying_ = false;
     bool minimizing_ = false;   // iconified by the program, not the user
     bool expose_posted_ = false;  // asked for pixels the backing store lacks
+    bool queued_draw_ = false;    // a present queued areas the window has not drawn yet
     double wheel_rest_ = 0;       // smooth scrolling below one notch
 
     bool im_enabled_ = true;
