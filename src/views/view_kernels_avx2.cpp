@@ -291,12 +291,22 @@ void add_sub_row(const row_blend& top, const row_blend& bottom, int fy, const st
 }
 
 // Writes the pixels of a row of sums: each pixel's n sub-columns added and
-// shifted right, eight pixels at a time for n = 2 and 4.
+// shifted right, eight pixels at a time for n = 1, 2 and 4.
 void store_sums(const std::uint16_t (*sums)[strip_pad], int n, int shift, int pixels, BYTE* d)
 {
     const __m128i count = _mm_cvtsi32_si128(shift);
     const __m256i ones = _mm256_set1_epi16(1);
     auto load = [&](int ch, int at) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(sums[ch] + at)); };
+    if (n == 1) {
+        for (int c = 0; c < pixels; c += 8) {
+            __m256i v[3];
+            for (int ch = 0; ch < 3; ++ch)
+                v[ch] = _mm256_srl_epi32(
+                    _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(sums[ch] + c))), count);
+            store_pixels(d + std::ptrdiff_t(c) * 3, v[0], v[1], v[2], pixels - c < 8 ? pixels - c : 8);
+        }
+        return;
+    }
     if (n == 2 || n == 4) {
         for (int c = 0; c < pixels; c += 8) {
             __m256i v[3];
@@ -759,6 +769,20 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
 
 void bilinear_avx2(const view_job& j, const view_image& s)
 {
+    // Unturned and zoomed in, neighbouring rows read the same two source
+    // rows: the axis-aligned walk with one sub-sample a pixel blends each
+    // source row once for all of them, with no gathers (painting with a
+    // 128-px brush at 400 %: the per-lane walk took 37 % of the samples,
+    // this walk 22 %).
+    if (j.xsy == 0 && j.ysx == 0 && j.xsx >= -65536 && j.xsx <= 65536 && j.ysy >= -65536 && j.ysy <= 65536 &&
+        source_fits(s)) {
+        view_super_job sj;
+        sj.job = j;
+        sj.n = 1;
+        sj.shift = 0;
+        supersample_axis_aligned(sj, s);
+        return;
+    }
     bilinear_lanes<view_lanes_avx2>(j, s);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/gdi/blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -103,6 +104,35 @@ sampler bitmap_sampler(HBITMAP b)
     };
 }
 
+// n pixels of a 24-bit row into a 32-bit one, whose fourth bytes stay as
+// they are: a 4-byte word a pixel (the byte loop read its steps from memory
+// at every pixel).
+void copy_24_into_32(BYTE* o, const BYTE* in, int n)
+{
+    int i = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        for (; i + 1 < n; ++i, in += 3, o += 4) {
+            std::uint32_t from, to;
+            std::memcpy(&from, in, 4);
+            std::memcpy(&to, o, 4);
+            to = (to & 0xff000000u) | (from & 0x00ffffffu);
+            std::memcpy(o, &to, 4);
+        }
+    for (; i < n; ++i, in += 3, o += 4)
+        o[0] = in[0], o[1] = in[1], o[2] = in[2];
+}
+
+// n pixels of a 32-bit row into a 24-bit one: each pixel's 4-byte word,
+// whose last byte the next pixel overwrites.
+void copy_32_into_24(BYTE* o, const BYTE* in, int n)
+{
+    int i = 0;
+    for (; i + 1 < n; ++i, in += 4, o += 3)
+        std::memcpy(o, in, 4);
+    for (; i < n; ++i, in += 4, o += 3)
+        o[0] = in[0], o[1] = in[1], o[2] = in[2];
+}
+
 // The common case of views and double buffers: an unscaled copy between
 // 24- and 32-bit bitmaps, row by row. False when it does not apply.
 bool copy_rows(HDC dst, int x, int y, int width, int height, HBITMAP source, int src_x, int src_y)
@@ -124,15 +154,12 @@ bool copy_rows(HDC dst, int x, int y, int width, int height, HBITMAP source, int
         const BYTE* in = source->row(Y - dy + src_y) + std::ptrdiff_t(cut.left - dx + src_x) * in_step;
         BYTE* o = out.row(Y) + std::ptrdiff_t(cut.left) * out_step;
         int n = cut.right - cut.left;
-        if (in_step == out_step) {
+        if (in_step == out_step)
             std::memmove(o, in, std::size_t(n) * std::size_t(in_step));
-            continue;
-        }
-        for (int i = 0; i < n; ++i, in += in_step, o += out_step) {
-            o[0] = in[0];
-            o[1] = in[1];
-            o[2] = in[2];
-        }
+        else if (in_step == 3)
+            copy_24_into_32(o, in, n);
+        else
+            copy_32_into_24(o, in, n);
     }
     return true;
 }
