@@ -394,7 +394,30 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
             plan_windows(s, column_ix, cols, count, 2, windows);
         slots[0].row = slots[1].row = no_row;
         const int groups = (count + 15) / 16 * 16;  // sums touched, in whole groups of 16
+        // With one sub-sample a pixel a row's pixels follow from its source
+        // row and weight alone (weight 255 on row iy gives what weight 0
+        // gives on iy + 1, a row that never stands for the source's last,
+        // which is outside; rows outside are all grey): zoomed in, a row that
+        // reads what the row before read copies it (at 400 % with the table
+        // of zooms from 1.2, three rows of four).
+        std::int64_t copied_row = no_row;
+        int copied_fy = -1;
         for (int r = 0; r < j.h; ++r) {
+            if (n == 1) {
+                const std::int64_t y = j.py + std::int64_t(r) * j.ysy;
+                std::int64_t iy = y >> 16;
+                int fy = j.weights[(y >> 8) & 255];
+                if (std::uint64_t(iy) >= std::uint64_t(s.height - 1))
+                    iy = no_row, fy = 0;
+                else if (fy == 255)
+                    ++iy, fy = 0;
+                if (r > 0 && iy == copied_row && fy == copied_fy) {
+                    BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x + c0) * 3;
+                    std::memcpy(d, j.dest.row(j.y + r - 1) + std::ptrdiff_t(j.x + c0) * 3, std::size_t(pixels) * 3);
+                    continue;
+                }
+                copied_row = iy, copied_fy = fy;
+            }
             for (auto& sum : sums)
                 std::memset(sum, 0, sizeof(std::uint16_t) * std::size_t(groups));
             for (int sr = 0; sr < n; ++sr) {

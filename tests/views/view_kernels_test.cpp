@@ -362,6 +362,59 @@ TEST_P(ViewKernels, UnturnedSupersamplingGivesTheScalarBytes)
     }
 }
 
+// Zoomed in without a turn, the bilinear kernel's rows that read the same
+// source row with the same weight are the same pixels; with the weights of
+// zooms from 1.2 (0 or 255) a row weighted 255 on one source row is the row
+// weighted 0 on the next, except against the source's last row. Tall jobs
+// over the source's top and bottom edges, mirrored or not, tinted or not,
+// must give the scalar bytes.
+TEST_P(ViewKernels, ZoomedInRowsThatReadTheSameSourceRowGiveTheScalarBytes)
+{
+    const bool far = GetParam();
+    owned_image source(40, 12, rng);
+    owned_mask mask(45, 16, rng);
+    std::int32_t step_like[256];
+    for (int i = 0; i < 256; ++i)
+        step_like[i] = i < 128 ? 0 : 255;
+    const double steps[] = {1.0 / 16, 0.125, 0.25, 0.3, 1.0 / 3, 0.5, 0.9};
+    // Rows from above the source's top, across its middle and past its
+    // bottom (rows 10 and 11 are its last two).
+    const double starts[] = {-1.7, 0.05, 4.4, 9.6, 10.3, 10.9};
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const double step : steps)
+        for (const double sy : starts)
+            for (int variant = 0; variant < 8; ++variant) {
+                const bool sharp = variant & 1, mv = variant & 2, tint = variant & 4;
+                const int w = 1 + int(rng() % 70);
+                const double sx = unit(rng) * 44 - 2 + (far ? 1e5 : 0);
+                std::vector<BYTE> first(std::size_t(72 * 3) * 18), second;
+                for (BYTE& b : first)
+                    b = BYTE(rng());
+                second = first;
+                auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+                    view_job j;
+                    j.dest = view_image{bytes.data(), 72 * 3, 72, 18};
+                    j.x = 1, j.y = 1, j.w = w, j.h = 16;
+                    j.px = to_fixed(sx), j.py = to_fixed(mv ? sy + 16 * step : sy);
+                    j.xsx = to_fixed(step), j.ysy = to_fixed(step) * (mv ? -1 : 1);
+                    j.weights = sharp ? step_like : weights;
+                    if (tint) {
+                        j.tint.mask = &mask.mask;
+                        j.tint.g = 1;
+                    }
+                    k.bilinear(j, source.image);
+                };
+                run(view_kernels_scalar(), first);
+                for (const supersampling_path& path : supersampling_paths()) {
+                    std::vector<BYTE> got = second;
+                    run(*path.set, got);
+                    ASSERT_EQ(first, got) << "step " << step << " from row " << sy << (sharp ? ", weights 0 or 255" : "")
+                                          << (mv ? ", mirrored down" : "") << (tint ? ", tinted" : "") << ", " << w
+                                          << " wide" << path.label;
+                }
+            }
+}
+
 // Turned 4 x 4 (and 2 x 2) supersampling with small sub-steps reads each
 // pixel's sub-samples from one window of four or eight source rows, clamped
 // inside the source at its edges; pixels go eight at a time into one sum. Every

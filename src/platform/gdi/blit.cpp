@@ -9,7 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/cpu.h"
+#include "platform/core/cpu_target.h"
 #include "platform/gdi/pixel_access.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 using gdi_detail::read_pixel;
 using gdi_detail::write_pixel;
@@ -104,12 +110,51 @@ sampler bitmap_sampler(HBITMAP b)
     };
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+FP_TARGET_BEGIN_AVX2
+
+// Eight pixels a step of a 24-bit row into a 32-bit one: two 16-byte reads
+// of four pixels each (their last four bytes unused), spread to four bytes
+// a pixel by one byte shuffle, the destination's fourth bytes put back.
+// Returns how many pixels it copied; the reads never pass the row's n
+// pixels. Painting with a 128-px brush at 400 %, where each pointer event
+// shows about 170 of the view's 64-pixel tiles, the word loop below took 17 %
+// of the samples and this one 11 %: most of what is left is the memory.
+int copy_24_into_32_avx2(BYTE* o, const BYTE* in, int n)
+{
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i fourth = _mm256_set1_epi32(std::int32_t(0xff000000u));
+    int i = 0;
+    // The second read ends at byte 3 (i + 4) + 16 of the row.
+    for (; 3 * (i + 4) + 16 <= 3 * n; i += 8) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i + 12));
+        const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        auto* to = reinterpret_cast<__m256i*>(o + 4 * i);
+        const __m256i kept = _mm256_and_si256(_mm256_loadu_si256(to), fourth);
+        _mm256_storeu_si256(to, _mm256_or_si256(_mm256_shuffle_epi8(v, spread), kept));
+    }
+    return i;
+}
+
+FP_TARGET_END
+#endif
+
 // n pixels of a 24-bit row into a 32-bit one, whose fourth bytes stay as
-// they are: a 4-byte word a pixel (the byte loop read its steps from memory
-// at every pixel).
+// they are: eight pixels a step with AVX2, then a 4-byte word a pixel (the
+// byte loop read its steps from memory at every pixel).
 void copy_24_into_32(BYTE* o, const BYTE* in, int n)
 {
     int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = kernel_instruction_set() >= instruction_set::avx2;
+    if (wide) {
+        i = copy_24_into_32_avx2(o, in, n);
+        in += std::ptrdiff_t(i) * 3;
+        o += std::ptrdiff_t(i) * 4;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little)
         for (; i + 1 < n; ++i, in += 3, o += 4) {
             std::uint32_t from, to;
