@@ -247,21 +247,41 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
     }
     if (deferred)
         deferred->execute();
-    for (int r = r0; r <= r1; ++r)
-        for (int c = c0; c <= c1; ++c) {
-            screen_tile* t = tile_at(c, r);
-            if (t->dirty || t->show || t->rendered)
-                blit_buffer->copy_rect_from(*render_buffer, c * tile_side, r * tile_side, tile_side, tile_side);
-        }
+    // Neighbouring tiles of a row to show go as one rectangle: a stroke at
+    // 400 % shows rows of about 13 tiles each pointer event, and rows of
+    // 800 pixels stream through the copies where rows of 64 waited on
+    // memory.
+    const auto to_show = [&](int c, int r) {
+        const screen_tile* t = tile_at(c, r);
+        return t->dirty || t->show || t->rendered;
+    };
+    const auto for_each_run = [&](auto&& run) {
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1;) {
+                if (!to_show(c, r)) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;
+                while (end <= c1 && to_show(end, r))
+                    ++end;
+                run(c, end, r);
+                c = end;
+            }
+    };
+    for_each_run([&](int c, int end, int r) {
+        blit_buffer->copy_rect_from(*render_buffer, c * tile_side, r * tile_side, (end - c) * tile_side, tile_side);
+    });
     draw_overlays(blit_buffer);
     draw_overlay_paths(blit_buffer);
+    for_each_run([&](int c, int end, int r) {
+        const int tx = c * tile_side, ty = r * tile_side;
+        blit_to_window(blit_dc.dc(), tx, ty, std::min((end - c) * tile_side, width - tx),
+                       std::min(tile_side, height - ty));
+    });
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             screen_tile* t = tile_at(c, r);
-            if (t->dirty || t->show || t->rendered) {
-                int tx = c * tile_side, ty = r * tile_side;
-                blit_to_window(blit_dc.dc(), tx, ty, std::min(tile_side, width - tx), std::min(tile_side, height - ty));
-            }
             t->dirty = t->show = t->rendered = 0;
         }
 }

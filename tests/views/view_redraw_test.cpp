@@ -195,6 +195,40 @@ TEST_F(ViewRedraw, AChangedPictureTileReRendersOnlyItsFootprint)
     EXPECT_TRUE(view->is_fully_drawn());
 }
 
+// Neighbouring screen tiles to show go to the window together: a change
+// across a row of picture tiles shows in the window to the last pixel of
+// the run, as a fresh render has it, inside the view and up to its cut
+// right edge.
+TEST_F(ViewRedraw, AChangeAcrossNeighbouringTilesShowsWholeInTheWindow)
+{
+    picture(512, 512, pattern);
+    show(400, 200);
+    view->set_view(256, 256, 1, 0);
+    view->update_changed_tiles();
+    ASSERT_TRUE(view->is_fully_drawn());
+    Layer* layer = pic->current_layer();
+    // Picture tiles 2..4 of row 3 show in screen tiles 1..4 of 7; all of
+    // row 4 reaches the view's right edge.
+    for (int col = 0; col < 8; ++col)
+        for (int row : {3, 4}) {
+            if (row == 3 && (col < 2 || col > 4))
+                continue;
+            t_tile_w<64, 4> px(layer->base_tile(col, row));
+            for (int i = 0; i < 64 * 64; ++i) {
+                unsigned char* p = px.pixels + 4 * i;
+                p[0] = 10, p[1] = 200, p[2] = BYTE(90 + row), p[3] = 255;
+            }
+            pic->mark_tile_dirty(nullptr, col, row);
+        }
+    pic->recomposite_dirty(1);
+    view->update_changed_tiles();
+    EXPECT_TRUE(window_equals_blit_buffer());
+    const auto fresh = fresh_view_like(*view);
+    for (int y = 0; y < view->height; ++y)
+        for (int x = 0; x < view->width; ++x)
+            ASSERT_EQ(buffer_at(view->blit_buffer, x, y), buffer_at(fresh->render_buffer, x, y)) << x << "," << y;
+}
+
 TEST_F(ViewRedraw, SelectionEditToolLeavesTheStripesOut)
 {
     picture(200, 150, [](int, int) { return rgb{90, 160, 40}; });
