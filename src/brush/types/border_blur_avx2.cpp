@@ -25,7 +25,6 @@ constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
 struct wave_lanes_avx2 {
-    static constexpr int groups = 1;
     static constexpr int lanes = 8;
     static constexpr int fewest_wave_rows = 5;  // as the AVX-512 lanes (border_blur_avx512.cpp)
     using reg = __m256i;
@@ -85,22 +84,13 @@ struct wave_lanes_avx2 {
         return _mm256_cmpeq_epi32(_mm256_and_si256(set1(int(bits & 0xFFu)), bit), bit);
     }
 
-    // Lane l - 1 and l + 1 of each lane by position, and lane 7 or 0 of a
-    // neighbouring register in every position.
+    // Lane l - 1 and l + 1 of each lane by position (the first and last
+    // positions' are replaced by the edge).
     static reg up_from() { return _mm256_setr_epi32(0, 4, 5, 6, 0, 1, 2, 3); }
     static reg down_from() { return _mm256_setr_epi32(4, 5, 6, 7, 1, 2, 3, 7); }
-    static reg spread(reg v, int position) { return _mm256_permutevar8x32_epi32(v, set1(position)); }
-    static reg shifted_up(reg v, reg before)
-    {
-        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, up_from()), spread(before, 7), 0x01);
-    }
     static reg shifted_up_edge(reg v, std::int32_t edge)
     {
         return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, up_from()), set1(edge), 0x01);
-    }
-    static reg shifted_down(reg v, reg after)
-    {
-        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, down_from()), spread(after, 0), 0x80);
     }
     static reg shifted_down_edge(reg v, std::int32_t edge)
     {

@@ -8,8 +8,8 @@
 //
 // A cell reads its upper and left neighbours already blurred, so the cells
 // of one row depend on each other one after another; but the cells of one
-// anti-diagonal do not. A block of up to L::groups registers of dab rows is
-// blurred as a wave: at step t, row j of the block (lane j) blurs column
+// anti-diagonal do not. A block of up to a register of dab rows is blurred
+// as a wave: at step t, row j of the block (lane j) blurs column
 // x0 + t - j. Its left neighbour is what lane j gave the step before, its
 // upper neighbour what lane j - 1 gave the step before (the finished row
 // above the block for lane 0); its right and lower neighbours are still
@@ -19,7 +19,7 @@
 // keeps them by step, at the block's end.
 //
 // A lane type L gives, under these names:
-//   lanes, groups          rows to a register, registers to a block
+//   lanes                  rows to a register and to a block
 //   fewest_wave_rows       blocks of this many rows or fewer go row by row
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
@@ -40,12 +40,12 @@
 //   pack(words, c), word_of_lane(l)
 //                          the cells as cell words, lane l's at word
 //                          word_of_lane(l)
-//   shifted_up(v, before), shifted_up_edge(v, edge)
-//                          lane l - 1's value in lane l, lane 0's from the
-//                          last lane of before or the value edge
-//   shifted_down(v, after), shifted_down_edge(v, edge)
-//                          lane l + 1's value in lane l, the last lane's from
-//                          lane 0 of after or the value edge
+//   shifted_up_edge(v, edge)
+//                          lane l - 1's value in lane l, lane 0's the value
+//                          edge
+//   shifted_down_edge(v, edge)
+//                          lane l + 1's value in lane l, the last lane's the
+//                          value edge
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 1 <= d <= 1275 and
@@ -93,15 +93,10 @@ struct wave_staging {
 };
 
 template <typename L>
-using wave_block = blur_block_rows<L::groups * L::lanes>;
+using wave_block = blur_block_rows<L::lanes>;
 
-// The wave over one block of G registers of rows. Lane L::lanes g + l is row
-// y0 + L::lanes g + l; the first lane of a register takes its upper
-// neighbour from the last lane of the register before, the last lane its
-// lower neighbour from the first lane of the register after. Two registers
-// share each step's latency; the lane types now take one (see groups in
-// border_blur_avx512.cpp).
-template <typename L, int G>
+// The wave over one block of rows: lane l is row y0 + l.
+template <typename L>
 void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::uint32_t amount, wave_staging& s)
 {
     using reg = typename L::reg;
@@ -109,7 +104,6 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     using cells = typename L::cells;
     using addresses = typename L::addresses;
     constexpr int lanes = L::lanes;
-    constexpr int width = G * lanes;
     const int columns = area.paper.stride;
     const int steps = k.x_end - k.x0 + k.rows - 1;
     // The row above the first lane at its column, the row below the last at
@@ -130,11 +124,11 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         }
     };
     stage_row(s.above, k.y0 - 1, k.x0);
-    if (k.rows == width)
-        stage_row(s.below, k.y0 + width, k.x0 - (width - 1));
+    if (k.rows == lanes)
+        stage_row(s.below, k.y0 + lanes, k.x0 - (lanes - 1));
     s.active.assign(std::size_t(steps), 0);
     if constexpr (!L::stores_at_once)
-        s.out.resize(std::size_t(steps) * width);
+        s.out.resize(std::size_t(steps) * lanes);
     for (int l = 0; l < k.rows; ++l) {
         std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
         const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
@@ -162,118 +156,90 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // The cells of each lane's row at column first_column - lane; lanes past
     // the block's rows and the one under it read nothing, nor rows beyond
     // the paper.
-    auto lane_cells_at = [&](int g, int first_column) {
+    auto lane_cells_at = [&](int first_column) {
         std::int64_t at[lanes];
         std::int32_t column[lanes];
         std::uint32_t present = 0;
-        for (int j = 0; j < lanes; ++j) {
-            const int l = g * lanes + j, y = k.y0 + l;
-            at[j] = 0;
-            column[j] = first_column - l;
+        for (int l = 0; l < lanes; ++l) {
+            const int y = k.y0 + l;
+            at[l] = 0;
+            column[l] = first_column - l;
             if (l <= k.rows && y < area.paper_rows) {
-                at[j] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
+                at[l] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
                         std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
-                present |= 1u << j;
+                present |= 1u << l;
             }
         }
         return L::addresses_of(at, column, present);
     };
-    struct group_lanes {
-        mask down_in;
-        reg rows_in, x;
-        addresses right, centre;
-    };
-    group_lanes lanes_of[G];
-    cells left[G], centre[G];
-    for (int g = 0; g < G; ++g) {
-        group_lanes& q = lanes_of[g];
-        // Which neighbours lie in the picture and count for alpha: the upper
-        // and lower by the lane's row, the left and right by its column.
-        const reg lane_y = L::add(lane_index, L::set1(k.y0 + g * lanes));
-        const mask up_in = L::greater(lane_y, zero);
-        q.down_in = L::greater(L::set1(area.height - 1), lane_y);
-        q.rows_in = L::add(L::ones_where(up_in), L::ones_where(q.down_in));
-        q.x = L::sub(L::set1(x_first - g * lanes), lane_index);
-        left[g] = L::gather(lane_cells_at(g, x_first - 1), paper_columns);
-        q.centre = lane_cells_at(g, x_first);
-        centre[g] = L::gather(q.centre, paper_columns);
-        q.right = lane_cells_at(g, x_first + 1);
-    }
+    // Which neighbours lie in the picture and count for alpha: the upper and
+    // lower by the lane's row, the left and right by its column.
+    const reg lane_y = L::add(lane_index, L::set1(k.y0));
+    const mask up_in = L::greater(lane_y, zero);
+    const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
+    const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
+    reg x = L::sub(L::set1(x_first), lane_index);
+    cells left = L::gather(lane_cells_at(x_first - 1), paper_columns);
+    addresses centre_at = lane_cells_at(x_first);
+    cells centre = L::gather(centre_at, paper_columns);
+    addresses right_at = lane_cells_at(x_first + 1);
     for (int t = first_step; t < end_step; ++t) {
-        cells right[G];
-        for (int g = 0; g < G; ++g)
-            right[g] = L::gather(lanes_of[g].right, paper_columns);
+        const cells r = L::gather(right_at, paper_columns);
         const std::int32_t* a = &s.above[std::size_t(t) * 4];
         const std::int32_t* b = &s.below[std::size_t(t) * 4];
-        const std::uint32_t active = s.active[std::size_t(t)];
-        cells result[G];
-        for (int g = 0; g < G; ++g) {
-            group_lanes& q = lanes_of[g];
-            auto shifted_up = [&](reg v, reg before, std::int32_t edge) {
-                return g == 0 ? L::shifted_up_edge(v, edge) : L::shifted_up(v, before);
-            };
-            auto shifted_down = [&](reg v, reg after, std::int32_t edge) {
-                return g == G - 1 ? L::shifted_down_edge(v, edge) : L::shifted_down(v, after);
-            };
-            const cells& l = left[g];
-            const cells& c = centre[g];
-            const cells& r = right[g];
-            const cells& before = left[std::max(g - 1, 0)];
-            const cells& after = right[std::min(g + 1, G - 1)];
-            const cells up{shifted_up(l.a, before.a, a[0]), shifted_up(l.b, before.b, a[1]),
-                           shifted_up(l.g, before.g, a[2]), shifted_up(l.r, before.r, a[3])};
-            const cells down{shifted_down(r.a, after.a, b[0]), shifted_down(r.b, after.b, b[1]),
-                             shifted_down(r.g, after.g, b[2]), shifted_down(r.r, after.r, b[3])};
-            // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
-            // for each neighbour; neighbours beyond the paper read as 0.
-            const reg own = L::template shr<8>(c.a);
-            const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
-            const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
-            // The sums: first what does not wait on the step before.
-            const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
-            // Each channel's sum in 16-bit halves, two products to a
-            // multiply: the weights (at most 255) and the channel values
-            // less 32768 (-32768 .. 32767) as signed 16-bit pairs, the cell
-            // with its right neighbour and the lower with the upper. Each
-            // pair's sum lies within 2 * 255 * 32768 < 2^24 of 0, all five
-            // within 1275 * 32768 < 2^26; adding back 32768 times the
-            // weights' total gives the exact sum, 0 .. 2^27.
-            const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
-            const reg offset = L::template shl<15>(total);
-            auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                          L::madd16(down_up, L::flip(L::pair(d, u))));
-                return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
-            };
-            const auto inverse = L::inverse_of(L::max(total, one));
-            const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
-            const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
-            const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
-            // Alpha moves toward the neighbours in the picture.
-            const mask left_in = L::greater(q.x, zero);
-            const mask right_in = L::greater(last_right, q.x);
-            const reg counted = L::add_one_where(L::add_one_where(q.rows_in, left_in), right_in);
-            const reg share = L::sub(whole, L::mullo(amt, counted));
-            const reg alpha_sum =
-                L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(q.down_in, down.a)), L::add(up.a, l.a));
-            const reg na = L::min_unsigned(
-                L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
-            const mask covered = L::lane_bits(active >> (g * lanes));
-            const mask blurred = L::and_nonzero(covered, total);
-            result[g] = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
-                              L::select(blurred, nr, c.r)};
-            if constexpr (L::stores_at_once)
-                L::store(q.centre, blurred, result[g]);
-            else
-                L::pack(&s.out[std::size_t(t) * width + std::size_t(g * lanes)], result[g]);
-            q.x = L::add(q.x, one);
-            L::advance(q.centre);
-            L::advance(q.right);
-        }
-        for (int g = 0; g < G; ++g) {
-            left[g] = result[g];
-            centre[g] = right[g];
-        }
+        const cells& l = left;
+        const cells& c = centre;
+        const cells up{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]), L::shifted_up_edge(l.g, a[2]),
+                       L::shifted_up_edge(l.r, a[3])};
+        const cells down{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
+                         L::shifted_down_edge(r.g, b[2]), L::shifted_down_edge(r.r, b[3])};
+        // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
+        // for each neighbour; neighbours beyond the paper read as 0.
+        const reg own = L::template shr<8>(c.a);
+        const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
+        const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
+        // The sums: first what does not wait on the step before.
+        const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
+        // Each channel's sum in 16-bit halves, two products to a multiply:
+        // the weights (at most 255) and the channel values less 32768
+        // (-32768 .. 32767) as signed 16-bit pairs, the cell with its right
+        // neighbour and the lower with the upper. Each pair's sum lies
+        // within 2 * 255 * 32768 < 2^24 of 0, all five within
+        // 1275 * 32768 < 2^26; adding back 32768 times the weights' total
+        // gives the exact sum, 0 .. 2^27.
+        const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
+        const reg offset = L::template shl<15>(total);
+        auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+            const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                      L::madd16(down_up, L::flip(L::pair(d, u))));
+            return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+        };
+        const auto inverse = L::inverse_of(L::max(total, one));
+        const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+        const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+        const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+        // Alpha moves toward the neighbours in the picture.
+        const mask left_in = L::greater(x, zero);
+        const mask right_in = L::greater(last_right, x);
+        const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
+        const reg share = L::sub(whole, L::mullo(amt, counted));
+        const reg alpha_sum =
+            L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
+        const reg na =
+            L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
+        const mask covered = L::lane_bits(s.active[std::size_t(t)]);
+        const mask blurred = L::and_nonzero(covered, total);
+        const cells result{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
+                           L::select(blurred, nr, c.r)};
+        if constexpr (L::stores_at_once)
+            L::store(centre_at, blurred, result);
+        else
+            L::pack(&s.out[std::size_t(t) * lanes], result);
+        x = L::add(x, one);
+        L::advance(centre_at);
+        L::advance(right_at);
+        left = result;
+        centre = r;
     }
     if constexpr (!L::stores_at_once) {
         // Each row's span from the results by step (a span starts and ends
@@ -281,9 +247,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         // lanes that did not blur a cell hold it as the paper does.
         for (int l = 0; l < k.rows; ++l) {
             paper_cell* row = area.paper.rows[k.y0 + l];
-            const std::size_t word = std::size_t(l / lanes * lanes + L::word_of_lane(l % lanes));
+            const std::size_t word = std::size_t(L::word_of_lane(l));
             for (int c = k.first[l]; c < k.end[l]; ++c)
-                std::memcpy(&row[c], &s.out[std::size_t(c - k.x0 + l) * width + word], 8);
+                std::memcpy(&row[c], &s.out[std::size_t(c - k.x0 + l) * lanes + word], 8);
         }
     }
 }
@@ -321,10 +287,7 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
                 blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
             return;
         }
-        if (L::groups > 1 && k.rows > L::lanes)
-            blur_wave_block<L, L::groups>(area, k, amount, scratch);
-        else
-            blur_wave_block<L, 1>(area, k, amount, scratch);
+        blur_wave_block<L>(area, k, amount, scratch);
     });
 }
 
