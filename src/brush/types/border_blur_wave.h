@@ -183,10 +183,18 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     addresses centre_at = lane_cells_at(x_first);
     cells centre = L::gather(centre_at, paper_columns);
     addresses right_at = lane_cells_at(x_first + 1);
+    // The staging by plain pointers: the scratch is the thread's, and where
+    // the step loop read it through the scratch the compiler looked the
+    // thread's copy up again on every step, a call that sent every register
+    // through memory.
+    const std::int32_t* const above = s.above.data();
+    const std::int32_t* const below = s.below.data();
+    const std::uint32_t* const active = s.active.data();
+    std::uint64_t* const out = s.out.data();
     for (int t = first_step; t < end_step; ++t) {
         const cells r = L::gather(right_at, paper_columns);
-        const std::int32_t* a = &s.above[std::size_t(t) * 4];
-        const std::int32_t* b = &s.below[std::size_t(t) * 4];
+        const std::int32_t* a = above + std::size_t(t) * 4;
+        const std::int32_t* b = below + std::size_t(t) * 4;
         const cells& l = left;
         const cells& c = centre;
         const cells up{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]), L::shifted_up_edge(l.g, a[2]),
@@ -227,14 +235,14 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
         const reg na =
             L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
-        const mask covered = L::lane_bits(s.active[std::size_t(t)]);
+        const mask covered = L::lane_bits(active[t]);
         const mask blurred = L::and_nonzero(covered, total);
         const cells result{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
                            L::select(blurred, nr, c.r)};
         if constexpr (L::stores_at_once)
             L::store(centre_at, blurred, result);
         else
-            L::pack(&s.out[std::size_t(t) * lanes], result);
+            L::pack(out + std::size_t(t) * lanes, result);
         x = L::add(x, one);
         L::advance(centre_at);
         L::advance(right_at);
