@@ -5,7 +5,10 @@
 // transposing them in registers, and writing them back so, cost as much as
 // the gathers and scatters they replaced: bench/border_blur_bench.cpp, load
 // 7-13, size 35 5.2-7.3 us against 4.5-6.5; without any gather or scatter,
-// results unwritten, the wave would take 3.4.)
+// results unwritten, the wave would take 3.4. Staging the rows as the AVX2
+// lanes do was no faster either: alternated at load 18-21, size 18 1.3-1.6
+// us against 1.3-1.7, 35 4.0-5.3 against 4.0-5.3, 114 32-44 against
+// 32-38.)
 #include <immintrin.h>
 
 #include <cstdint>
@@ -149,7 +152,7 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
-    static constexpr bool stores_at_once = true;
+    static constexpr bool staged = false;
     static void store(const addresses& c, mask m, const cells& v)
     {
         const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.a)),

@@ -13,18 +13,34 @@
 // x0 + t - j. Its left neighbour is what lane j gave the step before, its
 // upper neighbour what lane j - 1 gave the step before (the finished row
 // above the block for lane 0); its right and lower neighbours are still
-// unblurred. Each lane reads its row from the paper as the wave passes (the
-// cell right of the one it blurs); no lane reads a cell once blurred, so
-// the blurred cells go back to the paper at once or, where the lane type
-// keeps them by step, at the block's end.
+// unblurred. Each lane reads its row as the wave passes (the cell right of
+// the one it blurs); no lane reads a cell once blurred, so the blurred
+// cells go back to the paper at once or at the block's end.
+//
+// A lane type reads the cells in one of two ways. Gathered: each lane's
+// cells come from its row by a gather and go back by a scatter as they are
+// blurred. Staged: the block's rows are first copied into a skewed staging
+// area, the cells one step reads side by side, so that a step reads them
+// with plain loads; the blurred cells wait by step and each row's span goes
+// back at the block's end.
 //
 // A lane type L gives, under these names:
 //   lanes                  rows to a register and to a block
 //   fewest_wave_rows       blocks of this many rows or fewer go row by row
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
-//   addresses              the lanes' cell addresses as the wave moves
 //   lane_index()           each position's lane number
+//   mark_covered(bits, cover, count, bit)
+//                          bit set in bits[n] where cover[n] is not 0
+//   staged                 whether the cells are staged, and then:
+//   unpack(words)          the cells of lanes 0 .. lanes - 1 from their cell
+//                          words (alpha, blue, green, red: a paper cell's
+//                          first eight bytes)
+//   pack(words, c), word_of_lane(l)
+//                          the cells as cell words, lane l's at word
+//                          word_of_lane(l)
+//                          or else, gathered:
+//   addresses              the lanes' cell addresses as the wave moves
 //   addresses_of(at, column, present)
 //                          from each lane's address and column (by lane),
 //                          and a bit per lane whose row the paper holds
@@ -32,14 +48,7 @@
 //                          the lanes' cells (0 beyond the paper's columns
 //                          or rows)
 //   advance(addresses)     one cell to the right
-//   mark_covered(bits, cover, count, bit)
-//                          bit set in bits[n] where cover[n] is not 0
-//   stores_at_once         whether the cells go back as they are blurred:
-//   store(addresses, m, c) the cells of the lanes in m back to the paper,
-//                          or else
-//   pack(words, c), word_of_lane(l)
-//                          the cells as cell words, lane l's at word
-//                          word_of_lane(l)
+//   store(addresses, m, c) the cells of the lanes in m back to the paper
 //   shifted_up_edge(v, edge)
 //                          lane l - 1's value in lane l, lane 0's the value
 //                          edge
@@ -89,11 +98,22 @@ namespace {
 struct wave_staging {
     std::vector<std::int32_t> above, below;  // four channels of the row over and under the block, per step
     std::vector<std::uint32_t> active;       // per step, a bit per lane blurring a covered cell
+    std::vector<std::uint64_t> cells;        // the lanes' cell words, skewed (see blur_wave_block)
     std::vector<std::uint64_t> out;          // the blurred cells by step, where they wait for the block's end
 };
 
 template <typename L>
 using wave_block = blur_block_rows<L::lanes>;
+
+// The lanes' cell addresses where the lane type gathers and scatters them.
+template <typename L, bool Staged = L::staged>
+struct wave_addresses {
+    using type = typename L::addresses;
+};
+template <typename L>
+struct wave_addresses<L, true> {
+    struct type {};
+};
 
 // The wave over one block of rows: lane l is row y0 + l.
 template <typename L>
@@ -102,7 +122,6 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     using reg = typename L::reg;
     using mask = typename L::mask;
     using cells = typename L::cells;
-    using addresses = typename L::addresses;
     constexpr int lanes = L::lanes;
     const int columns = area.paper.stride;
     const int steps = k.x_end - k.x0 + k.rows - 1;
@@ -127,8 +146,6 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     if (k.rows == lanes)
         stage_row(s.below, k.y0 + lanes, k.x0 - (lanes - 1));
     s.active.assign(std::size_t(steps), 0);
-    if constexpr (!L::stores_at_once)
-        s.out.resize(std::size_t(steps) * lanes);
     for (int l = 0; l < k.rows; ++l) {
         std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
         const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
@@ -147,31 +164,34 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         --end_step;
     const int x_first = k.x0 + first_step;
 
+    // The cell words each lane reads, lane l's of column c at
+    // cells[(c - x0 + l + 1) lanes + l] (step t takes its left neighbours
+    // from index t, its cells from t + 1 and right neighbours from t + 2);
+    // 0 for cells beyond the paper's columns or rows, and for lanes past
+    // the block's rows and the one under it.
+    std::uint64_t* staging = nullptr;
+    if constexpr (L::staged) {
+        const int staged = end_step + 2;
+        s.cells.assign(std::size_t(staged) * lanes, 0);
+        staging = s.cells.data();
+        for (int l = 0; l <= std::min(k.rows, lanes - 1); ++l) {
+            const int y = k.y0 + l;
+            if (y >= area.paper_rows)
+                break;
+            const paper_cell* row = area.paper.rows[y];
+            const int shift = k.x0 - l - 1;  // the column at index u is u + shift
+            const int u_end = std::min(staged, columns - shift);
+            for (int u = std::max(first_step, -shift); u < u_end; ++u)
+                std::memcpy(staging + std::size_t(u) * lanes + std::size_t(l), &row[u + shift], 8);
+        }
+        s.out.resize(std::size_t(steps) * lanes);
+    }
+
     const reg amt = L::set1(int(amount));
     const reg zero = L::zero(), one = L::set1(1);
     const reg last_right = L::set1(area.width - 1);
-    const reg paper_columns = L::set1(columns);
     const reg ceiling = L::set1(65535), whole = L::set1(1024);
     const reg lane_index = L::lane_index();
-    // The cells of each lane's row at column first_column - lane; lanes past
-    // the block's rows and the one under it read nothing, nor rows beyond
-    // the paper.
-    auto lane_cells_at = [&](int first_column) {
-        std::int64_t at[lanes];
-        std::int32_t column[lanes];
-        std::uint32_t present = 0;
-        for (int l = 0; l < lanes; ++l) {
-            const int y = k.y0 + l;
-            at[l] = 0;
-            column[l] = first_column - l;
-            if (l <= k.rows && y < area.paper_rows) {
-                at[l] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
-                        std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
-                present |= 1u << l;
-            }
-        }
-        return L::addresses_of(at, column, present);
-    };
     // Which neighbours lie in the picture and count for alpha: the upper and
     // lower by the lane's row, the left and right by its column.
     const reg lane_y = L::add(lane_index, L::set1(k.y0));
@@ -179,20 +199,56 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
     const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
     reg x = L::sub(L::set1(x_first), lane_index);
-    cells left = L::gather(lane_cells_at(x_first - 1), paper_columns);
-    addresses centre_at = lane_cells_at(x_first);
-    cells centre = L::gather(centre_at, paper_columns);
-    addresses right_at = lane_cells_at(x_first + 1);
     // The staging by plain pointers: the scratch is the thread's, and where
     // the step loop read it through the scratch the compiler looked the
     // thread's copy up again on every step, a call that sent every register
     // through memory.
+    const std::uint64_t* const words = staging;
     const std::int32_t* const above = s.above.data();
     const std::int32_t* const below = s.below.data();
     const std::uint32_t* const active = s.active.data();
     std::uint64_t* const out = s.out.data();
+    // The cells of each lane's row at column first_column - lane; lanes past
+    // the block's rows and the one under it read nothing, nor rows beyond
+    // the paper.
+    auto lane_cells_at = [&](int first_column) {
+        if constexpr (L::staged) {
+            return typename wave_addresses<L>::type{};
+        } else {
+            std::int64_t at[lanes];
+            std::int32_t column[lanes];
+            std::uint32_t present = 0;
+            for (int l = 0; l < lanes; ++l) {
+                const int y = k.y0 + l;
+                at[l] = 0;
+                column[l] = first_column - l;
+                if (l <= k.rows && y < area.paper_rows) {
+                    at[l] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
+                            std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
+                    present |= 1u << l;
+                }
+            }
+            return L::addresses_of(at, column, present);
+        }
+    };
+    const reg paper_columns = L::set1(columns);
+    cells left, centre;
+    typename wave_addresses<L>::type centre_at{}, right_at{};
+    if constexpr (L::staged) {
+        left = L::unpack(words + std::size_t(first_step) * lanes);
+        centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
+    } else {
+        left = L::gather(lane_cells_at(x_first - 1), paper_columns);
+        centre_at = lane_cells_at(x_first);
+        centre = L::gather(centre_at, paper_columns);
+        right_at = lane_cells_at(x_first + 1);
+    }
     for (int t = first_step; t < end_step; ++t) {
-        const cells r = L::gather(right_at, paper_columns);
+        cells r;
+        if constexpr (L::staged)
+            r = L::unpack(words + std::size_t(t + 2) * lanes);
+        else
+            r = L::gather(right_at, paper_columns);
         const std::int32_t* a = above + std::size_t(t) * 4;
         const std::int32_t* b = below + std::size_t(t) * 4;
         const cells& l = left;
@@ -239,17 +295,18 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         const mask blurred = L::and_nonzero(covered, total);
         const cells result{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
                            L::select(blurred, nr, c.r)};
-        if constexpr (L::stores_at_once)
-            L::store(centre_at, blurred, result);
-        else
+        if constexpr (L::staged) {
             L::pack(out + std::size_t(t) * lanes, result);
+        } else {
+            L::store(centre_at, blurred, result);
+            L::advance(centre_at);
+            L::advance(right_at);
+        }
         x = L::add(x, one);
-        L::advance(centre_at);
-        L::advance(right_at);
         left = result;
         centre = r;
     }
-    if constexpr (!L::stores_at_once) {
+    if constexpr (L::staged) {
         // Each row's span from the results by step (a span starts and ends
         // on covered cells, so its steps are among those the wave took);
         // lanes that did not blur a cell hold it as the paper does.
@@ -257,7 +314,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             paper_cell* row = area.paper.rows[k.y0 + l];
             const std::size_t word = std::size_t(L::word_of_lane(l));
             for (int c = k.first[l]; c < k.end[l]; ++c)
-                std::memcpy(&row[c], &s.out[std::size_t(c - k.x0 + l) * lanes + word], 8);
+                std::memcpy(&row[c], out + std::size_t(c - k.x0 + l) * lanes + word, 8);
         }
     }
 }
