@@ -1,8 +1,6 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX2,
-// chosen at run time: eight rows to a register and to a block.
-// Each lane gathers its cells from the paper; AVX2 having no scatter, the
-// blurred cells wait by step and each row's span goes back at the block's
-// end.
+// chosen at run time: eight rows to a register and to a block, the rows
+// staged.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -18,26 +16,24 @@ namespace paint {
 
 namespace {
 
-// A register holds the lanes in the order the transposes of a gathered
+// A register holds the lanes in the order the transposes of a loaded
 // group give: lanes 0 2 4 6 in the low half and 1 3 5 7 in the high half.
 constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 // Where the channels packed back into cell words leave each lane's cell.
 constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
 struct wave_lanes_avx2 {
-    static constexpr int groups = 1;
     static constexpr int lanes = 8;
+    // The rows go through a skewed copy (border_blur_wave.h): gathered, the
+    // cells cost a tenth to a quarter more (bench/border_blur_bench.cpp,
+    // alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35
+    // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
+    static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 5;  // as the AVX-512 lanes (border_blur_avx512.cpp)
     using reg = __m256i;
     using mask = __m256i;
     struct cells {
         reg a, b, g, r;
-    };
-    // The addresses of lanes 0-3 and 4-7, their columns (less 2^63, so that
-    // a signed compare orders them as unsigned) and whether the paper holds
-    // their rows (all bits of a lane).
-    struct addresses {
-        __m256i low, high, column_low, column_high, rows_low, rows_high;
     };
     struct inverse {
         reg d;
@@ -85,22 +81,13 @@ struct wave_lanes_avx2 {
         return _mm256_cmpeq_epi32(_mm256_and_si256(set1(int(bits & 0xFFu)), bit), bit);
     }
 
-    // Lane l - 1 and l + 1 of each lane by position, and lane 7 or 0 of a
-    // neighbouring register in every position.
+    // Lane l - 1 and l + 1 of each lane by position (the first and last
+    // positions' are replaced by the edge).
     static reg up_from() { return _mm256_setr_epi32(0, 4, 5, 6, 0, 1, 2, 3); }
     static reg down_from() { return _mm256_setr_epi32(4, 5, 6, 7, 1, 2, 3, 7); }
-    static reg spread(reg v, int position) { return _mm256_permutevar8x32_epi32(v, set1(position)); }
-    static reg shifted_up(reg v, reg before)
-    {
-        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, up_from()), spread(before, 7), 0x01);
-    }
     static reg shifted_up_edge(reg v, std::int32_t edge)
     {
         return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, up_from()), set1(edge), 0x01);
-    }
-    static reg shifted_down(reg v, reg after)
-    {
-        return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, down_from()), spread(after, 0), 0x80);
     }
     static reg shifted_down_edge(reg v, std::int32_t edge)
     {
@@ -121,38 +108,11 @@ struct wave_lanes_avx2 {
             bits[n] |= cover[n] != 0 ? bit : 0;
     }
 
-    static __m256i biased(__m256i column) { return _mm256_add_epi64(column, _mm256_set1_epi64x(INT64_MIN)); }
-    static __m256i present_of(std::uint32_t present)
-    {
-        return _mm256_setr_epi64x(-std::int64_t(present & 1), -std::int64_t(present >> 1 & 1),
-                                  -std::int64_t(present >> 2 & 1), -std::int64_t(present >> 3 & 1));
-    }
-    static addresses addresses_of(const std::int64_t* at, const std::int32_t* column, std::uint32_t present)
-    {
-        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)),
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 4)),
-                biased(_mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column)))),
-                biased(_mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + 4)))),
-                present_of(present),
-                present_of(present >> 4)};
-    }
-    static void advance(addresses& c)
-    {
-        const __m256i cell_step = _mm256_set1_epi64x(sizeof(paper_cell)), one = _mm256_set1_epi64x(1);
-        c.low = _mm256_add_epi64(c.low, cell_step);
-        c.high = _mm256_add_epi64(c.high, cell_step);
-        c.column_low = _mm256_add_epi64(c.column_low, one);
-        c.column_high = _mm256_add_epi64(c.column_high, one);
-    }
     // Four cell words of lanes 0-3 and four of 4-7 to the four channels.
-    static cells gather(const addresses& c, reg paper_columns)
+    static cells unpack(const std::uint64_t* words)
     {
-        const __m256i columns = biased(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(paper_columns)));
-        const __m256i in_low = _mm256_and_si256(c.rows_low, _mm256_cmpgt_epi64(columns, c.column_low));
-        const __m256i in_high = _mm256_and_si256(c.rows_high, _mm256_cmpgt_epi64(columns, c.column_high));
-        const auto* base = static_cast<const long long*>(nullptr);
-        const __m256i low = _mm256_mask_i64gather_epi64(zero(), base, c.low, in_low, 1);
-        const __m256i high = _mm256_mask_i64gather_epi64(zero(), base, c.high, in_high, 1);
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + 4));
         const __m256i x0 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(low));
         const __m256i x1 = _mm256_cvtepu16_epi32(_mm256_extracti128_si256(low, 1));
         const __m256i x2 = _mm256_cvtepu16_epi32(_mm256_castsi256_si128(high));
@@ -165,7 +125,6 @@ struct wave_lanes_avx2 {
                 _mm256_unpackhi_epi64(t1, t3)};
     }
     // The cells back to eight cell words, lane l's at word_of_lane(l).
-    static constexpr bool stores_at_once = false;
     static void pack(std::uint64_t* words, const cells& v)
     {
         const __m256i ab = _mm256_packus_epi32(v.a, v.b);

@@ -5,7 +5,10 @@
 // transposing them in registers, and writing them back so, cost as much as
 // the gathers and scatters they replaced: bench/border_blur_bench.cpp, load
 // 7-13, size 35 5.2-7.3 us against 4.5-6.5; without any gather or scatter,
-// results unwritten, the wave would take 3.4.)
+// results unwritten, the wave would take 3.4. Staging the rows as the AVX2
+// lanes do was no faster either: alternated at load 18-21, size 18 1.3-1.6
+// us against 1.3-1.7, 35 4.0-5.3 against 4.0-5.3, 114 32-44 against
+// 32-38.)
 #include <immintrin.h>
 
 #include <cstdint>
@@ -47,14 +50,12 @@ constexpr word_table word_indices_table = make_word_indices();
 __m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
 
 struct wave_lanes_avx512 {
-    // One register of rows to a block: with the divide gone from the
-    // quotient, the second register's values spill from the registers and
-    // a small dab's rows leave most of it empty (bench/border_blur_bench.cpp,
-    // alternated, load 6.5-9.6: size 18 2.87 us with two registers against
-    // 2.14-2.44 with one, 35 6.4 against 5.7-6.2, 114 47 against 42-45;
-    // the AVX2 lanes alike, 18 2.7-2.8 against 2.4, 114 64-69 against
-    // 60-62).
-    static constexpr int groups = 1;
+    // One register of rows to a block: with two, the second register's
+    // values spilled from the registers and a small dab's rows left most of
+    // it empty (bench/border_blur_bench.cpp, alternated, load 6.5-9.6: size
+    // 18 2.87 us with two registers against 2.14-2.44 with one, 35 6.4
+    // against 5.7-6.2, 114 47 against 42-45; the AVX2 lanes alike, 18
+    // 2.7-2.8 against 2.4, 114 64-69 against 60-62).
     static constexpr int lanes = 16;
     // Blocks of at most five rows go row by row (bench/border_blur_bench.cpp,
     // alternated, load 15-19: size 18, a block of 16 rows and one of 2,
@@ -112,9 +113,7 @@ struct wave_lanes_avx512 {
     static mask lane_bits(std::uint32_t bits) { return mask(bits & 0xFFFFu); }
     static reg lane_index() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 
-    static reg shifted_up(reg v, reg before) { return _mm512_alignr_epi32(v, before, 15); }
     static reg shifted_up_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(v, set1(edge), 15); }
-    static reg shifted_down(reg v, reg after) { return _mm512_alignr_epi32(after, v, 1); }
     static reg shifted_down_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(set1(edge), v, 1); }
 
     static void mark_covered(std::uint32_t* bits, const std::uint16_t* cover, int count, std::uint32_t bit)
@@ -153,7 +152,7 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
-    static constexpr bool stores_at_once = true;
+    static constexpr bool staged = false;
     static void store(const addresses& c, mask m, const cells& v)
     {
         const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.a)),

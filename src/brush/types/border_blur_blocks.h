@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/types/border_blur.h"
@@ -22,6 +24,42 @@ struct blur_block_rows {
     int left = 0;                        // the dab's first column
     const std::uint16_t* cover[Rows] = {};  // each row's coverage, column x at [x - left]
 };
+
+namespace {
+
+// The ends of the covered cells of cover[a, b): the first covered one (b if
+// none) and one past the last (a if none), four cells a step. A turned
+// pencil tip's rows are mostly uncovered, and a cell at a time the search
+// took a sixth of the blur's time.
+static_assert(std::endian::native == std::endian::little, "a word's first cell is its low 16 bits");
+
+inline int first_covered(const std::uint16_t* cover, int a, int b)
+{
+    for (; a + 4 <= b; a += 4) {
+        std::uint64_t w;
+        std::memcpy(&w, cover + a, sizeof w);
+        if (w != 0)
+            return a + std::countr_zero(w) / 16;
+    }
+    while (a < b && cover[a] == 0)
+        ++a;
+    return a;
+}
+
+inline int end_covered(const std::uint16_t* cover, int a, int b)
+{
+    for (; b - 4 >= a; b -= 4) {
+        std::uint64_t w;
+        std::memcpy(&w, cover + b - 4, sizeof w);
+        if (w != 0)
+            return b - 4 + (63 - std::countl_zero(w)) / 16 + 1;
+    }
+    while (b > a && cover[b - 1] == 0)
+        --b;
+    return b;
+}
+
+}  // namespace
 
 // Hands blur each block of the dab's rows inside the picture, from its first
 // covered row on: a block starts on a covered row only, and each row's span
@@ -44,11 +82,8 @@ void for_each_blur_block(const border_blur_area& area, const BrushBitmap& covera
     };
     for (int i = first_row; i < end_row; ++i) {
         const std::uint16_t* cover = coverage.row(i);
-        int a = first_column, b = end_column;
-        while (a < b && cover[a] == 0)
-            ++a;
-        while (b > a && cover[b - 1] == 0)
-            --b;
+        const int a = first_covered(cover, first_column, end_column);
+        const int b = end_covered(cover, a, end_column);
         if (k.rows == 0) {
             if (a == b)
                 continue;

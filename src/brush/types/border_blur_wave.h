@@ -8,23 +8,39 @@
 //
 // A cell reads its upper and left neighbours already blurred, so the cells
 // of one row depend on each other one after another; but the cells of one
-// anti-diagonal do not. A block of up to L::groups registers of dab rows is
-// blurred as a wave: at step t, row j of the block (lane j) blurs column
+// anti-diagonal do not. A block of up to a register of dab rows is blurred
+// as a wave: at step t, row j of the block (lane j) blurs column
 // x0 + t - j. Its left neighbour is what lane j gave the step before, its
 // upper neighbour what lane j - 1 gave the step before (the finished row
 // above the block for lane 0); its right and lower neighbours are still
-// unblurred. Each lane reads its row from the paper as the wave passes (the
-// cell right of the one it blurs); no lane reads a cell once blurred, so
-// the blurred cells go back to the paper at once or, where the lane type
-// keeps them by step, at the block's end.
+// unblurred. Each lane reads its row as the wave passes (the cell right of
+// the one it blurs); no lane reads a cell once blurred, so the blurred
+// cells go back to the paper at once or at the block's end.
+//
+// A lane type reads the cells in one of two ways. Gathered: each lane's
+// cells come from its row by a gather and go back by a scatter as they are
+// blurred. Staged: the block's rows are first copied into a skewed staging
+// area, the cells one step reads side by side, so that a step reads them
+// with plain loads; the blurred cells wait by step and each row's span goes
+// back at the block's end.
 //
 // A lane type L gives, under these names:
-//   lanes, groups          rows to a register, registers to a block
+//   lanes                  rows to a register and to a block
 //   fewest_wave_rows       blocks of this many rows or fewer go row by row
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
-//   addresses              the lanes' cell addresses as the wave moves
 //   lane_index()           each position's lane number
+//   mark_covered(bits, cover, count, bit)
+//                          bit set in bits[n] where cover[n] is not 0
+//   staged                 whether the cells are staged, and then:
+//   unpack(words)          the cells of lanes 0 .. lanes - 1 from their cell
+//                          words (alpha, blue, green, red: a paper cell's
+//                          first eight bytes)
+//   pack(words, c), word_of_lane(l)
+//                          the cells as cell words, lane l's at word
+//                          word_of_lane(l)
+//                          or else, gathered:
+//   addresses              the lanes' cell addresses as the wave moves
 //   addresses_of(at, column, present)
 //                          from each lane's address and column (by lane),
 //                          and a bit per lane whose row the paper holds
@@ -32,20 +48,13 @@
 //                          the lanes' cells (0 beyond the paper's columns
 //                          or rows)
 //   advance(addresses)     one cell to the right
-//   mark_covered(bits, cover, count, bit)
-//                          bit set in bits[n] where cover[n] is not 0
-//   stores_at_once         whether the cells go back as they are blurred:
-//   store(addresses, m, c) the cells of the lanes in m back to the paper,
-//                          or else
-//   pack(words, c), word_of_lane(l)
-//                          the cells as cell words, lane l's at word
-//                          word_of_lane(l)
-//   shifted_up(v, before), shifted_up_edge(v, edge)
-//                          lane l - 1's value in lane l, lane 0's from the
-//                          last lane of before or the value edge
-//   shifted_down(v, after), shifted_down_edge(v, edge)
-//                          lane l + 1's value in lane l, the last lane's from
-//                          lane 0 of after or the value edge
+//   store(addresses, m, c) the cells of the lanes in m back to the paper
+//   shifted_up_edge(v, edge)
+//                          lane l - 1's value in lane l, lane 0's the value
+//                          edge
+//   shifted_down_edge(v, edge)
+//                          lane l + 1's value in lane l, the last lane's the
+//                          value edge
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 1 <= d <= 1275 and
@@ -89,27 +98,31 @@ namespace {
 struct wave_staging {
     std::vector<std::int32_t> above, below;  // four channels of the row over and under the block, per step
     std::vector<std::uint32_t> active;       // per step, a bit per lane blurring a covered cell
+    std::vector<std::uint64_t> cells;        // the lanes' cell words, skewed (see blur_wave_block)
     std::vector<std::uint64_t> out;          // the blurred cells by step, where they wait for the block's end
 };
 
 template <typename L>
-using wave_block = blur_block_rows<L::groups * L::lanes>;
+using wave_block = blur_block_rows<L::lanes>;
 
-// The wave over one block of G registers of rows. Lane L::lanes g + l is row
-// y0 + L::lanes g + l; the first lane of a register takes its upper
-// neighbour from the last lane of the register before, the last lane its
-// lower neighbour from the first lane of the register after. Two registers
-// share each step's latency; the lane types now take one (see groups in
-// border_blur_avx512.cpp).
-template <typename L, int G>
+// The lanes' cell addresses where the lane type gathers and scatters them.
+template <typename L, bool Staged = L::staged>
+struct wave_addresses {
+    using type = typename L::addresses;
+};
+template <typename L>
+struct wave_addresses<L, true> {
+    struct type {};
+};
+
+// The wave over one block of rows: lane l is row y0 + l.
+template <typename L>
 void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::uint32_t amount, wave_staging& s)
 {
     using reg = typename L::reg;
     using mask = typename L::mask;
     using cells = typename L::cells;
-    using addresses = typename L::addresses;
     constexpr int lanes = L::lanes;
-    constexpr int width = G * lanes;
     const int columns = area.paper.stride;
     const int steps = k.x_end - k.x0 + k.rows - 1;
     // The row above the first lane at its column, the row below the last at
@@ -130,11 +143,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         }
     };
     stage_row(s.above, k.y0 - 1, k.x0);
-    if (k.rows == width)
-        stage_row(s.below, k.y0 + width, k.x0 - (width - 1));
+    if (k.rows == lanes)
+        stage_row(s.below, k.y0 + lanes, k.x0 - (lanes - 1));
     s.active.assign(std::size_t(steps), 0);
-    if constexpr (!L::stores_at_once)
-        s.out.resize(std::size_t(steps) * width);
     for (int l = 0; l < k.rows; ++l) {
         std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
         const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
@@ -153,137 +164,157 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         --end_step;
     const int x_first = k.x0 + first_step;
 
+    // The cell words each lane reads, lane l's of column c at
+    // cells[(c - x0 + l + 1) lanes + l] (step t takes its left neighbours
+    // from index t, its cells from t + 1 and right neighbours from t + 2);
+    // 0 for cells beyond the paper's columns or rows, and for lanes past
+    // the block's rows and the one under it.
+    std::uint64_t* staging = nullptr;
+    if constexpr (L::staged) {
+        const int staged = end_step + 2;
+        s.cells.assign(std::size_t(staged) * lanes, 0);
+        staging = s.cells.data();
+        for (int l = 0; l <= std::min(k.rows, lanes - 1); ++l) {
+            const int y = k.y0 + l;
+            if (y >= area.paper_rows)
+                break;
+            const paper_cell* row = area.paper.rows[y];
+            const int shift = k.x0 - l - 1;  // the column at index u is u + shift
+            const int u_end = std::min(staged, columns - shift);
+            for (int u = std::max(first_step, -shift); u < u_end; ++u)
+                std::memcpy(staging + std::size_t(u) * lanes + std::size_t(l), &row[u + shift], 8);
+        }
+        s.out.resize(std::size_t(steps) * lanes);
+    }
+
     const reg amt = L::set1(int(amount));
     const reg zero = L::zero(), one = L::set1(1);
     const reg last_right = L::set1(area.width - 1);
-    const reg paper_columns = L::set1(columns);
     const reg ceiling = L::set1(65535), whole = L::set1(1024);
     const reg lane_index = L::lane_index();
+    // Which neighbours lie in the picture and count for alpha: the upper and
+    // lower by the lane's row, the left and right by its column.
+    const reg lane_y = L::add(lane_index, L::set1(k.y0));
+    const mask up_in = L::greater(lane_y, zero);
+    const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
+    const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
+    reg x = L::sub(L::set1(x_first), lane_index);
+    // The staging by plain pointers: the scratch is the thread's, and where
+    // the step loop read it through the scratch the compiler looked the
+    // thread's copy up again on every step, a call that sent every register
+    // through memory.
+    const std::uint64_t* const words = staging;
+    const std::int32_t* const above = s.above.data();
+    const std::int32_t* const below = s.below.data();
+    const std::uint32_t* const active = s.active.data();
+    std::uint64_t* const out = s.out.data();
     // The cells of each lane's row at column first_column - lane; lanes past
     // the block's rows and the one under it read nothing, nor rows beyond
     // the paper.
-    auto lane_cells_at = [&](int g, int first_column) {
-        std::int64_t at[lanes];
-        std::int32_t column[lanes];
-        std::uint32_t present = 0;
-        for (int j = 0; j < lanes; ++j) {
-            const int l = g * lanes + j, y = k.y0 + l;
-            at[j] = 0;
-            column[j] = first_column - l;
-            if (l <= k.rows && y < area.paper_rows) {
-                at[j] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
-                        std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
-                present |= 1u << j;
+    auto lane_cells_at = [&](int first_column) {
+        if constexpr (L::staged) {
+            return typename wave_addresses<L>::type{};
+        } else {
+            std::int64_t at[lanes];
+            std::int32_t column[lanes];
+            std::uint32_t present = 0;
+            for (int l = 0; l < lanes; ++l) {
+                const int y = k.y0 + l;
+                at[l] = 0;
+                column[l] = first_column - l;
+                if (l <= k.rows && y < area.paper_rows) {
+                    at[l] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
+                            std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
+                    present |= 1u << l;
+                }
             }
+            return L::addresses_of(at, column, present);
         }
-        return L::addresses_of(at, column, present);
     };
-    struct group_lanes {
-        mask down_in;
-        reg rows_in, x;
-        addresses right, centre;
-    };
-    group_lanes lanes_of[G];
-    cells left[G], centre[G];
-    for (int g = 0; g < G; ++g) {
-        group_lanes& q = lanes_of[g];
-        // Which neighbours lie in the picture and count for alpha: the upper
-        // and lower by the lane's row, the left and right by its column.
-        const reg lane_y = L::add(lane_index, L::set1(k.y0 + g * lanes));
-        const mask up_in = L::greater(lane_y, zero);
-        q.down_in = L::greater(L::set1(area.height - 1), lane_y);
-        q.rows_in = L::add(L::ones_where(up_in), L::ones_where(q.down_in));
-        q.x = L::sub(L::set1(x_first - g * lanes), lane_index);
-        left[g] = L::gather(lane_cells_at(g, x_first - 1), paper_columns);
-        q.centre = lane_cells_at(g, x_first);
-        centre[g] = L::gather(q.centre, paper_columns);
-        q.right = lane_cells_at(g, x_first + 1);
+    const reg paper_columns = L::set1(columns);
+    cells left, centre;
+    typename wave_addresses<L>::type centre_at{}, right_at{};
+    if constexpr (L::staged) {
+        left = L::unpack(words + std::size_t(first_step) * lanes);
+        centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
+    } else {
+        left = L::gather(lane_cells_at(x_first - 1), paper_columns);
+        centre_at = lane_cells_at(x_first);
+        centre = L::gather(centre_at, paper_columns);
+        right_at = lane_cells_at(x_first + 1);
     }
     for (int t = first_step; t < end_step; ++t) {
-        cells right[G];
-        for (int g = 0; g < G; ++g)
-            right[g] = L::gather(lanes_of[g].right, paper_columns);
-        const std::int32_t* a = &s.above[std::size_t(t) * 4];
-        const std::int32_t* b = &s.below[std::size_t(t) * 4];
-        const std::uint32_t active = s.active[std::size_t(t)];
-        cells result[G];
-        for (int g = 0; g < G; ++g) {
-            group_lanes& q = lanes_of[g];
-            auto shifted_up = [&](reg v, reg before, std::int32_t edge) {
-                return g == 0 ? L::shifted_up_edge(v, edge) : L::shifted_up(v, before);
-            };
-            auto shifted_down = [&](reg v, reg after, std::int32_t edge) {
-                return g == G - 1 ? L::shifted_down_edge(v, edge) : L::shifted_down(v, after);
-            };
-            const cells& l = left[g];
-            const cells& c = centre[g];
-            const cells& r = right[g];
-            const cells& before = left[std::max(g - 1, 0)];
-            const cells& after = right[std::min(g + 1, G - 1)];
-            const cells up{shifted_up(l.a, before.a, a[0]), shifted_up(l.b, before.b, a[1]),
-                           shifted_up(l.g, before.g, a[2]), shifted_up(l.r, before.r, a[3])};
-            const cells down{shifted_down(r.a, after.a, b[0]), shifted_down(r.b, after.b, b[1]),
-                             shifted_down(r.g, after.g, b[2]), shifted_down(r.r, after.r, b[3])};
-            // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
-            // for each neighbour; neighbours beyond the paper read as 0.
-            const reg own = L::template shr<8>(c.a);
-            const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
-            const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
-            // The sums: first what does not wait on the step before.
-            const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
-            // Each channel's sum in 16-bit halves, two products to a
-            // multiply: the weights (at most 255) and the channel values
-            // less 32768 (-32768 .. 32767) as signed 16-bit pairs, the cell
-            // with its right neighbour and the lower with the upper. Each
-            // pair's sum lies within 2 * 255 * 32768 < 2^24 of 0, all five
-            // within 1275 * 32768 < 2^26; adding back 32768 times the
-            // weights' total gives the exact sum, 0 .. 2^27.
-            const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
-            const reg offset = L::template shl<15>(total);
-            auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                          L::madd16(down_up, L::flip(L::pair(d, u))));
-                return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
-            };
-            const auto inverse = L::inverse_of(L::max(total, one));
-            const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
-            const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
-            const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
-            // Alpha moves toward the neighbours in the picture.
-            const mask left_in = L::greater(q.x, zero);
-            const mask right_in = L::greater(last_right, q.x);
-            const reg counted = L::add_one_where(L::add_one_where(q.rows_in, left_in), right_in);
-            const reg share = L::sub(whole, L::mullo(amt, counted));
-            const reg alpha_sum =
-                L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(q.down_in, down.a)), L::add(up.a, l.a));
-            const reg na = L::min_unsigned(
-                L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
-            const mask covered = L::lane_bits(active >> (g * lanes));
-            const mask blurred = L::and_nonzero(covered, total);
-            result[g] = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
-                              L::select(blurred, nr, c.r)};
-            if constexpr (L::stores_at_once)
-                L::store(q.centre, blurred, result[g]);
-            else
-                L::pack(&s.out[std::size_t(t) * width + std::size_t(g * lanes)], result[g]);
-            q.x = L::add(q.x, one);
-            L::advance(q.centre);
-            L::advance(q.right);
+        cells r;
+        if constexpr (L::staged)
+            r = L::unpack(words + std::size_t(t + 2) * lanes);
+        else
+            r = L::gather(right_at, paper_columns);
+        const std::int32_t* a = above + std::size_t(t) * 4;
+        const std::int32_t* b = below + std::size_t(t) * 4;
+        const cells& l = left;
+        const cells& c = centre;
+        const cells up{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]), L::shifted_up_edge(l.g, a[2]),
+                       L::shifted_up_edge(l.r, a[3])};
+        const cells down{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
+                         L::shifted_down_edge(r.g, b[2]), L::shifted_down_edge(r.r, b[3])};
+        // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
+        // for each neighbour; neighbours beyond the paper read as 0.
+        const reg own = L::template shr<8>(c.a);
+        const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
+        const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
+        // The sums: first what does not wait on the step before.
+        const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
+        // Each channel's sum in 16-bit halves, two products to a multiply:
+        // the weights (at most 255) and the channel values less 32768
+        // (-32768 .. 32767) as signed 16-bit pairs, the cell with its right
+        // neighbour and the lower with the upper. Each pair's sum lies
+        // within 2 * 255 * 32768 < 2^24 of 0, all five within
+        // 1275 * 32768 < 2^26; adding back 32768 times the weights' total
+        // gives the exact sum, 0 .. 2^27.
+        const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
+        const reg offset = L::template shl<15>(total);
+        auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+            const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                      L::madd16(down_up, L::flip(L::pair(d, u))));
+            return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+        };
+        const auto inverse = L::inverse_of(L::max(total, one));
+        const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+        const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+        const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+        // Alpha moves toward the neighbours in the picture.
+        const mask left_in = L::greater(x, zero);
+        const mask right_in = L::greater(last_right, x);
+        const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
+        const reg share = L::sub(whole, L::mullo(amt, counted));
+        const reg alpha_sum =
+            L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
+        const reg na =
+            L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
+        const mask covered = L::lane_bits(active[t]);
+        const mask blurred = L::and_nonzero(covered, total);
+        const cells result{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
+                           L::select(blurred, nr, c.r)};
+        if constexpr (L::staged) {
+            L::pack(out + std::size_t(t) * lanes, result);
+        } else {
+            L::store(centre_at, blurred, result);
+            L::advance(centre_at);
+            L::advance(right_at);
         }
-        for (int g = 0; g < G; ++g) {
-            left[g] = result[g];
-            centre[g] = right[g];
-        }
+        x = L::add(x, one);
+        left = result;
+        centre = r;
     }
-    if constexpr (!L::stores_at_once) {
+    if constexpr (L::staged) {
         // Each row's span from the results by step (a span starts and ends
         // on covered cells, so its steps are among those the wave took);
         // lanes that did not blur a cell hold it as the paper does.
         for (int l = 0; l < k.rows; ++l) {
             paper_cell* row = area.paper.rows[k.y0 + l];
-            const std::size_t word = std::size_t(l / lanes * lanes + L::word_of_lane(l % lanes));
+            const std::size_t word = std::size_t(L::word_of_lane(l));
             for (int c = k.first[l]; c < k.end[l]; ++c)
-                std::memcpy(&row[c], &s.out[std::size_t(c - k.x0 + l) * width + word], 8);
+                std::memcpy(&row[c], out + std::size_t(c - k.x0 + l) * lanes + word, 8);
         }
     }
 }
@@ -321,10 +352,7 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
                 blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
             return;
         }
-        if (L::groups > 1 && k.rows > L::lanes)
-            blur_wave_block<L, L::groups>(area, k, amount, scratch);
-        else
-            blur_wave_block<L, 1>(area, k, amount, scratch);
+        blur_wave_block<L>(area, k, amount, scratch);
     });
 }
 
