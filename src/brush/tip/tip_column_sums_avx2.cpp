@@ -25,34 +25,29 @@ inline __m256i pack_high_halves(__m256i a, __m256i b)
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16)), 0xD8);
 }
 
-// The rows with each output row's sums in V registers of eight (len at
-// most 8 V): the row being summed (c) and the one after it (x). A dab of
-// radius 8 needs three of the four a row may take.
-template <int V>
-void add_rows_in_registers(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
-                           BrushBitmap& output)
+}  // namespace
+
+void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                       BrushBitmap& output)
 {
+    static_assert(tip_column_sums::columns == 32, "four registers of eight a row");
     const __m256i word = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     // The 32-bit words (pairs of output pixels) of the row's len pixels in
     // each half of sixteen; an odd row's last pixel is stored alone.
     const int pairs = len / 2;
     const __m256i first_words = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs), word);
     const __m256i last_words = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs - 8), word);
-    const __m256i zero = _mm256_setzero_si256();
-    // Named registers, not arrays in memory: kept as arrays that the loops
-    // index, they went through memory, a store and a load on every add.
-    __m256i c[V], x[V];
-#pragma GCC unroll 4
-    for (int v = 0; v < V; ++v)
-        c[v] = x[v] = zero;
     int row = 0;
-    const auto move_on = [&]() __attribute__((always_inline)) {
+    // The sums of the row being summed (c) and of the one after it (x),
+    // each in four named registers: kept as arrays they went through
+    // memory, a store and a load on every add.
+    const auto finish = [&](__m256i s0, __m256i s1, __m256i s2, __m256i s3) __attribute__((always_inline)) {
         auto* out = reinterpret_cast<int*>(output.row(row));
-        const __m256i low = pack_high_halves(c[0], V > 1 ? c[1] : zero);
+        const __m256i low = pack_high_halves(s0, s1);
         _mm256_maskstore_epi32(out, first_words, low);
         __m256i last = low;
-        if (V > 2 && len > 16) {
-            last = pack_high_halves(c[V > 2 ? 2 : 0], V > 3 ? c[V > 3 ? 3 : 0] : zero);
+        if (len > 16) {
+            last = pack_high_halves(s2, s3);
             _mm256_maskstore_epi32(out + 8, last_words, last);
         }
         if (len & 1) {
@@ -60,12 +55,18 @@ void add_rows_in_registers(const std::uint32_t* sums, int n, std::uint32_t h, st
             _mm256_store_si256(reinterpret_cast<__m256i*>(values), last);
             output.row(row)[len - 1] = values[(len - 1) & 15];
         }
-#pragma GCC unroll 4
-        for (int v = 0; v < V; ++v) {
-            c[v] = x[v];
-            x[v] = zero;
-        }
         ++row;
+    };
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i c0 = zero, c1 = zero, c2 = zero, c3 = zero;
+    __m256i x0 = zero, x1 = zero, x2 = zero, x3 = zero;
+    const auto move_on = [&]() __attribute__((always_inline)) {
+        finish(c0, c1, c2, c3);
+        c0 = x0;
+        c1 = x1;
+        c2 = x2;
+        c3 = x3;
+        x0 = x1 = x2 = x3 = zero;
     };
     std::uint32_t u = u0;
     for (int m = 0; m < n; ++m, u += h) {
@@ -73,39 +74,24 @@ void add_rows_in_registers(const std::uint32_t* sums, int n, std::uint32_t h, st
         while (row < k && row < len)
             move_on();
         const auto* from = reinterpret_cast<const __m256i*>(sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns);
+        const __m256i s0 = _mm256_loadu_si256(from), s1 = _mm256_loadu_si256(from + 1);
+        const __m256i s2 = _mm256_loadu_si256(from + 2), s3 = _mm256_loadu_si256(from + 3);
         const std::uint32_t f = u & 255;
         const __m256i here = _mm256_set1_epi32(static_cast<int>(weight_here(f, h)));
+        c0 = _mm256_add_epi32(c0, _mm256_mullo_epi32(s0, here));
+        c1 = _mm256_add_epi32(c1, _mm256_mullo_epi32(s1, here));
+        c2 = _mm256_add_epi32(c2, _mm256_mullo_epi32(s2, here));
+        c3 = _mm256_add_epi32(c3, _mm256_mullo_epi32(s3, here));
         if (weight_next(f, h) != 0) {
             const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
-#pragma GCC unroll 4
-            for (int v = 0; v < V; ++v) {
-                const __m256i s = _mm256_loadu_si256(from + v);
-                c[v] = _mm256_add_epi32(c[v], _mm256_mullo_epi32(s, here));
-                x[v] = _mm256_add_epi32(x[v], _mm256_mullo_epi32(s, beyond));
-            }
-        } else {
-#pragma GCC unroll 4
-            for (int v = 0; v < V; ++v)
-                c[v] = _mm256_add_epi32(c[v], _mm256_mullo_epi32(_mm256_loadu_si256(from + v), here));
+            x0 = _mm256_add_epi32(x0, _mm256_mullo_epi32(s0, beyond));
+            x1 = _mm256_add_epi32(x1, _mm256_mullo_epi32(s1, beyond));
+            x2 = _mm256_add_epi32(x2, _mm256_mullo_epi32(s2, beyond));
+            x3 = _mm256_add_epi32(x3, _mm256_mullo_epi32(s3, beyond));
         }
     }
     while (row < len)
         move_on();
-}
-
-}  // namespace
-
-void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
-                       BrushBitmap& output)
-{
-    static_assert(tip_column_sums::columns == 32, "four registers of eight a row");
-    // Rows of up to eight values a register, len of them: len / 8 rounded up.
-    switch ((len + 7) / 8) {
-    case 1: add_rows_in_registers<1>(sums, n, h, u0, len, output); break;
-    case 2: add_rows_in_registers<2>(sums, n, h, u0, len, output); break;
-    case 3: add_rows_in_registers<3>(sums, n, h, u0, len, output); break;
-    default: add_rows_in_registers<4>(sums, n, h, u0, len, output); break;
-    }
 }
 
 }  // namespace paint
