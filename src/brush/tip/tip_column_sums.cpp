@@ -45,6 +45,76 @@ inline __m128i times(__m128i v, __m128i w16)
     return _mm_add_epi32(low, _mm_slli_epi32(high, 16));
 }
 
+// The high halves of eight sums as 16-bit values: shifted down arithmetically
+// each lies within the signed 16-bit range, which the pack keeps, and its
+// low 16 bits are the high half.
+inline __m128i pack_high_halves(__m128i a, __m128i b)
+{
+    return _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+}
+
+// The rows of a shrink with each output row's sums in V registers of four
+// (len at most 4 V): the row being summed (c) and the one after it (x).
+// Summed through an array in memory, every add was a load and a store, a
+// chain the processor could not overlap from one input row to the next.
+template <int V>
+void add_rows_in_registers(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                           BrushBitmap& output)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i c[V], x[V];
+#pragma GCC unroll 8
+    for (int v = 0; v < V; ++v)
+        c[v] = x[v] = zero;
+    int row = 0;
+    const auto move_on = [&]() __attribute__((always_inline)) {
+        std::uint16_t* out = output.row(row);
+#pragma GCC unroll 8
+        for (int v = 0; v < V; v += 2) {
+            const __m128i packed = pack_high_halves(c[v], v + 1 < V ? c[v + 1] : zero);
+            const int left = len - 4 * v;
+            if (left >= 8) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * v), packed);
+            } else {
+                alignas(16) std::uint16_t values[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(values), packed);
+                for (int j = 0; j < left; ++j)
+                    out[4 * v + j] = values[j];
+            }
+        }
+#pragma GCC unroll 8
+        for (int v = 0; v < V; ++v) {
+            c[v] = x[v];
+            x[v] = zero;
+        }
+        ++row;
+    };
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const auto k = static_cast<int>(u >> 8);
+        while (row < k && row < len)
+            move_on();
+        const std::uint32_t* from = sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns;
+        const std::uint32_t f = u & 255;
+        const __m128i here = _mm_set1_epi16(static_cast<short>(weight_here(f, h)));
+        if (weight_next(f, h) != 0) {
+            const __m128i beyond = _mm_set1_epi16(static_cast<short>(weight_next(f, h)));
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v) {
+                const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(from + 4 * v));
+                c[v] = _mm_add_epi32(c[v], times(s, here));
+                x[v] = _mm_add_epi32(x[v], times(s, beyond));
+            }
+        } else {
+#pragma GCC unroll 8
+            for (int v = 0; v < V; ++v)
+                c[v] = _mm_add_epi32(c[v], times(_mm_load_si128(reinterpret_cast<const __m128i*>(from + 4 * v)), here));
+        }
+    }
+    while (row < len)
+        move_on();
+}
+
 }  // namespace
 
 bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
@@ -90,54 +160,16 @@ void tip_column_sums::clear()
 void add_tip_rows_sse2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
                        BrushBitmap& output)
 {
-    // The output rows' sums, each input row added into the row it starts in
-    // and the next; rows from len on are dropped.
-    alignas(16) std::uint32_t rows[small_tip_limit][tip_column_sums::columns];
-    const int vectors = (len + 3) / 4;
-    // Cleared in pairs: the pack below takes two at a time.
-    const int cleared = (vectors + 1) & ~1;
-    for (int k = 0; k < len; ++k)
-        for (int v = 0; v < cleared; ++v)
-            _mm_store_si128(reinterpret_cast<__m128i*>(rows[k] + 4 * v), _mm_setzero_si128());
-    const auto add = [&](int k, const std::uint32_t* from, std::uint32_t w) {
-        const __m128i w16 = _mm_set1_epi16(static_cast<short>(w));
-        for (int v = 0; v < vectors; ++v) {
-            auto* into = reinterpret_cast<__m128i*>(rows[k] + 4 * v);
-            const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(from + 4 * v));
-            _mm_store_si128(into, _mm_add_epi32(_mm_load_si128(into), times(x, w16)));
-        }
-    };
-    std::uint32_t u = u0;
-    for (int m = 0; m < n; ++m, u += h) {
-        const auto k = static_cast<int>(u >> 8);
-        const std::uint32_t f = u & 255;
-        const std::uint32_t* from = sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns;
-        if (k < len)
-            add(k, from, weight_here(f, h));
-        if (weight_next(f, h) != 0 && k + 1 < len)
-            add(k + 1, from, weight_next(f, h));
-    }
-    // The high halves (below 2^16) as 16-bit values: moved down by 2^15 into
-    // the signed range the pack keeps, and back.
-    const __m128i half = _mm_set1_epi32(32768);
-    const __m128i back = _mm_set1_epi16(static_cast<short>(0x8000));
-    for (int k = 0; k < len; ++k) {
-        std::uint16_t* out = output.row(k);
-        alignas(16) std::uint16_t values[tip_column_sums::columns];
-        for (int v = 0; v < vectors; v += 2) {
-            const auto high = [&](int i) {
-                return _mm_sub_epi32(_mm_srli_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(rows[k] + 4 * i)), 16),
-                                     half);
-            };
-            const __m128i packed = _mm_xor_si128(_mm_packs_epi32(high(v), high(v + 1)), back);
-            _mm_store_si128(reinterpret_cast<__m128i*>(values + 4 * v), packed);
-        }
-        int j = 0;
-        for (; j + 8 <= len; j += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
-                             _mm_load_si128(reinterpret_cast<const __m128i*>(values + j)));
-        for (; j < len; ++j)
-            out[j] = values[j];
+    // Rows of up to four values a register, len of them: len / 4 rounded up.
+    switch ((len + 3) / 4) {
+    case 1: add_rows_in_registers<1>(sums, n, h, u0, len, output); break;
+    case 2: add_rows_in_registers<2>(sums, n, h, u0, len, output); break;
+    case 3: add_rows_in_registers<3>(sums, n, h, u0, len, output); break;
+    case 4: add_rows_in_registers<4>(sums, n, h, u0, len, output); break;
+    case 5: add_rows_in_registers<5>(sums, n, h, u0, len, output); break;
+    case 6: add_rows_in_registers<6>(sums, n, h, u0, len, output); break;
+    case 7: add_rows_in_registers<7>(sums, n, h, u0, len, output); break;
+    default: add_rows_in_registers<8>(sums, n, h, u0, len, output); break;
     }
 }
 
