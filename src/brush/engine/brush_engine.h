@@ -83,6 +83,10 @@ public:
     void save_stroke_state();
     void restore_stroke_state();
     void restore_saved_tiles();
+    // Puts the tail's start back on the paper when restore_saved_tiles left
+    // it due (see c_brush_type::put_back_due_tiles); everything here that
+    // draws or reads the paper calls it first.
+    void put_back_due_tiles();
     // The tail drawn last becomes part of the stroke (see
     // c_brush_type::keep_stroke_changes).
     void keep_tail();

@@ -142,6 +142,7 @@ void BrushEngine::update_picture()
 {
     if (!picture)
         return;
+    put_back_due_tiles();
     if (canvas == &pic_canvas)
         pic_canvas.sync_document();
     picture->commit_and_recomposite();
@@ -149,6 +150,7 @@ void BrushEngine::update_picture()
 
 void BrushEngine::pen_down(double x, double y, double pressure, double time)
 {
+    put_back_due_tiles();
     if (stroke_brush && stroke_brush->mix_mode == mix_mode_fine2)
         pickup_color_at(x, y);
     if (!current_type)
@@ -164,6 +166,7 @@ void BrushEngine::pen_move(double x, double y, double pressure, double time)
 {
     if (!current_type)
         return;
+    current_type->put_back_due_tiles();
     constrain_to_ruler(x, y);
     // Points of a tentative tail are taken back; they are never recorded.
     if (!current_type->snapshot_held)
@@ -177,6 +180,7 @@ void BrushEngine::pen_up(double x, double y, double pressure, double time)
 {
     if (!current_type)
         return;
+    current_type->put_back_due_tiles();
     constrain_to_ruler(x, y);
     record_pen_point(x, y, pressure, time);
     if (i_anime_logger* log = recording_logger(picture))
@@ -202,8 +206,15 @@ void BrushEngine::restore_saved_tiles()
         current_type->restore_saved_tiles();
 }
 
+void BrushEngine::put_back_due_tiles()
+{
+    if (current_type)
+        current_type->put_back_due_tiles();
+}
+
 void BrushEngine::keep_tail()
 {
+    put_back_due_tiles();
     if (current_type)
         current_type->keep_stroke_changes();
 }
@@ -237,6 +248,7 @@ void BrushEngine::drop_tail_checkpoints()
 
 bool BrushEngine::draw_line(double x0, double y0, double size0, double x1, double y1, double size1)
 {
+    put_back_due_tiles();
     return current_type ? current_type->draw_line(x0, y0, size0, x1, y1, size1) : false;
 }
 
@@ -247,6 +259,7 @@ void BrushEngine::on_timer()
     // before them.
     restore_stroke_state();
     drop_tail_checkpoints();
+    put_back_due_tiles();
     if (current_type)
         current_type->on_timer();
 }
@@ -258,6 +271,7 @@ void BrushEngine::finish_stroke()
         std::int16_t& counter;
         ~count_stroke() { ++counter; }
     } count{stroke_counter};
+    put_back_due_tiles();
     if (current_type) {
         end_vector_stroke();
         current_type->end_stroke();
@@ -269,6 +283,7 @@ void BrushEngine::pickup_color_at(double x, double y)
     c_brush* brush = get_stroke_brush();
     if (!brush || !canvas || canvas->paper.empty())
         return;
+    put_back_due_tiles();
     double s = brush->size;
     int x0 = static_cast<int>(x - s / 2);
     int y0 = static_cast<int>(y - s / 2);

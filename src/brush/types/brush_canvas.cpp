@@ -14,11 +14,6 @@ c_brush_canvas::~c_brush_canvas()
 {
     for (paper_cell* copy : tile_copies)
         delete[] copy;
-    for (checkpoint_copies& checkpoint : checkpoints)
-        for (paper_cell* copy : checkpoint.tiles)
-            delete[] copy;
-    for (paper_cell* copy : spare_blocks)
-        delete[] copy;
 }
 
 paper_cell** c_brush_canvas::tile_copy_slot(int column, int row)
@@ -61,6 +56,7 @@ void c_brush_canvas::restore_tile_copies()
             if (!slot || !*slot)
                 continue;
             prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
+            save_checkpoint_tile(column, row);
             for (int y = 0; y < tile_size; ++y)
                 std::memcpy(&paper.at(column * tile_size, row * tile_size + y), *slot + y * tile_size,
                             sizeof(paper_cell) * tile_size);
@@ -87,11 +83,7 @@ void c_brush_canvas::hold_checkpoint(int slot)
     checkpoint_copies& checkpoint = checkpoints[slot];
     checkpoint.on = true;
     any_checkpoint = true;
-    checkpoint.tiles.assign(static_cast<std::size_t>(tile_columns() * tile_rows()), nullptr);
-    for (int row = 0; row < tile_rows(); ++row)
-        for (int column = 0; column < tile_columns(); ++column)
-            if (tile_copy(column, row))
-                save_checkpoint_tile(column, row);
+    checkpoint.tiles.resize(static_cast<std::size_t>(tile_columns() * tile_rows()));
 }
 
 void c_brush_canvas::save_checkpoint_tile(int column, int row)
@@ -99,19 +91,21 @@ void c_brush_canvas::save_checkpoint_tile(int column, int row)
     if (!any_checkpoint || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
+    tile_block copy;
     for (checkpoint_copies& checkpoint : checkpoints) {
         if (!checkpoint.on || at >= checkpoint.tiles.size() || checkpoint.tiles[at])
             continue;
-        paper_cell* copy;
-        if (spare_blocks.empty()) {
-            copy = new paper_cell[tile_cells];
-        } else {
-            copy = spare_blocks.back();
-            spare_blocks.pop_back();
+        if (!copy) {
+            if (spare_blocks.empty()) {
+                copy.reset(new paper_cell[tile_cells]);
+            } else {
+                copy = std::move(spare_blocks.back());
+                spare_blocks.pop_back();
+            }
+            for (int y = 0; y < tile_size; ++y)
+                std::memcpy(copy.get() + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
+                            sizeof(paper_cell) * tile_size);
         }
-        for (int y = 0; y < tile_size; ++y)
-            std::memcpy(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
-                        sizeof(paper_cell) * tile_size);
         checkpoint.tiles[at] = copy;
     }
 }
@@ -122,7 +116,7 @@ const paper_cell* c_brush_canvas::checkpoint_tile(int slot, int column, int row)
     if (!checkpoint.on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return nullptr;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    return at < checkpoint.tiles.size() ? checkpoint.tiles[at] : nullptr;
+    return at < checkpoint.tiles.size() ? checkpoint.tiles[at].get() : nullptr;
 }
 
 void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
@@ -135,10 +129,12 @@ void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
 void c_brush_canvas::drop_checkpoint(int slot)
 {
     checkpoint_copies& checkpoint = checkpoints[slot];
-    for (paper_cell*& copy : checkpoint.tiles)
+    for (tile_block& copy : checkpoint.tiles)
         if (copy) {
-            spare_blocks.push_back(copy);
-            copy = nullptr;
+            // The last checkpoint to let a block go keeps it for the next.
+            if (copy.use_count() == 1)
+                spare_blocks.push_back(std::move(copy));
+            copy.reset();
         }
     checkpoint.on = false;
     any_checkpoint = std::any_of(std::begin(checkpoints), std::end(checkpoints),
@@ -149,11 +145,8 @@ void c_brush_canvas::drop_checkpoints(bool free_blocks)
 {
     for (int slot = 0; slot < checkpoint_slots; ++slot)
         drop_checkpoint(slot);
-    if (free_blocks) {
-        for (paper_cell* copy : spare_blocks)
-            delete[] copy;
+    if (free_blocks)
         spare_blocks.clear();
-    }
 }
 
 bool c_brush_canvas::has_tile_copies()

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "brush/stamp/dab_views.h"
@@ -75,14 +76,17 @@ public:
     void drop_tile_copies();
     bool has_tile_copies();
 
-    // Checkpoints partway along the tail, each in a slot of its own: every
-    // tile saved so far and every tile touched later (save_checkpoint_tile)
-    // is kept as it is at the hold, so that the paper can go back to that
-    // moment however it changed since, the tail's start put back included.
-    // A new checkpoint in a slot drops the slot's last.
+    // Checkpoints partway along the tail, each in a slot of its own: a
+    // checkpoint copies a tile only when the tile is first written after
+    // the hold (save_checkpoint_tile, before every write to the paper,
+    // the tail's start put back included), so its copies are exactly the
+    // tiles changed since; writing them back returns the paper to the
+    // moment of the hold. A new checkpoint in a slot drops the slot's last.
     static constexpr int checkpoint_slots = 8;
     void hold_checkpoint(int slot);
-    // Every held checkpoint without a copy of the tile takes one.
+    // Every held checkpoint without a copy of the tile takes one (one block
+    // shared by all of them: the tile has not changed since any of their
+    // holds).
     void save_checkpoint_tile(int column, int row);
     // Checkpoint slot's copy of tile (column, row), null when none.
     const paper_cell* checkpoint_tile(int slot, int column, int row) const;
@@ -108,13 +112,16 @@ public:
 
 private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
+    // A block of one tile's cells, shared by the checkpoints that copied
+    // the tile at the same moment.
+    using tile_block = std::shared_ptr<paper_cell[]>;
     // Each checkpoint's copies by tile, and blocks kept for the next one.
     struct checkpoint_copies {
-        std::vector<paper_cell*> tiles;  // owned blocks
+        std::vector<tile_block> tiles;
         bool on = false;
     };
     checkpoint_copies checkpoints[checkpoint_slots];
-    std::vector<paper_cell*> spare_blocks;  // owned blocks
+    std::vector<tile_block> spare_blocks;
     // Whether any slot holds a checkpoint.
     bool any_checkpoint = false;
 };

@@ -420,6 +420,12 @@ void c_brush_type::step_line(double x0, double y0, double r0, double x1, double 
 
 bool c_brush_type::prepare_area(int left, int top, int width, int height)
 {
+    put_back_due_tiles();
+    return prepare_tiles(left, top, width, height);
+}
+
+bool c_brush_type::prepare_tiles(int left, int top, int width, int height)
+{
     c_brush_canvas* buffer = work_buffer();
     if (!buffer)
         return true;
@@ -438,8 +444,8 @@ bool c_brush_type::prepare_area(int left, int top, int width, int height)
     int r1 = std::min(buffer->tile_rows(), (y1 + t - 1) / t);
     for (int row = y0 / t; row < r1; ++row)
         for (int column = x0 / t; column < c1; ++column) {
-            // The checkpoint's copy first: the tail's start may be back on
-            // the paper while a checkpoint is held.
+            // The checkpoints' copy first: a tile touched before the tail's
+            // start was put back has changed since their holds too.
             if (checkpoint_held)
                 buffer->save_checkpoint_tile(column, row);
             if (snapshot_held)
@@ -451,6 +457,7 @@ bool c_brush_type::prepare_area(int left, int top, int width, int height)
 bool c_brush_type::hold_tail_checkpoint(int slot)
 {
     drop_tail_checkpoint(slot);
+    put_back_due_tiles();
     c_brush_canvas* buffer = work_buffer();
     if (!snapshot_held || curve_flag || !buffer)
         return false;
@@ -471,11 +478,15 @@ bool c_brush_type::restore_tail_checkpoint(int slot)
     c_brush_canvas* buffer = work_buffer();
     if (!(checkpoint_held >> slot & 1) || !snapshot_held || !buffer)
         return false;
+    // The tiles not changed since the hold are as the checkpoint has them,
+    // also when the tail's start was due back on them: that is not needed
+    // any more (its copies stay for the tail's take-back).
+    tiles_back_due = 0;
     constexpr int t = c_brush_canvas::tile_size;
     for (int row = 0; row < buffer->tile_rows(); ++row)
         for (int column = 0; column < buffer->tile_columns(); ++column)
             if (const paper_cell* cells = buffer->checkpoint_tile(slot, column, row)) {
-                prepare_area(column * t, row * t, t, t);
+                prepare_tiles(column * t, row * t, t, t);
                 buffer->write_tile(column, row, cells);
             }
     if (engine)
@@ -493,6 +504,8 @@ void c_brush_type::drop_tail_checkpoint(int slot)
     if (engine)
         engine->color_data.drop_checkpoint(slot);
     checkpoint_held &= std::uint8_t(~(1u << slot));
+    if (!checkpoint_held)
+        put_back_due_tiles();
 }
 
 void c_brush_type::drop_tail_checkpoints(bool free_blocks)
@@ -615,6 +628,19 @@ void c_brush_type::keep_stroke_state(stroke_state_store& store)
 
 void c_brush_type::restore_saved_tiles()
 {
+    // While a checkpoint is held the next step is usually going back to
+    // it, which needs only the tiles changed since its hold: the tail's
+    // start goes back on the paper when something else comes first.
+    tiles_back_due = 1;
+    if (!checkpoint_held)
+        put_back_due_tiles();
+}
+
+void c_brush_type::put_back_due_tiles()
+{
+    if (!tiles_back_due)
+        return;
+    tiles_back_due = 0;
     if (c_brush_canvas* buffer = work_buffer())
         buffer->restore_tile_copies();
 }

@@ -91,6 +91,11 @@ public:
     void save_stroke_state();
     void restore_stroke_state();
     void restore_saved_tiles();
+    // While a tail checkpoint is held, restore_saved_tiles leaves the tiles
+    // due back until going back to a checkpoint makes that needless, or
+    // until this: the engine calls it before anything that draws or reads
+    // the paper, and the type before it prepares an area.
+    void put_back_due_tiles();
     // The tail becomes part of the stroke: its pixels, the state it left and
     // the colour buffers stay, the saved copies are dropped.
     void keep_stroke_changes();
@@ -162,6 +167,8 @@ public:
     std::mt19937 snapshot_random;
     // Bit s: slot s holds a checkpoint.
     std::uint8_t checkpoint_held = 0;
+    // The tail's start is due back on the paper (see put_back_due_tiles).
+    std::uint8_t tiles_back_due = 0;
     stroke_state_store checkpoint[tail_checkpoint_slots];
     std::mt19937 checkpoint_random[tail_checkpoint_slots];
     double cos_phase = 0, sin_phase = 0;
@@ -190,6 +197,8 @@ private:
     void step_by_distance(double x0, double y0, double pr0, double x1, double y1, double pr1);
     void step_by_time(double x0, double y0, double pr0, double x1, double y1, double pr1, double t0, double t1);
     void step_line(double x0, double y0, double r0, double x1, double y1, double r1);
+    // prepare_area without putting due tiles back.
+    bool prepare_tiles(int left, int top, int width, int height);
     void dab_opacity_at(double p);
     void pick_stroke_tag(c_brush_canvas* buffer, double x, double y);
 };

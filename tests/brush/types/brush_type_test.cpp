@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <numbers>
 
@@ -282,6 +283,82 @@ TEST_F(BrushTypeStroke, TentativeTailIsTakenBackExactly)
     EXPECT_EQ(type->distance_since_dab, distance);
     EXPECT_FALSE(canvas.has_tile_copies());
     EXPECT_EQ(type->snapshot_held, 0);
+}
+
+TEST_F(BrushTypeStroke, ATailCheckpointCopiesOnlyTheTilesWrittenSinceAndGoesBackThroughThem)
+{
+    // A 4 x 4 tile picture: the settled stroke in the top left, the tail
+    // down the left side to the checkpoint, then along the bottom. Tile
+    // (1, 0) is the tail's before the hold only; tile (3, 3) is written
+    // after it only.
+    test_canvas canvas(256, 256);
+    straight_brush(12);
+    const auto paper_is = [&](const std::vector<paper_cell>& want) {
+        return std::memcmp(want.data(), canvas.cells.data(), want.size() * sizeof(paper_cell)) == 0;
+    };
+    enum class after_take_back {
+        go_back,            // straight back to the checkpoint
+        lay_again_go_back,  // the tail's first part laid again on its start, then back
+        drop,               // the checkpoint dropped: the tail's start
+    };
+    for (const after_take_back next :
+         {after_take_back::go_back, after_take_back::lay_again_go_back, after_take_back::drop}) {
+        SCOPED_TRACE(static_cast<int>(next));
+        std::fill(canvas.cells.begin(), canvas.cells.end(), paper_cell{});
+        begin(canvas);
+        type->pen_down(10, 10, 4096, 0);
+        type->pen_move(100, 60, 4096, 10);
+        const std::vector<paper_cell> settled = canvas.cells;
+
+        type->save_stroke_state();
+        type->pen_move(30, 200, 4096, 20);
+        ASSERT_TRUE(type->hold_tail_checkpoint(0));
+        const std::vector<paper_cell> at_hold = canvas.cells;
+        const double distance = type->distance_since_dab;
+        EXPECT_EQ(canvas.checkpoint_tile(0, 1, 0), nullptr);
+        type->pen_move(200, 200, 4096, 30);
+        EXPECT_NE(canvas.checkpoint_tile(0, 3, 3), nullptr);
+        EXPECT_EQ(canvas.checkpoint_tile(0, 1, 0), nullptr);
+        // Every tile that changed since the hold has its copy.
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column) {
+                bool changed = false;
+                for (int y = row * 64; y < row * 64 + 64; ++y)
+                    changed |= std::memcmp(&at_hold[std::size_t(y) * 256 + std::size_t(column) * 64],
+                                           &canvas.cells[std::size_t(y) * 256 + std::size_t(column) * 64],
+                                           64 * sizeof(paper_cell)) != 0;
+                if (changed) {
+                    EXPECT_NE(canvas.checkpoint_tile(0, column, row), nullptr) << column << ", " << row;
+                }
+            }
+
+        type->restore_stroke_state();
+        type->restore_saved_tiles();
+        if (next == after_take_back::drop) {
+            type->drop_tail_checkpoint(0);
+            EXPECT_TRUE(paper_is(settled));
+            EXPECT_FALSE(canvas.has_tile_copies());
+            continue;
+        }
+        type->save_stroke_state();
+        if (next == after_take_back::lay_again_go_back) {
+            // Laying puts the tail's start back first; the checkpoint keeps
+            // the tiles that changed since its hold.
+            type->pen_move(30, 200, 4096, 20);
+            EXPECT_NE(canvas.checkpoint_tile(0, 1, 0), nullptr);
+        }
+        ASSERT_TRUE(type->restore_tail_checkpoint(0));
+        // Anything that reads the paper next finds nothing due.
+        type->put_back_due_tiles();
+        EXPECT_TRUE(paper_is(at_hold));
+        EXPECT_EQ(type->distance_since_dab, distance);
+        // The tail's take-back still reaches the start.
+        type->restore_stroke_state();
+        type->restore_saved_tiles();
+        type->drop_tail_checkpoint(0);
+        EXPECT_TRUE(paper_is(settled));
+        EXPECT_FALSE(canvas.has_tile_copies());
+    }
 }
 
 }  // namespace
