@@ -110,6 +110,12 @@ struct repeated_row {
     paper_cell before[tile], after[tile];
 };
 thread_local repeated_row last_painted_row;
+// The last row of a fill at which a thread asked memory for mask rows.
+struct asked_rows {
+    std::uint64_t fill = 0;
+    int tile_index = -1, y = -1;
+};
+thread_local asked_rows last_asked_rows;
 std::atomic<std::uint64_t> fill_serial{0};
 
 }  // namespace
@@ -193,25 +199,13 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // coverage and the same cells comes out as that one did (inside a
     // filled shape on an empty layer, every row of a tile but its first
     // two), so it takes that row's cells instead of being painted again.
-    // A row past the paper whose coverage is the row above's, and whose
-    // pixels are, takes that row's result (inside a filled shape, every row
-    // of a tile but its first): rows outside the fill are left as they are.
-    auto same_coverage_above = [&](int i, int y) {
-        const bool inside = y >= top && y < bottom, above_inside = y - 1 >= top && y - 1 < bottom;
-        if (!inside || !above_inside)
-            return inside == above_inside;
-        const int c = columns[std::size_t(i)];
-        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        const std::size_t n = std::size_t(to - from);
-        if (std::memcmp(mask.row(y) + from, mask.row(y - 1) + from, n) != 0)
-            return false;
-        return !selection || std::memcmp(selection->row(y) + from, selection->row(y - 1) + from, n) == 0;
-    };
     // The mask's rows lie a page or more apart, too far for the processor
     // to see them coming: a tile's first row asks for all the tile's rows
     // at once instead of waiting on each in turn, and its middle row asks
     // for the next tile's, which the same thread mostly takes next (the
-    // first rows of a tile still waited on the mask).
+    // first rows of a tile still waited on the mask). A row taken from a
+    // row above is not painted, so the look at its coverage asks as well,
+    // once a row.
     auto ask_for_tile_rows = [&](int i, int y) {
         const int c = columns[std::size_t(i)];
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
@@ -225,11 +219,36 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         }
     };
     const std::uint64_t fill = ++fill_serial;
-    pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
-        if (y % tile == 0)
+    auto ask_ahead = [&](int i, int y) {
+        const int at = y % tile;
+        asked_rows& last = last_asked_rows;
+        if ((at != 0 && at != tile / 2) || (last.fill == fill && last.tile_index == i && last.y == y))
+            return;
+        last = {fill, i, y};
+        if (at == 0)
             ask_for_tile_rows(i, y);
-        else if (y % tile == tile / 2 && i + 1 < count)
+        else if (i + 1 < count)
             ask_for_tile_rows(i + 1, rows[std::size_t(i) + 1] * tile);
+    };
+    // A row past the paper whose coverage is that of the row above, or of
+    // the one above that, and whose pixels are, takes that row's result
+    // (inside a filled shape, every row of a tile but its first; over a
+    // grating, every row but its first two): rows outside the fill are left
+    // as they are.
+    auto same_coverage_above = [&](int i, int y, int above) {
+        ask_ahead(i, y);
+        const bool inside = y >= top && y < bottom, above_inside = y - above >= top && y - above < bottom;
+        if (!inside || !above_inside)
+            return inside == above_inside;
+        const int c = columns[std::size_t(i)];
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        const std::size_t n = std::size_t(to - from);
+        if (std::memcmp(mask.row(y) + from, mask.row(y - above) + from, n) != 0)
+            return false;
+        return !selection || std::memcmp(selection->row(y) + from, selection->row(y - above) + from, n) == 0;
+    };
+    pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
+        ask_ahead(i, y);
         covered_row row;
         if (!cover_row(i, y, row_cells, row))
             return;

@@ -52,10 +52,11 @@ constexpr int max_pic_side = 30000;
 // Paints picture row y of tile i into that row's 64 cells from the tile's
 // left edge (Pic::paper_tiles).
 using paper_row_paint = std::function<void(int i, int y, paper_cell* cells)>;
-// Whether row y of tile i is painted as row y - 1 of it is, so that the same
-// cells come out the same (Pic::paper_tiles); only for a paint that leaves
-// the cells' reference and spare bytes alone.
-using paper_row_repeats = std::function<bool(int i, int y)>;
+// Whether row y of tile i is painted as row y - above of it is (above 1 or
+// 2, that row lying in the same tile), so that the same cells come out the
+// same (Pic::paper_tiles); only for a paint that leaves the cells' reference
+// and spare bytes alone.
+using paper_row_repeats = std::function<bool(int i, int y, int above)>;
 
 class Pic : public CPicture {
 public:
@@ -600,10 +601,10 @@ private:
     past_paper_result paint_rows_past_paper(int i, int column, int row, const t_tile<64, 4>* source,
                                             const paper_rows::cell_table* held, const paper_row_paint& paint,
                                             const paper_row_repeats& repeats, paper_rows::cell_table& table);
-    // Whether row j of a tile past the paper loads as row j - 1 did: both
-    // from no pixels, or from the same pixels of a source other than out,
-    // the live tile's buffer being written.
-    static bool repeats_row_above(const unsigned char* pixels, const unsigned char* out, int j);
+    // Whether row j of a tile past the paper loads as row j - above did:
+    // both from no pixels, or from the same pixels of a source other than
+    // out, the live tile's buffer being written.
+    static bool repeats_row_above(const unsigned char* pixels, const unsigned char* out, int j, int above);
     // A tile in paper_state_table gets its cells from its cell table and
     // the live layer tile's pixels, with the paper's border beside it
     // cleared, and is stored; any other tile is left as it is.

@@ -303,8 +303,8 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     table = {};
     std::size_t odd_in_row[3] = {};
     int kept_from = 64;
-    // The row each scratch row holds the cells of (rows taken from the
-    // row above hold none).
+    // The row each scratch row holds the cells of (rows taken from a row
+    // above while every row is plain hold none).
     int scratch_row[3] = {-1, -1, -1};
     // Rows where the held table has cells of their own place: such a row
     // loads otherwise than the row above, even from the same pixels.
@@ -322,11 +322,27 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             continue;
         }
         paper_cell* cells = scratch + stride * (j % 3);
-        if (plain && j > 0 && repeats && (odd_rows >> (j - 1) & 3) == 0 && repeats_row_above(pixels.pixels, out, j) &&
-            repeats(i, y)) {
-            // The cells the row above loaded, painted as they were: its
-            // result, which went into its pixels whole.
-            std::memcpy(out + 4 * 64 * j, out + 4 * 64 * (j - 1), 4 * 64);
+        // The cells the row above, or the one above that (a grating's rows
+        // repeat so), loaded, painted as they were: that row's result. Neither
+        // row may have cells of its own place in the held table. While every
+        // row is plain, the result went into its pixels whole; once the
+        // table is made, it is that row's pixels and cells, which followed
+        // the table with no odd cell, and so do this row's.
+        int above = 0;
+        for (int a = 1; a <= 2 && !above && repeats && j >= a; ++a) {
+            const int from = (j - a) % 3;
+            if ((odd_rows >> (j - a) & ((1u << a) | 1u)) == 0 &&
+                (plain || (scratch_row[from] == j - a && odd_in_row[from] == 0)) &&
+                repeats_row_above(pixels.pixels, out, j, a) && repeats(i, y, a))
+                above = a;
+        }
+        if (above) {
+            std::memcpy(out + 4 * 64 * j, out + 4 * 64 * (j - above), 4 * 64);
+            if (!plain) {
+                std::memcpy(cells, scratch + stride * ((j - above) % 3), 64 * sizeof(paper_cell));
+                scratch_row[j % 3] = j;
+                odd_in_row[j % 3] = 0;
+            }
             continue;
         }
         load_row(j, cells);
@@ -386,12 +402,12 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     return plain ? past_paper_result::plain : past_paper_result::table;
 }
 
-bool Pic::repeats_row_above(const unsigned char* pixels, const unsigned char* out, int j)
+bool Pic::repeats_row_above(const unsigned char* pixels, const unsigned char* out, int j, int above)
 {
-    // A tile written in place has lost the row above's pixels by now.
+    // A tile written in place has lost the rows above's pixels by now.
     if (!pixels)
         return true;
-    return pixels != out && std::memcmp(pixels + 4 * 64 * j, pixels + 4 * 64 * (j - 1), 4 * 64) == 0;
+    return pixels != out && std::memcmp(pixels + 4 * 64 * j, pixels + 4 * 64 * (j - above), 4 * 64) == 0;
 }
 
 void Pic::write_table_cells(int column, int row)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "brush/brush.h"
@@ -493,82 +494,100 @@ TEST_F(WandBucket, ManyTilesOnTheWorkersGiveTheBytesOfOneThread)
 }
 
 // A fill past the paper takes, for a row of a tile whose coverage and pixels
-// are the row above's, that row's result instead of painting it again (a
-// filled shape's inside). Against the same fills with every row painted on
-// this thread (a hook that is the kernel itself keeps the fill there), the
-// layer must get the same bytes and the next edit find the same cells: a
-// mask and a selection each in bands of rows of their own, with one odd
-// value each, over empty tiles, tiles whose rows repeat in other bands (but
-// for one pixel) and noise; two fills in one edit, the second over the tiles
-// the first left in the layer, which it writes in place.
-TEST_F(WandBucket, RowsLikeTheRowAboveGiveTheBytesOfEveryRowPainted)
+// are the row above's, or those of the row above that, that row's result
+// instead of painting it again (a filled shape's inside, a grating). Against
+// the same fills with every row painted on this thread (a hook that is the
+// kernel itself keeps the fill there), the layer must get the same bytes and
+// the next edit find the same cells: a mask and a selection each in bands of
+// rows of their own, with one odd value each, over empty tiles, tiles whose
+// rows repeat in other bands (but for one pixel) and noise; and the same
+// with the first mask, the selection and the pixels a grating whose rows
+// repeat two apart, each with one odd value; two fills in one edit, the
+// second over the tiles the first left in the layer, which it writes in
+// place.
+TEST_F(WandBucket, RowsLikeARowAboveGiveTheBytesOfEveryRowPainted)
 {
     constexpr int w = 576, h = 448;
-    std::mt19937 rng(71);
-    std::vector<bgra> pixels(std::size_t(w * h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            bgra p{0, 0, 0, 0};  // tiles without data on the left
-            if (x >= 128 && x < 320)
-                p = {x % 256, (y / 6) * 9 % 256, 100, x == 200 && y == 100 ? 254 : 255};
-            else if (x >= 320)
-                p = {int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256)};
-            pixels[std::size_t(y * w + x)] = p;
-        }
-    // The masks: nothing above row 20, then bands of five rows covered
-    // whole and not at all, with one odd value at a tile's last column (the
-    // rows of a tile stay plain pixels through a fill at full strength); and
-    // bands of seven of partial cover. The first fill stops within tiles
-    // (at rows 97 and 297, inside bands). The selection whole to row 200,
-    // then in bands of three rows, with one odd value.
-    c_bitmap<unsigned char> masks[2] = {{w, h}, {w, h}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            masks[0].at(x, y) = y < 20 || (y / 5) % 2 == 0 || (x == 127 && y == 177) ? 0 : 255;
-            masks[1].at(x, y) = static_cast<unsigned char>(y < 20 ? 0 : 100 + (y / 7) % 11);
-        }
-    auto select = [&](Pic* pic) {
+    for (const bool grating : {false, true}) {
+        std::mt19937 rng(71);
+        std::vector<bgra> pixels(std::size_t(w * h));
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                pic->selection_bitmap()->at(x, y) =
-                    y < 200 || (y / 3) % 2 == 0 ? 255 : x == 100 && y == 250 ? 9 : 0;
-        pic->selection_exists = 1;
-    };
-    auto layer_bytes = [&](Pic* pic) {
-        std::vector<unsigned char> out;
-        for (int r = 0; r < pic->tile_rows; ++r)
-            for (int c = 0; c < pic->tile_columns; ++c) {
-                t_tile_r<64, 4> t(doc->layer->base_tile(c, r));
-                if (t.pixels)
-                    out.insert(out.end(), t.pixels, t.pixels + 64 * 64 * 4);
-                else
-                    out.insert(out.end(), std::size_t(64 * 64 * 4), 0);
+            for (int x = 0; x < w; ++x) {
+                bgra p{0, 0, 0, 0};  // tiles without data on the left
+                if (x >= 128 && x < 320 && grating)
+                    p = x % 2 && y % 2 ? bgra{40, 40, 40, 255} : bgra{250, 250, x == 200 && y == 100 ? 251 : 250, 255};
+                else if (x >= 128 && x < 320)
+                    p = {x % 256, (y / 6) * 9 % 256, 100, x == 200 && y == 100 ? 254 : 255};
+                else if (x >= 320)
+                    p = {int(rng() % 256), int(rng() % 256), int(rng() % 256), int(rng() % 256)};
+                pixels[std::size_t(y * w + x)] = p;
             }
-        return out;
-    };
-    for (const dab_kernel_id kernel : {dab_kernel_id::dab_normal, dab_kernel_id::dab_multiply})
-        for (const bool selected : {false, true}) {
-            // 0 every row painted on this thread, 1 past the paper.
-            std::vector<unsigned char> before, stored[2], next_edit[2];
-            for (int route = 0; route < 2; ++route) {
-                Pic* pic = picture(w, h, [&](int x, int y) { return pixels[std::size_t(y * w + x)]; });
-                if (selected)
-                    select(pic);
-                pic->paint_past_paper = 1;
-                engine.fill_kernel_hook = route == 0 ? dab_kernel_function(kernel) : nullptr;
-                before = layer_bytes(pic);
-                engine.begin_paint(pic, nullptr, tool_bucket);
-                engine.fill_bitmap_with_kernel(masks[0], 0, 97, w, 297, 256, dab_kernel_function(kernel));
-                engine.fill_bitmap_with_kernel(masks[1], 0, 0, w, h, 180, dab_kernel_function(kernel));
-                engine.end_paint();
-                stored[route] = layer_bytes(pic);
-                next_edit[route] = paper_fixture::next_edit_cells(*pic, *doc->layer);
-                EXPECT_NE(stored[route], before);
+        // The masks: nothing above row 20, then bands of five rows covered
+        // whole and not at all, with one odd value at a tile's last column
+        // (the rows of a tile stay plain pixels through a fill at full
+        // strength), or a grating's half cover on every other pixel of every
+        // other row but for a stretch of one row covered whole as the row
+        // above; and bands of seven of partial cover.
+        // The first fill stops within tiles (at rows 97 and 297, inside
+        // bands). The selection whole to row 200, then in bands of three
+        // rows, or every third pixel of every other row, with one odd value.
+        c_bitmap<unsigned char> masks[2] = {{w, h}, {w, h}};
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool odd = x == 127 && y == 177;
+                masks[0].at(x, y) = y < 20 ? 0
+                    : grating          ? (x % 2 && y % 2 && !(y == 177 && x < 192) ? 127 : 255)
+                                       : ((y / 5) % 2 == 0 || odd ? 0 : 255);
+                masks[1].at(x, y) = static_cast<unsigned char>(y < 20 ? 0 : 100 + (y / 7) % 11);
             }
-            engine.fill_kernel_hook = nullptr;
-            EXPECT_EQ(stored[1], stored[0]) << "kernel " << int(kernel) << ", selected " << selected;
-            EXPECT_EQ(next_edit[1], next_edit[0]) << "kernel " << int(kernel) << ", selected " << selected;
-        }
+        auto select = [&](Pic* pic) {
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const bool open = y < 200 || (grating ? y % 2 == 0 || x % 3 != 0 : (y / 3) % 2 == 0);
+                    pic->selection_bitmap()->at(x, y) = open ? 255 : x == 100 && y == 250 ? 9 : 0;
+                }
+            pic->selection_exists = 1;
+        };
+        auto layer_bytes = [&](Pic* pic) {
+            std::vector<unsigned char> out;
+            for (int r = 0; r < pic->tile_rows; ++r)
+                for (int c = 0; c < pic->tile_columns; ++c) {
+                    t_tile_r<64, 4> t(doc->layer->base_tile(c, r));
+                    if (t.pixels)
+                        out.insert(out.end(), t.pixels, t.pixels + 64 * 64 * 4);
+                    else
+                        out.insert(out.end(), std::size_t(64 * 64 * 4), 0);
+                }
+            return out;
+        };
+        for (const dab_kernel_id kernel : {dab_kernel_id::dab_normal, dab_kernel_id::dab_multiply})
+            for (const bool selected : {false, true}) {
+                // 0 every row painted on this thread, 1 past the paper.
+                std::vector<unsigned char> before, stored[2], next_edit[2];
+                for (int route = 0; route < 2; ++route) {
+                    Pic* pic = picture(w, h, [&](int x, int y) { return pixels[std::size_t(y * w + x)]; });
+                    if (selected)
+                        select(pic);
+                    pic->paint_past_paper = 1;
+                    engine.fill_kernel_hook = route == 0 ? dab_kernel_function(kernel) : nullptr;
+                    before = layer_bytes(pic);
+                    engine.begin_paint(pic, nullptr, tool_bucket);
+                    engine.fill_bitmap_with_kernel(masks[0], 0, 97, w, 297, 256, dab_kernel_function(kernel));
+                    engine.fill_bitmap_with_kernel(masks[1], 0, 0, w, h, 180, dab_kernel_function(kernel));
+                    engine.end_paint();
+                    stored[route] = layer_bytes(pic);
+                    next_edit[route] = paper_fixture::next_edit_cells(*pic, *doc->layer);
+                    EXPECT_NE(stored[route], before);
+                }
+                engine.fill_kernel_hook = nullptr;
+                const auto what = [&] {
+                    return "kernel " + std::to_string(int(kernel)) + ", selected " + std::to_string(selected) +
+                        ", grating " + std::to_string(grating);
+                };
+                EXPECT_EQ(stored[1], stored[0]) << what();
+                EXPECT_EQ(next_edit[1], next_edit[0]) << what();
+            }
+    }
 }
 
 }  // namespace

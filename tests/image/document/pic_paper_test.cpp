@@ -295,21 +295,23 @@ TEST_F(PicPaperTest, PreloadAndMarkTaken)
 // tiles cut by the picture's edge, with the layer's buffers moving into an
 // edit's record or painted in place; and where rows are painted in bands,
 // past the paper told which rows are painted as the row above, over empty
-// tiles and one whose rows repeat in other bands.
+// tiles and one whose rows repeat in other bands; and where each row is
+// painted as the one two above it in pairs of pairs, past the paper told
+// so, over those and a grating of rows that repeat two apart.
 TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
 {
-    int table_tiles = 0, rows_taken = 0;
+    int table_tiles = 0, rows_taken = 0, rows_taken_two_above = 0;
     for (const paint_case& k : paint_cases())
         for (const bool edit : {true, false}) {
             // 0 through the paper, 1 past it; 2 and 3 the same with the rows
             // painted in bands of four, each as the band's last row, and 3
             // told so: a row whose pixels are the row above's takes that
-            // row's result there.
-            std::vector<unsigned char> stored[4], next_edit[4];
-            std::atomic<int> painted_rows[4] = {};
-            for (int route = 0; route < 4; ++route) {
+            // row's result there. 4 and 5 with rows 4n + 2 and 4n + 3
+            // painted as rows 4n and 4n + 1, and 5 told so.
+            std::vector<unsigned char> stored[6], next_edit[6];
+            std::atomic<int> painted_rows[6] = {};
+            for (int route = 0; route < 6; ++route) {
                 const int past = route % 2;
-                const bool banded = route >= 2;
                 make_mixed_picture();
                 const std::vector<unsigned char> before = layer_bytes();
                 if (edit)
@@ -317,10 +319,14 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                 pic->paint_past_paper = std::uint8_t(past);
                 auto paint = [&](int, int y, paper_cell* cells) {
                     ++painted_rows[route];
-                    k.paint(banded ? y | 3 : y, cells);
+                    k.paint(route >= 4 ? y & ~2 : route >= 2 ? y | 3 : y, cells);
                 };
                 if (route == 3)
-                    pic->paper_tiles(columns, rows, count, paint, [](int, int y) { return y % 4 != 0; });
+                    pic->paper_tiles(columns, rows, count, paint,
+                                     [](int, int y, int above) { return above == 1 && y % 4 != 0; });
+                else if (route == 5)
+                    pic->paper_tiles(columns, rows, count, paint,
+                                     [](int, int y, int above) { return above == 2 && y % 4 >= 2; });
                 else
                     pic->paper_tiles(columns, rows, count, paint);
                 for (int i = 0; i < count; ++i)
@@ -337,17 +343,19 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
                     EXPECT_EQ(layer_bytes(), before) << k.what << ", route " << route;
                 }
             }
-            for (int route : {1, 3}) {
+            for (int route : {1, 3, 5}) {
                 EXPECT_EQ(stored[route], stored[route - 1]) << k.what << ", edit " << edit << ", route " << route;
                 EXPECT_EQ(next_edit[route], next_edit[route - 1])
                     << k.what << ", edit " << edit << ", route " << route;
             }
             rows_taken += painted_rows[2] - painted_rows[3];
+            rows_taken_two_above += painted_rows[4] - painted_rows[5];
         }
     // Tiles of one cell were held as cell tables, not kept; rows told to
-    // be painted as the row above took its result.
+    // be painted as the row above, or the one above that, took its result.
     EXPECT_GT(table_tiles, 0);
     EXPECT_GT(rows_taken, 0);
+    EXPECT_GT(rows_taken_two_above, 0);
 }
 
 // A second paper_tiles in one edit paints past the paper the layer's own
@@ -359,7 +367,7 @@ TEST_F(PicPaperTest, PaperTiles_PastThePaperLeaveWhatThePaperWould)
 TEST_F(PicPaperTest, PaperTiles_InPlaceEveryRowIsPainted)
 {
     const int column = 0, row = 0;
-    const auto every_row = [](int, int) { return true; };
+    const auto every_row = [](int, int, int) { return true; };
     std::vector<unsigned char> stored[2];
     for (int past = 0; past < 2; ++past) {
         make(64, 64);
@@ -510,7 +518,7 @@ TEST_F(PicPaperTest, PaperTiles_RowsTakenFromAboveKeepTheTablesOddCells)
             pic->preload_paper_tile(0, 0);
         pic->begin_layer_edit(this, 8);
         pic->paint_past_paper = 1;
-        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell*) {}, [](int, int) { return true; });
+        pic->paper_tiles(&column, &row, 1, [](int, int, paper_cell*) {}, [](int, int, int) { return true; });
         pic->end_edit();
         stored[written_first] = layer_bytes();
         next_edit[written_first] = paper_fixture::next_edit_cells(*pic, *layer);
