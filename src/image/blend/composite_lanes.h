@@ -154,11 +154,9 @@ enum class weight_fetch { contiguous, source_alpha, strided, source_alpha_opacit
 
 // The weights of a register for the normal kernel, one a 32-bit lane:
 // from the stream, the source's own alpha, or the source's alpha through an
-// opacity (alpha * opacity / 255 for x = alpha * opacity <= 65025, which
-// fits the low 16 bits of the lane: floor(x / 255) as div255 takes it, the
-// high 16 bits staying 0 through the 16-bit multiplies; the same quotient as
-// the (x + 1 + (x >> 8)) >> 8 the weight streams use, in two operations
-// fewer).
+// opacity below 255 (alpha * opacity / 255 as the high half of one 16-bit
+// multiply by opacity_multiplier in the low half of each lane, whose high
+// half stays 0; `opacity` holds the multiplier).
 template <class L, weight_fetch Fetch>
 typename L::reg normal_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
 {
@@ -167,7 +165,7 @@ typename L::reg normal_weights(const unsigned char* w, int stride, typename L::r
     } else if constexpr (Fetch == weight_fetch::source_alpha) {
         return L::template shr32<24>(sv);
     } else if constexpr (Fetch == weight_fetch::source_alpha_opacity) {
-        return composite_math<L>::div255(L::mul(L::template shr32<24>(sv), opacity));
+        return L::mulhi(L::template shr32<24>(sv), opacity);
     } else {
         return L::strided_weights32(w, stride);
     }
@@ -310,7 +308,7 @@ int normal_registers(
     using reg = typename L::reg;
     using op = normal_op<L>;
     const reg even_bytes = L::c32(0x00FF00FF);
-    const reg opacity_lanes = L::c32(opacity);
+    const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
     int unchecked = 0;
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
@@ -364,7 +362,7 @@ int normal_registers_byte_madd(
     unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
 {
     using reg = typename L::reg;
-    const reg opacity_lanes = L::c32(opacity);
+    const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
     const reg flip = L::c16(short(0x8080));
     const reg invert_low = L::c16(0x00FF);
     const reg bias = L::c16(32641);
@@ -437,7 +435,9 @@ void composite_row(unsigned char* d, const unsigned char* s, const unsigned char
 template <class L>
 void normal_opacity_row(unsigned char* d, const unsigned char* s, int opacity, int count, composite_kernel rest)
 {
-    const int done = normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
+    // Through opacity 255 the weights are the alpha as it is.
+    const int done = opacity == 255 ? normal_path<L, weight_fetch::source_alpha>(d, s, s + 3, 4, count)
+                                    : normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
     if (done == count)
         return;
     unsigned char weights[L::pixels];
