@@ -125,6 +125,28 @@ void composite_avx512(benchmark::State& state)
     composite<Kernel>(state);
 }
 
+// The normal kernel through a layer's opacity (half), its weights made in
+// its registers; range(0): 1 SSE2, 2 AVX2, 3 AVX-512.
+void composite_normal_opacity(benchmark::State& state)
+{
+    using opacity_kernel = void (*)(unsigned char*, const unsigned char*, int, int);
+    const int path = int(state.range(0));
+    if ((path == 2 && !avx2_available()) || (path == 3 && !avx512_available())) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const opacity_kernel kernel = path == 1   ? blend_row_normal_opacity_sse2
+                                  : path == 2 ? blend_row_normal_opacity_avx2
+                                              : blend_row_normal_opacity_avx512;
+    tile_inputs& t = inputs();
+    for (auto _ : state) {
+        kernel(t.dest, t.source, 128, pixels);
+        benchmark::DoNotOptimize(t.dest);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
 template <merge_kernel Kernel>
 void merge(benchmark::State& state)
 {
@@ -224,6 +246,7 @@ BENCHMARK(composite<blend_row_add_scalar>)->Name("composite/add_scalar")->Arg(4)
 BENCHMARK(composite<blend_row_add_sse2>)->Name("composite/add_sse2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx2<blend_row_add_avx2>)->Name("composite/add_avx2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx512<blend_row_add_avx512>)->Name("composite/add_avx512")->Arg(4)->Arg(1);
+BENCHMARK(composite_normal_opacity)->Name("composite/normal_opacity")->DenseRange(1, 3);
 BENCHMARK(merge<merge_row_normal_scalar>)->Name("merge/normal_scalar");
 BENCHMARK(merge<merge_row_normal_sse2>)->Name("merge/normal_sse2");
 BENCHMARK(merge<merge_row_multiply_scalar>)->Name("merge/multiply_scalar");

@@ -4,12 +4,14 @@
 //
 // out[k] = alpha[k * stride] * opacity / 255, one register of bytes (four
 // values a pixel of the lane type) at a time, for strides 1 and 4; the
-// last values of a run go to the next narrower path. x / 255 for x =
-// alpha * opacity (at most 65025) is (x + 1 + (x >> 8)) >> 8, which equals
-// the integer quotient over that whole range with the sum below 65536.
+// last values of a run go to the next narrower path. The quotient is the
+// high half of one 16-bit multiply by opacity_multiplier (alpha_tables.h)
+// below opacity 255, which leaves every value as it is.
 #pragma once
 
 #include <cstddef>
+
+#include "image/blend/alpha_tables.h"
 
 namespace paint {
 namespace {
@@ -22,11 +24,9 @@ void scale_alpha_lanes(int opacity, unsigned char* out, const unsigned char* alp
 {
     using reg = typename L::reg;
     constexpr int group = 4 * L::pixels;  // values a register of bytes holds
-    const reg factor = L::c16(static_cast<short>(opacity));
-    const auto scaled = [&](reg values) {
-        const reg x = L::mul(values, factor);
-        return L::template shr<8>(L::add(L::add(x, L::c16(1)), L::template shr<8>(x)));
-    };
+    const bool full = opacity == 255;
+    const reg factor = L::c16(static_cast<short>(opacity_multiplier(full ? 0 : opacity)));
+    const auto scaled = [&](reg values) { return full ? values : L::mulhi(values, factor); };
     int k = 0;
     if (stride == 4) {
         // The values of four registers of pixels, one in each 32-bit lane.

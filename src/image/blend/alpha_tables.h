@@ -10,6 +10,13 @@ void make_opacity_table(unsigned char* table, int opacity);
 // The shared identity table (entry i = i).
 const unsigned char* identity_alpha_table();
 
+// alpha * opacity / 255 (integer division) for alpha 0..255 and opacity
+// 0..254 is the high 16 bits of alpha * opacity_multiplier(opacity), one
+// 16-bit multiply: with alpha * opacity = 255 q + r (r below 255),
+// alpha * (257 opacity + 1) = 65536 q + 257 r + alpha - q, and q <= alpha
+// keeps 257 r + alpha - q within 0..65533. (Opacity 255 would need 65536.)
+constexpr int opacity_multiplier(int opacity) { return 257 * opacity + 1; }
+
 // out[k] = table[alpha[k * stride]], out contiguous. With an opacity table
 // (as every layer has) and a stride of 1 or 4, the values are computed by
 // scale_alpha_by_opacity_avx2 (on processors with AVX2) or _sse2 instead,

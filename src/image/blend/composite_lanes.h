@@ -59,9 +59,22 @@ struct composite_math {
     static reg scale_257(reg y) { return L::mulhi(L::add(y, L::c16(1)), L::c16(257)); }
 };
 
-// Each operation takes 16-bit lanes of destination, source and weight.
+// Each operation takes 16-bit lanes of destination, source and weight, the
+// destination and source as its `dest_in` and `source_in` give them (on the
+// whole bytes of a register, before they are unpacked), and its result goes
+// through `dest_out` after the pack. Screen works on inverted destination
+// values and multiply on the inverted source, so one exclusive or of the
+// register does for both halves; the alpha byte, inverted too, keeps its
+// value through weight 0 and is inverted back.
 template <class L>
-struct normal_op : composite_math<L> {
+struct plain_bytes {
+    static typename L::reg dest_in(typename L::reg dv) { return dv; }
+    static typename L::reg source_in(typename L::reg sv) { return sv; }
+    static typename L::reg dest_out(typename L::reg v) { return v; }
+};
+
+template <class L>
+struct normal_op : composite_math<L>, plain_bytes<L> {
     static constexpr bool channels_in_place = true;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
@@ -76,12 +89,14 @@ struct normal_op : composite_math<L> {
 // first term being a multiple of 255 over 255. Screen is multiply on the
 // inverted values, where 255 - (255 - s) = s.
 template <class L>
-struct multiply_op {
+struct multiply_op : plain_bytes<L> {
     static constexpr bool channels_in_place = false;
     using M = composite_math<L>;
+    static typename L::reg source_in(typename L::reg sv) { return L::bits_xor(sv, L::c16(-1)); }
+    // s is 255 - the source value.
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
-        const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, M::inverse(s)));
+        const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, s));
         return M::scale_257(M::div255_of_product(d, k));
     }
 };
@@ -90,10 +105,14 @@ template <class L>
 struct screen_op {
     static constexpr bool channels_in_place = false;
     using M = composite_math<L>;
+    static typename L::reg dest_in(typename L::reg dv) { return L::bits_xor(dv, L::c16(-1)); }
+    static typename L::reg source_in(typename L::reg sv) { return sv; }
+    static typename L::reg dest_out(typename L::reg v) { return L::bits_xor(v, L::c16(-1)); }
+    // d is 255 - the destination value, and so is the result.
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
         const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, s));
-        return M::inverse(M::scale_257(M::div255_of_product(M::inverse(d), k)));
+        return M::scale_257(M::div255_of_product(d, k));
     }
 };
 
@@ -104,7 +123,7 @@ struct screen_op {
 // result with three exclusive ors. Both inputs of the product are then at
 // most 127 and 255, so 2 m n fits 16 bits.
 template <class L>
-struct overlay_op {
+struct overlay_op : plain_bytes<L> {
     static constexpr bool channels_in_place = false;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
@@ -118,7 +137,7 @@ struct overlay_op {
 };
 
 template <class L>
-struct add_op {
+struct add_op : plain_bytes<L> {
     static constexpr bool channels_in_place = false;
     using M = composite_math<L>;
     // The pack saturates at 255: min(255, d + ...).
@@ -133,28 +152,137 @@ struct add_op {
 // three give the same weights; they differ only in speed.
 enum class weight_fetch { contiguous, source_alpha, strided, source_alpha_opacity };
 
+// The weights of a register for the normal kernel, one a 32-bit lane:
+// from the stream, the source's own alpha, or the source's alpha through an
+// opacity below 255 (alpha * opacity / 255 as the high half of one 16-bit
+// multiply by opacity_multiplier in the low half of each lane, whose high
+// half stays 0; `opacity` holds the multiplier).
+template <class L, weight_fetch Fetch>
+typename L::reg normal_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
+{
+    if constexpr (Fetch == weight_fetch::contiguous) {
+        return L::contiguous_weights32(w);
+    } else if constexpr (Fetch == weight_fetch::source_alpha) {
+        return L::template shr32<24>(sv);
+    } else if constexpr (Fetch == weight_fetch::source_alpha_opacity) {
+        return L::mulhi(L::template shr32<24>(sv), opacity);
+    } else {
+        return L::strided_weights32(w, stride);
+    }
+}
+
+// Where lane types shuffle bytes within each 128-bit part (AVX2, AVX-512),
+// a register's weights are shuffled straight into the form a kernel takes
+// them in, one shuffle a half, instead of spread over the pixels' channels
+// and then unpacked. The weight of pixel p of a part is a byte of the
+// register the weights come from: byte 4 p + 3 of the source pixels (their
+// own alpha), byte 4 k + p of part k of the contiguous weights (broadcast to
+// every part), or byte 4 p of weights made one a 32-bit lane (through an
+// opacity, or already spread). Index bit 7 gives 0, which every alpha lane
+// takes.
+enum class weight_byte { own_alpha, contiguous, low_byte };
+enum class weight_form {
+    spread,  // over blue, green and red of each pixel, 0 in alpha (the tests for all 0 and all 255)
+    lanes,   // one half unpacked: a 16-bit lane a channel, the weight in its low byte
+    pairs,   // one half unpacked: the weight in both bytes of a channel's 16-bit lane
+};
+
+struct shuffle_control {
+    alignas(64) unsigned char bytes[64];
+};
+
+constexpr shuffle_control weight_control(weight_byte from, weight_form form, int half)
+{
+    shuffle_control c{};
+    for (int part = 0; part < 4; ++part)
+        for (int k = 0; k < 16; ++k) {
+            // The pixel (of the part) and channel byte k of the result is for.
+            const bool spread = form == weight_form::spread;
+            const int pixel = spread ? k / 4 : 2 * half + k / 8;
+            const int channel = spread ? k % 4 : k / 2 % 4;
+            const int index = from == weight_byte::own_alpha    ? 4 * pixel + 3
+                              : from == weight_byte::contiguous ? 4 * part + pixel
+                                                                : 4 * pixel;
+            const bool weight_byte_here = channel != 3 && (spread || form == weight_form::pairs || k % 2 == 0);
+            c.bytes[16 * part + k] = static_cast<unsigned char>(weight_byte_here ? index : 0x80);
+        }
+    return c;
+}
+
+template <weight_byte From, weight_form Form, int Half = 0>
+constexpr shuffle_control weight_control_of = weight_control(From, Form, Half);
+
+template <weight_fetch Fetch>
+constexpr weight_byte weight_byte_of = Fetch == weight_fetch::source_alpha ? weight_byte::own_alpha
+                                       : Fetch == weight_fetch::contiguous ? weight_byte::contiguous
+                                                                           : weight_byte::low_byte;
+
+// The register a row's weights are shuffled from (the source pixels for
+// their own alpha).
+template <class L, weight_fetch Fetch>
+typename L::reg weight_register(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
+{
+    if constexpr (Fetch == weight_fetch::source_alpha)
+        return sv;
+    else if constexpr (Fetch == weight_fetch::contiguous)
+        return L::contiguous_bytes(w);
+    else if constexpr (Fetch == weight_fetch::source_alpha_opacity)
+        return normal_weights<L, Fetch>(w, stride, sv, opacity);
+    else
+        return L::strided_weights(w, stride);
+}
+
+template <class L, weight_fetch Fetch, weight_form Form, int Half = 0>
+typename L::reg shuffled_weights(typename L::reg from)
+{
+    return L::shuffle_bytes(from, L::load(weight_control_of<weight_byte_of<Fetch>, Form, Half>.bytes));
+}
+
+// Whether every weight of a register is 0, from its weight register.
+template <class L, weight_fetch Fetch>
+bool no_weight(typename L::reg from)
+{
+    if constexpr (Fetch == weight_fetch::source_alpha)
+        return L::none_under(from, L::c32(-0x1000000));
+    else
+        return L::all_zero(from);
+}
+
 // Runs the whole registers of a row and gives how many pixels they covered.
 template <class L, template <class> class Op, weight_fetch Fetch>
 int composite_registers(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     using reg = typename L::reg;
+    using op = Op<L>;
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
         unsigned char* dp = d + 4 * i;
         const reg dv = L::load(dp);
         const reg sv = L::load(s + 4 * i);
-        reg wv;
-        if constexpr (Fetch == weight_fetch::contiguous)
-            wv = L::contiguous_weights(w + i);
-        else if constexpr (Fetch == weight_fetch::source_alpha)
-            wv = L::own_alpha_weights(sv);
-        else
-            wv = L::strided_weights(w + i * stride, stride);
-        if (L::all_zero(wv))
-            continue;
-        const reg lo = Op<L>::apply(L::low_half(dv), L::low_half(sv), L::low_half(wv));
-        const reg hi = Op<L>::apply(L::high_half(dv), L::high_half(sv), L::high_half(wv));
-        L::store(dp, L::pack(lo, hi));
+        reg wlo, whi;
+        if constexpr (L::byte_shuffle) {
+            const reg from = weight_register<L, Fetch>(w + i * stride, stride, sv, L::zero());
+            if (no_weight<L, Fetch>(from))
+                continue;
+            wlo = shuffled_weights<L, Fetch, weight_form::lanes, 0>(from);
+            whi = shuffled_weights<L, Fetch, weight_form::lanes, 1>(from);
+        } else {
+            reg wv;
+            if constexpr (Fetch == weight_fetch::contiguous)
+                wv = L::contiguous_weights(w + i);
+            else if constexpr (Fetch == weight_fetch::source_alpha)
+                wv = L::own_alpha_weights(sv);
+            else
+                wv = L::strided_weights(w + i * stride, stride);
+            if (L::all_zero(wv))
+                continue;
+            wlo = L::low_half(wv);
+            whi = L::high_half(wv);
+        }
+        const reg dx = op::dest_in(dv), sx = op::source_in(sv);
+        const reg lo = op::apply(L::low_half(dx), L::low_half(sx), wlo);
+        const reg hi = op::apply(L::high_half(dx), L::high_half(sx), whi);
+        L::store(dp, op::dest_out(L::pack(lo, hi)));
     }
     return i;
 }
@@ -165,27 +293,6 @@ int composite_registers(unsigned char* d, const unsigned char* s, const unsigned
 // 1-200 pixels of one kind: no tests 3880 / 4030, every register 3070 /
 // 5280, every fourth 3880 / 4910).
 constexpr int checks_skipped_after_mixed = 3;
-
-// The weights of a register for the normal kernel, one a 32-bit lane:
-// from the stream, the source's own alpha, or the source's alpha through an
-// opacity (alpha * opacity / 255 for x = alpha * opacity <= 65025, which
-// fits the low 16 bits of the lane: floor(x / 255) as div255 takes it, the
-// high 16 bits staying 0 through the 16-bit multiplies; the same quotient as
-// the (x + 1 + (x >> 8)) >> 8 the weight streams use, in two operations
-// fewer).
-template <class L, weight_fetch Fetch>
-typename L::reg normal_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
-{
-    if constexpr (Fetch == weight_fetch::contiguous) {
-        return L::contiguous_weights32(w);
-    } else if constexpr (Fetch == weight_fetch::source_alpha) {
-        return L::template shr32<24>(sv);
-    } else if constexpr (Fetch == weight_fetch::source_alpha_opacity) {
-        return composite_math<L>::div255(L::mul(L::template shr32<24>(sv), opacity));
-    } else {
-        return L::strided_weights32(w, stride);
-    }
-}
 
 // The normal kernel's registers where bytes cannot be multiplied and added
 // in pairs (SSE2). Its formula is the same for every channel and needs no
@@ -201,7 +308,7 @@ int normal_registers(
     using reg = typename L::reg;
     using op = normal_op<L>;
     const reg even_bytes = L::c32(0x00FF00FF);
-    const reg opacity_lanes = L::c32(opacity);
+    const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
     int unchecked = 0;
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
@@ -228,44 +335,34 @@ int normal_registers(
     return i;
 }
 
-// The weights of a register for the byte multiply-add path, spread over
-// blue, green and red with 0 in alpha: the same values as normal_weights.
-template <class L, weight_fetch Fetch>
-typename L::reg normal_spread_weights(const unsigned char* w, int stride, typename L::reg sv, typename L::reg opacity)
-{
-    if constexpr (Fetch == weight_fetch::contiguous)
-        return L::contiguous_weights(w);
-    else if constexpr (Fetch == weight_fetch::source_alpha)
-        return L::own_alpha_weights(sv);
-    else if constexpr (Fetch == weight_fetch::source_alpha_opacity)
-        return L::spread_low_byte(normal_weights<L, Fetch>(w, stride, sv, opacity));
-    else
-        return L::strided_weights(w, stride);
-}
-
 // The normal kernel's registers where the processor multiplies bytes and
 // adds the pairs (AVX2, AVX-512): destination and source interleaved byte
 // by byte, each moved to signed bytes by flipping its top bit (c - 128),
-// and the weights interleaved as (255 - w, w), so one multiply-add gives
+// and the weights as (255 - w, w) pairs, so one multiply-add gives
 // (255 - w)(d - 128) + w (s - 128) = d (255 - w) + s w - 32640 per channel,
 // within a signed 16-bit lane. Adding 32640 + 1 gives the x + 1 that
 // scale_257 takes, so the bytes are those of normal_op. The alpha byte's
 // weight pair is (255, 0), which keeps d. That is one multiply a channel
 // instead of three, for the price of the unpacking the in-place split
-// avoids.
+// avoids. The pairs are shuffled from the weights' register with w in both
+// bytes (0 in alpha) and flipped to (255 - w, w) by an exclusive or with
+// 0x00FF lanes.
 //
 // Every fourth register (checks_skipped_after_mixed) is tested for weights
 // of only 0 and 255, which take the source colours where the weight is 255
-// and leave the rest, without the arithmetic. The inverted weights are
-// formed by an exclusive or with 0x00FF lanes rather than 255 - w, which
-// compilers turn into a bitwise not that reads a stale register and chains
-// each register's work to the last one's.
+// and leave the rest, without the arithmetic. The test looks at the bytes
+// of the weights' register (of the source pixels only the alpha bytes),
+// which holds no other bytes than the weights and 0, and so needs no
+// constant to stay in a register through the loop. The inverted weights are
+// formed by an exclusive or rather than 255 - w, which compilers turn into
+// a bitwise not that reads a stale register and chains each register's
+// work to the last one's.
 template <class L, weight_fetch Fetch>
 int normal_registers_byte_madd(
     unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
 {
     using reg = typename L::reg;
-    const reg opacity_lanes = L::c32(opacity);
+    const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
     const reg flip = L::c16(short(0x8080));
     const reg invert_low = L::c16(0x00FF);
     const reg bias = L::c16(32641);
@@ -276,11 +373,11 @@ int normal_registers_byte_madd(
         unsigned char* dp = d + 4 * i;
         const reg dv = L::load(dp);
         const reg sv = L::load(s + 4 * i);
-        const reg wv = normal_spread_weights<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
+        const reg from = weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
         if (unchecked == 0) {
-            if (L::none_or_full(wv)) {
-                if (!L::all_zero(wv))
-                    L::store(dp, L::take_full(dv, sv, wv));
+            if (L::bytes_none_or_full(from, Fetch == weight_fetch::source_alpha)) {
+                if (!no_weight<L, Fetch>(from))
+                    L::store(dp, L::take_full(dv, sv, shuffled_weights<L, Fetch, weight_form::spread>(from)));
                 continue;
             }
             unchecked = checks_skipped_after_mixed;
@@ -289,8 +386,10 @@ int normal_registers_byte_madd(
         }
         const reg ds = L::bits_xor(dv, flip);
         const reg ss = L::bits_xor(sv, flip);
-        const reg lo = L::madd_bytes(L::bits_xor(L::interleave_low(wv, wv), invert_low), L::interleave_low(ds, ss));
-        const reg hi = L::madd_bytes(L::bits_xor(L::interleave_high(wv, wv), invert_low), L::interleave_high(ds, ss));
+        const reg wlo = L::bits_xor(shuffled_weights<L, Fetch, weight_form::pairs, 0>(from), invert_low);
+        const reg whi = L::bits_xor(shuffled_weights<L, Fetch, weight_form::pairs, 1>(from), invert_low);
+        const reg lo = L::madd_bytes(wlo, L::interleave_low(ds, ss));
+        const reg hi = L::madd_bytes(whi, L::interleave_high(ds, ss));
         L::store(dp, L::pack(L::mulhi(L::add(lo, bias), times_257), L::mulhi(L::add(hi, bias), times_257)));
     }
     return i;
@@ -336,7 +435,9 @@ void composite_row(unsigned char* d, const unsigned char* s, const unsigned char
 template <class L>
 void normal_opacity_row(unsigned char* d, const unsigned char* s, int opacity, int count, composite_kernel rest)
 {
-    const int done = normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
+    // Through opacity 255 the weights are the alpha as it is.
+    const int done = opacity == 255 ? normal_path<L, weight_fetch::source_alpha>(d, s, s + 3, 4, count)
+                                    : normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
     if (done == count)
         return;
     unsigned char weights[L::pixels];

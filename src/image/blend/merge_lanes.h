@@ -139,7 +139,10 @@ inline alpha_table kind_of(const unsigned char* table)
 {
     if (table == identity_alpha_table())
         return alpha_table::identity;
-    return is_opacity_table(table, table[255]) ? alpha_table::opacity : alpha_table::lookup;
+    if (!is_opacity_table(table, table[255]))
+        return alpha_table::lookup;
+    // Opacity 255's table is the identity.
+    return table[255] == 255 ? alpha_table::identity : alpha_table::opacity;
 }
 
 // The alpha of a register's pixels through the table, as 32-bit lanes.
@@ -150,11 +153,10 @@ typename L::reg tabled_alpha(typename L::reg pixels, const unsigned char* p, con
     if constexpr (Kind == alpha_table::identity) {
         return L::template shr32<24>(pixels);
     } else if constexpr (Kind == alpha_table::opacity) {
-        // alpha * opacity / 255 as (x + 1 + (x >> 8)) >> 8, exact for
-        // x = alpha * opacity <= 65025 (the product fits the low 16 bits of
-        // each lane, whose high 16 bits stay 0).
-        const typename L::reg x = L::mul(L::template shr32<24>(pixels), opacity);
-        return L::template shr32<8>(L::add32(L::add32(x, L::c32(1)), L::template shr32<8>(x)));
+        // alpha * opacity / 255 for opacity below 255: the high half of one
+        // 16-bit multiply by opacity_multiplier in the low half of each lane
+        // (`opacity` holds it; the high halves stay 0).
+        return L::mulhi(L::template shr32<24>(pixels), opacity);
     } else {
         return L::looked_up_alpha(table, p);
     }
@@ -168,8 +170,8 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
     using reg = typename L::reg;
     using freg = typename L::freg;
     using op = Op<L>;
-    const reg lower_opacity = L::c32(lt[255]);
-    const reg upper_opacity = L::c32(ut[255]);
+    const reg lower_opacity = L::c32(opacity_multiplier(lt[255]));
+    const reg upper_opacity = L::c32(opacity_multiplier(ut[255]));
     const reg byte_mask = L::c32(0xFF);
     const reg colour_mask = L::c32(0x00FFFFFF);
     int i = 0;
@@ -254,7 +256,7 @@ template <class L, alpha_table Upper>
 int over_empty_registers(unsigned char* out, const unsigned char* upper, int count, const unsigned char* ut)
 {
     using reg = typename L::reg;
-    const reg opacity = L::c32(ut[255]);
+    const reg opacity = L::c32(opacity_multiplier(ut[255]));
     const reg colour_mask = L::c32(0x00FFFFFF);
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {

@@ -36,21 +36,13 @@ struct lanes_avx2 {
         return _mm256_blendv_epi8(no, yes, _mm256_cmpgt_epi16(c16(limit), x));
     }
 
-    // One byte a pixel spread over blue, green and red with 0 in alpha by a
-    // byte shuffle within each 128-bit part (index bit 7 gives 0): the
-    // contiguous weights are the eight bytes in both parts, pixel p taking
-    // byte p; the pixels' own alpha is byte 3 of each pixel.
-    static reg spread_bytes(reg v, const std::uint32_t (&pattern)[8])
+    // The eight contiguous weights in both 128-bit parts, for the kernels'
+    // byte shuffles (composite_lanes.h: pixel p of part k takes byte 4 k + p).
+    static reg contiguous_bytes(const unsigned char* wp)
     {
-        return _mm256_shuffle_epi8(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pattern)));
-    }
-    static reg contiguous_weights(const unsigned char* wp)
-    {
-        static constexpr std::uint32_t pattern[8] = {0x80000000u, 0x80010101u, 0x80020202u, 0x80030303u,
-            0x80040404u, 0x80050505u, 0x80060606u, 0x80070707u};
         std::int64_t eight;
         std::memcpy(&eight, wp, 8);
-        return spread_bytes(_mm256_set1_epi64x(eight), pattern);
+        return _mm256_set1_epi64x(eight);
     }
     static reg contiguous_weights32(const unsigned char* wp)
     {
@@ -63,12 +55,6 @@ struct lanes_avx2 {
             w[k] = wp[k * stride];
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
     }
-    static reg own_alpha_weights(reg sv)
-    {
-        static constexpr std::uint32_t pattern[8] = {0x80030303u, 0x80070707u, 0x800B0B0Bu, 0x800F0F0Fu,
-            0x80030303u, 0x80070707u, 0x800B0B0Bu, 0x800F0F0Fu};
-        return spread_bytes(sv, pattern);
-    }
     static reg strided_weights(const unsigned char* wp, int stride)
     {
         alignas(32) std::uint32_t w[8];
@@ -77,23 +63,22 @@ struct lanes_avx2 {
         return _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
     }
 
-    // The byte multiply-add path of the normal kernel (composite_lanes.h).
+    // The byte multiply-add path of the normal kernel and the weights by
+    // byte shuffles (composite_lanes.h).
     static constexpr bool byte_madd = true;
+    static constexpr bool byte_shuffle = true;
     static reg bits_xor(reg a, reg b) { return _mm256_xor_si256(a, b); }
     static reg interleave_low(reg a, reg b) { return _mm256_unpacklo_epi8(a, b); }
     static reg interleave_high(reg a, reg b) { return _mm256_unpackhi_epi8(a, b); }
     static reg madd_bytes(reg u, reg s) { return _mm256_maddubs_epi16(u, s); }
-    static reg spread_low_byte(reg w32)
+    // Whether every byte of v is 0 or 255 (with alpha_only, every fourth
+    // byte: the alpha of each pixel).
+    static bool bytes_none_or_full(reg v, bool alpha_only)
     {
-        static constexpr std::uint32_t pattern[8] = {0x80000000u, 0x80040404u, 0x80080808u, 0x800C0C0Cu,
-            0x80000000u, 0x80040404u, 0x80080808u, 0x800C0C0Cu};
-        return spread_bytes(w32, pattern);
-    }
-    static bool none_or_full(reg spread)
-    {
-        const reg none = _mm256_cmpeq_epi32(spread, zero());
-        const reg full = _mm256_cmpeq_epi32(spread, c32(0x00FFFFFF));
-        return _mm256_movemask_epi8(_mm256_or_si256(none, full)) == -1;
+        const reg zeros = zero();
+        const int m = _mm256_movemask_epi8(
+            _mm256_or_si256(_mm256_cmpeq_epi8(v, zeros), _mm256_cmpeq_epi8(v, _mm256_cmpeq_epi8(zeros, zeros))));
+        return (alpha_only ? m | 0x77777777 : m) == -1;
     }
     static reg take_full(reg dv, reg sv, reg spread)
     {
@@ -118,6 +103,8 @@ struct lanes_avx2 {
             table[p[27]], table[p[31]]);
     }
     static bool all_zero(reg a) { return _mm256_testz_si256(a, a); }
+    // Whether a has no bit set under mask.
+    static bool none_under(reg a, reg mask) { return _mm256_testz_si256(a, mask); }
     static bool all_equal32(reg a, int v) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(a, c32(v))) == -1; }
     static freg f(float v) { return _mm256_set1_ps(v); }
     static freg fadd(freg a, freg b) { return _mm256_add_ps(a, b); }

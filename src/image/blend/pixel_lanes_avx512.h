@@ -13,33 +13,6 @@
 namespace paint {
 namespace {
 
-// The byte shuffle that spreads one byte of each pixel over blue, green and
-// red and puts 0 in alpha (index bit 7 set): for contiguous weights
-// (broadcast to every 128-bit part) pixel p takes byte p, for the pixels'
-// own alpha pixel p takes byte 3 of its own 32-bit lane.
-struct spread_table {
-    alignas(64) std::uint32_t lanes[16];
-};
-
-constexpr spread_table spread_pattern(bool own_alpha)
-{
-    spread_table t{};
-    for (unsigned p = 0; p < 16; ++p)
-        t.lanes[p] = (own_alpha ? 4 * (p % 4) + 3 : p) * 0x010101u | 0x80000000u;
-    return t;
-}
-
-constexpr spread_table spread_contiguous = spread_pattern(false);
-constexpr spread_table spread_own_alpha = spread_pattern(true);
-
-// Pixel p takes byte 0 of its own 32-bit lane (a weight computed per lane).
-constexpr spread_table spread_own_low_byte = [] {
-    spread_table t{};
-    for (unsigned p = 0; p < 16; ++p)
-        t.lanes[p] = 4 * (p % 4) * 0x010101u | 0x80000000u;
-    return t;
-}();
-
 struct lanes_avx512 {
     using reg = __m512i;
     static constexpr int pixels = 16;
@@ -64,11 +37,11 @@ struct lanes_avx512 {
         return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(x, c16(limit)), no, yes);
     }
 
-    static reg contiguous_weights(const unsigned char* wp)
+    // The sixteen contiguous weights in every 128-bit part, for the kernels'
+    // byte shuffles (composite_lanes.h: pixel p of part k takes byte 4 k + p).
+    static reg contiguous_bytes(const unsigned char* wp)
     {
-        return _mm512_shuffle_epi8(
-            _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp))),
-            _mm512_load_si512(spread_contiguous.lanes));
+        return _mm512_maskz_broadcast_i32x4(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(wp)));
     }
     static reg contiguous_weights32(const unsigned char* wp)
     {
@@ -81,7 +54,6 @@ struct lanes_avx512 {
             w[k] = wp[k * stride];
         return _mm512_load_si512(w);
     }
-    static reg own_alpha_weights(reg sv) { return _mm512_shuffle_epi8(sv, _mm512_load_si512(spread_own_alpha.lanes)); }
     static reg strided_weights(const unsigned char* wp, int stride)
     {
         alignas(64) std::uint32_t w[16];
@@ -90,17 +62,20 @@ struct lanes_avx512 {
         return _mm512_load_si512(w);
     }
 
-    // The byte multiply-add path of the normal kernel (composite_lanes.h).
+    // The byte multiply-add path of the normal kernel and the weights by
+    // byte shuffles (composite_lanes.h).
     static constexpr bool byte_madd = true;
+    static constexpr bool byte_shuffle = true;
     static reg bits_xor(reg a, reg b) { return _mm512_xor_si512(a, b); }
     static reg interleave_low(reg a, reg b) { return _mm512_unpacklo_epi8(a, b); }
     static reg interleave_high(reg a, reg b) { return _mm512_unpackhi_epi8(a, b); }
     static reg madd_bytes(reg u, reg s) { return _mm512_maddubs_epi16(u, s); }
-    static reg spread_low_byte(reg w32) { return _mm512_shuffle_epi8(w32, _mm512_load_si512(spread_own_low_byte.lanes)); }
-    static bool none_or_full(reg spread)
+    // Whether every byte of v is 0 or 255 (with alpha_only, every fourth
+    // byte: the alpha of each pixel).
+    static bool bytes_none_or_full(reg v, bool alpha_only)
     {
-        const __mmask16 some = _mm512_test_epi32_mask(spread, spread);
-        return _kandn_mask16(_mm512_cmpeq_epi32_mask(spread, c32(0x00FFFFFF)), some) == 0;
+        const __mmask64 m = _mm512_cmpeq_epi8_mask(v, zero()) | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(-1));
+        return (alpha_only ? m | 0x7777777777777777ull : m) == ~0ull;
     }
     // Where a pixel's weight is 255 its colours from sv (0xCA: the first
     // operand's bits choose the second's, else the third's), else dv.
@@ -132,6 +107,8 @@ struct lanes_avx512 {
         return _mm512_load_si512(a);
     }
     static bool all_zero(reg a) { return _mm512_test_epi32_mask(a, a) == 0; }
+    // Whether a has no bit set under mask.
+    static bool none_under(reg a, reg mask) { return _mm512_test_epi32_mask(a, mask) == 0; }
     static bool all_equal32(reg a, int v) { return _mm512_cmpneq_epi32_mask(a, c32(v)) == 0; }
     static freg f(float v) { return _mm512_set1_ps(v); }
     static freg fadd(freg a, freg b) { return _mm512_add_ps(a, b); }

@@ -17,6 +17,8 @@ struct lanes_sse2 {
     // No byte multiply-add before SSSE3: the normal kernel splits channels
     // in place (composite_lanes.h).
     static constexpr bool byte_madd = false;
+    // No byte shuffle either: the weights are spread and unpacked.
+    static constexpr bool byte_shuffle = false;
 
     static reg load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
     static void store(void* p, reg v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }

@@ -381,15 +381,17 @@ TEST(CompositeKernels, StretchesOfOneWeightKeepTheFormulaBytes)
     for (int round = 0; round < 40; ++round) {
         const int count = 1 + int(rng() % 600);
         const std::vector<unsigned char> src = stretched_pixels(rng, count), dest = stretched_pixels(rng, count);
-        std::vector<unsigned char> alpha(static_cast<std::size_t>(count));
+        std::vector<unsigned char> alpha(static_cast<std::size_t>(count)), alpha_apart(std::size_t(3 * count));
         for (int i = 0; i < count; ++i)
-            alpha[std::size_t(i)] = src[std::size_t(4 * i + 3)];
-        // Stride 0 stands for the source's own alpha.
-        for (int stream : {0, 1})
+            alpha[std::size_t(i)] = alpha_apart[std::size_t(3 * i)] = src[std::size_t(4 * i + 3)];
+        // Stride 0 stands for the source's own alpha; 1 and 3 take the same
+        // weights from a stream.
+        for (int stream : {0, 1, 3})
             for (const vector_path& p : vector_paths()) {
                 std::vector<unsigned char> d = dest;
-                const unsigned char* weights = stream == 0 ? src.data() + 3 : alpha.data();
-                const int stride = stream == 0 ? 4 : 1;
+                const unsigned char* weights =
+                    stream == 0 ? src.data() + 3 : stream == 1 ? alpha.data() : alpha_apart.data();
+                const int stride = stream == 0 ? 4 : stream;
                 p.kernel(d.data(), src.data(), weights, stride, count);
                 const int grouped = count / 4 * 4;
                 for (int i = 0; i < count; ++i)

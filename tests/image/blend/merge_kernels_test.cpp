@@ -309,6 +309,10 @@ TEST(OverRows, AlphaEdgeCases)
 // form, which computes only for a true opacity table.
 TEST(AlphaTables, ComputedWeightsEqualTheFormula)
 {
+    // The one-multiply quotient the vector paths take below opacity 255.
+    for (int opacity = 0; opacity < 255; ++opacity)
+        for (int alpha = 0; alpha < 256; ++alpha)
+            ASSERT_EQ((alpha * opacity_multiplier(opacity)) >> 16, alpha * opacity / 255) << alpha << " " << opacity;
     std::mt19937 random(0x5ca1e);
     for (int stride : {1, 4})
         for (int count : {1, 16, 17, 31, 32, 33, 47, 48, 49, 63, 64, 65, 100, 128, 129, 4096}) {
