@@ -459,6 +459,83 @@ TEST_F(PicRecompositeTest, FloatingObjects_EveryRouteGivesTheBytesOfOneThread)
     delete_task_mgr();
 }
 
+// A fill painted past the paper composites each tile as soon as it is
+// painted, on the thread that painted it: against leaving them all to the
+// commit's recomposite, the composite and its copies, every tile's change
+// count and bits after the edit and again after its undo, for the current
+// layer at the bottom, inside the folder, clipped to it and masked, on one
+// processor and on the pool; tiles the fill leaves out and tiles of other
+// layers marked before it are composited at the commit as before.
+TEST_F(PicRecompositeTest, FillPastThePaper_CompositedAtOnceAsAtTheCommit)
+{
+    struct tile_marks {
+        std::vector<int> counts, bits;
+        bool operator==(const tile_marks&) const = default;
+    };
+    auto marks_of = [](const Pic& p) {
+        tile_marks m;
+        for (int i = 0; i < p.tile_records->count; ++i) {
+            m.counts.push_back(p.tile_records->records[i].change_count);
+            m.bits.push_back(p.tile_records->records[i].change_bits);
+        }
+        return m;
+    };
+    const auto paint = [](int, int y, paper_cell* cells) {
+        for (int x = 0; x < 64; ++x) {
+            cells[x].a = std::uint16_t((x * 1031 + y * 77) & 0xFFFF);
+            cells[x].b = std::uint16_t(std::min<int>(cells[x].a, (y * 613) & 0xFFFF));
+            cells[x].g = std::uint16_t(cells[x].a / 3);
+            cells[x].r = std::uint16_t(cells[x].a - cells[x].a / 5);
+        }
+    };
+    for (int processors : {1, 8})
+        for (int current : {0, 3, 6, 7})
+            for (blend_key mode : {blend_normal, blend_multiply}) {
+                SCOPED_TRACE(testing::Message() << "layer " << current << " mode " << mode << " on " << processors);
+                platform::set_processor_count(processors);
+                delete_task_mgr();
+                std::vector<unsigned char> shown[2], undone[2];
+                tile_marks marks[2], undone_marks[2];
+                int composited_before_commit[2] = {};
+                for (int at_once = 0; at_once < 2; ++at_once) {
+                    auto p = layered_picture(&app.mgr, 1000, 650, mode);
+                    p->recomposite_dirty(1);
+                    p->set_current_layer(p->layer_at(current));
+                    p->composite_past_paper = std::uint8_t(at_once);
+                    std::vector<int> columns, rows;
+                    for (int r = 0; r < p->tile_rows; ++r)
+                        for (int c = 0; c < p->tile_columns; ++c)
+                            if ((c + 2 * r) % 5 != 0) {
+                                columns.push_back(c);
+                                rows.push_back(r);
+                            }
+                    // Another layer changed on tiles in and out of the fill.
+                    for (int c = 0; c < p->tile_columns; c += 3)
+                        p->mark_tile_dirty(p->layer_at(1), c, 1);
+                    p->begin_layer_edit(this, 8);
+                    p->paper_tiles(columns.data(), rows.data(), int(columns.size()), paint);
+                    for (std::size_t i = 0; i < columns.size(); ++i)
+                        composited_before_commit[at_once] += p->tile_info(columns[i], rows[i])->change_bits == 0;
+                    p->end_edit();
+                    shown[at_once] = display_bytes(*p);
+                    marks[at_once] = marks_of(*p);
+                    p->undo();
+                    p->recomposite_dirty(1);  // as the views do
+                    undone[at_once] = display_bytes(*p);
+                    undone_marks[at_once] = marks_of(*p);
+                }
+                EXPECT_EQ(composited_before_commit[0], 0);
+                EXPECT_GT(composited_before_commit[1], 0);
+                EXPECT_TRUE(shown[1] == shown[0]);
+                EXPECT_TRUE(marks[1] == marks[0]);
+                EXPECT_TRUE(undone[1] == undone[0]);
+                EXPECT_TRUE(undone_marks[1] == undone_marks[0]);
+                EXPECT_TRUE(shown[0] != undone[0]);
+            }
+    platform::set_processor_count(0);
+    delete_task_mgr();
+}
+
 TEST_F(PicRecompositeTest, RecompositeAll_WritesEveryTileAndLeavesTheMarks)
 {
     make(100, 70);
