@@ -306,16 +306,6 @@ public:
     // tile of the range is done (a tile done stays done, so a later call
     // goes on where this one stopped).
     bool recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms = 0, int band_tiles = 512);
-    // Whether tiles may now be composited one at a time on any thread
-    // (composite_tile_apart): every layer shown and tiles_compose_apart;
-    // the tree and its clip-group caches are made ready first.
-    bool ready_to_composite_apart();
-    // Composites tile (column, row) and finishes it as recomposite_dirty
-    // does (the composite image, the tile's record, the 1/2 copy), on the
-    // calling thread, whichever it is; only once ready_to_composite_apart
-    // said yes, with the tile marked changed and no other thread writing
-    // this tile's records meanwhile.
-    void composite_tile_apart(int column, int row);
     // Brings the reduced copies down to 1/divisor (2, 4 or 8) up to date over
     // the tiles of columns c0 .. c1 - 1 and rows r0 .. r1 - 1 (clipped to
     // the grid). Recompositing a tile brings its 1/2 copy up to date at
@@ -540,9 +530,6 @@ public:
     std::uint8_t stroke_opacity_paper = 1;
     // Whether paper_tiles may paint a clean plain tile past the paper.
     std::uint8_t paint_past_paper = 1;
-    // Whether paper_tiles composites a tile it paints past the paper at once,
-    // where tiles composite apart (else the commit's recomposite does).
-    std::uint8_t composite_past_paper = 1;
     std::int32_t stroke_opacity = 80;
     std::uint8_t layer_mask_mode_seen = 0;
     std::int32_t edit_counter = 0;

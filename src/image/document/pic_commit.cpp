@@ -256,26 +256,6 @@ void Pic::recomposite_tile(int column, int row, int mask)
     finish_tile(this, &work.tile, column, row);
 }
 
-bool Pic::ready_to_composite_apart()
-{
-    if (show_current_only)
-        return false;
-    if (!tree)
-        rebuild_tree();
-    if (!LayerNode::tiles_compose_apart(this))
-        return false;
-    tree->prepare_clip_caches(this);
-    return true;
-}
-
-void Pic::composite_tile_apart(int column, int row)
-{
-    work_tile work(tile_mgr);
-    std::memcpy(work.tile.data, background.data, tile_sizes<64, 4>::full);
-    tree->compose_root_alone(this, &work.tile, column, row);
-    finish_tile(this, &work.tile, column, row);
-}
-
 void Pic::recomposite_dirty(int mask)
 {
     commit_paper();

@@ -98,9 +98,6 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
     // The tables the tabled tiles held when taken.
     std::vector<paper_rows::cell_table> former(static_cast<std::size_t>(count));
     enum : unsigned char { through_paper, past_paper, past_kept, past_table };
-    // Tiles composited by the thread that painted them (composite_now).
-    std::vector<unsigned char> composited(std::size_t(count), 0);
-    bool composite_now = false;
     int taken = 0;
     auto finish = [&](int n) {
         std::exception_ptr failure;
@@ -117,18 +114,13 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 case past_paper_result::table: route[k] = past_table; break;
                 case past_paper_result::kept: route[k] = past_kept; break;
                 }
-                if (composite_now) {
-                    composite_tile_apart(columns[i], rows[i]);
-                    composited[k] = 1;
-                }
             });
         } catch (...) {
             failure = std::current_exception();
         }
         // The tiles past the paper are in the layer now: they count as
-        // changed as the commit counts its tiles (those composited already
-        // were marked so before), and the paper holds the kept ones as
-        // written back.
+        // changed as the commit counts its tiles, and the paper holds the
+        // kept ones as written back.
         for (int i = 0; i < n; ++i) {
             if (route[std::size_t(i)] == through_paper)
                 continue;
@@ -142,8 +134,6 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 info->state = paper_state_table;
                 *paper_object->cell_table_at(columns[i], rows[i]) = std::move(tables[std::size_t(i)]);
             }
-            if (composited[std::size_t(i)])
-                continue;
             tile_info(columns[i], rows[i])->change_bits = 3;
             current->set_tile_render_flag(columns[i], rows[i], 1);
         }
@@ -191,21 +181,6 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
         provide_cell_rows(paper_rows_wanted.data(), int(paper_rows_wanted.size()));
         provide_new_tile_memory();
     }
-    // A tile past the paper is composited right after it is painted, on
-    // the same thread, while its pixels are still in the cache, instead of
-    // being read back from memory by the recomposite at the commit (which
-    // then passes it by): on a page-sized fill about half the memory
-    // traffic of the composite. It is marked changed first, as it would be
-    // after, so that the folders and clipping groups above it are
-    // composited again too. Each tile's composite reads only that tile of
-    // each layer, which no other thread paints.
-    composite_now = past && composite_past_paper && ready_to_composite_apart();
-    if (composite_now)
-        for (int i = 0; i < count; ++i)
-            if (route[std::size_t(i)] != through_paper) {
-                tile_info(columns[i], rows[i])->change_bits = 3;
-                current->set_tile_render_flag(columns[i], rows[i], 1);
-            }
     finish(count);
 }
 
