@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <ctime>
 #include <numbers>
 
 #include "bench/support/tool_scene.h"
@@ -153,21 +154,31 @@ void shape_fill_release(benchmark::State& state, scene& s, int w, int h, double 
     const Pos2d b = view.pic_to_view(w, h * 3 / 4.0);
     c_ctool* tool = state.range(0) == 0 ? static_cast<c_ctool*>(t.rect_tool.get()) : t.circle_tool.get();
     limit_dab_path(state.range(1) == 2 ? dab_path::avx2 : dab_path::avx512);
+    // The processor time of every thread over the timed part, per release.
+    auto process_seconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+    };
+    double processor = 0;
     for (auto _ : state) {
         state.PauseTiming();
         view.stroke_tool_ref() = 15;
         t.activate(tool, int(a.x), int(a.y), 0);
         t.active_tool->move(int(b.x), int(b.y), 0);
         state.ResumeTiming();
+        const double start = process_seconds();
         t.active_tool->up(int(b.x), int(b.y), 0);
         view.update_changed_tiles();
         view.redraw_all();
+        processor += process_seconds() - start;
         state.PauseTiming();
         state.counters["centre_alpha"] = s.pic->current_layer()->pixel_at(w / 2, h / 2).alpha;
         view.stroke_tool_ref() = 0;
         s.pic->undo();
         state.ResumeTiming();
     }
+    state.counters["processor_ms"] = 1000 * processor / double(state.iterations());
     limit_dab_path(dab_path::avx512);
     shape_mode = keep_mode;
     shape_antialias = keep_antialias;

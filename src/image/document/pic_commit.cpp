@@ -379,15 +379,42 @@ void Pic::update_reduced_copies(int divisor, int c0, int r0, int c1, int r1)
 {
     c0 = std::max(c0, 0), r0 = std::max(r0, 0);
     c1 = std::min(c1, tile_columns), r1 = std::min(r1, tile_rows);
-    // Each copy from the one above it, the 1/2 copy being up to date
-    // already; a tile whose change count has not moved costs a look.
+    // The copies wanted, finest first; the 1/2 copy is up to date already.
+    std::vector<c_dib_cache*> copies;
     for (const std::unique_ptr<c_dib_cache>& cache : reduced) {
         if (!cache || cache->divisor > divisor)
             break;
-        for (int r = r0; r < r1; ++r)
-            for (int c = c0; c < c1; ++c)
-                cache->update_tile(c, r);
+        if (cache->divisor > 2)
+            copies.push_back(cache.get());
     }
+    if (copies.empty())
+        return;
+    // A block of a copy is made from the same tile's block of the copy
+    // above it (the picture's last column and row reach into the frame
+    // beside that block, which no other tile writes), so tiles go to the
+    // workers apart, each one's copies in order, in runs of neighbours in a
+    // row. A tile whose change count has not moved costs a look.
+    constexpr int run = 8;
+    std::vector<int> runs;  // first tile of each run, as row * tile_columns + column
+    for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) {
+            const int count = tile_change_count(c, r);
+            bool behind = false;
+            for (const c_dib_cache* cache : copies)
+                behind = behind || cache->versions->get(c, r) != count;
+            if (!behind)
+                continue;
+            const int at = r * tile_columns + c;
+            if (runs.empty() || runs.back() / tile_columns != r || at - runs.back() >= run)
+                runs.push_back(at);
+        }
+    run_paper_tasks(int(runs.size()), [&](int i) {
+        const int first = runs[std::size_t(i)], r = first / tile_columns;
+        const int last = std::min(first % tile_columns + run, c1);
+        for (int c = first % tile_columns; c < last; ++c)
+            for (c_dib_cache* cache : copies)
+                cache->update_tile(c, r);
+    });
 }
 
 int Pic::recomposite_all()

@@ -3,7 +3,9 @@
 // and updates only when a tile's change count moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "foundation/dib.h"
@@ -214,6 +216,50 @@ TEST_F(DibCacheTest, CoarserCopiesFollowOverTheTilesAskedFor)
     pic->update_reduced_copies(8, 0, 0, pic->tile_columns, pic->tile_rows);
     EXPECT_EQ(copy_of(pic->reduced[1]->image.get()).px, quarter.px);
     EXPECT_EQ(copy_of(pic->reduced[2]->image.get()).px, eighth.px);
+}
+
+// Over pictures of many tiles (the tiles then go to the workers in runs of
+// neighbours), every copy equals the whole chain reduced anew: after the
+// first update, and after a scattered few tiles changed again, whose runs
+// pass over tiles that did not.
+TEST_F(DibCacheTest, CoarserCopiesOfManyTilesFollowTheWholeChain)
+{
+    struct size_case {
+        int w, h;
+    };
+    for (const size_case sc : {size_case{2101, 1299}, size_case{1600, 2050}}) {
+        SCOPED_TRACE(std::to_string(sc.w) + " x " + std::to_string(sc.h));
+        const int w = sc.w, h = sc.h;
+        auto pic = make_pic(w, h);
+        std::mt19937 rng{11};
+        auto paint_tile = [&](int c, int r) {
+            for (int y = 64 * r; y < std::min(h, 64 * r + 64); ++y)
+                for (int x = 64 * c; x < std::min(w, 64 * c + 64); ++x)
+                    for (int k = 0; k < 3; ++k)
+                        dib_row(pic->composite, y + 1)[3 * (x + 1) + k] = static_cast<BYTE>(rng() % 250);
+            pic->mark_tile_dirty(nullptr, c, r);
+            pic->reduced[0]->update_tile(c, r);
+        };
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                paint_tile(c, r);
+        auto expect_whole_chain = [&] {
+            plain_image full = copy_of(pic->composite.get());
+            plain_image half = reduce(full, w, h, 2, (w + 1) / 2, (h + 1) / 2);
+            plain_image quarter = reduce(half, w, h, 4, (w + 3) / 4, (h + 3) / 4);
+            plain_image eighth = reduce(quarter, w, h, 8, ((w + 3) / 4 + 1) / 2, ((h + 3) / 4 + 1) / 2);
+            EXPECT_EQ(copy_of(pic->reduced[1]->image.get()).px, quarter.px);
+            EXPECT_EQ(copy_of(pic->reduced[2]->image.get()).px, eighth.px);
+        };
+        pic->update_reduced_copies(8, 0, 0, pic->tile_columns, pic->tile_rows);
+        expect_whole_chain();
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                if ((3 * c + r) % 7 == 0 || c == pic->tile_columns - 1)
+                    paint_tile(c, r);
+        pic->update_reduced_copies(8, 0, 0, pic->tile_columns, pic->tile_rows);
+        expect_whole_chain();
+    }
 }
 
 }  // namespace
