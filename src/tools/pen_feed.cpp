@@ -105,16 +105,28 @@ bool near_point(const fed_point& a, const fed_point& b)
 
 bool same_point(const fed_point& a, const fed_point& b) { return a == b; }
 
+// The loosest match, for a tail that could otherwise only be laid whole at
+// a cost the budget does not allow: the same packet, moved by a pixel at
+// most (the stabiliser now and then moves a held point by more than near
+// allows), its pressure by 16 levels. Like near, only ever shown.
+bool moved_point(const fed_point& a, const fed_point& b)
+{
+    constexpr double position = 1, pressure = 16;
+    return a.time == b.time && a.status == b.status && a.azimuth == b.azimuth && a.altitude == b.altitude &&
+           std::fabs(a.x - b.x) <= position && std::fabs(a.y - b.y) <= position &&
+           std::fabs(a.pressure - b.pressure) <= pressure;
+}
+
 // How a tail's points must match the points a checkpoint holds, strictest
 // first: all the very same; the newest near_margin the same and the rest
-// near; all near.
-enum class tail_match { exact, newest_exact, near };
+// near; all near; all moved by a pixel at most.
+enum class tail_match { exact, newest_exact, near, moved };
 
 bool matches(tail_match rule, const std::vector<fed_point>& wanted, std::size_t i, const fed_point& held)
 {
     const bool newest = i + near_margin >= wanted.size();
     const bool same = rule == tail_match::exact || (rule == tail_match::newest_exact && newest);
-    return (same ? same_point : near_point)(wanted[i], held);
+    return (same ? same_point : rule == tail_match::moved ? moved_point : near_point)(wanted[i], held);
 }
 
 // Drops the held checkpoints from the index `first` of checkpoints_held on.
@@ -270,7 +282,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         // A stricter rule than the brush's cost allows gives way to the
         // next one (see pen_tail_exact_budget_ms).
         std::size_t usable = usable_under(match);
-        while (relax && match != tail_match::near) {
+        while (relax && match != tail_match::moved) {
             const std::size_t laid = wanted.size() - (usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0);
             if (double(laid) * tail_point_cost <= pen_tail_exact_budget_ms)
                 break;

@@ -299,7 +299,9 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     // no checkpoint and is laid whole, which the inking presets cannot
     // afford at every event. Past the budget the tails go back to
     // checkpoints whose points moved, as the timer's do, and the finished
-    // stroke is still the one no tail touched.
+    // stroke is still the one no tail touched. Now and then a held point
+    // moves by more than a quarter of a pixel: the tail still goes back to
+    // the deepest checkpoint, rather than to an earlier one or none.
     apply(4);
     const std::vector<paint::layer_pixel> untouched = stroke(never);
     ASSERT_GT(painted(untouched), 0);
@@ -312,6 +314,7 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     }
     EXPECT_LT(uses[0], wave.events / 4);
     EXPECT_GT(uses[1], wave.events / 2);
+    EXPECT_LT(paint::pen_tail_checkpoint_fallbacks(), uses[1] / 4);
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)
