@@ -60,7 +60,10 @@ void c_ctools::freehand_down(int x, int y, int)
     c_brush* brush = get_current_brush();
     if (brush && brush->iparam(bp_brush_type) == airbrush_type)
         airbrush_timer = std::make_unique<c_airbrush_timer>(this);
-    if (brush && brush->iparam(bp_fubo_correct))
+    // The stabilised strokes' tails; the plain stabiliser's, drawn once the
+    // pen rests, not with the airbrush, whose timer dabs between points.
+    if (brush && (brush->iparam(bp_fubo_correct) ||
+                  (brush->iparam(bp_correct) > 1 && brush->iparam(bp_brush_type) != airbrush_type)))
         tail_timer = std::make_unique<c_pen_tail_timer>(this);
     c_tablet* tablet = view->get_tablet();
     if (brush)

@@ -105,16 +105,28 @@ bool near_point(const fed_point& a, const fed_point& b)
 
 bool same_point(const fed_point& a, const fed_point& b) { return a == b; }
 
+// The loosest match, for a tail that could otherwise only be laid whole at
+// a cost the budget does not allow: the same packet, moved by a pixel at
+// most (the stabiliser now and then moves a held point by more than near
+// allows), its pressure by 16 levels. Like near, only ever shown.
+bool moved_point(const fed_point& a, const fed_point& b)
+{
+    constexpr double position = 1, pressure = 16;
+    return a.time == b.time && a.status == b.status && a.azimuth == b.azimuth && a.altitude == b.altitude &&
+           std::fabs(a.x - b.x) <= position && std::fabs(a.y - b.y) <= position &&
+           std::fabs(a.pressure - b.pressure) <= pressure;
+}
+
 // How a tail's points must match the points a checkpoint holds, strictest
 // first: all the very same; the newest near_margin the same and the rest
-// near; all near.
-enum class tail_match { exact, newest_exact, near };
+// near; all near; all moved by a pixel at most.
+enum class tail_match { exact, newest_exact, near, moved };
 
 bool matches(tail_match rule, const std::vector<fed_point>& wanted, std::size_t i, const fed_point& held)
 {
     const bool newest = i + near_margin >= wanted.size();
     const bool same = rule == tail_match::exact || (rule == tail_match::newest_exact && newest);
-    return (same ? same_point : near_point)(wanted[i], held);
+    return (same ? same_point : rule == tail_match::moved ? moved_point : near_point)(wanted[i], held);
 }
 
 // Drops the held checkpoints from the index `first` of checkpoints_held on.
@@ -164,11 +176,18 @@ struct feeder {
         out = {at.x, at.y, p.pressure, p.time, std::int32_t(p.status), p.azimuth, p.altitude};
         return true;
     }
+    // Points a kept tail has laid already, left out of the feed.
+    int skip = 0;
     void feed(const c_packet& p)
     {
         fed_point q;
         if (!point_of(p, q))
             return;
+        if (skip > 0) {
+            --skip;
+            fed = true;
+            return;
+        }
         feed_point(q);
     }
     void feed_all(const c_packets& list, int from, int end = -1)
@@ -263,7 +282,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         // A stricter rule than the brush's cost allows gives way to the
         // next one (see pen_tail_exact_budget_ms).
         std::size_t usable = usable_under(match);
-        while (relax && match != tail_match::near) {
+        while (relax && match != tail_match::moved) {
             const std::size_t laid = wanted.size() - (usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0);
             if (double(laid) * tail_point_cost <= pen_tail_exact_budget_ms)
                 break;
@@ -386,6 +405,89 @@ int stabiliser_radius(const c_tablet& tablet, double zoom, const c_brush* brush)
     return r;
 }
 
+// The plain stabiliser holds its newest packets back until the path ahead
+// is long enough, and moves every held packet whenever a packet is handed
+// out; at the release it hands them all out as they are. The packet the
+// feed gives the brush for a held packet the plain stabiliser hands out, as
+// the feed makes it from the tablet's current point: whole pressure levels,
+// the pen's angles as last read.
+c_packet plain_packet(const c_packet& held, const c_tablet& tablet)
+{
+    c_packet p;
+    p.x = held.x;
+    p.y = held.y;
+    p.pressure = double(int(held.pressure));
+    p.time = held.time;
+    p.status = held.status;
+    p.azimuth = tablet.current.azimuth;
+    p.altitude = tablet.current.altitude;
+    return p;
+}
+
+// The points the plain stabiliser holds, as the release would hand them out.
+void plain_held_points(const feeder& f, const c_tablet& tablet, std::vector<fed_point>& out)
+{
+    for (int i = std::max(tablet.read_index, 0); i < tablet.packets.size(); ++i)
+        if (fed_point q; f.point_of(plain_packet(*tablet.packets[i], tablet), q))
+            out.push_back(q);
+}
+
+// Once the pen rests, the points the plain stabiliser holds are drawn as a
+// tail whose state stays in the brush: the release hands out exactly those
+// points unless the pen moved again, and then keeps the tail. A curved
+// stroke's tail is left open (its last segment waits for the next point or
+// the release, which draws it as the finished stroke does).
+void draw_plain_tail(feeder& f, c_tablet& tablet, BrushEngine* engine)
+{
+    const std::uint32_t start = timeGetTime();
+    if (tail_on_picture) {
+        engine->restore_stroke_state();
+        engine->restore_saved_tiles();
+        tail_on_picture = tail_live = false;
+    }
+    tail_stale = false;
+    tail_points.clear();
+    plain_held_points(f, tablet, tail_points);
+    if (tail_points.empty())
+        return;
+    engine->save_stroke_state();
+    for (const fed_point& q : tail_points)
+        f.feed_point(q);
+    tail_live = engine->tail_can_stay_open();
+    if (!tail_live)
+        engine->restore_stroke_state();
+    tail_on_picture = true;
+    tail_drawn_at = timeGetTime();
+    tail_cost = tail_drawn_at - start;
+}
+
+// Before the plain stabiliser hands out more: the tail on the picture is
+// taken back, unless the stroke ends and the release hands out the very
+// points it laid first. Returns how many points the feed then leaves out.
+int keep_or_take_back_plain_tail(feeder& f, const c_tablet& tablet, BrushEngine* engine, bool ending)
+{
+    if (!tail_on_picture)
+        return 0;
+    std::vector<fed_point> release;
+    bool keep = tail_live && ending && !tablet.in_stroke && engine->tail_can_stay_open();
+    if (keep) {
+        plain_held_points(f, tablet, release);
+        keep = release.size() >= tail_points.size() &&
+               std::equal(tail_points.begin(), tail_points.end(), release.begin());
+    }
+    if (keep) {
+        engine->keep_tail();
+    } else {
+        engine->restore_stroke_state();
+        engine->restore_saved_tiles();
+    }
+    tail_kept = keep;
+    tail_live = false;
+    tail_on_picture = false;
+    tail_stale = true;
+    return keep ? int(tail_points.size()) : 0;
+}
+
 }  // namespace
 
 // A tail at about every pointer event of a steady drag (the pointer's
@@ -469,6 +571,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
         tablet->visible_limit = visible == available ? -1 : visible;
         engine->stroke_ending = last ? ending : 0;
         if (!brush || !brush->iparam(bp_fubo_correct)) {
+            f.skip += keep_or_take_back_plain_tail(f, *tablet, engine, ending);
             while (tablet->next_packet()) {
                 c_packet p;
                 p.x = tablet->current.x;
@@ -480,6 +583,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
                 p.altitude = tablet->current.altitude;
                 f.feed(p);
             }
+            tail_stale = true;
         } else if (++stabilised_counter > r || engine->stroke_ending) {
             // Settle what the stabiliser allows, on the picture as it was
             // before the last tail.
@@ -521,6 +625,18 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
     // the stabiliser has them.
     const std::uint32_t now = timeGetTime();
     const bool resting = now - points_came_at >= pen_rest_ms;
+    if (const c_brush* brush = engine->get_stroke_brush(); brush && !brush->iparam(bp_fubo_correct)) {
+        // The plain stabiliser's held points only once the pen rests: they
+        // all move with every point that comes.
+        c_tablet* tablet = view.get_tablet();
+        if (!tablet || !resting || !tail_stale || now - tail_drawn_at < std::uint32_t(pen_tail_interval_ms))
+            return;
+        feeder f{view, engine, view.client_origin()};
+        draw_plain_tail(f, *tablet, engine);
+        if (tail_on_picture)
+            engine->update_picture();
+        return;
+    }
     if (!tail_due(true) &&
         !(resting && tail_near && tail_on_picture && now - tail_drawn_at >= std::uint32_t(pen_tail_interval_ms)))
         return;

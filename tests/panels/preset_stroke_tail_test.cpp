@@ -77,21 +77,29 @@ protected:
         b.slots[paint::bp_correct_quality].i = 0;
     }
 
+    // The preset with its own stabiliser, at a size the test draws quickly.
+    void apply_as_it_is(int preset)
+    {
+        paint::get_brush_mgr()->read_brush_text(paint::brush_preset_text(preset));
+        paint::c_brush& b = *brush();
+        b.set_size(std::min(b.size, 10.0), false);
+    }
+
     // 40 events across the picture.
     static constexpr canvas_fixture::pen_wave wave{40, 15, 3.2, 60, 30, 7.0, 13.0};
 
     // The stroke's pixels, each move handled before the next comes 20 ms
     // later, the tail drawn at most every `tail_ms`, the pen held still for
-    // `hold_ms` before the release, on a fresh picture.
-    std::vector<paint::layer_pixel> stroke(int tail_ms, int hold_ms = 0)
+    // `hold_ms` before the release (and 60 ms after the event `pause_at`),
+    // on a fresh picture.
+    std::vector<paint::layer_pixel> stroke(int tail_ms, int hold_ms = 0, int pause_at = -1)
     {
         fresh_picture(tail_ms);
         wave_stroke(wave, [&](int i) {
             ui.run_pending();
             ui.screen().advance(20);
-            if (i + 1 < wave.events)
-                return;
-            for (int waited = 0; waited < hold_ms; waited += 10) {
+            const int still_ms = i == pause_at ? 60 : i + 1 == wave.events ? hold_ms : 0;
+            for (int waited = 0; waited < still_ms; waited += 10) {
                 ui.run_pending();
                 ui.screen().advance(10);
             }
@@ -227,6 +235,35 @@ TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
     }
 }
 
+TEST_F(PresetStrokeTail, ThePlainStabilisersHeldPointsShowOnceThePenRestsAndTheReleaseKeepsThem)
+{
+    // The presets' own plain stabiliser, which holds its newest points back
+    // and moves them all at every pen event: their tail is drawn only once
+    // the pen rests, taken back when it moves on, and kept by a release
+    // after the rest. Normal dabs, type 10 and type 204 rows, curved or not.
+    const int presets[] = {1, 7, 13, 18, 22, 55, 57};
+    for (int preset : presets) {
+        SCOPED_TRACE("preset " + std::to_string(preset));
+        apply_as_it_is(preset);
+        ASSERT_FALSE(brush()->iparam(paint::bp_fubo_correct));
+        stroke(never);
+        struct rests {
+            int hold_ms;
+            int pause_at;
+        };
+        // Held still before the release, midway, both.
+        for (const rests r : {rests{60, -1}, rests{60, wave.events / 2}, rests{0, wave.events / 2}}) {
+            SCOPED_TRACE("held still " + std::to_string(r.hold_ms) + " ms, paused after " +
+                         std::to_string(r.pause_at));
+            const std::vector<paint::layer_pixel> untouched = stroke(never, r.hold_ms, r.pause_at);
+            ASSERT_GT(painted(untouched), 0);
+            const auto [count, worst] = difference(stroke(20, r.hold_ms, r.pause_at), untouched);
+            EXPECT_EQ(count, 0) << "largest difference " << worst;
+            EXPECT_EQ(paint::pen_tail_kept(), r.hold_ms > 0);
+        }
+    }
+}
+
 TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailShows)
 {
     // The G-pen's rows of dabs: its stabiliser leaves the earlier tail
@@ -262,7 +299,9 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     // no checkpoint and is laid whole, which the inking presets cannot
     // afford at every event. Past the budget the tails go back to
     // checkpoints whose points moved, as the timer's do, and the finished
-    // stroke is still the one no tail touched.
+    // stroke is still the one no tail touched. Now and then a held point
+    // moves by more than a quarter of a pixel: the tail still goes back to
+    // the deepest checkpoint, rather than to an earlier one or none.
     apply(4);
     const std::vector<paint::layer_pixel> untouched = stroke(never);
     ASSERT_GT(painted(untouched), 0);
@@ -275,6 +314,7 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     }
     EXPECT_LT(uses[0], wave.events / 4);
     EXPECT_GT(uses[1], wave.events / 2);
+    EXPECT_LT(paint::pen_tail_checkpoint_fallbacks(), uses[1] / 4);
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)

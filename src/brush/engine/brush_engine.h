@@ -96,6 +96,10 @@ public:
     // records the stroke (the tail's points are not recorded as the
     // stroke's own).
     bool tail_can_be_kept() const;
+    // The same for a tail that is left open: a curved stroke's last segment
+    // waits for the next point or the release, as the finished stroke's
+    // does, so that a curved stroke's tail may stay too.
+    bool tail_can_stay_open() const;
     // A checkpoint partway along a tail that stays in the type, and the way
     // back to it (see c_brush_type::hold_tail_checkpoint); false without a
     // type or when the type holds none.

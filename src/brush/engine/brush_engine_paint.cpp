@@ -224,6 +224,11 @@ bool BrushEngine::tail_can_be_kept() const
     return current_type && current_type->tail_state_can_stay() && !recorded_stroke && !recording_logger(picture);
 }
 
+bool BrushEngine::tail_can_stay_open() const
+{
+    return current_type && !recorded_stroke && !recording_logger(picture);
+}
+
 bool BrushEngine::hold_tail_checkpoint(int slot)
 {
     return current_type && current_type->hold_tail_checkpoint(slot);
