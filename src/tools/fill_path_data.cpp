@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "brush/brush.h"
 #include "brush/engine/brush_engine.h"
@@ -248,31 +249,38 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
     const int w = std::min(width, mask.width), h = std::min(height, mask.height);
     if (w <= 0 || h <= 0)
         return;
-    // Clear what the steps below write, within the mask and its border.
-    {
-        const int x0 = int(std::max<long long>(-1, (long long)min_x - 2));
-        const int x1 = int(std::min<long long>(w, (long long)max_x - 1));
-        const int y0 = int(std::max<long long>(-1, (long long)min_y - 2));
-        const int y1 = int(std::min<long long>(h, (long long)max_y - 1));
-        for (int y = y0; y <= y1; ++y)
-            if (x1 >= x0)
-                std::fill(mask.row(y) + x0, mask.row(y) + x1 + 1, 0);
-    }
-    auto span = [&](unsigned char* row, int from, int to) {
+    // What the steps below write is cleared first, within the mask and its
+    // border: columns x0..x1 of rows y0..y1. A row of the picture is written
+    // once, its spans 255 and the rest of x0..x1 0, rather than cleared and
+    // then filled (inside a large shape that was twice the mask's memory).
+    const int x0 = int(std::max<long long>(-1, (long long)min_x - 2));
+    const int x1 = int(std::min<long long>(w, (long long)max_x - 1));
+    const int y0 = int(std::max<long long>(-1, (long long)min_y - 2));
+    const int y1 = int(std::min<long long>(h, (long long)max_y - 1));
+    auto clears = [&](int y) { return x1 >= x0 && y >= y0 && y <= y1; };
+    for (int y : {-1, h})
+        if (clears(y))
+            std::fill(mask.row(y) + x0, mask.row(y) + x1 + 1, 0);
+    // The row's spans, from..to-1 each, cut to the picture's columns.
+    std::vector<std::pair<int, int>> spans;
+    auto span = [&](int from, int to) {
         from = std::max(0, from);
         to = std::min(to, w);
         if (to > from)
-            std::fill(row + from, row + to, 255);
+            spans.emplace_back(from, to);
     };
-    std::vector<std::int32_t> sorted;
     for (int j = 0; j < h; ++j) {
         std::vector<std::int32_t>& order = line(j).runs;
-        if (order.empty())
+        unsigned char* row = mask.row(j);
+        if (order.empty()) {
+            if (clears(j))
+                std::fill(row + x0, row + x1 + 1, 0);
             continue;
+        }
         std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
             return runs[std::size_t(a)].first_x < runs[std::size_t(b)].first_x;
         });
-        unsigned char* row = mask.row(j);
+        spans.clear();
         const c_fill_path_points* left = nullptr;
         for (std::int32_t index : order) {
             const c_fill_path_points& run = runs[std::size_t(index)];
@@ -282,14 +290,34 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
                 left = &run;
                 continue;
             }
-            span(row, left->min_x, run.max_x + 1);
+            span(left->min_x, run.max_x + 1);
             left = nullptr;
         }
         for (std::int32_t index : order) {
             const c_fill_path_points& run = runs[std::size_t(index)];
             if (!run.is_crossing())
-                span(row, run.min_x, run.max_x + 1);
+                span(run.min_x, run.max_x + 1);
         }
+        if (!clears(j)) {
+            for (auto [from, to] : spans)
+                std::fill(row + from, row + to, 255);
+            continue;
+        }
+        // Left to right: the gap before each span (within x0..x1) 0, the
+        // span 255; spans may overlap.
+        std::sort(spans.begin(), spans.end());
+        int cleared = x0;      // x0..cleared-1 are written
+        int reach = INT_MIN;   // the spans so far end here
+        for (auto [from, to] : spans) {
+            if (from > cleared && cleared <= x1)
+                std::fill(row + cleared, row + std::min(from, x1 + 1), 0);
+            if (to > std::max(from, reach))
+                std::fill(row + std::max(from, reach), row + to, 255);
+            cleared = std::max(cleared, to);
+            reach = std::max(reach, to);
+        }
+        if (cleared <= x1)
+            std::fill(row + cleared, row + x1 + 1, 0);
     }
     if (!antialias)
         return;

@@ -3,10 +3,12 @@
 // and hostile coordinates, and what its fill operations hand the engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 #include "brush/params/brush_param_table.h"
 #include "brush/tablet/stroke_stabiliser.h"
@@ -192,6 +194,78 @@ TEST_F(Rasteriser, LeftoversInNewBitmapsChangeNothing)
     bitmap8_new_fill_for_tests = 255;
     EXPECT_EQ(bytes(*raster({rect.get()}, true)), rect_clean);
     EXPECT_EQ(bytes(*raster({e.get()}, true)), ellipse_clean);
+}
+
+// The rasteriser's even-odd pass as it first was: the written area cleared,
+// then each row's spans filled with 255 one after another.
+void fill_rows_reference(c_fill_path_data& data, c_bitmap_shift<unsigned char>& mask)
+{
+    const int w = std::min(data.width, mask.width), h = std::min(data.height, mask.height);
+    const int x0 = int(std::max<long long>(-1, (long long)data.min_x - 2));
+    const int x1 = int(std::min<long long>(w, (long long)data.max_x - 1));
+    const int y0 = int(std::max<long long>(-1, (long long)data.min_y - 2));
+    const int y1 = int(std::min<long long>(h, (long long)data.max_y - 1));
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            mask.at(x, y) = 0;
+    for (int j = 0; j < h; ++j) {
+        std::vector<std::int32_t> order = data.lines[std::size_t(j + 1)].runs;
+        std::stable_sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+            return data.runs[std::size_t(a)].first_x < data.runs[std::size_t(b)].first_x;
+        });
+        auto span = [&](int from, int to) {
+            for (int x = std::max(0, from); x < std::min(to, w); ++x)
+                mask.at(x, j) = 255;
+        };
+        const c_fill_path_points* left = nullptr;
+        for (std::int32_t index : order) {
+            const c_fill_path_points& run = data.runs[std::size_t(index)];
+            if (!run.is_crossing())
+                continue;
+            if (!left) {
+                left = &run;
+                continue;
+            }
+            span(left->min_x, run.max_x + 1);
+            left = nullptr;
+        }
+        for (std::int32_t index : order)
+            if (!data.runs[std::size_t(index)].is_crossing())
+                span(data.runs[std::size_t(index)].min_x, data.runs[std::size_t(index)].max_x + 1);
+    }
+}
+
+TEST_F(Rasteriser, RowsWrittenOnceLeaveWhatClearingThenFillingLeft)
+{
+    // Over a mask holding other values, so that every byte the pass leaves
+    // (and every byte it does not touch) shows.
+    auto rect = raster_polygon({{30.3, 30.6}, {90.2, 30.6}, {90.2, 70.7}, {30.3, 70.7}});
+    auto e = raster_ellipse(20.5, 20.25, 100.75, 60.5);
+    auto a = raster_ellipse(10, 10, 70, 70), b = raster_ellipse(40, 10, 100, 70);
+    auto out = raster_polygon({{-20, -20}, {40, -20}, {40, 140}, {-20, 140}});
+    auto tip = raster_polygon({{50.5, 10.5}, {70.5, 40.5}, {30.5, 40.5}});
+    auto star = raster_polygon({{64, 5}, {90, 120}, {10, 45}, {118, 45}, {38, 120}});
+    auto touch = raster_polygon({{20, 20}, {60, 50.5}, {100, 20}, {100, 90}, {60, 50.5}, {20, 90}});
+    auto sliver = raster_polygon({{5.2, 100.1}, {122.9, 100.4}, {5.2, 100.8}});
+    const std::vector<std::vector<const SubPath*>> cases = {
+        {rect.get()}, {e.get()}, {a.get(), b.get()}, {out.get()}, {tip.get()}, {star.get()},
+        {touch.get()}, {sliver.get()}, {rect.get(), e.get(), tip.get()}};
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        for (unsigned char underneath : {0, 77}) {
+            c_fill_path_data data(view.get());
+            for (const SubPath* p : cases[i])
+                data.add_sub_path(p);
+            c_bitmap<unsigned char> got_bits(130, 130), want_bits(130, 130);
+            got_bits.fill(underneath);
+            want_bits.fill(underneath);
+            c_bitmap_shift<unsigned char> got(&got_bits, 1, 1, 128, 128, false);
+            c_bitmap_shift<unsigned char> want(&want_bits, 1, 1, 128, 128, false);
+            data.rasterize(got, false);
+            fill_rows_reference(data, want);
+            EXPECT_EQ(std::vector<unsigned char>(got_bits.data, got_bits.data + got_bits.pixel_count()),
+                      std::vector<unsigned char>(want_bits.data, want_bits.data + want_bits.pixel_count()))
+                << "case " << i << " over " << int(underneath);
+        }
 }
 
 TEST_F(Rasteriser, NothingPaintsWithAnEmptyMask)

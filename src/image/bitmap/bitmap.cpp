@@ -1,6 +1,7 @@
 #include "image/bitmap/bitmap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -116,11 +117,22 @@ bool block_has_data(const unsigned char* data, int stride, int w, int h, int col
         return false;
     const int x1 = std::min(w, x0 + 64);
     const int y1 = std::min(h, y0 + 64);
+    // Eight bytes at a time, a row's words or-ed together before the one
+    // test: an empty block (outside an ellipse's outline, say) is read
+    // whole, and byte by byte that was 4096 tests.
+    const int words = (x1 - x0) / 8;
     for (int y = y0; y < y1; ++y) {
-        const unsigned char* p = data + std::ptrdiff_t(y) * stride;
-        for (int x = x0; x < x1; ++x)
-            if (p[x])
-                return true;
+        const unsigned char* p = data + std::ptrdiff_t(y) * stride + x0;
+        std::uint64_t any = 0;
+        for (int k = 0; k < words; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, p + 8 * k, 8);
+            any |= word;
+        }
+        for (int x = 8 * words; x < x1 - x0; ++x)
+            any |= p[x];
+        if (any)
+            return true;
     }
     return false;
 }

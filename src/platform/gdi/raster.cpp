@@ -311,9 +311,14 @@ bool round_rect_inside(int x, int y, int l, int t, int r, int b, int cw, int ch)
 }
 
 // Fills a shape given by an inside test over its box: the outline ring of
-// the pen's width takes the pen, the rest the brush.
+// the pen's width takes the pen, the rest the brush. Where the shape's inside,
+// and its inside shrunk by the pen's width, cut each row in one run of pixels
+// (row_convex: an ellipse's test grows with the distance from the centre, in
+// floating point too), each row's outline pixels are found from its two ends
+// and the pixels between them are not tested: without a brush (the rubber
+// band's outline) only the ring is tested instead of every pixel of the box.
 template <typename Inside>
-void fill_shape(HDC dc, RECT box, Inside inside_shrunk)
+void fill_shape(HDC dc, RECT box, Inside inside_shrunk, bool row_convex = false)
 {
     bool pen = pen_visible(dc), brush = brush_visible(dc);
     if (!pen && !brush)
@@ -323,15 +328,41 @@ void fill_shape(HDC dc, RECT box, Inside inside_shrunk)
         return;
     int w = pen ? pen_width(dc) : 0;
     shape_mask m(cut);
-    for (int y = cut.top; y < cut.bottom; ++y)
-        for (int x = cut.left; x < cut.right; ++x) {
-            if (!inside_shrunk(x, y, 0))
-                continue;
-            if (pen && !inside_shrunk(x, y, w))
-                m.set(x, y, pen_px);
-            else if (brush)
-                m.set(x, y, brush_px);
+    for (int y = cut.top; y < cut.bottom; ++y) {
+        if (!row_convex) {
+            for (int x = cut.left; x < cut.right; ++x) {
+                if (!inside_shrunk(x, y, 0))
+                    continue;
+                if (pen && !inside_shrunk(x, y, w))
+                    m.set(x, y, pen_px);
+                else if (brush)
+                    m.set(x, y, brush_px);
+            }
+            continue;
         }
+        // The row's inside run, first..last.
+        int first = cut.left;
+        while (first < cut.right && !inside_shrunk(first, y, 0))
+            ++first;
+        if (first == cut.right)
+            continue;
+        int last = cut.right - 1;
+        while (!inside_shrunk(last, y, 0))
+            --last;
+        // The run inside the pen's ring, from..to, when there is one.
+        int from = first, to = last;
+        if (pen) {
+            while (from <= last && !inside_shrunk(from, y, w))
+                m.set(from++, y, pen_px);
+            if (from > last)
+                continue;
+            while (!inside_shrunk(to, y, w))
+                m.set(to--, y, pen_px);
+        }
+        if (brush)
+            for (int x = from; x <= to; ++x)
+                m.set(x, y, brush_px);
+    }
     paint_mask(dc, m);
 }
 
@@ -430,9 +461,12 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
         return FALSE;
     if (!device_box(dc, left, top, right, bottom))
         return TRUE;
-    fill_shape(dc, RECT{left, top, right, bottom}, [&](int x, int y, int inset) {
-        return ellipse_inside(x, y, left + inset, top + inset, right - inset, bottom - inset);
-    });
+    fill_shape(
+        dc, RECT{left, top, right, bottom},
+        [&](int x, int y, int inset) {
+            return ellipse_inside(x, y, left + inset, top + inset, right - inset, bottom - inset);
+        },
+        true);
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/bitmap/bitmap.h"
@@ -76,6 +77,47 @@ std::string first_difference(const bitmap8& a, const bitmap8& b)
                 return "(" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(a.at(x, y))
                     + " vs " + std::to_string(b.at(x, y));
     return "";
+}
+
+// Whether a byte of the 64 x 64 block (column, row) of a w x h area is set,
+// one byte at a time.
+bool block_has_data_bytewise(const unsigned char* data, int stride, int w, int h, int column, int row)
+{
+    for (int y = std::max(0, row * 64); y < std::min(h, row * 64 + 64); ++y)
+        for (int x = std::max(0, column * 64); x < std::min(w, column * 64 + 64); ++x)
+            if (data[std::ptrdiff_t(y) * stride + x])
+                return true;
+    return false;
+}
+
+TEST(Bitmap8, TileIsClear_SeesEveryByteOfItsBlockAndNoOther)
+{
+    // Blocks cut short at the right and bottom, and a view whose rows start
+    // off the bitmap's eight-byte words.
+    bitmap8 bm(150, 70);
+    bm.fill(0);
+    c_bitmap_shift<unsigned char> view(&bm, 3, 1, 140, 66, false);
+    // Every column along rows at the blocks' and the view's edges, and every
+    // row down columns at them.
+    std::vector<std::pair<int, int>> places;
+    for (int y : {0, 1, 63, 64, 65, 66, 69})
+        for (int x = 0; x < int(bm.width); ++x)
+            places.emplace_back(x, y);
+    for (int x : {0, 2, 3, 7, 8, 10, 11, 63, 64, 66, 67, 127, 128, 131, 142, 143, 149})
+        for (int y = 0; y < bm.height; ++y)
+            places.emplace_back(x, y);
+    for (auto [x, y] : places) {
+        bm.at(x, y) = 1;
+        for (int r = -1; r <= 1; ++r)
+            for (int c = -1; c <= 3; ++c) {
+                const bool whole = block_has_data_bytewise(bm.data, bm.stride, int(bm.width), bm.height, c, r);
+                const bool in_view = block_has_data_bytewise(view.data, view.stride, view.width, view.height, c, r);
+                ASSERT_EQ(bm.tile_is_clear(c, r), !whole) << x << "," << y << " block " << c << "," << r;
+                ASSERT_EQ(view.tile_is_clear(c, r), !in_view) << x << "," << y << " block " << c << "," << r;
+                ASSERT_EQ(mask_tile_has_data(view, c, r), in_view) << x << "," << y << " block " << c << "," << r;
+            }
+        bm.at(x, y) = 0;
+    }
 }
 
 TEST(MaskMorphology, DilateAndErode_EqualBruteForceOnRandomMasks)

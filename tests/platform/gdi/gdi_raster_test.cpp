@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/blit.h"
@@ -402,6 +403,70 @@ TEST(Raster, EllipsePolygonAndRoundRect_StayInsideTheirBoxes)
     EXPECT_EQ(GetPixel(rr.dc, 7, 5), white);
     EXPECT_EQ(GetPixel(rr.dc, 0, 3), black);
     EXPECT_EQ(GetPixel(rr.dc, 4, 0), black);
+}
+
+// The ellipse as a pixel-by-pixel test over its box: inside the box's
+// ellipse, the pen where not inside the ellipse shrunk by the pen's width,
+// else the brush. pen_width 0 is the null pen.
+std::string ellipse_reference(int w, int h, int left, int top, int right, int bottom, int pen_width, bool brush)
+{
+    auto inside = [](double x, double y, double l, double t, double r, double b) {
+        const double ax = (r - l) / 2.0, ay = (b - t) / 2.0;
+        if (ax <= 0 || ay <= 0)
+            return false;
+        const double u = (x - (l + r - 1) / 2.0) / ax, v = (y - (t + b - 1) / 2.0) / ay;
+        return u * u + v * v <= 1.0 + 1e-9;
+    };
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    if (pen_width == 0)
+        --right, --bottom;
+    std::string g;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            char c = '.';
+            if (right > left && bottom > top && inside(x, y, left, top, right, bottom)) {
+                const int k = pen_width;
+                if (k > 0 && !inside(x, y, left + k, top + k, right - k, bottom - k))
+                    c = '#';
+                else if (brush)
+                    c = 'r';
+            }
+            g += c;
+        }
+        g += '\n';
+    }
+    return g;
+}
+
+TEST(Raster, Ellipse_PaintsWhatThePixelByPixelTestGives)
+{
+    // Even and odd sizes, one or two pixels, thin, corners either way round,
+    // and boxes cut by the canvas.
+    const RECT boxes[] = {{1, 1, 11, 11}, {0, 0, 1, 1}, {3, 3, 5, 6}, {2, 1, 40, 9}, {4, 2, 5, 22},
+                          {30, 20, 5, 2}, {-6, -3, 20, 14}, {10, 5, 45, 30}, {0, 0, 36, 24}, {7, 8, 8, 8}};
+    constexpr int w = 36, h = 24;
+    for (const RECT& b : boxes)
+        for (int pen_width : {0, 1, 2, 5})
+            for (bool brush : {false, true}) {
+                canvas cv(w, h);
+                HPEN pen = pen_width ? CreatePen(PS_SOLID, pen_width, black) : nullptr;
+                HBRUSH fill = CreateSolidBrush(red);
+                HGDIOBJ old_pen = SelectObject(cv.dc, pen ? pen : GetStockObject(NULL_PEN));
+                HGDIOBJ old_brush = SelectObject(cv.dc, brush ? fill : GetStockObject(NULL_BRUSH));
+                Ellipse(cv.dc, b.left, b.top, b.right, b.bottom);
+                EXPECT_EQ(cv.grid(w, h, {{white, '.'}, {black, '#'}, {red, 'r'}}),
+                          ellipse_reference(w, h, b.left, b.top, b.right, b.bottom, pen_width, brush))
+                    << b.left << "," << b.top << " " << b.right << "," << b.bottom << " pen " << pen_width
+                    << " brush " << brush;
+                SelectObject(cv.dc, old_pen);
+                SelectObject(cv.dc, old_brush);
+                if (pen)
+                    DeleteObject(pen);
+                DeleteObject(fill);
+            }
 }
 
 TEST(Raster, ClipAndOrigin_MoveAndCutDrawing)
