@@ -40,25 +40,39 @@ typename L::reg mix(typename L::reg x, typename L::reg y, typename L::reg w)
     return L::template shr<8>(L::add(L::mullo(x, L::sub(L::set1(256), w)), L::mullo(y, w)));
 }
 
-// A row's last entries, fewer than a round, taken through a whole round on
-// copies: round(entries, samples, cells) on a round's worth of each, with
-// the row's entries, samples and cells (where the row has them) first and
-// zeros after; the row's entries and samples back. (Handing them to the
-// next narrower form and that one's rest to the scalar form took a third
-// of the colour entries' time for the 18-cell dabs of the inking presets.)
-template <typename L, typename Round>
-void last_round(const colour_entry_row& row, int from, Round&& round)
+// A row's rounds: compute(entries, samples, cells) takes a round's values
+// into registers, put(entries, samples, values) writes them back. A row of
+// a round or more ends on a whole round laid over the one before: its
+// values are taken before any round is written and put back after the
+// last, so the entries both rounds hold are written twice with the same
+// values, and every round is read and written at its full width. (Through a
+// copy on the stack, a round waited for the copy's narrower stores to
+// reach memory: a sixth of the colour entries' time for the 18-cell dabs
+// of the inking presets.) A shorter row goes through a whole round on
+// copies, zeros after its entries, samples and cells.
+template <typename L, typename Compute, typename Put>
+void entry_rounds(const colour_entry_row& row, Compute&& compute, Put&& put)
 {
-    const int n = row.count - from;
+    const int whole = row.count & ~(L::entries - 1);
+    if (row.count >= L::entries) {
+        const int from = row.count - L::entries;
+        const auto last = compute(row.entries + 4 * from, row.samples + 4 * from, row.cells ? row.cells + from : nullptr);
+        for (int i = 0; i < whole; i += L::entries)
+            put(row.entries + 4 * i, row.samples + 4 * i,
+                compute(row.entries + 4 * i, row.samples + 4 * i, row.cells ? row.cells + i : nullptr));
+        put(row.entries + 4 * from, row.samples + 4 * from, last);
+        return;
+    }
+    const int n = row.count;
     std::uint16_t entries[4 * L::entries] = {}, samples[4 * L::entries] = {};
     paper_cell cells[L::entries] = {};
-    std::copy(row.entries + 4 * from, row.entries + 4 * row.count, entries);
-    std::copy(row.samples + 4 * from, row.samples + 4 * row.count, samples);
+    std::copy(row.entries, row.entries + 4 * n, entries);
+    std::copy(row.samples, row.samples + 4 * n, samples);
     if (row.cells)
-        std::copy(row.cells + from, row.cells + row.count, cells);
-    round(entries, samples, cells);
-    std::copy(entries, entries + 4 * n, row.entries + 4 * from);
-    std::copy(samples, samples + 4 * n, row.samples + 4 * from);
+        std::copy(row.cells, row.cells + n, cells);
+    put(entries, samples, compute(entries, samples, cells));
+    std::copy(entries, entries + 4 * n, row.entries);
+    std::copy(samples, samples + 4 * n, row.samples);
 }
 
 template <typename L>
@@ -69,25 +83,29 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
     const reg paint = L::paint_of(row);
     const reg mix_a = L::set1(int(a)), supplement = L::set1(int(b));
     const reg counter = L::set1(row.counter);
-    // Inlined at both calls: as a call the registers went through memory.
-    auto round = [&](std::uint16_t* e, std::uint16_t* q, const paper_cell* cells) __attribute__((always_inline)) {
-        const typename L::under under16 = L::cells(cells);
+    struct values {
         reg out[2];
+        typename L::under under;
+    };
+    // Inlined at every call: as a call the registers went through memory.
+    auto compute = [&](const std::uint16_t* e, const std::uint16_t* q, const paper_cell* cells)
+        __attribute__((always_inline)) {
+        values v;
+        v.under = L::cells(cells);
         for (int h = 0; h < 2; ++h) {
             const reg entry = L::load(e + half * h);
             const auto fresh = L::differ(L::spread_fourth(L::load(q + half * h)), counter);
-            const reg under = L::widen(under16, h);
+            const reg under = L::widen(v.under, h);
             const reg u = L::template shr<16>(L::mullo(mix_a, L::spread_fourth(under)));
-            out[h] = L::colour_where(fresh, entry, mix<L>(mix<L>(entry, paint, supplement), under, u));
+            v.out[h] = L::colour_where(fresh, entry, mix<L>(mix<L>(entry, paint, supplement), under, u));
         }
-        L::store(e, out[0], out[1]);
-        L::store_under(q, under16);
+        return v;
     };
-    const int whole = row.count & ~(L::entries - 1);
-    for (int i = 0; i < whole; i += L::entries)
-        round(row.entries + 4 * i, row.samples + 4 * i, row.cells + i);
-    if (whole < row.count)
-        last_round<L>(row, whole, round);
+    auto put = [&](std::uint16_t* e, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
+        L::store(e, v.out[0], v.out[1]);
+        L::store_under(q, v.under);
+    };
+    entry_rounds<L>(row, compute, put);
 }
 
 template <typename L>
@@ -97,23 +115,27 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
     constexpr int half = 2 * L::entries;
     const reg paint = L::paint_of(row);
     const reg mix_m = L::set1(int(m)), supplement = L::set1(int(e));
-    auto round = [&](std::uint16_t* entries, std::uint16_t* q, const paper_cell*) __attribute__((always_inline)) {
-        const auto samples = L::load_samples(q);
+    struct values {
         reg out[2];
+        reg samples;
+    };
+    auto compute = [&](const std::uint16_t* entries, const std::uint16_t* q, const paper_cell*)
+        __attribute__((always_inline)) {
+        values v;
+        v.samples = L::load_samples(q);
         for (int h = 0; h < 2; ++h) {
             const reg entry = L::load(entries + half * h);
             const reg sample = L::load(q + half * h);
             const reg u = L::template shr<16>(L::mullo(L::spread_fourth(sample), mix_m));
-            out[h] = L::colour_of(entry, mix<L>(mix<L>(entry, paint, supplement), sample, u));
+            v.out[h] = L::colour_of(entry, mix<L>(mix<L>(entry, paint, supplement), sample, u));
         }
-        L::store(entries, out[0], out[1]);
-        L::store_taken(q, samples, row.counter);
+        return v;
     };
-    const int whole = row.count & ~(L::entries - 1);
-    for (int i = 0; i < whole; i += L::entries)
-        round(row.entries + 4 * i, row.samples + 4 * i, nullptr);
-    if (whole < row.count)
-        last_round<L>(row, whole, round);
+    auto put = [&](std::uint16_t* entries, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
+        L::store(entries, v.out[0], v.out[1]);
+        L::store_taken(q, v.samples, row.counter);
+    };
+    entry_rounds<L>(row, compute, put);
 }
 
 }  // namespace

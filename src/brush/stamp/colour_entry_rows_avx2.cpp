@@ -1,6 +1,6 @@
 // The AVX2 forms of colour_entry_rows.h (colour_entry_lanes.h): four
-// entries a round, two to a register; a row's last few through a round on
-// copies.
+// entries a round, two to a register; a row's last few in a round laid over the
+// one before.
 #include <immintrin.h>
 
 #include "platform/core/cpu_target.h"

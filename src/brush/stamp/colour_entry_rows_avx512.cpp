@@ -1,6 +1,6 @@
 // The AVX-512 forms of colour_entry_rows.h (colour_entry_lanes.h): eight
-// entries a round, four to a register; a row's last few through a round on
-// copies.
+// entries a round, four to a register; a row's last few in a round laid over the
+// one before.
 #include <immintrin.h>
 
 #include "platform/core/cpu_target.h"
