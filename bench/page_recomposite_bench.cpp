@@ -109,7 +109,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/isa_context.h"
@@ -125,6 +124,7 @@
 #include "image/tiles/tile_access.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/tiles/tile_prop.h"
+#include "image/paper/paper_tasks.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/system_info.h"
@@ -229,24 +229,21 @@ void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink, boo
     sink = sum;
 }
 
-// One streaming pass over the page on threads threads. The tile rows go to
-// whichever thread is free, one at a time, as the recomposite's runs of
-// tiles do: a thread the machine holds up does not hold up the pass.
-void stream_page(Pic* pic, int threads, bool kept)
+// One streaming pass over the page on the program's worker pool (as many
+// threads as use_processors set, the recomposite's own count). The tile
+// rows go to whichever thread is free, a few at a time, as the
+// recomposite's runs of tiles do: a thread the machine holds up does not
+// hold up the pass, and the pool's threads are the ones the recomposite
+// wakes, not threads started for the pass.
+void stream_page(Pic* pic, bool kept)
 {
-    std::vector<std::uint64_t> sinks(std::size_t(threads) * 8);
-    std::atomic<int> next_row{0};
-    auto work = [&](int t) {
-        for (int r = next_row++; r < pic->tile_rows; r = next_row++)
-            stream_rows(pic, r, r + 1, sinks[std::size_t(8 * t)], kept);
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t)
-        pool.emplace_back(work, t);
-    work(0);
-    for (std::thread& thread : pool)
-        thread.join();
-    benchmark::DoNotOptimize(sinks.data());
+    std::atomic<std::uint64_t> sink{0};
+    run_paper_tasks(pic->tile_rows, [&](int r) {
+        std::uint64_t row_sum = 0;
+        stream_rows(pic, r, r + 1, row_sum, kept);
+        sink.fetch_xor(row_sum, std::memory_order_relaxed);
+    });
+    benchmark::DoNotOptimize(sink.load());
 }
 
 // The page once composited: the composite, its reduced copies and the kept
@@ -303,7 +300,7 @@ void BM_PageRecomposite(benchmark::State& state)
         cpu += process_seconds() - start;
         state.PauseTiming();
         const auto ceiling_start = std::chrono::steady_clock::now();
-        stream_page(pic, processors, true);
+        stream_page(pic, true);
         const double ceiling = std::chrono::duration<double>(std::chrono::steady_clock::now() - ceiling_start).count();
         ceilings.push_back(ceiling * 1e3);
         shares.push_back(100.0 * ceiling / pass);
@@ -331,12 +328,14 @@ void streaming_ceiling(benchmark::State& state, bool kept)
     // composite's memory is touched before the timing either way.
     Pic* pic = composited_page();
     const int threads = state.range(0) ? int(state.range(0)) : all_processors();
+    use_processors(threads);
     double cpu = 0;
     for (auto _ : state) {
         const double start = process_seconds();
-        stream_page(pic, threads, kept);
+        stream_page(pic, kept);
         cpu += process_seconds() - start;
     }
+    use_processors(0);
     if (kept) {
         bench::mark_every_tile(pic);
         pic->recomposite_dirty(1);
