@@ -5,7 +5,11 @@
 // write of the same composite bytes on as many threads: the memory ceiling
 // of that work. BM_StreamingCeilingKept streams instead the bytes the
 // recomposite must move, the folder's and the clipping group's kept
-// composites written too (page_recomposite_notes.md). all_cpu_ms is the
+// composites written too (page_recomposite_notes.md). Every pass is timed
+// with the page's memory already touched, as after an edit in the running
+// program; the process's first pass, which touches it, is given apart
+// (first_pass_ms), and BM_PageRecomposite's share_% is the kept ceiling's
+// time over the recomposite's, the two passes alternated. all_cpu_ms is the
 // processor time of every thread of the process per pass, which a loaded
 // machine sways far less than the wall time. Then the end of a 1000-pixel
 // stroke on the same page, the
@@ -98,13 +102,13 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/support/isa_context.h"
@@ -120,6 +124,7 @@
 #include "image/tiles/tile_access.h"
 #include "image/transfer/dib_transfer.h"
 #include "image/tiles/tile_prop.h"
+#include "image/paper/paper_tasks.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/program_folder.h"
 #include "platform/core/system_info.h"
@@ -180,30 +185,6 @@ void layer_rate(benchmark::State& state)
     state.counters["MPlayers/s"] = benchmark::Counter(layer_pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// range(0): processors, 0 for all.
-void BM_PageRecomposite(benchmark::State& state)
-{
-    Pic* pic = page();
-    const int processors = state.range(0) ? int(state.range(0)) : all_processors();
-    use_processors(processors);
-    double cpu = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench::mark_every_tile(pic);
-        state.ResumeTiming();
-        const double start = process_seconds();
-        pic->recomposite_dirty(1);
-        cpu += process_seconds() - start;
-    }
-    layer_rate(state);
-    state.counters["all_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
-    state.counters["processors"] = processors;
-    state.counters["peak_MB"] = peak_megabytes();
-    state.counters["peak_B/layer_px"] =
-        peak_megabytes() * 1024 * 1024 / (double(page_width) * page_height * composited_layers);
-    use_processors(0);
-}
-
 // The same bytes streamed: every layer tile read whole, every composite
 // pixel and every reduced pixel written, the tile rows dealt out to the
 // threads. With kept, the composites the recomposite keeps per tile (a
@@ -248,31 +229,116 @@ void stream_rows(Pic* pic, int first_row, int last_row, std::uint64_t& sink, boo
     sink = sum;
 }
 
-void streaming_ceiling(benchmark::State& state, bool kept)
+// One streaming pass over the page on the program's worker pool (as many
+// threads as use_processors set, the recomposite's own count). The tile
+// rows go to whichever thread is free, a few at a time, as the
+// recomposite's runs of tiles do: a thread the machine holds up does not
+// hold up the pass, and the pool's threads are the ones the recomposite
+// wakes, not threads started for the pass.
+void stream_page(Pic* pic, bool kept)
+{
+    std::atomic<std::uint64_t> sink{0};
+    run_paper_tasks(pic->tile_rows, [&](int r) {
+        std::uint64_t row_sum = 0;
+        stream_rows(pic, r, r + 1, row_sum, kept);
+        sink.fetch_xor(row_sum, std::memory_order_relaxed);
+    });
+    benchmark::DoNotOptimize(sink.load());
+}
+
+// The page once composited: the composite, its reduced copies and the kept
+// composites exist and their memory has been touched, as in a program that
+// has shown the page. The first pass, which touches that memory for the
+// first time, is timed here once (first_pass_ms).
+double first_pass_ms = 0;
+
+Pic* composited_page()
 {
     Pic* pic = page();
-    const int threads = state.range(0) ? int(state.range(0)) : all_processors();
-    if (kept) {
-        // The kept composites exist once the page has been composited.
+    static const bool done = [pic] {
         use_processors(0);
         bench::mark_every_tile(pic);
+        const auto start = std::chrono::steady_clock::now();
         pic->recomposite_dirty(1);
+        first_pass_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return true;
+    }();
+    (void)done;
+    return pic;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// The recomposite of every tile after an edit of the whole page, memory
+// already touched. range(0): processors, 0 for all. Each timed pass is
+// followed, outside the timing, by a pass of the kept ceiling on as many
+// threads (BM_StreamingCeilingKept), so that both see the same moment of a
+// shared machine: share_% is the median over the pairs of the ceiling's
+// time over the recomposite's.
+void BM_PageRecomposite(benchmark::State& state)
+{
+    Pic* pic = composited_page();
+    const int processors = state.range(0) ? int(state.range(0)) : all_processors();
+    use_processors(processors);
+    double cpu = 0;
+    std::vector<double> shares, ceilings;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::mark_every_tile(pic);
+        state.ResumeTiming();
+        const double start = process_seconds();
+        const auto wall = std::chrono::steady_clock::now();
+        pic->recomposite_dirty(1);
+        const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        cpu += process_seconds() - start;
+        state.PauseTiming();
+        const auto ceiling_start = std::chrono::steady_clock::now();
+        stream_page(pic, true);
+        const double ceiling = std::chrono::duration<double>(std::chrono::steady_clock::now() - ceiling_start).count();
+        ceilings.push_back(ceiling * 1e3);
+        shares.push_back(100.0 * ceiling / pass);
+        state.ResumeTiming();
     }
-    std::vector<std::uint64_t> sinks(std::size_t(threads) * 8);
+    // The ceiling's passes wrote over the kept composites: composite again
+    // so that what follows finds the page as the program leaves it.
+    bench::mark_every_tile(pic);
+    pic->recomposite_dirty(1);
+    layer_rate(state);
+    state.counters["all_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);
+    state.counters["ceiling_ms"] = median(ceilings);
+    state.counters["share_%"] = median(shares);
+    state.counters["first_pass_ms"] = first_pass_ms;
+    state.counters["processors"] = processors;
+    state.counters["peak_MB"] = peak_megabytes();
+    state.counters["peak_B/layer_px"] =
+        peak_megabytes() * 1024 * 1024 / (double(page_width) * page_height * composited_layers);
+    use_processors(0);
+}
+
+void streaming_ceiling(benchmark::State& state, bool kept)
+{
+    // The kept composites exist once the page has been composited, and the
+    // composite's memory is touched before the timing either way.
+    Pic* pic = composited_page();
+    const int threads = state.range(0) ? int(state.range(0)) : all_processors();
+    use_processors(threads);
     double cpu = 0;
     for (auto _ : state) {
         const double start = process_seconds();
-        std::vector<std::thread> pool;
-        for (int t = 1; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                stream_rows(pic, pic->tile_rows * t / threads, pic->tile_rows * (t + 1) / threads,
-                    sinks[std::size_t(8 * t)], kept);
-            });
-        stream_rows(pic, 0, pic->tile_rows / threads, sinks[0], kept);
-        for (std::thread& thread : pool)
-            thread.join();
-        benchmark::DoNotOptimize(sinks.data());
+        stream_page(pic, kept);
         cpu += process_seconds() - start;
+    }
+    use_processors(0);
+    if (kept) {
+        bench::mark_every_tile(pic);
+        pic->recomposite_dirty(1);
     }
     layer_rate(state);
     state.counters["all_cpu_ms"] = benchmark::Counter(cpu * 1e3, benchmark::Counter::kAvgIterations);

@@ -10,6 +10,9 @@
 // shown). BM_BucketOverLastFill clicks the bucket again where it filled,
 // in another colour and with no undo between, as a user trying colours
 // does: the second fill finds the first's tiles as it left them.
+// click_ms_first is the first click of a benchmark, which on a new scene
+// takes the fill's memory from the system, and click_ms_after_first the
+// mean of the others.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -75,8 +78,12 @@ public:
         s_.watch->start();
         click();
         s_.watch->stop();
-        longest_ = std::max(longest_,
-                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        longest_ = std::max(longest_, ms);
+        if (clicks_++ == 0)
+            first_ = ms;
+        else
+            rest_ += ms;
     }
     // Undoes the last edits made and forgets them, then settles the view:
     // the next click finds the picture as the first one did.
@@ -90,6 +97,10 @@ public:
     void report(benchmark::State& state, const std::string& label) const
     {
         state.counters["click_ms_longest"] = longest_;
+        if (clicks_ > 1) {
+            state.counters["click_ms_first"] = first_;
+            state.counters["click_ms_after_first"] = rest_ / (clicks_ - 1);
+        }
         state.counters["unanswered_ms_longest"] = s_.watch->longest_ms();
         state.SetLabel(label);
     }
@@ -99,6 +110,10 @@ private:
     CanvasView& view_;
     const int x_ = answering_scene::view_w / 2 + 1, y_ = answering_scene::view_h / 2 + 1;
     double longest_ = 0;
+    // The first click of a scene, which takes its memory from the system,
+    // and the sum of the others.
+    int clicks_ = 0;
+    double first_ = 0, rest_ = 0;
 };
 
 // range(0): picture side; range(1): tool (7 wand, 8 bucket).

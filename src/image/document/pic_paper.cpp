@@ -19,6 +19,7 @@
 #include "image/document/pic.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/reserved_memory.h"
@@ -278,7 +279,21 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     // The live tile's buffer holds plain pixels; source, when it is the
     // live tile itself, is read a row ahead of the writing.
     t_tile_r<64, 4> pixels(source);
-    unsigned char* out = current->base_tile(column, row)->data;
+    // The tile is built here and streamed into the layer's buffer at the
+    // end: mostly memory new to the process that nothing reads before the
+    // commit, whose lines are then written without first being read from
+    // memory, while the rows taken from rows above and compared with them
+    // are read from the first-level cache. Whatever rows were built go out
+    // even when painting a row fails, as they would have been written.
+    unsigned char* const layer_pixels = current->base_tile(column, row)->data;
+    alignas(64) unsigned char built[tile_sizes<64, 4>::full];
+    unsigned char* const out = built;
+    struct streamed_rows {
+        unsigned char* to;
+        const unsigned char* from;
+        int rows = 0;
+        ~streamed_rows() { stream_bytes(to, from, std::size_t(rows) * 4 * 64); }
+    } written{layer_pixels, built};
     be_bitmap* paper = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
     // Three rows of scratch cells, the last two painted kept for the next
@@ -312,7 +327,7 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     if (held)
         for (const auto& [place, cell] : held->odd)
             odd_rows |= std::uint64_t(1) << (place / 64);
-    for (int j = 0; j < 64; ++j) {
+    for (int j = 0; j < 64; written.rows = ++j) {
         const int y = top + j;
         if (kept_from < 64) {
             paper_cell* line = paper->row(y) + x;
@@ -333,7 +348,7 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             const int from = (j - a) % 3;
             if ((odd_rows >> (j - a) & ((1u << a) | 1u)) == 0 &&
                 (plain || (scratch_row[from] == j - a && odd_in_row[from] == 0)) &&
-                repeats_row_above(pixels.pixels, out, j, a) && repeats(i, y, a))
+                repeats_row_above(pixels.pixels, layer_pixels, j, a) && repeats(i, y, a))
                 above = a;
         }
         if (above) {

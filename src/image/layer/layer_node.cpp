@@ -23,10 +23,6 @@
 #include "image/tiles/tile_ops.h"
 #include "platform/core/exception.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
-#endif
-
 namespace paint {
 
 LayerNode::pool_split LayerNode::split = LayerNode::pool_split::batched;
@@ -55,26 +51,6 @@ struct compose_scratch {
 };
 
 namespace {
-
-// A tile's pixels written to to (16-byte aligned) from from past the
-// caches, every store done before this returns, so that other threads
-// see them as they see ordinary stores.
-void stream_tile(unsigned char* to, const unsigned char* from)
-{
-#if defined(__x86_64__) || defined(__i386__)
-    auto* out = reinterpret_cast<__m128i*>(to);
-    const auto* in = reinterpret_cast<const __m128i*>(from);
-    for (std::size_t i = 0; i < tile_sizes<64, 4>::full / 16; i += 4) {
-        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
-        _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
-        _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
-        _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
-    }
-    _mm_sfence();
-#else
-    std::memcpy(to, from, tile_sizes<64, 4>::full);
-#endif
-}
 
 // The layer pixels of the next picture tile a thread will composite,
 // asked of memory one layer tile at a time while the current tile is
@@ -172,7 +148,7 @@ struct kept_composites {
     // tile and kept for it.
     void end(t_tile<64, 4>* tile, const unsigned char* made)
     {
-        stream_tile(tile->data, made);
+        stream_bytes(tile->data, made, tile_sizes<64, 4>::full);
         const int i = int((made - buffers[0]) / tile_sizes<64, 4>::full);
         for (const unsigned char*& other : tiles)
             if (other == tile->data)

@@ -1,11 +1,16 @@
 #include "image/tiles/tile_ops.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "image/blend/over_rows.h"
 #include "image/tiles/tile_access.h"
 #include "platform/core/exception.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 namespace paint {
 
@@ -75,6 +80,31 @@ void place_part(unsigned char* dest, const unsigned char* source, int dx, int dy
 }  // namespace
 
 bool tile_has_data(const tile_record* tile) { return tile && tile->data; }
+
+void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    auto* out = reinterpret_cast<__m128i*>(to);
+    const auto* in = reinterpret_cast<const __m128i*>(from);
+    const std::size_t n = bytes / 16;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+        _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
+        _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
+        _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
+    }
+    for (; i < n; ++i)
+        _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+    _mm_sfence();
+#else
+    std::memcpy(to, from, bytes);
+#endif
+}
 
 void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source)
 {

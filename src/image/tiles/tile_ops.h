@@ -2,6 +2,8 @@
 // offset, composing a tile from a displaced grid, and opaque bounds.
 #pragma once
 
+#include <cstddef>
+
 #include "image/tiles/tile.h"
 
 namespace paint {
@@ -15,6 +17,13 @@ void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source);
 void copy_mask_tile_data(t_tile<64, 1>* dest, const t_tile<64, 1>* source);
 // As copy_tile_data, but an empty source clears the destination.
 void copy_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* source);
+
+// Writes bytes (a multiple of 16) from from to to past the caches (to
+// 16-byte aligned, else an ordinary copy), every store done before this
+// returns, so that other threads see them as they see ordinary stores: for
+// a buffer written whole that nothing reads soon, whose lines are then not
+// first read from memory.
+void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t bytes);
 
 // Sets every pixel of a tile that has a buffer; one-bit and eight-bit tiles
 // keep what their form can hold.

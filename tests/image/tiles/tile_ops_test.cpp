@@ -76,6 +76,32 @@ TEST(TileOps, CopyNeedsBuffersAndCopyTileClearsFromEmpty)
     EXPECT_EQ(dest.at(5, 6)[1], 6);
 }
 
+// The streamed copy gives the bytes an ordinary copy gives, whole tiles and
+// lengths that end inside a group of four 16-byte stores, to an aligned
+// destination and to one that is not, and leaves the bytes past its end.
+TEST(TileOps, StreamedBytesAreTheCopiedBytes)
+{
+    struct stream_case {
+        std::size_t offset, bytes;
+    };
+    const stream_case cases[] = {{0, 16384}, {0, 256}, {0, 16}, {0, 48}, {0, 112}, {4, 256}, {16, 80}};
+    std::vector<unsigned char> from(16384 + 64);
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<unsigned char>(i * 37 + 11);
+    for (const stream_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.bytes << " bytes");
+        alignas(64) static unsigned char to[16384 + 128];
+        std::memset(to, 0xa5, sizeof to);
+        stream_bytes(to + c.offset, from.data() + 3, c.bytes);
+        EXPECT_EQ(std::memcmp(to + c.offset, from.data() + 3, c.bytes), 0);
+        for (std::size_t i = 0; i < sizeof to; ++i) {
+            if (i < c.offset || i >= c.offset + c.bytes) {
+                ASSERT_EQ(to[i], 0xa5) << "byte " << i;
+            }
+        }
+    }
+}
+
 TEST(TileOps, MaskCopyAndFill)
 {
     std::vector<unsigned char> a_pixels(4096), b_pixels(4096);
