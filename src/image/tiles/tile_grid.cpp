@@ -50,6 +50,15 @@ void* take_record_block(std::size_t bytes, bool zeroed)
     return block;
 }
 
+// The bytes of the block a grid's records are made in.
+std::size_t record_bytes(int columns, int rows)
+{
+    return std::max<std::size_t>(1, static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) *
+           sizeof(tile_record);
+}
+
+static_assert(sizeof(t_tile<64, 4>) == sizeof(tile_record) && sizeof(t_tile<64, 1>) == sizeof(tile_record));
+
 void give_record_block(void* block, std::size_t bytes)
 {
     if (bytes >= mapped_record_bytes)
@@ -61,22 +70,15 @@ void give_record_block(void* block, std::size_t bytes)
 }  // namespace
 
 template <int S, int N>
-std::size_t t_tiles<S, N>::record_bytes() const
-{
-    return std::max<std::size_t>(1, static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) *
-           sizeof(t_tile<S, N>);
-}
-
-template <int S, int N>
 t_tile<S, N>* t_tiles<S, N>::make_records()
 {
-    const std::size_t count = record_bytes() / sizeof(t_tile<S, N>);
+    const std::size_t count = record_bytes(columns, rows) / sizeof(t_tile<S, N>);
     // Zeroed bytes are a blank record of all zeros (a paint undo record's
     // grid, a layer without a tile colour) as they stand: records are
     // implicit-lifetime aggregates, and writing them would take every page.
     const bool zero = blank_.data_size == 0 && !blank_.data && blank_.kind == 0 && blank_.type == 0 &&
                       blank_.color[0] == 0 && blank_.color[1] == 0 && blank_.color[2] == 0;
-    auto* made = static_cast<t_tile<S, N>*>(take_record_block(record_bytes(), zero));
+    auto* made = static_cast<t_tile<S, N>*>(take_record_block(record_bytes(columns, rows), zero));
     if (!zero)
         for (std::size_t i = 0; i < count; ++i)
             new (&made[i]) t_tile<S, N>(blank_);
@@ -85,7 +87,7 @@ t_tile<S, N>* t_tiles<S, N>::make_records()
     t_tile<S, N>* expected = nullptr;
     if (records_.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
         return made;
-    give_record_block(made, record_bytes());
+    give_record_block(made, record_bytes(columns, rows));
     return expected;
 }
 
@@ -108,7 +110,7 @@ void t_tiles<S, N>::free_tiles()
         else
             free_tile_buffer(tiles[i].data);
     }
-    give_record_block(tiles, record_bytes());
+    give_record_block(tiles, record_bytes(columns, rows));
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <atomic>
-#include <cstddef>
 #include <cstdint>
 
 #include "image/tiles/tile.h"
@@ -91,8 +90,6 @@ protected:
 
 private:
     t_tile<S, N>* make_records();
-    // The bytes of the block the records are made in.
-    std::size_t record_bytes() const;
 
     std::atomic<t_tile<S, N>*> records_{nullptr};
 };
