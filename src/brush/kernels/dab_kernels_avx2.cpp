@@ -90,9 +90,13 @@ inline void store_two_cells(paper_cell* cell, __m128i v)
     _mm_storeh_pi(reinterpret_cast<__m64*>(&cell[1].a), _mm_castsi128_ps(v));
 }
 
-// The low 16 bits of each lane back into the cells, the inverse of
-// load_cells8; the cells' other four bytes are not touched.
-inline void store_cells8(paper_cell* cell, const cells8& v)
+// The low 16 bits of each lane as the cells' first eight bytes, two cells
+// a vector: cells 0, 1 in pair[0], 2, 3 in pair[1] and so on.
+struct cell_pairs {
+    __m128i pair[4];
+};
+
+inline cell_pairs pairs_of(const cells8& v)
 {
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     __m256i ab = _mm256_packus_epi32(_mm256_and_si256(v.a, low16), _mm256_and_si256(v.b, low16));
@@ -101,10 +105,29 @@ inline void store_cells8(paper_cell* cell, const cells8& v)
     __m256i br = _mm256_unpackhi_epi16(ab, gr);  // b0 r0 b1 r1 b2 r2 b3 r3
     __m256i p = _mm256_unpacklo_epi16(ag, br);   // cells 0, 1 | 4, 5
     __m256i q = _mm256_unpackhi_epi16(ag, br);   // cells 2, 3 | 6, 7
-    store_two_cells(cell, low_half(p));
-    store_two_cells(cell + 2, low_half(q));
-    store_two_cells(cell + 4, high_half(p));
-    store_two_cells(cell + 6, high_half(q));
+    return {{low_half(p), low_half(q), high_half(p), high_half(q)}};
+}
+
+// The low 16 bits of each lane back into the cells, the inverse of
+// load_cells8; the cells' other four bytes are not touched.
+inline void store_cells8(paper_cell* cell, const cells8& v)
+{
+    const cell_pairs out = pairs_of(v);
+    for (int j = 0; j < 4; ++j)
+        store_two_cells(cell + 2 * j, out.pair[j]);
+}
+
+// The same for the first count (below eight) cells; the cells past them are
+// not written.
+inline void store_first_cells(paper_cell* cell, const cells8& v, int count)
+{
+    const cell_pairs out = pairs_of(v);
+    for (int j = 0; j < 4; ++j) {
+        if (2 * j + 1 < count)
+            store_two_cells(cell + 2 * j, out.pair[j]);
+        else if (2 * j < count)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&cell[2 * j].a), out.pair[j]);
+    }
 }
 
 // The source colour (blue, green, red) of eight cells, cell j in lane j.
@@ -119,6 +142,9 @@ inline colours8 load_colours8(const std::uint16_t* s, int step)
     return {{join(low.v[0], high.v[0]), join(low.v[1], high.v[1]), join(low.v[2], high.v[2])}};
 }
 
+// The coverage of eight cells from memory.
+inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)); }
+
 // dab_normal over eight cells with their coverage and source colours.
 // Tagged also runs dab_stroke_tag on them while they are at hand: as a
 // second pass over the row the tag took a sixth of a large dab's time.
@@ -129,11 +155,11 @@ inline colours8 load_colours8(const std::uint16_t* s, int step)
 // reached through an array of pointers, it kept the cells and colours in
 // memory and went through them one channel at a time.
 template <bool Tagged>
-[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, const std::uint16_t* coverage, const colours8& src,
+[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, __m128i coverage, const colours8& src,
                                                 std::uint8_t tag, __m256i live, cells8& px)
 {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage))), live);
+    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     __m256i k = level8(c);
     if constexpr (Tagged) {
         auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
@@ -194,12 +220,16 @@ inline short_row_masks short_row_masks_of(int count)
 
 // A row of one to seven cells of one colour (the rows of the smallest dabs
 // and the ends of a round dab's rows) as one group: the cells and their
-// coverage are copied out to a group's worth, drawn there, and copied back.
-// The cells move as three masked moves of eight words each, which touch no
+// coverage are copied out to a group's worth and drawn from there. The
+// cells come out by three masked moves of eight words each, which touch no
 // word past the row: a copy of the row's own length went through the
 // library's copy, whose calls and odd-sized stores took more than the group
 // itself on a row of a few cells. A row short of four cells took the scalar
-// code, and one of four to seven a group of four and the scalar code.
+// code, and one of four to seven a group of four and the scalar code. The
+// new values and tags go straight into the row: copied back by masked
+// moves, the group's words were read back just after the narrower stores
+// that wrote them, which the processor cannot forward, and each move waited
+// for those stores to complete.
 template <bool Tagged>
 void normal_short(dab_span_context& span, std::uint8_t tag)
 {
@@ -207,25 +237,32 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
     if (count <= 0)
         return;
     alignas(32) paper_cell cells[8];
-    std::uint16_t coverage[8];
     const short_row_masks masks = short_row_masks_of(count);
     auto* row = reinterpret_cast<int*>(span.cells);
     auto* group = reinterpret_cast<int*>(cells);
     for (int v = 0; v < 3; ++v)
         _mm256_store_si256(reinterpret_cast<__m256i*>(group + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
-    // One by one: a loop of the row's length would become the library's copy.
-    for (int j = 0; j < 8; ++j)
-        coverage[j] = j < count ? span.coverage[j] : std::uint16_t(0);
+    // The coverage's whole pairs by a masked move, an odd last value put in
+    // its lane: copied out value by value, the group's coverage was read
+    // back as one vector from eight narrower stores.
+    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(count / 2), _mm_setr_epi32(0, 1, 2, 3));
+    __m128i coverage = _mm_maskload_epi32(reinterpret_cast<const int*>(span.coverage), pairs);
+    if (count & 1)
+        coverage = _mm_or_si128(coverage, _mm_and_si128(_mm_set1_epi16(static_cast<short>(span.coverage[count - 1])),
+                                                        _mm_cmpeq_epi16(lane, _mm_set1_epi16(static_cast<short>(count - 1)))));
     const colours8 colour = span.color ? load_colours8(span.color, 0) : colours8{};
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    if constexpr (Tagged) {
+        const __m128i zero = _mm_setzero_si128();
+        const auto uncovered =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(coverage, zero), zero)));
+        if (uncovered != 0xFF)
+            tag_eight(span.cells, uncovered ^ 0xFF, tag);
+    }
     cells8 px;
-    const bool drawn = normal_group<Tagged>(cells, coverage, colour, tag, live, px);
-    if (drawn)
-        store_cells8(cells, px);
-    if (drawn || Tagged)
-        for (int v = 0; v < 3; ++v)
-            _mm256_maskstore_epi32(row + 8 * v, masks.words[v],
-                                   _mm256_load_si256(reinterpret_cast<const __m256i*>(group + 8 * v)));
+    if (normal_group<false>(cells, coverage, colour, tag, live, px))
+        store_first_cells(span.cells, px, count);
 }
 
 // dab_normal eight cells at a time. The last one to seven cells of a row
@@ -268,7 +305,7 @@ void normal_eight(dab_span_context& span)
     const int separate = whole == span.count ? whole : whole - 8;
     cells8 px;
     for (int i = 0; i < separate; i += 8)
-        if (normal_group<Tagged>(cell + i, span.coverage + i, colours_at(i), tag, all, px))
+        if (normal_group<Tagged>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, px))
             store_cells8(cell + i, px);
     if (separate == span.count)
         return;
@@ -277,8 +314,8 @@ void normal_eight(dab_span_context& span)
         _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
         _mm256_setzero_si256());
     cells8 before;
-    bool before_drawn = normal_group<Tagged>(cell + separate, span.coverage + separate, colours_at(separate), tag, all, before);
-    if (normal_group<Tagged>(cell + last, span.coverage + last, colours_at(last), tag, live, px))
+    bool before_drawn = normal_group<Tagged>(cell + separate, coverage8(span.coverage + separate), colours_at(separate), tag, all, before);
+    if (normal_group<Tagged>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, px))
         store_cells8(cell + last, px);
     if (before_drawn)
         store_cells8(cell + separate, before);

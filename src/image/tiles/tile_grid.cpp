@@ -1,12 +1,17 @@
 #include "image/tiles/tile_grid.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <type_traits>
 
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_ops.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -20,19 +25,69 @@ t_tiles<S, N>::t_tiles(t_tile_mgr<S, N>* m, int c, int r)
     rows = r;
 }
 
+// Records are plain bytes to copy and to drop; a grid's records are one
+// block of them.
+static_assert(std::is_trivially_copyable_v<tile_record> && std::is_trivially_destructible_v<tile_record>);
+
+namespace {
+
+// Record blocks of at least this many bytes (grids of 2,700 tiles and up,
+// pictures of some 3,300 x 3,300 pixels) are pages of their own, mapped
+// zeroed: the system hands them out untouched, so a large picture's grid
+// takes memory only where records are written. Every stroke makes a new
+// undo record whose grid is written in a handful of places; written whole,
+// or zeroed by the heap, each one cost a fault or a cleared line on every
+// one of its pages.
+constexpr std::size_t mapped_record_bytes = std::size_t(64) << 10;
+
+void* take_record_block(std::size_t bytes, bool zeroed)
+{
+    if (bytes >= mapped_record_bytes)
+        return platform::reserve_zeroed(bytes);
+    void* block = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return block;
+}
+
+// The bytes of the block a grid's records are made in.
+std::size_t record_bytes(int columns, int rows)
+{
+    return std::max<std::size_t>(1, static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)) *
+           sizeof(tile_record);
+}
+
+static_assert(sizeof(t_tile<64, 4>) == sizeof(tile_record) && sizeof(t_tile<64, 1>) == sizeof(tile_record));
+
+void give_record_block(void* block, std::size_t bytes)
+{
+    if (bytes >= mapped_record_bytes)
+        platform::free_reserved(block, bytes);
+    else
+        std::free(block);
+}
+
+}  // namespace
+
 template <int S, int N>
 t_tile<S, N>* t_tiles<S, N>::make_records()
 {
-    const std::size_t count = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
-    auto* made = new t_tile<S, N>[count];
-    for (std::size_t i = 0; i < count; ++i)
-        made[i] = blank_;
+    const std::size_t count = record_bytes(columns, rows) / sizeof(t_tile<S, N>);
+    // Zeroed bytes are a blank record of all zeros (a paint undo record's
+    // grid, a layer without a tile colour) as they stand: records are
+    // implicit-lifetime aggregates, and writing them would take every page.
+    const bool zero = blank_.data_size == 0 && !blank_.data && blank_.kind == 0 && blank_.type == 0 &&
+                      blank_.color[0] == 0 && blank_.color[1] == 0 && blank_.color[2] == 0;
+    auto* made = static_cast<t_tile<S, N>*>(take_record_block(record_bytes(columns, rows), zero));
+    if (!zero)
+        for (std::size_t i = 0; i < count; ++i)
+            new (&made[i]) t_tile<S, N>(blank_);
     // Two threads may make them at once (tiles composited side by side):
     // the first one's records stay, the other's go.
     t_tile<S, N>* expected = nullptr;
     if (records_.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
         return made;
-    delete[] made;
+    give_record_block(made, record_bytes(columns, rows));
     return expected;
 }
 
@@ -55,7 +110,7 @@ void t_tiles<S, N>::free_tiles()
         else
             free_tile_buffer(tiles[i].data);
     }
-    delete[] tiles;
+    give_record_block(tiles, record_bytes(columns, rows));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_pack.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 #include "support/throw_reason.h"
 
 namespace paint {
@@ -213,6 +215,59 @@ TEST(TileGrid, KindAndColourWords)
     g.set_tile_color(RGB(1, 2, 3));
     EXPECT_EQ(g.tile_at(1, 0)->color[0], 1);
     EXPECT_EQ(g.tile_at(1, 0)->color[2], 3);
+}
+
+// Records made after the grid's kind and colour are set take them, in
+// every place, whether the blank record is all zeros or not.
+TEST(TileGrid, RecordsMadeLaterStartAsTheBlankRecord)
+{
+    struct blank_case {
+        std::uint32_t word;  // as set_tile_kind_and_color takes it; 0 sets nothing
+        std::uint8_t type, red, green, blue;
+    };
+    const blank_case cases[] = {
+        {0, 0, 0, 0, 0},
+        {0x30201002u, tile_type_alpha, 0x10, 0x20, 0x30},
+        {0x00000100u, 0, 1, 0, 0},
+    };
+    TileMgr mgr;
+    for (const blank_case& k : cases) {
+        Tiles g(&mgr, 37, 23);
+        if (k.word)
+            g.set_tile_kind_and_color(k.word);
+        ASSERT_FALSE(g.made());
+        for (int r = 0; r < g.rows; ++r)
+            for (int c = 0; c < g.columns; ++c) {
+                const t_tile<64, 4>* t = g.tile_at(c, r);
+                ASSERT_EQ(t->data, nullptr);
+                ASSERT_EQ(t->data_size, 0);
+                ASSERT_EQ(t->kind, 0);
+                ASSERT_EQ(t->type, k.type) << k.word << " at " << c << ", " << r;
+                ASSERT_EQ(t->color[0], k.red);
+                ASSERT_EQ(t->color[1], k.green);
+                ASSERT_EQ(t->color[2], k.blue);
+            }
+        ensure_tile(g, 36, 22);
+        EXPECT_NE(g.tile_at(36, 22)->data, nullptr);
+    }
+}
+
+// A large grid (a paint undo record of a big picture) takes memory for its
+// records only where they are written.
+TEST(TileGrid, BlankRecordsTakeNoMemoryUntilWritten)
+{
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocators make memory resident as they hand it out";
+#endif
+    TileMgr mgr;
+    Tiles g(&mgr, 2000, 2000);  // 4 million records, about 96 MB
+    const std::size_t before = platform::resident_bytes();
+    g.tile_at(1000, 1000)->type = tile_type_alpha;
+    ensure_tile(g, 3, 1999);
+    EXPECT_LT(platform::resident_bytes() - before, std::size_t(8) << 20);
+    EXPECT_EQ(g.tile_at(1000, 1000)->type, tile_type_alpha);
+    EXPECT_EQ(g.tile_at(1999, 1999)->data, nullptr);
+    EXPECT_NE(g.tile_at(3, 1999)->data, nullptr);
 }
 
 }  // namespace
