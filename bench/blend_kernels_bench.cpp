@@ -43,6 +43,7 @@
 // multiplies and compares did not move it.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -142,6 +143,40 @@ void composite_normal_opacity(benchmark::State& state)
     for (auto _ : state) {
         kernel(t.dest, t.source, 128, pixels);
         benchmark::DoNotOptimize(t.dest);
+        benchmark::ClobberMemory();
+    }
+    report(state);
+}
+
+// The normal kernel at full opacity over pixels it reads from elsewhere
+// than its destination, as a picture tile's first layer goes over the
+// background: range(0) the path (1 SSE2, 2 AVX2, 3 AVX-512), range(1) 0
+// for the copy followed by the blend in place, 1 for the blend that reads
+// them where they lie.
+void composite_normal_onto(benchmark::State& state)
+{
+    using opacity_kernel = void (*)(unsigned char*, const unsigned char*, int, int);
+    const int path = int(state.range(0));
+    if ((path == 2 && !avx2_available()) || (path == 3 && !avx512_available())) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const opacity_kernel in_place = path == 1 ? blend_row_normal_opacity_sse2
+                                    : path == 2 ? blend_row_normal_opacity_avx2
+                                                : blend_row_normal_opacity_avx512;
+    const normal_onto_kernel onto = path == 1   ? blend_row_normal_onto_sse2
+                                    : path == 2 ? blend_row_normal_onto_avx2
+                                                : blend_row_normal_onto_avx512;
+    tile_inputs& t = inputs();
+    const bool apart = state.range(1) != 0;
+    for (auto _ : state) {
+        if (apart) {
+            onto(t.out, t.dest, t.source, 255, pixels);
+        } else {
+            std::memcpy(t.out, t.dest, sizeof t.out);
+            in_place(t.out, t.source, 255, pixels);
+        }
+        benchmark::DoNotOptimize(t.out);
         benchmark::ClobberMemory();
     }
     report(state);
@@ -247,6 +282,7 @@ BENCHMARK(composite<blend_row_add_sse2>)->Name("composite/add_sse2")->Arg(4)->Ar
 BENCHMARK(composite_avx2<blend_row_add_avx2>)->Name("composite/add_avx2")->Arg(4)->Arg(1);
 BENCHMARK(composite_avx512<blend_row_add_avx512>)->Name("composite/add_avx512")->Arg(4)->Arg(1);
 BENCHMARK(composite_normal_opacity)->Name("composite/normal_opacity")->DenseRange(1, 3);
+BENCHMARK(composite_normal_onto)->Name("composite/normal_onto")->ArgsProduct({{1, 2, 3}, {0, 1}});
 BENCHMARK(merge<merge_row_normal_scalar>)->Name("merge/normal_scalar");
 BENCHMARK(merge<merge_row_normal_sse2>)->Name("merge/normal_sse2");
 BENCHMARK(merge<merge_row_multiply_scalar>)->Name("merge/multiply_scalar");

@@ -3,6 +3,8 @@
 // for that set.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "platform/core/cpu_target.h"
 
 FP_TARGET_BEGIN_AVX2
@@ -40,6 +42,12 @@ void blend_row_add_avx2(unsigned char* d, const unsigned char* s, const unsigned
 void blend_row_normal_opacity_avx2(unsigned char* d, const unsigned char* s, int opacity, int count)
 {
     normal_opacity_row<lanes_avx2>(d, s, opacity, count, blend_row_normal_sse2);
+}
+
+void blend_row_normal_onto_avx2(
+    unsigned char* d, const unsigned char* below, const unsigned char* s, int opacity, int count)
+{
+    normal_onto_row<lanes_avx2>(d, below, s, opacity, count, blend_row_normal_sse2);
 }
 
 }  // namespace paint

@@ -3,6 +3,8 @@
 // instructions): the lane code of composite_lanes.h built for that set.
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "platform/core/cpu_target.h"
 
 FP_TARGET_BEGIN_AVX512
@@ -40,6 +42,12 @@ void blend_row_add_avx512(unsigned char* d, const unsigned char* s, const unsign
 void blend_row_normal_opacity_avx512(unsigned char* d, const unsigned char* s, int opacity, int count)
 {
     normal_opacity_row<lanes_avx512>(d, s, opacity, count, blend_row_normal_avx2);
+}
+
+void blend_row_normal_onto_avx512(
+    unsigned char* d, const unsigned char* below, const unsigned char* s, int opacity, int count)
+{
+    normal_onto_row<lanes_avx512>(d, below, s, opacity, count, blend_row_normal_avx2);
 }
 
 }  // namespace paint

@@ -1,5 +1,8 @@
 #include "image/blend/composite_kernels.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "foundation/settings/setting_values.h"
 #include "image/blend/alpha_tables.h"
 #include "platform/core/cpu.h"
@@ -95,6 +98,14 @@ void blend_row_normal_opacity_scalar(unsigned char* d, const unsigned char* s, i
     }
 }
 
+void blend_row_normal_onto_scalar(
+    unsigned char* d, const unsigned char* below, const unsigned char* s, int opacity, int count)
+{
+    if (count > 0)
+        std::memcpy(d, below, std::size_t(4 * count));
+    blend_row_normal_opacity_scalar(d, s, opacity, count);
+}
+
 void blend_row_multiply(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count)
 {
     pick(blend_row_multiply_scalar, blend_row_multiply_sse2, blend_row_multiply_avx2, blend_row_multiply_avx512)(
@@ -152,6 +163,19 @@ normal_opacity_kernel normal_opacity_path()
 void blend_row_normal_opacity(unsigned char* d, const unsigned char* s, int opacity, int count)
 {
     normal_opacity_path()(d, s, opacity, count);
+}
+
+normal_onto_kernel normal_onto_path()
+{
+    return !simd_kernels_enabled() ? blend_row_normal_onto_scalar
+           : avx512_available()    ? blend_row_normal_onto_avx512
+           : avx2_available()      ? blend_row_normal_onto_avx2
+                                   : blend_row_normal_onto_sse2;
+}
+
+void blend_row_normal_onto(unsigned char* d, const unsigned char* below, const unsigned char* s, int opacity, int count)
+{
+    normal_onto_path()(d, below, s, opacity, count);
 }
 
 }  // namespace paint

@@ -49,6 +49,21 @@ void blend_row_normal_opacity_scalar(unsigned char* dest, const unsigned char* s
 void blend_row_normal_opacity_sse2(unsigned char* dest, const unsigned char* source, int opacity, int count);
 void blend_row_normal_opacity_avx2(unsigned char* dest, const unsigned char* source, int opacity, int count);
 void blend_row_normal_opacity_avx512(unsigned char* dest, const unsigned char* source, int opacity, int count);
+// The normal kernel through an opacity (255: the source's own alpha as it
+// is) over the pixels of below, written to dest, whose old pixels are not
+// read: the bytes of below copied to dest followed by
+// blend_row_normal_opacity on dest, in one pass over the pixels, on every
+// path. dest and below are count pixels that do not overlap.
+void blend_row_normal_onto(
+    unsigned char* dest, const unsigned char* below, const unsigned char* source, int opacity, int count);
+void blend_row_normal_onto_scalar(
+    unsigned char* dest, const unsigned char* below, const unsigned char* source, int opacity, int count);
+void blend_row_normal_onto_sse2(
+    unsigned char* dest, const unsigned char* below, const unsigned char* source, int opacity, int count);
+void blend_row_normal_onto_avx2(
+    unsigned char* dest, const unsigned char* below, const unsigned char* source, int opacity, int count);
+void blend_row_normal_onto_avx512(
+    unsigned char* dest, const unsigned char* below, const unsigned char* source, int opacity, int count);
 // The other kernels: a scalar reference that reads like the formula, and
 // vector paths (four or eight pixels at a time, scalar tail) that compute
 // the same bytes exactly. The kernels above take a vector path under the
@@ -106,5 +121,8 @@ bool avx512_available();
 composite_kernel composite_kernel_path(composite_kernel kernel);
 using normal_opacity_kernel = void (*)(unsigned char* dest, const unsigned char* source, int opacity, int count);
 normal_opacity_kernel normal_opacity_path();
+using normal_onto_kernel = void (*)(
+    unsigned char* dest, const unsigned char* below, const unsigned char* source, int opacity, int count);
+normal_onto_kernel normal_onto_path();
 
 }  // namespace paint

@@ -33,6 +33,9 @@
 // opaque stretches most layers are made of.
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
 #include "image/blend/alpha_tables.h"
 #include "image/blend/composite_kernels.h"
 #include "image/blend/pixel_lanes.h"
@@ -301,9 +304,9 @@ constexpr int checks_skipped_after_mixed = 3;
 // alpha in the odd ones, each in the low byte of a 16-bit lane, with the
 // weight w in the even lanes and (w, 0) in the odd ones. That keeps the
 // shuffle unit, which unpacking and packing load, nearly idle.
-template <class L, weight_fetch Fetch>
-int normal_registers(
-    unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
+template <class L, weight_fetch Fetch, bool Onto = false>
+int normal_registers(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
+    int opacity = 255, const unsigned char* below = nullptr)
 {
     using reg = typename L::reg;
     using op = normal_op<L>;
@@ -313,12 +316,15 @@ int normal_registers(
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
         unsigned char* dp = d + 4 * i;
-        const reg dv = L::load(dp);
+        const reg dv = L::load(Onto ? below + 4 * i : dp);
         const reg sv = L::load(s + 4 * i);
         const reg w32 = normal_weights<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
         if (unchecked == 0) {
-            if (L::all_zero(w32))
+            if (L::all_zero(w32)) {
+                if constexpr (Onto)
+                    L::store(dp, dv);
                 continue;
+            }
             if (L::all_equal32(w32, 255)) {
                 L::store(dp, L::bits_or(L::bits_and(sv, L::c32(0x00FFFFFF)), L::bits_and(dv, L::c32(-0x1000000))));
                 continue;
@@ -357,9 +363,9 @@ int normal_registers(
 // formed by an exclusive or rather than 255 - w, which compilers turn into
 // a bitwise not that reads a stale register and chains each register's
 // work to the last one's.
-template <class L, weight_fetch Fetch>
-int normal_registers_byte_madd(
-    unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
+template <class L, weight_fetch Fetch, bool Onto = false>
+int normal_registers_byte_madd(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
+    int opacity = 255, const unsigned char* below = nullptr)
 {
     using reg = typename L::reg;
     const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
@@ -371,13 +377,15 @@ int normal_registers_byte_madd(
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
         unsigned char* dp = d + 4 * i;
-        const reg dv = L::load(dp);
+        const reg dv = L::load(Onto ? below + 4 * i : dp);
         const reg sv = L::load(s + 4 * i);
         const reg from = weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
         if (unchecked == 0) {
             if (L::bytes_none_or_full(from, Fetch == weight_fetch::source_alpha)) {
                 if (!no_weight<L, Fetch>(from))
                     L::store(dp, L::take_full(dv, sv, shuffled_weights<L, Fetch, weight_form::spread>(from)));
+                else if constexpr (Onto)
+                    L::store(dp, dv);
                 continue;
             }
             unchecked = checks_skipped_after_mixed;
@@ -396,13 +404,17 @@ int normal_registers_byte_madd(
 }
 
 // The normal kernel's registers on lane type L, by the fastest split it has.
-template <class L, weight_fetch Fetch>
-int normal_path(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count, int opacity = 255)
+// With Onto, the pixels blended over are read from below and the results
+// written to d, which is then not read: the bytes of a copy of below into d
+// followed by the blend in place, in one pass.
+template <class L, weight_fetch Fetch, bool Onto = false>
+int normal_path(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
+    int opacity = 255, const unsigned char* below = nullptr)
 {
     if constexpr (L::byte_madd)
-        return normal_registers_byte_madd<L, Fetch>(d, s, w, stride, count, opacity);
+        return normal_registers_byte_madd<L, Fetch, Onto>(d, s, w, stride, count, opacity, below);
     else
-        return normal_registers<L, Fetch>(d, s, w, stride, count, opacity);
+        return normal_registers<L, Fetch, Onto>(d, s, w, stride, count, opacity, below);
 }
 
 // A composite kernel's path on lane type L; `rest` takes the pixels left.
@@ -440,6 +452,24 @@ void normal_opacity_row(unsigned char* d, const unsigned char* s, int opacity, i
                                     : normal_path<L, weight_fetch::source_alpha_opacity>(d, s, s + 3, 4, count, opacity);
     if (done == count)
         return;
+    unsigned char weights[L::pixels];
+    scale_alpha_by_opacity_scalar(opacity, weights, s + 4 * done + 3, 4, count - done);
+    rest(d + 4 * done, s + 4 * done, weights, 1, count - done);
+}
+
+// normal_opacity_row over the pixels of below, written to d (which is not
+// read): the bytes of below copied to d and normal_opacity_row on d. The
+// pixels the registers leave are copied and go to `rest` in place.
+template <class L>
+void normal_onto_row(
+    unsigned char* d, const unsigned char* below, const unsigned char* s, int opacity, int count, composite_kernel rest)
+{
+    const int done = opacity == 255
+        ? normal_path<L, weight_fetch::source_alpha, true>(d, s, s + 3, 4, count, 255, below)
+        : normal_path<L, weight_fetch::source_alpha_opacity, true>(d, s, s + 3, 4, count, opacity, below);
+    if (done == count)
+        return;
+    std::memcpy(d + 4 * done, below + 4 * done, std::size_t(4 * (count - done)));
     unsigned char weights[L::pixels];
     scale_alpha_by_opacity_scalar(opacity, weights, s + 4 * done + 3, 4, count - done);
     rest(d + 4 * done, s + 4 * done, weights, 1, count - done);

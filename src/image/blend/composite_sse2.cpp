@@ -35,4 +35,10 @@ void blend_row_normal_opacity_sse2(unsigned char* d, const unsigned char* s, int
     normal_opacity_row<lanes_sse2>(d, s, opacity, count, blend_row_normal_scalar);
 }
 
+void blend_row_normal_onto_sse2(
+    unsigned char* d, const unsigned char* below, const unsigned char* s, int opacity, int count)
+{
+    normal_onto_row<lanes_sse2>(d, below, s, opacity, count, blend_row_normal_scalar);
+}
+
 }  // namespace paint

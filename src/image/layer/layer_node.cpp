@@ -294,9 +294,15 @@ public:
           entry(layer->blend_func && layer->blend_func->blend ? nullptr : composite_kernel_for(layer->blend_key)),
           kernel(entry ? composite_kernel_path(entry) : nullptr),
           computed(layer->effective_opacity != 255 && is_opacity_table(layer->opacity_table, layer->opacity_table[255])),
-          normal_opacity(computed && entry == blend_row_normal ? normal_opacity_path() : nullptr)
+          normal_opacity(computed && entry == blend_row_normal ? normal_opacity_path() : nullptr),
+          normal_onto(entry == blend_row_normal && (layer->effective_opacity == 255 || computed) ? normal_onto_path()
+                                                                                                 : nullptr)
     {
     }
+
+    // Whether the blend can read the pixels it goes over from elsewhere
+    // than its destination (the overload with below).
+    bool blends_onto() const { return normal_onto != nullptr; }
 
     // Blends pixels first to first + count - 1 of a layer tile into the same
     // pixels of dest, weighted by their alpha (through the layer's opacity
@@ -321,6 +327,15 @@ public:
         run(dest, pixels, weights, 1, count);
     }
 
+    // The same blend over the same pixels of below, written to dest, which
+    // is not read (as a copy of below followed by the blend); blends_onto.
+    void operator()(unsigned char* dest, const unsigned char* below, const unsigned char* source, int first,
+        int count) const
+    {
+        const int opacity = layer->effective_opacity == 255 ? 255 : layer->opacity_table[255];
+        normal_onto(dest + 4 * first, below + 4 * first, source + 4 * first, opacity, count);
+    }
+
 private:
     void run(unsigned char* dest, const unsigned char* pixels, const unsigned char* weights, int stride, int count) const
     {
@@ -335,6 +350,7 @@ private:
     composite_kernel kernel;  // the path it picks, taken for every band
     bool computed;
     normal_opacity_kernel normal_opacity;
+    normal_onto_kernel normal_onto;  // the normal kernel at full opacity or through a computed one
 };
 
 void blend_band(unsigned char* dest, const unsigned char* source, unsigned char* weights, int first, int count,
@@ -433,9 +449,7 @@ public:
     }
     void run() override
     {
-        if (fill)
-            std::memcpy(tile->data, fill, tile_sizes<64, 4>::full);
-        root->compose_root_alone(doc, tile, column, row);
+        root->compose_root_alone(doc, tile, column, row, nullptr, fill);
         if (finish)
             (*finish)(index);
     }
@@ -470,8 +484,7 @@ public:
         prefetch_next(root, columns[first], rows[first]);
         for (int i = first; i < last; ++i) {
             prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1);
-            std::memcpy(work->data, fill, tile_sizes<64, 4>::full);
-            root->compose_root_alone(doc, work, columns[i], rows[i], &scratch);
+            root->compose_root_alone(doc, work, columns[i], rows[i], &scratch, fill);
             (*finish)(work, columns[i], rows[i]);
         }
     }
@@ -865,21 +878,30 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
     compose_root_on(pool, doc, picture_tile, column, row);
 }
 
-void LayerNode::compose_root_alone(
-    Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* scratch)
+void LayerNode::compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
+    compose_scratch* scratch, const unsigned char* background)
 {
     const keeping_composites keeping;
-    compose_root_on(nullptr, doc, picture_tile, column, row, scratch);
+    compose_root_on(nullptr, doc, picture_tile, column, row, scratch, background);
 }
 
-void LayerNode::compose_root_on(
-    c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* reuse)
+void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
+    compose_scratch* reuse, const unsigned char* background)
 {
     for (LayerNode* base : bases)
         base->compose(doc, column, row);
     t_tile_w<64, 4> out(picture_tile);
     if (!out.pixels)
         return;
+    // The background still to go into the picture tile: the first layer
+    // blended reads it as the pixels it goes over where its blend can, so
+    // the tile is written once instead of filled and then blended.
+    const unsigned char* below = background;
+    auto fill = [&] {
+        if (below)
+            std::memcpy(out.pixels, below, tile_sizes<64, 4>::full);
+        below = nullptr;
+    };
 
     // Each layer's prepared source is blended before the next one is
     // prepared, so one set of scratch records serves them all.
@@ -897,6 +919,7 @@ void LayerNode::compose_root_on(
         if (!in.pixels)
             continue;
         if (pool) {
+            fill();
             int stride = 4;
             const unsigned char* alpha = weights_for(layer, in.pixels, weights, stride);
             queue_blend_runs(pool, out.pixels, in.pixels, alpha, stride, tile_pixel_count,
@@ -904,9 +927,16 @@ void LayerNode::compose_root_on(
         } else {
             const unsigned char* const pixels = kept.find(in.pixels);
             const band_blend blend(layer);
+            if (below && blend.blends_onto()) {
+                in_bands(layer, [&](int first, int count) { blend(out.pixels, below, pixels, first, count); });
+                below = nullptr;
+                continue;
+            }
+            fill();
             in_bands(layer, [&](int first, int count) { blend(out.pixels, pixels, weights, first, count); });
         }
     }
+    fill();
 }
 
 bool LayerNode::tiles_compose_apart(const Pic* doc)

@@ -81,9 +81,11 @@ public:
     // other over the whole tile. The whole-tile tasks run it on the workers.
     // With scratch, floating objects are drawn and masks applied in its
     // records (a run of tiles on one thread passes the same ones), else in
-    // records of this call's own.
-    void compose_root_alone(
-        Pic* doc, t_tile<64, 4>* picture_tile, int column, int row, compose_scratch* scratch = nullptr);
+    // records of this call's own. With background (a whole tile of pixels)
+    // the picture tile is composited over it instead of over the pixels it
+    // holds, which are then not read.
+    void compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
+        compose_scratch* scratch = nullptr, const unsigned char* background = nullptr);
     // Whether compositing a tile touches only that tile's records, so that
     // tiles may be composited whole on several threads at once: no layer's
     // own floating object and no attached object anywhere (drawing those
@@ -145,9 +147,10 @@ private:
     // base is up to date.
     void compose_folder(Pic* doc, int column, int row, content_answers& known);
     // compose_root with the blend of each layer spread over the pool, or on
-    // this thread alone when pool is null; scratch as for compose_root_alone.
+    // this thread alone when pool is null; scratch and background as for
+    // compose_root_alone.
     void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
-        compose_scratch* scratch = nullptr);
+        compose_scratch* scratch = nullptr, const unsigned char* background = nullptr);
     // compose_root_tiles with one pool task per tile, each task doing the
     // whole of its tile (folder and clipping-group composites, blend,
     // finish); for documents where tiles_compose_apart holds and at least as

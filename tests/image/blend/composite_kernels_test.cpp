@@ -408,21 +408,25 @@ TEST(CompositeKernels, StretchesOfOneWeightKeepTheFormulaBytes)
 
 // The normal kernel through an opacity gives the bytes of the weight
 // stream scale_alpha_by_opacity makes, blended by the same path, at every
-// opacity.
+// opacity; blended onto pixels read from elsewhere, the bytes of those
+// pixels copied and blended in place, and nothing written past the run.
 TEST(CompositeKernels, NormalThroughAnOpacityEqualsItsWeightStream)
 {
     struct path {
         const char* name;
         void (*fused)(unsigned char*, const unsigned char*, int, int);
         composite_kernel streamed;
+        normal_onto_kernel onto;
     };
-    std::vector<path> paths = {{"scalar", blend_row_normal_opacity_scalar, blend_row_normal_scalar}};
+    std::vector<path> paths = {
+        {"scalar", blend_row_normal_opacity_scalar, blend_row_normal_scalar, blend_row_normal_onto_scalar}};
     if (sse2_available())
-        paths.push_back({"sse2", blend_row_normal_opacity_sse2, blend_row_normal_sse2});
+        paths.push_back({"sse2", blend_row_normal_opacity_sse2, blend_row_normal_sse2, blend_row_normal_onto_sse2});
     if (avx2_available())
-        paths.push_back({"avx2", blend_row_normal_opacity_avx2, blend_row_normal_avx2});
+        paths.push_back({"avx2", blend_row_normal_opacity_avx2, blend_row_normal_avx2, blend_row_normal_onto_avx2});
     if (avx512_available())
-        paths.push_back({"avx512", blend_row_normal_opacity_avx512, blend_row_normal_avx512});
+        paths.push_back(
+            {"avx512", blend_row_normal_opacity_avx512, blend_row_normal_avx512, blend_row_normal_onto_avx512});
     std::mt19937 rng(11);
     for (int opacity = 0; opacity < 256; ++opacity)
         for (int count : {0, 1, 3, 4, 7, 8, 15, 16, 17, 33, 300, 700})
@@ -437,6 +441,12 @@ TEST(CompositeKernels, NormalThroughAnOpacityEqualsItsWeightStream)
                     p.fused(fused.data() + misalign, src, opacity, count);
                     p.streamed(streamed.data() + misalign, src, weights.data(), 1, count);
                     ASSERT_EQ(fused, streamed) << p.name << " opacity " << opacity << " count " << count;
+                    // Onto a buffer of other bytes: the run takes the bytes
+                    // blended in place, the pixels around it stay.
+                    std::vector<unsigned char> onto(dest_store.size(), 0xA5), expected = onto;
+                    p.onto(onto.data() + misalign, dest_store.data() + misalign, src, opacity, count);
+                    std::copy_n(fused.begin() + misalign, 4 * count, expected.begin() + misalign);
+                    ASSERT_EQ(onto, expected) << p.name << " onto, opacity " << opacity << " count " << count;
                 }
             }
 }

@@ -71,6 +71,12 @@ int pattern_mask(const layer_pattern& s, int x, int y)
     return int(hash3(unsigned(s.seed) + 77, unsigned(x), unsigned(y)) & 0xFF);
 }
 
+// How compose_all composites the tiles: one compose_root each on tiles
+// holding the background; every tile through one compose_root_tiles; the
+// same with the background passed and the tiles holding other bytes; or
+// through compose_root_tiles_apart, which passes the background.
+enum class compose_way { tile_by_tile, all_at_once, over_background, apart };
+
 class LayerNodeTest : public doc_test {
 protected:
     ~LayerNodeTest() override
@@ -116,9 +122,9 @@ protected:
     }
 
     // Every tile composited over white; the picture's pixels, row by row.
-    // With all_at_once, every tile goes through one compose_root_tiles.
-    std::vector<pixel> compose_all(Pic* pic, bool all_at_once = false)
+    std::vector<pixel> compose_all(Pic* pic, compose_way way = compose_way::tile_by_tile)
     {
+        const bool all_at_once = way != compose_way::tile_by_tile;
         pic->rebuild_tree();
         std::vector<pixel> out(std::size_t(pic->width) * std::size_t(pic->height));
         const int n = pic->tile_columns * pic->tile_rows;
@@ -128,13 +134,26 @@ protected:
         for (int i = 0; i < n; ++i) {
             tiles.emplace_back(new standalone_tile);
             app.mgr.alloc(tiles.back().get());
-            std::memcpy(tiles.back()->data, pic->background.data, tile_sizes<64, 4>::full);
+            if (way == compose_way::tile_by_tile || way == compose_way::all_at_once)
+                std::memcpy(tiles.back()->data, pic->background.data, tile_sizes<64, 4>::full);
+            else
+                std::memset(tiles.back()->data, 0xA5, tile_sizes<64, 4>::full);
             tile_pointers.push_back(tiles.back().get());
             columns.push_back(i % pic->tile_columns);
             rows.push_back(i / pic->tile_columns);
         }
-        if (all_at_once)
+        if (way == compose_way::all_at_once)
             pic->tree->compose_root_tiles(pic, tile_pointers.data(), columns.data(), rows.data(), n);
+        if (way == compose_way::over_background)
+            pic->tree->compose_root_tiles(
+                pic, tile_pointers.data(), columns.data(), rows.data(), n, pic->background.data);
+        if (way == compose_way::apart) {
+            pic->tree->compose_root_tiles_apart(get_task_mgr("blend"), pic, columns.data(), rows.data(), n,
+                pic->background.data, [&](const t_tile<64, 4>* work, int c, int r) {
+                    std::memcpy(tiles[std::size_t(r * pic->tile_columns + c)]->data, work->data,
+                        tile_sizes<64, 4>::full);
+                });
+        }
         for (int r = 0; r < pic->tile_rows; ++r)
             for (int c = 0; c < pic->tile_columns; ++c) {
                 standalone_tile& tile = *tiles[std::size_t(r * pic->tile_columns + c)];
@@ -194,6 +213,7 @@ struct scene {
     layer_pattern base{5, -1, -1, true, 0, 0};
     layer_pattern clipped_screen{6, 1, 1};
     layer_pattern hidden_top{7};
+    int bg_opacity = 255;
 };
 
 
@@ -201,7 +221,7 @@ pixel reference_pixel(const scene& s, int x, int y)
 {
     pixel out{255, 255, 255, 255};
     const pixel bg = pattern_pixel(s.bg, x, y);
-    composite(out, bg, bg[3], ref::normal_scalar);
+    composite(out, bg, table(bg[3], s.bg_opacity), ref::normal_scalar);
     const pixel mul = masked(pattern_pixel(s.mul, x, y), pattern_mask(s.mul, x, y));
     composite(out, mul, table(mul[3], 200), ref::multiply);
     const pixel member = pattern_pixel(s.member, x, y);
@@ -227,6 +247,7 @@ protected:
     Pic* build(Pic* pic, const scene& s)
     {
         Layer* bg = add(pic, "bg");
+        bg->opacity = static_cast<std::uint8_t>(s.bg_opacity);
         paint_layer(pic, bg, s.bg);
         Layer* mul = add(pic, "mul");
         mul->blend_key = blend_multiply;
@@ -263,23 +284,31 @@ protected:
 struct run_case {
     int processors;  // 0: the machine's own count
     LayerNode::pool_split split;
-    bool all_at_once = false;  // every tile through one compose_root_tiles
+    compose_way way = compose_way::tile_by_tile;
 };
 
 TEST_F(SceneTest, ComposeRoot_MatchesPlainCompositor_ForEveryWorkerCountAndSplit)
 {
     simd_level = 0;  // the scalar normal kernel, which the plain compositor follows
-    const scene s;
+    scene s;
+    using way = compose_way;
     for (run_case rc : {run_case{1, LayerNode::pool_split::per_layer}, run_case{4, LayerNode::pool_split::per_layer},
              run_case{4, LayerNode::pool_split::batched}, run_case{0, LayerNode::pool_split::per_layer},
-             run_case{0, LayerNode::pool_split::batched}, run_case{1, LayerNode::pool_split::batched, true},
-             run_case{4, LayerNode::pool_split::batched, true}, run_case{16, LayerNode::pool_split::batched, true}}) {
+             run_case{0, LayerNode::pool_split::batched}, run_case{1, LayerNode::pool_split::batched, way::all_at_once},
+             run_case{4, LayerNode::pool_split::batched, way::all_at_once},
+             run_case{16, LayerNode::pool_split::batched, way::all_at_once},
+             run_case{1, LayerNode::pool_split::batched, way::over_background},
+             run_case{4, LayerNode::pool_split::batched, way::over_background},
+             run_case{1, LayerNode::pool_split::batched, way::apart},
+             run_case{4, LayerNode::pool_split::batched, way::apart}})
+    for (int bg_opacity : {255, 90}) {
+        s.bg_opacity = bg_opacity;
         platform::set_processor_count(rc.processors);
         delete_task_mgr();
         LayerNode::split = rc.split;
         auto pic = make_pic(150, 100);
         build(pic.get(), s);
-        const std::vector<pixel> got = compose_all(pic.get(), rc.all_at_once);
+        const std::vector<pixel> got = compose_all(pic.get(), rc.way);
         int mismatches = 0;
         for (int y = 0; y < pic->height; ++y)
             for (int x = 0; x < pic->width; ++x) {
@@ -287,11 +316,11 @@ TEST_F(SceneTest, ComposeRoot_MatchesPlainCompositor_ForEveryWorkerCountAndSplit
                 const pixel have = got[std::size_t(y) * 150 + std::size_t(x)];
                 if (have[0] != want[0] || have[1] != want[1] || have[2] != want[2])
                     if (mismatches++ < 5)
-                        ADD_FAILURE() << "processors " << rc.processors << " pixel " << x << "," << y << ": "
-                                      << have[0] << " " << have[1] << " " << have[2] << " want " << want[0]
-                                      << " " << want[1] << " " << want[2];
+                        ADD_FAILURE() << "processors " << rc.processors << " way " << int(rc.way) << " bottom opacity "
+                                      << bg_opacity << " pixel " << x << "," << y << ": " << have[0] << " " << have[1]
+                                      << " " << have[2] << " want " << want[0] << " " << want[1] << " " << want[2];
             }
-        EXPECT_EQ(mismatches, 0) << "processors " << rc.processors;
+        EXPECT_EQ(mismatches, 0) << "processors " << rc.processors << " way " << int(rc.way);
     }
 }
 
@@ -310,7 +339,8 @@ TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
         for (int lower_opacity : {255, 254, 90})
             for (int upper_opacity : {255, 200, 1, 0})
                 for (blend_key mode : {blend_normal, blend_multiply})
-                    for (int folder_opacity : {255, 200}) {
+                    for (int folder_opacity : {255, 200})
+                        for (compose_way way : {compose_way::tile_by_tile, compose_way::apart}) {
                     simd_level = simd;
                     auto pic = make_pic(70, 66);
                     add(pic.get(), "</Layer group>", layer_kind_folder_end);
@@ -323,7 +353,7 @@ TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
                     paint_layer(pic.get(), upper, upper_pattern);
                     add(pic.get(), "folder", layer_kind_closed_folder)->opacity =
                         static_cast<std::uint8_t>(folder_opacity);
-                    const std::vector<pixel> got = compose_all(pic.get());
+                    const std::vector<pixel> got = compose_all(pic.get(), way);
                     const bool vector = simd >= 4 && sse2_available();
                     for (int y = 0; y < pic->height; ++y)
                         for (int x = 0; x < pic->width; ++x) {
@@ -344,7 +374,7 @@ TEST_F(LayerNodeTest, FolderMembersMergeThroughTheirOwnOpacity)
                             const pixel have = got[std::size_t(y) * 70 + std::size_t(x)];
                             ASSERT_TRUE(have[0] == want[0] && have[1] == want[1] && have[2] == want[2])
                                 << "simd " << simd << " opacities " << lower_opacity << "/" << upper_opacity
-                                << "/" << folder_opacity << " mode " << mode << " pixel " << x << "," << y;
+                                << "/" << folder_opacity << " mode " << mode << " way " << int(way) << " pixel " << x << "," << y;
                         }
                 }
 }
@@ -447,14 +477,17 @@ TEST_F(LayerNodeTest, TreeBuild_ClippingCases)
     EXPECT_EQ(pic->layers->clip_base_index(pic->layer_index(clipped_pass)), pic->layer_index(m2));
 }
 
+// (The lower tile of the taller picture has no pixels: composited over the
+// background passed in, it takes the background.)
 TEST_F(LayerNodeTest, OneLayer_RootHasOneChildWhichIsItsOnlyBase)
 {
-    for (auto [w, h] : {std::pair{1, 1}, std::pair{64, 65}}) {
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{64, 65}})
+    for (compose_way way : {compose_way::tile_by_tile, compose_way::apart}) {
         auto pic = make_pic(w, h);
         Layer* layer = add(pic.get(), "only");
-        layer_pattern s{9};
+        layer_pattern s{9, 0, 1};
         paint_layer(pic.get(), layer, s);
-        const std::vector<pixel> got = compose_all(pic.get());
+        const std::vector<pixel> got = compose_all(pic.get(), way);
         ASSERT_EQ(pic->tree->children.size(), 1);
         ASSERT_EQ(pic->tree->bases.size(), 1);
         EXPECT_EQ(pic->tree->bases[0]->layer, layer);
@@ -465,8 +498,8 @@ TEST_F(LayerNodeTest, OneLayer_RootHasOneChildWhichIsItsOnlyBase)
                 const pixel p = pattern_pixel(s, x, y);
                 composite(want, p, p[3], simd_level >= 4 ? ref::normal_vector : ref::normal_scalar);
                 const pixel have = got[std::size_t(y) * std::size_t(w) + std::size_t(x)];
-                ASSERT_EQ(have[0], want[0]) << x << "," << y;
-                ASSERT_EQ(have[2], want[2]) << x << "," << y;
+                ASSERT_EQ(have[0], want[0]) << x << "," << y << " way " << int(way);
+                ASSERT_EQ(have[2], want[2]) << x << "," << y << " way " << int(way);
             }
     }
 }
