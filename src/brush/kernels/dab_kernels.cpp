@@ -8,6 +8,7 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/border_rings.h"
+#include "brush/kernels/inner_coverage.h"
 #include "brush/kernels/stroke_tags.h"
 #include "foundation/geometry/color.h"
 #include "image/blend/composite_kernels.h"
@@ -527,6 +528,14 @@ void dab_wet_multiply(dab_span_context& span) { run_current(dab_kernel_id::dab_w
 void dab_wet_screen(dab_span_context& span) { run_current(dab_kernel_id::dab_wet_screen, span); }
 
 void dab_inner_coverage(dab_span_context& span)
+{
+    if (current_dab_path() >= dab_path::avx512)
+        dab_inner_coverage_avx512(span);
+    else
+        dab_inner_coverage_scalar(span);
+}
+
+void dab_inner_coverage_scalar(dab_span_context& span)
 {
     paper_cell* cell = span.cells;
     for (int i = 0; i < span.count; ++i, ++cell) {

@@ -13,6 +13,7 @@
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_column_sums.h"
 #include "brush/tip/tip_memo.h"
+#include "brush/tip/tip_rotation.h"
 #include "foundation/ptrvector.h"
 #include "foundation/settings/setting_values.h"
 
@@ -85,6 +86,9 @@ private:
     // The column sums of the small tips a stroke shrinks, by horizontal
     // offset (tips made from the cached ones only).
     tip_column_sums column_sums;
+    // The neighbour entries of the cached tip last turned (null: none).
+    tip_neighbours turned_cells;
+    const BrushBitmap* turned_cells_of = nullptr;
 };
 
 // The engine's holder of tip factories. With one factory every request goes
