@@ -217,7 +217,8 @@ void BrushBitmap_factory::clear_cache()
     // The remembered tips and column sums name the cached tips by address.
     finished.clear();
     column_sums.clear();
-    turned_cells_of = nullptr;
+    turned_cells.clear();
+    turned_cells_of.clear();
     for (int n = 0; n < tip_cache.size(); ++n) {
         delete tip_cache[n];
         tip_cache[n] = nullptr;
@@ -571,11 +572,17 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
     // neighbour entries serve every turn of it; a caller's override may
     // change between requests and is read directly.
     const tip_neighbours* cells = nullptr;
-    if (memorable && current_dab_path() >= dab_path::avx2) {
-        if (turned_cells_of != s || turned_cells.size != n)
-            turned_cells_of = turned_cells.make(*s) ? s : nullptr;
-        if (turned_cells_of == s)
-            cells = &turned_cells;
+    if (memorable && current_dab_path() >= dab_path::avx2 && n < tip_cache.size()) {
+        if (turned_cells.size() <= static_cast<std::size_t>(n)) {
+            turned_cells.resize(static_cast<std::size_t>(n) + 1);
+            turned_cells_of.resize(static_cast<std::size_t>(n) + 1, nullptr);
+        }
+        tip_neighbours& entries = turned_cells[static_cast<std::size_t>(n)];
+        const BrushBitmap*& made_from = turned_cells_of[static_cast<std::size_t>(n)];
+        if (made_from != s)
+            made_from = entries.make(*s) ? s : nullptr;
+        if (made_from == s)
+            cells = &entries;
     }
 
     for (int j = 0; j < w; ++j) {

@@ -318,28 +318,34 @@ std::vector<std::uint16_t> reference_rotation(const BrushBitmap& s, double x, do
     return out;
 }
 
+// Sizes taken in turn, each turned by several angles, then the same again
+// from another source: the factory keeps what it made from the first
+// source's tips only until the source changes.
 TEST(BrushBitmapFactory, RotatedTip_MatchesThePlainFormulaEverywhere)
 {
     BrushBitmap_factory factory(max_size);
     auto disc = disc_tip(600);
-    factory.set_source(disc.get());
+    auto solid = solid_tip(600, 200);
     const double sizes[] = {1, 2.5, 13, 64, 199.7};
     const double angles[] = {0, 0.3, std::numbers::pi / 4, 1.9, std::numbers::pi, -2.2, 5.5};
-    for (double size : sizes)
-        for (double a : angles) {
-            SCOPED_TRACE(size);
-            SCOPED_TRACE(a);
-            int margin = 0;
-            BrushBitmap* tip = factory.get_rotated_tip(size, 0.3, 0.8, a, factory.work(), margin);
-            ASSERT_NE(tip, nullptr);
-            const BrushBitmap* input = factory.cached_tip(static_cast<int>(std::max(1.0, size)));
-            std::vector<std::uint16_t> expected = reference_rotation(*input, size, 0.3, 0.8, a);
-            ASSERT_EQ(expected.size(), static_cast<std::size_t>(tip->size) * tip->size);
-            std::size_t i = 0;
-            for (int y = 0; y < tip->size; ++y)
-                for (int x = 0; x < tip->size; ++x, ++i)
-                    ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
-        }
+    for (BrushBitmap* source : {disc.get(), solid.get()}) {
+        factory.set_source(source);
+        for (double size : sizes)
+            for (double a : angles) {
+                SCOPED_TRACE(size);
+                SCOPED_TRACE(a);
+                int margin = 0;
+                BrushBitmap* tip = factory.get_rotated_tip(size, 0.3, 0.8, a, factory.work(), margin);
+                ASSERT_NE(tip, nullptr);
+                const BrushBitmap* input = factory.cached_tip(static_cast<int>(std::max(1.0, size)));
+                std::vector<std::uint16_t> expected = reference_rotation(*input, size, 0.3, 0.8, a);
+                ASSERT_EQ(expected.size(), static_cast<std::size_t>(tip->size) * tip->size);
+                std::size_t i = 0;
+                for (int y = 0; y < tip->size; ++y)
+                    for (int x = 0; x < tip->size; ++x, ++i)
+                        ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
+            }
+    }
 }
 
 // Every path of a turned tip's row against the one-by-one path, on a source
