@@ -10,6 +10,7 @@
 #include "brush/kernels/border_rings.h"
 #include "brush/kernels/inner_coverage.h"
 #include "brush/kernels/stroke_tags.h"
+#include "brush/kernels/wet_normal.h"
 #include "foundation/geometry/color.h"
 #include "image/blend/composite_kernels.h"
 
@@ -781,6 +782,8 @@ dab_kernel dab_kernel_function(dab_kernel_id id)
 dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path)
 {
     using k = dab_kernel_id;
+    if (id == k::dab_wet_normal && path >= dab_path::avx512)
+        return dab_wet_normal_avx512;
     if (path != dab_path::scalar) {
         dab_kernel vector = path >= dab_path::avx2 ? dab_blend_kernel_avx2(id) : dab_blend_kernel_sse2(id);
         if (vector)
