@@ -47,11 +47,15 @@ struct wet_places {
     // two entry registers, and each entry word back from the packed ones.
     __m512i entry_from[4];
     __m512i entry_back[2];
+    // Each word of cell register k and entry register k: its cell's lane in
+    // a register of sixteen word flags, or lane 31 (never a flag) for the
+    // cells' flag words.
+    __m512i cell_flag[3], entry_flag[2];
 
     wet_places()
     {
         alignas(64) std::uint16_t low[4][32] = {}, high[4][32] = {}, back[3][32] = {}, from[4][32] = {},
-                                  entry[2][32] = {};
+                                  entry[2][32] = {}, cell_flags[3][32] = {}, entry_flags[2][32] = {};
         for (int ch = 0; ch < 4; ++ch)
             for (int i = 0; i < group; ++i) {
                 const int word = 6 * i + ch;
@@ -64,21 +68,27 @@ struct wet_places {
                 // Channels 0, 1 (alpha, blue) in the first register, 2, 3
                 // in the second; the flag words are not stored.
                 back[k][w] = ch < 4 ? static_cast<std::uint16_t>((ch / 2) * 32 + (ch % 2) * 16 + cell) : 0;
+                cell_flags[k][w] = static_cast<std::uint16_t>(ch < 4 ? cell : 31);
             }
         for (int k = 0; k < 2; ++k)
             for (int w = 0; w < 32; ++w) {
                 const int word = 32 * k + w, cell = word / 4, ch = word % 4;
                 entry[k][w] = static_cast<std::uint16_t>((ch / 2) * 32 + (ch % 2) * 16 + cell);
+                entry_flags[k][w] = static_cast<std::uint16_t>(cell);
             }
         for (int ch = 0; ch < 4; ++ch) {
             cell_low[ch] = _mm512_load_si512(low[ch]);
             cell_high[ch] = _mm512_load_si512(high[ch]);
             entry_from[ch] = _mm512_load_si512(from[ch]);
         }
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             cell_back[k] = _mm512_load_si512(back[k]);
-        for (int k = 0; k < 2; ++k)
+            cell_flag[k] = _mm512_load_si512(cell_flags[k]);
+        }
+        for (int k = 0; k < 2; ++k) {
             entry_back[k] = _mm512_load_si512(entry[k]);
+            entry_flag[k] = _mm512_load_si512(entry_flags[k]);
+        }
     }
 };
 
@@ -122,9 +132,12 @@ inline void wet_normal_group16(paper_cell* cell, const std::uint16_t* coverage, 
     auto* words = reinterpret_cast<std::uint16_t*>(cell);
     const int cell_words = 6 * count;
     __m512i raw[3];
+#pragma GCC unroll 4
     for (int r = 0; r < 3; ++r)
         raw[r] = _mm512_maskz_loadu_epi16(first_words(cell_words - 32 * r), words + 32 * r);
     __m512i px[4];  // alpha, blue, green, red
+    // Unrolled: as a loop its values went through the stack.
+#pragma GCC unroll 4
     for (int ch = 0; ch < 4; ++ch) {
         const __m512i lanes = _mm512_mask_permutexvar_epi16(_mm512_permutex2var_epi16(raw[0], at.cell_low[ch], raw[1]),
                                                              0xF800, at.cell_high[ch], raw[2]);
@@ -133,6 +146,7 @@ inline void wet_normal_group16(paper_cell* cell, const std::uint16_t* coverage, 
     const __m512i entry_low = _mm512_maskz_loadu_epi16(first_words(4 * count), s);
     const __m512i entry_high = _mm512_maskz_loadu_epi16(first_words(4 * count - 32), s + 32);
     __m512i old_s[4];  // blue, green, red, alpha
+#pragma GCC unroll 4
     for (int ch = 0; ch < 4; ++ch)
         old_s[ch] = _mm512_cvtepu16_epi32(
             _mm512_castsi512_si256(_mm512_permutex2var_epi16(entry_low, at.entry_from[ch], entry_high)));
@@ -157,6 +171,7 @@ inline void wet_normal_group16(paper_cell* cell, const std::uint16_t* coverage, 
     const __m512i xw = _mm512_sub_epi32(_mm512_slli_epi32(m, 8), w);
     const __m512i e_rest = _mm512_sub_epi32(whole, e);
     __m512i x[4];  // blue, green, red, alpha
+#pragma GCC unroll 4
     for (int ch = 0; ch < 3; ++ch) {
         const __m512i cell_channel = px[ch + 1];
         const __m512i sum = _mm512_add_epi32(
@@ -172,6 +187,7 @@ inline void wet_normal_group16(paper_cell* cell, const std::uint16_t* coverage, 
     const __m512i v = _mm512_srli_epi32(_mm512_mullo_epi32(u, c), 16);
     const __m512i v_rest = _mm512_sub_epi32(whole, v);
     __m512i new_x[4], new_s[4];
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         new_x[j] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(old_s[j], v), _mm512_mullo_epi32(x[j], v_rest)), 8);
         new_s[j] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(old_s[j], v_rest), _mm512_mullo_epi32(x[j], v)), 8);
@@ -182,23 +198,16 @@ inline void wet_normal_group16(paper_cell* cell, const std::uint16_t* coverage, 
     const __m512i green_red = pack_two(new_x[1], new_x[2]);
     // Bit i of drawn spread to the words of cell i (four of six) and of
     // entry i (all four).
-    std::uint64_t cell_mask[2] = {0, 0};
-    std::uint64_t entry_mask = 0;
-    for (unsigned left = drawn; left != 0; left &= left - 1) {
-        const int i = __builtin_ctz(left);
-        const int word = 6 * i;
-        cell_mask[word / 64] |= std::uint64_t(0xF) << (word % 64);
-        entry_mask |= std::uint64_t(0xF) << (4 * i);
-    }
-    for (int r = 0; r < 3; ++r) {
-        const int first = 32 * r;
-        const auto mask = __mmask32((cell_mask[first / 64] >> (first % 64)) & 0xFFFFFFFFu);
-        _mm512_mask_storeu_epi16(words + first, mask, _mm512_permutex2var_epi16(alpha_blue, at.cell_back[r], green_red));
-    }
+    const __m512i flags = _mm512_movm_epi16(drawn);
+#pragma GCC unroll 4
+    for (int r = 0; r < 3; ++r)
+        _mm512_mask_storeu_epi16(words + 32 * r, _mm512_movepi16_mask(_mm512_permutexvar_epi16(at.cell_flag[r], flags)),
+                                 _mm512_permutex2var_epi16(alpha_blue, at.cell_back[r], green_red));
     const __m512i blue_green = pack_two(new_s[0], new_s[1]);
     const __m512i red_alpha = pack_two(new_s[2], new_s[3]);
+#pragma GCC unroll 4
     for (int r = 0; r < 2; ++r)
-        _mm512_mask_storeu_epi16(s + 32 * r, __mmask32(entry_mask >> (32 * r)),
+        _mm512_mask_storeu_epi16(s + 32 * r, _mm512_movepi16_mask(_mm512_permutexvar_epi16(at.entry_flag[r], flags)),
                                  _mm512_permutex2var_epi16(blue_green, at.entry_back[r], red_alpha));
 }
 
