@@ -530,8 +530,11 @@ void dab_wet_screen(dab_span_context& span) { run_current(dab_kernel_id::dab_wet
 
 void dab_inner_coverage(dab_span_context& span)
 {
-    if (current_dab_path() >= dab_path::avx512)
+    const dab_path path = current_dab_path();
+    if (path >= dab_path::avx512)
         dab_inner_coverage_avx512(span);
+    else if (path == dab_path::avx2)
+        dab_inner_coverage_avx2(span);
     else
         dab_inner_coverage_scalar(span);
 }

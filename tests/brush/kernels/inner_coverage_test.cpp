@@ -13,15 +13,20 @@
 namespace paint {
 namespace {
 
-// The wide inner dab against the cell-by-cell pass on rows of every length
+// The wide inner dabs against the cell-by-cell pass on rows of every length
 // up to three groups and a part, cells of random bytes, coverage full,
 // zero, below the first level (1-127 give level 0) and random: only the
 // covered cells' inner flags change, to the same values, and the row's
 // neighbours stay untouched.
-TEST(InnerCoverage, TheWidePathMatchesTheCellByCellPassOnEveryRow)
+TEST(InnerCoverage, TheWidePathsMatchTheCellByCellPassOnEveryRow)
 {
-    if (!avx512_available())
-        GTEST_SKIP() << "no AVX-512";
+    struct path {
+        const char* name;
+        void (*run)(dab_span_context&);
+        bool available;
+    };
+    const path paths[] = {{"AVX-512", dab_inner_coverage_avx512, avx512_available()},
+                          {"AVX2", dab_inner_coverage_avx2, avx2_available()}};
     std::mt19937 random(71);
     std::uniform_int_distribution<int> byte(0, 255), kind(0, 3), any(0, 65535), faint(1, 127);
     for (int count = 0; count <= 53; ++count) {
@@ -44,11 +49,16 @@ TEST(InnerCoverage, TheWidePathMatchesTheCellByCellPassOnEveryRow)
             reference.coverage = coverage.data();
             reference.count = count;
             dab_inner_coverage_scalar(reference);
-            dab_span_context wide = reference;
-            wide.cells = cells.data() + 1;
-            dab_inner_coverage_avx512(wide);
-            ASSERT_EQ(0, std::memcmp(expected.data(), cells.data(), cells.size() * sizeof(paper_cell)))
-                << count << " cells, trial " << trial;
+            for (const path& p : paths) {
+                if (!p.available)
+                    continue;
+                std::vector<paper_cell> actual = cells;
+                dab_span_context wide = reference;
+                wide.cells = actual.data() + 1;
+                p.run(wide);
+                ASSERT_EQ(0, std::memcmp(expected.data(), actual.data(), actual.size() * sizeof(paper_cell)))
+                    << p.name << ", " << count << " cells, trial " << trial;
+            }
         }
     }
 }
