@@ -8,7 +8,9 @@
 
 #include "brush/brush.h"
 #include "brush/kernels/border_rings.h"
+#include "brush/kernels/inner_coverage.h"
 #include "brush/kernels/stroke_tags.h"
+#include "brush/kernels/wet_normal.h"
 #include "foundation/geometry/color.h"
 #include "image/blend/composite_kernels.h"
 
@@ -528,6 +530,17 @@ void dab_wet_screen(dab_span_context& span) { run_current(dab_kernel_id::dab_wet
 
 void dab_inner_coverage(dab_span_context& span)
 {
+    const dab_path path = current_dab_path();
+    if (path >= dab_path::avx512)
+        dab_inner_coverage_avx512(span);
+    else if (path == dab_path::avx2)
+        dab_inner_coverage_avx2(span);
+    else
+        dab_inner_coverage_scalar(span);
+}
+
+void dab_inner_coverage_scalar(dab_span_context& span)
+{
     paper_cell* cell = span.cells;
     for (int i = 0; i < span.count; ++i, ++cell) {
         u32 c = span.coverage[i];
@@ -772,6 +785,8 @@ dab_kernel dab_kernel_function(dab_kernel_id id)
 dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path)
 {
     using k = dab_kernel_id;
+    if (id == k::dab_wet_normal && path >= dab_path::avx512)
+        return dab_wet_normal_avx512;
     if (path != dab_path::scalar) {
         dab_kernel vector = path >= dab_path::avx2 ? dab_blend_kernel_avx2(id) : dab_blend_kernel_sse2(id);
         if (vector)

@@ -217,6 +217,8 @@ void BrushBitmap_factory::clear_cache()
     // The remembered tips and column sums name the cached tips by address.
     finished.clear();
     column_sums.clear();
+    turned_cells.clear();
+    turned_cells_of.clear();
     for (int n = 0; n < tip_cache.size(); ++n) {
         delete tip_cache[n];
         tip_cache[n] = nullptr;
@@ -566,6 +568,23 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
         hi = std::min(hi, std::max(a, b));
     };
 
+    // A cached tip's cells stay as they are until clear_cache, so its
+    // neighbour entries serve every turn of it; a caller's override may
+    // change between requests and is read directly.
+    const tip_neighbours* cells = nullptr;
+    if (memorable && current_dab_path() >= dab_path::avx2 && n < tip_cache.size()) {
+        if (turned_cells.size() <= static_cast<std::size_t>(n)) {
+            turned_cells.resize(static_cast<std::size_t>(n) + 1);
+            turned_cells_of.resize(static_cast<std::size_t>(n) + 1, nullptr);
+        }
+        tip_neighbours& entries = turned_cells[static_cast<std::size_t>(n)];
+        const BrushBitmap*& made_from = turned_cells_of[static_cast<std::size_t>(n)];
+        if (made_from != s)
+            made_from = entries.make(*s) ? s : nullptr;
+        if (made_from == s)
+            cells = &entries;
+    }
+
     for (int j = 0; j < w; ++j) {
         std::uint16_t* out = result->row(j);
         const std::int64_t row_x = s0x + j * vx;
@@ -577,7 +596,10 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
         int first = lo > hi ? w : std::max(0, static_cast<int>(std::floor(lo)) - 1);
         int last = lo > hi ? w : std::min(w, static_cast<int>(std::ceil(hi)) + 2);
         std::fill(out, out + first, std::uint16_t(0));
-        rotate_tip_row(out + first, *s, last - first, row_x + first * ux, row_y + first * uy, ux, uy);
+        if (cells)
+            rotate_tip_row(out + first, *s, *cells, last - first, row_x + first * ux, row_y + first * uy, ux, uy);
+        else
+            rotate_tip_row(out + first, *s, last - first, row_x + first * ux, row_y + first * uy, ux, uy);
         if (last < w)
             std::fill(out + last, out + w, std::uint16_t(0));
     }

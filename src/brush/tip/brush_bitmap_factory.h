@@ -9,10 +9,13 @@
 // instead of computing them again.
 #pragma once
 
+#include <vector>
+
 #include "brush/tip/bitmap32.h"
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_column_sums.h"
 #include "brush/tip/tip_memo.h"
+#include "brush/tip/tip_rotation.h"
 #include "foundation/ptrvector.h"
 #include "foundation/settings/setting_values.h"
 
@@ -85,6 +88,11 @@ private:
     // The column sums of the small tips a stroke shrinks, by horizontal
     // offset (tips made from the cached ones only).
     tip_column_sums column_sums;
+    // The neighbour entries of the tips turned since the cache was cleared,
+    // by size, each with the tip it was made from (null: none). A stroke
+    // whose pressure changes its size turns many sizes in turn.
+    std::vector<tip_neighbours> turned_cells;
+    std::vector<const BrushBitmap*> turned_cells_of;
 };
 
 // The engine's holder of tip factories. With one factory every request goes

@@ -1,5 +1,6 @@
 #include "brush/tip/tip_rotation.h"
 
+#include <cstddef>
 #include <cstdint>
 
 #include "brush/kernels/dab_kernels.h"
@@ -17,6 +18,44 @@ void rotate_tip_row(std::uint16_t* out, const BrushBitmap& source, int count, st
         rotate_tip_row_avx2(out, source, count, sx, sy, ux, uy);
     else
         rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_row(std::uint16_t* out, const BrushBitmap& source, const tip_neighbours& cells, int count,
+                    std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
+{
+    const dab_path path = current_dab_path();
+    if (path >= dab_path::avx512)
+        rotate_tip_row_avx512(out, source, cells, count, sx, sy, ux, uy);
+    else if (path == dab_path::avx2)
+        rotate_tip_row_avx2(out, source, cells, count, sx, sy, ux, uy);
+    else
+        rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
+}
+
+bool tip_neighbours::make(const BrushBitmap& source)
+{
+    size = 0;
+    const int n = source.size;
+    if (n <= 0)
+        return false;
+    stride = n + 1;
+    entries.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(stride));
+    std::uint32_t any = 0;
+    for (int y = -1; y < n; ++y) {
+        const std::uint16_t* top = source.row(y);
+        const std::uint16_t* bottom = source.row(y + 1);
+        std::uint32_t* entry = entries.data() + static_cast<std::ptrdiff_t>(y + 1) * stride + 1;
+        for (int x = -1; x < n; ++x) {
+            const std::uint32_t a = top[x], b = top[x + 1], c = bottom[x], d = bottom[x + 1];
+            any |= a | b | c | d;
+            entry[x] = a | b << 8 | c << 16 | d << 24;
+        }
+    }
+    // A larger cell would spill into its neighbours' bytes.
+    if (any > 255)
+        return false;
+    size = n;
+    return true;
 }
 
 void rotate_tip_row_scalar(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,

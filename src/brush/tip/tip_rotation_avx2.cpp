@@ -51,6 +51,10 @@ struct tip_lanes_avx2 {
     {
         return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(origin), at, m, 2);
     }
+    static reg gather_entries(const std::uint32_t* origin, reg at, mask m)
+    {
+        return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(origin), at, m, 4);
+    }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -70,6 +74,12 @@ void rotate_tip_row_avx2(std::uint16_t* out, const BrushBitmap& source, int coun
                          std::int64_t ux, std::int64_t uy)
 {
     rotate_tip_lanes<tip_lanes_avx2>(out, source, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_row_avx2(std::uint16_t* out, const BrushBitmap& source, const tip_neighbours& cells, int count,
+                         std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
+{
+    rotate_tip_lanes<tip_lanes_avx2>(out, source, cells, count, sx, sy, ux, uy);
 }
 
 }  // namespace paint

@@ -51,6 +51,10 @@ struct tip_lanes_avx512 {
     {
         return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, origin, 2);
     }
+    static reg gather_entries(const std::uint32_t* origin, reg at, mask m)
+    {
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, origin, 4);
+    }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         const __m256i words = _mm512_cvtepi32_epi16(v);
@@ -70,6 +74,12 @@ void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, int co
                            std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
     rotate_tip_lanes<tip_lanes_avx512>(out, source, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, const tip_neighbours& cells, int count,
+                           std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
+{
+    rotate_tip_lanes<tip_lanes_avx512>(out, source, cells, count, sx, sy, ux, uy);
 }
 
 }  // namespace paint

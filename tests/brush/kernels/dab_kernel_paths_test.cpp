@@ -52,11 +52,13 @@ void normal_tagged_scalar(dab_span_context& span)
     dab_stroke_tag_scalar(span);
 }
 
-// The three paths of a kernel that has them by identity.
+// The paths of a kernel that has them by identity (AVX-512 where it has its
+// own).
 kernel_pair paths_of(const char* name, dab_kernel_id id, const c_brush* brush = nullptr)
 {
-    return {name, dab_kernel_on_path(id, dab_path::scalar), dab_kernel_on_path(id, dab_path::sse2),
-            dab_kernel_on_path(id, dab_path::avx2), brush};
+    const dab_kernel avx2 = dab_kernel_on_path(id, dab_path::avx2), avx512 = dab_kernel_on_path(id, dab_path::avx512);
+    return {name, dab_kernel_on_path(id, dab_path::scalar), dab_kernel_on_path(id, dab_path::sse2), avx2, brush,
+            avx512 != avx2 ? avx512 : nullptr};
 }
 
 // Wet brushes: mix and supplement in the middle, at their ends and beyond
@@ -348,11 +350,15 @@ TEST(DabWetPaths, EveryLevelPairDividesAsTheScalarReference)
             return out;
         };
         const result expected = run(dab_path::scalar);
-        const result actual = run(dab_path::avx2);
-        for (std::size_t i = 0; i < expected.cells.size(); ++i)
-            ASSERT_EQ(0, std::memcmp(&expected.cells[i], &actual.cells[i], sizeof(paper_cell)))
-                << "levels " << i / 255 + 1 << ", " << i % 255 + 1;
-        ASSERT_EQ(expected.entries, actual.entries);
+        for (dab_path path : {dab_path::avx2, dab_path::avx512}) {
+            if (path == dab_path::avx512 && !avx512_available())
+                continue;
+            const result actual = run(path);
+            for (std::size_t i = 0; i < expected.cells.size(); ++i)
+                ASSERT_EQ(0, std::memcmp(&expected.cells[i], &actual.cells[i], sizeof(paper_cell)))
+                    << "levels " << i / 255 + 1 << ", " << i % 255 + 1 << (path == dab_path::avx512 ? " avx512" : "");
+            ASSERT_EQ(expected.entries, actual.entries);
+        }
     }
 }
 

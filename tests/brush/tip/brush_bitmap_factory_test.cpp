@@ -318,33 +318,40 @@ std::vector<std::uint16_t> reference_rotation(const BrushBitmap& s, double x, do
     return out;
 }
 
+// Sizes taken in turn, each turned by several angles, then the same again
+// from another source: the factory keeps what it made from the first
+// source's tips only until the source changes.
 TEST(BrushBitmapFactory, RotatedTip_MatchesThePlainFormulaEverywhere)
 {
     BrushBitmap_factory factory(max_size);
     auto disc = disc_tip(600);
-    factory.set_source(disc.get());
+    auto solid = solid_tip(600, 200);
     const double sizes[] = {1, 2.5, 13, 64, 199.7};
     const double angles[] = {0, 0.3, std::numbers::pi / 4, 1.9, std::numbers::pi, -2.2, 5.5};
-    for (double size : sizes)
-        for (double a : angles) {
-            SCOPED_TRACE(size);
-            SCOPED_TRACE(a);
-            int margin = 0;
-            BrushBitmap* tip = factory.get_rotated_tip(size, 0.3, 0.8, a, factory.work(), margin);
-            ASSERT_NE(tip, nullptr);
-            const BrushBitmap* input = factory.cached_tip(static_cast<int>(std::max(1.0, size)));
-            std::vector<std::uint16_t> expected = reference_rotation(*input, size, 0.3, 0.8, a);
-            ASSERT_EQ(expected.size(), static_cast<std::size_t>(tip->size) * tip->size);
-            std::size_t i = 0;
-            for (int y = 0; y < tip->size; ++y)
-                for (int x = 0; x < tip->size; ++x, ++i)
-                    ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
-        }
+    for (BrushBitmap* source : {disc.get(), solid.get()}) {
+        factory.set_source(source);
+        for (double size : sizes)
+            for (double a : angles) {
+                SCOPED_TRACE(size);
+                SCOPED_TRACE(a);
+                int margin = 0;
+                BrushBitmap* tip = factory.get_rotated_tip(size, 0.3, 0.8, a, factory.work(), margin);
+                ASSERT_NE(tip, nullptr);
+                const BrushBitmap* input = factory.cached_tip(static_cast<int>(std::max(1.0, size)));
+                std::vector<std::uint16_t> expected = reference_rotation(*input, size, 0.3, 0.8, a);
+                ASSERT_EQ(expected.size(), static_cast<std::size_t>(tip->size) * tip->size);
+                std::size_t i = 0;
+                for (int y = 0; y < tip->size; ++y)
+                    for (int x = 0; x < tip->size; ++x, ++i)
+                        ASSERT_EQ(tip->at(x, y), expected[i]) << x << "," << y;
+            }
+    }
 }
 
 // Every path of a turned tip's row against the one-by-one path, on a source
-// of any 16-bit values (the mix wraps as it does there), from points inside,
-// on and beyond its border, moving any way, rows of any length.
+// of any 16-bit values (the mix wraps as it does there) and on one of bytes
+// through its neighbour entries too, from points inside, on and beyond its
+// border, moving any way, rows of any length.
 TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
 {
     struct path {
@@ -355,6 +362,16 @@ TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
     const path paths[] = {{"AVX-512", rotate_tip_row_avx512, avx512_available()},
                           {"AVX2", rotate_tip_row_avx2, avx2_available()},
                           {"current", rotate_tip_row, true}};
+    struct entries_path {
+        const char* name;
+        void (*row)(std::uint16_t*, const BrushBitmap&, const tip_neighbours&, int, std::int64_t, std::int64_t,
+                    std::int64_t, std::int64_t);
+        bool available;
+    };
+    const entries_path entries_paths[] = {{"AVX-512 entries", rotate_tip_row_avx512, avx512_available()},
+                                          {"AVX2 entries", rotate_tip_row_avx2, avx2_available()},
+                                          {"current entries", rotate_tip_row, true}};
+    const tip_neighbours* cells = nullptr;
     const auto compare = [&](const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy, std::int64_t ux,
                              std::int64_t uy) {
         std::vector<std::uint16_t> expected(std::size_t(count) + 1, 0xABCD);
@@ -367,45 +384,59 @@ TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
             ASSERT_EQ(got, expected) << p.name << ", size " << source.size << ", from " << sx << ", " << sy << " by "
                                      << ux << ", " << uy << ", " << count << " pixels";
         }
+        for (const entries_path& p : entries_paths) {
+            if (!cells || !p.available)
+                continue;
+            std::vector<std::uint16_t> got(std::size_t(count) + 1, 0xABCD);
+            p.row(got.data(), source, *cells, count, sx, sy, ux, uy);
+            ASSERT_EQ(got, expected) << p.name << ", size " << source.size << ", from " << sx << ", " << sy << " by "
+                                     << ux << ", " << uy << ", " << count << " pixels";
+        }
     };
     std::mt19937 random(239);
     for (int n : {1, 2, 7, 33}) {
-        BrushBitmap source(40);
-        source.size = n;
-        std::uniform_int_distribution<int> value(0, 65535);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x)
-                source.at(x, y) = std::uint16_t(value(random));
-        source.clear_border();
-        std::uniform_int_distribution<std::int64_t> start(std::int64_t(-4) << 16, std::int64_t(n + 4) << 16),
-            move(std::int64_t(-3) << 16, std::int64_t(3) << 16);
-        std::uniform_int_distribution<int> length(0, 41);
-        for (int trial = 0; trial < 400; ++trial) {
-            const std::int64_t sx = start(random), sy = start(random);
-            const std::int64_t ux = trial % 7 == 0 ? 0 : move(random), uy = trial % 5 == 0 ? 0 : move(random);
-            const int count = length(random);
-            compare(source, count, sx, sy, ux, uy);
-            if (HasFatalFailure())
-                return;
-        }
-        // Rows from points beyond 32 bits, and rows that cross the source
-        // coming from there or going there.
-        const std::int64_t far = std::int64_t(1) << 33, near = std::int64_t(n) << 15;
-        struct row {
-            std::int64_t sx, sy, ux, uy;
-            int count;
-        };
-        const row rows[] = {
-            {far, near, 0, 0, 9},
-            {-far, near, 1 << 14, 0, 17},
-            {near - 20 * (far / 64), near, far / 64, 1 << 12, 23},
-            {near, near, 0, -far / 8, 11},
-            {std::int64_t(INT32_MAX) - 3 * 65536, near, 65536, 0, 12},
-        };
-        for (const row& r : rows) {
-            compare(source, r.count, r.sx, r.sy, r.ux, r.uy);
-            if (HasFatalFailure())
-                return;
+        for (int highest : {65535, 255}) {
+            BrushBitmap source(40);
+            source.size = n;
+            std::uniform_int_distribution<int> value(0, highest);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    source.at(x, y) = std::uint16_t(value(random));
+            source.clear_border();
+            // Entries only from bytes: a larger cell gives none.
+            tip_neighbours entries;
+            ASSERT_EQ(entries.make(source), highest == 255);
+            cells = highest == 255 ? &entries : nullptr;
+            std::uniform_int_distribution<std::int64_t> start(std::int64_t(-4) << 16, std::int64_t(n + 4) << 16),
+                move(std::int64_t(-3) << 16, std::int64_t(3) << 16);
+            std::uniform_int_distribution<int> length(0, 41);
+            for (int trial = 0; trial < 400; ++trial) {
+                const std::int64_t sx = start(random), sy = start(random);
+                const std::int64_t ux = trial % 7 == 0 ? 0 : move(random), uy = trial % 5 == 0 ? 0 : move(random);
+                const int count = length(random);
+                compare(source, count, sx, sy, ux, uy);
+                if (HasFatalFailure())
+                    return;
+            }
+            // Rows from points beyond 32 bits, and rows that cross the source
+            // coming from there or going there.
+            const std::int64_t far = std::int64_t(1) << 33, near = std::int64_t(n) << 15;
+            struct row {
+                std::int64_t sx, sy, ux, uy;
+                int count;
+            };
+            const row rows[] = {
+                {far, near, 0, 0, 9},
+                {-far, near, 1 << 14, 0, 17},
+                {near - 20 * (far / 64), near, far / 64, 1 << 12, 23},
+                {near, near, 0, -far / 8, 11},
+                {std::int64_t(INT32_MAX) - 3 * 65536, near, 65536, 0, 12},
+            };
+            for (const row& r : rows) {
+                compare(source, r.count, r.sx, r.sy, r.ux, r.uy);
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
 }

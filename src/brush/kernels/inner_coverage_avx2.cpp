@@ -1,0 +1,91 @@
+// The border brush's inner dab on processors with AVX2: eight cells a step,
+// the same values as dab_inner_coverage.
+//
+// Eight cells are 24 doublewords, three registers; cell i's third
+// doubleword (3i + 2: its inner, outer, reference and spare bytes) holds
+// the inner flag in its low byte. Doubleword permutes bring the eight into
+// one register and back, and a masked store writes only the covered cells'
+// third doublewords, their other three bytes as they were read.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "brush/kernels/dab_span.h"
+#include "brush/kernels/inner_coverage.h"
+#include "image/paper/paper_cell.h"
+#include "platform/core/cpu_target.h"
+
+FP_TARGET_BEGIN_AVX2
+
+namespace paint {
+
+namespace {
+
+constexpr int group = 8;
+
+// The flags of count (1..8) cells from cells on, with their coverage;
+// nothing past them is read or written.
+[[gnu::always_inline]] inline void inner_group8(paper_cell* cells, const std::uint16_t* coverage, int count)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+    __m128i words;
+    if (count == group) {
+        words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
+    } else {
+        alignas(16) std::uint16_t last[group] = {};
+        std::copy_n(coverage, count, last);
+        words = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+    }
+    const __m256i c = _mm256_cvtepu16_epi32(words);
+    // level(c) = (257 c + 127) >> 16 above 0.
+    const __m256i level = _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32(257)), _mm256_set1_epi32(127)), 16);
+    const __m256i covered = _mm256_andnot_si256(_mm256_cmpeq_epi32(level, _mm256_setzero_si256()), live);
+    if (_mm256_testz_si256(covered, covered))
+        return;
+    auto* dwords = reinterpret_cast<int*>(cells);
+    // The doublewords of the live cells in each register.
+    __m256i raw[3], mask[3];
+    for (int k = 0; k < 3; ++k) {
+        mask[k] = _mm256_cmpgt_epi32(_mm256_set1_epi32(3 * count - 8 * k), lane);
+        raw[k] = count == group ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dwords + 8 * k))
+                                : _mm256_maskload_epi32(dwords + 8 * k, mask[k]);
+    }
+    // Third doublewords: cells 0-1 at 2, 5 of the first register, 2-4 at
+    // 0, 3, 6 of the second, 5-7 at 1, 4, 7 of the third.
+    const __m256i third = _mm256_blend_epi32(
+        _mm256_blend_epi32(_mm256_permutevar8x32_epi32(raw[0], _mm256_setr_epi32(2, 5, 0, 0, 0, 0, 0, 0)),
+                           _mm256_permutevar8x32_epi32(raw[1], _mm256_setr_epi32(0, 0, 0, 3, 6, 0, 0, 0)), 0x1C),
+        _mm256_permutevar8x32_epi32(raw[2], _mm256_setr_epi32(0, 0, 0, 0, 0, 1, 4, 7)), 0xE0);
+    const __m256i low_byte = _mm256_set1_epi32(0xFF);
+    const __m256i inner = _mm256_and_si256(third, low_byte);
+    // (i 2^24 + c 2^16 - i 256 c) >> 24, wrapping as the cell-by-cell pass.
+    const __m256i sum = _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(inner, 24), _mm256_slli_epi32(c, 16)),
+                                         _mm256_mullo_epi32(_mm256_slli_epi32(inner, 8), c));
+    const __m256i fresh = _mm256_or_si256(_mm256_andnot_si256(low_byte, third), _mm256_srli_epi32(sum, 24));
+    // Back to doubleword 3i + 2 of register (3i + 2) / 8 for the covered
+    // cells; each register's index picks, for its third doublewords, the
+    // cell they belong to.
+    const __m256i to[3] = {_mm256_setr_epi32(0, 0, 0, 0, 0, 1, 0, 0), _mm256_setr_epi32(2, 0, 0, 3, 0, 0, 4, 0),
+                           _mm256_setr_epi32(0, 5, 0, 0, 6, 0, 0, 7)};
+    const __m256i thirds[3] = {_mm256_setr_epi32(0, 0, -1, 0, 0, -1, 0, 0), _mm256_setr_epi32(-1, 0, 0, -1, 0, 0, -1, 0),
+                               _mm256_setr_epi32(0, -1, 0, 0, -1, 0, 0, -1)};
+    for (int k = 0; k < 3; ++k) {
+        const __m256i write = _mm256_and_si256(thirds[k], _mm256_permutevar8x32_epi32(covered, to[k]));
+        _mm256_maskstore_epi32(dwords + 8 * k, write, _mm256_permutevar8x32_epi32(fresh, to[k]));
+    }
+}
+
+}  // namespace
+
+void dab_inner_coverage_avx2(dab_span_context& span)
+{
+    for (int i = 0; i < span.count; i += group)
+        inner_group8(span.cells + i, span.coverage + i, std::min(group, span.count - i));
+}
+
+}  // namespace paint
+
+FP_TARGET_END
