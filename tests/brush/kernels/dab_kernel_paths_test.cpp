@@ -52,11 +52,14 @@ void normal_tagged_scalar(dab_span_context& span)
     dab_stroke_tag_scalar(span);
 }
 
-// The three paths of a kernel that has them by identity.
+// The paths of a kernel that has them by identity; its AVX-512 path where
+// that is not the AVX2 one.
 kernel_pair paths_of(const char* name, dab_kernel_id id, const c_brush* brush = nullptr)
 {
-    return {name, dab_kernel_on_path(id, dab_path::scalar), dab_kernel_on_path(id, dab_path::sse2),
-            dab_kernel_on_path(id, dab_path::avx2), brush};
+    const dab_kernel avx2 = dab_kernel_on_path(id, dab_path::avx2);
+    const dab_kernel avx512 = dab_kernel_on_path(id, dab_path::avx512);
+    return {name, dab_kernel_on_path(id, dab_path::scalar), dab_kernel_on_path(id, dab_path::sse2), avx2, brush,
+            avx512 == avx2 ? nullptr : avx512};
 }
 
 // Wet brushes: mix and supplement in the middle, at their ends and beyond
