@@ -113,6 +113,7 @@ BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase_scalar)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase_sse2)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase_avx2)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_multiply)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_screen)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_erase)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_hsv)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_normal)->Arg(4);

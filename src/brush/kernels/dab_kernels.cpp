@@ -785,8 +785,12 @@ dab_kernel dab_kernel_function(dab_kernel_id id)
 dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path)
 {
     using k = dab_kernel_id;
-    if (id == k::dab_wet_normal && path >= dab_path::avx512)
-        return dab_wet_normal_avx512;
+    if (path == dab_path::avx512) {
+        if (id == k::dab_wet_normal)
+            return dab_wet_normal_avx512;
+        if (dab_kernel wide = dab_blend_kernel_avx512(id))
+            return wide;
+    }
     if (path != dab_path::scalar) {
         dab_kernel vector = path >= dab_path::avx2 ? dab_blend_kernel_avx2(id) : dab_blend_kernel_sse2(id);
         if (vector)

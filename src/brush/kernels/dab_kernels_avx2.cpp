@@ -449,6 +449,131 @@ void wet_normal_eight(dab_span_context& span)
     std::copy_n(entries, 4 * rest, span.color + 4 * whole);
 }
 
+// ---- The separable blends, eight cells at a time -----------------------------
+
+// div65280 of dab_kernels.h, wrapping as its 32-bit scalar form does.
+inline __m256i div65280_8(__m256i x)
+{
+    const __m256i h = _mm256_srli_epi32(x, 8);
+    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(h, 8), h), _mm256_set1_epi32(255)), 16);
+}
+
+// A separable blend B(s, d) over eight lanes, as two groups of four.
+template <class B>
+inline __m256i blend8(__m256i s, __m256i d)
+{
+    return join(B::blend(low_half(s), low_half(d)), B::blend(high_half(s), high_half(d)));
+}
+
+// Screen, the commonest of them in the brushes, in one pass.
+template <>
+inline __m256i blend8<lanes_screen>(__m256i s, __m256i d)
+{
+    const __m256i full = _mm256_set1_epi32(65280);
+    return _mm256_sub_epi32(full, div65280_8(_mm256_mullo_epi32(_mm256_sub_epi32(full, s), _mm256_sub_epi32(full, d))));
+}
+
+// A separable kernel (separable4 and separable_lanes of the lane code) over
+// eight cells with their coverage and colour entries of step 0, 3 or 4;
+// false when no cell is covered and the cells need not be written.
+template <class B>
+[[gnu::always_inline]] inline bool separable_group8(paper_cell* cell, const std::uint16_t* coverage,
+                                                    const std::uint16_t* s, int step)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(covered, covered))
+        return false;
+    cells8 px = load_cells8(cell);
+    const colours8 src = load_colours8(s, step);
+    const __m256i full = _mm256_set1_epi32(65280);
+    const __m256i a = _mm256_min_epu32(px.a, full);
+    const __m256i ac = _mm256_mullo_epi32(a, c);
+    const __m256i ca = _mm256_add_epi32(a, c);
+    // a 65280 + c 65280 - a c, wrapping.
+    const __m256i n = div65280_8(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(ca, 16), _mm256_slli_epi32(ca, 8)), ac));
+    const __m256i q = div65280_8(ac);
+    const __m256i empty = _mm256_cmpeq_epi32(a, zero);
+    const __m256i live = _mm256_andnot_si256(empty, covered);
+    // The divisor lies within 2 .. 2^17 in live lanes; the others divide
+    // by 1 and are discarded.
+    const __m256i den = select8(live, _mm256_sub_epi32(ca, q), _mm256_set1_epi32(1));
+    const reciprocal r_low = reciprocal_of(low_half(den));
+    const reciprocal r_high = reciprocal_of(high_half(den));
+    const __m256i rest = _mm256_sub_epi32(full, a);
+    const __m256i kept = _mm256_sub_epi32(a, q);
+    const __m256i blended = _mm256_andnot_si256(_mm256_cmpeq_epi32(n, zero), live);
+    const __m256i copied = _mm256_and_si256(covered, empty);
+    const auto channel = [&](__m256i d, __m256i source) {
+        const __m256i b = blend8<B>(source, d);
+        const __m256i y = div65280_8(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
+        // c y - q d + a d, wrapping.
+        const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
+        const __m256i mixed = join(divide(low_half(x), r_low), divide(high_half(x), r_high));
+        return select8(blended, mixed, select8(copied, source, d));
+    };
+    px.b = channel(px.b, src.v[0]);
+    px.g = channel(px.g, src.v[1]);
+    px.r = channel(px.r, src.v[2]);
+    px.a = select8(covered, n, px.a);
+    store_cells8(cell, px);
+    return true;
+}
+
+// A separable kernel eight cells at a time. The last one to seven cells are
+// copied out to a group's worth with the rest uncovered, drawn there and
+// copied back. Colour steps the rows never use take the four-cell code.
+template <dab_kernel_id Id, class B>
+void separable_eight(dab_span_context& span)
+{
+    const int step = span.color_step;
+    if (step != 0 && step != 3 && step != 4) {
+        separable_entry<Id, B>(span);
+        return;
+    }
+    const int whole = span.count & ~7;
+    const std::uint16_t* s = span.color;
+    auto colour_at = [&](int i) { return step == 0 ? s : s + static_cast<std::ptrdiff_t>(i) * step; };
+    for (int i = 0; i < whole; i += 8)
+        separable_group8<B>(span.cells + i, span.coverage + i, colour_at(i), step);
+    const int rest = span.count - whole;
+    if (rest == 0)
+        return;
+    paper_cell cells[8] = {};
+    std::uint16_t coverage[8] = {};
+    std::uint16_t colours[32] = {};
+    std::copy_n(span.cells + whole, rest, cells);
+    std::copy_n(span.coverage + whole, rest, coverage);
+    const std::uint16_t* tail_colour = colour_at(whole);
+    if (step != 0) {
+        std::copy_n(tail_colour, rest * step, colours);
+        tail_colour = colours;
+    }
+    if (separable_group8<B>(cells, coverage, tail_colour, step))
+        std::copy_n(cells, rest, span.cells + whole);
+}
+
+dab_kernel separable_eight_kernel(dab_kernel_id id)
+{
+    using k = dab_kernel_id;
+    switch (id) {
+    case k::dab_multiply: return separable_eight<k::dab_multiply, lanes_multiply>;
+    case k::dab_screen: return separable_eight<k::dab_screen, lanes_screen>;
+    case k::dab_linear_burn: return separable_eight<k::dab_linear_burn, lanes_linear_burn>;
+    case k::dab_darken: return separable_eight<k::dab_darken, lanes_darken>;
+    case k::dab_lighten: return separable_eight<k::dab_lighten, lanes_lighten>;
+    case k::dab_difference: return separable_eight<k::dab_difference, lanes_difference>;
+    case k::dab_linear_light: return separable_eight<k::dab_linear_light, lanes_linear_light>;
+    case k::dab_add: return separable_eight<k::dab_add, lanes_add>;
+    case k::dab_overlay: return separable_eight<k::dab_overlay, lanes_overlay>;
+    case k::dab_hard_light: return separable_eight<k::dab_hard_light, lanes_hard_light>;
+    case k::dab_pin_light: return separable_eight<k::dab_pin_light, lanes_pin_light>;
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 // The tag as byte stores into the covered cells, eight at a time: the
@@ -480,7 +605,11 @@ void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_er
 void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record) { alpha_average_lanes(span, record); }
 dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)
 {
-    return id == dab_kernel_id::dab_wet_normal ? wet_normal_eight : blend_lanes_kernel(id);
+    if (id == dab_kernel_id::dab_wet_normal)
+        return wet_normal_eight;
+    if (dab_kernel eight = separable_eight_kernel(id))
+        return eight;
+    return blend_lanes_kernel(id);
 }
 
 }  // namespace paint

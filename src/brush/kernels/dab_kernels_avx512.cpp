@@ -228,10 +228,198 @@ void normal_sixteen(dab_span_context& span)
     }
 }
 
+// ---- The separable blends, sixteen cells at a time ---------------------------
+
+// The highest cell alpha the separable formulas are made for (full_alpha in
+// dab_kernels.cpp).
+inline __m512i full16() { return _mm512_set1_epi32(65280); }
+
+inline __m512i times257_16(__m512i x) { return _mm512_add_epi32(_mm512_slli_epi32(x, 8), x); }
+
+// div65280 of dab_kernels.h, wrapping as its 32-bit scalar form does.
+inline __m512i div65280_16(__m512i x)
+{
+    return _mm512_srli_epi32(_mm512_add_epi32(times257_16(_mm512_srli_epi32(x, 8)), _mm512_set1_epi32(255)), 16);
+}
+
+inline __m512i pick16(__mmask16 yes, __m512i a, __m512i b) { return _mm512_mask_mov_epi32(b, yes, a); }
+
+// The blend functions B(s, d) of dab_kernels.cpp, sixteen lanes at a time.
+// Sources and cell values are 16-bit, so signed comparisons are exact;
+// products wrap as the scalar ones do.
+struct wide_multiply {
+    static __m512i blend(__m512i s, __m512i d)
+    {
+        // (s >> 8) (d >> 8) is at most 255 x 255: one 16-bit multiply-add.
+        const __m512i product = _mm512_madd_epi16(_mm512_srli_epi32(s, 8), _mm512_srli_epi32(d, 8));
+        return _mm512_slli_epi32(_mm512_srli_epi32(_mm512_add_epi32(times257_16(product), _mm512_set1_epi32(255)), 16), 8);
+    }
+};
+struct wide_screen {
+    static __m512i blend(__m512i s, __m512i d)
+    {
+        const __m512i product = _mm512_mullo_epi32(_mm512_sub_epi32(full16(), s), _mm512_sub_epi32(full16(), d));
+        return _mm512_sub_epi32(full16(), div65280_16(product));
+    }
+};
+struct wide_linear_burn {
+    static __m512i blend(__m512i s, __m512i d)
+    {
+        const __m512i sum = _mm512_add_epi32(s, d);
+        return _mm512_maskz_sub_epi32(_mm512_cmpgt_epi32_mask(sum, full16()), sum, full16());
+    }
+};
+struct wide_add {
+    static __m512i blend(__m512i s, __m512i d) { return _mm512_min_epi32(_mm512_add_epi32(s, d), full16()); }
+};
+inline __m512i overlay16(__m512i chooser, __m512i s, __m512i d)
+{
+    const __m512i low = _mm512_slli_epi32(div65280_16(_mm512_mullo_epi32(d, s)), 1);
+    const __m512i high = _mm512_sub_epi32(
+        full16(),
+        _mm512_slli_epi32(div65280_16(_mm512_mullo_epi32(_mm512_sub_epi32(full16(), d), _mm512_sub_epi32(full16(), s))), 1));
+    return pick16(_mm512_cmplt_epi32_mask(chooser, _mm512_set1_epi32(32640)), low, high);
+}
+struct wide_overlay {
+    static __m512i blend(__m512i s, __m512i d) { return overlay16(d, s, d); }
+};
+struct wide_hard_light {
+    static __m512i blend(__m512i s, __m512i d) { return overlay16(s, s, d); }
+};
+struct wide_linear_light {
+    static __m512i blend(__m512i s, __m512i d)
+    {
+        const __m512i t = _mm512_add_epi32(d, _mm512_slli_epi32(s, 1));
+        const __m512i raised = _mm512_sub_epi32(t, full16());
+        const __m512i dark = _mm512_maskz_mov_epi32(_mm512_cmpge_epi32_mask(t, full16()), raised);
+        const __m512i light = pick16(_mm512_cmplt_epi32_mask(t, _mm512_set1_epi32(130560)), raised, full16());
+        return pick16(_mm512_cmplt_epi32_mask(s, _mm512_set1_epi32(32640)), dark, light);
+    }
+};
+struct wide_pin_light {
+    static __m512i blend(__m512i s, __m512i d)
+    {
+        const __m512i twice = _mm512_slli_epi32(s, 1);
+        const __m512i dark = _mm512_min_epi32(twice, d);
+        const __m512i light = pick16(_mm512_cmpgt_epi32_mask(_mm512_add_epi32(d, full16()), twice), d,
+                                     _mm512_sub_epi32(twice, full16()));
+        return pick16(_mm512_cmplt_epi32_mask(s, _mm512_set1_epi32(32640)), dark, light);
+    }
+};
+struct wide_darken {
+    static __m512i blend(__m512i s, __m512i d) { return _mm512_min_epi32(s, d); }
+};
+struct wide_lighten {
+    static __m512i blend(__m512i s, __m512i d) { return _mm512_max_epi32(s, d); }
+};
+struct wide_difference {
+    static __m512i blend(__m512i s, __m512i d) { return _mm512_abs_epi32(_mm512_sub_epi32(d, s)); }
+};
+
+// floor(x / den) for unsigned 32-bit x and 1 <= den < 2^17, eight lanes,
+// given r = 1 / den in double precision: the product's error stays far
+// below both the nudge and the distance 1 / den between a non-integer
+// quotient and the next integer, so the floor is exact.
+inline __m256i divide8(__m256i x, __m512d r)
+{
+    const __m512d value = _mm512_cvtepu32_pd(x);
+    return _mm512_cvttpd_epu32(_mm512_add_pd(_mm512_mul_pd(value, r), _mm512_set1_pd(1.0 / (1 << 20))));
+}
+
+// A separable kernel over one group of count cells (1..16) whose coverage c
+// has a non-zero lane in covered: the cells' new alpha and blended colour
+// (separable_kernel in dab_kernels.cpp), the uncovered lanes left as they
+// are.
+template <class B>
+inline void separable_group16(paper_cell* cell, __m512i c, __mmask16 covered, const colours16& src,
+                              const group_masks& live)
+{
+    cells16 px = load_cells16(cell, live);
+    const __m512i full = full16();
+    const __m512i a = _mm512_min_epu32(px.a, full);
+    const __m512i ac = _mm512_mullo_epi32(a, c);
+    const __m512i ca = _mm512_add_epi32(a, c);
+    // a 65280 + c 65280 - a c, wrapping.
+    const __m512i n = div65280_16(_mm512_sub_epi32(_mm512_sub_epi32(_mm512_slli_epi32(ca, 16), _mm512_slli_epi32(ca, 8)), ac));
+    const __m512i q = div65280_16(ac);
+    const __mmask16 empty = _mm512_testn_epi32_mask(a, a);
+    // The divisor c + a - a c / 65280 lies within 2 .. 2^17 wherever c and a
+    // are non-zero; elsewhere it is 1 and the lane's quotient is not used.
+    const __m512i den = _mm512_mask_sub_epi32(_mm512_set1_epi32(1), __mmask16(covered & ~empty), ca, q);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d r_low = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_castsi512_si256(den)));
+    const __m512d r_high = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(den, 1)));
+    const __m512i rest = _mm512_sub_epi32(full, a);
+    const __m512i kept = _mm512_sub_epi32(a, q);
+    const __mmask16 blended = __mmask16(covered & ~empty & _mm512_test_epi32_mask(n, n));
+    const __mmask16 copied = __mmask16(covered & empty);
+    auto channel = [&](__m512i d, __m512i s) {
+        const __m512i b = B::blend(s, d);
+        const __m512i y = div65280_16(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(b, a), _mm512_mullo_epi32(s, rest)), full));
+        // c y - q d + a d, wrapping.
+        const __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(c, y), _mm512_mullo_epi32(kept, d));
+        const __m512i blend = _mm512_inserti64x4(_mm512_castsi256_si512(divide8(_mm512_castsi512_si256(x), r_low)),
+                                                 divide8(_mm512_extracti64x4_epi64(x, 1), r_high), 1);
+        return pick16(blended, blend, pick16(copied, s, d));
+    };
+    px.b = channel(px.b, src.v[0]);
+    px.g = channel(px.g, src.v[1]);
+    px.r = channel(px.r, src.v[2]);
+    px.a = pick16(covered, n, px.a);
+    const __mmask16 no_tags[3] = {0, 0, 0};
+    store_cells16(cell, px, live, true, no_tags, 0, false);
+}
+
+// A separable kernel sixteen cells a group, the row's last group masked.
+// Colour steps the rows never use go to the AVX2 path.
+template <dab_kernel_id Id, class B>
+void separable_sixteen(dab_span_context& span)
+{
+    const int step = span.color_step;
+    if (step != 0 && step != 3 && step != 4) {
+        dab_kernel_on_path(Id, dab_path::avx2)(span);
+        return;
+    }
+    const std::uint16_t* s = span.color;
+    for (int i = 0; i < span.count; i += 16) {
+        const int count = span.count - i < 16 ? span.count - i : 16;
+        const group_masks live = count == 16 ? group_masks{{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF} : masks_of(count);
+        const __m512i c =
+            _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(live.coverage, span.coverage + i)));
+        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+        if (covered == 0)
+            continue;
+        // The colours are read only for a group with covered cells, as the
+        // scalar form reads them for covered cells alone.
+        const colours16 colour = load_colours16(step == 0 ? s : s + static_cast<std::ptrdiff_t>(i) * step, step, count);
+        separable_group16<B>(span.cells + i, c, covered, colour, live);
+    }
+}
+
 }  // namespace
 
 void dab_normal_avx512(dab_span_context& span) { normal_sixteen<false>(span); }
 void dab_normal_tagged_avx512(dab_span_context& span) { normal_sixteen<true>(span); }
+
+dab_kernel dab_blend_kernel_avx512(dab_kernel_id id)
+{
+    using k = dab_kernel_id;
+    switch (id) {
+    case k::dab_multiply: return separable_sixteen<k::dab_multiply, wide_multiply>;
+    case k::dab_screen: return separable_sixteen<k::dab_screen, wide_screen>;
+    case k::dab_linear_burn: return separable_sixteen<k::dab_linear_burn, wide_linear_burn>;
+    case k::dab_darken: return separable_sixteen<k::dab_darken, wide_darken>;
+    case k::dab_lighten: return separable_sixteen<k::dab_lighten, wide_lighten>;
+    case k::dab_difference: return separable_sixteen<k::dab_difference, wide_difference>;
+    case k::dab_linear_light: return separable_sixteen<k::dab_linear_light, wide_linear_light>;
+    case k::dab_add: return separable_sixteen<k::dab_add, wide_add>;
+    case k::dab_overlay: return separable_sixteen<k::dab_overlay, wide_overlay>;
+    case k::dab_hard_light: return separable_sixteen<k::dab_hard_light, wide_hard_light>;
+    case k::dab_pin_light: return separable_sixteen<k::dab_pin_light, wide_pin_light>;
+    default: return nullptr;
+    }
+}
 
 }  // namespace paint
 

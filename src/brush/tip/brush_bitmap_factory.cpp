@@ -63,24 +63,48 @@ inline void spread(unsigned int* cells, unsigned int value, std::uint32_t t, std
     }
 }
 
+// v w in each 32-bit lane, wrapping, for a weight w below 2^16 given as
+// set1_epi16(w): v = H 65536 + L gives L w whole from the 16-bit low and
+// high products, and of H w only the low 16 bits reach the 32-bit result.
+// Three instructions where SSE2's even and odd 32-bit products take six.
+inline __m128i times_below_65536(__m128i v, __m128i weight16)
+{
+    return _mm_add_epi16(_mm_mullo_epi16(v, weight16), _mm_slli_epi32(_mm_mulhi_epu16(v, weight16), 16));
+}
+
+// v w in each 32-bit lane, wrapping, for any 32-bit weight (set1_epi32(w)):
+// the products split into even and odd lanes, as SSE2 multiplies only those.
+inline __m128i times_any(__m128i v, __m128i weight32)
+{
+    const __m128i even = _mm_mul_epu32(v, weight32);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), weight32);
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
 // b[j] += w a[j] for j = 0 .. count - 1, wrapping as unsigned 32-bit values
-// do: four values at a time (the products split into even and odd lanes, as
-// SSE2 multiplies only those), the rest one by one.
-inline void add_weighted(unsigned int* b, const unsigned int* a, std::uint32_t w, int count)
+// do: four values at a time, times(v, weight) the products, the rest one by
+// one.
+template <class Times>
+inline void add_weighted_with(unsigned int* b, const unsigned int* a, std::uint32_t w, __m128i weight, int count,
+                              Times times)
 {
     int j = 0;
-    const __m128i weight = _mm_set1_epi32(static_cast<int>(w));
     for (; j + 4 <= count; j += 4) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
-        __m128i even = _mm_mul_epu32(v, weight);
-        __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), weight);
-        __m128i product = _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                             _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
         __m128i* out = reinterpret_cast<__m128i*>(b + j);
-        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), product));
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), times(v, weight)));
     }
     for (; j < count; ++j)
         b[j] += w * a[j];
+}
+
+inline void add_weighted(unsigned int* b, const unsigned int* a, std::uint32_t w, int count)
+{
+    if (w <= 0xFFFF)
+        add_weighted_with(b, a, w, _mm_set1_epi16(static_cast<short>(w)), count, times_below_65536);
+    else
+        add_weighted_with(b, a, w, _mm_set1_epi32(static_cast<int>(w)), count, times_any);
 }
 
 // b[j] += w a[j] for 16-bit a and w <= 65535: eight values at a time (the
@@ -128,18 +152,11 @@ inline void add_weighted16_pair(unsigned int* b0, unsigned int* b1, const std::u
 }
 
 // add_weighted into two rows at once, as add_weighted16_pair.
-inline void add_weighted_pair(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
-                              std::uint32_t w1, int count)
+template <class Times>
+inline void add_weighted_pair_with(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
+                                   std::uint32_t w1, __m128i weight0, __m128i weight1, int count, Times times)
 {
     int j = 0;
-    const __m128i weight0 = _mm_set1_epi32(static_cast<int>(w0));
-    const __m128i weight1 = _mm_set1_epi32(static_cast<int>(w1));
-    const auto times = [](__m128i v, __m128i w) {
-        const __m128i even = _mm_mul_epu32(v, w);
-        const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(v, 32), w);
-        return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
-                                  _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
-    };
     for (; j + 4 <= count; j += 4) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
         auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
@@ -151,6 +168,17 @@ inline void add_weighted_pair(unsigned int* b0, unsigned int* b1, const unsigned
         b0[j] += w0 * a[j];
         b1[j] += w1 * a[j];
     }
+}
+
+inline void add_weighted_pair(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
+                              std::uint32_t w1, int count)
+{
+    if (w0 <= 0xFFFF && w1 <= 0xFFFF)
+        add_weighted_pair_with(b0, b1, a, w0, w1, _mm_set1_epi16(static_cast<short>(w0)),
+                               _mm_set1_epi16(static_cast<short>(w1)), count, times_below_65536);
+    else
+        add_weighted_pair_with(b0, b1, a, w0, w1, _mm_set1_epi32(static_cast<int>(w0)),
+                               _mm_set1_epi32(static_cast<int>(w1)), count, times_any);
 }
 
 // Turns over a block of 32-bit values: to(p)[k] = from(k)[p] for k below

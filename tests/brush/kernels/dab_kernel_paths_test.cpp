@@ -512,7 +512,8 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
 // A row inside a longer paper row and a longer coverage row, with full
 // coverage, colour entries and painted cells on both sides of it: the
 // masked groups of a path must neither paint nor rewrite a cell outside
-// the row, nor read an entry past it into the row's result.
+// the row, nor read an entry past it into the row's result. The separable
+// blends' wide groups (screen for them all) are held to the same.
 TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
 {
     constexpr int guard = 16;
@@ -525,6 +526,8 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         const char* name;
         dab_kernel kernel;
         bool runs;
+        // The scalar kernel the row is checked against (null: the normal one).
+        dab_kernel reference = nullptr;
     };
     const path paths[] = {
         {"sse2", dab_normal_sse2, true},
@@ -533,6 +536,10 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         {"avx2 tagged", dab_normal_tagged_avx2, avx2_available()},
         {"avx512", dab_normal_avx512, avx512_available()},
         {"avx512 tagged", dab_normal_tagged_avx512, avx512_available()},
+        {"screen avx2", dab_kernel_on_path(k::dab_screen, dab_path::avx2), avx2_available(),
+         dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
+        {"screen avx512", dab_kernel_on_path(k::dab_screen, dab_path::avx512), avx512_available(),
+         dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
     };
     std::mt19937 random(20261216);
     for (int step : {0, 3, 4})
@@ -575,7 +582,7 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
                 std::vector<paper_cell> expected = start;
                 dab_span_context reference = span;
                 reference.cells = expected.data() + guard;
-                dab_normal_scalar(reference);
+                (p.reference ? p.reference : dab_normal_scalar)(reference);
                 if (std::string(p.name).find("tagged") != std::string::npos)
                     dab_stroke_tag_scalar(reference);
                 ASSERT_EQ(0, std::memcmp(expected.data(), cells.data(), cells.size() * sizeof(paper_cell)))
