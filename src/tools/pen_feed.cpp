@@ -65,6 +65,21 @@ std::vector<fed_point> checkpoint_points;
 std::size_t checkpoint_settled = 0;
 int checkpoint_uses = 0;
 int checkpoint_fallbacks = 0;
+// Holding checkpoints costs a copy of every tile a tail writes past them,
+// which only pays when a later tail goes back to one. A brush whose tails
+// find their checkpoints' points moved (or settled) time after time holds
+// none for a while: after checkpoint_misses_allowed tails in a row that held
+// checkpoints the next tail did not use, the next checkpoint_pause tails
+// hold none, a span that doubles (up to checkpoint_pause_most) each time the
+// checkpoints tried after it go unused again and falls back to
+// checkpoint_pause_least once one is used.
+constexpr int checkpoint_misses_allowed = 2;
+constexpr int checkpoint_pause_least = 2;
+constexpr int checkpoint_pause_most = 32;
+int checkpoint_misses = 0;
+int checkpoint_pause = checkpoint_pause_least;
+int checkpoint_pause_left = 0;
+int checkpoint_holding_tails = 0;
 // The newest points of a tail are the ones the stabiliser still moves
 // from one pointer event to the next; the deepest checkpoint is made this
 // many points before the tail's end, and the ones before it a point apart,
@@ -254,7 +269,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     const std::uint32_t start = timeGetTime();
     engine->restore_stroke_state();
     if (tail_on_picture)
-        engine->restore_saved_tiles();
+        engine->restore_saved_tiles_for_next_tail();
     engine->save_stroke_state();
     std::vector<fed_point>& wanted = tail_wanted;
     wanted.clear();
@@ -265,7 +280,9 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
     std::size_t from = 0;
     const std::size_t base = checkpoint_settled;
-    if (checkpoints && !checkpoints_held.empty()) {
+    bool used = false;
+    const bool tried = checkpoints && !checkpoints_held.empty();
+    if (tried) {
         const std::size_t ahead = std::min(checkpoint_points.size() - checkpoint_settled, wanted.size());
         // The deepest checkpoint among the points the tail still shows
         // under the rule; the ones past it hold points the stabiliser has
@@ -294,6 +311,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         if (usable > 0) {
             if (engine->restore_tail_checkpoint(checkpoints_held.back().slot)) {
                 from = checkpoints_held.back().at - checkpoint_settled;
+                used = true;
                 ++checkpoint_uses;
                 checkpoint_fallbacks += fallback;
             } else {
@@ -301,6 +319,24 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
             }
         }
     }
+    // Whether this tail holds checkpoints (see checkpoint_misses_allowed).
+    if (tried) {
+        if (used) {
+            checkpoint_misses = 0;
+            checkpoint_pause = checkpoint_pause_least;
+        } else if (++checkpoint_misses >= checkpoint_misses_allowed) {
+            checkpoint_misses = 0;
+            checkpoint_pause_left = checkpoint_pause;
+            checkpoint_pause = std::min(2 * checkpoint_pause, checkpoint_pause_most);
+        }
+    }
+    bool hold = checkpoints;
+    if (hold && checkpoint_pause_left > 0) {
+        --checkpoint_pause_left;
+        hold = false;
+        drop_checkpoints(engine);
+    }
+    checkpoint_holding_tails += hold;
     // The points on the picture: the checkpoint's, then the tail's own.
     tail_points.clear();
     if (from > 0)
@@ -308,7 +344,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
                            checkpoint_points.begin() + std::ptrdiff_t(base + from));
     tail_near = !std::equal(tail_points.begin(), tail_points.end(), wanted.begin());
     tail_points.insert(tail_points.end(), wanted.begin() + std::ptrdiff_t(from), wanted.end());
-    if (checkpoints) {
+    if (hold) {
         // The checkpoints' points from the tail's start on.
         for (held_checkpoint& c : checkpoints_held)
             c.at -= checkpoint_settled;
@@ -318,7 +354,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     const std::size_t mark = wanted.size() > checkpoint_margin ? wanted.size() - checkpoint_margin : 0;
     const std::size_t first_mark = mark >= checkpoints_per_tail ? mark - (checkpoints_per_tail - 1) : 1;
     for (std::size_t i = from; i < tail_points.size(); ++i) {
-        if (checkpoints && i > from && i >= first_mark && i <= mark)
+        if (hold && i > from && i >= first_mark && i <= mark)
             hold_checkpoint(engine, i);
         f.feed_point(tail_points[i]);
     }
@@ -381,7 +417,12 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
     } else {
         from = 0;
         engine->restore_stroke_state();
-        engine->restore_saved_tiles();
+        // Unless the stroke ends, a tail follows the settled points: the
+        // copies of the tiles they leave be are its start too.
+        if (engine->stroke_ending)
+            engine->restore_saved_tiles();
+        else
+            engine->restore_saved_tiles_for_next_tail();
     }
     tail_kept = keep;
     tail_live = false;
@@ -510,6 +551,10 @@ void reset_pen_feed()
     checkpoint_settled = 0;
     checkpoint_uses = 0;
     checkpoint_fallbacks = 0;
+    checkpoint_misses = 0;
+    checkpoint_pause = checkpoint_pause_least;
+    checkpoint_pause_left = 0;
+    checkpoint_holding_tails = 0;
     tail_near = false;
     tail_cost = 0;
     tail_point_cost = 0;
@@ -525,6 +570,8 @@ bool pen_tail_kept() { return tail_kept; }
 int pen_tail_checkpoint_uses() { return checkpoint_uses; }
 
 int pen_tail_checkpoint_fallbacks() { return checkpoint_fallbacks; }
+
+int pen_tail_checkpoint_holding_tails() { return checkpoint_holding_tails; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
 {

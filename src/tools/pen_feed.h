@@ -37,6 +37,9 @@ extern bool pen_tail_checkpoints;
 // stabiliser had moved since.
 int pen_tail_checkpoint_uses();
 int pen_tail_checkpoint_fallbacks();
+// How many tails of the running (or last) stroke held checkpoints: a brush
+// whose tails seldom go back to one holds them in few.
+int pen_tail_checkpoint_holding_tails();
 // A new stroke starts the stabilised feeding's counter and fed index at 0.
 void reset_pen_feed();
 // Whether the stroke that ended last kept its last tail as its end

@@ -23,6 +23,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/params/brush_param_table.h"
 #include "brush/types/brush_random.h"
+#include "brush/types/brush_type.h"
 #include "brush/types/bt_other.h"
 #include "panels/brush_presets.h"
 #include "tools/pen_feed.h"
@@ -192,7 +193,7 @@ TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
     // erasing), type 10 particles and type 204 dab rows, among them the
     // inking presets. (The presets of mix mode 5 are left out: their strokes
     // differ from one stroke to the next whatever the tail does.)
-    const int presets[] = {0, 1, 3, 4, 6, 7, 10, 11, 12, 13, 15, 17, 18, 20, 22, 26, 31, 33, 36, 38, 41, 43, 54, 55, 56, 57};
+    const int presets[] = {0, 1, 3, 4, 6, 7, 10, 11, 12, 13, 15, 17, 18, 19, 20, 22, 26, 31, 33, 36, 38, 40, 41, 43, 51, 54, 55, 56, 57};
     for (int preset : presets) {
         SCOPED_TRACE("preset " + std::to_string(preset));
         apply(preset);
@@ -290,6 +291,48 @@ TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailSho
     EXPECT_GT(paint::pen_tail_checkpoint_fallbacks(), 0);
     EXPECT_EQ(compared, wave.events);
     EXPECT_EQ(differing, 0) << "first at pen event " << first;
+}
+
+TEST_F(PresetStrokeTail, EveryTailShowsWhatTheWholeTailOnTheWholeStartShows)
+{
+    // A tail's take-back writes back only the tiles it wrote and keeps the
+    // copies of its start for the next tail (less those the settled points
+    // write), which may also go back to a checkpoint: after every pen event
+    // the paint cells are compared with those the whole tail laid on its
+    // start put back whole leaves, in the same stroke. A brush whose tails
+    // seldom go back to a checkpoint soon stops holding them (the curved
+    // ones hold none); one whose tails do keeps holding them.
+    struct brush_case {
+        int preset;
+        bool goes_back;  // most tails go back to a checkpoint
+    };
+    // The G-pen's rows (straight), curved normal dabs with blurred borders,
+    // wet textured dabs, a large textured tip.
+    for (const brush_case c : {brush_case{11, true}, brush_case{40, false}, brush_case{33, false},
+                               brush_case{19, false}, brush_case{51, false}}) {
+        SCOPED_TRACE("preset " + std::to_string(c.preset));
+        apply(c.preset);
+        fresh_picture(0);
+        int differing = 0, first = -1;
+        wave_stroke(wave, [&](int i) {
+            ui.run_pending();
+            const std::vector<std::uint16_t> shown = paper_cells();
+            paint::pen_tail_checkpoints = false;
+            paint::c_brush_type::reuse_tail_tiles = false;
+            paint::redraw_pen_tail(*view(), engine.get());
+            paint::pen_tail_checkpoints = true;
+            paint::c_brush_type::reuse_tail_tiles = true;
+            if (shown != paper_cells() && differing++ == 0)
+                first = i;
+            ui.screen().advance(20);
+        });
+        EXPECT_EQ(differing, 0) << "first at pen event " << first;
+        if (c.goes_back) {
+            EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+        } else {
+            EXPECT_LE(paint::pen_tail_checkpoint_holding_tails(), 3 * paint::pen_tail_checkpoint_uses() + 12);
+        }
+    }
 }
 
 TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabiliserMoved)

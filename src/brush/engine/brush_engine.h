@@ -87,6 +87,9 @@ public:
     // it due (see c_brush_type::put_back_due_tiles); everything here that
     // draws or reads the paper calls it first.
     void put_back_due_tiles();
+    // The take-back of a tail another one follows from the same start (see
+    // c_brush_type::restore_saved_tiles_for_next_tail).
+    void restore_saved_tiles_for_next_tail();
     // The tail drawn last becomes part of the stroke (see
     // c_brush_type::keep_stroke_changes).
     void keep_tail();

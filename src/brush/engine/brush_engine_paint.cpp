@@ -181,6 +181,7 @@ void BrushEngine::pen_up(double x, double y, double pressure, double time)
     if (!current_type)
         return;
     current_type->put_back_due_tiles();
+    current_type->drop_kept_tiles();
     constrain_to_ruler(x, y);
     record_pen_point(x, y, pressure, time);
     if (i_anime_logger* log = recording_logger(picture))
@@ -206,10 +207,18 @@ void BrushEngine::restore_saved_tiles()
         current_type->restore_saved_tiles();
 }
 
-void BrushEngine::put_back_due_tiles()
+void BrushEngine::restore_saved_tiles_for_next_tail()
 {
     if (current_type)
+        current_type->restore_saved_tiles_for_next_tail();
+}
+
+void BrushEngine::put_back_due_tiles()
+{
+    if (current_type) {
         current_type->put_back_due_tiles();
+        current_type->drop_kept_tiles();
+    }
 }
 
 void BrushEngine::keep_tail()

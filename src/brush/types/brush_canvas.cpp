@@ -63,6 +63,7 @@ void c_brush_canvas::restore_tile_copies()
             delete[] *slot;
             *slot = nullptr;
         }
+    std::fill(written_tiles.begin(), written_tiles.end(), 0);
 }
 
 void c_brush_canvas::drop_tile_copies()
@@ -73,6 +74,44 @@ void c_brush_canvas::drop_tile_copies()
                 delete[] *slot;
                 *slot = nullptr;
             }
+    std::fill(written_tiles.begin(), written_tiles.end(), 0);
+}
+
+void c_brush_canvas::drop_tile_copy(int column, int row)
+{
+    if (paper_cell** slot = tile_copy_slot(column, row); slot && *slot) {
+        delete[] *slot;
+        *slot = nullptr;
+        if (const auto at = static_cast<std::size_t>(row * tile_columns() + column); at < written_tiles.size())
+            written_tiles[at] = 0;
+    }
+}
+
+void c_brush_canvas::note_tile_written(int column, int row)
+{
+    if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+        return;
+    const auto count = static_cast<std::size_t>(tile_columns() * tile_rows());
+    if (written_tiles.size() != count)
+        written_tiles.assign(count, 0);
+    written_tiles[static_cast<std::size_t>(row * tile_columns() + column)] = 1;
+}
+
+void c_brush_canvas::put_back_written_tiles()
+{
+    if (paper.empty() || written_tiles.size() != static_cast<std::size_t>(tile_columns() * tile_rows()))
+        return;
+    for (int row = 0; row < tile_rows(); ++row)
+        for (int column = 0; column < tile_columns(); ++column) {
+            std::uint8_t& written = written_tiles[static_cast<std::size_t>(row * tile_columns() + column)];
+            paper_cell** slot = tile_copy_slot(column, row);
+            if (!written || !slot || !*slot)
+                continue;
+            written = 0;
+            prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
+            save_checkpoint_tile(column, row);
+            write_tile(column, row, *slot);
+        }
 }
 
 void c_brush_canvas::hold_checkpoint(int slot)

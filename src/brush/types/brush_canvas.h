@@ -75,6 +75,14 @@ public:
     // Drops every saved copy, the paper kept as it is now.
     void drop_tile_copies();
     bool has_tile_copies();
+    // A tile prepared while a tail is drawn (note_tile_written) may differ
+    // from its copy; put_back_written_tiles writes back only those and
+    // keeps every copy, so that a tail laid next on the same start finds
+    // its copies made.
+    void note_tile_written(int column, int row);
+    void put_back_written_tiles();
+    // Drops the copy of one tile, the paper kept as it is.
+    void drop_tile_copy(int column, int row);
 
     // Checkpoints partway along the tail, each in a slot of its own: a
     // checkpoint copies a tile only when the tile is first written after
@@ -112,6 +120,8 @@ public:
 
 private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
+    // By tile: written since its copy was made or last written back.
+    std::vector<std::uint8_t> written_tiles;
     // A block of one tile's cells, shared by the checkpoints that copied
     // the tile at the same moment.
     using tile_block = std::shared_ptr<paper_cell[]>;

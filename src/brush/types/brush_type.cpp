@@ -431,7 +431,7 @@ bool c_brush_type::prepare_tiles(int left, int top, int width, int height)
         return true;
     if (!buffer->prepare_rect(left, top, width, height))
         return false;
-    if (!snapshot_held && !checkpoint_held)
+    if (!snapshot_held && !checkpoint_held && !tiles_kept)
         return true;
     int x0 = std::max(0, left);
     int y0 = std::max(0, top);
@@ -448,8 +448,14 @@ bool c_brush_type::prepare_tiles(int left, int top, int width, int height)
             // start was put back has changed since their holds too.
             if (checkpoint_held)
                 buffer->save_checkpoint_tile(column, row);
-            if (snapshot_held)
+            if (snapshot_held) {
                 buffer->save_tile_copy(column, row);
+                buffer->note_tile_written(column, row);
+            } else if (tiles_kept) {
+                // Written outside a tail: the next tail's start differs
+                // from the copy here.
+                buffer->drop_tile_copy(column, row);
+            }
         }
     return true;
 }
@@ -525,6 +531,8 @@ void c_brush_type::save_stroke_state()
     snapshot.begin_saving();
     keep_stroke_state(snapshot);
     snapshot_random = brush_random_generator();
+    // Kept copies are this tail's start too.
+    tiles_kept = 0;
     if (engine)
         engine->color_data.hold();
 }
@@ -635,6 +643,28 @@ void c_brush_type::restore_saved_tiles()
     if (!checkpoint_held)
         put_back_due_tiles();
 }
+
+void c_brush_type::restore_saved_tiles_for_next_tail()
+{
+    c_brush_canvas* buffer = work_buffer();
+    if (checkpoint_held || tiles_back_due || !reuse_tail_tiles || !buffer) {
+        restore_saved_tiles();
+        return;
+    }
+    buffer->put_back_written_tiles();
+    tiles_kept = 1;
+}
+
+void c_brush_type::drop_kept_tiles()
+{
+    if (!tiles_kept)
+        return;
+    tiles_kept = 0;
+    if (c_brush_canvas* buffer = work_buffer())
+        buffer->drop_tile_copies();
+}
+
+bool c_brush_type::reuse_tail_tiles = true;
 
 void c_brush_type::put_back_due_tiles()
 {

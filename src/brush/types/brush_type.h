@@ -96,6 +96,16 @@ public:
     // until this: the engine calls it before anything that draws or reads
     // the paper, and the type before it prepares an area.
     void put_back_due_tiles();
+    // The take-back of a tail after which the stroke goes on and draws
+    // another: only the tiles the tail wrote go back, and every copy stays
+    // for the next tail's start (save_stroke_state), which needs no new copy
+    // of a tile it touches again. Settled points laid before it drop the
+    // copies of the tiles they prepare, whose start changes; anything else
+    // the engine does drops them all (drop_kept_tiles). With a checkpoint
+    // held, or reuse_tail_tiles off: restore_saved_tiles.
+    void restore_saved_tiles_for_next_tail();
+    void drop_kept_tiles();
+    static bool reuse_tail_tiles;
     // The tail becomes part of the stroke: its pixels, the state it left and
     // the colour buffers stay, the saved copies are dropped.
     void keep_stroke_changes();
@@ -169,6 +179,9 @@ public:
     std::uint8_t checkpoint_held = 0;
     // The tail's start is due back on the paper (see put_back_due_tiles).
     std::uint8_t tiles_back_due = 0;
+    // The tile copies are the paper as it is, kept for the next tail (see
+    // restore_saved_tiles_for_next_tail).
+    std::uint8_t tiles_kept = 0;
     stroke_state_store checkpoint[tail_checkpoint_slots];
     std::mt19937 checkpoint_random[tail_checkpoint_slots];
     double cos_phase = 0, sin_phase = 0;

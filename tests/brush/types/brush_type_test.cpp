@@ -361,5 +361,64 @@ TEST_F(BrushTypeStroke, ATailCheckpointCopiesOnlyTheTilesWrittenSinceAndGoesBack
     }
 }
 
+TEST_F(BrushTypeStroke, ATailBegunOnTheLastTailsStartShowsWhatItShowsOnThePutBackStart)
+{
+    // A 4 x 4 tile picture: the settled stroke in the top left, then tails
+    // from its end, each taken back keeping the start's copies (only the
+    // tiles it wrote go back) and the next laid at once. Each must leave
+    // what it leaves on the settled stroke alone; the last take-back
+    // returns the settled stroke. The tails share some tiles and not
+    // others, and the third goes where the first went, over tiles the
+    // second did not write.
+    test_canvas canvas(256, 256);
+    straight_brush(12);
+    struct point {
+        double x, y;
+    };
+    const std::vector<std::vector<point>> tails = {
+        {{30, 200}, {200, 200}},  // down the left side, along the bottom
+        {{200, 40}},              // along the top
+        {{30, 200}, {200, 200}},  // the first again
+        {{120, 120}},             // the middle
+        {{200, 40}, {210, 230}},  // the top, down the right side
+    };
+    begin(canvas);
+    type->pen_down(10, 10, 4096, 0);
+    type->pen_move(100, 60, 4096, 10);
+    const std::vector<paper_cell> settled = canvas.cells;
+    const auto lay = [&](const std::vector<point>& tail) {
+        double time = 20;
+        for (const point p : tail)
+            type->pen_move(p.x, p.y, 4096, time += 10);
+    };
+    const auto paper_is = [&](const std::vector<paper_cell>& want) {
+        return std::memcmp(want.data(), canvas.cells.data(), want.size() * sizeof(paper_cell)) == 0;
+    };
+    // Each tail laid on the settled stroke, taken back whole.
+    std::vector<std::vector<paper_cell>> alone;
+    for (const std::vector<point>& tail : tails) {
+        type->save_stroke_state();
+        lay(tail);
+        alone.push_back(canvas.cells);
+        type->restore_stroke_state();
+        type->restore_saved_tiles();
+        ASSERT_TRUE(paper_is(settled));
+    }
+    for (std::size_t i = 0; i < tails.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) {
+            type->restore_stroke_state();
+            type->restore_saved_tiles_for_next_tail();
+        }
+        type->save_stroke_state();
+        lay(tails[i]);
+        EXPECT_TRUE(paper_is(alone[i]));
+    }
+    type->restore_stroke_state();
+    type->restore_saved_tiles();
+    EXPECT_TRUE(paper_is(settled));
+    EXPECT_FALSE(canvas.has_tile_copies());
+}
+
 }  // namespace
 }  // namespace paint
