@@ -50,11 +50,19 @@ void c_brush_canvas::restore_tile_copies()
 {
     if (paper.empty())
         return;
+    // A copy kept for the next tail whose tile no tail has written since it
+    // was written back holds what the paper holds: it is only dropped.
+    const bool tracked = written_tiles.size() == static_cast<std::size_t>(tile_columns() * tile_rows());
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column) {
             paper_cell** slot = tile_copy_slot(column, row);
             if (!slot || !*slot)
                 continue;
+            if (tracked && !written_tiles[static_cast<std::size_t>(row * tile_columns() + column)]) {
+                delete[] *slot;
+                *slot = nullptr;
+                continue;
+            }
             prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
             save_checkpoint_tile(column, row);
             for (int y = 0; y < tile_size; ++y)
