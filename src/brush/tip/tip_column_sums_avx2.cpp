@@ -1,7 +1,7 @@
 // The rows of a shrink from remembered column sums (tip_column_sums.h) on
-// processors with AVX2: each output row's sums in four registers, the input
-// rows added in order, so only the row being summed and the one after it
-// are open.
+// processors with AVX2: each output row's sums in one to four registers (as
+// many as the row's pixels need), the input rows added in order, so only
+// the row being summed and the one after it are open.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -25,10 +25,12 @@ inline __m256i pack_high_halves(__m256i a, __m256i b)
     return _mm256_permute4x64_epi64(_mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16)), 0xD8);
 }
 
-}  // namespace
-
-void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
-                       BrushBitmap& output)
+// The rows of a shrink whose output rows take V registers of eight sums
+// (len at most 8 V): a small tip's rows add and multiply only the columns
+// they have, where all four registers took a tip of five pixels four times
+// the work.
+template <int V>
+void add_rows(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len, BrushBitmap& output)
 {
     static_assert(tip_column_sums::columns == 32, "four registers of eight a row");
     const __m256i word = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -38,16 +40,17 @@ void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::u
     const __m256i first_words = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs), word);
     const __m256i last_words = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs - 8), word);
     int row = 0;
+    const __m256i zero = _mm256_setzero_si256();
     // The sums of the row being summed (c) and of the one after it (x),
-    // each in four named registers: kept as arrays they went through
-    // memory, a store and a load on every add.
+    // each in V named registers: kept as arrays they went through memory,
+    // a store and a load on every add.
     const auto finish = [&](__m256i s0, __m256i s1, __m256i s2, __m256i s3) __attribute__((always_inline)) {
         auto* out = reinterpret_cast<int*>(output.row(row));
-        const __m256i low = pack_high_halves(s0, s1);
+        const __m256i low = pack_high_halves(s0, V > 1 ? s1 : zero);
         _mm256_maskstore_epi32(out, first_words, low);
         __m256i last = low;
-        if (len > 16) {
-            last = pack_high_halves(s2, s3);
+        if (V > 2) {
+            last = pack_high_halves(s2, V > 3 ? s3 : zero);
             _mm256_maskstore_epi32(out + 8, last_words, last);
         }
         if (len & 1) {
@@ -57,7 +60,6 @@ void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::u
         }
         ++row;
     };
-    const __m256i zero = _mm256_setzero_si256();
     __m256i c0 = zero, c1 = zero, c2 = zero, c3 = zero;
     __m256i x0 = zero, x1 = zero, x2 = zero, x3 = zero;
     const auto move_on = [&]() __attribute__((always_inline)) {
@@ -74,24 +76,40 @@ void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::u
         while (row < k && row < len)
             move_on();
         const auto* from = reinterpret_cast<const __m256i*>(sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns);
-        const __m256i s0 = _mm256_loadu_si256(from), s1 = _mm256_loadu_si256(from + 1);
-        const __m256i s2 = _mm256_loadu_si256(from + 2), s3 = _mm256_loadu_si256(from + 3);
         const std::uint32_t f = u & 255;
         const __m256i here = _mm256_set1_epi32(static_cast<int>(weight_here(f, h)));
-        c0 = _mm256_add_epi32(c0, _mm256_mullo_epi32(s0, here));
-        c1 = _mm256_add_epi32(c1, _mm256_mullo_epi32(s1, here));
-        c2 = _mm256_add_epi32(c2, _mm256_mullo_epi32(s2, here));
-        c3 = _mm256_add_epi32(c3, _mm256_mullo_epi32(s3, here));
-        if (weight_next(f, h) != 0) {
-            const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
-            x0 = _mm256_add_epi32(x0, _mm256_mullo_epi32(s0, beyond));
-            x1 = _mm256_add_epi32(x1, _mm256_mullo_epi32(s1, beyond));
-            x2 = _mm256_add_epi32(x2, _mm256_mullo_epi32(s2, beyond));
-            x3 = _mm256_add_epi32(x3, _mm256_mullo_epi32(s3, beyond));
-        }
+        const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
+        const bool next = weight_next(f, h) != 0;
+        const auto add = [&](int v, __m256i& c, __m256i& x) __attribute__((always_inline)) {
+            const __m256i s = _mm256_loadu_si256(from + v);
+            c = _mm256_add_epi32(c, _mm256_mullo_epi32(s, here));
+            if (next)
+                x = _mm256_add_epi32(x, _mm256_mullo_epi32(s, beyond));
+        };
+        add(0, c0, x0);
+        if constexpr (V > 1)
+            add(1, c1, x1);
+        if constexpr (V > 2)
+            add(2, c2, x2);
+        if constexpr (V > 3)
+            add(3, c3, x3);
     }
     while (row < len)
         move_on();
+}
+
+}  // namespace
+
+void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                       BrushBitmap& output)
+{
+    // Eight pixels a register, len of them: len / 8 rounded up.
+    switch ((len + 7) / 8) {
+    case 1: add_rows<1>(sums, n, h, u0, len, output); break;
+    case 2: add_rows<2>(sums, n, h, u0, len, output); break;
+    case 3: add_rows<3>(sums, n, h, u0, len, output); break;
+    default: add_rows<4>(sums, n, h, u0, len, output); break;
+    }
 }
 
 }  // namespace paint

@@ -1,14 +1,27 @@
 #include "brush/tip/tip_memo.h"
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 
 namespace paint {
 
 std::uint64_t tip_memo::hash_of(const key& k)
 {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::int64_t v : k)
-        h = (h ^ static_cast<std::uint64_t>(v)) * 1099511628211ull;
+    // Each value times its own odd factor, the products summed and mixed
+    // once: the products are independent of each other, where a chain of
+    // multiplies through every value took a stroke's lookup ten multiplies
+    // in a row.
+    static constexpr std::uint64_t factors[] = {
+        0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0xD6E8FEB86659FD93ull,
+        0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull, 0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull,
+        0x2545F4914F6CDD1Dull, 0x9FB21C651E98DF25ull};
+    static_assert(std::size(factors) == std::tuple_size_v<key>);
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < std::size(factors); ++i)
+        h += static_cast<std::uint64_t>(k[i]) * factors[i];
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
     h ^= h >> 29;
     // free_slot marks an empty slot; no key hashes to it.
     return h == free_slot ? 0 : h;
@@ -68,8 +81,11 @@ bool tip_memo::recall(const key& k, BrushBitmap& output)
 void tip_memo::remember(const key& k, const BrushBitmap& tip)
 {
     std::size_t bytes = static_cast<std::size_t>(tip.size) * static_cast<std::size_t>(tip.size) * sizeof(std::uint16_t);
+    // The tips not kept are told apart before the key is hashed.
+    if (bytes > budget || (!keeping_all && ++skipped % 16 != 0))
+        return;
     const std::uint64_t h = hash_of(k);
-    if (bytes > budget || (!keeping_all && ++skipped % 16 != 0) || index[slot_of(k, h)].hash != free_slot)
+    if (index[slot_of(k, h)].hash != free_slot)
         return;
     trim(budget - bytes);
     entry e;
