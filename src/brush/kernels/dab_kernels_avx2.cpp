@@ -183,11 +183,44 @@ template <bool Tagged>
     __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
     __m256i n = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(m, k), 8), w);
     n = select8(blended, n, _mm256_set1_epi32(511));
+    __m256i ks = _mm256_slli_epi32(k, 8);
+    __m256i copied = _mm256_and_si256(drawn, empty);
+    // Each channel's quotient as the cell value plus a single-precision one,
+    // as the SSE2 path takes it (dab_kernels_sse2.cpp): x + floor(D / n)
+    // with D = k 256 (s - x) + 65534, exact while |D + 1/2| stays below
+    // about 2^22. In 32-bit lanes a level of 256 needs no bound of its own:
+    // within that bound the 32-bit sum k 256 s + x xw + 65534 is x n + D
+    // without wrapping there too. A group where a blended lane is beyond the
+    // bound divides the whole 32-bit sums below.
+    const __m256 g = _mm256_cvtepi32_ps(ks);
+    const __m256 bias = _mm256_set1_ps(65534.5f);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    const auto numerator = [&](__m256i x, __m256i paint) {
+        return _mm256_add_ps(_mm256_mul_ps(g, _mm256_cvtepi32_ps(_mm256_sub_epi32(paint, x))), bias);
+    };
+    const __m256 d_blue = numerator(px.b, src.v[0]);
+    const __m256 d_green = numerator(px.g, src.v[1]);
+    const __m256 d_red = numerator(px.r, src.v[2]);
+    const __m256 largest = _mm256_max_ps(_mm256_and_ps(d_blue, magnitude),
+                                         _mm256_max_ps(_mm256_and_ps(d_green, magnitude), _mm256_and_ps(d_red, magnitude)));
+    const __m256i beyond = _mm256_castps_si256(_mm256_cmp_ps(largest, _mm256_set1_ps(4190000.0f), _CMP_NLT_UQ));
+    if (_mm256_testz_si256(beyond, blended)) {
+        const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n));
+        const auto near = [&](__m256i x, __m256 d, __m256i paint) {
+            const __m256 y = _mm256_mul_ps(d, r);
+            // Truncated, one less where negative (y is never a whole number).
+            const __m256i t = _mm256_add_epi32(_mm256_cvttps_epi32(y), _mm256_srai_epi32(_mm256_castps_si256(y), 31));
+            return select8(blended, _mm256_add_epi32(x, t), select8(copied, paint, x));
+        };
+        px.b = near(px.b, d_blue, src.v[0]);
+        px.g = near(px.g, d_green, src.v[1]);
+        px.r = near(px.r, d_red, src.v[2]);
+        px.a = select8(drawn, alpha, a);
+        return true;
+    }
     __m256 r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(n));
     __m256i n_less_one = _mm256_sub_epi32(n, _mm256_set1_epi32(1));
-    __m256i ks = _mm256_slli_epi32(k, 8);
     __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
-    __m256i copied = _mm256_and_si256(drawn, empty);
     const auto mix = [&](__m256i x, __m256i paint) {
         __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, paint), _mm256_mullo_epi32(x, xw)),
                                        _mm256_set1_epi32(65534));

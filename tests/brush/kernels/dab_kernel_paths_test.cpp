@@ -405,10 +405,11 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
     }
 }
 
-// Rows of one colour (every plain dab) take the SSE2 path's own division:
-// the cell value plus a single-precision quotient of g (s - x) + 65534 by
-// n, exact while that numerator stays below about 2^22, the four-lane code
-// beyond it and for coverage above 65280. Cells at every edge of alpha,
+// Rows of one colour (every plain dab) take the SSE2 and AVX2 paths' own
+// division: the cell value plus a single-precision quotient of
+// g (s - x) + 65534 by n, exact while that numerator stays below about
+// 2^22, the whole 32-bit sums beyond it (and on SSE2 for coverage above
+// 65280, whose level does not fit its 16-bit lanes). Cells at every edge of alpha,
 // coverage at every level and its edges, and cell values from on the paint
 // colour to as far from it as they go, on both sides of the bound (with
 // g = 255 x 256 a difference of 63 stays below it, 64 does not; 65 below
@@ -495,16 +496,25 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
         };
         const std::vector<paper_cell> expected = run(dab_normal_scalar, false);
         const std::vector<paper_cell> expected_tagged = run(dab_normal_scalar, true);
-        const std::vector<paper_cell> actual = run(dab_normal_sse2, false);
-        const std::vector<paper_cell> actual_tagged = run(dab_normal_tagged_sse2, false);
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
-                << "source " << source << " alpha " << start[i].a << " coverage " << covers[i] << " cell "
-                << start[i].b << " " << start[i].g << " " << start[i].r << ": " << expected[i].b << " "
-                << expected[i].g << " " << expected[i].r << " against " << actual[i].b << " " << actual[i].g << " "
-                << actual[i].r;
-            ASSERT_EQ(0, std::memcmp(&expected_tagged[i], &actual_tagged[i], sizeof(paper_cell)))
-                << "tagged, source " << source << " alpha " << start[i].a << " coverage " << covers[i];
+        struct path {
+            const char* name;
+            dab_kernel plain, tagged;
+        };
+        std::vector<path> paths{{"sse2", dab_normal_sse2, dab_normal_tagged_sse2}};
+        if (avx2_available())
+            paths.push_back({"avx2", dab_normal_avx2, dab_normal_tagged_avx2});
+        for (const path& p : paths) {
+            const std::vector<paper_cell> actual = run(p.plain, false);
+            const std::vector<paper_cell> actual_tagged = run(p.tagged, false);
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                    << p.name << " source " << source << " alpha " << start[i].a << " coverage " << covers[i]
+                    << " cell " << start[i].b << " " << start[i].g << " " << start[i].r << ": " << expected[i].b
+                    << " " << expected[i].g << " " << expected[i].r << " against " << actual[i].b << " "
+                    << actual[i].g << " " << actual[i].r;
+                ASSERT_EQ(0, std::memcmp(&expected_tagged[i], &actual_tagged[i], sizeof(paper_cell)))
+                    << p.name << " tagged, source " << source << " alpha " << start[i].a << " coverage " << covers[i];
+            }
         }
     }
 }
