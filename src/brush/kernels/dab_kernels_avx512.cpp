@@ -183,11 +183,43 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         // 511 and are discarded.
         const __m512i n = _mm512_mask_sub_epi32(_mm512_set1_epi32(511), blended,
                                                 _mm512_slli_epi32(_mm512_add_epi32(m, k), 8), w);
+        const __m512i ks = _mm512_slli_epi32(k, 8);
+        const __mmask16 copied = __mmask16(drawn & empty);
+        // Each channel's quotient as the cell value plus a single-precision
+        // one where every blended lane's numerator D = k 256 (s - x) + 65534
+        // allows it, as on the AVX2 path: x + floor(D / n), exact while
+        // |D + 1/2| stays below about 2^22.
+        const __m512 g = _mm512_cvtepi32_ps(ks);
+        const __m512 bias = _mm512_set1_ps(65534.5f);
+        const auto numerator = [&](__m512i x, __m512i source) {
+            return _mm512_add_ps(_mm512_mul_ps(g, _mm512_cvtepi32_ps(_mm512_sub_epi32(source, x))), bias);
+        };
+        const __m512 d_blue = numerator(px.b, src.v[0]);
+        const __m512 d_green = numerator(px.g, src.v[1]);
+        const __m512 d_red = numerator(px.r, src.v[2]);
+        const __m512 largest =
+            _mm512_max_ps(_mm512_abs_ps(d_blue), _mm512_max_ps(_mm512_abs_ps(d_green), _mm512_abs_ps(d_red)));
+        if (_mm512_mask_cmp_ps_mask(blended, largest, _mm512_set1_ps(4190000.0f), _CMP_NLT_UQ) == 0) {
+            const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepi32_ps(n));
+            const auto near = [&](__m512i x, __m512 d, __m512i source) {
+                const __m512 y = _mm512_mul_ps(d, r);
+                // Truncated, one less where negative (y is never a whole
+                // number).
+                const __m512i t =
+                    _mm512_add_epi32(_mm512_cvttps_epi32(y), _mm512_srai_epi32(_mm512_castps_si512(y), 31));
+                return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended,
+                                             _mm512_add_epi32(x, t));
+            };
+            px.b = near(px.b, d_blue, src.v[0]);
+            px.g = near(px.g, d_green, src.v[1]);
+            px.r = near(px.r, d_red, src.v[2]);
+            px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
+            store_cells16(cell, px, live, true, tag_lanes, tag, Tagged);
+            return;
+        }
         const __m512 twice_r = _mm512_div_ps(_mm512_set1_ps(2.0f), _mm512_cvtepi32_ps(n));
         const __m512i n_less_one = _mm512_sub_epi32(n, _mm512_set1_epi32(1));
-        const __m512i ks = _mm512_slli_epi32(k, 8);
         const __m512i xw = _mm512_sub_epi32(_mm512_slli_epi32(m, 8), w);
-        const __mmask16 copied = __mmask16(drawn & empty);
         auto channel = [&](__m512i x, __m512i source) {
             const __m512i sum = _mm512_add_epi32(
                 _mm512_add_epi32(_mm512_mullo_epi32(ks, source), _mm512_mullo_epi32(x, xw)), _mm512_set1_epi32(65534));

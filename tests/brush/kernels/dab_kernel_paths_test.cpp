@@ -405,17 +405,16 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
     }
 }
 
-// Rows of one colour (every plain dab) take the SSE2 and AVX2 paths' own
-// division: the cell value plus a single-precision quotient of
-// g (s - x) + 65534 by n, exact while that numerator stays below about
-// 2^22, the whole 32-bit sums beyond it (and on SSE2 for coverage above
-// 65280, whose level does not fit its 16-bit lanes). Cells at every edge of alpha,
-// coverage at every level and its edges, and cell values from on the paint
-// colour to as far from it as they go, on both sides of the bound (with
-// g = 255 x 256 a difference of 63 stays below it, 64 does not; 65 below
-// the colour stays below it, 66 does not), and every pair of levels just
-// around the colour, in rows of 37 cells (four groups and a last group
-// that overlaps them).
+// Rows of one colour (every plain dab) take the vector paths' own division:
+// the cell value plus a single-precision quotient of g (s - x) + 65534 by n,
+// exact while that numerator stays below about 2^22, the whole 32-bit sums
+// beyond it (and on SSE2 for coverage above 65280, whose level does not fit
+// its 16-bit lanes). Cells at every edge of alpha, coverage at every level and
+// its edges, and cell values from on the paint colour to as far from it as
+// they go, on both sides of the bound (with g = 255 x 256 a difference of 63
+// stays below it, 64 does not; 65 below the colour stays below it, 66 does
+// not), and every pair of levels just around the colour, in rows of 37 cells
+// (four groups and a last group that overlaps them).
 TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
 {
     struct tag_guard {
@@ -503,6 +502,8 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
         std::vector<path> paths{{"sse2", dab_normal_sse2, dab_normal_tagged_sse2}};
         if (avx2_available())
             paths.push_back({"avx2", dab_normal_avx2, dab_normal_tagged_avx2});
+        if (avx512_available())
+            paths.push_back({"avx512", dab_normal_avx512, dab_normal_tagged_avx512});
         for (const path& p : paths) {
             const std::vector<paper_cell> actual = run(p.plain, false);
             const std::vector<paper_cell> actual_tagged = run(p.tagged, false);
