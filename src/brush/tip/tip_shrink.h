@@ -10,6 +10,7 @@
 // the same values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -83,6 +84,87 @@ struct shrink_taps {
     }
 };
 
+// The larger shrinks (inputs of 33 .. large_tip_input_limit pixels a side
+// into at most large_tip_limit): each block of Lanes output columns takes
+// its taps from a window of 2 Lanes input columns.
+constexpr int large_tip_limit = 64;
+constexpr int large_tip_input_limit = 128;
+constexpr int large_shrink_taps = 4;
+
+// The taps of the blocks of Lanes output columns of a shrink: block b's
+// column j (output column b Lanes + j) takes input column lo[b] + index[b][i][j]
+// with weight[b][i][j] for i below taps, weight 0 where it has fewer.
+template <int Lanes>
+struct wide_shrink_blocks {
+    static constexpr int most_blocks = large_tip_limit / Lanes;
+    alignas(64) std::uint32_t index[most_blocks][large_shrink_taps][Lanes];
+    alignas(64) std::uint32_t weight[most_blocks][large_shrink_taps][Lanes];
+    int lo[most_blocks];
+    int blocks = 0;
+    int taps = 0;
+
+    // The blocks of n input columns shrunk by h / 256 from offset t0 into
+    // len output columns. False where they do not fit: n, len or the taps
+    // of a column beyond the limits, or a block's input columns beyond its
+    // window.
+    bool make(int n, std::uint32_t h, std::uint32_t t0, int len)
+    {
+        if (n <= 0 || n > large_tip_input_limit || len <= 0 || len > large_tip_limit || h == 0 || h > 256)
+            return false;
+        blocks = (len + Lanes - 1) / Lanes;
+        taps = 0;
+        std::memset(index, 0, sizeof index);
+        std::memset(weight, 0, sizeof weight);
+        int count[large_tip_limit] = {};
+        int first[large_tip_limit];
+        int last[large_tip_limit];
+        const auto add = [&](int j, int p, std::uint32_t w) {
+            if (j >= len)
+                return true;
+            const int i = count[j]++;
+            if (i >= large_shrink_taps)
+                return false;
+            if (i == 0)
+                first[j] = p;
+            last[j] = p;
+            taps = i + 1 > taps ? i + 1 : taps;
+            // Absolute for now; made relative to the block's window below.
+            index[j / Lanes][i][j % Lanes] = static_cast<std::uint32_t>(p);
+            weight[j / Lanes][i][j % Lanes] = w;
+            return true;
+        };
+        std::uint32_t t = t0;
+        for (int p = 0; p < n; ++p, t += h) {
+            const auto j = static_cast<int>(t >> 8);
+            const std::uint32_t f = t & 255;
+            if (!add(j, p, weight_here(f, h)))
+                return false;
+            if (weight_next(f, h) != 0 && !add(j + 1, p, weight_next(f, h)))
+                return false;
+        }
+        for (int b = 0; b < blocks; ++b) {
+            // Each column's taps come in input order, and a later column's
+            // start no earlier: the block's first column starts its window.
+            int low = -1, high = -1;
+            for (int j = b * Lanes; j < len && j < (b + 1) * Lanes; ++j) {
+                if (count[j] == 0)
+                    continue;
+                low = low < 0 || first[j] < low ? first[j] : low;
+                high = last[j] > high ? last[j] : high;
+            }
+            if (low < 0)
+                low = high = 0;
+            if (high - low >= 2 * Lanes)
+                return false;
+            lo[b] = low;
+            for (int i = 0; i < large_shrink_taps; ++i)
+                for (int j = 0; j < Lanes; ++j)
+                    index[b][i][j] = weight[b][i][j] != 0 ? index[b][i][j] - static_cast<std::uint32_t>(low) : 0;
+        }
+        return true;
+    }
+};
+
 // Shrinks input (its size pixels a side) by h / 256 with the offsets t0, u0
 // (1/256 of an output pixel) into the len x len top-left pixels of output,
 // as the factory's passes for h <= 256 do; scratch holds (len + 1) x 32
@@ -105,5 +187,20 @@ bool shrink_tiny_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32
 // below about 0.55). Call only where the processor has AVX2.
 bool shrink_small_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
                            BrushBitmap& output);
+
+// The same for inputs of up to large_tip_input_limit pixels a side into up
+// to large_tip_limit, the rows of sums in scratch ((len + 1) rows of the
+// input's width rounded up to sixteen; scratch_values is its size). False,
+// with nothing written, where the sizes or the scratch do not fit or the
+// shrink's taps do not (wide_shrink_blocks<16>). Call only where the
+// processor has AVX-512 (foundation and byte/word).
+bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                             unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output);
+
+// The same with AVX2, eight output columns a block (wide_shrink_blocks<8>),
+// the rows of sums rounded up to eight. Call only where the processor has
+// AVX2.
+bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                           unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output);
 
 }  // namespace paint

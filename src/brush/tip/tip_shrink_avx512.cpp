@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "brush/tip/brush_bitmap.h"
@@ -65,6 +66,81 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
             for (int i = 0; i < taps.count; ++i) {
                 const __m512i from = _mm512_load_si512(&taps.index[i][16 * b]);
                 const __m512i w = _mm512_load_si512(&taps.weight[i][16 * b]);
+                total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
+            }
+            const int columns = std::min(16, len - 16 * b);
+            const auto written = static_cast<__mmask32>((1u << columns) - 1);
+            _mm512_mask_storeu_epi16(out + 16 * b, written,
+                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+        }
+    }
+    return true;
+}
+
+bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                             unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output)
+{
+    const int n = input.size;
+    const int width = (n + 15) & ~15;
+    if (n <= 0 || static_cast<std::size_t>(len + 1) * static_cast<std::size_t>(width) > scratch_values)
+        return false;
+    wide_shrink_blocks<16> blocks;
+    if (!blocks.make(n, h, t0, len))
+        return false;
+
+    // The input rows into the output rows: rows 0 .. len of width sums each.
+    const int rows = len + 1;
+    for (int v = 0; v < rows * width; v += 16)
+        _mm512_storeu_si512(scratch + v, _mm512_setzero_si512());
+    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
+    const int chunks = width / 16;
+    const int rest = n - 16 * (chunks - 1);
+    const auto last_columns = static_cast<__mmask32>((1u << rest) - 1);
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const std::uint16_t* pixels = input.row(m);
+        const auto k = static_cast<int>(u >> 8);
+        const std::uint32_t f = u & 255;
+        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
+        const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
+        const bool two = weight_next(f, h) != 0;
+        unsigned int* into = sums(k);
+        for (int c = 0; c < chunks; ++c) {
+            // The row's last chunk leaves the tip's border (and anything
+            // past it) out.
+            const __mmask32 columns = c + 1 < chunks ? __mmask32(0xFFFF) : last_columns;
+            const __m512i values =
+                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(columns, pixels + 16 * c)));
+            unsigned int* at = into + 16 * c;
+            _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), _mm512_mullo_epi32(values, here)));
+            if (two) {
+                unsigned int* below = at + width;
+                _mm512_storeu_si512(below,
+                                    _mm512_add_epi32(_mm512_loadu_si512(below), _mm512_mullo_epi32(values, beyond)));
+            }
+        }
+    }
+
+    // Each output row from its sums, sixteen output columns a block, from a
+    // window of 32 input columns (read no further than the row).
+    __mmask16 window_low[wide_shrink_blocks<16>::most_blocks];
+    __mmask16 window_high[wide_shrink_blocks<16>::most_blocks];
+    for (int b = 0; b < blocks.blocks; ++b) {
+        const int inside = n - blocks.lo[b];
+        window_low[b] = inside >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << inside) - 1);
+        window_high[b] = inside >= 32 ? __mmask16(0xFFFF) : inside <= 16 ? __mmask16(0) : __mmask16((1u << (inside - 16)) - 1);
+    }
+    for (int k = 0; k < len; ++k) {
+        const unsigned int* line = sums(k);
+        std::uint16_t* out = output.row(k);
+        for (int b = 0; b < blocks.blocks; ++b) {
+            const unsigned int* window = line + blocks.lo[b];
+            const __m512i low = _mm512_maskz_loadu_epi32(window_low[b], window);
+            const __m512i high = _mm512_maskz_loadu_epi32(window_high[b], window + 16);
+            __m512i total = _mm512_setzero_si512();
+            for (int i = 0; i < blocks.taps; ++i) {
+                const __m512i from = _mm512_load_si512(blocks.index[b][i]);
+                const __m512i w = _mm512_load_si512(blocks.weight[b][i]);
                 total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
             }
             const int columns = std::min(16, len - 16 * b);

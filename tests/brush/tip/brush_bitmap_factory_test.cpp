@@ -782,6 +782,60 @@ TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
     }
 }
 
+// Tips of 33 to 128 pixels a side shrunk into up to 64 are taken sixteen
+// output columns a block with AVX-512 and eight with AVX2; the factory's
+// two passes on SSE2 are the reference: input sizes on either side of the
+// blocks' and registers' widths and at the limits, shrinks from none to
+// past where a block's window no longer holds its input columns, offsets
+// anywhere in the pixel, inputs of any 16-bit values (their borders too);
+// and the stroke's own requests, from the cached tips of a disc.
+TEST(BrushBitmapFactory, LargeTipsShrinkAlikeOnEveryPath)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    struct path_guard {
+        ~path_guard() { limit_dab_path(dab_path::avx512); }
+    } restore;
+    std::vector<dab_path> wide_paths{dab_path::avx2};
+    if (avx512_available())
+        wide_paths.push_back(dab_path::avx512);
+    std::mt19937 random(20261219);
+    std::uniform_real_distribution<double> unit(0, 1);
+    BrushBitmap_factory factory(max_size);
+    factory.memo().set_budget(0);
+    const auto compare = [&](BrushBitmap* input, double size, double fx, double fy) {
+        const auto tip_on = [&](dab_path path) {
+            limit_dab_path(path);
+            if (input)
+                factory.set_override(input, 1);
+            BrushBitmap* tip = factory.get_tip(size, fx, fy);
+            return tip ? pixels_of(*tip) : std::vector<std::uint16_t>{};
+        };
+        const std::vector<std::uint16_t> expected = tip_on(dab_path::sse2);
+        ASSERT_FALSE(expected.empty());
+        for (dab_path path : wide_paths)
+            ASSERT_EQ(tip_on(path), expected) << (path == dab_path::avx2 ? "avx2" : "avx512") << " input "
+                                              << (input ? input->size : 0) << " size " << size << " offset " << fx
+                                              << ", " << fy;
+    };
+    const int input_sizes[] = {33, 40, 47, 48, 49, 60, 63, 64, 65, 80, 97, 127, 128, 129, 150};
+    for (int n : input_sizes) {
+        BrushBitmap input(n);
+        for (int y = -1; y <= n; ++y)
+            for (int x = -1; x <= n; ++x)
+                input.at(x, y) = static_cast<std::uint16_t>(random());
+        for (int request = 0; request < 24; ++request) {
+            const double shrink = request < 3 ? 1 - request * 0.001 : 0.3 + 0.7 * unit(random);
+            const double size = std::min(60.0, n * shrink);
+            compare(&input, size, request == 0 ? 0 : unit(random), request == 0 ? 1 : unit(random));
+        }
+    }
+    auto disc = disc_tip(600);
+    factory.set_source(disc.get());
+    for (double size = 32.5; size <= 60; size += 0.75)
+        compare(nullptr, size, unit(random), unit(random));
+}
+
 // An override is the caller's tip and may change between requests; a new
 // source replaces every tip made from the old one.
 TEST(BrushBitmapFactory, OverridesAndNewSourcesAreNotServedFromMemory)
