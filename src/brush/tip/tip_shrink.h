@@ -113,8 +113,6 @@ struct wide_shrink_blocks {
             return false;
         blocks = (len + Lanes - 1) / Lanes;
         taps = 0;
-        std::memset(index, 0, sizeof index);
-        std::memset(weight, 0, sizeof weight);
         int count[large_tip_limit] = {};
         int first[large_tip_limit];
         int last[large_tip_limit];
@@ -127,7 +125,16 @@ struct wide_shrink_blocks {
             if (i == 0)
                 first[j] = p;
             last[j] = p;
-            taps = i + 1 > taps ? i + 1 : taps;
+            if (i == taps) {
+                // A new tap row starts as input column 0 with weight 0
+                // everywhere (only the rows in use are cleared).
+                for (int b = 0; b < blocks; ++b)
+                    for (int c = 0; c < Lanes; ++c) {
+                        index[b][i][c] = 0;
+                        weight[b][i][c] = 0;
+                    }
+                taps = i + 1;
+            }
             // Absolute for now; made relative to the block's window below.
             index[j / Lanes][i][j % Lanes] = static_cast<std::uint32_t>(p);
             weight[j / Lanes][i][j % Lanes] = w;
@@ -157,7 +164,7 @@ struct wide_shrink_blocks {
             if (high - low >= 2 * Lanes)
                 return false;
             lo[b] = low;
-            for (int i = 0; i < large_shrink_taps; ++i)
+            for (int i = 0; i < taps; ++i)
                 for (int j = 0; j < Lanes; ++j)
                     index[b][i][j] = weight[b][i][j] != 0 ? index[b][i][j] - static_cast<std::uint32_t>(low) : 0;
         }

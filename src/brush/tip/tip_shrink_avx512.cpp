@@ -77,6 +77,64 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     return true;
 }
 
+namespace {
+
+// The input rows of a larger shrink added into the output rows 0 .. len - 1
+// (width sums a row, Chunks vectors of sixteen), by h / 256 from offset u0.
+// The rows come in order, so only the output row being summed and the one
+// after it are open, in registers; each is stored once, when the inputs
+// have passed it.
+template <int Chunks>
+void sum_rows16(const BrushBitmap& input, std::uint32_t h, std::uint32_t u0, int len, unsigned int* scratch, int width)
+{
+    const int n = input.size;
+    const auto last_columns = static_cast<__mmask32>((1u << (n - 16 * (Chunks - 1))) - 1);
+    __m512i current[Chunks], next[Chunks];
+    // Whole unrolled, so the open rows stay in registers.
+#pragma GCC unroll 8
+    for (int c = 0; c < Chunks; ++c)
+        current[c] = next[c] = _mm512_setzero_si512();
+    int row = 0;
+    const auto move_on = [&] {
+        unsigned int* line = scratch + static_cast<std::ptrdiff_t>(row) * width;
+#pragma GCC unroll 8
+        for (int c = 0; c < Chunks; ++c) {
+            _mm512_storeu_si512(line + 16 * c, current[c]);
+            current[c] = next[c];
+            next[c] = _mm512_setzero_si512();
+        }
+        ++row;
+    };
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const std::uint16_t* pixels = input.row(m);
+        const auto k = static_cast<int>(u >> 8);
+        while (row < k && row < len)
+            move_on();
+        const std::uint32_t f = u & 255;
+        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
+        const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
+        __m512i values[Chunks];
+#pragma GCC unroll 8
+        for (int c = 0; c < Chunks; ++c) {
+            // The row's last chunk leaves the tip's border (and anything
+            // past it) out.
+            const __mmask32 columns = c + 1 < Chunks ? __mmask32(0xFFFF) : last_columns;
+            values[c] = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(columns, pixels + 16 * c)));
+            current[c] = _mm512_add_epi32(current[c], _mm512_mullo_epi32(values[c], here));
+        }
+        if (weight_next(f, h) != 0) {
+#pragma GCC unroll 8
+            for (int c = 0; c < Chunks; ++c)
+                next[c] = _mm512_add_epi32(next[c], _mm512_mullo_epi32(values[c], beyond));
+        }
+    }
+    while (row < len)
+        move_on();
+}
+
+}  // namespace
+
 bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
                              unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output)
 {
@@ -88,38 +146,17 @@ bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     if (!blocks.make(n, h, t0, len))
         return false;
 
-    // The input rows into the output rows: rows 0 .. len of width sums each.
-    const int rows = len + 1;
-    for (int v = 0; v < rows * width; v += 16)
-        _mm512_storeu_si512(scratch + v, _mm512_setzero_si512());
-    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
-    const int chunks = width / 16;
-    const int rest = n - 16 * (chunks - 1);
-    const auto last_columns = static_cast<__mmask32>((1u << rest) - 1);
-    std::uint32_t u = u0;
-    for (int m = 0; m < n; ++m, u += h) {
-        const std::uint16_t* pixels = input.row(m);
-        const auto k = static_cast<int>(u >> 8);
-        const std::uint32_t f = u & 255;
-        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
-        const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
-        const bool two = weight_next(f, h) != 0;
-        unsigned int* into = sums(k);
-        for (int c = 0; c < chunks; ++c) {
-            // The row's last chunk leaves the tip's border (and anything
-            // past it) out.
-            const __mmask32 columns = c + 1 < chunks ? __mmask32(0xFFFF) : last_columns;
-            const __m512i values =
-                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(columns, pixels + 16 * c)));
-            unsigned int* at = into + 16 * c;
-            _mm512_storeu_si512(at, _mm512_add_epi32(_mm512_loadu_si512(at), _mm512_mullo_epi32(values, here)));
-            if (two) {
-                unsigned int* below = at + width;
-                _mm512_storeu_si512(below,
-                                    _mm512_add_epi32(_mm512_loadu_si512(below), _mm512_mullo_epi32(values, beyond)));
-            }
-        }
+    switch (width / 16) {
+    case 1: sum_rows16<1>(input, h, u0, len, scratch, width); break;
+    case 2: sum_rows16<2>(input, h, u0, len, scratch, width); break;
+    case 3: sum_rows16<3>(input, h, u0, len, scratch, width); break;
+    case 4: sum_rows16<4>(input, h, u0, len, scratch, width); break;
+    case 5: sum_rows16<5>(input, h, u0, len, scratch, width); break;
+    case 6: sum_rows16<6>(input, h, u0, len, scratch, width); break;
+    case 7: sum_rows16<7>(input, h, u0, len, scratch, width); break;
+    default: sum_rows16<8>(input, h, u0, len, scratch, width); break;
     }
+    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
 
     // Each output row from its sums, sixteen output columns a block, from a
     // window of 32 input columns (read no further than the row).

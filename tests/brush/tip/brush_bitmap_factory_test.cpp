@@ -782,8 +782,9 @@ TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
     }
 }
 
-// Tips of 33 to 128 pixels a side shrunk into up to 64 are taken sixteen
-// output columns a block with AVX-512 and eight with AVX2; the factory's
+// Shrinks beyond the small ones' 32 pixels (inputs of up to 128 a side into
+// up to 64) are taken sixteen output columns a block with AVX-512 and eight
+// with AVX2; the factory's
 // two passes on SSE2 are the reference: input sizes on either side of the
 // blocks' and registers' widths and at the limits, shrinks from none to
 // past where a block's window no longer holds its input columns, offsets
@@ -818,7 +819,7 @@ TEST(BrushBitmapFactory, LargeTipsShrinkAlikeOnEveryPath)
                                               << (input ? input->size : 0) << " size " << size << " offset " << fx
                                               << ", " << fy;
     };
-    const int input_sizes[] = {33, 40, 47, 48, 49, 60, 63, 64, 65, 80, 97, 127, 128, 129, 150};
+    const int input_sizes[] = {32, 33, 40, 47, 48, 49, 60, 63, 64, 65, 80, 90, 97, 127, 128, 129, 150};
     for (int n : input_sizes) {
         BrushBitmap input(n);
         for (int y = -1; y <= n; ++y)
