@@ -20,6 +20,27 @@ FP_TARGET_BEGIN_AVX512
 
 namespace paint {
 
+namespace {
+
+// Sixteen output columns from a window of 32 sums (low, high): tap i of
+// column j picks window value index[i row][j] with weight[i row][j] (rows
+// row_stride values apart); the high halves of the totals, the first
+// columns of them, to out.
+inline void finish_sixteen(__m512i low, __m512i high, const std::uint32_t* index, const std::uint32_t* weight,
+                           int row_stride, int taps, int columns, std::uint16_t* out)
+{
+    __m512i total = _mm512_setzero_si512();
+    for (int i = 0; i < taps; ++i) {
+        const __m512i from = _mm512_load_si512(index + i * row_stride);
+        const __m512i w = _mm512_load_si512(weight + i * row_stride);
+        total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
+    }
+    const auto written = static_cast<__mmask32>((1u << columns) - 1);
+    _mm512_mask_storeu_epi16(out, written, _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+}
+
+}  // namespace
+
 bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
                              unsigned int* scratch, BrushBitmap& output)
 {
@@ -61,18 +82,9 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
         const __m512i low = _mm512_loadu_si512(sums(k));
         const __m512i high = _mm512_loadu_si512(sums(k) + 16);
         std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks; ++b) {
-            __m512i total = _mm512_setzero_si512();
-            for (int i = 0; i < taps.count; ++i) {
-                const __m512i from = _mm512_load_si512(&taps.index[i][16 * b]);
-                const __m512i w = _mm512_load_si512(&taps.weight[i][16 * b]);
-                total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
-            }
-            const int columns = std::min(16, len - 16 * b);
-            const auto written = static_cast<__mmask32>((1u << columns) - 1);
-            _mm512_mask_storeu_epi16(out + 16 * b, written,
-                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
-        }
+        for (int b = 0; b < blocks; ++b)
+            finish_sixteen(low, high, &taps.index[0][16 * b], &taps.weight[0][16 * b], small_tip_limit, taps.count,
+                           std::min(16, len - 16 * b), out + 16 * b);
     }
     return true;
 }
@@ -172,18 +184,9 @@ bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
         std::uint16_t* out = output.row(k);
         for (int b = 0; b < blocks.blocks; ++b) {
             const unsigned int* window = line + blocks.lo[b];
-            const __m512i low = _mm512_maskz_loadu_epi32(window_low[b], window);
-            const __m512i high = _mm512_maskz_loadu_epi32(window_high[b], window + 16);
-            __m512i total = _mm512_setzero_si512();
-            for (int i = 0; i < blocks.taps; ++i) {
-                const __m512i from = _mm512_load_si512(blocks.index[b][i]);
-                const __m512i w = _mm512_load_si512(blocks.weight[b][i]);
-                total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
-            }
-            const int columns = std::min(16, len - 16 * b);
-            const auto written = static_cast<__mmask32>((1u << columns) - 1);
-            _mm512_mask_storeu_epi16(out + 16 * b, written,
-                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+            finish_sixteen(_mm512_maskz_loadu_epi32(window_low[b], window),
+                           _mm512_maskz_loadu_epi32(window_high[b], window + 16), blocks.index[b][0],
+                           blocks.weight[b][0], 16, blocks.taps, std::min(16, len - 16 * b), out + 16 * b);
         }
     }
     return true;
