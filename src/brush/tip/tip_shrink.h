@@ -113,31 +113,32 @@ struct wide_shrink_blocks {
             return false;
         blocks = (len + Lanes - 1) / Lanes;
         taps = 0;
+        for (int b = 0; b < blocks; ++b)
+            lo[b] = -1;
         int count[large_tip_limit] = {};
-        int first[large_tip_limit];
-        int last[large_tip_limit];
+        // The input columns come in order, so a block's first tap has its
+        // lowest input column: the start of its window.
         const auto add = [&](int j, int p, std::uint32_t w) {
             if (j >= len)
                 return true;
             const int i = count[j]++;
-            if (i >= large_shrink_taps)
+            const int b = j / Lanes;
+            if (lo[b] < 0)
+                lo[b] = p;
+            if (i >= large_shrink_taps || p - lo[b] >= 2 * Lanes)
                 return false;
-            if (i == 0)
-                first[j] = p;
-            last[j] = p;
             if (i == taps) {
-                // A new tap row starts as input column 0 with weight 0
+                // A new tap row starts as window column 0 with weight 0
                 // everywhere (only the rows in use are cleared).
-                for (int b = 0; b < blocks; ++b)
+                for (int k = 0; k < blocks; ++k)
                     for (int c = 0; c < Lanes; ++c) {
-                        index[b][i][c] = 0;
-                        weight[b][i][c] = 0;
+                        index[k][i][c] = 0;
+                        weight[k][i][c] = 0;
                     }
                 taps = i + 1;
             }
-            // Absolute for now; made relative to the block's window below.
-            index[j / Lanes][i][j % Lanes] = static_cast<std::uint32_t>(p);
-            weight[j / Lanes][i][j % Lanes] = w;
+            index[b][i][j % Lanes] = static_cast<std::uint32_t>(p - lo[b]);
+            weight[b][i][j % Lanes] = w;
             return true;
         };
         std::uint32_t t = t0;
@@ -149,25 +150,8 @@ struct wide_shrink_blocks {
             if (weight_next(f, h) != 0 && !add(j + 1, p, weight_next(f, h)))
                 return false;
         }
-        for (int b = 0; b < blocks; ++b) {
-            // Each column's taps come in input order, and a later column's
-            // start no earlier: the block's first column starts its window.
-            int low = -1, high = -1;
-            for (int j = b * Lanes; j < len && j < (b + 1) * Lanes; ++j) {
-                if (count[j] == 0)
-                    continue;
-                low = low < 0 || first[j] < low ? first[j] : low;
-                high = last[j] > high ? last[j] : high;
-            }
-            if (low < 0)
-                low = high = 0;
-            if (high - low >= 2 * Lanes)
-                return false;
-            lo[b] = low;
-            for (int i = 0; i < taps; ++i)
-                for (int j = 0; j < Lanes; ++j)
-                    index[b][i][j] = weight[b][i][j] != 0 ? index[b][i][j] - static_cast<std::uint32_t>(low) : 0;
-        }
+        for (int b = 0; b < blocks; ++b)
+            lo[b] = lo[b] < 0 ? 0 : lo[b];
         return true;
     }
 };
