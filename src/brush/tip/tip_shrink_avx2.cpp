@@ -2,7 +2,9 @@
 // sums as the factory's own passes (brush_bitmap_factory.cpp). A tiny tip
 // (the smallest dabs, at most eight pixels a side) keeps every row of sums
 // in one register; a small one (up to 32 a side, the dabs up to a radius of
-// about 13) in four (tip_shrink.h).
+// about 13) in four (tip_shrink.h); a larger one (up to 128 into up to 64)
+// in memory, each block of eight output columns picking from a window of
+// sixteen of its row.
 #include <immintrin.h>
 
 #include <algorithm>

@@ -1,11 +1,14 @@
-// The shrinking resample of a small tip on processors with AVX-512: the
-// same sums as the factory's own passes (brush_bitmap_factory.cpp), for an
-// input and an output of at most 32 pixels a side.
+// The shrinking resample of a tip on processors with AVX-512: the same sums
+// as the factory's own passes (brush_bitmap_factory.cpp), for an input and
+// an output of at most 32 pixels a side (small) or of up to 128 into up to
+// 64 (larger).
 //
 // The input rows are added into the output rows as whole rows of 32-bit
-// sums, two vectors of sixteen a row; each output row is then made from its
-// sums in registers (tip_shrink.h), without the two turns of the block the
-// factory's passes need.
+// sums, vectors of sixteen; each output row is then made from its sums in
+// registers (tip_shrink.h), without the two turns of the block the
+// factory's passes need. A small tip's sums are two vectors a row, each
+// block of sixteen output columns picking from both; a larger tip's block
+// picks from a window of 32 of its row.
 #include <immintrin.h>
 
 #include <algorithm>
