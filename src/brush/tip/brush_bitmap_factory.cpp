@@ -413,7 +413,11 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     }
 
     BrushBitmap* result = output ? output : new BrushBitmap(len);
-    const dab_path path = h <= 256 && n <= small_tip_limit && len <= small_tip_limit ? current_dab_path() : dab_path::scalar;
+    const bool small = h <= 256 && n <= small_tip_limit && len <= small_tip_limit;
+    const dab_path path = small ? current_dab_path() : dab_path::scalar;
+    // The larger shrinks (a dab of 33 to 60 pixels) on the wide paths.
+    const dab_path large_path = small || h > 256 ? dab_path::scalar : current_dab_path();
+    const std::size_t scratch_values = static_cast<std::size_t>(vertical.width) * static_cast<std::size_t>(vertical.height);
     if (memorable && column_sums.shrink(*r, h, t0, u0, len, path, *result)) {
         // A small tip of a stroke, from the column sums kept for its
         // horizontal offset: the same sums as below.
@@ -423,6 +427,12 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
                                           shrink_small_tip_avx2(*r, h, t0, u0, len, *result))) {
         // The same where AVX2 is the widest: the tiny ones (a dab of radius
         // up to about 3) in a register a row, the others in four.
+    } else if (large_path == dab_path::avx512 &&
+               shrink_large_tip_avx512(*r, h, t0, u0, len, vertical.row(0), scratch_values, *result)) {
+        // Larger tips, the same sums as below, sixteen columns a block.
+    } else if (large_path == dab_path::avx2 &&
+               shrink_large_tip_avx2(*r, h, t0, u0, len, vertical.row(0), scratch_values, *result)) {
+        // The same where AVX2 is the widest, eight columns a block.
     } else if (h <= 256) {
         // Each input pixel falls into at most two output cells: weight
         // here(f) into the cell it starts in, next(f) into the one after.

@@ -2,11 +2,15 @@
 // sums as the factory's own passes (brush_bitmap_factory.cpp). A tiny tip
 // (the smallest dabs, at most eight pixels a side) keeps every row of sums
 // in one register; a small one (up to 32 a side, the dabs up to a radius of
-// about 13) in four (tip_shrink.h).
+// about 13) in four (tip_shrink.h); a larger one (up to 128 into up to 64)
+// in memory, each block of eight output columns picking from a window of
+// sixteen of its row.
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_shrink.h"
@@ -259,6 +263,101 @@ bool shrink_small_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
         next = sums32{};
     }
     finish_row(lines[(row - 1) & 1], block, blocks, taps.count, len, output.row(row - 1));
+    return true;
+}
+
+bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                           unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output)
+{
+    const int n = input.size;
+    const int width = (n + 7) & ~7;
+    if (n <= 0 || static_cast<std::size_t>(len + 1) * static_cast<std::size_t>(width) > scratch_values)
+        return false;
+    wide_shrink_blocks<8> blocks;
+    if (!blocks.make(n, h, t0, len))
+        return false;
+
+    // The input rows into the output rows: rows 0 .. len of width sums each.
+    const int rows = len + 1;
+    for (int v = 0; v < rows * width; v += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + v), _mm256_setzero_si256());
+    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
+    const int chunks = width / 8;
+    const int rest = n - 8 * (chunks - 1);
+    const __m256i column = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // The last chunk's pixels in pairs; an odd row's last pair reaches into
+    // the tip's border, which the mask of its columns then drops.
+    const __m128i last_pairs = _mm_cmpgt_epi32(_mm_set1_epi32((rest + 1) / 2), _mm_setr_epi32(0, 1, 2, 3));
+    const __m256i last_columns = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), column);
+    const auto add = [](unsigned int* at, __m256i values, __m256i w) {
+        auto* v = reinterpret_cast<__m256i*>(at);
+        _mm256_storeu_si256(v, _mm256_add_epi32(_mm256_loadu_si256(v), _mm256_mullo_epi32(values, w)));
+    };
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const std::uint16_t* pixels = input.row(m);
+        const auto k = static_cast<int>(u >> 8);
+        const std::uint32_t f = u & 255;
+        const __m256i here = _mm256_set1_epi32(static_cast<int>(weight_here(f, h)));
+        const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
+        const bool two = weight_next(f, h) != 0;
+        unsigned int* into = sums(k);
+        for (int c = 0; c + 1 < chunks; ++c) {
+            const __m256i values =
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)));
+            add(into + 8 * c, values, here);
+            if (two)
+                add(into + 8 * c + width, values, beyond);
+        }
+        const int c = chunks - 1;
+        const __m256i values = _mm256_and_si256(
+            _mm256_cvtepu16_epi32(_mm_maskload_epi32(reinterpret_cast<const int*>(pixels + 8 * c), last_pairs)),
+            last_columns);
+        add(into + 8 * c, values, here);
+        if (two)
+            add(into + 8 * c + width, values, beyond);
+    }
+
+    // Each output row from its sums, eight output columns a block, from a
+    // window of sixteen input columns (read no further than the row).
+    __m256i window_low[wide_shrink_blocks<8>::most_blocks];
+    __m256i window_high[wide_shrink_blocks<8>::most_blocks];
+    for (int b = 0; b < blocks.blocks; ++b) {
+        const __m256i inside = _mm256_set1_epi32(n - blocks.lo[b]);
+        window_low[b] = _mm256_cmpgt_epi32(inside, column);
+        window_high[b] = _mm256_cmpgt_epi32(inside, _mm256_add_epi32(column, _mm256_set1_epi32(8)));
+    }
+    const __m256i seven = _mm256_set1_epi32(7);
+    for (int k = 0; k < len; ++k) {
+        const unsigned int* line = sums(k);
+        std::uint16_t* out = output.row(k);
+        for (int b = 0; b < blocks.blocks; ++b) {
+            const auto* window = reinterpret_cast<const int*>(line + blocks.lo[b]);
+            const __m256i low = _mm256_maskload_epi32(window, window_low[b]);
+            const __m256i high = _mm256_maskload_epi32(window + 8, window_high[b]);
+            __m256i total = _mm256_setzero_si256();
+            for (int i = 0; i < blocks.taps; ++i) {
+                const __m256i from = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks.index[b][i]));
+                const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks.weight[b][i]));
+                const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, from),
+                                                          _mm256_permutevar8x32_epi32(high, from),
+                                                          _mm256_cmpgt_epi32(from, seven));
+                total = _mm256_add_epi32(total, _mm256_mullo_epi32(picked, w));
+            }
+            // The high halves as eight 16-bit values (below 2^16, so the
+            // unsigned pack keeps them).
+            const __m256i values = _mm256_srli_epi32(total, 16);
+            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+            const int columns = len - 8 * b;
+            if (columns >= 8) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * b), packed);
+            } else {
+                alignas(16) std::uint16_t kept[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(kept), packed);
+                std::memcpy(out + 8 * b, kept, sizeof(std::uint16_t) * static_cast<std::size_t>(columns));
+            }
+        }
+    }
     return true;
 }
 

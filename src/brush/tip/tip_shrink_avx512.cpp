@@ -1,14 +1,18 @@
-// The shrinking resample of a small tip on processors with AVX-512: the
-// same sums as the factory's own passes (brush_bitmap_factory.cpp), for an
-// input and an output of at most 32 pixels a side.
+// The shrinking resample of a tip on processors with AVX-512: the same sums
+// as the factory's own passes (brush_bitmap_factory.cpp), for an input and
+// an output of at most 32 pixels a side (small) or of up to 128 into up to
+// 64 (larger).
 //
 // The input rows are added into the output rows as whole rows of 32-bit
-// sums, two vectors of sixteen a row; each output row is then made from its
-// sums in registers (tip_shrink.h), without the two turns of the block the
-// factory's passes need.
+// sums, vectors of sixteen; each output row is then made from its sums in
+// registers (tip_shrink.h), without the two turns of the block the
+// factory's passes need. A small tip's sums are two vectors a row, each
+// block of sixteen output columns picking from both; a larger tip's block
+// picks from a window of 32 of its row.
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "brush/tip/brush_bitmap.h"
@@ -18,6 +22,27 @@
 FP_TARGET_BEGIN_AVX512
 
 namespace paint {
+
+namespace {
+
+// Sixteen output columns from a window of 32 sums (low, high): tap i of
+// column j picks window value index[i row][j] with weight[i row][j] (rows
+// row_stride values apart); the high halves of the totals, the first
+// columns of them, to out.
+inline void finish_sixteen(__m512i low, __m512i high, const std::uint32_t* index, const std::uint32_t* weight,
+                           int row_stride, int taps, int columns, std::uint16_t* out)
+{
+    __m512i total = _mm512_setzero_si512();
+    for (int i = 0; i < taps; ++i) {
+        const __m512i from = _mm512_load_si512(index + i * row_stride);
+        const __m512i w = _mm512_load_si512(weight + i * row_stride);
+        total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
+    }
+    const auto written = static_cast<__mmask32>((1u << columns) - 1);
+    _mm512_mask_storeu_epi16(out, written, _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+}
+
+}  // namespace
 
 bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
                              unsigned int* scratch, BrushBitmap& output)
@@ -60,17 +85,111 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
         const __m512i low = _mm512_loadu_si512(sums(k));
         const __m512i high = _mm512_loadu_si512(sums(k) + 16);
         std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks; ++b) {
-            __m512i total = _mm512_setzero_si512();
-            for (int i = 0; i < taps.count; ++i) {
-                const __m512i from = _mm512_load_si512(&taps.index[i][16 * b]);
-                const __m512i w = _mm512_load_si512(&taps.weight[i][16 * b]);
-                total = _mm512_add_epi32(total, _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, from, high), w));
-            }
-            const int columns = std::min(16, len - 16 * b);
-            const auto written = static_cast<__mmask32>((1u << columns) - 1);
-            _mm512_mask_storeu_epi16(out + 16 * b, written,
-                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+        for (int b = 0; b < blocks; ++b)
+            finish_sixteen(low, high, &taps.index[0][16 * b], &taps.weight[0][16 * b], small_tip_limit, taps.count,
+                           std::min(16, len - 16 * b), out + 16 * b);
+    }
+    return true;
+}
+
+namespace {
+
+// The input rows of a larger shrink added into the output rows 0 .. len - 1
+// (width sums a row, Chunks vectors of sixteen), by h / 256 from offset u0.
+// The rows come in order, so only the output row being summed and the one
+// after it are open, in registers; each is stored once, when the inputs
+// have passed it.
+template <int Chunks>
+void sum_rows16(const BrushBitmap& input, std::uint32_t h, std::uint32_t u0, int len, unsigned int* scratch, int width)
+{
+    const int n = input.size;
+    const auto last_columns = static_cast<__mmask32>((1u << (n - 16 * (Chunks - 1))) - 1);
+    __m512i current[Chunks], next[Chunks];
+    // Whole unrolled, so the open rows stay in registers.
+#pragma GCC unroll 8
+    for (int c = 0; c < Chunks; ++c)
+        current[c] = next[c] = _mm512_setzero_si512();
+    int row = 0;
+    const auto move_on = [&] {
+        unsigned int* line = scratch + static_cast<std::ptrdiff_t>(row) * width;
+#pragma GCC unroll 8
+        for (int c = 0; c < Chunks; ++c) {
+            _mm512_storeu_si512(line + 16 * c, current[c]);
+            current[c] = next[c];
+            next[c] = _mm512_setzero_si512();
+        }
+        ++row;
+    };
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const std::uint16_t* pixels = input.row(m);
+        const auto k = static_cast<int>(u >> 8);
+        while (row < k && row < len)
+            move_on();
+        const std::uint32_t f = u & 255;
+        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
+        const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
+        __m512i values[Chunks];
+#pragma GCC unroll 8
+        for (int c = 0; c < Chunks; ++c) {
+            // The row's last chunk leaves the tip's border (and anything
+            // past it) out.
+            const __mmask32 columns = c + 1 < Chunks ? __mmask32(0xFFFF) : last_columns;
+            values[c] = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(columns, pixels + 16 * c)));
+            current[c] = _mm512_add_epi32(current[c], _mm512_mullo_epi32(values[c], here));
+        }
+        if (weight_next(f, h) != 0) {
+#pragma GCC unroll 8
+            for (int c = 0; c < Chunks; ++c)
+                next[c] = _mm512_add_epi32(next[c], _mm512_mullo_epi32(values[c], beyond));
+        }
+    }
+    while (row < len)
+        move_on();
+}
+
+}  // namespace
+
+bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
+                             unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output)
+{
+    const int n = input.size;
+    const int width = (n + 15) & ~15;
+    if (n <= 0 || static_cast<std::size_t>(len + 1) * static_cast<std::size_t>(width) > scratch_values)
+        return false;
+    wide_shrink_blocks<16> blocks;
+    if (!blocks.make(n, h, t0, len))
+        return false;
+
+    switch (width / 16) {
+    case 1: sum_rows16<1>(input, h, u0, len, scratch, width); break;
+    case 2: sum_rows16<2>(input, h, u0, len, scratch, width); break;
+    case 3: sum_rows16<3>(input, h, u0, len, scratch, width); break;
+    case 4: sum_rows16<4>(input, h, u0, len, scratch, width); break;
+    case 5: sum_rows16<5>(input, h, u0, len, scratch, width); break;
+    case 6: sum_rows16<6>(input, h, u0, len, scratch, width); break;
+    case 7: sum_rows16<7>(input, h, u0, len, scratch, width); break;
+    default: sum_rows16<8>(input, h, u0, len, scratch, width); break;
+    }
+    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
+
+    // Each output row from its sums, sixteen output columns a block, from a
+    // window of 32 input columns (read no further than the row).
+    __mmask16 window_low[wide_shrink_blocks<16>::most_blocks];
+    __mmask16 window_high[wide_shrink_blocks<16>::most_blocks];
+    for (int b = 0; b < blocks.blocks; ++b) {
+        const int inside = n - blocks.lo[b];
+        window_low[b] = inside >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << inside) - 1);
+        window_high[b] = inside >= 32 ? __mmask16(0xFFFF) : inside <= 16 ? __mmask16(0) : __mmask16((1u << (inside - 16)) - 1);
+    }
+    for (int k = 0; k < len; ++k) {
+        const unsigned int* line = sums(k);
+        std::uint16_t* out = output.row(k);
+        for (int b = 0; b < blocks.blocks; ++b) {
+            const unsigned int* window = line + blocks.lo[b];
+            finish_sixteen(_mm512_maskz_loadu_epi32(window_low[b], window),
+                           _mm512_maskz_loadu_epi32(window_high[b], window + 16), blocks.index[b][0],
+                           blocks.weight[b][0], 16, blocks.taps, std::min(16, len - 16 * b), out + 16 * b);
         }
     }
     return true;

@@ -738,6 +738,45 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
         }
 }
 
+// A factory remembering nothing whose tips, made on each wide path, are
+// checked against the same tips from its two passes on SSE2. The widest
+// path is restored at the end.
+struct wide_shrink_check {
+    std::vector<dab_path> wide_paths{dab_path::avx2};
+    BrushBitmap_factory factory{max_size};
+
+    wide_shrink_check()
+    {
+        if (avx512_available())
+            wide_paths.push_back(dab_path::avx512);
+        factory.memo().set_budget(0);
+    }
+    ~wide_shrink_check() { limit_dab_path(dab_path::avx512); }
+    wide_shrink_check(const wide_shrink_check&) = delete;
+    wide_shrink_check& operator=(const wide_shrink_check&) = delete;
+
+    // The tip of the size and offset on path, from input (a caller's tip)
+    // or, where it is null, from the source's cached tips.
+    std::vector<std::uint16_t> tip_on(dab_path path, BrushBitmap* input, double size, double fx, double fy)
+    {
+        limit_dab_path(path);
+        if (input)
+            factory.set_override(input, 1);
+        BrushBitmap* tip = factory.get_tip(size, fx, fy);
+        return tip ? pixels_of(*tip) : std::vector<std::uint16_t>{};
+    }
+
+    void compare(BrushBitmap* input, double size, double fx, double fy)
+    {
+        const std::vector<std::uint16_t> expected = tip_on(dab_path::sse2, input, size, fx, fy);
+        ASSERT_FALSE(expected.empty());
+        for (dab_path path : wide_paths)
+            ASSERT_EQ(tip_on(path, input, size, fx, fy), expected)
+                << (path == dab_path::avx2 ? "avx2" : "avx512") << " input " << (input ? input->size : 0) << " size "
+                << size << " offset " << fx << ", " << fy;
+    }
+};
+
 // Tips of up to 32 pixels a side are shrunk with AVX-512 where the
 // processor has it, and with AVX2 where that is the widest (up to 8 in one
 // register a row, larger ones in four unless shrunk below about half); the
@@ -749,16 +788,9 @@ TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
 {
     if (!avx2_available())
         GTEST_SKIP() << "no AVX2";
-    struct path_guard {
-        ~path_guard() { limit_dab_path(dab_path::avx512); }
-    } restore;
-    std::vector<dab_path> wide_paths{dab_path::avx2};
-    if (avx512_available())
-        wide_paths.push_back(dab_path::avx512);
+    wide_shrink_check check;
     std::mt19937 random(20261217);
     std::uniform_real_distribution<double> unit(0, 1);
-    BrushBitmap_factory factory(max_size);
-    factory.memo().set_budget(0);
     for (int n = 1; n <= 34; ++n) {
         BrushBitmap input(n);
         for (int y = -1; y <= n; ++y)
@@ -767,19 +799,43 @@ TEST(BrushBitmapFactory, SmallTipsShrinkAlikeOnEveryPath)
         for (int request = 0; request < 40; ++request) {
             const double shrink = request < 3 ? 1 - request * 0.001 : 0.1 + 0.9 * unit(random);
             const double size = n * shrink, fx = request == 0 ? 0 : unit(random), fy = request == 0 ? 0 : unit(random);
-            const auto tip_on = [&](dab_path path) {
-                limit_dab_path(path);
-                factory.set_override(&input, 1);
-                BrushBitmap* tip = factory.get_tip(size, fx, fy);
-                return tip ? pixels_of(*tip) : std::vector<std::uint16_t>{};
-            };
-            const std::vector<std::uint16_t> expected = tip_on(dab_path::sse2);
-            ASSERT_FALSE(expected.empty());
-            for (dab_path path : wide_paths)
-                ASSERT_EQ(tip_on(path), expected) << (path == dab_path::avx2 ? "avx2" : "avx512") << " input " << n
-                                                  << " size " << size << " offset " << fx << ", " << fy;
+            ASSERT_NO_FATAL_FAILURE(check.compare(&input, size, fx, fy));
         }
     }
+}
+
+// Shrinks beyond the small ones' 32 pixels (inputs of up to 128 a side into
+// up to 64) are taken sixteen output columns a block with AVX-512 and eight
+// with AVX2; the factory's
+// two passes on SSE2 are the reference: input sizes on either side of the
+// blocks' and registers' widths and at the limits, shrinks from none to
+// past where a block's window no longer holds its input columns, offsets
+// anywhere in the pixel, inputs of any 16-bit values (their borders too);
+// and the stroke's own requests, from the cached tips of a disc.
+TEST(BrushBitmapFactory, LargeTipsShrinkAlikeOnEveryPath)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    wide_shrink_check check;
+    std::mt19937 random(20261219);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int input_sizes[] = {32, 33, 40, 47, 48, 49, 60, 63, 64, 65, 80, 90, 97, 127, 128, 129, 150};
+    for (int n : input_sizes) {
+        BrushBitmap input(n);
+        for (int y = -1; y <= n; ++y)
+            for (int x = -1; x <= n; ++x)
+                input.at(x, y) = static_cast<std::uint16_t>(random());
+        for (int request = 0; request < 24; ++request) {
+            const double shrink = request < 3 ? 1 - request * 0.001 : 0.3 + 0.7 * unit(random);
+            const double size = std::min(60.0, n * shrink);
+            ASSERT_NO_FATAL_FAILURE(
+                check.compare(&input, size, request == 0 ? 0 : unit(random), request == 0 ? 1 : unit(random)));
+        }
+    }
+    auto disc = disc_tip(600);
+    check.factory.set_source(disc.get());
+    for (double size = 32.5; size <= 60; size += 0.75)
+        ASSERT_NO_FATAL_FAILURE(check.compare(nullptr, size, unit(random), unit(random)));
 }
 
 // An override is the caller's tip and may change between requests; a new
