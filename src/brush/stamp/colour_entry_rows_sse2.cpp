@@ -79,15 +79,22 @@ void sample_entries_sse2(const colour_entry_row& row, std::uint32_t a, std::uint
     auto compute = [&](const std::uint16_t* e, const std::uint16_t* q, const paper_cell* cells)
         __attribute__((always_inline)) {
         values v;
+        __m128i taken[2];
         for (int h = 0; h < 2; ++h) {
-            const __m128i entry = load(e + 8 * h);
-            const __m128i under = two_cells(cells + 2 * h);
-            const __m128i taken = spread_alpha(_mm_cmpeq_epi16(load(q + 8 * h), counter));
+            v.out[h] = load(e + 8 * h);
+            v.under[h] = two_cells(cells + 2 * h);
+            taken[h] = spread_alpha(_mm_cmpeq_epi16(load(q + 8 * h), counter));
+        }
+        // Once a stroke is under way nearly every sample is taken, and a
+        // round whose samples all are leaves its entries as they are.
+        if (_mm_movemask_epi8(_mm_and_si128(taken[0], taken[1])) == 0xFFFF)
+            return v;
+        for (int h = 0; h < 2; ++h) {
+            const __m128i entry = v.out[h], under = v.under[h];
             const __m128i u = _mm_mulhi_epu16(spread_alpha(under), mix_a);
             const __m128i toward_paint = mix_flipped(flip(entry), paint, supplement_low, supplement_high);
             const __m128i mixed = flip(mix_flipped(toward_paint, flip(under), weights_low(u), weights_high(u)));
-            v.out[h] = select(_mm_andnot_si128(taken, colour_lanes()), mixed, entry);
-            v.under[h] = under;
+            v.out[h] = select(_mm_andnot_si128(taken[h], colour_lanes()), mixed, entry);
         }
         return v;
     };
