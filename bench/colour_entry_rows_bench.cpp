@@ -1,7 +1,7 @@
 // Nanoseconds per dab row of the colour-mixing brush's sample and replenish
 // rows (mix mode 2): rows of 18, 35 and 114 entries, the widths of ペン入れ's
-// dabs and of the inking presets' largest, by the scalar rows (path 0), the AVX2 rows (1) and
-// the AVX-512 rows (2), in one program so that a loaded machine slows all
+// dabs and of the inking presets' largest, by the scalar rows (path 0), the AVX2 rows (1),
+// the AVX-512 rows (2) and the SSE2 rows (3), in one program so that a loaded machine slows all
 // alike. Half the samples carry the stroke counter, as partway through a
 // stroke.
 #include <benchmark/benchmark.h>
@@ -49,8 +49,14 @@ void BM_ColourEntryRows(benchmark::State& state)
     row.paint[1] = 20000;
     row.paint[2] = 300;
     row.counter = counter;
-    auto sample = path == 2 ? sample_entries_avx512 : path == 1 ? sample_entries_avx2 : sample_entries;
-    auto replenish = path == 2 ? replenish_entries_avx512 : path == 1 ? replenish_entries_avx2 : replenish_entries;
+    auto sample = path == 3   ? sample_entries_sse2
+                  : path == 2 ? sample_entries_avx512
+                  : path == 1 ? sample_entries_avx2
+                              : sample_entries;
+    auto replenish = path == 3   ? replenish_entries_sse2
+                     : path == 2 ? replenish_entries_avx512
+                     : path == 1 ? replenish_entries_avx2
+                                 : replenish_entries;
     for (auto _ : state) {
         if (sampling)
             sample(row, 160, 200);
@@ -61,7 +67,7 @@ void BM_ColourEntryRows(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ColourEntryRows)
-    ->ArgsProduct({{18, 35, 114}, {0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{18, 35, 114}, {0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"entries", "path", "replenish"})
     ->Unit(benchmark::kNanosecond);
 

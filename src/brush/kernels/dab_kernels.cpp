@@ -464,6 +464,9 @@ void border_on_path(dab_span_context& span)
     } else if constexpr (P == dab_path::avx2) {
         const u32 b = border_opacity(span);
         border_rings_avx2(span, b, ((256 - b) * 65535) / 256);
+    } else if constexpr (P == dab_path::sse2) {
+        const u32 b = border_opacity(span);
+        border_rings_sse2(span, b, ((256 - b) * 65535) / 256);
     } else {
         border_rings(span);
     }

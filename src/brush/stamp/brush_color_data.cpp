@@ -269,6 +269,8 @@ void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush
         sample_entries_avx512(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
     else if (current_dab_path() >= dab_path::avx2)
         sample_entries_avx2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
+    else if (current_dab_path() >= dab_path::sse2)
+        sample_entries_sse2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
     else
         sample_entries(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
 }
@@ -301,6 +303,8 @@ void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& br
             replenish_entries_avx512(row, m, e);
         else if (current_dab_path() >= dab_path::avx2)
             replenish_entries_avx2(row, m, e);
+        else if (current_dab_path() >= dab_path::sse2)
+            replenish_entries_sse2(row, m, e);
         else
             replenish_entries(row, m, e);
         return;

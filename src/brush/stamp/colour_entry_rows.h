@@ -26,11 +26,14 @@ struct colour_entry_row {
 void sample_entries(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
 void sample_entries_avx2(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
 void sample_entries_avx512(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
+// Four entries at a time in 16-bit lanes (every x86-64 processor).
+void sample_entries_sse2(const colour_entry_row& row, std::uint32_t a, std::uint32_t b);
 
 // Entries move toward the paint by supplement e and back toward their
 // sample by mix m times the sample's alpha; the samples are marked taken.
 void replenish_entries(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
 void replenish_entries_avx2(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
 void replenish_entries_avx512(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
+void replenish_entries_sse2(const colour_entry_row& row, std::uint32_t m, std::uint32_t e);
 
 }  // namespace paint

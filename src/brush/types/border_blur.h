@@ -34,6 +34,9 @@ void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& cove
                            std::uint32_t amount);
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                          std::uint32_t amount);
+// The wave four rows at a time (every x86-64 processor).
+void blur_dab_cells_sse2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                         std::uint32_t amount);
 // The wave sixteen rows at a time (processors with AVX-512 only).
 void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount);
@@ -47,6 +50,7 @@ void blur_row_cells(const border_blur_area& area, const std::uint16_t* cover, in
 // The waves' division without a divide: floor(sums[n] / divisors[n]) for
 // 1 <= divisors[n] <= 1275 and 0 <= sums[n] < 65536 divisors[n] (tests hold
 // it against the division over the whole range).
+void blur_quotients_sse2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
 void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
                            int count);

@@ -60,7 +60,8 @@ TEST(ColourEntryRows, VectorRowsMatchTheScalarRows)
         void (*replenish)(const colour_entry_row&, std::uint32_t, std::uint32_t);
         bool available;
     };
-    const path paths[] = {{"AVX2", sample_entries_avx2, replenish_entries_avx2, avx2_available()},
+    const path paths[] = {{"SSE2", sample_entries_sse2, replenish_entries_sse2, true},
+                          {"AVX2", sample_entries_avx2, replenish_entries_avx2, avx2_available()},
                           {"AVX-512", sample_entries_avx512, replenish_entries_avx512, avx512_available()}};
     for (const path& p : paths) {
         if (!p.available)

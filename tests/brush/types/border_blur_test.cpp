@@ -132,6 +132,7 @@ struct blur_path {
 std::vector<blur_path> blur_paths()
 {
     return {{"cell by cell", blur_dab_cells_scalar, true},
+            {"SSE2 wave", blur_dab_cells_sse2, true},
             {"AVX2 wave", blur_dab_cells_avx2, avx2_available()},
             {"AVX-512 wave", blur_dab_cells_avx512, avx512_available()},
             {"current", blur_dab_cells, true}};
@@ -249,7 +250,8 @@ TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
         void (*divide)(const std::int32_t*, const std::int32_t*, std::int32_t*, int);
         bool available;
     };
-    const quotient_path paths[] = {{"AVX2 wave", blur_quotients_avx2, avx2_available()},
+    const quotient_path paths[] = {{"SSE2 wave", blur_quotients_sse2, true},
+                                   {"AVX2 wave", blur_quotients_avx2, avx2_available()},
                                    {"AVX-512 wave", blur_quotients_avx512, avx512_available()}};
     constexpr int largest_total = 5 * 255, quotients = 65536;
     std::vector<std::int32_t> sums(2 * quotients), totals(2 * quotients), got(2 * quotients);
