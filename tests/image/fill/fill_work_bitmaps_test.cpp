@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
 #include "image/fill/fill_work_bitmaps.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 namespace {
@@ -79,6 +81,26 @@ TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
     pool.give_back_block(std::malloc(16), fill_work_bitmaps::largest_kept_block + 1);  // freed at once
     EXPECT_EQ(pool.take_block(bytes), large);
     std::free(large);
+}
+
+// A new large bitmap the taker means to write whole comes with its memory
+// held and zeroed; without saying so, it takes memory only as it is written.
+TEST(FillWorkBitmaps, ANewLargeBitmapToBeWrittenComesHeld)
+{
+    fill_work_bitmaps pool;
+    for (const bool provide : {false, true}) {
+        auto b = pool.take(4096, 4096, provide);
+        const std::size_t bytes = std::size_t(b->stride) * std::size_t(b->height);
+        const std::size_t held = platform::keep_held_pages(b->data, bytes, SIZE_MAX);
+        const std::size_t inside = bytes / platform::page_bytes() * platform::page_bytes() - platform::page_bytes();
+        if (provide)
+            EXPECT_GE(held, inside);
+        else
+            EXPECT_LT(held, bytes / 2);
+        std::vector<unsigned char> zero(b->width, 0);
+        for (int y = 0; y < b->height; ++y)
+            ASSERT_EQ(std::memcmp(b->row(y), zero.data(), zero.size()), 0) << provide << ", row " << y;
+    }
 }
 
 }  // namespace
