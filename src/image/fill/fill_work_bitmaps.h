@@ -22,9 +22,9 @@ public:
 
     // A bitmap of width x height whose every value is 0: a kept one when one
     // of that size waits, else a new zeroed one. For a bitmap the caller
-    // means to write most of (provide), a new large one has its memory
-    // provided by the system first, on the workers: written on this thread,
-    // its every large page would wait on the system in turn.
+    // means to write most of (provide), a large one has its memory provided
+    // by the system first, on the workers: written on this thread, its every
+    // new large page would wait on the system in turn.
     std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height, bool provide = false);
     // Takes a bitmap back. Only the rectangle left..right-1, top..bottom-1
     // may hold values other than 0; it is cleared, grown to the 64 x 64

@@ -83,23 +83,35 @@ TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
     std::free(large);
 }
 
-// A new large bitmap the taker means to write whole comes with its memory
-// held and zeroed; without saying so, it takes memory only as it is written.
-TEST(FillWorkBitmaps, ANewLargeBitmapToBeWrittenComesHeld)
+// A large bitmap the taker means to write whole comes with its memory held
+// and zeroed, new or kept (a kept one may hold only what its last holder
+// wrote); without saying so, a new one takes memory only as it is written.
+TEST(FillWorkBitmaps, ALargeBitmapToBeWrittenComesHeld)
 {
     fill_work_bitmaps pool;
-    for (const bool provide : {false, true}) {
-        auto b = pool.take(4096, 4096, provide);
-        const std::size_t bytes = std::size_t(b->stride) * std::size_t(b->height);
-        const std::size_t held = platform::keep_held_pages(b->data, bytes, SIZE_MAX);
-        const std::size_t inside = bytes / platform::page_bytes() * platform::page_bytes() - platform::page_bytes();
-        if (provide)
-            EXPECT_GE(held, inside);
-        else
-            EXPECT_LT(held, bytes / 2);
-        std::vector<unsigned char> zero(b->width, 0);
-        for (int y = 0; y < b->height; ++y)
-            ASSERT_EQ(std::memcmp(b->row(y), zero.data(), zero.size()), 0) << provide << ", row " << y;
+    struct take_case {
+        const char* what;
+        bool provide, held;
+    } cases[] = {{"new", false, false}, {"kept", true, true}, {"new, provided", true, true}};
+    std::unique_ptr<c_bitmap<unsigned char>> taken[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k == 2)
+            taken[1].reset();  // nothing kept
+        taken[k] = pool.take(4096, 4096, cases[k].provide);
+        const c_bitmap<unsigned char>& b = *taken[k];
+        const std::size_t bytes = std::size_t(b.stride) * std::size_t(b.height);
+        const std::size_t held = platform::keep_held_pages(b.data, bytes, SIZE_MAX);
+        if (!cases[k].held) {
+            // Not read either: a read takes the system's zero page in.
+            EXPECT_LT(held, bytes / 2) << cases[k].what;
+            pool.give_back(std::move(taken[k]), 0, 0, 0, 0);
+            continue;
+        }
+        EXPECT_GE(held, bytes / platform::page_bytes() * platform::page_bytes() - platform::page_bytes())
+            << cases[k].what;
+        std::vector<unsigned char> zero(b.width, 0);
+        for (int y = 0; y < b.height; ++y)
+            ASSERT_EQ(std::memcmp(b.row(y), zero.data(), zero.size()), 0) << cases[k].what << ", row " << y;
     }
 }
 
