@@ -24,6 +24,7 @@
 #include "image/fill/fill_coverage.h"
 #include "image/fill/seed_fill.h"
 #include "image/mask/selection_combine.h"
+#include "image/paper/paper_tasks.h"
 #include "image/paper/be_bitmap.h"
 
 namespace paint {
@@ -50,9 +51,10 @@ bool transparent_colour()
     return m && m->transparent;
 }
 
-// Two cleared document-sized bitmaps, borrowed from the fills' kept ones.
+// Two cleared document-sized bitmaps, borrowed from the fills' kept ones
+// (a fill on a large picture mostly writes the whole of both).
 struct work_bitmaps {
-    explicit work_bitmaps(const Pic& pic) : mask(pic.width, pic.height), spare(pic.width, pic.height) {}
+    explicit work_bitmaps(const Pic& pic) : mask(pic.width, pic.height, true), spare(pic.width, pic.height, true) {}
     // The fill and its finishing steps write only inside the blocks that
     // cover the result (until this is said, all counts as written).
     void written(const c_fill_settings& s)
@@ -117,6 +119,29 @@ struct asked_rows {
 };
 thread_local asked_rows last_asked_rows;
 std::atomic<std::uint64_t> fill_serial{0};
+// From this many bands of 64 rows, the comparing of a fill's mask rows with
+// the rows above goes to the workers: a band a few thousand columns wide
+// takes tens of microseconds.
+constexpr int repeat_band_minimum = 8;
+
+// Whether n bytes at a and b are the same: the blocks of a mask row compared
+// are at most 64 bytes, for which a library call costs more than the look.
+bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n)
+{
+    if (n > 64)
+        return std::memcmp(a, b, n) == 0;
+    std::uint64_t differ = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        differ |= x ^ y;
+    }
+    for (; i < n; ++i)
+        differ |= std::uint64_t(a[i] ^ b[i]);
+    return differ == 0;
+}
 
 }  // namespace
 
@@ -234,18 +259,72 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // the one above that, and whose pixels are, takes that row's result
     // (inside a filled shape, every row of a tile but its first; over a
     // grating, every row but its first two): rows outside the fill are left
-    // as they are.
+    // as they are. Which rows of the fill repeat a row above in each tile
+    // column is found first, in bands of rows on the workers, reading the
+    // mask and selection row after row as they lie in memory: compared as
+    // the tiles are painted, each row of a tile lies a page or more from
+    // the last and kept the painting waiting on memory.
+    const int first_column = left / tile, block_count = (right + tile - 1) / tile - first_column;
+    // Per row of the fill and tile column: bit 0 set when its coverage is
+    // that of the row above, bit 1 when it is that of the one above that.
+    std::vector<unsigned char> repeats_above(std::size_t(bottom - top) * std::size_t(block_count), 0);
+    auto same_rows = [&](int y, int other, int from, std::size_t n) {
+        if (!same_bytes(mask.row(y) + from, mask.row(other) + from, n))
+            return false;
+        return !selection || same_bytes(selection->row(y) + from, selection->row(other) + from, n);
+    };
+    const std::size_t fill_width = std::size_t(right - left);
+    // Row y against row y - above, in the blocks whose flags do not hold
+    // the answer yet: the whole row at once first, as most rows inside a
+    // shape or a grating's repeat whole.
+    auto compare_blocks = [&](int y, int above, unsigned char* flags) {
+        const unsigned char bit = static_cast<unsigned char>(above);
+        if (same_rows(y, y - above, left, fill_width)) {
+            for (int b = 0; b < block_count; ++b)
+                flags[b] |= bit;
+            return;
+        }
+        for (int b = 0; b < block_count; ++b) {
+            if (flags[b] & bit)
+                continue;
+            const int from = std::max(left, (first_column + b) * tile);
+            const std::size_t n = std::size_t(std::min(right, (first_column + b) * tile + tile) - from);
+            if (same_rows(y, y - above, from, n))
+                flags[b] |= bit;
+        }
+    };
+    constexpr int band_rows = 64;
+    run_paper_tasks((bottom - top + band_rows - 1) / band_rows, [&](int band) {
+        const int y0 = top + band * band_rows;
+        for (int y = std::max(y0, top + 1); y < std::min(bottom, y0 + band_rows); ++y) {
+            unsigned char* flags = repeats_above.data() + std::size_t(y - top) * std::size_t(block_count);
+            compare_blocks(y, 1, flags);
+            if (y - 2 < top)
+                continue;
+            // A block like the row above, which was like the one above it,
+            // is like that one (the band's first row does not look at the
+            // flags of another band).
+            bool compare = y == y0;
+            if (y > y0) {
+                const unsigned char* flags_above = flags - block_count;
+                for (int b = 0; b < block_count; ++b) {
+                    if (flags[b] & flags_above[b] & 1)
+                        flags[b] |= 2;
+                    else
+                        compare = true;
+                }
+            }
+            if (compare)
+                compare_blocks(y, 2, flags);
+        }
+    }, repeat_band_minimum);
     auto same_coverage_above = [&](int i, int y, int above) {
         ask_ahead(i, y);
         const bool inside = y >= top && y < bottom, above_inside = y - above >= top && y - above < bottom;
         if (!inside || !above_inside)
             return inside == above_inside;
-        const int c = columns[std::size_t(i)];
-        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        const std::size_t n = std::size_t(to - from);
-        if (std::memcmp(mask.row(y) + from, mask.row(y - above) + from, n) != 0)
-            return false;
-        return !selection || std::memcmp(selection->row(y) + from, selection->row(y - above) + from, n) == 0;
+        const int b = columns[std::size_t(i)] - first_column;
+        return (repeats_above[std::size_t(y - top) * std::size_t(block_count) + std::size_t(b)] >> (above - 1) & 1) != 0;
     };
     pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
         ask_ahead(i, y);

@@ -30,7 +30,6 @@
 #include "image/transfer/dib_transfer.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/clock.h"
-#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -129,14 +128,11 @@ void Pic::provide_new_tile_memory()
     // stores first write them: on a big picture's first fill hundreds of
     // megabytes of large pages, each of which may keep its writer waiting
     // on the system long, and a part of the store ends only with its
-    // slowest tile. This thread has the system provide that memory first,
-    // a large page at a time, with answers between.
-    const tile_memory_parts fresh{take_new_tile_memory()};
-    for (int i = 0; i < fresh.count(); ++i) {
-        answer_windows();
-        const tile_memory_run part = fresh.part(i);
-        platform::populate_pages(part.start, part.bytes);
-    }
+    // slowest tile. The system provides that memory first, a large page at
+    // a time on each of the workers, with answers between.
+    const tile_memory_run fresh = take_new_tile_memory();
+    if (fresh.bytes)
+        provide_memory_on_workers({fresh});
 }
 
 void Pic::commit_paper_to_mask()

@@ -22,7 +22,6 @@
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
-#include "platform/core/reserved_memory.h"
 #include "platform/core/exception.h"
 
 namespace paint {
@@ -189,25 +188,29 @@ void Pic::provide_cell_rows(const int* rows, int count)
 {
     // The cells of a big picture's first fill take their memory from the
     // system as the workers first write them, a part of the work ending only
-    // with its slowest tile: this thread has the system provide the memory
-    // of the tile rows first, 2 MiB at a time with answers between (pages
-    // held already cost a look).
+    // with its slowest tile: the system provides the memory of the tile rows
+    // first, 2 MiB at a time on the workers with answers between (pages held
+    // already cost a look). Neighbouring tile rows make one run.
     be_bitmap* cells = paper_object->bitmap.get();
     std::vector<bool> wanted(std::size_t(tile_rows), false);
     for (int i = 0; i < count; ++i)
         wanted[std::size_t(rows[i])] = true;
-    constexpr std::size_t part = std::size_t(2) << 20;
-    for (int r = 0; r < tile_rows; ++r) {
-        if (!wanted[std::size_t(r)])
+    std::vector<tile_memory_run> runs;
+    for (int r = 0; r < tile_rows;) {
+        if (!wanted[std::size_t(r)]) {
+            ++r;
             continue;
-        const int last = std::min(height, 64 * r + 64) - 1;
-        auto* from = reinterpret_cast<unsigned char*>(cells->row(64 * r) - 1);
-        auto* to = reinterpret_cast<unsigned char*>(cells->row(last) + width + 1);
-        for (; from < to; from += part) {
-            answer_windows();
-            platform::populate_pages(from, std::min(part, std::size_t(to - from)));
         }
+        const int first = r;
+        while (r < tile_rows && wanted[std::size_t(r)])
+            ++r;
+        const int last = std::min(height, 64 * r) - 1;
+        auto* from = reinterpret_cast<unsigned char*>(cells->row(64 * first) - 1);
+        auto* to = reinterpret_cast<unsigned char*>(cells->row(last) + width + 1);
+        if (from < to)
+            runs.push_back({from, std::size_t(to - from)});
     }
+    provide_memory_on_workers(runs);
 }
 
 void Pic::load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,

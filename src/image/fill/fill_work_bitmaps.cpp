@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/paper/paper_tasks.h"
 #include "platform/core/reserved_memory.h"
 
 namespace paint {
@@ -15,22 +16,35 @@ constexpr std::size_t huge_fill_bitmap_bytes = std::size_t(8) << 20;
 
 }  // namespace
 
-std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height)
+std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height, bool provide)
 {
-    std::lock_guard<std::mutex> hold(lock_);
-    for (auto& b : waiting_)
-        if (b && int(b->width) == width && b->height == height)
-            return std::move(b);
-    auto made = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
-    // A large new bitmap comes from the system zeroed and untouched; a fill
-    // over a whole large picture then faulted it in 4 KiB at a time (the
-    // first click on a new 8000 x 8000 picture spent a quarter of a second
-    // in those faults). With huge pages a fill's first write to each 2 MiB
-    // costs one fault.
-    const std::size_t bytes = std::size_t(made->stride) * std::size_t(height);
-    if (bytes >= huge_fill_bitmap_bytes)
-        platform::advise_huge_pages(made->data, bytes);
-    return made;
+    std::unique_ptr<c_bitmap<unsigned char>> bitmap;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        for (auto& b : waiting_)
+            if (b && int(b->width) == width && b->height == height) {
+                bitmap = std::move(b);
+                break;
+            }
+    }
+    const std::size_t bytes = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    if (!bitmap) {
+        bitmap = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
+        // A large new bitmap comes from the system zeroed and untouched; a
+        // fill over a whole large picture then faulted it in 4 KiB at a time
+        // (the first click on a new 8000 x 8000 picture spent a quarter of a
+        // second in those faults). With huge pages a fill's first write to
+        // each 2 MiB costs one fault.
+        if (bytes >= huge_fill_bitmap_bytes)
+            platform::advise_huge_pages(bitmap->data, std::size_t(bitmap->stride) * std::size_t(height));
+    }
+    // A kept bitmap may hold memory only where its last holder wrote (a
+    // fill's visited marks, a small fill's mask): pages held already cost
+    // the system a look.
+    if (provide && bytes >= huge_fill_bitmap_bytes)
+        provide_memory_on_workers(
+            {{reinterpret_cast<unsigned char*>(bitmap->data), std::size_t(bitmap->stride) * std::size_t(height)}});
+    return bitmap;
 }
 
 void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int left, int top, int right,

@@ -21,8 +21,11 @@ public:
     static constexpr int kept = 4;
 
     // A bitmap of width x height whose every value is 0: a kept one when one
-    // of that size waits, else a new zeroed one.
-    std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height);
+    // of that size waits, else a new zeroed one. For a bitmap the caller
+    // means to write most of (provide), a large one has its memory provided
+    // by the system first, on the workers: written on this thread, its every
+    // new large page would wait on the system in turn.
+    std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height, bool provide = false);
     // Takes a bitmap back. Only the rectangle left..right-1, top..bottom-1
     // may hold values other than 0; it is cleared, grown to the 64 x 64
     // blocks that cover it (pages outside it stay untouched). When every
@@ -58,11 +61,12 @@ private:
 fill_work_bitmaps& fill_bitmaps();
 
 // A bitmap from fill_bitmaps(), given back when the holder goes. Until the
-// holder is told where it was written, all of it counts as written.
+// holder is told where it was written, all of it counts as written. provide:
+// as fill_work_bitmaps::take.
 class fill_bitmap_lease {
 public:
-    fill_bitmap_lease(int width, int height)
-        : bitmap_(fill_bitmaps().take(width, height)), right_(width), bottom_(height)
+    fill_bitmap_lease(int width, int height, bool provide = false)
+        : bitmap_(fill_bitmaps().take(width, height, provide)), right_(width), bottom_(height)
     {
     }
     ~fill_bitmap_lease() { fill_bitmaps().give_back(std::move(bitmap_), left_, top_, right_, bottom_); }

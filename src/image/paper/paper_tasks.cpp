@@ -11,6 +11,7 @@
 #include "foundation/tasks/task_mgr.h"
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -104,9 +105,14 @@ int run_paper_part(c_task_mgr& pool, int begin, int count, const std::function<v
 
 void run_paper_tasks(int count, const std::function<void(int)>& work)
 {
+    run_paper_tasks(count, work, paper_task_minimum);
+}
+
+void run_paper_tasks(int count, const std::function<void(int)>& work, int minimum)
+{
     if (count <= 0)
         return;
-    c_task_mgr* pool = count >= paper_task_minimum ? get_task_mgr("paper") : nullptr;
+    c_task_mgr* pool = count >= minimum ? get_task_mgr("paper") : nullptr;
     if (!pool || pool->worker_count() == 0) {
         in_answering_parts(count, paper_answer_slice, [&](int from, int to) {
             for (int i = from; i < to; ++i)
@@ -128,6 +134,36 @@ void run_paper_tasks(int count, const std::function<void(int)>& work)
         const std::uint32_t until = timeGetTime() + answer_interval_ms;
         begin = run_paper_part(*pool, begin, count, work, &until);
     }
+}
+
+std::vector<tile_memory_run> large_page_parts(const std::vector<tile_memory_run>& runs)
+{
+    std::vector<tile_memory_run> parts;
+    auto page_of = [](const unsigned char* p) {
+        return reinterpret_cast<std::uintptr_t>(p) / tile_memory_parts::part_bytes;
+    };
+    for (const tile_memory_run& run : runs) {
+        const tile_memory_parts cut{run};
+        for (int i = 0; i < cut.count(); ++i) {
+            const tile_memory_run part = cut.part(i);
+            if (!parts.empty() && page_of(parts.back().start) == page_of(part.start)) {
+                parts.back().bytes = std::size_t(part.start + part.bytes - parts.back().start);
+                continue;
+            }
+            parts.push_back(part);
+        }
+    }
+    return parts;
+}
+
+void provide_memory_on_workers(const std::vector<tile_memory_run>& runs)
+{
+    const std::vector<tile_memory_run> parts = large_page_parts(runs);
+    // Two large pages are already worth a worker's wake-up.
+    run_paper_tasks(int(parts.size()), [&](int i) {
+        // Failing costs nothing but the faults the writes then take.
+        platform::populate_pages(parts[std::size_t(i)].start, parts[std::size_t(i)].bytes);
+    }, 2);
 }
 
 }  // namespace paint

@@ -590,5 +590,48 @@ TEST_F(WandBucket, RowsLikeARowAboveGiveTheBytesOfEveryRowPainted)
     }
 }
 
+// Which rows of a fill repeat a row above is found tile column by tile
+// column: on an even picture, a mask (or selection) covered whole but for
+// single pixels — at a tile's first and last columns, at the fill's first
+// and last columns and rows, at the first rows of bands of 64 rows from the
+// fill's top, and in rows that repeat the row two above but not the one
+// above — must give the bytes of every row painted on this thread.
+TEST_F(WandBucket, RowsLikeARowAboveAreFoundTileColumnByTileColumn)
+{
+    constexpr int w = 576, h = 448, left = 37, top = 13, right = 500, bottom = 430;
+    const int dots[][2] = {{128, 40}, {191, 60}, {left, 77}, {right - 1, 78}, {300, top + 128}, {255, top},
+                           {256, bottom - 1}, {320, 200}, {320, 202}, {383, 204}, {384, 206}};
+    for (const bool in_selection : {false, true}) {
+        c_bitmap<unsigned char> mask(w, h);
+        mask.fill_box(0, 0, w, h, 255);
+        std::vector<unsigned char> stored[2];
+        for (int route = 0; route < 2; ++route) {
+            Pic* pic = picture(w, h, [](int, int) { return bgra{200, 210, 220, 255}; });
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    pic->selection_bitmap()->at(x, y) = 255;
+            pic->selection_exists = in_selection;
+            for (const auto& d : dots)
+                (in_selection ? pic->selection_bitmap()->at(d[0], d[1]) : mask.at(d[0], d[1])) = 90;
+            pic->paint_past_paper = 1;
+            const dab_kernel kernel = dab_kernel_function(dab_kernel_id::dab_normal);
+            engine.fill_kernel_hook = route == 0 ? kernel : nullptr;
+            engine.begin_paint(pic, nullptr, tool_bucket);
+            engine.fill_bitmap_with_kernel(mask, left, top, right, bottom, 256, kernel);
+            engine.end_paint();
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const layer_pixel p = doc->layer->pixel_at(x, y);
+                    stored[route].insert(stored[route].end(), {p.red, p.green, p.blue, p.alpha});
+                }
+        }
+        engine.fill_kernel_hook = nullptr;
+        ASSERT_EQ(stored[1].size(), stored[0].size());
+        for (std::size_t i = 0; i < stored[0].size(); i += 4)
+            ASSERT_EQ(std::memcmp(&stored[1][i], &stored[0][i], 4), 0)
+                << "selection " << in_selection << ", x " << i / 4 % w << ", y " << i / 4 / w;
+    }
+}
+
 }  // namespace
 }  // namespace paint

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
 #include "image/fill/fill_work_bitmaps.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 namespace {
@@ -79,6 +81,38 @@ TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
     pool.give_back_block(std::malloc(16), fill_work_bitmaps::largest_kept_block + 1);  // freed at once
     EXPECT_EQ(pool.take_block(bytes), large);
     std::free(large);
+}
+
+// A large bitmap the taker means to write whole comes with its memory held
+// and zeroed, new or kept (a kept one may hold only what its last holder
+// wrote); without saying so, a new one takes memory only as it is written.
+TEST(FillWorkBitmaps, ALargeBitmapToBeWrittenComesHeld)
+{
+    fill_work_bitmaps pool;
+    struct take_case {
+        const char* what;
+        bool provide, held;
+    } cases[] = {{"new", false, false}, {"kept", true, true}, {"new, provided", true, true}};
+    std::unique_ptr<c_bitmap<unsigned char>> taken[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k == 2)
+            taken[1].reset();  // nothing kept
+        taken[k] = pool.take(4096, 4096, cases[k].provide);
+        const c_bitmap<unsigned char>& b = *taken[k];
+        const std::size_t bytes = std::size_t(b.stride) * std::size_t(b.height);
+        const std::size_t held = platform::keep_held_pages(b.data, bytes, SIZE_MAX);
+        if (!cases[k].held) {
+            // Not read either: a read takes the system's zero page in.
+            EXPECT_LT(held, bytes / 2) << cases[k].what;
+            pool.give_back(std::move(taken[k]), 0, 0, 0, 0);
+            continue;
+        }
+        EXPECT_GE(held, bytes / platform::page_bytes() * platform::page_bytes() - platform::page_bytes())
+            << cases[k].what;
+        std::vector<unsigned char> zero(b.width, 0);
+        for (int y = 0; y < b.height; ++y)
+            ASSERT_EQ(std::memcmp(b.row(y), zero.data(), zero.size()), 0) << cases[k].what << ", row " << y;
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "foundation/busy_window.h"
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 namespace {
@@ -100,6 +101,96 @@ TEST_F(PaperTasks, AFailingItemIsRaisedFromItsPart)
     EXPECT_EQ(done[100].load(), 0);
     for (const std::atomic<int>& d : done)
         EXPECT_LE(d.load(), 1);
+}
+
+// A block of untouched memory starting on a large page, freed at the end.
+struct large_pages {
+    static constexpr std::size_t page = tile_memory_parts::part_bytes;
+    explicit large_pages(int count) : bytes(std::size_t(count + 1) * page), block(platform::reserve_zeroed(bytes))
+    {
+        base = reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1));
+    }
+    ~large_pages() { platform::free_reserved(block, bytes); }
+    tile_memory_run at(std::size_t offset, std::size_t length) const { return {base + offset, length}; }
+    std::size_t bytes;
+    void* block;
+    unsigned char* base;
+};
+
+// Each byte of each run is in exactly one part; a part lies inside one large
+// page and shares it with no other; a part's bytes outside the runs lie
+// between two runs of its page.
+TEST(LargePageParts, CoverEachRunOnceAPageAtATime)
+{
+    constexpr std::size_t P = large_pages::page;
+    const large_pages memory(4);
+    const std::vector<std::vector<tile_memory_run>> cases = {
+        {},
+        {memory.at(100, 0)},
+        {memory.at(100 << 10, 50 << 10)},
+        {memory.at(P - 10, 2 * P + 20)},                                        // three pages, unaligned
+        {memory.at(10, 20), memory.at(100, 30)},                                // one page, a gap between
+        {memory.at(P - 100, 100), memory.at(P, 100)},                           // meeting at a page's edge
+        {memory.at(0, P + 10), memory.at(2 * P - 10, 10), memory.at(3 * P, P)},  // the second page shared
+        {memory.at(5, 4 * P - 5)},                                              // to the block's end
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const std::vector<tile_memory_run>& runs = cases[k];
+        std::vector<unsigned char> in_runs(4 * P, 0), in_parts(4 * P, 0);
+        for (const tile_memory_run& r : runs)
+            for (std::size_t i = 0; i < r.bytes; ++i)
+                in_runs[std::size_t(r.start - memory.base) + i] = 1;
+        std::size_t last_page = SIZE_MAX;
+        for (const tile_memory_run& part : large_page_parts(runs)) {
+            const std::size_t from = std::size_t(part.start - memory.base), to = from + part.bytes;
+            ASSERT_GT(part.bytes, 0u) << "case " << k;
+            ASSERT_EQ(from / P, (to - 1) / P) << "case " << k << ": a part over two pages";
+            ASSERT_NE(from / P, last_page) << "case " << k << ": two parts in one page";
+            last_page = from / P;
+            // A part begins and ends on run bytes.
+            EXPECT_TRUE(in_runs[from] && in_runs[to - 1]) << "case " << k;
+            for (std::size_t i = from; i < to; ++i)
+                ++in_parts[i];
+        }
+        for (std::size_t i = 0; i < 4 * P; ++i)
+            ASSERT_TRUE(in_runs[i] ? in_parts[i] == 1 : in_parts[i] <= 1) << "case " << k << ", byte " << i;
+    }
+}
+
+// The memory of the runs is held afterwards, with each byte as it was, and
+// an untouched large page past them is not: on this thread and the workers,
+// with the windows answering between parts or not.
+TEST_F(PaperTasks, ProvidedMemoryIsHeldWithItsBytesKept)
+{
+    constexpr std::size_t P = large_pages::page;
+    const std::size_t page = platform::page_bytes();
+    for (const bool busy_open : {false, true}) {
+        static std::atomic<std::uint32_t> now;
+        platform::set_clock([] { return now += answer_interval_ms; });
+        const large_pages memory(12);
+        const std::vector<tile_memory_run> runs = {memory.at(0, 3 * P - 77), memory.at(3 * P, 5 * P + 9),
+                                                   memory.at(9 * P, 2 * P)};
+        // Bytes already written in the first run.
+        const std::size_t stride = 4096 * 7 + 3;
+        for (std::size_t i = 0; i < runs[0].bytes; i += stride)
+            memory.base[i] = static_cast<unsigned char>(i % 251 + 1);
+        {
+            std::unique_ptr<c_busy_window> busy(busy_open ? new c_busy_window : nullptr);
+            provide_memory_on_workers(runs);
+        }
+        for (const tile_memory_run& r : runs) {
+            const std::size_t from = std::size_t(r.start - memory.base) / page * page;
+            const std::size_t to = (std::size_t(r.start - memory.base) + r.bytes + page - 1) / page * page;
+            EXPECT_EQ(platform::keep_held_pages(memory.base + from, to - from, SIZE_MAX), to - from)
+                << busy_open << ", run at " << from;
+        }
+        EXPECT_EQ(platform::keep_held_pages(memory.base + 11 * P, P, SIZE_MAX), 0u) << busy_open;
+        for (std::size_t i = 0; i < 11 * P; ++i) {
+            const bool written = i < runs[0].bytes && i % stride == 0;
+            ASSERT_EQ(memory.base[i], written ? static_cast<unsigned char>(i % 251 + 1) : 0)
+                << busy_open << ", byte " << i;
+        }
+    }
 }
 
 }  // namespace
