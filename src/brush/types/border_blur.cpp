@@ -68,6 +68,8 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
         blur_dab_cells_avx512(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
+    else if (current_dab_path() >= dab_path::avx2)
+        blur_dab_cells_rows_avx2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);
 }

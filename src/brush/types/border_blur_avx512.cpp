@@ -181,6 +181,11 @@ struct wave_lanes_avx512 {
     }
     static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
     static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
+    static void rows_by_cells(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                              int rows, const int* first, const int* end, std::uint32_t amount)
+    {
+        blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
+    }
 };
 
 }  // namespace

@@ -61,6 +61,10 @@
 //                          0 <= s < 65536 d (a weighted average of 16-bit
 //                          values: the quotient is below 2^16), without a
 //                          division (below)
+//   rows_by_cells (optional)
+//                          the blur of blocks of a few rows, as
+//                          blur_rows_by_steps_avx2 takes them (else row by
+//                          row, blur_row_cells)
 //   load(values), store(values, v)
 //                          a register of 32-bit values from and to memory
 //   the arithmetic: set1 zero add sub mullo mulhi16 shl<n> shr<n> max
@@ -348,8 +352,12 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
         // column and row less one whatever its lanes hold; row by row it
         // costs its covered cells.
         if (k.rows <= L::fewest_wave_rows) {
-            for (int l = 0; l < k.rows; ++l)
-                blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
+            if constexpr (requires { &L::rows_by_cells; }) {
+                L::rows_by_cells(area, k.cover, k.left, k.y0, k.rows, k.first, k.end, amount);
+            } else {
+                for (int l = 0; l < k.rows; ++l)
+                    blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
+            }
             return;
         }
         blur_wave_block<L>(area, k, amount, scratch);
