@@ -5,6 +5,7 @@
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/tip/brush_bitmap.h"
+#include "platform/core/cpu.h"
 
 namespace paint {
 
@@ -65,13 +66,25 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // wave).
     constexpr int smallest_wave = 16, smallest_wide_wave = 12;
     if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
-        blur_dab_cells_avx512(area, coverage, size, left, top, amount);
+        (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,
+                                                                                      amount);
     else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::avx2)
         blur_dab_cells_rows_avx2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);
+}
+
+bool wave_vnni_available()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available =
+        kernel_instruction_set() == instruction_set::avx512vbmi && __builtin_cpu_supports("avx512vnni");
+    return available;
+#else
+    return false;
+#endif
 }
 
 void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,

@@ -45,6 +45,13 @@ void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& cove
 void blur_row_cells(const border_blur_area& area, const std::uint16_t* cover, int left, int y, int first_x, int end_x,
                     std::uint32_t amount);
 
+// The AVX-512 wave with the VNNI dot products, where wave_vnni_available:
+// the processor has them and FP_ISA names no narrower set than the widest
+// (avx512vbmi).
+void blur_dab_cells_avx512_vnni(const border_blur_area& area, const BrushBitmap& coverage, int size, int left,
+                                int top, std::uint32_t amount);
+bool wave_vnni_available();
+
 // The covered cells [first[l], end[l]) of picture rows y0 + l, l < rows
 // (coverage of column x at cover[l][x - left]), a cell at a time in vector
 // registers (processors with AVX2 only), a few rows side by side: row l's

@@ -71,7 +71,8 @@
 //   min_unsigned, greater (a mask), ones_where, add_one_where, keep_where,
 //   and_nonzero, select; pair(lo, hi) (two 16-bit values to a lane),
 //   flip (each 16-bit value less 32768), madd16 (signed 16-bit products,
-//   two to a lane, added).
+//   two to a lane, added), and optionally madd16_add(sum, a, b) (the same
+//   added to sum in one instruction).
 //
 // The quotient. Each lane type takes an estimate x of 1 / d from its
 // reciprocal instruction, refined by one Newton step (x (2 - d x)), whose
@@ -278,9 +279,16 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
         const reg offset = L::template shl<15>(total);
         auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-            const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                      L::madd16(down_up, L::flip(L::pair(d, u))));
-            return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+            if constexpr (requires { &L::madd16_add; }) {
+                // Each product pair added in the same instruction, the
+                // left neighbour's last: it waits on the step before.
+                const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
+                return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
+            } else {
+                const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                          L::madd16(down_up, L::flip(L::pair(d, u))));
+                return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+            }
         };
         const auto inverse = L::inverse_of(L::max(total, one));
         const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);

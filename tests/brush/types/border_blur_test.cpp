@@ -135,6 +135,7 @@ std::vector<blur_path> blur_paths()
             {"AVX2 wave", blur_dab_cells_avx2, avx2_available()},
             {"AVX2 row by row", blur_dab_cells_rows_avx2, avx2_available()},
             {"AVX-512 wave", blur_dab_cells_avx512, avx512_available()},
+            {"AVX-512 VNNI wave", blur_dab_cells_avx512_vnni, wave_vnni_available()},
             {"current", blur_dab_cells, true}};
 }
 
