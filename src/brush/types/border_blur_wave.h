@@ -26,7 +26,7 @@
 //
 // A lane type L gives, under these names:
 //   lanes                  rows to a register and to a block
-//   fewest_wave_rows       blocks of this many rows or fewer go row by row
+//   fewest_wave_rows       blocks of this many rows or fewer go cell by cell
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   lane_index()           each position's lane number
@@ -357,7 +357,7 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
     thread_local wave_staging scratch;
     for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
         // A block of a few rows (a dab's last) costs the wave a step per
-        // column and row less one whatever its lanes hold; row by row it
+        // column and row less one whatever its lanes hold; cell by cell it
         // costs its covered cells.
         if (k.rows <= L::fewest_wave_rows) {
             if constexpr (requires { &L::rows_by_cells; }) {
