@@ -1,8 +1,10 @@
 // Microseconds per border blur of one dab: a round dab of the sizes the
 // type-204 inking presets lay (4 to 35 cells) and a large one (114), on a
 // 256 x 256 paper of partly covered cells, by the row-by-row path (wave 0),
-// the AVX2 wave (1), the AVX-512 wave (2) and the SSE2 wave (3), in the same program so that a loaded machine
-// slows both alike. The dab moves by a cell each time, as a stroke's do.
+// the AVX2 wave (1), the AVX-512 wave (2), the SSE2 wave (3), the AVX-512
+// wave with VNNI (4) and the row-by-row path in AVX2 registers (5), in the
+// same program so that a loaded machine slows them alike. The dab moves by a
+// cell each time, as a stroke's do.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -23,7 +25,8 @@ void BM_BorderBlur(benchmark::State& state)
 {
     const int size = int(state.range(0));
     const int wave = int(state.range(1));
-    if ((wave == 1 && !avx2_available()) || (wave == 2 && !avx512_available())) {
+    if (((wave == 1 || wave == 3) && !avx2_available()) || (wave == 2 && !avx512_available()) ||
+        (wave == 4 && !wave_vnni_available())) {
         state.SkipWithError("instruction set missing");
         return;
     }
@@ -44,7 +47,9 @@ void BM_BorderBlur(benchmark::State& state)
             const double dx = x + 0.5 - r, dy = y + 0.5 - r;
             coverage.at(x, y) = std::uint16_t(dx * dx + dy * dy <= r * r ? 1 + random() % 65535 : 0);
         }
-    auto blur = wave == 3   ? blur_dab_cells_sse2
+    auto blur = wave == 5   ? blur_dab_cells_rows_avx2
+                : wave == 4 ? blur_dab_cells_avx512_vnni
+                : wave == 3 ? blur_dab_cells_sse2
                 : wave == 2 ? blur_dab_cells_avx512
                 : wave == 1 ? blur_dab_cells_avx2
                             : blur_dab_cells_scalar;
@@ -57,7 +62,7 @@ void BM_BorderBlur(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_BorderBlur)
-    ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2, 3}})
+    ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 
 #include "brush/kernels/dab_kernels.h"
 #include "brush/tip/brush_bitmap.h"
+#include "platform/core/cpu.h"
 
 namespace paint {
 
@@ -62,16 +63,34 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // pays from 12 cells on (the same benchmark, least of eight runs at load
     // 16: 10 cells 0.97 us against 1.03 row by row, 14 cells 1.23 against
     // 1.92 and 1.90 by the AVX2 wave, 24 cells 3.6 against 4.5 by the AVX2
-    // wave).
+    // wave). Below them the rows go side by side in vector registers
+    // (the same benchmark, wave 5, medians of five at load 13-24: 10 cells
+    // 0.57-0.97 us against 0.75-0.89 by either wave and 0.75-1.02 row by
+    // row, 14 cells 1.08-1.45 against 0.96-1.12 by the AVX-512 wave and
+    // 1.33-1.55 by the AVX2 wave).
     constexpr int smallest_wave = 16, smallest_wide_wave = 12;
     if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
-        blur_dab_cells_avx512(area, coverage, size, left, top, amount);
+        (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,
+                                                                                      amount);
     else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
+    else if (current_dab_path() >= dab_path::avx2)
+        blur_dab_cells_rows_avx2(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::sse2 && size >= 24)  // four rows a step: 24 cells 4.3 us against 4.9
         blur_dab_cells_sse2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);
+}
+
+bool wave_vnni_available()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available =
+        kernel_instruction_set() == instruction_set::avx512vbmi && __builtin_cpu_supports("avx512vnni");
+    return available;
+#else
+    return false;
+#endif
 }
 
 void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,

@@ -23,7 +23,8 @@ struct border_blur_area {
 // Blurs the cells of the size x size dab at (left, top) whose coverage is
 // not 0, by amount (1 .. 256): dabs of 16 cells and more as a wave on the
 // AVX2 path where the dab kernels take it (current_dab_path), of 12 and more
-// as the wider wave on the AVX-512 path, the rest row by row.
+// as the wider wave on the AVX-512 path, the rest a few rows side by side
+// on either path (blur_rows_by_steps_avx2), else row by row.
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount);
 
@@ -42,10 +43,29 @@ void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& cove
                            std::uint32_t amount);
 
 // The cells [first_x, end_x) of picture row y whose coverage (column x at
-// cover[x - left]) is not 0, one after another: the row-by-row blur of one
-// row, which the waves take for blocks of a few rows.
+// cover[x - left]) is not 0, one after another: one row of the row-by-row
+// blur.
 void blur_row_cells(const border_blur_area& area, const std::uint16_t* cover, int left, int y, int first_x, int end_x,
                     std::uint32_t amount);
+
+// The AVX-512 wave with the VNNI dot products, where wave_vnni_available:
+// the processor has them and FP_ISA names no narrower set than the widest
+// (avx512vbmi).
+void blur_dab_cells_avx512_vnni(const border_blur_area& area, const BrushBitmap& coverage, int size, int left,
+                                int top, std::uint32_t amount);
+bool wave_vnni_available();
+
+// The covered cells [first[l], end[l]) of picture rows y0 + l, l < rows
+// (coverage of column x at cover[l][x - left]), a cell at a time in vector
+// registers (processors with AVX2 only), a few rows side by side: row l's
+// column x after row l - 1's column x + 1, so that cells of different rows,
+// which do not wait on each other, overlap in the processor. The same
+// values as blur_row_cells row by row. The waves take blocks of a few rows
+// so, and blur_dab_cells_rows_avx2 whole dabs too small for a wave.
+void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                             int rows, const int* first, const int* end, std::uint32_t amount);
+void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                              std::uint32_t amount);
 
 // The waves' division without a divide: floor(sums[n] / divisors[n]) for
 // 1 <= divisors[n] <= 1275 and 0 <= sums[n] < 65536 divisors[n] (tests hold

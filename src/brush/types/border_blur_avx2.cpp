@@ -3,6 +3,7 @@
 // staged.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -153,14 +154,116 @@ struct wave_lanes_avx2 {
     }
     static reg load(const std::int32_t* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
     static void store(std::int32_t* to, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }
+    // Blocks of a few rows go a cell at a time in vector registers, the
+    // rows side by side.
+    static void rows_by_cells(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                              int rows, const int* first, const int* end, std::uint32_t amount)
+    {
+        blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
+    }
 };
 
+// A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
+__m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c))); }
+
+// Rows blur_rows_by_steps_avx2 takes side by side.
+constexpr int stepped_rows = 8;
+
+// Lane 0 in every lane.
+__m128i lane0_everywhere(__m128i v) { return _mm_shuffle_epi32(v, 0); }
+
 }  // namespace
+
+void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                             int rows, const int* first, const int* end, std::uint32_t amount)
+{
+    // (amount a) >> 16 in lane 0 by the high half of a 16-bit product, 0 in
+    // the others.
+    const __m128i weight_of = _mm_setr_epi32(int(amount), 0, 0, 0);
+    const __m128i amounts = _mm_set1_epi32(int(amount));
+    const __m128i share = _mm_set1_epi32(int(1024 - 4 * amount));
+    const __m128i ceiling = _mm_set1_epi32(65535);
+    // A cell with all four neighbours in the picture; the rest (on the
+    // picture's first and last rows and columns) as blur_row_cells takes
+    // them.
+    auto blur_cell = [&](int y, int x, const std::uint16_t* cover_row) __attribute__((always_inline)) {
+        if (cover_row[x - left] == 0)
+            return;
+        if (y <= 0 || y + 1 >= area.height || x <= 0 || x + 1 >= area.width) {
+            blur_row_cells(area, cover_row, left, y, x, x + 1, amount);
+            return;
+        }
+        paper_cell* row = area.paper.rows[y];
+        const __m128i c = cell_lanes(row[x]), u = cell_lanes(area.paper.rows[y - 1][x]),
+                      l = cell_lanes(row[x - 1]), r = cell_lanes(row[x + 1]),
+                      d = cell_lanes(area.paper.rows[y + 1][x]);
+        const __m128i own = _mm_srli_epi32(c, 8);
+        const __m128i wu = _mm_mulhi_epu16(u, weight_of), wl = _mm_mulhi_epu16(l, weight_of);
+        const __m128i wr = _mm_mulhi_epu16(r, weight_of), wd = _mm_mulhi_epu16(d, weight_of);
+        // Lane 0: the weights' total.
+        const __m128i total = _mm_add_epi32(_mm_add_epi32(_mm_add_epi32(own, wu), _mm_add_epi32(wl, wr)), wd);
+        const int divisor = _mm_cvtsi128_si32(total);
+        if (divisor == 0)
+            return;
+        // Lanes 1-3: the weighted sums of blue, green and red (below 2^27).
+        const __m128i sums = _mm_add_epi32(
+            _mm_add_epi32(_mm_mullo_epi32(lane0_everywhere(own), c), _mm_mullo_epi32(lane0_everywhere(wu), u)),
+            _mm_add_epi32(
+                _mm_add_epi32(_mm_mullo_epi32(lane0_everywhere(wl), l), _mm_mullo_epi32(lane0_everywhere(wr), r)),
+                _mm_mullo_epi32(lane0_everywhere(wd), d)));
+        // A sum below 2^27 over a total below 2^11 in double precision: a
+        // quotient that is not whole lies at least 1 / total from the next
+        // whole number, far beyond the division's rounding, so the
+        // truncated quotient is exact.
+        const __m128i quotients =
+            _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(sums), _mm256_set1_pd(double(divisor))));
+        // Lane 0: the alpha, moved toward the four neighbours'.
+        const __m128i alpha_sum = _mm_add_epi32(_mm_add_epi32(u, l), _mm_add_epi32(r, d));
+        const __m128i alpha = _mm_min_epu32(
+            _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi32(share, c), _mm_mullo_epi32(amounts, alpha_sum)), 10),
+            ceiling);
+        const __m128i cell = _mm_blend_epi32(quotients, alpha, 0x1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&row[x]), _mm_packus_epi32(cell, cell));
+    };
+    for (int g = 0; g < rows; g += stepped_rows) {
+        const int held = std::min(stepped_rows, rows - g);
+        int s0 = 0, s_end = 0;
+        bool any = false;
+        for (int l = 0; l < held; ++l) {
+            if (first[g + l] >= end[g + l])
+                continue;
+            s0 = any ? std::min(s0, first[g + l] + l) : first[g + l] + l;
+            s_end = any ? std::max(s_end, end[g + l] + l) : end[g + l] + l;
+            any = true;
+        }
+        // Step s takes column s - l of row l: its left neighbour the step
+        // before took, and its upper neighbour too; its right and lower
+        // neighbours no step has taken yet.
+        for (int s = s0; s < s_end; ++s)
+            for (int l = 0; l < held; ++l) {
+                const int x = s - l;
+                if (x >= first[g + l] && x < end[g + l])
+                    blur_cell(y0 + g + l, x, cover[g + l]);
+            }
+    }
+}
 
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                          std::uint32_t amount)
 {
     blur_wave<wave_lanes_avx2>(area, coverage, size, left, top, amount);
+}
+
+void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                              std::uint32_t amount)
+{
+    if (amount == 0 || area.paper.empty())
+        return;
+    for_each_blur_block<blur_block_rows<stepped_rows>>(area, coverage, size, left, top,
+                                                       [&](const blur_block_rows<stepped_rows>& k) {
+                                                           blur_rows_by_steps_avx2(area, k.cover, k.left, k.y0,
+                                                                                   k.rows, k.first, k.end, amount);
+                                                       });
 }
 
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count)

@@ -26,7 +26,7 @@
 //
 // A lane type L gives, under these names:
 //   lanes                  rows to a register and to a block
-//   fewest_wave_rows       blocks of this many rows or fewer go row by row
+//   fewest_wave_rows       blocks of this many rows or fewer go cell by cell
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   lane_index()           each position's lane number
@@ -61,13 +61,18 @@
 //                          0 <= s < 65536 d (a weighted average of 16-bit
 //                          values: the quotient is below 2^16), without a
 //                          division (below)
+//   rows_by_cells (optional)
+//                          the blur of blocks of a few rows, as
+//                          blur_rows_by_steps_avx2 takes them (else row by
+//                          row, blur_row_cells)
 //   load(values), store(values, v)
 //                          a register of 32-bit values from and to memory
 //   the arithmetic: set1 zero add sub mullo mulhi16 shl<n> shr<n> max
 //   min_unsigned, greater (a mask), ones_where, add_one_where, keep_where,
 //   and_nonzero, select; pair(lo, hi) (two 16-bit values to a lane),
 //   flip (each 16-bit value less 32768), madd16 (signed 16-bit products,
-//   two to a lane, added).
+//   two to a lane, added), and optionally madd16_add(sum, a, b) (the same
+//   added to sum in one instruction).
 //
 // The quotient. Each lane type takes an estimate x of 1 / d from its
 // reciprocal instruction, refined by one Newton step (x (2 - d x)), whose
@@ -274,9 +279,16 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
         const reg offset = L::template shl<15>(total);
         auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-            const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                      L::madd16(down_up, L::flip(L::pair(d, u))));
-            return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+            if constexpr (requires { &L::madd16_add; }) {
+                // Each product pair added in the same instruction, the
+                // left neighbour's last: it waits on the step before.
+                const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
+                return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
+            } else {
+                const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                          L::madd16(down_up, L::flip(L::pair(d, u))));
+                return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+            }
         };
         const auto inverse = L::inverse_of(L::max(total, one));
         const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
@@ -345,11 +357,15 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
     thread_local wave_staging scratch;
     for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
         // A block of a few rows (a dab's last) costs the wave a step per
-        // column and row less one whatever its lanes hold; row by row it
+        // column and row less one whatever its lanes hold; cell by cell it
         // costs its covered cells.
         if (k.rows <= L::fewest_wave_rows) {
-            for (int l = 0; l < k.rows; ++l)
-                blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
+            if constexpr (requires { &L::rows_by_cells; }) {
+                L::rows_by_cells(area, k.cover, k.left, k.y0, k.rows, k.first, k.end, amount);
+            } else {
+                for (int l = 0; l < k.rows; ++l)
+                    blur_row_cells(area, k.cover[l], k.left, k.y0 + l, k.first[l], k.end[l], amount);
+            }
             return;
         }
         blur_wave_block<L>(area, k, amount, scratch);

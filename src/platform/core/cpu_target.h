@@ -9,6 +9,8 @@
 //   FP_TARGET_BEGIN_AVX2          AVX2
 //   FP_TARGET_BEGIN_AVX512        AVX-512 foundation and byte/word
 //   FP_TARGET_BEGIN_AVX512VBMI    the same with the byte permutes (VBMI)
+//   FP_TARGET_BEGIN_AVX512VNNI    AVX-512 F and BW with the 16-bit dot
+//                                 products (VNNI)
 #pragma once
 
 #define FP_TARGET_PRAGMA(...) _Pragma(#__VA_ARGS__)
@@ -20,6 +22,7 @@
 #define FP_TARGET_BEGIN_AVX2 FP_TARGET_BEGIN_SET("avx2")
 #define FP_TARGET_BEGIN_AVX512 FP_TARGET_BEGIN_SET("avx512f,avx512bw")
 #define FP_TARGET_BEGIN_AVX512VBMI FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vbmi")
+#define FP_TARGET_BEGIN_AVX512VNNI FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vnni")
 #define FP_TARGET_END FP_TARGET_PRAGMA(clang attribute pop)
 
 #else
@@ -36,6 +39,8 @@
 #define FP_TARGET_BEGIN_AVX512 FP_TARGET_BEGIN_SET("avx512f,avx512bw") FP_TARGET_QUIET_AVX512_HEADERS
 #define FP_TARGET_BEGIN_AVX512VBMI \
     FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vbmi") FP_TARGET_QUIET_AVX512_HEADERS
+#define FP_TARGET_BEGIN_AVX512VNNI \
+    FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vnni") FP_TARGET_QUIET_AVX512_HEADERS
 #define FP_TARGET_END FP_TARGET_PRAGMA(GCC diagnostic pop) FP_TARGET_PRAGMA(GCC pop_options)
 
 #endif

@@ -134,7 +134,9 @@ std::vector<blur_path> blur_paths()
     return {{"cell by cell", blur_dab_cells_scalar, true},
             {"SSE2 wave", blur_dab_cells_sse2, true},
             {"AVX2 wave", blur_dab_cells_avx2, avx2_available()},
+            {"AVX2 row by row", blur_dab_cells_rows_avx2, avx2_available()},
             {"AVX-512 wave", blur_dab_cells_avx512, avx512_available()},
+            {"AVX-512 VNNI wave", blur_dab_cells_avx512_vnni, wave_vnni_available()},
             {"current", blur_dab_cells, true}};
 }
 
@@ -223,12 +225,27 @@ void comb_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
                 coverage.at(x, y) = 0;
 }
 
+// Rows covered in short runs that move left or right down the dab by more
+// than a row a column, so that rows taken side by side start and end far
+// apart.
+void stair_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
+{
+    random_coverage(coverage, s, random);
+    const int run = 1 + s / 4, drift = random() % 2 == 0 ? 3 : -3;
+    for (int y = 0; y < s; ++y) {
+        const int from = (drift * y % s + s) % s;
+        for (int x = 0; x < s; ++x)
+            if (x < from || x >= from + run)
+                coverage.at(x, y) = 0;
+    }
+}
+
 TEST(BorderBlur, PartlyCoveredDabsMatchTheReference)
 {
     std::mt19937 random(7070);
     const int width = 150, height = 100;
     std::uniform_int_distribution<int> size(1, 60), amount(1, 256);
-    for (coverage_fill fill : {disc_coverage, comb_coverage}) {
+    for (coverage_fill fill : {disc_coverage, comb_coverage, stair_coverage}) {
         std::vector<dab> dabs;
         for (int n = 0; n < 200; ++n) {
             const int s = size(random);

@@ -1,0 +1,184 @@
+// The AVX-512 lanes of the border blur's wave (border_blur_wave.h): sixteen
+// rows to a register in their natural lane order, one register to a block.
+// Each lane gathers its cells from the paper and the blurred ones go back by
+// scatter. Included inside a block that raises the processor target to
+// AVX-512 (cpu_target.h), by border_blur_avx512.cpp and, with the
+// multiply-adds folded, border_blur_avx512_vnni.cpp.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "brush/types/border_blur.h"
+
+namespace paint {
+namespace {
+
+// Word indices for the 16-bit permutes of two vectors (64 words, the
+// first's before the second's). Loading: alpha of cells 0-15, then blue
+// (part 0), green then red (part 1). Storing eight cells from the channels
+// packed alpha and blue in the first vector (words 0-15, 16-31), green and
+// red in the second (32-47, 48-63): channel i % 4 of cell i / 4, for cells
+// 0-7 (part 2) and 8-15 (part 3).
+struct word_table {
+    alignas(64) std::uint16_t at[4][32];
+};
+
+constexpr word_table make_word_indices()
+{
+    word_table t{};
+    for (int part = 0; part < 4; ++part)
+        for (int i = 0; i < 32; ++i) {
+            const int channel = part < 2 ? 2 * part + i / 16 : i % 4;
+            const int cell = part < 2 ? i % 16 : 8 * (part - 2) + i / 4;
+            t.at[part][i] = std::uint16_t(part < 2 ? 4 * cell + channel : 16 * channel + cell);
+        }
+    return t;
+}
+
+constexpr word_table word_indices_table = make_word_indices();
+
+__m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
+
+struct wave_lanes_avx512 {
+    // One register of rows to a block: with two, the second register's
+    // values spilled from the registers and a small dab's rows left most of
+    // it empty (bench/border_blur_bench.cpp, alternated, load 6.5-9.6: size
+    // 18 2.87 us with two registers against 2.14-2.44 with one, 35 6.4
+    // against 5.7-6.2, 114 47 against 42-45; the AVX2 lanes alike, 18
+    // 2.7-2.8 against 2.4, 114 64-69 against 60-62).
+    static constexpr int lanes = 16;
+    // Blocks of at most five rows go cell by cell (bench/border_blur_bench.cpp,
+    // alternated, load 15-19: size 18, a block of 16 rows and one of 2,
+    // 1.79-2.31 us all by the wave against 1.44-1.46; size 35, 16 + 16 + 3,
+    // 5.05-6.76 against 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2,
+    // 2.39-2.78 against 2.09-2.11; three rows at most measured between).
+    static constexpr int fewest_wave_rows = 5;
+    using reg = __m512i;
+    using mask = __mmask16;
+    struct cells {
+        reg a, b, g, r;
+    };
+    // Eight addresses to a register, the lanes' columns and which lanes'
+    // rows the paper holds.
+    struct addresses {
+        __m512i low, high;
+        reg column;
+        mask rows;
+    };
+    struct inverse {
+        reg d;
+        __m512 x;
+    };
+
+    static reg set1(int v) { return _mm512_set1_epi32(v); }
+    static reg zero() { return _mm512_setzero_si512(); }
+    static reg add(reg a, reg b) { return _mm512_add_epi32(a, b); }
+    static reg sub(reg a, reg b) { return _mm512_sub_epi32(a, b); }
+    static reg mullo(reg a, reg b) { return _mm512_mullo_epi32(a, b); }
+    static reg mulhi16(reg a, reg b) { return _mm512_mulhi_epu16(a, b); }
+    template <int n>
+    static reg shl(reg a)
+    {
+        return _mm512_slli_epi32(a, n);
+    }
+    // Lanes holding two 16-bit values (lo below 2^16, hi below 2^16).
+    static reg pair(reg lo, reg hi) { return _mm512_or_si512(lo, _mm512_slli_epi32(hi, 16)); }
+    // Each 16-bit value less 32768.
+    static reg flip(reg v) { return _mm512_xor_si512(v, _mm512_set1_epi16(short(0x8000))); }
+    // Signed 16-bit products, two to a 32-bit lane, added.
+    static reg madd16(reg a, reg b) { return _mm512_madd_epi16(a, b); }
+    template <int n>
+    static reg shr(reg a)
+    {
+        return _mm512_srli_epi32(a, n);
+    }
+    static reg max(reg a, reg b) { return _mm512_max_epi32(a, b); }
+    static reg min_unsigned(reg a, reg b) { return _mm512_min_epu32(a, b); }
+    static mask greater(reg a, reg b) { return _mm512_cmpgt_epi32_mask(a, b); }
+    static reg ones_where(mask m) { return _mm512_maskz_mov_epi32(m, set1(1)); }
+    static reg add_one_where(reg v, mask m) { return _mm512_mask_add_epi32(v, m, v, set1(1)); }
+    static reg keep_where(mask m, reg v) { return _mm512_maskz_mov_epi32(m, v); }
+    static mask and_nonzero(mask m, reg v) { return _mm512_mask_cmpneq_epi32_mask(m, v, zero()); }
+    static reg select(mask m, reg yes, reg no) { return _mm512_mask_blend_epi32(m, no, yes); }
+    static mask lane_bits(std::uint32_t bits) { return mask(bits & 0xFFFFu); }
+    static reg lane_index() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+
+    static reg shifted_up_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(v, set1(edge), 15); }
+    static reg shifted_down_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(set1(edge), v, 1); }
+
+    static void mark_covered(std::uint32_t* bits, const std::uint16_t* cover, int count, std::uint32_t bit)
+    {
+        const __m512i lane_bit = _mm512_set1_epi32(int(bit));
+        int n = 0;
+        for (; n + 16 <= count; n += 16) {
+            const __m512i c = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + n)));
+            const __m512i b = _mm512_loadu_si512(bits + n);
+            _mm512_storeu_si512(bits + n, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
+        }
+        for (; n < count; ++n)
+            bits[n] |= cover[n] != 0 ? bit : 0;
+    }
+
+    static addresses addresses_of(const std::int64_t* at, const std::int32_t* column, std::uint32_t present)
+    {
+        return {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 8), _mm512_loadu_si512(column), mask(present)};
+    }
+    static void advance(addresses& c)
+    {
+        const __m512i cell_step = _mm512_set1_epi64(sizeof(paper_cell));
+        c.low = _mm512_add_epi64(c.low, cell_step);
+        c.high = _mm512_add_epi64(c.high, cell_step);
+        c.column = add(c.column, set1(1));
+    }
+    static cells gather(const addresses& c, reg paper_columns)
+    {
+        const __mmask16 in = _mm512_mask_cmplt_epu32_mask(c.rows, c.column, paper_columns);
+        const __m512i low = _mm512_mask_i64gather_epi64(zero(), __mmask8(in), c.low, nullptr, 1);
+        const __m512i high = _mm512_mask_i64gather_epi64(zero(), __mmask8(in >> 8), c.high, nullptr, 1);
+        const __m512i ab = _mm512_permutex2var_epi16(low, word_indices(0), high);
+        const __m512i gr = _mm512_permutex2var_epi16(low, word_indices(1), high);
+        return cells{_mm512_cvtepu16_epi32(_mm512_castsi512_si256(ab)),
+                     _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(ab, 1)),
+                     _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
+                     _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
+    }
+    static constexpr bool staged = false;
+    static void store(const addresses& c, mask m, const cells& v)
+    {
+        const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.a)),
+                                              _mm512_cvtepi32_epi16(v.b), 1);
+        const __m512i gr = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.g)),
+                                              _mm512_cvtepi32_epi16(v.r), 1);
+        _mm512_mask_i64scatter_epi64(nullptr, __mmask8(m), c.low, _mm512_permutex2var_epi16(ab, word_indices(2), gr),
+                                     1);
+        _mm512_mask_i64scatter_epi64(nullptr, __mmask8(m >> 8), c.high,
+                                     _mm512_permutex2var_epi16(ab, word_indices(3), gr), 1);
+    }
+
+    // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one
+    // Newton step.
+    static inverse inverse_of(reg d)
+    {
+        const __m512 divisor = _mm512_cvtepi32_ps(d);
+        const __m512 x = _mm512_rcp14_ps(divisor);
+        return {d, _mm512_fmadd_ps(x, _mm512_fnmadd_ps(divisor, x, _mm512_set1_ps(1.0f)), x)};
+    }
+    static reg quotient(reg s, const inverse& inverse)
+    {
+        const reg q =
+            _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
+        return add(q, _mm512_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
+    }
+    static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
+    static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
+    static void rows_by_cells(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                              int rows, const int* first, const int* end, std::uint32_t amount)
+    {
+        blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
+    }
+};
+
+}  // namespace
+}  // namespace paint
