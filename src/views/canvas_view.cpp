@@ -117,8 +117,11 @@ void CanvasView::keep_drag_on_screen(std::uint32_t event_at)
     drag_repaint.event(event_at);
     if (std::int32_t(picture_shown_at - drag_repaint.shown_at) > 0)
         drag_repaint.shown(picture_shown_at);
+    // A tail kept further apart than the budget (none at all, or one only
+    // when the pen stops) is the feed's own choice.
     const std::uint32_t now = timeGetTime();
-    if (!drag_repaint.due(now) || std::int32_t(picture_shown_at - event_at) >= 0)
+    if (pen_tail_interval_ms >= int(drag_repaint_schedule::budget_ms) || !drag_repaint.due(now) ||
+        std::int32_t(picture_shown_at - event_at) >= 0)
         return;
     platform::timeline_note("forced_tail");
     redraw_pen_tail(*this, get_brush_engine());
