@@ -32,11 +32,14 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-tests/bench/drag_lag
 //       [--preset 11 | --round 128] [--picture 800x800] [--zoom 100|fit]
 //       [--interval 20] [--moves 150] [--wave 300] [--poll 3] [--runs 3]
-//       [--program path/to/fubopaint] [--trace FILE]
+//       [--program path/to/fubopaint] [--trace FILE] [--timeline FILE]
 // (--trace writes every move's time and x and every poll's time, painted x
 // and whether the strip changed, for a closer look, and the final strip as
 // FILE.ppm; --snapshot MS adds the strip as it showed MS ms into the drag as
-// FILE.snapshot.ppm.)
+// FILE.snapshot.ppm. --timeline FILE has the program write its own timeline
+// there, the last run's (FP_TIMELINE, platform/core/timeline_trace.h): its
+// times are on the same steady clock as the trace's start, so that the
+// program's pointer events, feeds and presents line up with the polls.)
 // The figures the painting issue names:
 //   --preset 11                                 ("Gペン 12_150")
 //   --preset 4                                  ("ペン入れ 10_916")
@@ -82,6 +85,7 @@ struct options {
     std::string program;
     std::string trace;  // a file for every poll's time, shown x and change
     int snapshot = -1;  // with a trace: the strip as it shows this many ms in
+    std::string timeline;  // a file for the program's own timeline
 };
 
 [[noreturn]] void usage(const char* why)
@@ -123,6 +127,8 @@ options parse(int argc, char** argv)
             o.trace = v;
         else if (a == "--snapshot")
             o.snapshot = std::atoi(v.c_str());
+        else if (a == "--timeline")
+            o.timeline = v;
         else
             usage(("unknown option " + a).c_str());
     }
@@ -457,6 +463,9 @@ bool measure(const options& o, int run_index, run_figures& out)
 int main(int argc, char** argv)
 {
     const options o = parse(argc, argv);
+    // The program started below inherits it.
+    if (!o.timeline.empty())
+        setenv("FP_TIMELINE", o.timeline.c_str(), 1);
     if (!std::getenv("DISPLAY"))
         usage("no X display (run it under xvfb-run)");
     window_manager manager;

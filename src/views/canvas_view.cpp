@@ -20,12 +20,14 @@
 #include "platform/core/caught_exception.h"
 #include "platform/core/clock.h"
 #include "platform/core/conversions.h"
+#include "platform/core/timeline_trace.h"
 #include "platform/user/message_queue.h"
 #include "image/document/pic.h"
 #include "image/object/image_object.h"
 #include "image/layer/layer.h"
 #include "image/path/sub_path.h"
 #include "tools/ctools.h"
+#include "tools/pen_feed.h"
 #include "tools/tool_data.h"
 #include "views/canvas_control.h"
 #include "views/view_holder.h"
@@ -88,8 +90,12 @@ void CanvasView::on_mouse_move(int x, int y)
     try {
         draw_brush_cursor(x, y);
         if (left_held) {
+            platform::timeline_note("move", x, GetMessageTime());
+            const std::uint32_t event_at = timeGetTime();
             hand_merged_moves(x, y);
             left_move(x, y, 0);
+            keep_drag_on_screen(event_at);
+            platform::timeline_note("moved", x);
         }
         else if (right_held)
             right_move(x, y, 0);
@@ -100,14 +106,40 @@ void CanvasView::on_mouse_move(int x, int y)
     }
 }
 
+void CanvasView::keep_drag_on_screen(std::uint32_t event_at)
+{
+    if (!freehand_active) {
+        drag_repaint.end();
+        return;
+    }
+    if (!drag_repaint.running)
+        drag_repaint.start(event_at);
+    drag_repaint.event(event_at);
+    if (std::int32_t(picture_shown_at - drag_repaint.shown_at) > 0)
+        drag_repaint.shown(picture_shown_at);
+    // A tail kept further apart than the budget (none at all, or one only
+    // when the pen stops) is the feed's own choice.
+    const std::uint32_t now = timeGetTime();
+    if (pen_tail_interval_ms >= int(drag_repaint_schedule::budget_ms) || !drag_repaint.due(now) ||
+        std::int32_t(picture_shown_at - event_at) >= 0)
+        return;
+    platform::timeline_note("forced_tail");
+    redraw_pen_tail(*this, get_brush_engine());
+    if (std::int32_t(picture_shown_at - now) >= 0)
+        drag_repaint.repainted(now, picture_shown_at);
+}
+
 void CanvasView::on_mouse_up(int button, int x, int y)
 {
     try {
         if (!pic)
             return;
         if (button == 0) {
+            platform::timeline_note("up", x);
+            drag_repaint.end();
             left_held = 0;
             left_up(x, y, 0);
+            platform::timeline_note("upped", x);
         } else {
             // A capture already taken by another window stays there.
             if (canvas_control && canvas_control->HandleAllocated() && GetCapture() == canvas_control->Handle())

@@ -16,6 +16,7 @@
 
 #include "foundation/ptrvector.h"
 #include "views/canvas_marks.h"
+#include "views/drag_repaint.h"
 #include "views/key_down_ctrls.h"
 #include "views/pic_view.h"
 
@@ -368,9 +369,15 @@ public:
     c_ui_mode_set_rot_center rot_center_mode{this};
     c_ui_mode_set_mirror mirror_mode{this};
     c_view* holder = nullptr;  // set by the holder that owns the view
+    // When a freehand drag's pointer event repaints (drag_repaint.h).
+    drag_repaint_schedule drag_repaint;
     TCUI* canvas_control = nullptr;
 
 private:
+    // After a freehand drag's pointer event: the stroke's tail drawn and
+    // shown now when waiting for the next event could leave the screen
+    // unchanged past the schedule's budget.
+    void keep_drag_on_screen(std::uint32_t event_at);
     // The ruler type's placement when it takes the press; false when the
     // press goes to the tools. The moves and release of a press it took.
     bool ruler_down(int x, int y, int keys);

@@ -11,6 +11,7 @@
 #include "image/path/path.h"
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
+#include "platform/core/timeline_trace.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/region.h"
 #include "platform/user/message_queue.h"
@@ -98,12 +99,16 @@ void PicView::on_picture_updated()
 {
     if (!pic || pic->edit_owner != this)
         return;
+    platform::timeline_note("render");
     render_visible();
+    platform::timeline_note("rendered");
     // An edit's change shows at once: the work that follows (the next
     // pointer event's dabs, a stroke's tail) may take long, and the window
     // would go on showing the picture before this change until the queue
     // next waited.
     GdiFlush();
+    picture_shown_at = timeGetTime();
+    platform::timeline_note("shown");
 }
 
 void PicView::on_canvas_resized(Pic* resized)

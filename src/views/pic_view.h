@@ -219,6 +219,8 @@ public:
     double cos_neg_a = 1.0;
     double sin_neg_a = 0.0;
     std::uint32_t last_change_time = 0;
+    // When an edit's change last showed on the screen (on_picture_updated).
+    std::uint32_t picture_shown_at = 0;
     double rot_center_x = 0.0;
     double rot_center_y = 0.0;
     std::int32_t next_update_row = 0;

@@ -13,6 +13,7 @@
 #include "platform/user/drop_files.h"
 #include "platform/user/ime.h"
 #include "platform/core/keyboard_state.h"
+#include "platform/core/timeline_trace.h"
 #include "platform/user/program_bridge.h"
 #include "platform/user/window_impl.h"
 
@@ -369,6 +370,7 @@ bool take(MSG* out, HWND filter, UINT first, UINT last, bool remove)
     // messages gets them in the usual order.
     if (paint_wanted && !filter && DWORD(timeGetTime() - s.last_paint_check) >= repaint_interval_ms) {
         if (s.overdue_paints < overdue_paint_round && find_paint_message(out, filter)) {
+            platform::timeline_note("overdue_paint", s.overdue_paints);
             if (remove)
                 ++s.overdue_paints;
             return true;
@@ -623,6 +625,7 @@ public:
             remember_pointer(e);
         switch (e.kind) {
         case input_kind::mouse_move:
+            platform::timeline_note("input_move", e.x, e.time);
             // Moves coalesce: a move behind another move replaces it.
             if (!s.input.empty()) {
                 input_event& back = s.input.back();
@@ -636,6 +639,9 @@ public:
             return;
         case input_kind::mouse_down:
         case input_kind::mouse_up:
+            platform::timeline_note(e.kind == input_kind::mouse_up ? "input_up" : "input_down", e.x, e.time);
+            s.input.push_back(e);
+            return;
         case input_kind::wheel:
         case input_kind::key_down:
         case input_kind::key_up:

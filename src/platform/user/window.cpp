@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "platform/core/timeline_trace.h"
 #include "platform/gdi/raster.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/ime.h"
@@ -373,6 +374,7 @@ void present_windows()
             continue;
         gdi_bitmap& image = *top->composed;
         std::vector<rect_i> dirty_rects{rect_i{area.left, area.top, area.right, area.bottom}};
+        timeline_note("present", area.right - area.left, area.bottom - area.top);
         b->present(top->surface_id, reinterpret_cast<const std::uint32_t*>(image.bits()), image.width(),
                    image.height(), image.stride(), dirty_rects);
     }
