@@ -212,29 +212,17 @@ void Pic::composite_tile_into(t_tile<64, 4>* work, int column, int row)
         blend_row_normal(work->data, pixels.pixels, pixels.pixels + 3, 4, tile_pixel_count);
 }
 
-namespace {
-
-// Rows first_row to first_row + rows - 1 of a composited tile into the
-// composite image, clipped to the canvas.
-void copy_rows_to_composite(Pic* pic, const t_tile<64, 4>* work, int column, int row, int first_row, int rows)
-{
-    const int x0 = 64 * column;
-    const int count = std::min(64, pic->width - x0);
-    const int end = std::min(first_row + rows, pic->height - 64 * row);
-    if (count <= 0 || end <= first_row)
-        return;
-    // The path is chosen once for the rows.
-    const copy_kernel copy = copy_row_rgb_path();
-    c_dib24_base* composite = pic->composite.get();
-    for (int i = first_row; i < end; ++i)
-        copy(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
-}
-
-}  // namespace
-
 void Pic::copy_to_composite(const t_tile<64, 4>* work, int column, int row)
 {
-    copy_rows_to_composite(this, work, column, row, 0, 64);
+    const int x0 = 64 * column;
+    const int count = std::min(64, width - x0);
+    if (count <= 0)
+        return;
+    const int rows = std::min(64, height - 64 * row);
+    // The path is chosen once for the tile's rows.
+    const copy_kernel copy = copy_row_rgb_path();
+    for (int i = 0; i < rows; ++i)
+        copy(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
 }
 
 namespace {
@@ -260,75 +248,20 @@ void ask_for_composite_rows(const Pic* pic, int column, int row)
     }
 }
 
-// What follows the compositing of a tile once its rows are in the composite
-// image: the tile's record, the 1/2 copy (the 1/4 and 1/8 copies follow
-// when a view is to read them: update_reduced_copies). Touches only what
-// belongs to the tile, so tiles may be finished on several threads.
-void finish_copied_tile(Pic* pic, int column, int row)
+// What follows the compositing of a tile into the work tile: the copy into
+// the composite image, the tile's record, the 1/2 copy (the 1/4 and 1/8
+// copies follow when a view is to read them: update_reduced_copies). Touches
+// only what belongs to the tile, so tiles may be finished on several
+// threads.
+void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
 {
+    pic->copy_to_composite(work, column, row);
     ask_for_composite_rows(pic, column + 1, row);
     c_pic_tile_info* info = pic->tile_info(column, row);
     info->change_bits = 0;
     ++info->change_count;
     if (pic->reduced[0])
         pic->reduced[0]->update_tile(column, row);
-}
-
-// The same after the copy of the whole work tile into the composite image.
-void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
-{
-    pic->copy_to_composite(work, column, row);
-    finish_copied_tile(pic, column, row);
-}
-
-// Where tiles may be composited apart and there are at least as many as
-// processors (or no pool), every wanted tile goes into one pool run in runs
-// of neighbouring tiles (each run with a work tile of its own), so the
-// wake-up is paid once and threads take runs as they come free; on one
-// thread the tiles go one after the other, the next one's layers asked for
-// ahead. Each tile's rows go to rows_finish as they are made (where given),
-// then the tile to finish. False, with nothing done, where the tiles are
-// left to batches (Pic::composite_in_batches).
-bool composite_apart(Pic* pic, const std::function<bool(int, int)>& wanted, const LayerNode::tile_finish& finish,
-    const LayerNode::tile_rows_finish* rows_finish)
-{
-    if (!LayerNode::tiles_compose_apart(pic))
-        return false;
-    c_task_mgr* pool = get_task_mgr("blend");
-    std::vector<int> all_columns, all_rows;
-    for (int r = 0; r < pic->tile_rows; ++r)
-        for (int c = 0; c < pic->tile_columns; ++c)
-            if (wanted(c, r)) {
-                all_columns.push_back(c);
-                all_rows.push_back(r);
-            }
-    const int n = int(all_columns.size());
-    if (n == 0)
-        return true;
-    if (pool && n < pool->worker_count() + 1)
-        return false;
-    // A busy window answers between slices of a big picture.
-    in_answering_parts(n, paper_answer_slice, [&](int from, int to) {
-        pic->tree->compose_root_tiles_apart(pool, pic, all_columns.data() + from, all_rows.data() + from, to - from,
-                                            pic->background.data, finish, rows_finish);
-    });
-    return true;
-}
-
-// The wanted tiles of the page composited and finished (finish_tile). Where
-// they are composited apart, each tile's rows go into the composite image as
-// its last blend makes them, while they are in the cache, instead of in a
-// pass over the whole tile after it.
-void composite_page(Pic* pic, const std::function<bool(int, int)>& wanted)
-{
-    const LayerNode::tile_rows_finish rows = [pic](const t_tile<64, 4>* work, int c, int r, int first_row,
-                                                   int count) {
-        copy_rows_to_composite(pic, work, c, r, first_row, count);
-    };
-    if (composite_apart(pic, wanted, [pic](const t_tile<64, 4>*, int c, int r) { finish_copied_tile(pic, c, r); },
-            &rows))
-        return;
-    pic->composite_in_batches(wanted, [pic](const t_tile<64, 4>* work, int c, int r) { finish_tile(pic, work, c, r); });
 }
 
 }  // namespace
@@ -356,7 +289,8 @@ void Pic::recomposite_dirty(int mask)
                 recomposite_tile(c, r, mask);
         return;
     }
-    composite_page(this, [&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; });
+    composite_in_batches([&](int c, int r) { return (tile_info(c, r)->change_bits & mask) != 0; },
+        [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
 }
 
 bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget_ms, int band_tiles)
@@ -389,9 +323,11 @@ bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget
                 || (budget_ms > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(budget_ms))))
             return false;
         composited = true;
-        composite_page(this, [&](int c, int r) {
-            return c >= c0 && c < c1 && r >= top && r < bottom && (tile_info(c, r)->change_bits & mask);
-        });
+        composite_in_batches(
+            [&](int c, int r) {
+                return c >= c0 && c < c1 && r >= top && r < bottom && (tile_info(c, r)->change_bits & mask);
+            },
+            [this](const t_tile<64, 4>* work, int c, int r) { finish_tile(this, work, c, r); });
     }
     return true;
 }
@@ -399,14 +335,36 @@ bool Pic::recomposite_range(int c0, int r0, int c1, int r1, int mask, int budget
 void Pic::composite_in_batches(const std::function<bool(int, int)>& wanted,
     const std::function<void(const t_tile<64, 4>*, int, int)>& finish)
 {
-    // The same as compositing tile by tile: apart where the document allows
-    // (composite_apart). Otherwise the wanted tiles go through the tree in
-    // batches, one pool run per batch: each task fills a work tile with the
-    // background, blends it and finishes it; eight tiles per processor keep
-    // every worker busy. Measured in bench/page_recomposite_bench.
-    if (composite_apart(this, wanted, finish, nullptr))
-        return;
+    // The same as compositing tile by tile. Where tiles may be composited
+    // apart, every wanted tile goes into one pool run in runs of neighbouring
+    // tiles (each run with a work tile of its own), so the wake-up is paid
+    // once and threads take runs as they come free; on one thread the tiles
+    // go one after the other, the next one's layers asked for ahead.
+    // Otherwise the wanted tiles go through the tree in batches, one pool
+    // run per batch: each task fills a work tile with the background, blends
+    // it and finishes it; eight tiles per processor keep every worker busy.
+    // Measured in bench/page_recomposite_bench.
     c_task_mgr* pool = get_task_mgr("blend");
+    if (LayerNode::tiles_compose_apart(this)) {
+        std::vector<int> all_columns, all_rows;
+        for (int r = 0; r < tile_rows; ++r)
+            for (int c = 0; c < tile_columns; ++c)
+                if (wanted(c, r)) {
+                    all_columns.push_back(c);
+                    all_rows.push_back(r);
+                }
+        const int n = int(all_columns.size());
+        if (n == 0)
+            return;
+        if (!pool || n >= pool->worker_count() + 1) {
+            // A busy window answers between slices of a big picture.
+            in_answering_parts(n, paper_answer_slice, [&](int from, int to) {
+                tree->compose_root_tiles_apart(pool, this, all_columns.data() + from, all_rows.data() + from,
+                                               to - from, background.data, finish);
+            });
+            return;
+        }
+    }
     const int batch = pool ? std::max(32, 8 * (pool->worker_count() + 1)) : 32;
     std::vector<std::unique_ptr<work_tile>> work;
     std::vector<t_tile<64, 4>*> tiles;

@@ -470,10 +470,8 @@ public:
 class c_compose_scratch_tiles : public c_task {
 public:
     c_compose_scratch_tiles(LayerNode* root, Pic* doc, const int* columns, const int* rows, int first, int last,
-        const unsigned char* fill, const LayerNode::tile_finish* finish,
-        const LayerNode::tile_rows_finish* rows_finish)
-        : root(root), doc(doc), columns(columns), rows(rows), first(first), last(last), fill(fill), finish(finish),
-          rows_finish(rows_finish)
+        const unsigned char* fill, const LayerNode::tile_finish* finish)
+        : root(root), doc(doc), columns(columns), rows(rows), first(first), last(last), fill(fill), finish(finish)
     {
     }
     void run() override
@@ -484,13 +482,9 @@ public:
         t_tile<64, 4>* work = &scratch.work;
         doc->tile_mgr->alloc(work);
         prefetch_next(root, columns[first], rows[first]);
-        int i = first;
-        const LayerNode::rows_finish rows_done = [&](int first_row, int count) {
-            (*rows_finish)(work, columns[i], rows[i], first_row, count);
-        };
-        for (; i < last; ++i) {
+        for (int i = first; i < last; ++i) {
             prefetch_next(root, i + 1 < last ? columns[i + 1] : -1, i + 1 < last ? rows[i + 1] : -1);
-            root->compose_root_alone(doc, work, columns[i], rows[i], &scratch, fill, rows_finish ? &rows_done : nullptr);
+            root->compose_root_alone(doc, work, columns[i], rows[i], &scratch, fill);
             (*finish)(work, columns[i], rows[i]);
         }
     }
@@ -502,7 +496,6 @@ public:
     int first, last;
     const unsigned char* fill;
     const LayerNode::tile_finish* finish;
-    const LayerNode::tile_rows_finish* rows_finish;
 };
 
 void check_plain_work_tile(const t_tile<64, 4>* tile)
@@ -534,12 +527,12 @@ void LayerNode::compose_whole_tiles(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* c
 }
 
 void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
-    const unsigned char* background, const tile_finish& finish, const tile_rows_finish* rows_finish)
+    const unsigned char* background, const tile_finish& finish)
 {
     prepare_clip_caches(doc);
     if (!pool) {
         if (count > 0)
-            c_compose_scratch_tiles(this, doc, columns, rows, 0, count, background, &finish, rows_finish).run();
+            c_compose_scratch_tiles(this, doc, columns, rows, 0, count, background, &finish).run();
         return;
     }
     // Runs of up to eight neighbouring tiles per task: each thread then
@@ -551,7 +544,7 @@ void LayerNode::compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* 
     tasks.reserve(std::size_t((count + run - 1) / run));
     for (int first = 0; first < count; first += run) {
         tasks.emplace_back(new c_compose_scratch_tiles(
-            this, doc, columns, rows, first, std::min(count, first + run), background, &finish, rows_finish));
+            this, doc, columns, rows, first, std::min(count, first + run), background, &finish));
         tasks.back()->keep = 1;
         pool->add_task(tasks.back().get());
     }
@@ -886,14 +879,14 @@ void LayerNode::compose_root(Pic* doc, t_tile<64, 4>* picture_tile, int column, 
 }
 
 void LayerNode::compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
-    compose_scratch* scratch, const unsigned char* background, const rows_finish* rows_done)
+    compose_scratch* scratch, const unsigned char* background)
 {
     const keeping_composites keeping;
-    compose_root_on(nullptr, doc, picture_tile, column, row, scratch, background, rows_done);
+    compose_root_on(nullptr, doc, picture_tile, column, row, scratch, background);
 }
 
 void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
-    compose_scratch* reuse, const unsigned char* background, const rows_finish* rows_done)
+    compose_scratch* reuse, const unsigned char* background)
 {
     for (LayerNode* base : bases)
         base->compose(doc, column, row);
@@ -915,19 +908,6 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
     std::optional<compose_scratch> own;
     compose_scratch& scratch = reuse ? *reuse : own.emplace(doc->tile_mgr);
     unsigned char weights[tile_pixel_count];
-    // The last layer that may blend: its bands are final as they are blended.
-    const LayerNode* last = nullptr;
-    if (rows_done)
-        for (const LayerNode* node : bases)
-            if (node->layer->effective_visible)
-                last = node;
-    bool rows_given = false;
-    auto band_done = [&](const LayerNode* node, int first, int count) {
-        if (node != last)
-            return;
-        (*rows_done)(first / tile_edge, count / tile_edge);
-        rows_given = true;
-    };
     for (LayerNode* node : bases) {
         Layer* layer = node->layer;
         if (!layer->effective_visible)
@@ -948,23 +928,15 @@ void LayerNode::compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* pictu
             const unsigned char* const pixels = kept.find(in.pixels);
             const band_blend blend(layer);
             if (below && blend.blends_onto()) {
-                in_bands(layer, [&](int first, int count) {
-                    blend(out.pixels, below, pixels, first, count);
-                    band_done(node, first, count);
-                });
+                in_bands(layer, [&](int first, int count) { blend(out.pixels, below, pixels, first, count); });
                 below = nullptr;
                 continue;
             }
             fill();
-            in_bands(layer, [&](int first, int count) {
-                blend(out.pixels, pixels, weights, first, count);
-                band_done(node, first, count);
-            });
+            in_bands(layer, [&](int first, int count) { blend(out.pixels, pixels, weights, first, count); });
         }
     }
     fill();
-    if (rows_done && !rows_given)
-        (*rows_done)(0, tile_edge);
 }
 
 bool LayerNode::tiles_compose_apart(const Pic* doc)

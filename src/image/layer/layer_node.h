@@ -84,16 +84,8 @@ public:
     // records of this call's own. With background (a whole tile of pixels)
     // the picture tile is composited over it instead of over the pixels it
     // holds, which are then not read.
-    //
-    // With rows_done, rows_done(first row, rows) is called once for every
-    // row of the tile as soon as its pixels are final: band by band as the
-    // last visible top-level layer blends them, or for the whole tile at
-    // the end where that layer blends nothing, so the rows can be copied on
-    // while they are still in the cache.
-    using rows_finish = std::function<void(int, int)>;
     void compose_root_alone(Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
-        compose_scratch* scratch = nullptr, const unsigned char* background = nullptr,
-        const rows_finish* rows_done = nullptr);
+        compose_scratch* scratch = nullptr, const unsigned char* background = nullptr);
     // Whether compositing a tile touches only that tile's records, so that
     // tiles may be composited whole on several threads at once: no layer's
     // own floating object and no attached object anywhere (drawing those
@@ -118,12 +110,8 @@ public:
     // as threads come free, so a worker that the system holds back delays
     // only its own tiles. Without a pool (null) the tiles are composited in
     // order on this thread.
-    // With rows_finish, rows_finish(work tile, column, row, first row, rows)
-    // is called for every row of each tile as compose_root_alone's
-    // rows_done, before its finish.
-    using tile_rows_finish = std::function<void(const t_tile<64, 4>*, int, int, int, int)>;
     void compose_root_tiles_apart(c_task_mgr* pool, Pic* doc, const int* columns, const int* rows, int count,
-        const unsigned char* background, const tile_finish& finish, const tile_rows_finish* rows_finish = nullptr);
+        const unsigned char* background, const tile_finish& finish);
 
     LayerNode* owner = nullptr;  // the level's node, or the base of a clipped node
     Layer* layer;                // null for the root
@@ -162,8 +150,7 @@ private:
     // this thread alone when pool is null; scratch and background as for
     // compose_root_alone.
     void compose_root_on(c_task_mgr* pool, Pic* doc, t_tile<64, 4>* picture_tile, int column, int row,
-        compose_scratch* scratch = nullptr, const unsigned char* background = nullptr,
-        const rows_finish* rows_done = nullptr);
+        compose_scratch* scratch = nullptr, const unsigned char* background = nullptr);
     // compose_root_tiles with one pool task per tile, each task doing the
     // whole of its tile (folder and clipping-group composites, blend,
     // finish); for documents where tiles_compose_apart holds and at least as

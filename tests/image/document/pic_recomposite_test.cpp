@@ -307,60 +307,6 @@ TEST_F(PicRecompositeTest, RecompositeDirty_OnThePoolEqualsOneThreadForEveryBlen
     delete_task_mgr();
 }
 
-// The batched recomposite hands each tile's rows to the composite image as
-// the last visible layer blends them, or the whole tile where that layer
-// blends nothing: a top layer on every other tile only, the same layer
-// hidden, and on top of it a layer in another mode, over a canvas whose last
-// tiles are cut short, on one processor and on several. Every byte of the
-// composite and its copies equals compositing tile by tile on one thread,
-// which copies each tile whole after its blend.
-TEST_F(PicRecompositeTest, RecompositeDirty_RowsReachTheCompositeWhateverTheTopLayerHolds)
-{
-    struct variant {
-        const char* name;
-        bool hidden;
-        blend_key mode;
-    };
-    for (const variant& v : {variant{"every other tile", false, blend_normal},
-             variant{"hidden", true, blend_normal}, variant{"screen", false, blend_screen}})
-        for (int processors : {1, 3}) {
-            SCOPED_TRACE(testing::Message() << v.name << " on " << processors);
-            auto make_picture = [&] {
-                auto pic = layered_picture(&app.mgr, 300, 170, blend_multiply);
-                Layer* top = pic->layers->new_layer_at(pic->layer_count());
-                top->blend_key = v.mode;
-                top->visible = !v.hidden;
-                for (int r = 0; r < pic->tile_rows; ++r)
-                    for (int c = 0; c < pic->tile_columns; ++c)
-                        if ((c + r) % 2)
-                            doc_fixture::fill_tile_with(pic->tile_mgr, top->base_tile(c, r),
-                                [&](int x, int y, unsigned char* p) {
-                                    p[0] = static_cast<unsigned char>(x * 3 + c);
-                                    p[1] = static_cast<unsigned char>(y * 5);
-                                    p[2] = static_cast<unsigned char>(x ^ y);
-                                    p[3] = static_cast<unsigned char>(x * y % 3 == 0 ? 255 : x * 4 + y);
-                                });
-                pic->rebuild_tree();
-                return pic;
-            };
-            platform::set_processor_count(1);
-            delete_task_mgr();
-            auto one = make_picture();
-            for (int r = 0; r < one->tile_rows; ++r)
-                for (int c = 0; c < one->tile_columns; ++c)
-                    one->recomposite_tile(c, r, 1);
-            const std::vector<unsigned char> expected = display_bytes(*one);
-
-            platform::set_processor_count(processors);
-            delete_task_mgr();
-            auto batched = make_picture();
-            batched->recomposite_dirty(1);
-            EXPECT_EQ(display_bytes(*batched), expected);
-        }
-    platform::set_processor_count(0);
-    delete_task_mgr();
-}
-
 // Over blue, green and red 2 a layer of 0 at alpha 128 gives 0 through the
 // vector normal kernel and 1 through its scalar formula, which takes the
 // last pixels of a run. A whole recomposite blends every tile whole, on one
