@@ -20,9 +20,9 @@
 // half of an unsigned 16-bit multiply shifted by 7, for every 16-bit t
 // (0x8081 / 2^23 exceeds 1 / 255 by 127 / (255 2^23), which raises t / 255
 // by less than 1 / 255 below 2^16, and a fraction of t / 255 is at most
-// 254 / 255), and a product a * k with k up to 65025 is split as
-// 255 * (k / 255) * a + (k % 255) * a so every step stays within 16 bits
-// (composite_math::div255_of_product). Each computes its scalar kernel's
+// 254 / 255), and a product a * k with k up to 65025 is divided by 65025
+// from the high and low halves of one 16-bit product
+// (composite_math::div65025_of_product). Each computes its scalar kernel's
 // bytes exactly; the tests hold all of them to the formulas on every input.
 //
 // The alpha bytes get weight 0, which every formula maps to d. So does a
@@ -48,15 +48,20 @@ struct composite_math {
     using reg = typename L::reg;
     static reg inverse(reg x) { return L::sub(L::c16(255), x); }
     static reg div255(reg t) { return L::template shr<7>(L::mulhi(t, L::c16(short(0x8081)))); }
-    // (a * k) / 255 for a from 0 to 255 and k from 0 to 65025, with every
-    // step within 16 bits: k = 255 q + r gives a k / 255 = a q + a r / 255,
-    // and a q is a whole number. r is the low byte of k + q (that sum is
-    // 256 q + r, r being at most 254), which spares the multiply of q by 255.
-    static reg div255_of_product(reg a, reg k)
+    // floor(a k / 65025) for a from 0 to 255, given as a * 257 (the byte in
+    // both halves of its lane: doubled_low, doubled_high), and k from 0 to
+    // 65025, from the two halves of one 16-bit product. 257 a k is below
+    // 2^32, so it is 65536 h + l with h and l the high and low halves of
+    // k * (257 a); as 65536 = 65535 + 1, it is also 65535 h + (h + l), and
+    // h + l is below twice 65535, so floor(257 a k / 65535) is h, plus 1
+    // where h + l >= 65535: where h + l + 1 reaches 2^16, which is the top
+    // bit of the rounded mean (h + l + 1) >> 1. That quotient v is at most
+    // 65025, and floor(v / 255) is floor(257 a k / (65535 * 255)) =
+    // floor(a k / 65025), which scale_257 gives.
+    static reg div65025_of_product(reg a257, reg k)
     {
-        const reg q = div255(k);
-        const reg r = L::bits_and(L::add(k, q), L::c16(0xFF));
-        return L::add(L::mul(a, q), div255(L::mul(a, r)));
+        const reg h = L::mulhi(k, a257), l = L::mul(k, a257);
+        return scale_257(L::add(h, L::template shr<15>(L::avg(h, l))));
     }
     // (y * 257 + 255) >> 16 for y up to 65025 (see the top of this file).
     static reg scale_257(reg y) { return L::mulhi(L::add(y, L::c16(1)), L::c16(257)); }
@@ -65,7 +70,9 @@ struct composite_math {
 // Each operation takes 16-bit lanes of destination, source and weight, the
 // destination and source as its `dest_in` and `source_in` give them (on the
 // whole bytes of a register, before they are unpacked), and its result goes
-// through `dest_out` after the pack. Screen works on inverted destination
+// through `dest_out` after the pack; with `dest_doubled` the destination's
+// lanes hold each byte in both their halves (the value times 257), which
+// its unpacking gives at no cost. Screen works on inverted destination
 // values and multiply on the inverted source, so one exclusive or of the
 // register does for both halves; the alpha byte, inverted too, keeps its
 // value through weight 0 and is inverted back.
@@ -79,6 +86,7 @@ struct plain_bytes {
 template <class L>
 struct normal_op : composite_math<L>, plain_bytes<L> {
     static constexpr bool channels_in_place = true;
+    static constexpr bool dest_doubled = false;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
@@ -89,33 +97,40 @@ struct normal_op : composite_math<L>, plain_bytes<L> {
 // Multiply and screen fold the weight into one factor: (255 - w) d +
 // d w s / 255 = d (65025 - w (255 - s)) / 255, and the floor of the
 // whole quotient equals (255 - w) d plus the floor of d w s / 255, the
-// first term being a multiple of 255 over 255. Screen is multiply on the
-// inverted values, where 255 - (255 - s) = s.
+// first term being a multiple of 255 over 255. The formula's last step,
+// (y * 257 + 255) >> 16, is floor(y / 255) for y up to 65025, and the
+// floor of a floor of quotients is the floor of the whole, so the result is
+// floor(d (65025 - w (255 - s)) / 65025): one product of d and a 16-bit
+// factor, divided by 65025 (div65025_of_product, which takes d as d * 257).
+// Screen is multiply on the inverted values, where 255 - (255 - s) = s.
 template <class L>
 struct multiply_op : plain_bytes<L> {
     static constexpr bool channels_in_place = false;
+    static constexpr bool dest_doubled = true;
     using M = composite_math<L>;
-    static typename L::reg source_in(typename L::reg sv) { return L::bits_xor(sv, L::c16(-1)); }
-    // s is 255 - the source value.
+    static typename L::reg source_in(typename L::reg sv) { return L::bits_not(sv); }
+    // d is the destination value times 257, s is 255 - the source value.
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
         const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, s));
-        return M::scale_257(M::div255_of_product(d, k));
+        return M::div65025_of_product(d, k);
     }
 };
 
 template <class L>
 struct screen_op {
     static constexpr bool channels_in_place = false;
+    static constexpr bool dest_doubled = true;
     using M = composite_math<L>;
-    static typename L::reg dest_in(typename L::reg dv) { return L::bits_xor(dv, L::c16(-1)); }
+    static typename L::reg dest_in(typename L::reg dv) { return L::bits_not(dv); }
     static typename L::reg source_in(typename L::reg sv) { return sv; }
-    static typename L::reg dest_out(typename L::reg v) { return L::bits_xor(v, L::c16(-1)); }
-    // d is 255 - the destination value, and so is the result.
+    static typename L::reg dest_out(typename L::reg v) { return L::bits_not(v); }
+    // d is 255 - the destination value, times 257; the result is 255 - the
+    // new value.
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
         const typename L::reg k = L::sub(L::c16(short(65025)), L::mul(w, s));
-        return M::scale_257(M::div255_of_product(d, k));
+        return M::div65025_of_product(d, k);
     }
 };
 
@@ -128,6 +143,7 @@ struct screen_op {
 template <class L>
 struct overlay_op : plain_bytes<L> {
     static constexpr bool channels_in_place = false;
+    static constexpr bool dest_doubled = false;
     using M = composite_math<L>;
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
     {
@@ -142,6 +158,7 @@ struct overlay_op : plain_bytes<L> {
 template <class L>
 struct add_op : plain_bytes<L> {
     static constexpr bool channels_in_place = false;
+    static constexpr bool dest_doubled = false;
     using M = composite_math<L>;
     // The pack saturates at 255: min(255, d + ...).
     static typename L::reg apply(typename L::reg d, typename L::reg s, typename L::reg w)
@@ -283,8 +300,10 @@ int composite_registers(unsigned char* d, const unsigned char* s, const unsigned
             whi = L::high_half(wv);
         }
         const reg dx = op::dest_in(dv), sx = op::source_in(sv);
-        const reg lo = op::apply(L::low_half(dx), L::low_half(sx), wlo);
-        const reg hi = op::apply(L::high_half(dx), L::high_half(sx), whi);
+        const reg dlo = op::dest_doubled ? L::doubled_low(dx) : L::low_half(dx);
+        const reg dhi = op::dest_doubled ? L::doubled_high(dx) : L::high_half(dx);
+        const reg lo = op::apply(dlo, L::low_half(sx), wlo);
+        const reg hi = op::apply(dhi, L::high_half(sx), whi);
         L::store(dp, op::dest_out(L::pack(lo, hi)));
     }
     return i;

@@ -31,6 +31,13 @@ struct lanes_avx2 {
     static reg low_half(reg v) { return _mm256_unpacklo_epi8(v, zero()); }
     static reg high_half(reg v) { return _mm256_unpackhi_epi8(v, zero()); }
     static reg pack(reg low, reg high) { return _mm256_packus_epi16(low, high); }
+    // Each byte of a half in both bytes of its 16-bit lane: the value times 257.
+    static reg doubled_low(reg v) { return _mm256_unpacklo_epi8(v, v); }
+    static reg doubled_high(reg v) { return _mm256_unpackhi_epi8(v, v); }
+    // Every bit of a flipped.
+    static reg bits_not(reg a) { return _mm256_xor_si256(a, _mm256_set1_epi32(-1)); }
+    // (a + b + 1) >> 1 per unsigned 16-bit lane, from the 17-bit sum.
+    static reg avg(reg a, reg b) { return _mm256_avg_epu16(a, b); }
     static reg below(reg x, short limit, reg yes, reg no)
     {
         return _mm256_blendv_epi8(no, yes, _mm256_cmpgt_epi16(c16(limit), x));

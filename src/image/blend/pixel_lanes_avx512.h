@@ -32,6 +32,17 @@ struct lanes_avx512 {
     static reg low_half(reg v) { return _mm512_unpacklo_epi8(v, zero()); }
     static reg high_half(reg v) { return _mm512_unpackhi_epi8(v, zero()); }
     static reg pack(reg low, reg high) { return _mm512_packus_epi16(low, high); }
+    // Each byte of a half in both bytes of its 16-bit lane: the value times 257.
+    static reg doubled_low(reg v) { return _mm512_unpacklo_epi8(v, v); }
+    static reg doubled_high(reg v) { return _mm512_unpackhi_epi8(v, v); }
+    // Every bit of a flipped, written as the three-input logic on a alone:
+    // an exclusive or with all ones, whose register the compiler may take as
+    // a free destination, came out as that logic with a loaded operand
+    // into whatever register was last written, which tied each register's
+    // work to the one before it (the screen kernel ran at half its speed).
+    static reg bits_not(reg a) { return _mm512_ternarylogic_epi32(a, a, a, 0x55); }
+    // (a + b + 1) >> 1 per unsigned 16-bit lane, from the 17-bit sum.
+    static reg avg(reg a, reg b) { return _mm512_avg_epu16(a, b); }
     static reg below(reg x, short limit, reg yes, reg no)
     {
         return _mm512_mask_blend_epi16(_mm512_cmplt_epu16_mask(x, c16(limit)), no, yes);

@@ -35,6 +35,13 @@ struct lanes_sse2 {
     static reg low_half(reg v) { return _mm_unpacklo_epi8(v, zero()); }
     static reg high_half(reg v) { return _mm_unpackhi_epi8(v, zero()); }
     static reg pack(reg low, reg high) { return _mm_packus_epi16(low, high); }
+    // Each byte of a half in both bytes of its 16-bit lane: the value times 257.
+    static reg doubled_low(reg v) { return _mm_unpacklo_epi8(v, v); }
+    static reg doubled_high(reg v) { return _mm_unpackhi_epi8(v, v); }
+    // Every bit of a flipped.
+    static reg bits_not(reg a) { return _mm_xor_si128(a, _mm_set1_epi32(-1)); }
+    // (a + b + 1) >> 1 per unsigned 16-bit lane, from the 17-bit sum.
+    static reg avg(reg a, reg b) { return _mm_avg_epu16(a, b); }
     // Per 16-bit lane: yes where x < limit (both below 2^15), else no.
     static reg below(reg x, short limit, reg yes, reg no)
     {

@@ -142,10 +142,10 @@ TEST(CompositeKernels, OtherVectorPathsComputeTheirFormulasExactly)
     }
 }
 
-// The separable kernels divide by 255 with one 16-bit multiply; every
-// product they divide comes from bytes, so the widest path on every weight
-// with every destination and source is the whole range of what it divides.
-TEST(CompositeKernels, WidestSeparablePathsFollowTheirFormulasOnEveryWeight)
+// The separable kernels divide products of bytes by 255 and by 65025 from
+// 16-bit multiplies; every path on every weight with every destination and
+// source is the whole range of what they divide.
+TEST(CompositeKernels, SeparablePathsFollowTheirFormulasOnEveryInput)
 {
     if (!sse2_available())
         GTEST_SKIP() << "no SSE2";
@@ -154,16 +154,21 @@ TEST(CompositeKernels, WidestSeparablePathsFollowTheirFormulasOnEveryWeight)
         composite_kernel kernel;
         kernel_formula formula;
     };
-    const bool wide = avx512_available();
-    const bool middle = avx2_available();
-    const row rows[] = {
-        {"multiply", wide ? blend_row_multiply_avx512 : middle ? blend_row_multiply_avx2 : blend_row_multiply_sse2,
-            ref::multiply},
-        {"screen", wide ? blend_row_screen_avx512 : middle ? blend_row_screen_avx2 : blend_row_screen_sse2,
-            ref::screen},
-        {"overlay", wide ? blend_row_overlay_avx512 : middle ? blend_row_overlay_avx2 : blend_row_overlay_sse2,
-            ref::overlay},
+    std::vector<row> rows = {
+        {"multiply sse2", blend_row_multiply_sse2, ref::multiply},
+        {"screen sse2", blend_row_screen_sse2, ref::screen},
+        {"overlay sse2", blend_row_overlay_sse2, ref::overlay},
     };
+    if (avx2_available()) {
+        rows.push_back({"multiply avx2", blend_row_multiply_avx2, ref::multiply});
+        rows.push_back({"screen avx2", blend_row_screen_avx2, ref::screen});
+        rows.push_back({"overlay avx2", blend_row_overlay_avx2, ref::overlay});
+    }
+    if (avx512_available()) {
+        rows.push_back({"multiply avx512", blend_row_multiply_avx512, ref::multiply});
+        rows.push_back({"screen avx512", blend_row_screen_avx512, ref::screen});
+        rows.push_back({"overlay avx512", blend_row_overlay_avx512, ref::overlay});
+    }
     for (int w = 0; w < 256; ++w) {
         const grid_case g = full_grid(w);
         for (const row& r : rows) {
