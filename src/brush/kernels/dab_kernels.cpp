@@ -438,22 +438,6 @@ void border_scalar(dab_span_context& span)
 // and each cell's ring only the cell itself, so the whole row is composited
 // by the path's normal kernel and the rings follow in a second pass over
 // the cells it drew.
-void border_rings(dab_span_context& span)
-{
-    const u32 b = border_opacity(span);
-    const u32 interior_cap = ((256 - b) * 65535) / 256;
-    paper_cell* cell = span.cells;
-    for (int i = 0; i < span.count; ++i, ++cell) {
-        u32 c = span.coverage[i];
-        if (level(c) == 0)
-            continue;
-        const u32 outer = accumulate_coverage(cell->outer, c);
-        cell->outer = static_cast<std::uint8_t>(outer);
-        u32 ring = outer > cell->inner ? outer - cell->inner : 0;
-        cell->a = lo16(ring * b + std::min<u32>(interior_cap, cell->a));
-    }
-}
-
 template <dab_path P>
 void border_on_path(dab_span_context& span)
 {
@@ -464,11 +448,10 @@ void border_on_path(dab_span_context& span)
     } else if constexpr (P == dab_path::avx2) {
         const u32 b = border_opacity(span);
         border_rings_avx2(span, b, ((256 - b) * 65535) / 256);
-    } else if constexpr (P == dab_path::sse2) {
+    } else {
+        static_assert(P == dab_path::sse2, "the scalar path composites and rings cell by cell");
         const u32 b = border_opacity(span);
         border_rings_sse2(span, b, ((256 - b) * 65535) / 256);
-    } else {
-        border_rings(span);
     }
 }
 

@@ -85,7 +85,10 @@ TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
 
 // A large bitmap the taker means to write whole comes with its memory held
 // and zeroed, new or kept (a kept one may hold only what its last holder
-// wrote); without saying so, a new one takes memory only as it is written.
+// wrote). The first take does not ask for it and is given back unread, so
+// the kept case starts from a bitmap whose memory was never written (unless
+// the allocator hands out memory an earlier test already touched, which is
+// why its held share is not checked).
 TEST(FillWorkBitmaps, ALargeBitmapToBeWrittenComesHeld)
 {
     fill_work_bitmaps pool;
@@ -103,7 +106,6 @@ TEST(FillWorkBitmaps, ALargeBitmapToBeWrittenComesHeld)
         const std::size_t held = platform::keep_held_pages(b.data, bytes, SIZE_MAX);
         if (!cases[k].held) {
             // Not read either: a read takes the system's zero page in.
-            EXPECT_LT(held, bytes / 2) << cases[k].what;
             pool.give_back(std::move(taken[k]), 0, 0, 0, 0);
             continue;
         }
