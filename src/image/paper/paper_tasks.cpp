@@ -26,19 +26,21 @@ struct first_failure {
 // from the cursor until they run out or the part is told to stop. Every
 // item taken is done, so the next part begins where the cursor stopped.
 struct item_cursor {
-    // Neighbouring items taken together: a few tiles, microseconds of work,
-    // so a stop is heard at once and the threads rarely meet at the cursor.
-    static constexpr int items_per_take = 4;
-
     std::atomic<int> next;
     const int end;
+    // Neighbouring items taken together (paper_tile_take or
+    // paper_page_take).
+    const int per_take;
     std::atomic<bool> stop{false};
     // When set, the part stops once the program's clock reaches it. Only
     // the calling thread reads the clock.
     const std::uint32_t* until;
     const std::thread::id caller = std::this_thread::get_id();
 
-    item_cursor(int begin, int end, const std::uint32_t* until) : next(begin), end(end), until(until) {}
+    item_cursor(int begin, int end, int per_take, const std::uint32_t* until)
+        : next(begin), end(end), per_take(per_take), until(until)
+    {
+    }
     bool time_is_up() const
     {
         return until && std::this_thread::get_id() == caller && std::int32_t(timeGetTime() - *until) >= 0;
@@ -51,7 +53,10 @@ struct item_cursor {
 // part is stopped; on the calling thread, stops the part when its time is
 // up. The calling thread always gets a task while items are left (a worker
 // takes a second one only once the items have run out), and does at least
-// one take, so every part moves on.
+// one take, so every part moves on: only it stops a part, after a take. A
+// task that starts once the part is stopped takes nothing (the calling
+// thread runs the tasks no worker has woken for yet, which on a busy
+// machine is most of them, and each took its own items after the stop).
 class paper_run_task : public c_task {
 public:
     paper_run_task(const std::function<void(int)>& work, item_cursor& items, first_failure& failure)
@@ -60,11 +65,11 @@ public:
     }
     void run() override
     {
-        do {
-            const int from = items_.next.fetch_add(item_cursor::items_per_take);
+        while (!items_.stop.load(std::memory_order_relaxed)) {
+            const int from = items_.next.fetch_add(items_.per_take);
             if (from >= items_.end)
                 return;
-            const int to = std::min(items_.end, from + item_cursor::items_per_take);
+            const int to = std::min(items_.end, from + items_.per_take);
             // A failing item ends its take; the other takes go on.
             try {
                 for (int i = from; i < to; ++i)
@@ -76,7 +81,7 @@ public:
             }
             if (items_.time_is_up())
                 items_.stop.store(true);
-        } while (!items_.stop.load(std::memory_order_relaxed));
+        }
     }
 
 private:
@@ -88,10 +93,10 @@ private:
 // One part of items begin .. count - 1 on the pool and this thread, until
 // they are done or, when until is given, until the program's clock reaches
 // it; gives the first item not done.
-int run_paper_part(c_task_mgr& pool, int begin, int count, const std::function<void(int)>& work,
+int run_paper_part(c_task_mgr& pool, int begin, int count, int per_take, const std::function<void(int)>& work,
                    const std::uint32_t* until)
 {
-    item_cursor items(begin, count, until);
+    item_cursor items(begin, count, per_take, until);
     first_failure failure;
     for (int i = 0; i <= pool.worker_count(); ++i)
         pool.add_task(new paper_run_task(work, items, failure));
@@ -105,10 +110,10 @@ int run_paper_part(c_task_mgr& pool, int begin, int count, const std::function<v
 
 void run_paper_tasks(int count, const std::function<void(int)>& work)
 {
-    run_paper_tasks(count, work, paper_task_minimum);
+    run_paper_tasks(count, work, paper_task_minimum, paper_tile_take);
 }
 
-void run_paper_tasks(int count, const std::function<void(int)>& work, int minimum)
+void run_paper_tasks(int count, const std::function<void(int)>& work, int minimum, int per_take)
 {
     if (count <= 0)
         return;
@@ -121,7 +126,7 @@ void run_paper_tasks(int count, const std::function<void(int)>& work, int minimu
         return;
     }
     if (!busy_window_open()) {
-        run_paper_part(*pool, 0, count, work, nullptr);
+        run_paper_part(*pool, 0, count, per_take, work, nullptr);
         return;
     }
     // While the windows are kept answering, each part runs for one answer
@@ -132,7 +137,7 @@ void run_paper_tasks(int count, const std::function<void(int)>& work, int minimu
         if (begin > 0)
             answer_windows();
         const std::uint32_t until = timeGetTime() + answer_interval_ms;
-        begin = run_paper_part(*pool, begin, count, work, &until);
+        begin = run_paper_part(*pool, begin, count, per_take, work, &until);
     }
 }
 
@@ -163,7 +168,7 @@ void provide_memory_on_workers(const std::vector<tile_memory_run>& runs)
     run_paper_tasks(int(parts.size()), [&](int i) {
         // Failing costs nothing but the faults the writes then take.
         platform::populate_pages(parts[std::size_t(i)].start, parts[std::size_t(i)].bytes);
-    }, 2);
+    }, 2, paper_page_take);
 }
 
 }  // namespace paint

@@ -11,15 +11,27 @@
 
 namespace paint {
 
+// Tiles go four to a take: microseconds of work each, so a stop is heard at
+// once and the threads rarely meet at the cursor.
+constexpr int paper_tile_take = 4;
+// A large page of new memory goes alone: the system may take milliseconds to
+// provide one, far more on a busy machine, and a part waits for the takes
+// every thread holds (with four to a take, the first part on an 8000 x 8000
+// fill's mask held all of its pages and kept the windows from answering
+// for most of a second).
+constexpr int paper_page_take = 1;
+
 // Calls work(i) for every i in 0 .. count - 1: on this thread alone when
 // there are fewer than paper_task_minimum items or no workers, else on the
-// workers and this thread, each taking a few neighbouring items at a time.
-// Returns once every item is done; an Exception an item raised is raised
+// workers and this thread, each taking per_take neighbouring items at a
+// time. Returns once every item is done; an Exception an item raised is raised
 // again here (the first one, after the others finished). While the windows are kept answering
 // (foundation/busy_window.h), the items go in parts of one answer interval
-// each on the workers (alone, in slices), with answers between. Items that
-// take long each may go to the workers from fewer (minimum).
-void run_paper_tasks(int count, const std::function<void(int)>& work, int minimum);
+// each on the workers (alone, in slices), with answers between: a part
+// ends once every thread has done the take it holds when the interval is
+// over. Items that take long each may go to the workers from fewer
+// (minimum) and one at a time (per_take).
+void run_paper_tasks(int count, const std::function<void(int)>& work, int minimum, int per_take = paper_tile_take);
 void run_paper_tasks(int count, const std::function<void(int)>& work);
 
 // Below this many tiles the pool's wake-up costs more than it saves (a

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/busy_window.h"
+#include "foundation/tasks/task_mgr.h"
 #include "platform/core/clock.h"
 #include "platform/core/exception.h"
 #include "platform/core/reserved_memory.h"
@@ -77,6 +78,50 @@ TEST_F(PaperTasks, EveryItemIsDoneOnceInOneRunOrInAnsweringParts)
             EXPECT_GT(answers, 0) << c.what;
         else
             EXPECT_EQ(answers, 0) << c.what;
+    }
+}
+
+// While the windows answer, a part ends after the take this thread holds
+// once the interval is over: with the clock moving an interval at each
+// reading, that is one take (of per_take items) between two answers, so an
+// item that takes long (a large page of new memory) holds up an answer by
+// itself alone.
+TEST_F(PaperTasks, ThisThreadRunsOneTakeBetweenAnswers)
+{
+    const c_task_mgr* pool = get_task_mgr("paper");
+    if (!pool || pool->worker_count() == 0)
+        GTEST_SKIP() << "no workers: the items go in slices";
+    for (const int per_take : {paper_page_take, paper_tile_take}) {
+        static std::atomic<std::uint32_t> now;
+        platform::set_clock([] { return now += answer_interval_ms; });
+        int answers = 0;
+        set_busy_window_observer([&](busy_event e) { answers += e == busy_event::answered; });
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> caller_started{false};
+        std::vector<int> own_items_by_answer;
+        std::vector<std::atomic<int>> done(400);
+        {
+            c_busy_window busy;
+            run_paper_tasks(int(done.size()), [&](int i) {
+                if (std::this_thread::get_id() == caller) {
+                    caller_started = true;
+                    if (own_items_by_answer.size() <= std::size_t(answers))
+                        own_items_by_answer.resize(std::size_t(answers) + 1, 0);
+                    ++own_items_by_answer[std::size_t(answers)];
+                } else {
+                    // The workers wait for this thread's first item, as above.
+                    while (!caller_started)
+                        std::this_thread::yield();
+                }
+                ++done[std::size_t(i)];
+            }, 2, per_take);
+        }
+        for (const std::atomic<int>& d : done)
+            ASSERT_EQ(d.load(), 1) << per_take;
+        ASSERT_FALSE(own_items_by_answer.empty()) << per_take;
+        EXPECT_EQ(own_items_by_answer[0], per_take);
+        for (std::size_t k = 0; k < own_items_by_answer.size(); ++k)
+            EXPECT_LE(own_items_by_answer[k], per_take) << per_take << ", part " << k;
     }
 }
 
