@@ -118,27 +118,28 @@ inline __m512i load_coverage(const std::uint16_t* c, int n)
     return _mm512_cvtepu16_epi32(v);
 }
 
-}  // namespace
+// The pressure erase of up to sixteen cells: the erase curve's value
+// amount (0..4096) at strength (0..256), as erased_alpha and the scalar
+// kernel's mix.
+struct erase_lanes {
+    __m512i per_coverage, keep, take, top, low;
 
-void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
-{
-    const int strength = std::clamp(s, 0, 256);
-    const int amount = std::clamp(e, 0, 4096);
-    const __m512i per_coverage = _mm512_set1_epi32(8 * amount);
-    const __m512i keep = _mm512_set1_epi32(256 - strength), take = _mm512_set1_epi32(strength);
-    const __m512i top = _mm512_set1_epi32(65535), low = _mm512_set1_epi32(256);
-    paper_cell* cell = span.cells;
-    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
-        const int n = std::min(step_cells, span.count - i);
-        // coverage x 8 x amount stays below 2^31; no cell past the n-th
-        // is erased.
-        const __m512i x = _mm512_min_epu32(
-            _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i, n), per_coverage), 12), top);
-        const __mmask16 erasing = _mm512_test_epi32_mask(x, x);
-        if (!erasing)
-            continue;
-        const sixteen_cells cells(cell, n);
-        const __m512i a = cells.alphas();
+    erase_lanes(int e, int s)
+        : per_coverage(_mm512_set1_epi32(8 * std::clamp(e, 0, 4096))),
+          keep(_mm512_set1_epi32(256 - std::clamp(s, 0, 256))), take(_mm512_set1_epi32(std::clamp(s, 0, 256))),
+          top(_mm512_set1_epi32(65535)), low(_mm512_set1_epi32(256))
+    {
+    }
+    // coverage x 8 x amount stays below 2^31; no cell past the n-th is
+    // erased.
+    __m512i share(const std::uint16_t* coverage, int n) const
+    {
+        return _mm512_min_epu32(_mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(coverage, n), per_coverage), 12),
+                                top);
+    }
+    // The alphas a with share x taken out where x is not zero.
+    __m512i erase(__m512i a, __m512i x) const
+    {
         // erased_alpha: coverage x removes its share of what is left of a;
         // below 256 it is cleared. The sum stays below 2^32.
         const __m512i t = _mm512_sub_epi32(top, a);
@@ -148,43 +149,100 @@ void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
         const __m512i erased = _mm512_maskz_mov_epi32(_mm512_cmpge_epu32_mask(result, low), result);
         const __m512i mixed = _mm512_srli_epi32(
             _mm512_add_epi32(_mm512_mullo_epi32(a, keep), _mm512_mullo_epi32(erased, take)), 8);
-        cells.store_with_alphas(cell, _mm512_mask_mov_epi32(a, erasing, mixed));
+        return _mm512_mask_mov_epi32(a, _mm512_test_epi32_mask(x, x), mixed);
     }
-}
+};
 
 // For the records brushes make (factor 0 to 256, an average that is an
 // alpha), as alpha_average_lanes: every product below 2^24, the mix never
 // negative, the division by 256 a shift and the clamp a no-op. Other records
 // go through the scalar kernel.
-void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record)
+bool average_in_lanes(const c_running_average& record)
 {
-    if (record.q < 0 || record.q > 256 || record.average < 0 || record.average > 65535) {
-        dab_alpha_average_scalar(span, record);
-        return;
-    }
-    const __m512i factor = _mm512_set1_epi32(record.q), average = _mm512_set1_epi32(record.average);
-    const __m512i full = _mm512_set1_epi32(256);
+    return record.q >= 0 && record.q <= 256 && record.average >= 0 && record.average <= 65535;
+}
+
+// The alpha average of up to sixteen cells; the alphas it reads are summed.
+struct average_lanes {
+    __m512i factor, average, full;
     // Each lane adds at most 65535 per sixteen cells (0 past a row's end):
     // a row of fewer than 2^20 cells cannot wrap it.
     __m512i sum = _mm512_setzero_si512();
-    paper_cell* cell = span.cells;
-    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
-        const int n = std::min(step_cells, span.count - i);
-        const sixteen_cells cells(cell, n);
-        const __m512i a = cells.alphas();
-        sum = _mm512_add_epi32(sum, a);
-        const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(span.coverage + i, n), factor), 16);
-        cells.store_with_alphas(
-            cell, _mm512_srli_epi32(
-                      _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)), _mm512_mullo_epi32(average, k)),
-                      8));
+
+    explicit average_lanes(const c_running_average& record)
+        : factor(_mm512_set1_epi32(record.q)), average(_mm512_set1_epi32(record.average)),
+          full(_mm512_set1_epi32(256))
+    {
     }
-    if (span.count > 0) {
-        add_saturating(record.count, span.count);
+    __m512i pull(__m512i a, const std::uint16_t* coverage, int n)
+    {
+        sum = _mm512_add_epi32(sum, a);
+        const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(coverage, n), factor), 16);
+        return _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)), _mm512_mullo_epi32(average, k)), 8);
+    }
+    void add_to(c_running_average& record, int count) const
+    {
+        if (count <= 0)
+            return;
+        add_saturating(record.count, count);
         add_saturating(record.sum, static_cast<long long>(_mm512_reduce_add_epi64(
                                        _mm512_add_epi64(_mm512_cvtepu32_epi64(_mm512_castsi512_si256(sum)),
                                                         _mm512_cvtepu32_epi64(_mm512_extracti64x4_epi64(sum, 1))))));
     }
+};
+
+}  // namespace
+
+void dab_pressure_erase_avx512(dab_span_context& span, int e, int s)
+{
+    const erase_lanes eraser(e, s);
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        const __m512i x = eraser.share(span.coverage + i, n);
+        if (!_mm512_test_epi32_mask(x, x))
+            continue;
+        const sixteen_cells cells(cell, n);
+        cells.store_with_alphas(cell, eraser.erase(cells.alphas(), x));
+    }
+}
+
+void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record)
+{
+    if (!average_in_lanes(record)) {
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
+    average_lanes averager(record);
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        const sixteen_cells cells(cell, n);
+        cells.store_with_alphas(cell, averager.pull(cells.alphas(), span.coverage + i, n));
+    }
+    averager.add_to(record, span.count);
+}
+
+void dab_erase_then_average_avx512(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    if (!average_in_lanes(record)) {
+        dab_pressure_erase_avx512(span, e, s);
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
+    // Both read and write the alphas alone: each group's cells are read and
+    // stored once, erased and then pulled toward the average.
+    const erase_lanes eraser(e, s);
+    average_lanes averager(record);
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < span.count; i += step_cells, cell += step_cells) {
+        const int n = std::min(step_cells, span.count - i);
+        const sixteen_cells cells(cell, n);
+        const __m512i erased = eraser.erase(cells.alphas(), eraser.share(span.coverage + i, n));
+        cells.store_with_alphas(cell, averager.pull(erased, span.coverage + i, n));
+    }
+    averager.add_to(record, span.count);
 }
 
 }  // namespace paint

@@ -345,6 +345,57 @@ void alpha_average_lanes(dab_span_context& span, c_running_average& record)
     }
 }
 
+// pressure_erase_lanes and then alpha_average_lanes in one pass: each group
+// of four cells is read and stored once, erased and then pulled toward the
+// average. Records the lanes do not take, and a row's last cells, go through
+// the scalar kernels in turn.
+void erase_then_average_lanes(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    if (record.q < 0 || record.q > 256 || record.average < 0 || record.average > 65535) {
+        pressure_erase_lanes(span, e, s);
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
+    const int strength = std::clamp(s, 0, 256);
+    const int amount = std::clamp(e, 0, 4096);
+    const int whole = span.count & ~3;
+    const __m128i per_coverage = _mm_set1_epi32(8 * amount);
+    const __m128i keep = _mm_set1_epi32(256 - strength);
+    const __m128i take = _mm_set1_epi32(strength);
+    const __m128i top = _mm_set1_epi32(65535);
+    const __m128i factor = _mm_set1_epi32(record.q), average = _mm_set1_epi32(record.average);
+    const __m128i full = _mm_set1_epi32(256);
+    __m128i sum = _mm_setzero_si128();
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < whole; i += 4, cell += 4) {
+        const __m128i c = load_coverage(span.coverage + i);
+        __m128i x = _mm_srli_epi32(mul32(c, per_coverage), 12);
+        x = select(_mm_cmpgt_epi32(x, top), top, x);
+        const __m128i erasing = _mm_xor_si128(_mm_cmpeq_epi32(x, _mm_setzero_si128()), _mm_set1_epi32(-1));
+        quad px = load_cells(cell);
+        __m128i a = px.v[0];
+        if (_mm_movemask_epi8(erasing) != 0) {
+            const __m128i mixed = _mm_srli_epi32(_mm_add_epi32(mul32(a, keep), mul32(erased_alpha4(a, x), take)), 8);
+            a = select(erasing, mixed, a);
+        }
+        sum = _mm_add_epi32(sum, a);
+        const __m128i k = _mm_srli_epi32(mul16(c, factor), 16);
+        px.v[0] = _mm_srli_epi32(_mm_add_epi32(mul16(a, _mm_sub_epi32(full, k)), mul16(average, k)), 8);
+        store_cells(cell, px);
+    }
+    if (whole > 0) {
+        alignas(16) std::uint32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+        add_saturating(record.count, whole);
+        add_saturating(record.sum, static_cast<long long>(lanes[0]) + lanes[1] + lanes[2] + lanes[3]);
+    }
+    if (whole < span.count) {
+        dab_span_context rest = rest_of(span, whole);
+        dab_pressure_erase_scalar(rest, e, s);
+        dab_alpha_average_scalar(rest, record);
+    }
+}
+
 // dab_normal over four cells with coverage c and the source colours at s;
 // false when no lane is drawn, and the cells are left as they are. Levels
 // run from 0 to 256, so a c, k s and m k have factors below 2^16 and take

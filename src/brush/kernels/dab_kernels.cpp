@@ -715,6 +715,18 @@ void dab_pressure_erase(dab_span_context& span, int e, int s)
         pick(dab_pressure_erase_scalar, dab_pressure_erase_sse2, dab_pressure_erase_avx2, path)(span, e, s);
 }
 
+void dab_erase_then_average(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    switch (current_dab_path()) {
+    case dab_path::avx512: dab_erase_then_average_avx512(span, e, s, record); return;
+    case dab_path::avx2: dab_erase_then_average_avx2(span, e, s, record); return;
+    case dab_path::sse2: dab_erase_then_average_sse2(span, e, s, record); return;
+    case dab_path::scalar: break;
+    }
+    dab_pressure_erase_scalar(span, e, s);
+    dab_alpha_average_scalar(span, record);
+}
+
 void dab_pressure_erase_scalar(dab_span_context& span, int e, int s)
 {
     u32 strength = static_cast<u32>(std::clamp(s, 0, 256));

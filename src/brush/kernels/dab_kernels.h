@@ -64,6 +64,9 @@ void dab_alpha_average(dab_span_context& span, c_running_average& record);
 // Erases by the erase curve's value e (0..4096) at the dab's pressure,
 // blended in at strength s (brush parameter 51, 0..256).
 void dab_pressure_erase(dab_span_context& span, int e, int s);
+// dab_pressure_erase and then dab_alpha_average over the same row; the
+// AVX-512 path does both in one pass over the cells.
+void dab_erase_then_average(dab_span_context& span, int e, int s, c_running_average& record);
 
 // The paths of the kernels a default stroke draws with. The names above take
 // a vector path when the pixel kernels run vectorised (simd_kernels_enabled:
@@ -91,6 +94,9 @@ void add_saturating(int& target, long long amount);
 void dab_alpha_average_sse2(dab_span_context& span, c_running_average& record);
 void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record);
 void dab_alpha_average_avx512(dab_span_context& span, c_running_average& record);
+void dab_erase_then_average_sse2(dab_span_context& span, int e, int s, c_running_average& record);
+void dab_erase_then_average_avx2(dab_span_context& span, int e, int s, c_running_average& record);
+void dab_erase_then_average_avx512(dab_span_context& span, int e, int s, c_running_average& record);
 void dab_stroke_tag_scalar(dab_span_context& span);
 void dab_stroke_tag_sse2(dab_span_context& span);
 void dab_stroke_tag_avx2(dab_span_context& span);

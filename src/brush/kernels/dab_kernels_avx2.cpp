@@ -635,6 +635,10 @@ void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
+void dab_erase_then_average_avx2(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    erase_then_average_lanes(span, e, s, record);
+}
 void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record) { alpha_average_lanes(span, record); }
 dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)
 {

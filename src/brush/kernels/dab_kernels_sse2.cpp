@@ -383,6 +383,10 @@ void dab_erase_sse2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_sse2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
 void dab_alpha_average_sse2(dab_span_context& span, c_running_average& record) { alpha_average_lanes(span, record); }
+void dab_erase_then_average_sse2(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    erase_then_average_lanes(span, e, s, record);
+}
 dab_kernel dab_blend_kernel_sse2(dab_kernel_id id) { return blend_lanes_kernel(id); }
 
 }  // namespace paint

@@ -126,18 +126,22 @@ void c_brush_type::apply_dab_kernel(dab_span_context& span, kernel_override over
         dab_normal_tagged(span);
     else if (e < 2048)
         run_dab_kernel(kernel, span);
-    if (e != 0)
+    const bool averaging = engine && engine->alpha_average.q > 0;
+    if (e != 0 && !averaging)
         dab_pressure_erase(span, e, stroke_brush->iparam(bp_erase));
     // The average reads and writes the alphas alone and the tag the
     // reference bytes alone, so either may go first: the average goes while
     // the cells the kernels above stored whole are fresh, before the tag's
     // byte stores land among them (a wide read of cells just given their
     // tags waits for every one of those stores).
-    if (engine && engine->alpha_average.q > 0) {
+    if (averaging) {
         c_running_average row_average = engine->alpha_average;
         row_average.sum = 0;
         row_average.count = 0;
-        dab_alpha_average(span, row_average);
+        if (e != 0)
+            dab_erase_then_average(span, e, stroke_brush->iparam(bp_erase), row_average);
+        else
+            dab_alpha_average(span, row_average);
         std::lock_guard<std::mutex> hold(average_lock);
         engine->alpha_average.sum += row_average.sum;
         engine->alpha_average.count += row_average.count;

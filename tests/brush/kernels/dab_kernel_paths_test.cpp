@@ -287,6 +287,71 @@ TEST(DabAlphaAveragePaths, VectorPathsWriteTheScalarReferencesCellsAndRecord)
             }
 }
 
+// An erasing brush that keeps a running average erases each row and then
+// pulls it toward the average: the one-pass form leaves the cells and the
+// record as the scalar kernels one after the other do, for erase curve
+// values and strengths around their clamps and for records inside and
+// outside the range the lanes take.
+TEST(DabEraseThenAveragePaths, OnePassWritesWhatTheScalarKernelsInTurnWrite)
+{
+    struct erase_case {
+        int e, s;
+    };
+    const erase_case erases[] = {{512, 256}, {4096, 100}, {37, 0}, {1, 255}, {5000, -3}, {2048, 300}};
+    struct record_case {
+        int q, average, sum, count;
+    };
+    const record_case records[] = {
+        {1, 40000, 0, 0}, {177, 12345, 5, 2}, {256, 65535, INT_MAX - 70000, INT_MAX - 20}, {300, 1000, 0, 0}, {128, -1, 0, 0},
+    };
+    using fused_path = void (*)(dab_span_context&, int, int, c_running_average&);
+    const struct {
+        const char* name;
+        fused_path row;
+        bool available;
+    } paths[] = {{"chosen", dab_erase_then_average, true},
+                 {"sse2", dab_erase_then_average_sse2, true},
+                 {"avx2", dab_erase_then_average_avx2, avx2_available()},
+                 {"avx512", dab_erase_then_average_avx512, avx512_available()}};
+    std::mt19937 random(20261217);
+    for (const erase_case& erase : erases)
+        for (const record_case& r : records)
+            for (int length : lengths)
+                for (int opacity : {0, 1, 77, 255, 256}) {
+                    const random_row input(random, length, opacity, 0);
+                    const auto start = [&r] {
+                        c_running_average record;
+                        record.q = r.q;
+                        record.average = r.average;
+                        record.sum = r.sum;
+                        record.count = r.count;
+                        return record;
+                    };
+                    random_row expected = input;
+                    dab_span_context reference_span = expected.span(0, nullptr);
+                    c_running_average expected_record = start();
+                    dab_pressure_erase_scalar(reference_span, erase.e, erase.s);
+                    dab_alpha_average_scalar(reference_span, expected_record);
+                    for (const auto& path : paths) {
+                        if (!path.available)
+                            continue;
+                        random_row actual = input;
+                        dab_span_context span = actual.span(0, nullptr);
+                        c_running_average record = start();
+                        path.row(span, erase.e, erase.s, record);
+                        const std::string where = std::string(path.name) + " e " + std::to_string(erase.e) + " s " +
+                                                  std::to_string(erase.s) + " q " + std::to_string(r.q) + " length " +
+                                                  std::to_string(length) + " opacity " + std::to_string(opacity);
+                        ASSERT_EQ(0, expected.cells.empty() ? 0
+                                                            : std::memcmp(expected.cells.data(), actual.cells.data(),
+                                                                          expected.cells.size() * sizeof(paper_cell)))
+                            << where;
+                        ASSERT_EQ(record.sum, expected_record.sum) << where;
+                        ASSERT_EQ(record.count, expected_record.count) << where;
+                    }
+                }
+}
+
 // The normal kernels divide by n = (m + k) 256 - w for cell level m and
 // coverage level k. One row holds every pair of levels; its three channels
 // carry sources and cell values that give the largest sums (65535 n + 65534),
