@@ -34,7 +34,7 @@ public:
     // most 256) with the offsets t0, u0 (in 1/256 of an output pixel, below
     // 256) into the len x len top-left pixels of output, as the factory's
     // passes do, on the path given (the rows with AVX2 for AVX-512 as well,
-    // the column sums with AVX-512 there; SSE2 for SSE2). False, with
+    // the column sums with each path's own set; SSE2 for SSE2). False, with
     // nothing written, for the scalar path, sizes beyond the limits, or
     // when the column sums are neither kept nor to be kept. input must not
     // change while its sums are kept: clear() when it may.
@@ -74,5 +74,9 @@ void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::u
 // side), tip_column_sums::columns sums into the output columns, shrunk by
 // h / 256 (at most 256) from offset t0, as the plain loop makes them.
 void sum_tip_columns_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums);
+// The same with AVX2 (call only where the processor has it); false, with
+// nothing written, where eight output columns take their input columns
+// from more than 24 (a shrink to below about a half).
+bool sum_tip_columns_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums);
 
 }  // namespace paint

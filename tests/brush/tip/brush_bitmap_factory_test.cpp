@@ -700,7 +700,8 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 }
 
 // Small tips shrunk from column sums kept per horizontal offset, on SSE2,
-// AVX2 and AVX-512 (its own column sums): caller's tips of any 16-bit values (their borders too), each
+// AVX2 and AVX-512 (their own column sums; AVX2's give way to the plain
+// loop below a shrink of about a half): caller's tips of any 16-bit values (their borders too), each
 // offset met again with other vertical offsets (the kept sums reused) and
 // with another scale (the kept sums replaced), row lengths odd and even on
 // either side of 8 and 16: the direct sums every time.
@@ -713,7 +714,7 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
         paths.push_back(dab_path::avx512);
     std::mt19937 random(20261218);
     const int input_sizes[] = {3, 8, 9, 16, 17, 20, 31, 32};
-    const double shrinks[] = {1, 0.85, 0.6};
+    const double shrinks[] = {1, 0.85, 0.6, 0.45, 0.3};
     const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.5, 0.9}, {0.999, 0.999}, {0.5, 0.5}};
     for (dab_path path : paths)
         for (int n : input_sizes) {
