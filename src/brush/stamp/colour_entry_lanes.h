@@ -16,6 +16,7 @@
 //   store(p, first, second)    two registers back to 16-bit values
 //   spread_fourth(v)           each entry's alpha lane in all four lanes
 //   differ(a, b)               the lanes where a and b differ
+//   any(m0, m1)                whether m0 or m1 holds a lane
 //   colour_where(m, keep, v)   v's colour lanes where m, keep elsewhere
 //   colour_of(keep, v)         v's colour lanes, keep's alpha lanes
 //   cells(p), widen(u, h), store_under(q, u)
@@ -86,23 +87,32 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
     struct values {
         reg out[2];
         typename L::under under;
+        bool moved;
     };
     // Inlined at every call: as a call the registers went through memory.
+    // A round whose samples were all taken already leaves its entries as
+    // they are, so they are neither computed nor written: once a stroke's
+    // first dab has passed, nearly every round of a dab is such a round.
     auto compute = [&](const std::uint16_t* e, const std::uint16_t* q, const paper_cell* cells)
         __attribute__((always_inline)) {
         values v;
         v.under = L::cells(cells);
-        for (int h = 0; h < 2; ++h) {
-            const reg entry = L::load(e + half * h);
-            const auto fresh = L::differ(L::spread_fourth(L::load(q + half * h)), counter);
-            const reg under = L::widen(v.under, h);
-            const reg u = L::template shr<16>(L::mullo(mix_a, L::spread_fourth(under)));
-            v.out[h] = L::colour_where(fresh, entry, mix<L>(mix<L>(entry, paint, supplement), under, u));
-        }
+        const auto fresh0 = L::differ(L::spread_fourth(L::load(q)), counter);
+        const auto fresh1 = L::differ(L::spread_fourth(L::load(q + half)), counter);
+        v.moved = L::any(fresh0, fresh1);
+        if (v.moved)
+            for (int h = 0; h < 2; ++h) {
+                const reg entry = L::load(e + half * h);
+                const reg under = L::widen(v.under, h);
+                const reg u = L::template shr<16>(L::mullo(mix_a, L::spread_fourth(under)));
+                v.out[h] = L::colour_where(h == 0 ? fresh0 : fresh1, entry,
+                                           mix<L>(mix<L>(entry, paint, supplement), under, u));
+            }
         return v;
     };
     auto put = [&](std::uint16_t* e, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
-        L::store(e, v.out[0], v.out[1]);
+        if (v.moved)
+            L::store(e, v.out[0], v.out[1]);
         L::store_under(q, v.under);
     };
     entry_rounds<L>(row, compute, put);

@@ -49,6 +49,7 @@ struct entry_lanes_avx2 {
     }
     static reg spread_fourth(reg v) { return _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)); }
     static mask differ(reg a, reg b) { return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), set1(-1)); }
+    static bool any(mask a, mask b) { return !_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b)); }
     // The colour lanes of every entry (alpha lanes 3 and 7 are kept).
     static reg colour_of(reg keep, reg v) { return _mm256_blend_epi32(keep, v, 0x77); }
     static reg colour_where(mask m, reg keep, reg v) { return _mm256_blendv_epi8(keep, colour_of(keep, v), m); }

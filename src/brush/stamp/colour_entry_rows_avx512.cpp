@@ -47,6 +47,7 @@ struct entry_lanes_avx512 {
     }
     static reg spread_fourth(reg v) { return _mm512_shuffle_epi32(v, _MM_PERM_DDDD); }
     static mask differ(reg a, reg b) { return _mm512_cmpneq_epi32_mask(a, b); }
+    static bool any(mask a, mask b) { return (a | b) != 0; }
     // The colour lanes of every entry (the alpha lanes are kept).
     static constexpr __mmask16 colour_lanes = 0x7777;
     static reg colour_of(reg keep, reg v) { return _mm512_mask_blend_epi32(colour_lanes, keep, v); }

@@ -139,7 +139,10 @@ bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uin
         at.n = n;
         at.h = h;
         at.sums.resize(static_cast<std::size_t>(n) * columns);
-        sum_columns(input, h, t0, at.sums.data());
+        if (path == dab_path::avx512)
+            sum_tip_columns_avx512(input, h, t0, at.sums.data());
+        else if (path != dab_path::avx2 || !sum_tip_columns_avx2(input, h, t0, at.sums.data()))
+            sum_columns(input, h, t0, at.sums.data());
     }
     if (path == dab_path::sse2)
         add_tip_rows_sse2(at.sums.data(), n, h, u0, len, output);

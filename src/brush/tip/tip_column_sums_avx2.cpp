@@ -4,6 +4,7 @@
 // the row being summed and the one after it are open.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -98,7 +99,93 @@ void add_rows(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u
         move_on();
 }
 
+// Eight output columns' taps for the column sums: the taps' input columns
+// lie within three registers of eight from register base on; tap i picks
+// lane index[i] of each and keeps the pick from the first where in_first[i],
+// from the third where in_third[i], else from the second.
+struct column_block {
+    int base = 0;
+    __m256i index[small_tip_limit + 1];
+    __m256i in_first[small_tip_limit + 1];
+    __m256i in_third[small_tip_limit + 1];
+    __m256i weight[small_tip_limit + 1];
+};
+
 }  // namespace
+
+bool sum_tip_columns_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums)
+{
+    static_assert(tip_column_sums::columns == 32, "four blocks of eight a row");
+    const int n = input.size;
+    if (n <= 0 || n > small_tip_limit)
+        return false;
+    shrink_taps<small_tip_limit> taps;
+    taps.make(n, h, t0, tip_column_sums::columns);
+    column_block block[4];
+    for (int b = 0; b < 4; ++b) {
+        // The lowest input column a tap of the block's columns weighs.
+        int lo = small_tip_limit, hi = -1;
+        for (int i = 0; i < taps.count; ++i)
+            for (int j = 8 * b; j < 8 * b + 8; ++j)
+                if (taps.weight[i][j] != 0) {
+                    lo = std::min(lo, static_cast<int>(taps.index[i][j]));
+                    hi = std::max(hi, static_cast<int>(taps.index[i][j]));
+                }
+        if (hi < lo)
+            lo = hi = 0;
+        column_block& k = block[b];
+        k.base = lo / 8;
+        // A shrink to below about a half: the columns reach too far.
+        if (hi - 8 * k.base >= 24)
+            return false;
+        const __m256i origin = _mm256_set1_epi32(8 * k.base);
+        for (int i = 0; i < taps.count; ++i) {
+            const __m256i weight = _mm256_load_si256(reinterpret_cast<const __m256i*>(&taps.weight[i][8 * b]));
+            const __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(&taps.index[i][8 * b]));
+            const __m256i unused = _mm256_cmpeq_epi32(weight, _mm256_setzero_si256());
+            const __m256i at = _mm256_andnot_si256(unused, _mm256_sub_epi32(index, origin));
+            k.index[i] = at;
+            k.in_first[i] = _mm256_cmpgt_epi32(_mm256_set1_epi32(8), at);
+            k.in_third[i] = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(15));
+            k.weight[i] = weight;
+        }
+    }
+    const __m256i column = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // The row's pixels in pairs, sixteen pairs in two moves; an odd row's
+    // last pair reaches into the tip's border, which no tap picks.
+    const int pairs = (n + 1) / 2;
+    const __m256i first_pairs = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs), column);
+    const __m256i last_pairs = _mm256_cmpgt_epi32(_mm256_set1_epi32(pairs - 8), column);
+    // The row's registers of eight, two of zeros after them for the blocks
+    // whose three registers reach past the row: each is stored and read
+    // whole, so the reads take the stores' values straight away.
+    alignas(32) __m256i row[6];
+    row[4] = row[5] = _mm256_setzero_si256();
+    for (int m = 0; m < n; ++m) {
+        const auto* pixel_pairs = reinterpret_cast<const int*>(input.row(m));
+        const __m256i first = _mm256_maskload_epi32(pixel_pairs, first_pairs);
+        const __m256i last = _mm256_maskload_epi32(pixel_pairs + 8, last_pairs);
+        const __m128i halves[4] = {_mm256_castsi256_si128(first), _mm256_extracti128_si256(first, 1),
+                                   _mm256_castsi256_si128(last), _mm256_extracti128_si256(last, 1)};
+        for (int v = 0; v < 4; ++v)
+            row[v] = _mm256_cvtepu16_epi32(halves[v]);
+        std::uint32_t* out = sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns;
+        for (int b = 0; b < 4; ++b) {
+            const column_block& k = block[b];
+            const __m256i r0 = row[k.base], r1 = row[k.base + 1], r2 = row[k.base + 2];
+            __m256i total = _mm256_setzero_si256();
+            for (int i = 0; i < taps.count; ++i) {
+                const __m256i middle = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(r1, k.index[i]),
+                                                          _mm256_permutevar8x32_epi32(r0, k.index[i]), k.in_first[i]);
+                const __m256i picked =
+                    _mm256_blendv_epi8(middle, _mm256_permutevar8x32_epi32(r2, k.index[i]), k.in_third[i]);
+                total = _mm256_add_epi32(total, _mm256_mullo_epi32(picked, k.weight[i]));
+            }
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * b), total);
+        }
+    }
+    return true;
+}
 
 void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
                        BrushBitmap& output)

@@ -51,7 +51,8 @@ struct entry_rows {
 };
 
 // The vector rows write what the scalar rows write, on rows of every length
-// up to a few groups and weights over their whole range.
+// up to a few groups and weights over their whole range: samples partly
+// taken, then all taken (a sample after a replenish).
 TEST(ColourEntryRows, VectorRowsMatchTheScalarRows)
 {
     struct path {
@@ -83,6 +84,15 @@ TEST(ColourEntryRows, VectorRowsMatchTheScalarRows)
                     p.replenish(fast.row(counter, paint), mix, supplement);
                     ASSERT_TRUE(slow == fast) << p.name << " replenish, " << count << " entries, mix " << mix
                                               << ", supplement " << supplement;
+                    // The next dab's sample over the same row: every sample
+                    // is marked taken now, as in a stroke after its first dab.
+                    for (paper_cell& c : slow.cells)
+                        c.a = edgy(random);
+                    fast.cells = slow.cells;
+                    sample_entries(slow.row(counter, paint), mix, supplement);
+                    p.sample(fast.row(counter, paint), mix, supplement);
+                    ASSERT_TRUE(slow == fast) << p.name << " sample of taken samples, " << count << " entries, mix "
+                                              << mix << ", supplement " << supplement;
                 }
     }
 }

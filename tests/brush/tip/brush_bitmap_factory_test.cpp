@@ -699,8 +699,9 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
     }
 }
 
-// Small tips shrunk from column sums kept per horizontal offset, on SSE2
-// and AVX2: caller's tips of any 16-bit values (their borders too), each
+// Small tips shrunk from column sums kept per horizontal offset, on SSE2,
+// AVX2 and AVX-512 (their own column sums; AVX2's give way to the plain
+// loop below a shrink of about a half): caller's tips of any 16-bit values (their borders too), each
 // offset met again with other vertical offsets (the kept sums reused) and
 // with another scale (the kept sums replaced), row lengths odd and even on
 // either side of 8 and 16: the direct sums every time.
@@ -709,9 +710,11 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
     std::vector<dab_path> paths{dab_path::sse2};
     if (avx2_available())
         paths.push_back(dab_path::avx2);
+    if (avx512_available())
+        paths.push_back(dab_path::avx512);
     std::mt19937 random(20261218);
     const int input_sizes[] = {3, 8, 9, 16, 17, 20, 31, 32};
-    const double shrinks[] = {1, 0.85, 0.6};
+    const double shrinks[] = {1, 0.85, 0.6, 0.45, 0.3};
     const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.5, 0.9}, {0.999, 0.999}, {0.5, 0.5}};
     for (dab_path path : paths)
         for (int n : input_sizes) {
@@ -732,7 +735,7 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
                                             static_cast<std::uint32_t>(f[1] * 256), len, path, output));
                     output.size = len;
                     EXPECT_EQ(pixels_of(output), resampled_directly(input, size, f[0], f[1]))
-                        << (path == dab_path::sse2 ? "sse2" : "avx2") << " input " << n << " size " << size
+                        << static_cast<int>(path) << " input " << n << " size " << size
                         << " offset " << f[0] << ", " << f[1];
                 }
         }
