@@ -66,6 +66,11 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
                              int rows, const int* first, const int* end, std::uint32_t amount);
 void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                               std::uint32_t amount);
+// The same on SSE2, the cell's four channels in a register's four lanes.
+void blur_rows_by_steps_sse2(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                             int rows, const int* first, const int* end, std::uint32_t amount);
+void blur_dab_cells_rows_sse2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                              std::uint32_t amount);
 
 // The waves' division without a divide: floor(sums[n] / divisors[n]) for
 // 1 <= divisors[n] <= 1275 and 0 <= sums[n] < 65536 divisors[n] (tests hold
