@@ -5,9 +5,14 @@
 // 64-bit products of the even and odd lanes, and the rest from compares and
 // bit masks.
 //
-// Dabs too small for the wave, and the wave's blocks of a few rows, go a
-// cell at a time with the cell's four channels in the lanes of a register,
-// several rows side by side (blur_rows_by_steps_sse2).
+// Cell by cell, with the cell's four channels in the lanes of a register
+// and several rows side by side (blur_rows_by_steps_sse2), the blur beats
+// this wave at every size but the smallest, so the SSE2 path takes every
+// dab so, and the wave its blocks of a few rows (bench/border_blur_bench.cpp,
+// least of three runs at load 15-16, us: size 10 0.74 against 1.13 by the
+// wave and 0.94 one row after another, 18 2.19 against 3.01 and 2.97,
+// 24 3.69 against 4.85 and 5.30, 35 7.7 against 10.2 and 11.6, 114 74
+// against 96 and 122; size 4 0.17 against 0.28 and 0.16).
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -176,9 +181,11 @@ constexpr std::array<reciprocal_pair, largest_total + 1> make_reciprocal_pairs()
 
 constexpr std::array<reciprocal_pair, largest_total + 1> reciprocal_pairs = make_reciprocal_pairs();
 
-// Rows blur_rows_by_steps_sse2 takes side by side: enough for the chains of
-// eight cells to overlap.
-constexpr int stepped_rows = 8;
+// Rows blur_rows_by_steps_sse2 takes side by side, and a dab's rows to a
+// block: 16 against 8 (bench/border_blur_bench.cpp, least of five
+// alternated runs, load 17: 10 cells 0.47 us against 0.53, 18 cells 1.40
+// against 1.43-1.49, 114 cells 48.2-48.3 against 48.5-49.3; 32 no better).
+constexpr int stepped_rows = 16;
 
 __m128i cell_words(const paper_cell& c) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c)); }
 
@@ -233,7 +240,7 @@ inline void blur_inner_cell(const cell_blur_constants& k, paper_cell* row, const
     // 1024 in lane 0, the weights' total in the others.
     const __m128i totals =
         _mm_madd_epi16(_mm_add_epi16(_mm_add_epi16(w_centre_right, w_up_down), w_left), k.ones);
-    const int total = _mm_cvtsi128_si32(_mm_shuffle_epi32(totals, 1));
+    const auto total = std::uint32_t(_mm_cvtsi128_si32(_mm_shuffle_epi32(totals, 1)));
     if (total == 0)
         return;
     const __m128i sums = _mm_add_epi32(
@@ -244,7 +251,7 @@ inline void blur_inner_cell(const cell_blur_constants& k, paper_cell* row, const
     // 2^-10, exact), truncated: the wave's quotient, exact for every sum
     // below 65536 times its total (wave_lanes_sse2::inverse_of).
     const __m128i agbr = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 1, 2, 0));
-    const __m128d e = _mm_load_pd(reciprocal_pairs[std::size_t(total)].e);
+    const __m128d e = _mm_load_pd(reciprocal_pairs[total].e);
     const __m128i ag = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(agbr), _mm_move_sd(e, k.alpha_scale)));
     const __m128i br = _mm_cvttpd_epi32(_mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(agbr, _MM_SHUFFLE(3, 2, 3, 2))), e));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&row[x]), _mm_or_si128(ag, _mm_slli_epi32(br, 16)));
