@@ -2,9 +2,9 @@
 // type-204 inking presets lay (4 to 35 cells) and a large one (114), on a
 // 256 x 256 paper of partly covered cells, by the row-by-row path (wave 0),
 // the AVX2 wave (1), the AVX-512 wave (2), the SSE2 wave (3), the AVX-512
-// wave with VNNI (4) and the row-by-row path in AVX2 registers (5), in the
-// same program so that a loaded machine slows them alike. The dab moves by a
-// cell each time, as a stroke's do.
+// wave with VNNI (4), the row-by-row path in AVX2 registers (5) and in SSE2
+// registers (6), in the same program so that a loaded machine slows them
+// alike. The dab moves by a cell each time, as a stroke's do.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,7 +47,8 @@ void BM_BorderBlur(benchmark::State& state)
             const double dx = x + 0.5 - r, dy = y + 0.5 - r;
             coverage.at(x, y) = std::uint16_t(dx * dx + dy * dy <= r * r ? 1 + random() % 65535 : 0);
         }
-    auto blur = wave == 5   ? blur_dab_cells_rows_avx2
+    auto blur = wave == 6   ? blur_dab_cells_rows_sse2
+                : wave == 5 ? blur_dab_cells_rows_avx2
                 : wave == 4 ? blur_dab_cells_avx512_vnni
                 : wave == 3 ? blur_dab_cells_sse2
                 : wave == 2 ? blur_dab_cells_avx512
@@ -62,7 +63,7 @@ void BM_BorderBlur(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 BENCHMARK(BM_BorderBlur)
-    ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 

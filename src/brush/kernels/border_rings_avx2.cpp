@@ -1,8 +1,7 @@
 // The border rings eight cells at a time on AVX2: the eight cells' 96 bytes
 // are loaded as three registers, each cell's alpha-and-blue and flag
 // doublewords picked out of them by permutes, and the changed doublewords
-// of the cells drawn blended back in before the three are stored whole. A
-// row's last few cells go through the same steps on a copy.
+// of the cells drawn blended back in before the three are stored whole.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -16,6 +15,7 @@
 FP_TARGET_BEGIN_AVX2
 
 #include "brush/kernels/border_rings_eight.h"
+#include "brush/kernels/border_rings_groups.h"
 
 namespace paint {
 
@@ -100,19 +100,7 @@ void border_rings_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t in
             _mm256_storeu_si256(at + r, _mm256_blendv_epi8(v[r], source, where));
         }
     };
-    const int whole = span.count & ~7;
-    for (int i = 0; i < whole; i += 8)
-        eight(span.cells + i, span.coverage + i);
-    if (whole < span.count) {
-        // The last few through a copy padded with uncovered cells.
-        const int n = span.count - whole;
-        paper_cell rest[8] = {};
-        std::uint16_t cover[8] = {};
-        std::memcpy(rest, span.cells + whole, sizeof(paper_cell) * std::size_t(n));
-        std::memcpy(cover, span.coverage + whole, sizeof(std::uint16_t) * std::size_t(n));
-        eight(rest, cover);
-        std::memcpy(span.cells + whole, rest, sizeof(paper_cell) * std::size_t(n));
-    }
+    for_each_ring_group(span, eight);
 }
 
 }  // namespace paint

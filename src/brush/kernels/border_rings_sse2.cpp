@@ -2,8 +2,7 @@
 // group of four cells (48 bytes, three registers of doublewords) gives its
 // cells' alpha-and-blue and flag doublewords by two shuffles each, the low
 // words of two groups are packed into one register, and the new alpha and
-// outer flag go back to the cells one by one. A row's last few cells go
-// through the same steps on a copy.
+// outer flag go back to the cells one by one.
 #include <emmintrin.h>
 
 #include <cstddef>
@@ -11,6 +10,7 @@
 #include <cstring>
 
 #include "brush/kernels/border_rings.h"
+#include "brush/kernels/border_rings_groups.h"
 #include "image/paper/paper_cell.h"
 
 namespace paint {
@@ -79,19 +79,7 @@ void border_rings_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t in
             cells[i].outer = static_cast<std::uint8_t>(new_outer[i]);
         }
     };
-    const int whole = span.count & ~7;
-    for (int i = 0; i < whole; i += 8)
-        eight(span.cells + i, span.coverage + i);
-    if (whole < span.count) {
-        // The last few through a copy padded with uncovered cells.
-        const int n = span.count - whole;
-        paper_cell rest[8] = {};
-        std::uint16_t cover[8] = {};
-        std::memcpy(rest, span.cells + whole, sizeof(paper_cell) * std::size_t(n));
-        std::memcpy(cover, span.coverage + whole, sizeof(std::uint16_t) * std::size_t(n));
-        eight(rest, cover);
-        std::memcpy(span.cells + whole, rest, sizeof(paper_cell) * std::size_t(n));
-    }
+    for_each_ring_group(span, eight);
 }
 
 }  // namespace paint

@@ -265,11 +265,14 @@ colour_entry_row entry_row_of(const dab_span_context& span, std::uint16_t counte
 void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
 {
     const colour_entry_row row = entry_row_of(span, static_cast<u16>(stroke_counter));
-    if (current_dab_path() >= dab_path::avx512)
+    // The path asked once: each question asks the processor's sets again,
+    // and on SSE2 three of them a row cost a tenth of an inking stroke.
+    const dab_path path = current_dab_path();
+    if (path >= dab_path::avx512)
         sample_entries_avx512(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
-    else if (current_dab_path() >= dab_path::avx2)
+    else if (path >= dab_path::avx2)
         sample_entries_avx2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
-    else if (current_dab_path() >= dab_path::sse2)
+    else if (path >= dab_path::sse2)
         sample_entries_sse2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
     else
         sample_entries(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
@@ -299,11 +302,12 @@ void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& br
     auto counter = static_cast<u16>(stroke_counter);
     if (!textured) {
         const colour_entry_row row = entry_row_of(span, counter);
-        if (current_dab_path() >= dab_path::avx512)
+        const dab_path path = current_dab_path();  // once, as sample_row
+        if (path >= dab_path::avx512)
             replenish_entries_avx512(row, m, e);
-        else if (current_dab_path() >= dab_path::avx2)
+        else if (path >= dab_path::avx2)
             replenish_entries_avx2(row, m, e);
-        else if (current_dab_path() >= dab_path::sse2)
+        else if (path >= dab_path::sse2)
             replenish_entries_sse2(row, m, e);
         else
             replenish_entries(row, m, e);

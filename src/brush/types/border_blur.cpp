@@ -76,8 +76,8 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
     else if (current_dab_path() >= dab_path::avx2)
         blur_dab_cells_rows_avx2(area, coverage, size, left, top, amount);
-    else if (current_dab_path() >= dab_path::sse2 && size >= 24)  // four rows a step: 24 cells 4.3 us against 4.9
-        blur_dab_cells_sse2(area, coverage, size, left, top, amount);
+    else if (current_dab_path() >= dab_path::sse2)  // every size (border_blur_sse2.cpp)
+        blur_dab_cells_rows_sse2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);
 }

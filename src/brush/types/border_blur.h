@@ -24,7 +24,8 @@ struct border_blur_area {
 // not 0, by amount (1 .. 256): dabs of 16 cells and more as a wave on the
 // AVX2 path where the dab kernels take it (current_dab_path), of 12 and more
 // as the wider wave on the AVX-512 path, the rest a few rows side by side
-// on either path (blur_rows_by_steps_avx2), else row by row.
+// on either path (blur_rows_by_steps_avx2); every dab a few rows side by
+// side on the SSE2 path (blur_rows_by_steps_sse2), else row by row.
 void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                     std::uint32_t amount);
 
@@ -65,6 +66,11 @@ bool wave_vnni_available();
 void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
                              int rows, const int* first, const int* end, std::uint32_t amount);
 void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
+                              std::uint32_t amount);
+// The same on SSE2, the cell's four channels in a register's four lanes.
+void blur_rows_by_steps_sse2(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                             int rows, const int* first, const int* end, std::uint32_t amount);
+void blur_dab_cells_rows_sse2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                               std::uint32_t amount);
 
 // The waves' division without a divide: floor(sums[n] / divisors[n]) for

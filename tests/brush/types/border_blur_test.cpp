@@ -133,6 +133,7 @@ std::vector<blur_path> blur_paths()
 {
     return {{"cell by cell", blur_dab_cells_scalar, true},
             {"SSE2 wave", blur_dab_cells_sse2, true},
+            {"SSE2 row by row", blur_dab_cells_rows_sse2, true},
             {"AVX2 wave", blur_dab_cells_avx2, avx2_available()},
             {"AVX2 row by row", blur_dab_cells_rows_avx2, avx2_available()},
             {"AVX-512 wave", blur_dab_cells_avx512, avx512_available()},
