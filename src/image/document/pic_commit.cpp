@@ -2,6 +2,7 @@
 // rebuilding the changed tiles of the 24-bit composite image.
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -208,6 +209,24 @@ void Pic::composite_tile_into(t_tile<64, 4>* work, int column, int row)
         blend_row_normal(work->data, pixels.pixels, pixels.pixels + 3, 4, tile_pixel_count);
 }
 
+namespace {
+
+// Rows of a picture from row `first` on: the first found once, the others
+// at the distance between two neighbouring rows (upwards in a picture
+// stored bottom to top), instead of a call to find each one.
+struct composite_rows {
+    composite_rows(const c_dib_base* dib, int first, int rows)
+        : start(dib_row(dib, first)), step(rows > 1 ? dib_row(dib, first + 1) - start : 0)
+    {
+    }
+    unsigned char* at(int i) const { return start + step * i; }
+
+    unsigned char* start;
+    std::ptrdiff_t step;
+};
+
+}  // namespace
+
 void Pic::copy_to_composite(const t_tile<64, 4>* work, int column, int row)
 {
     const int x0 = 64 * column;
@@ -215,10 +234,12 @@ void Pic::copy_to_composite(const t_tile<64, 4>* work, int column, int row)
     if (count <= 0)
         return;
     const int rows = std::min(64, height - 64 * row);
-    // The path is chosen once for the tile's rows.
+    // The path is chosen once for the tile's rows, and the rows are found
+    // from the first one and the distance between two.
     const copy_kernel copy = copy_row_rgb_path();
+    const composite_rows lines(composite.get(), 64 * row + 1, rows);
     for (int i = 0; i < rows; ++i)
-        copy(dib_row(composite, 64 * row + i + 1) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
+        copy(lines.at(i) + 3 * (x0 + 1), work->data + 4 * 64 * i, count);
 }
 
 namespace {
@@ -236,8 +257,9 @@ void ask_for_composite_rows(const Pic* pic, int column, int row)
     if (count <= 0 || row >= pic->tile_rows)
         return;
     const int rows = std::min(64, pic->height - 64 * row);
+    const composite_rows lines(pic->composite.get(), 64 * row + 1, rows);
     for (int i = 0; i < rows; ++i) {
-        const unsigned char* line = dib_row(pic->composite.get(), 64 * row + i + 1) + 3 * (x0 + 1);
+        const unsigned char* line = lines.at(i) + 3 * (x0 + 1);
         for (int k = 0; k < 3 * count; k += 64)
             __builtin_prefetch(line + k, 1);
         __builtin_prefetch(line + 3 * count - 1, 1);
