@@ -44,6 +44,11 @@ struct fed_point {
     bool operator==(const fed_point&) const = default;
 };
 
+// How a tail's points must match the points a checkpoint holds, strictest
+// first: all the very same; the newest near_margin the same and the rest
+// near; all near; all moved by a pixel at most.
+enum class tail_match { exact, newest_exact, near, moved };
+
 // The points the last tail fed, and whether the state it left is still in
 // the brush (taken back before anything else is drawn, or kept when the
 // stroke's end lays the same points).
@@ -63,6 +68,12 @@ struct held_checkpoint {
 std::vector<held_checkpoint> checkpoints_held;
 std::vector<fed_point> checkpoint_points;
 std::size_t checkpoint_settled = 0;
+// The strictest rule a tail that goes back to a held checkpoint keeps to:
+// the points settled since it was made stand in for its own, which may have
+// moved (settled_match). A tail under a stricter rule goes back to none, and
+// one that went back under a looser rule is never kept by the release.
+tail_match checkpoint_drift = tail_match::exact;
+bool tail_drifted = false;
 int checkpoint_uses = 0;
 int checkpoint_fallbacks = 0;
 // Holding checkpoints costs a copy of every tile a tail writes past them,
@@ -132,10 +143,31 @@ bool moved_point(const fed_point& a, const fed_point& b)
            std::fabs(a.pressure - b.pressure) <= pressure;
 }
 
-// How a tail's points must match the points a checkpoint holds, strictest
-// first: all the very same; the newest near_margin the same and the rest
-// near; all near; all moved by a pixel at most.
-enum class tail_match { exact, newest_exact, near, moved };
+// Whether the settled points may stand for the points the checkpoints hold
+// there: each the very same, near or moved by a pixel at most; rule is then
+// the strictest rule a tail going back to a checkpoint keeps to (settled
+// points are older than any of a tail's, so near ones need no more than
+// newest_exact).
+bool settled_match(const std::vector<fed_point>& settled, const std::vector<fed_point>& held, std::size_t from,
+                   tail_match& rule)
+{
+    if (from + settled.size() > held.size())
+        return false;
+    rule = tail_match::exact;
+    for (std::size_t i = 0; i < settled.size(); ++i) {
+        const fed_point& a = settled[i];
+        const fed_point& b = held[from + i];
+        if (same_point(a, b))
+            continue;
+        if (near_point(a, b))
+            rule = std::max(rule, tail_match::newest_exact);
+        else if (moved_point(a, b))
+            rule = tail_match::moved;
+        else
+            return false;
+    }
+    return true;
+}
 
 bool matches(tail_match rule, const std::vector<fed_point>& wanted, std::size_t i, const fed_point& held)
 {
@@ -153,6 +185,7 @@ void drop_checkpoints_from(BrushEngine* engine, std::size_t first)
     if (checkpoints_held.empty()) {
         checkpoint_points.clear();
         checkpoint_settled = 0;
+        checkpoint_drift = tail_match::exact;
     }
 }
 
@@ -287,7 +320,9 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         // The deepest checkpoint among the points the tail still shows
         // under the rule; the ones past it hold points the stabiliser has
         // moved.
-        const auto usable_under = [&](tail_match rule) {
+        const auto usable_under = [&](tail_match rule) -> std::size_t {
+            if (rule < checkpoint_drift)
+                return 0;
             std::size_t matched = 0;
             while (matched < ahead && matches(rule, wanted, matched, checkpoint_points[base + matched]))
                 ++matched;
@@ -342,7 +377,8 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     if (from > 0)
         tail_points.assign(checkpoint_points.begin() + std::ptrdiff_t(base),
                            checkpoint_points.begin() + std::ptrdiff_t(base + from));
-    tail_near = !std::equal(tail_points.begin(), tail_points.end(), wanted.begin());
+    tail_drifted = used && checkpoint_drift != tail_match::exact;
+    tail_near = tail_drifted || !std::equal(tail_points.begin(), tail_points.end(), wanted.begin());
     tail_points.insert(tail_points.end(), wanted.begin() + std::ptrdiff_t(from), wanted.end());
     if (hold) {
         // The checkpoints' points from the tail's start on.
@@ -376,15 +412,15 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
 // Returns the index in settled from which the points are still to be fed.
 int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
 {
-    // The checkpoints stay while the settled points are near the ones they
-    // hold; those the settled points reach are of no more use.
+    // The checkpoints stay while the settled points are the ones they hold,
+    // or moved no further than the loosest rule allows (checkpoint_drift);
+    // those the settled points reach are of no more use.
     if (!checkpoints_held.empty()) {
         std::vector<fed_point> points;
         f.points_of(settled, 0, -1, points);
         const std::size_t end = checkpoint_settled + points.size();
-        if (end <= checkpoint_points.size() &&
-            std::equal(points.begin(), points.end(),
-                       checkpoint_points.begin() + std::ptrdiff_t(checkpoint_settled), near_point)) {
+        if (tail_match rule; settled_match(points, checkpoint_points, checkpoint_settled, rule)) {
+            checkpoint_drift = std::max(checkpoint_drift, rule);
             checkpoint_settled = end;
             std::size_t reached = 0;
             while (reached < checkpoints_held.size() && checkpoints_held[reached].at <= end)
@@ -399,7 +435,7 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
         }
     }
     int from = 0;
-    bool keep = tail_live && engine->stroke_ending && engine->tail_can_be_kept();
+    bool keep = tail_live && !tail_drifted && engine->stroke_ending && engine->tail_can_be_kept();
     if (keep) {
         std::size_t matched = 0;
         for (; from < settled.size() && matched < tail_points.size(); ++from) {
@@ -556,6 +592,8 @@ void reset_pen_feed()
     checkpoint_pause_left = 0;
     checkpoint_holding_tails = 0;
     tail_near = false;
+    checkpoint_drift = tail_match::exact;
+    tail_drifted = false;
     tail_cost = 0;
     tail_point_cost = 0;
     // The first tail shows one interval after the press.

@@ -358,6 +358,11 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     EXPECT_LT(uses[0], wave.events / 4);
     EXPECT_GT(uses[1], wave.events / 2);
     EXPECT_LT(paint::pen_tail_checkpoint_fallbacks(), uses[1] / 4);
+    // A settle whose points the stabiliser moved by more than a quarter of
+    // a pixel since the checkpoints were made (the wave's bends bring a few
+    // a stroke) keeps them for such tails: every move's tail but the
+    // stroke's first two goes back to one.
+    EXPECT_GE(uses[1], wave.events - 3);
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)
