@@ -82,16 +82,6 @@ struct wave_lanes_avx2 {
         return _mm256_cmpeq_epi32(_mm256_and_si256(set1(int(bits & 0xFFu)), bit), bit);
     }
 
-    // The lanes where centre holds the value of each of a, b, e and f, and
-    // whether those are all the lanes of bits.
-    static mask alike(reg centre, reg a, reg b, reg e, reg f)
-    {
-        const reg differ = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(centre, a), _mm256_xor_si256(centre, b)),
-                                           _mm256_or_si256(_mm256_xor_si256(centre, e), _mm256_xor_si256(centre, f)));
-        return _mm256_cmpeq_epi32(differ, zero());
-    }
-    static bool covers(mask m, std::uint32_t bits) { return _mm256_testc_si256(m, lane_bits(bits)) != 0; }
-
     // Lane l - 1 and l + 1 of each lane by position (the first and last
     // positions' are replaced by the edge).
     static reg up_from() { return _mm256_setr_epi32(0, 4, 5, 6, 0, 1, 2, 3); }

@@ -105,11 +105,10 @@ struct wave_lanes_avx512 {
     static mask lane_bits(std::uint32_t bits) { return mask(bits & 0xFFFFu); }
     static reg lane_index() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 
-    // The lanes whose cell c holds the same four channels as each of its
-    // neighbours, and whether those are all the lanes of bits.
     // The lanes where centre holds the value of each of a, b, e and f (three
     // inputs to an instruction: x | (y ^ z)), and whether those are all the
-    // lanes of bits.
+    // lanes of bits (border_blur_wave.h passes over a step so: a skipped
+    // step saves its arithmetic and its two scatters).
     static mask alike(reg centre, reg a, reg b, reg e, reg f)
     {
         constexpr int or_xor = 0xF6;
