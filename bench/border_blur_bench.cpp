@@ -5,9 +5,14 @@
 // wave with VNNI (4), the row-by-row path in AVX2 registers (5) and in SSE2
 // registers (6), in the same program so that a loaded machine slows them
 // alike. The dab moves by a cell each time, as a stroke's do.
+//
+// BM_BorderBlurInked: the same dabs along an inked line, as a pen's dabs
+// lie: clear paper and an opaque band of one colour across it, half the
+// dab's size wide, whose edges the blurs soften as the dabs pass.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -21,11 +26,11 @@ using namespace paint;
 
 constexpr int side = 256;
 
-void BM_BorderBlur(benchmark::State& state)
+void run_border_blur(benchmark::State& state, bool inked)
 {
     const int size = int(state.range(0));
     const int wave = int(state.range(1));
-    if (((wave == 1 || wave == 3) && !avx2_available()) || (wave == 2 && !avx512_available()) ||
+    if (((wave == 1 || wave == 5) && !avx2_available()) || (wave == 2 && !avx512_available()) ||
         (wave == 4 && !wave_vnni_available())) {
         state.SkipWithError("instruction set missing");
         return;
@@ -38,6 +43,14 @@ void BM_BorderBlur(benchmark::State& state)
         c.g = std::uint16_t(random());
         c.r = std::uint16_t(random());
     }
+    if (inked)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                paper_cell& c = cells[std::size_t(y) * side + std::size_t(x)];
+                const int across = y - x / 2;  // the band runs down as the dabs do
+                c = std::abs(across - size / 2) < size / 4 ? paper_cell{65535, 0x1000, 0x2000, 0x3000, 0, 0, 0, 0}
+                                                           : paper_cell{};
+            }
     std::vector<paper_cell*> rows = contiguous_paper_rows(cells.data(), side, side);
     const border_blur_area area{paper_view{rows.data(), side, side, side}, side, side, side};
     BrushBitmap coverage(size);
@@ -62,8 +75,21 @@ void BM_BorderBlur(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * size * size);
 }
+void BM_BorderBlur(benchmark::State& state)
+{
+    run_border_blur(state, false);
+}
 BENCHMARK(BM_BorderBlur)
     ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgNames({"size", "wave"})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_BorderBlurInked(benchmark::State& state)
+{
+    run_border_blur(state, true);
+}
+BENCHMARK(BM_BorderBlurInked)
+    ->ArgsProduct({{18, 35, 114}, {0, 1, 2, 4}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 

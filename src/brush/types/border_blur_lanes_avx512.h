@@ -105,6 +105,20 @@ struct wave_lanes_avx512 {
     static mask lane_bits(std::uint32_t bits) { return mask(bits & 0xFFFFu); }
     static reg lane_index() { return _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 
+    // The lanes where centre holds the value of each of a, b, e and f (three
+    // inputs to an instruction: x | (y ^ z)), and whether those are all the
+    // lanes of bits (border_blur_wave.h passes over a step so: a skipped
+    // step saves its arithmetic and its two scatters).
+    static mask alike(reg centre, reg a, reg b, reg e, reg f)
+    {
+        constexpr int or_xor = 0xF6;
+        const reg x = _mm512_ternarylogic_epi32(_mm512_xor_si512(centre, a), centre, b, or_xor);
+        const reg differ =
+            _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(x, centre, e, or_xor), centre, f, or_xor);
+        return _mm512_testn_epi32_mask(differ, differ);
+    }
+    static bool covers(mask m, std::uint32_t bits) { return (bits & 0xFFFFu & ~std::uint32_t(m)) == 0; }
+
     static reg shifted_up_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(v, set1(edge), 15); }
     static reg shifted_down_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(set1(edge), v, 1); }
 

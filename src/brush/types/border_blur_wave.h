@@ -248,6 +248,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         centre = L::gather(centre_at, paper_columns);
         right_at = lane_cells_at(x_first + 1);
     }
+    int next_test = first_step, test_wait = 0;
     for (int t = first_step; t < end_step; ++t) {
         cells r;
         if constexpr (L::staged)
@@ -262,6 +263,41 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                        L::shifted_up_edge(l.r, a[3])};
         const cells down{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
                          L::shifted_down_edge(r.g, b[2]), L::shifted_down_edge(r.r, b[3])};
+        // A step whose covered cells each read the same four channels from
+        // all four neighbours as their own leaves them as they are (the
+        // weighted average of one colour is that colour, and alpha moves
+        // toward the same alpha); neighbours beyond the paper read as 0 and
+        // match only a cell of all 0, which has no weight to move. Where a
+        // dab lies over what the dabs before it left, the inside of a stroke
+        // and the paper around it, the lane types that test it (alike,
+        // covers) pass over such steps. Alpha is tested first: at a stroke's
+        // edges the colour is mostly one and the alpha is not. The steps
+        // come in runs, and among cells that differ the test costs more than
+        // it saves, so after each step it fails it waits twice as many steps
+        // (at most eight) before the next.
+        if constexpr (requires { L::alike(c.a, l.a, r.a, up.a, down.a); }) {
+            if (t >= next_test) {
+                const std::uint32_t bits = active[t];
+                if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits) &&
+                    L::covers(L::alike(c.b, l.b, r.b, up.b, down.b), bits) &&
+                    L::covers(L::alike(c.g, l.g, r.g, up.g, down.g), bits) &&
+                    L::covers(L::alike(c.r, l.r, r.r, up.r, down.r), bits)) {
+                    test_wait = 0;
+                    if constexpr (L::staged) {
+                        L::pack(out + std::size_t(t) * lanes, c);
+                    } else {
+                        L::advance(centre_at);
+                        L::advance(right_at);
+                    }
+                    x = L::add(x, one);
+                    left = c;
+                    centre = r;
+                    continue;
+                }
+                test_wait = std::min(2 * test_wait + 1, 8);
+                next_test = t + 1 + test_wait;
+            }
+        }
         // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
         // for each neighbour; neighbours beyond the paper read as 0.
         const reg own = L::template shr<8>(c.a);

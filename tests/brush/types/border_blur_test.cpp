@@ -145,10 +145,14 @@ std::vector<blur_path> blur_paths()
 // by every path; the papers stay alike throughout.
 using coverage_fill = void (*)(BrushBitmap& coverage, int s, std::mt19937& random);
 
+using paper_fill = void (*)(random_paper& paper, std::mt19937& random);
+
 void expect_like_reference(int width, int height, const std::vector<dab>& dabs, std::mt19937& random,
-                           coverage_fill fill = random_coverage)
+                           coverage_fill fill = random_coverage, paper_fill paint = nullptr)
 {
     random_paper slow(width, height, random);
+    if (paint)
+        paint(slow, random);
     const std::vector<blur_path> paths = blur_paths();
     std::vector<random_paper> fast(paths.size(), slow);
     for (random_paper& p : fast)
@@ -254,6 +258,83 @@ TEST(BorderBlur, PartlyCoveredDabsMatchTheReference)
             dabs.push_back({s, x(random), y(random), std::uint32_t(amount(random))});
         }
         expect_like_reference(width, height, dabs, random, fill);
+    }
+}
+
+// A paper of flat patches, as a stroke leaves it: one value over the whole
+// paper, rectangles of others over it (clear cells of no colour, clear
+// cells with colour, opaque and half-covered ones), some running off the
+// picture and across tile borders, and a few odd cells among them; so that
+// cells meet neighbourhoods of one value, and of one value but for a single
+// neighbour on any side.
+void flat_patches(random_paper& paper, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> any(0, 65535), odd(0, 99);
+    auto value = [&](int kind) {
+        paper_cell c{};
+        c.a = std::uint16_t(kind == 0 || kind == 1 ? 0 : kind == 2 ? 65535 : any(random));
+        if (kind != 0) {
+            c.b = std::uint16_t(any(random));
+            c.g = std::uint16_t(any(random));
+            c.r = std::uint16_t(any(random));
+        }
+        return c;
+    };
+    const paper_cell ground = value(int(random() % 4));
+    for (paper_cell& c : paper.cells) {
+        const std::uint8_t inner = c.inner, outer = c.outer, reference = c.reference;
+        c = ground;
+        c.inner = inner, c.outer = outer, c.reference = reference;
+    }
+    for (int n = 0; n < 12; ++n) {
+        const paper_cell v = value(n % 4);
+        std::uniform_int_distribution<int> x(-10, paper.stride), y(-10, paper.rows), side(1, 50);
+        const int x0 = x(random), y0 = y(random), w = side(random), h = side(random);
+        for (int j = std::max(0, y0); j < std::min(paper.rows, y0 + h); ++j)
+            for (int i = std::max(0, x0); i < std::min(paper.stride, x0 + w); ++i)
+                std::memcpy(&paper.cells[std::size_t(j) * std::size_t(paper.stride) + std::size_t(i)], &v, 8);
+    }
+    for (paper_cell& c : paper.cells)
+        if (odd(random) == 0)
+            c.a = std::uint16_t(any(random));
+}
+
+// Every cell of the square covered, at strengths of every size.
+void solid_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
+{
+    coverage.size = s;
+    std::uniform_int_distribution<int> strength(1, 65535);
+    for (int y = 0; y < s; ++y)
+        for (int x = 0; x < s; ++x)
+            coverage.at(x, y) = std::uint16_t(strength(random));
+}
+
+// Dabs laid along a stroke and back over flat patches: most of a dab's
+// cells lie among cells of their own value, some at the patches' edges, some
+// where the dab before changed a neighbour; at the picture's and the
+// paper's edges, where the neighbours beyond read as nothing, and on tile
+// borders.
+TEST(BorderBlur, DabsOverFlatPatchesMatchTheReference)
+{
+    std::mt19937 random(2040);
+    for (const auto& [width, height] : {std::pair{150, 100}, std::pair{128, 64}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        for (coverage_fill fill : {solid_coverage, disc_coverage}) {
+            std::uniform_int_distribution<int> size(12, 60), amount(1, 256);
+            std::vector<dab> dabs;
+            for (int n = 0; n < 40; ++n) {
+                const int s = size(random);
+                std::uniform_int_distribution<int> x(-s / 2, width - s / 2), y(-s / 2, height - s / 2);
+                const int x0 = x(random), y0 = y(random);
+                const std::uint32_t a = n % 4 == 0 ? 256 : std::uint32_t(amount(random));
+                // Across and back, a few cells apart.
+                for (int k = -2; k <= 2; ++k)
+                    dabs.push_back({s, x0 + 3 * k, y0 + 2 * k, a});
+                for (int k = 2; k >= -2; --k)
+                    dabs.push_back({s, x0 + 3 * k, y0 + 2 * k, a});
+            }
+            expect_like_reference(width, height, dabs, random, fill, flat_patches);
+        }
     }
 }
 
