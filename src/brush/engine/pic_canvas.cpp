@@ -10,7 +10,7 @@ namespace paint {
 void c_pic_canvas::attach(Pic* picture)
 {
     detach();
-    be_bitmap* cells = picture ? picture->paper_bitmap() : nullptr;
+    be_bitmap* cells = picture ? picture->paper_cells_for_brush() : nullptr;
     if (!cells)
         return;
     doc = picture;
@@ -53,6 +53,12 @@ bool c_pic_canvas::prepare_rect(int left, int top, int width, int height)
         return false;
     doc->prepare_paper_rect_undo(left, top, width, height);
     return true;
+}
+
+void c_pic_canvas::load_whole_tile(int column, int row)
+{
+    if (doc)
+        doc->paper()->load_due_rows(column, row);
 }
 
 bool c_pic_canvas::sample_layer_pixel(int x, int y, std::uint8_t rgba[4])

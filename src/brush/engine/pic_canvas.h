@@ -29,6 +29,7 @@ public:
     bool sample_layer_pixel(int x, int y, std::uint8_t rgba[4]) override;
     // The engine commits the paper and recomposites.
     void update_picture() override;
+    void load_whole_tile(int column, int row) override;
     paper_cell** tile_copy_slot(int column, int row) override;
 
     // Hands what the dabs changed of the document's own state back to it

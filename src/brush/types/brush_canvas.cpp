@@ -39,6 +39,7 @@ void c_brush_canvas::save_tile_copy(int column, int row)
     paper_cell** slot = tile_copy_slot(column, row);
     if (!slot || *slot)
         return;
+    load_whole_tile(column, row);
     auto* copy = new paper_cell[tile_cells];
     for (int y = 0; y < tile_size; ++y)
         std::memcpy(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y),
@@ -143,6 +144,7 @@ void c_brush_canvas::save_checkpoint_tile(int column, int row)
         if (!checkpoint.on || at >= checkpoint.tiles.size() || checkpoint.tiles[at])
             continue;
         if (!copy) {
+            load_whole_tile(column, row);
             if (spare_blocks.empty()) {
                 copy.reset(new paper_cell[tile_cells]);
             } else {
@@ -168,6 +170,7 @@ const paper_cell* c_brush_canvas::checkpoint_tile(int slot, int column, int row)
 
 void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
 {
+    load_whole_tile(column, row);
     for (int y = 0; y < tile_size; ++y)
         std::memcpy(&paper.at(column * tile_size, row * tile_size + y), cells + y * tile_size,
                     sizeof(paper_cell) * tile_size);

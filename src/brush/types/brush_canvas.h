@@ -44,6 +44,10 @@ public:
     // The changed part of the picture is shown (at the end of a stroke's
     // closing curve).
     virtual void update_picture() {}
+    // Makes every cell of tile (column, row) hold what the picture has
+    // there, rows not prepared yet included: before the whole tile is copied
+    // or written.
+    virtual void load_whole_tile(int column, int row) { (void)column, (void)row; }
 
     int width() const { return picture.width; }
     int height() const { return picture.height; }

@@ -222,7 +222,13 @@ CLayer* Pic::new_layer_c(int index, const AnsiString& name) { return new_layer(i
 
 c_bitmap_shift<unsigned char>* Pic::selection_bitmap() const { return paper_object->selection.get(); }
 
-be_bitmap* Pic::paper_bitmap() const { return paper_object->bitmap.get(); }
+be_bitmap* Pic::paper_bitmap() const
+{
+    paper_object->load_all_due_rows();
+    return paper_object->bitmap.get();
+}
+
+be_bitmap* Pic::paper_cells_for_brush() const { return paper_object->bitmap.get(); }
 
 bool Pic::tile_has_selection(int column, int row) const
 {

@@ -202,8 +202,13 @@ public:
     int selection_bottom() override;
     // The paper's 8-bit selection mask (the canvas rounded up to whole tiles).
     c_bitmap_shift<unsigned char>* selection_bitmap() const override;
-    // The paper's 16-bit work bitmap.
+    // The paper's 16-bit work bitmap, every cell loaded.
     be_bitmap* paper_bitmap() const override;
+    // The same bitmap with rows of freshly taken empty tiles possibly not
+    // loaded yet (c_paper::rows_due): for the brush, which prepares every
+    // rectangle it reads or writes (prepare_paper_rect_undo loads its rows)
+    // and has a tile's other rows loaded before it copies the whole tile.
+    be_bitmap* paper_cells_for_brush() const;
     // Draws a stroke into a vector layer (the current layer) through the
     // engine; returns the record that removes it again (the caller pushes
     // it). Raises "error" when the replay leaves no paint record with a
@@ -562,6 +567,11 @@ private:
     // The cells of a tile taken so from source (null loads transparent
     // white), with the paper's left and top border beside it cleared.
     void load_paper_cells(int column, int row, const t_tile<64, 4>* source);
+    // paper_tile for rows first .. first + count - 1 of the tile: a tile
+    // taken from a layer tile without pixels loads only those, the others
+    // stay due (c_paper::rows_due); a tile taken before loads its due rows
+    // among them.
+    void paper_tile_rows(int column, int row, int first, int count);
     // paper_tiles, while the windows are kept answering: the memory of the
     // cells of the tile rows the tiles lie in, provided before the workers
     // write it.

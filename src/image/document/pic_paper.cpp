@@ -44,6 +44,7 @@ void move_into_slot(tile_record* live, tile_record* slot)
 
 void Pic::paper_tile(int column, int row)
 {
+    paper_object->load_due_rows(column, row);
     write_table_cells(column, row);
     if (layer_mask_mode_seen) {
         mask_paper_tile(column, row);
@@ -61,6 +62,36 @@ void Pic::paper_tile(int column, int row)
 void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
 {
     load_paper_tile(source, 64 * column, 64 * row, paper_object->bitmap.get());
+    paper_object->set_rows_due(column, row, 0);
+    if (column == 0)
+        paper_object->clear_left_border(64 * row, 64);
+    if (row == 0)
+        paper_object->clear_top_border(64 * column, 64);
+}
+
+void Pic::paper_tile_rows(int column, int row, int first, int count)
+{
+    // Only the plain route leaves rows due: the mask, a stroke painted apart
+    // and merged at the commit, and kept transparency read whole tiles.
+    if (layer_mask_mode_seen || !current || stroke_opacity_paper || current->protect) {
+        paper_tile(column, row);
+        return;
+    }
+    const t_tile<64, 4>* source = nullptr;
+    unsigned char load = 0;
+    take_for_later_load(column, row, source, load);
+    if (!load) {
+        paper_object->load_due_rows(column, row, first, count);
+        return;
+    }
+    if (t_tile_r<64, 4>(source).pixels) {
+        load_paper_cells(column, row, source);
+        return;
+    }
+    // A tile without pixels: each of its rows loads alike, so a small dab
+    // need not load (and fault in) the whole 64 x 64 cells.
+    paper_object->set_rows_due(column, row, ~std::uint64_t(0));
+    paper_object->load_due_rows(column, row, first, count);
     if (column == 0)
         paper_object->clear_left_border(64 * row, 64);
     if (row == 0)
@@ -70,6 +101,7 @@ void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
 void Pic::paper_tiles(const int* columns, const int* rows, int count, const paper_row_paint& paint,
                       const paper_row_repeats& repeats)
 {
+    paper_object->load_all_due_rows();
     be_bitmap* cells = paper_object->bitmap.get();
     if (layer_mask_mode_seen || !current) {
         for (int i = 0; i < count; ++i) {
@@ -492,6 +524,7 @@ void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source,
 
 void Pic::mask_paper_tile(int column, int row)
 {
+    paper_object->load_due_rows(column, row);
     write_table_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info || !current)
@@ -521,6 +554,7 @@ void Pic::mask_paper_tile(int column, int row)
 
 void Pic::preload_paper_tile(int column, int row)
 {
+    paper_object->load_due_rows(column, row);
     write_table_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
     if (!info || (info->state & 0xFF) != paper_state_clean || !current)
@@ -601,10 +635,17 @@ void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
         for (int c = c0; c <= c1; ++c) {
             load_reference_tile(c, r);
             switch (edit_tool_id) {
-            case 2: case 3: case 8: case 33:  // tools that paint layer pixels
-                paper_tile(c, r);
+            case 2: case 3: case 8: case 33: {  // tools that paint layer pixels
+                // A rectangle to the picture's last row takes the tile's
+                // rows below it too, as a whole tile would: nothing that
+                // covers the picture leaves rows due.
+                const int first = std::max(y - 64 * r, 0);
+                const int last = y + h >= height ? 64 : std::min(y + h - 64 * r, 64);
+                paper_tile_rows(c, r, first, last - first);
                 break;
+            }
             case 5: case 6: case 7: case 34:  // selection tools
+                paper_object->load_due_rows(c, r);
                 backup_selection_tile(c, r);
                 // The tool draws into these cells without loading them.
                 paper_object->mark_in_use(c, r);

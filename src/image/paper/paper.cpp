@@ -1,6 +1,7 @@
 #include "image/paper/paper.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "image/layer/layer.h"
 #include "image/paper/paper_transfer.h"
@@ -31,6 +32,7 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     mask.release();
     states = std::make_unique<c_paper_tiles_info>(columns, rows);
     in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
+    due_rows_.assign(std::size_t(columns) * std::size_t(rows), 0);
     row_loaded_.assign(std::size_t(rows), 0);
 }
 
@@ -88,14 +90,48 @@ void c_paper::clear_top_border(int first_column, int count)
     }
 }
 
+void c_paper::set_rows_due(int column, int row, std::uint64_t due)
+{
+    if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+        return;
+    std::uint64_t& rows_of_tile = due_rows_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    tiles_due_ += std::size_t(due != 0) - std::size_t(rows_of_tile != 0);
+    rows_of_tile = due;
+}
+
+void c_paper::load_due_rows(int column, int row, int first, int count)
+{
+    const std::uint64_t due = rows_due(column, row);
+    if (!due)
+        return;
+    const int from = std::max(first, 0), to = std::min(first + count, 64);
+    if (to <= from)
+        return;
+    const std::uint64_t range = (to - from == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (to - from)) - 1)) << from;
+    for (std::uint64_t left = due & range; left; left &= left - 1) {
+        const int j = std::countr_zero(left);
+        paper_rows::load_empty(bitmap->row(64 * row + j) + 64 * column, 64);
+    }
+    set_rows_due(column, row, due & ~range);
+}
+
+void c_paper::load_all_due_rows()
+{
+    for (int r = 0; r < rows && tiles_due_; ++r)
+        for (int c = 0; c < columns && tiles_due_; ++c)
+            load_due_rows(c, r);
+}
+
 void c_paper::load_tile(const t_tile<64, 4>* tile, int column, int row)
 {
     mark_in_use(column, row);
     load_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
+    set_rows_due(column, row, 0);
 }
 
 void c_paper::load_mask_tile(const t_tile<64, 1>* tile, int column, int row, int fill)
 {
+    load_due_rows(column, row);
     mark_in_use(column, row);
     load_paper_mask(tile, 64 * column, 64 * row, bitmap.get(), fill);
 }
@@ -113,9 +149,12 @@ void c_paper::load_reference_alpha(const t_tile<64, 4>* tile, int column, int ro
 
 void c_paper::store_tile(t_tile<64, 4>* tile, int column, int row) const
 {
-    store_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
+    store_paper_tile(tile, 64 * column, 64 * row, bitmap.get(), rows_due(column, row));
 }
 
+// A tile is taken through the mask or with its transparency kept only with
+// its rows loaded (Pic::paper_tile_rows, Pic::mask_paper_tile): these stores
+// find no due rows.
 void c_paper::store_mask_tile(t_tile<64, 1>* tile, int column, int row) const
 {
     store_paper_mask(tile, 64 * column, 64 * row, bitmap.get());

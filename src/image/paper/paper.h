@@ -5,6 +5,7 @@
 // tiles back into the layer.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -167,6 +168,26 @@ public:
     Layer* source_layer = nullptr;
     Pic* doc = nullptr;  // not owned
 
+    // The rows of a tile taken for painting from a layer tile without
+    // pixels whose cells are not loaded yet, bit j for the tile's row j: a
+    // stroke loads only the rows it prepares (a small dab's band of a
+    // tile's 64), the others stay due to load as an empty tile loads them.
+    // Whatever else reads or writes the tile's cells loads them first
+    // (load_due_rows); the store writes a due row as the transparent
+    // pixels it stands for.
+    std::uint64_t rows_due(int column, int row) const
+    {
+        return unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows)
+                   ? due_rows_[std::size_t(row) * std::size_t(columns) + std::size_t(column)]
+                   : 0;
+    }
+    void set_rows_due(int column, int row, std::uint64_t due);
+    // Loads the tile's due rows among rows first .. first + count - 1 of it.
+    void load_due_rows(int column, int row, int first = 0, int count = 64);
+    // Loads every due row of the paper (nothing to look at when none is,
+    // as when workers painting the paper ask for it).
+    void load_all_due_rows();
+
     // Notes that the cells of a tile may be written by whoever prepared it,
     // so its row is looked at before the row's memory goes back.
     void mark_in_use(int column, int row)
@@ -189,6 +210,9 @@ private:
     bool row_releasable(int row) const;
 
     std::vector<paper_rows::cell_table> tables_;
+    // Per tile: its rows due to load (rows_due), and how many tiles have any.
+    std::vector<std::uint64_t> due_rows_;
+    std::atomic<std::size_t> tiles_due_{0};
     // Per tile: 1 once something was loaded into its cells.
     std::vector<std::uint8_t> in_use_;
     // Per tile row: when a tile of it was last loaded or taken (a count).

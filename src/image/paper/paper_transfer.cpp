@@ -1,6 +1,7 @@
 #include "image/paper/paper_transfer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "image/paper/be_bitmap.h"
 #include "image/paper/paper_rows.h"
@@ -65,15 +66,23 @@ void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap,
         [&](paper_cell& c, int k) { c.a = r.pixels ? std::uint16_t(r.pixels[k] << 8) : fallback; });
 }
 
-void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap)
+void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap, std::uint64_t empty_rows)
 {
     if (!tile || !tile->data)
         return;
     t_tile_w<64, 4> w(tile);
     if (!w.pixels)
         return;
-    for_block_rows(bitmap, x, y,
-                   [&](const paper_cell* cells, int k, int count) { paper_rows::store(cells, w.pixels + 4 * k, count); });
+    for_block_rows(bitmap, x, y, [&](const paper_cell* cells, int k, int count) {
+        if (empty_rows >> (k / 64) & 1) {
+            // Alpha 0, colour 0xFFFF in every word: the bytes FF FF FF 00.
+            const std::uint32_t white = 0x00FF'FFFFu;
+            for (int i = 0; i < count; ++i)
+                std::memcpy(w.pixels + 4 * (k + i), &white, sizeof white);
+        } else {
+            paper_rows::store(cells, w.pixels + 4 * k, count);
+        }
+    });
 }
 
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap)

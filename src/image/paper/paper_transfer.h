@@ -3,6 +3,8 @@
 // the block is clipped to the paper.
 #pragma once
 
+#include <cstdint>
+
 #include "image/tiles/tile.h"
 
 namespace paint {
@@ -18,7 +20,10 @@ void load_paper_alpha(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap
 // default_value << 8 everywhere.
 void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap, int default_value);
 // Cells back to 8 bits (word >> 8); nothing when the tile has no buffer.
-void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap);
+// Rows of the block with their bit in empty_rows (bit j for row j) are
+// written as an empty tile's cells store, transparent white, and their
+// cells are not read.
+void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap, std::uint64_t empty_rows = 0);
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap);
 // The cells' colour where the alpha source is not transparent, and the alpha
 // source's alpha everywhere; nothing when either tile lacks pixels.

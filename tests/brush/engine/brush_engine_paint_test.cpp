@@ -6,7 +6,9 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "image/document/doc_fixture.h"
 #include "image/layer/layer.h"
 #include "image/paper/paper.h"
+#include "image/paper/paper_rows.h"
 #include "image/path/sub_path.h"
 #include "image/undo/undo_records.h"
 #include "image/vector/pen_points.h"
@@ -564,15 +567,18 @@ TEST_F(BrushEnginePaint, DrawPenPath_ThrowLeavesEverythingAsItWas)
 // not depend on what the engine's and the document's fresh memory held. Two
 // engines and documents are made while the allocator fills new blocks with
 // different bytes; the same stroke comes out alike on both.
+// A brush that picks up colour, with a border blur (type 204).
+constexpr const char* pick_up_border_brush =
+    "b.bitmap_file=|b.bitmap_folder=|b.n1=35.882524556927|b.n10=3|b.n100=|b.n11=1|b.n12=0|b.n13=76|"
+    "b.n14=247|b.n15=5|b.n16=12|b.n17=28|b.n18=72|b.n2=200|b.n201=0 0 1344 842 4096 4096|"
+    "b.n202=0 0 4096 4096|b.n203=0 0 3136 1341 4096 4096|b.n21=1|b.n22=204|b.n23=0|b.n24=0|b.n25=0|"
+    "b.n26=100|b.n27=0|b.n28=8|b.n29=22|b.n3=9|b.n30=0|b.n31=0|b.n32=0|b.n33=0|b.n34=1|b.n35=0|"
+    "b.n36=1|b.n37=3|b.n38=219|b.n39=1|b.n4=44|b.n40=0|b.n41=1|b.n42=0|b.n43=1|b.n44=2|b.n45=0|"
+    "b.n46=0|b.n48=128|b.n5=229|b.n6=0|b.n8=境界|b.texture_file=|b.texture_folder=|";
+
 TEST_F(BrushEnginePaint, PickUpBorderBrushDoesNotDependOnFreshMemory)
 {
-    brushes.read_brush_text(
-        "b.bitmap_file=|b.bitmap_folder=|b.n1=35.882524556927|b.n10=3|b.n100=|b.n11=1|b.n12=0|b.n13=76|"
-        "b.n14=247|b.n15=5|b.n16=12|b.n17=28|b.n18=72|b.n2=200|b.n201=0 0 1344 842 4096 4096|"
-        "b.n202=0 0 4096 4096|b.n203=0 0 3136 1341 4096 4096|b.n21=1|b.n22=204|b.n23=0|b.n24=0|b.n25=0|"
-        "b.n26=100|b.n27=0|b.n28=8|b.n29=22|b.n3=9|b.n30=0|b.n31=0|b.n32=0|b.n33=0|b.n34=1|b.n35=0|"
-        "b.n36=1|b.n37=3|b.n38=219|b.n39=1|b.n4=44|b.n40=0|b.n41=1|b.n42=0|b.n43=1|b.n44=2|b.n45=0|"
-        "b.n46=0|b.n48=128|b.n5=229|b.n6=0|b.n8=境界|b.texture_file=|b.texture_folder=|");
+    brushes.read_brush_text(pick_up_border_brush);
     ASSERT_EQ(brush().iparam(bp_brush_type), 204);
     ASSERT_GT(brush().iparam(bp_blur), 0);
     colours.set_select_rgb(RGB(40, 90, 160));
@@ -603,6 +609,66 @@ TEST_F(BrushEnginePaint, PickUpBorderBrushDoesNotDependOnFreshMemory)
         painted += first[i].alpha > 0;
     }
     EXPECT_GT(painted, 500);
+}
+
+// A stroke over empty layer tiles loads only the paper rows it prepares;
+// over tiles of transparent pixels it loads whole tiles, which hold the
+// same cells. Whatever the rows not prepared hold (here garbage, as a
+// paper's memory may) must not reach the picture: not through a dab's
+// neighbourhood, a second stroke over the same tiles or the commit.
+TEST_F(BrushEnginePaint, PaperRowsNotPreparedDoNotReachThePicture)
+{
+    straight_brush(9, c_bt_normal::id);
+    colours.set_select_rgb(RGB(40, 90, 160));
+    std::vector<layer_pixel> seen[2];
+    for (int rows_only = 0; rows_only < 2; ++rows_only) {
+        // 150 x 100: the picture ends inside its last tile column and row.
+        Pic* doc = make_doc(150, 100);
+        be_bitmap* cells = doc->paper_cells_for_brush();
+        for (int y = 0; y < cells->height; ++y)
+            for (int x = 0; x < cells->width; ++x)
+                std::memset(&cells->at(x, y), 0xA5, offsetof(paper_cell, reference));
+        for (int r = 0; r < doc->tile_rows && !rows_only; ++r)
+            for (int c = 0; c < doc->tile_columns; ++c)
+                doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(c, r),
+                                            [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+        stroke(doc, {{12, 20}, {60, 24}, {118, 30}, {146, 70}});
+        stroke(doc, {{140, 8}, {70, 50}, {20, 90}});
+        for (layer_pixel p : pixels(doc))
+            seen[rows_only].push_back(p.alpha ? p : layer_pixel{});
+    }
+    EXPECT_EQ(seen[1], seen[0]);
+}
+
+// A tile's saved copy (a tail's or a checkpoint's) holds the whole tile as
+// the picture has it, rows no dab has prepared yet included, and a copy
+// written back stays: over a paper whose memory holds garbage.
+TEST_F(BrushEnginePaint, TileCopiesHoldRowsNoDabPrepared)
+{
+    Pic* doc = make_doc(150, 100);
+    be_bitmap* cells = doc->paper_cells_for_brush();
+    for (int y = 0; y < cells->height; ++y)
+        for (int x = 0; x < cells->width; ++x)
+            std::memset(&cells->at(x, y), 0xA5, offsetof(paper_cell, reference));
+    engine.begin_paint(doc, nullptr, tool_brush);
+    c_brush_canvas& canvas = *engine.canvas;
+    // Rows 20-29 of tiles (0, 0) and (1, 0) only.
+    ASSERT_TRUE(canvas.prepare_rect(10, 20, 100, 10));
+    canvas.save_tile_copy(0, 0);
+    const paper_cell* copy = canvas.tile_copy(0, 0);
+    ASSERT_NE(copy, nullptr);
+    std::vector<paper_cell> empty(64);
+    paper_rows::load_empty_plain(empty.data(), 64);
+    for (int i = 0; i < 64 * 64; ++i)
+        ASSERT_EQ(std::memcmp(&copy[i], &empty[std::size_t(i % 64)], offsetof(paper_cell, reference)), 0) << i;
+    std::vector<paper_cell> written(64 * 64);
+    for (int i = 0; i < 64 * 64; ++i)
+        written[std::size_t(i)] = {std::uint16_t(i), 0x1100, 0x2200, 0x3300, 0, 0, 0, 0};
+    canvas.write_tile(1, 0, written.data());
+    engine.end_paint();
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(doc->current_layer()->pixel_at(64 + x, y).alpha, (64 * y + x) >> 8) << x << "," << y;
 }
 
 }  // namespace

@@ -231,6 +231,104 @@ TEST_F(PicPaperTest, PrepareRect_LoadsCleanTilesOnlyAndKeepsDirtyOnes)
     EXPECT_EQ(layer_pixel_at(layer, 5, 5), (std::array<int, 4>{9, 9, 9, 255}));
 }
 
+// A painting tool's rectangle over a layer tile without pixels loads only
+// the tile's rows it covers; whatever reads the tiles afterwards finds what
+// loading the whole tiles first leaves. Each reader after one stroke of two
+// bands, loading whole tiles (route 0) and rows (route 1): the cells read
+// whole, the commit, its undo, a second stroke over other rows (plain and
+// with transparency kept), a fill's take and a layer-mask stroke.
+TEST_F(PicPaperTest, PrepareRectUndo_RowsOfEmptyTilesReadAsWholeTiles)
+{
+    // The picture's bands: (x, y, w, h), across a tile edge and over the
+    // tile with pixels.
+    const int bands[][4] = {{10, 20, 150, 17}, {60, 100, 30, 20}, {0, 58, 70, 9}};
+    auto stroke = [&](int route, int first_band, int last_band, int shade) {
+        for (int b = first_band; b <= last_band; ++b) {
+            const int* k = bands[b];
+            if (route == 0) {
+                int c0, r0, c1, r1;
+                pic->paper_tile_range(k[0], k[1], k[2], k[3], c0, r0, c1, r1);
+                for (int r = r0; r <= r1; ++r)
+                    for (int c = c0; c <= c1; ++c)
+                        pic->paper_tile(c, r);
+            }
+            pic->prepare_paper_rect_undo(k[0], k[1], k[2], k[3]);
+            be_bitmap* cells = pic->paper_cells_for_brush();
+            for (int y = k[1]; y < k[1] + k[3]; ++y)
+                for (int x = k[0]; x < k[0] + k[2]; x += 3) {
+                    paper_cell& c = cells->at(x, y);
+                    c.a = std::uint16_t(std::min(0xFFFF, c.a + 0x4000 + shade));
+                    c.g = std::uint16_t(c.g / 2 + 0x1234);
+                }
+        }
+    };
+    auto second_stroke = [&](int route, int tool) {
+        pic->end_edit();
+        pic->begin_layer_edit(this, tool);
+        stroke(route, 2, 2, 0x0101);
+        pic->end_edit();
+    };
+    struct reader_case {
+        const char* what;
+        std::function<void(int route)> read;
+    };
+    const reader_case readers[] = {
+        {"the cells read whole", [&](int) {}},
+        {"the commit", [&](int) { pic->end_edit(); }},
+        {"its undo",
+         [&](int) {
+             pic->end_edit();
+             pic->undo();
+         }},
+        {"a second stroke over other rows", [&](int route) { second_stroke(route, 2); }},
+        {"a second stroke keeping transparency",
+         [&](int route) {
+             layer->protect = 1;
+             second_stroke(route, 2);
+         }},
+        {"a fill's take",
+         [&](int) {
+             pic->end_edit();
+             pic->begin_layer_edit(this, 8);
+             pic->paper_tiles(columns, rows, count, [](int, int y, paper_cell* cells) {
+                 for (int x = y % 5; x < 64; x += 5)
+                     cells[x].b = std::uint16_t(cells[x].b ^ 0x8080);
+             });
+             pic->end_edit();
+         }},
+        {"a layer-mask stroke",
+         [&](int route) {
+             pic->end_edit();
+             app.mask_editing = 1;
+             pic->begin_layer_edit(this, 2);
+             stroke(route, 2, 2, 0);
+             pic->end_edit();
+             app.mask_editing = 0;
+         }},
+    };
+    for (const reader_case& reader : readers) {
+        std::vector<unsigned char> seen[2];
+        for (int route = 0; route < 2; ++route) {
+            make(250, 150);  // 4 x 3 tiles
+            fill_layer_tile(layer, 1, 1, {10, 20, 30, 200});
+            pic->begin_layer_edit(this, 2);
+            stroke(route, 0, 1, 0);
+            if (route == 1) {
+                EXPECT_NE(pic->paper()->rows_due(0, 0), 0u) << reader.what;
+            }
+            reader.read(route);
+            seen[route] = layer_bytes();
+            const std::vector<unsigned char> cells = next_edit_cells(*pic, *layer);
+            seen[route].insert(seen[route].end(), cells.begin(), cells.end());
+            for (int y = 0; y < pic->height; y += 7)
+                for (int x = 0; x < pic->width; ++x)
+                    for (int v : composite_at(x, y))
+                        seen[route].push_back(static_cast<unsigned char>(v));
+        }
+        EXPECT_EQ(seen[1], seen[0]) << reader.what;
+    }
+}
+
 TEST_F(PicPaperTest, PaperTile_ClearsOnlyTheLeftAndTopBorders)
 {
     make(100, 70);  // 2 x 2 tiles, 128 x 128 cells
