@@ -163,8 +163,18 @@ TEST(BrushSetDesktop, RowAppliesTheEntryAndDeleteEmptiesIt)
     EXPECT_TRUE(row_is_empty()) << "the row still shows its name";
     // A picture saved as PNG still counts as changed: closing asks, and
     // Enter answers "save" again.
+    // The image window is picked again as the largest: the one found while
+    // the program started may have been a window it has closed since.
     const std::vector<unsigned long> shown = visible_windows_of(program->pid);
-    send_delete_request(image);
+    int largest = 0;
+    for (unsigned long window : shown) {
+        const client_area a = area_of(window);
+        if (window != sets && a.width * a.height > largest) {
+            largest = a.width * a.height;
+            image = window;
+        }
+    }
+    ASSERT_TRUE(send_delete_request(image)) << "the image window has gone";
     unsigned long question = 0;
     ASSERT_TRUE(wait_for("the question whether to save", [&] {
         for (unsigned long w : visible_windows_of(program->pid))

@@ -536,12 +536,26 @@ std::string program_path()
     return path.substr(0, path.rfind('/')) + "/fubopaint";
 }
 
+namespace {
+// Set by the error handler send_delete_request installs: a window that has
+// gone meanwhile gives an X error, which would otherwise end the test.
+bool x_request_failed = false;
+int note_x_error(Display*, XErrorEvent*)
+{
+    x_request_failed = true;
+    return 0;
+}
+}  // namespace
+
 // Asks a window to close as a window manager does (WM_DELETE_WINDOW).
+// False when the display is missing or the window has gone.
 bool send_delete_request(unsigned long window)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    x_request_failed = false;
+    const auto previous = XSetErrorHandler(note_x_error);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -550,9 +564,10 @@ bool send_delete_request(unsigned long window)
     event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
-    return true;
+    return !x_request_failed;
 }
 
 std::string read_text(const std::string& path)
