@@ -640,6 +640,70 @@ TEST_F(BrushEnginePaint, PaperRowsNotPreparedDoNotReachThePicture)
     EXPECT_EQ(seen[1], seen[0]);
 }
 
+// Whatever the paper's memory holds outside the cells a stroke prepares
+// must not reach the picture, over empty layer tiles (rows loaded as dabs
+// need them) and over tiles of transparent pixels (whole tiles loaded):
+// the same strokes over two different garbages come out alike, for a wide
+// normal brush with dabs close together and for a border brush that picks
+// up the colour under its first point. Each run has an engine of its own:
+// the distance walked since the last dab carries over from one stroke to
+// the next, so a second run in the same engine places other dabs.
+TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
+{
+    struct brush_case {
+        const char* name;
+        std::function<void()> choose;
+    };
+    const brush_case cases[] = {
+        {"normal 41", [&] { straight_brush(41, c_bt_normal::id); }},
+        {"pick-up border", [&] { brushes.read_brush_text(pick_up_border_brush); }},
+    };
+    for (const brush_case& c : cases) {
+        c.choose();
+        colours.set_select_rgb(RGB(40, 90, 160));
+        // Rows, garbage A; rows, garbage B; whole tiles, A; whole tiles, B.
+        std::vector<layer_pixel> seen[4];
+        for (int run = 0; run < 4; ++run) {
+            const bool whole_tiles = run >= 2;
+            const unsigned char garbage = run % 2 ? 0x3C : 0xA5;
+            {
+                BrushEngine painter;
+                // 150 x 100: the picture ends inside its last tile column and row.
+                Pic* doc = make_doc(150, 100);
+                be_bitmap* cells = doc->paper_cells_for_brush();
+                for (int y = 0; y < cells->height; ++y)
+                    for (int x = 0; x < cells->width; ++x)
+                        std::memset(&cells->at(x, y), garbage, offsetof(paper_cell, reference));
+                for (int r = 0; r < doc->tile_rows && whole_tiles; ++r)
+                    for (int col = 0; col < doc->tile_columns; ++col)
+                        doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(col, r),
+                                                    [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+                auto draw = [&](std::initializer_list<Pos2d> points) {
+                    painter.begin_paint(doc, nullptr, tool_brush);
+                    double t = 0;
+                    painter.pen_down(points.begin()->x, points.begin()->y, 4096, t);
+                    for (const Pos2d& p : points)
+                        painter.pen_move(p.x, p.y, 4096, t += 10);
+                    painter.pen_up((points.end() - 1)->x, (points.end() - 1)->y, 4096, t + 10);
+                    painter.end_paint();
+                };
+                draw({{12, 20}, {60, 24}, {118, 30}, {146, 70}});
+                draw({{140, 8}, {70, 50}, {20, 90}});
+                for (layer_pixel p : pixels(doc))
+                    seen[run].push_back(p.alpha ? p : layer_pixel{});
+            }
+            SCOPED_TRACE(::testing::Message() << c.name << (whole_tiles ? ", whole tiles, " : ", rows, ")
+                                              << (run % 2 ? "garbage B" : "garbage A"));
+            for (std::size_t i = 0; i < seen[0].size(); ++i)
+                ASSERT_EQ(seen[run][i], seen[0][i]) << "pixel " << i % 150 << "," << i / 150;
+        }
+        int painted = 0;
+        for (layer_pixel p : seen[0])
+            painted += p.alpha > 0;
+        EXPECT_GT(painted, 3000) << c.name;
+    }
+}
+
 // A tile's saved copy (a tail's or a checkpoint's) holds the whole tile as
 // the picture has it, rows no dab has prepared yet included, and a copy
 // written back stays: over a paper whose memory holds garbage.
