@@ -34,8 +34,14 @@ std::uint32_t tail_drawn_at = 0;
 // that, so a brush whose tail is slow to draw does not spend the pointer's
 // time on tails and fall behind it.
 std::uint32_t tail_cost = 0;
-// What the last tail took per point it laid, in milliseconds.
-double tail_point_cost = 0;
+// What the last tail took per pixel of the path it laid, in milliseconds.
+// A brush lays its dabs along the path, so its length foretells the next
+// tail's cost better than its count of points: the stabiliser's newest
+// points lie closer together than the older ones a whole tail lays again.
+// Timed in microseconds: a tail that goes back to a checkpoint lays a few
+// points in about a millisecond, which the millisecond clock reads as
+// nothing or two.
+double tail_length_cost = 0;
 
 // A point as the brush engine gets it.
 struct fed_point {
@@ -262,6 +268,16 @@ struct feeder {
     }
 };
 
+// The length of the path through the points from `from` on (from the one
+// before it where there is one), and a pixel for the dab at its start.
+double path_length(const std::vector<fed_point>& points, std::size_t from)
+{
+    double length = 1;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < points.size(); ++i)
+        length += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    return length;
+}
+
 // A pointer event draws the tail only when twice its last cost has passed,
 // so that the pointer's events keep most of the time; the feed's timer runs
 // only when no input waits, and draws it once the interval has passed since
@@ -295,11 +311,12 @@ bool tail_due(bool idle)
 // it; so does one drawn at a pointer event (which may be the stroke's last
 // before the release), and the timer's tails between pointer events the
 // same newest points, unless that would lay more than
-// pen_tail_exact_budget_ms allows at the last tail's cost a point (relax):
-// then they take the next rule, and the release lays the points again.
+// pen_tail_exact_budget_ms allows at the last tail's cost a pixel of path
+// (relax): then they take the next rule, and the release lays the points
+// again.
 void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match match, bool relax)
 {
-    const std::uint32_t start = timeGetTime();
+    const std::uint64_t start = platform::clock_us();
     engine->restore_stroke_state();
     if (tail_on_picture)
         engine->restore_saved_tiles_for_next_tail();
@@ -335,8 +352,8 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         // next one (see pen_tail_exact_budget_ms).
         std::size_t usable = usable_under(match);
         while (relax && match != tail_match::moved) {
-            const std::size_t laid = wanted.size() - (usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0);
-            if (double(laid) * tail_point_cost <= pen_tail_exact_budget_ms)
+            const std::size_t first = usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0;
+            if (path_length(wanted, first) * tail_length_cost <= pen_tail_exact_budget_ms)
                 break;
             match = tail_match(int(match) + 1);
             usable = usable_under(match);
@@ -399,10 +416,11 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         engine->restore_stroke_state();
     tail_on_picture = true;
     tail_stale = false;
+    const std::uint64_t took_us = platform::clock_us() - start;
     tail_drawn_at = timeGetTime();
-    tail_cost = tail_drawn_at - start;
+    tail_cost = std::uint32_t((took_us + 500) / 1000);
     if (tail_points.size() > from)
-        tail_point_cost = double(tail_cost) / double(tail_points.size() - from);
+        tail_length_cost = double(took_us) / 1000.0 / path_length(tail_points, from);
 }
 
 // Before settled points are laid: the last tail is taken back, state and
@@ -595,7 +613,7 @@ void reset_pen_feed()
     checkpoint_drift = tail_match::exact;
     tail_drifted = false;
     tail_cost = 0;
-    tail_point_cost = 0;
+    tail_length_cost = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
     points_came_at = tail_drawn_at;

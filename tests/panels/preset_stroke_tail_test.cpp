@@ -48,6 +48,27 @@ public:
     }
 };
 
+// Type 204 whose every dab takes time on the test's clock: the headless
+// clock moves on by `us_per_dab` microseconds at each, as a real brush's
+// work moves the desktop's clock.
+class timed_border : public paint::c_bt_t4 {
+public:
+    static constexpr int id = 9205;
+    timed_border(platform::headless_backend& screen, std::uint32_t us_per_dab) : screen(screen), us_per_dab(us_per_dab)
+    {
+        type_id = id;
+    }
+    void step_dab(paint::c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override
+    {
+        screen.advance_us(us_per_dab);
+        c_bt_t4::step_dab(buffer, x, y, rad, colour);
+    }
+
+private:
+    platform::headless_backend& screen;
+    std::uint32_t us_per_dab;
+};
+
 class PresetStrokeTail : public canvas_fixture::pen_stroke_test {
 protected:
     PresetStrokeTail()
@@ -363,6 +384,34 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     // a stroke) keeps them for such tails: every move's tail but the
     // stroke's first two goes back to one.
     EXPECT_GE(uses[1], wave.events - 3);
+}
+
+TEST_F(PresetStrokeTail, TailsJudgedByWhatTheyTookLeaveTheSameStroke)
+{
+    // The inking pen laying type 204 rows whose dabs take time on the
+    // clock, as on the desktop: each tail is judged by what the last one
+    // took a pixel of path, so some keep to the very same points and others
+    // go back to checkpoints whose points moved, tail by tail. The finished
+    // stroke is the one no tail touched, and the tails do go back.
+    apply(4);
+    const auto timed_stroke = [&](int tail_ms) {
+        fresh_picture(tail_ms);
+        engine->add_brush_type(new timed_border(ui.screen(), 150));
+        brush()->slots[paint::bp_brush_type].i = timed_border::id;
+        wave_stroke(wave, [&](int) {
+            ui.run_pending();
+            ui.screen().advance(20);
+        });
+        return pixels();
+    };
+    timed_stroke(never);
+    const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
+    ASSERT_GT(painted(untouched), 0);
+    const auto [count, worst] = difference(timed_stroke(0), untouched);
+    EXPECT_EQ(count, 0) << "largest difference " << worst;
+    // Tails judged as costing nothing would keep to the very same points
+    // and go back to a checkpoint about one move in three.
+    EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)

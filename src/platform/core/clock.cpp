@@ -11,12 +11,20 @@ std::function<std::uint32_t()>& installed_clock()
     return clock;
 }
 
-std::uint32_t real_clock()
+std::function<std::uint64_t()>& installed_clock_us()
+{
+    static std::function<std::uint64_t()> clock;
+    return clock;
+}
+
+std::uint64_t real_clock_us()
 {
     using namespace std::chrono;
     static const auto start = steady_clock::now();
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now() - start).count());
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now() - start).count());
 }
+
+std::uint32_t real_clock() { return static_cast<std::uint32_t>(real_clock_us() / 1000); }
 
 std::function<platform::local_date_time()>& installed_local_clock()
 {
@@ -28,7 +36,20 @@ std::function<platform::local_date_time()>& installed_local_clock()
 
 namespace platform {
 
-void set_clock(std::function<std::uint32_t()> clock) { installed_clock() = std::move(clock); }
+void set_clock(std::function<std::uint32_t()> clock, std::function<std::uint64_t()> clock_us)
+{
+    installed_clock() = std::move(clock);
+    installed_clock_us() = std::move(clock_us);
+}
+
+std::uint64_t clock_us()
+{
+    if (auto& clock = installed_clock_us())
+        return clock();
+    if (auto& clock = installed_clock())
+        return std::uint64_t(clock()) * 1000;
+    return real_clock_us();
+}
 
 local_date_time local_now()
 {

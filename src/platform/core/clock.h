@@ -8,8 +8,15 @@
 
 namespace platform {
 
-// Replaces the clock (an empty function restores the real one).
-void set_clock(std::function<std::uint32_t()> clock);
+// Replaces the clock (an empty function restores the real one). The clock
+// in microseconds serves clock_us; without it clock_us reads the
+// millisecond clock's whole milliseconds.
+void set_clock(std::function<std::uint32_t()> clock, std::function<std::uint64_t()> clock_us = {});
+
+// The program clock in microseconds, for timing work that takes about a
+// millisecond, which the millisecond clock would round to nothing or
+// double: the same clock as timeGetTime, finer.
+std::uint64_t clock_us();
 
 // A local calendar date and time: year in full, month 1..12.
 struct local_date_time {

@@ -165,7 +165,11 @@ gtk_desktop::gtk_desktop()
     keymap_ = gdk_keymap_get_for_display(gdk_display_get_default());
     g_signal_connect(keymap_, "keys-changed", G_CALLBACK(on_keys_changed), this);
     read_layout();
-    set_clock([this] { return now_ms(); });
+    set_clock([this] { return now_ms(); },
+              [this] {
+                  using namespace std::chrono;
+                  return std::uint64_t(duration_cast<microseconds>(steady_clock::now() - start_).count());
+              });
 }
 
 gtk_desktop::~gtk_desktop()

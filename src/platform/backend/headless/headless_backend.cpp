@@ -48,8 +48,9 @@ void headless_backend::set_local_time(int year, int month, int day, int hour, in
 void headless_backend::install(std::uint32_t start_ms)
 {
     now_ = start_ms;
+    now_us_ = 0;
     installed_ = true;
-    set_clock([this] { return now_; });
+    set_clock([this] { return now_; }, [this] { return std::uint64_t(now_) * 1000 + now_us_; });
     install_backend(this);
 }
 

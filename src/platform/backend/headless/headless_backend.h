@@ -40,6 +40,14 @@ public:
     // Clock.
     std::uint32_t time() const { return now_; }
     void advance(std::uint32_t ms) { now_ += ms; }
+    // Moves the clock on by a part of a millisecond as well (clock_us):
+    // work a test pretends took time.
+    void advance_us(std::uint32_t us)
+    {
+        now_us_ += us;
+        now_ += now_us_ / 1000;
+        now_us_ %= 1000;
+    }
     // Runs the action from a pump once the clock reaches the given time.
     void at(std::uint32_t when, std::function<void()> action);
     void after(std::uint32_t ms, std::function<void()> action) { at(now_ + ms, std::move(action)); }
@@ -215,6 +223,7 @@ private:
     rect_i virtual_screen_;
     bool has_virtual_screen_ = false;
     std::uint32_t now_ = 0;
+    std::uint32_t now_us_ = 0;  // microseconds past now_
     bool installed_ = false;
     surface_id next_id_ = 1;
     surface_id focused_ = 0;
