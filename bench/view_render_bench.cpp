@@ -320,7 +320,7 @@ void BM_Kernel_Outline(benchmark::State& state)
 BENCHMARK(BM_Kernel_Copy)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Nearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2}, {30, 0}});
+BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2, 4}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3, 4}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3, 4}, {30, 45}});
 BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3, 4}, {30, 45}});

@@ -18,8 +18,9 @@
 // (without VBMI, through 16-bit permutes). The pixel sums come from a tree of lane shuffles
 // over eight pixels at a time. Positions are 64-bit per pixel and only the
 // offsets of the sub-samples from their pixel are 32-bit, so a view far off
-// its source works as well. Wider steps, other pixel counts and views with
-// no turn go to the AVX2 path.
+// its source works as well. Wider steps and turned 2 x 2 go to
+// supersample_wide, other pixel counts and views with no turn to the AVX2
+// path.
 #pragma once
 
 #include <immintrin.h>
@@ -581,14 +582,32 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
     }
 }
 
+// Turned 2 x 2 and 4 x 4 supersampling whose sub-samples the windows of
+// this file do not hold: the AVX2 window walk where they fit its window
+// (two neighbouring 2 x 2 pixels' within two source pixels), else a lane a
+// pixel, sixteen at a time (bench_view_render_bench's turned 2 x 2 kernel,
+// processor ms, medians of five runs on a loaded machine, eight lanes /
+// sixteen: 4.09 / 3.27).
+void supersample_wide(const view_super_job& sj, const view_image& s)
+{
+    if (view_supersample_window_avx2(sj, s))
+        return;
+    if (!supersample_lanes<view_lanes_avx512>(sj, s))
+        view_kernels_scalar().supersample(sj, s);
+}
+
 void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
-    const auto fallback = view_kernels_avx2().supersample;
-    if (sj.n != 4 || (j.xsy == 0 && j.ysx == 0) || j.w <= 0 || j.h <= 0) {
-        fallback(sj, s);
+    if ((sj.n != 4 && sj.n != 2) || (j.xsy == 0 && j.ysx == 0) || j.w <= 0 || j.h <= 0) {
+        view_kernels_avx2().supersample(sj, s);
         return;
     }
+    if (sj.n == 2) {
+        supersample_wide(sj, s);
+        return;
+    }
+    const auto fallback = supersample_wide;
     pixel_plan plan;
     std::int64_t off_x[16], off_y[16];
     plan.min_x = plan.min_y = INT64_MAX;

@@ -845,6 +845,11 @@ FP_TARGET_END
 
 namespace paint {
 
+bool view_supersample_window_avx2(const view_super_job& sj, const view_image& s)
+{
+    return supersample_turned_window(sj, s);
+}
+
 // Outside the AVX2 code: the table may be asked for on any processor.
 const view_kernel_set& view_kernels_avx2()
 {
