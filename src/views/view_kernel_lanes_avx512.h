@@ -652,9 +652,10 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
     plan.offset_x = _mm512_load_si512(lane_x);
     plan.offset_y = _mm512_load_si512(lane_y);
     // Sub-samples within two pixels across and down fit the small window
-    // (BM_PageView at zoom 1, 30 degrees, smoothed, one thread, processor
-    // ms, medians of five alternating runs on a loaded machine, turned_walk
-    // / small window: without VBMI 58.8 / 48.6; with VBMI about the same).
+    // (medians of alternating runs on a loaded machine, turned_walk / small
+    // window: without VBMI, BM_PageView at zoom 1, 30 degrees, smoothed, one
+    // thread, processor ms 58.8 / 48.6; with VBMI, the 4 x 4 kernel at
+    // sub-step 0.25, 30 degrees, ms 3.87 / 3.08).
     if (ex <= 2 * one && ey <= 2 * one && s.width >= 6) {
         if (const small_window_tables* tables = small_window_tables::of(j.weights, lane_x, lane_y)) {
             small_window_walk walk(s, *tables, ex, ey);
