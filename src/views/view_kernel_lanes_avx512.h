@@ -312,8 +312,7 @@ private:
 // row Fh of the lane's table, or row Fh + 1 where Fl + (O mod 256) carries
 // past 255; the same way a lane's whole pixels on are O >> 16, plus one
 // where F + (O mod 65536) carries past 65535. Each thread keeps the tables
-// of its last call, as the tiles of a view share the steps and the weights
-// (filling them takes about as long as a tenth of a 64 x 64 tile).
+// of its last call, as the tiles of a view share the steps and the weights.
 struct small_window_tables {
     struct axis {
         alignas(64) std::uint32_t row[257][16];
@@ -386,7 +385,8 @@ struct small_window_tables {
 // across weights gives both rows' blends in 16 bits and one of 16-bit
 // words with its down weights the sub-sample's four-weight sum, with no
 // 32-bit multiply and no permute of words (the wider windows of
-// turned_walk take six 16-bit permutes and six 32-bit multiplies a pixel).
+// turned_walk take six 32-bit multiplies a pixel, and without VBMI eight
+// 16-bit permutes).
 // Each sub-sample is counted less 127, as in the AVX2 window walk; the
 // caller adds the 127s back to each pixel's sums.
 class small_window_walk {
