@@ -203,10 +203,12 @@ kernel_data& data()
     return d;
 }
 
-// range(0): 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512.
+// range(0): 0 scalar, 1 SSE2, 2 AVX2, 3 AVX-512, 4 AVX-512 without VBMI.
 const view_kernel_set& set_of(const benchmark::State& state)
 {
     switch (state.range(0)) {
+    case 4:
+        return view_kernels_avx512bw();
     case 3:
         return view_kernels_avx512();
     case 2:
@@ -221,13 +223,14 @@ const view_kernel_set& set_of(const benchmark::State& state)
 template <class Run>
 void kernel_bench(benchmark::State& state, Run run)
 {
-    if ((state.range(0) == 2 && !avx2_available()) || (state.range(0) == 3 && !view_avx512_available())) {
+    if ((state.range(0) == 2 && !avx2_available()) || (state.range(0) == 3 && !view_avx512_available()) ||
+        (state.range(0) == 4 && !view_avx512bw_available())) {
         state.SkipWithError("the processor lacks this path");
         return;
     }
     const view_kernel_set& k = set_of(state);
     data();  // made before the timing starts
-    static const char* const names[] = {"scalar", "SSE2", "AVX2", "AVX-512"};
+    static const char* const names[] = {"scalar", "SSE2", "AVX2", "AVX-512", "AVX-512 without VBMI"};
     state.SetLabel(names[state.range(0)]);
     for (auto _ : state) {
         run(k, data());
@@ -317,10 +320,10 @@ void BM_Kernel_Outline(benchmark::State& state)
 BENCHMARK(BM_Kernel_Copy)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Nearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2}, {30, 0}});
-BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3}, {30, 0}});
-BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3}, {30, 45}});
-BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3}, {30, 45}});
+BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2, 4}, {30, 0}});
+BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3, 4}, {30, 0}});
+BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3, 4}, {30, 45}});
+BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3, 4}, {30, 45}});
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperNearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperBilinear)->Arg(0)->Arg(1);

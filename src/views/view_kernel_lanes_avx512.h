@@ -18,13 +18,17 @@
 // (without VBMI, through 16-bit permutes). The pixel sums come from a tree of lane shuffles
 // over eight pixels at a time. Positions are 64-bit per pixel and only the
 // offsets of the sub-samples from their pixel are 32-bit, so a view far off
-// its source works as well. Wider steps, other pixel counts and views with
-// no turn go to the AVX2 path.
+// its source works as well. Wider steps and turned 2 x 2 go to
+// supersample_wide, other pixel counts and views with no turn to the AVX2
+// path.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "views/view_kernels.h"
 #include "views/view_kernels_shared.h"
@@ -85,7 +89,8 @@ class turned_walk {
 
 public:
     turned_walk(const view_image& s, const pixel_plan& plan, const BYTE* table)
-        : s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch), last_row0_(std::int64_t(s.height) - rows)
+        : min_x(plan.min_x), min_y(plan.min_y), s_(s), plan_(plan), last_start_(std::int64_t(s.width) * 3 - pitch),
+          last_row0_(std::int64_t(s.height) - rows)
     {
         t0_ = _mm512_load_si512(table);
         t1_ = _mm512_load_si512(table + 64);
@@ -102,8 +107,15 @@ public:
         lower_rows_ = _mm512_load_si512(lower);
     }
 
+    // The first sub-sample's offsets from a pixel's position.
+    const std::int64_t min_x, min_y;
+
+    // This walk clamps every window.
+    static constexpr bool inside(std::int64_t, std::int64_t) { return false; }
+
     // One pixel whose first sub-sample (the smallest offsets) is at bx, by:
     // its sums as add_pixel gives them.
+    template <bool>
     __attribute__((always_inline)) __m512i pixel(std::int64_t bx, std::int64_t by) const
     {
         const std::int64_t width = s_.width, height = s_.height;
@@ -294,11 +306,221 @@ private:
     __m512i upper_rows_, lower_rows_;  // row_start of window row r and of r + 1, in lane r
 };
 
-template <int pitch, int rows>
-void supersample_turned(const view_super_job& sj, const view_image& s, const pixel_plan& plan, const BYTE* table)
+// Per-lane tables of the small window walk: a lane's weight index is bits
+// 8..15 of its position, the pixel's fraction F (16 bits) plus the lane's
+// offset O from the pixel's first sub-sample. With F = 256 Fh + Fl it is
+// row Fh of the lane's table, or row Fh + 1 where Fl + (O mod 256) carries
+// past 255; the same way a lane's whole pixels on are O >> 16, plus one
+// where F + (O mod 65536) carries past 65535. Each thread keeps the tables
+// of its last call, as the tiles of a view share the steps and the weights.
+struct small_window_tables {
+    struct axis {
+        alignas(64) std::uint32_t row[257][16];
+        alignas(64) std::int32_t weight_carry[16];  // 255 - (O mod 256): an Fl above it carries
+        alignas(64) std::int32_t pixel_carry[16];   // 65535 - (O mod 65536): an F above it carries
+        alignas(64) std::int32_t whole[16];         // O >> 16
+
+        // Across, each entry holds the weights of a (left, right) pair for
+        // the upper and the lower row, (255 - w, w, 255 - w, w) as bytes;
+        // down, (255 - w, w) as 16-bit words.
+        void fill(const std::int32_t* weights, const std::int32_t offset[16], bool across)
+        {
+            for (int l = 0; l < 16; ++l) {
+                weight_carry[l] = 255 - (offset[l] & 255);
+                pixel_carry[l] = 65535 - (offset[l] & 0xffff);
+                whole[l] = offset[l] >> 16;
+                for (int fh = 0; fh < 257; ++fh) {
+                    const std::uint32_t w = std::uint32_t(weights[(fh + (offset[l] >> 8)) & 255]);
+                    row[fh][l] = across ? ((255 - w) | w << 8) * 0x10001u : (255 - w) | w << 16;
+                }
+            }
+        }
+    };
+
+    axis x, y;
+    // Per lane the table bytes of its upper left, upper right, lower left
+    // and lower right pixel, 4 dy + dx on from the window's first, for the
+    // lane's whole pixels on without carries.
+    alignas(64) std::uint32_t place[16];
+    std::int32_t weights[256];
+    std::int32_t offset_x[16], offset_y[16];
+    bool filled = false;
+
+    // The tables for lane offsets lx, ly (each 0..2^17); null where a weight
+    // lies outside 0..255.
+    static const small_window_tables* of(
+        const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        thread_local std::unique_ptr<small_window_tables> last;
+        if (!last)
+            last = std::make_unique<small_window_tables>();
+        small_window_tables& t = *last;
+        if (!t.filled || std::memcmp(t.weights, weights, sizeof t.weights) ||
+            std::memcmp(t.offset_x, lx, sizeof t.offset_x) || std::memcmp(t.offset_y, ly, sizeof t.offset_y)) {
+            t.filled = false;
+            for (int i = 0; i < 256; ++i)
+                if (weights[i] < 0 || weights[i] > 255)
+                    return nullptr;
+            std::memcpy(t.weights, weights, sizeof t.weights);
+            std::memcpy(t.offset_x, lx, sizeof t.offset_x);
+            std::memcpy(t.offset_y, ly, sizeof t.offset_y);
+            t.x.fill(weights, lx, true);
+            t.y.fill(weights, ly, false);
+            for (int l = 0; l < 16; ++l)
+                t.place[l] = std::uint32_t(4 * t.y.whole[l] + t.x.whole[l]) * 0x01010101u + 0x05040100u;
+            t.filled = true;
+        }
+        return &t;
+    }
+};
+
+// The walk of the sixteen lanes of a pixel while its sub-samples spread at
+// most two source pixels across and down (the smoothing pass from about
+// zoom 0.55 up, at any turn): a window of 4 x 4 source pixels holds every
+// pixel they read. Its four rows, one to each 128-bit quarter of a register
+// and sorted by channel, give per channel a table of sixteen bytes (row 0's
+// four pixels, then row 1's, ...), which a 32-bit permute copies to every
+// quarter. One byte shuffle per channel then picks each lane's four pixels
+// at once, as bytes less 128; a multiply-add of bytes with the lane's
+// across weights gives both rows' blends in 16 bits and one of 16-bit
+// words with its down weights the sub-sample's four-weight sum, with no
+// 32-bit multiply and no permute of words (the wider windows of
+// turned_walk take six 32-bit multiplies a pixel, and without VBMI eight
+// 16-bit permutes).
+// Each sub-sample is counted less 127, as in the AVX2 window walk; the
+// caller adds the 127s back to each pixel's sums.
+class small_window_walk {
+public:
+    small_window_walk(const view_image& s, const small_window_tables& tables, std::int64_t extent_x,
+        std::int64_t extent_y)
+        : s_(s), t_(tables), row_bytes_(std::int64_t(s.width) * 3), extent_x_(extent_x), extent_y_(extent_y)
+    {
+        for (int skip = 0; skip < 5; ++skip) {
+            alignas(64) BYTE order[64];
+            for (int quarter = 0; quarter < 4; ++quarter)
+                for (int i = 0; i < 16; ++i)
+                    order[quarter * 16 + i] = i < 12 ? BYTE(skip + (i % 4) * 3 + i / 4) : 0x80;
+            sort_[skip] = _mm512_load_si512(order);
+        }
+    }
+
+    // The first sub-sample's offsets from a pixel's position.
+    std::int64_t min_x = 0, min_y = 0;
+
+    // Whether the pixel at bx, by needs no clamping: its window starts at
+    // its first sub-sample's pixel, its rows read as 16 bytes from there
+    // stay inside them, and every lane's pixels lie inside the source.
+    // Each bound is of a position that moves on linearly, so a group of
+    // pixels whose first and last pass needs none.
+    bool inside(std::int64_t bx, std::int64_t by) const
+    {
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        return ix >= 0 && iy >= 0 && ix <= s_.width - 4 && iy <= s_.height - 4 && ix * 3 <= row_bytes_ - 16 &&
+               ((bx + extent_x_) >> 16) <= s_.width - 2 && ((by + extent_y_) >> 16) <= s_.height - 2;
+    }
+
+    // One pixel whose first sub-sample (the smallest offsets) is at bx, by:
+    // its sums, less 127 a sub-sample, as add_pixel gives them.
+    template <bool deep>
+    __attribute__((always_inline)) __m512i pixel(std::int64_t bx, std::int64_t by) const
+    {
+        const std::int64_t width = s_.width, height = s_.height;
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        // The window: columns first .. first + 3 of rows row0 .. row0 + 3,
+        // kept inside the source; each row is read as 16 bytes ending
+        // inside it.
+        const std::int64_t first = deep ? ix : ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
+        const std::int64_t row0 = deep ? iy : iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
+        const std::int64_t load = deep || first * 3 <= row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
+        const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
+        auto row = [&](int k) __attribute__((always_inline)) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
+        };
+        __m512i rows = _mm512_castsi128_si512(row(0));
+        rows = _mm512_inserti32x4(rows, row(1), 1);
+        rows = _mm512_inserti32x4(rows, row(2), 2);
+        rows = _mm512_inserti32x4(rows, row(3), 3);
+        // Each quarter: its row's blue, green and red as three 32-bit
+        // words, less 128 so they read as signed bytes.
+        const __m512i sorted = _mm512_xor_si512(
+            _mm512_shuffle_epi8(rows, sort_[deep ? 0 : first * 3 - load]), _mm512_set1_epi8(-128));
+        const __m512i blue = _mm512_permutexvar_epi32(_mm512_set4_epi32(12, 8, 4, 0), sorted);
+        const __m512i green = _mm512_permutexvar_epi32(_mm512_set4_epi32(13, 9, 5, 1), sorted);
+        const __m512i red = _mm512_permutexvar_epi32(_mm512_set4_epi32(14, 10, 6, 2), sorted);
+
+        // The lanes' weights, and their carries into the next whole pixel.
+        const std::int32_t fx = std::int32_t(bx & 0xffff), fy = std::int32_t(by & 0xffff);
+        const __m512i fx16 = _mm512_set1_epi32(fx), fy16 = _mm512_set1_epi32(fy);
+        const __m512i low_byte = _mm512_set1_epi32(255);
+        const __mmask16 next_wx = _mm512_cmpgt_epi32_mask(_mm512_and_si512(fx16, low_byte), load_lanes(t_.x.weight_carry));
+        const __mmask16 next_wy = _mm512_cmpgt_epi32_mask(_mm512_and_si512(fy16, low_byte), load_lanes(t_.y.weight_carry));
+        const std::uint32_t* rx = t_.x.row[fx >> 8];
+        const std::uint32_t* ry = t_.y.row[fy >> 8];
+        const __m512i wx = _mm512_mask_loadu_epi32(_mm512_load_si512(rx), next_wx, rx + 16);
+        const __m512i wy = _mm512_mask_loadu_epi32(_mm512_load_si512(ry), next_wy, ry + 16);
+        const __mmask16 carry_x = _mm512_cmpgt_epi32_mask(fx16, load_lanes(t_.x.pixel_carry));
+        const __mmask16 carry_y = _mm512_cmpgt_epi32_mask(fy16, load_lanes(t_.y.pixel_carry));
+        // Each lane's four table bytes.
+        // The carries first, while no byte can pass 255 into its
+        // neighbour; then the window's clamping, byte by byte.
+        __m512i at = load_lanes(reinterpret_cast<const std::int32_t*>(t_.place));
+        at = _mm512_mask_add_epi32(at, carry_x, at, _mm512_set1_epi32(0x01010101));
+        at = _mm512_mask_add_epi32(at, carry_y, at, _mm512_set1_epi32(0x04040404));
+        if (!deep)
+            at = _mm512_add_epi8(at, _mm512_set1_epi8(std::int8_t((iy - row0) * 4 + (ix - first))));
+        __mmask16 in = 0xffff;
+        const bool all_inside = deep || (ix >= 0 && iy >= 0 && ((bx + extent_x_) >> 16) <= width - 2 &&
+                                            ((by + extent_y_) >> 16) <= height - 2);
+        if (!all_inside) {
+            // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
+            // bounds are clamped to a range that keeps the answers for dx,
+            // dy in 0..3.
+            const __m512i one = _mm512_set1_epi32(1);
+            __m512i dx = load_lanes(t_.x.whole), dy = load_lanes(t_.y.whole);
+            dx = _mm512_mask_add_epi32(dx, carry_x, dx, one);
+            dy = _mm512_mask_add_epi32(dy, carry_y, dy, one);
+            in = _mm512_cmpge_epi32_mask(dx, bound(-ix)) & _mm512_cmple_epi32_mask(dx, bound(width - 2 - ix)) &
+                 _mm512_cmpge_epi32_mask(dy, bound(-iy)) & _mm512_cmple_epi32_mask(dy, bound(height - 2 - iy));
+        }
+        // Across: the signed (upper left, upper right, lower left, lower
+        // right) bytes times the unsigned weights (255 - fx, fx) twice give
+        // each row's blend h less 32640: the weights add up to 255, so it
+        // lies within +-32640 and never saturates. Down: those two times
+        // (255 - fy, fy) give v - 8323200, v the sub-sample's four-weight
+        // sum (the same integer whichever way round it is added). v >> 16
+        // is ((v - 8323200 + 128) >> 16) + 127, as 8323200 = 127 * 65536 +
+        // 128.
+        const __m512i round = _mm512_set1_epi32(128);
+        const __m512i grey = _mm512_set1_epi32(view_outside_grey - 127);
+        auto channel = [&](__m512i table) __attribute__((always_inline)) {
+            const __m512i rows_blended = _mm512_maddubs_epi16(wx, _mm512_shuffle_epi8(table, at));
+            const __m512i v = _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(rows_blended, wy), round), 16);
+            return all_inside ? v : _mm512_mask_blend_epi32(in, grey, v);
+        };
+        // Less 127 each, sixteen sub-samples' sums lie within +-2032, so
+        // green rides in the high halves of blue's words: the 32-bit sum of
+        // both is exact modulo 2^32 and the caller's bias restores it.
+        const __m512i bg = _mm512_add_epi32(channel(blue), _mm512_slli_epi32(channel(green), 16));
+        return add_pixel(bg, channel(red));
+    }
+
+private:
+    static __m512i load_lanes(const std::int32_t* v) { return _mm512_load_si512(v); }
+    static __m512i bound(std::int64_t v) { return _mm512_set1_epi32(std::int32_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
+
+    const view_image& s_;
+    const small_window_tables& t_;
+    const std::int64_t row_bytes_, extent_x_, extent_y_;
+    __m512i sort_[5];  // by how many bytes a row is read before its first pixel
+};
+
+// The turned walks share the loop over pixels: eight at a time, their sums
+// from one add tree. A walk's pixel sums, as add_pixel gives them, are the
+// sub-samples' less bias each.
+template <class walk_type>
+void supersample_turned(const view_super_job& sj, const view_image& s, const walk_type& walk, int bias)
 {
     const view_job& j = sj.job;
-    const turned_walk<pitch, rows> walk(s, plan, table);
     // Output bytes: blue and green of pixel p in the low bytes of 16-bit
     // lanes 2 l and 2 l + 1 of its lane l, red in that of 2 l of its other
     // lane, each 16-bit half shifted.
@@ -318,23 +540,35 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const pix
     }
 #endif
     const __m512i out_order = _mm512_load_si512(order);
+    // Input 2 p of the add tree (blue and green) ends in lanes 0..3 and
+    // 8..11, input 2 p + 1 (red) in lanes 4..7 and 12..15.
+    alignas(64) std::int32_t biases[16];
+    for (int l = 0; l < 16; ++l)
+        biases[l] = l / 4 % 2 ? 16 * bias : 16 * bias * 65537;
+    const __m512i bias_back = _mm512_load_si512(biases);
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
-        std::int64_t bx = row_x + plan.min_x, by = row_y + plan.min_y;
+        std::int64_t bx = row_x + walk.min_x, by = row_y + walk.min_y;
         for (int c = 0; c < j.w; c += 8, bx += 8 * pixel_x, by += 8 * pixel_y) {
             // A last group of under eight works out all eight, each inside
             // the source's memory as every pixel is, and writes its own.
-            const __m512i low = add_four(add_pair(walk.pixel(bx, by), walk.pixel(bx + pixel_x, by + pixel_y)),
-                add_pair(walk.pixel(bx + 2 * pixel_x, by + 2 * pixel_y), walk.pixel(bx + 3 * pixel_x, by + 3 * pixel_y)));
-            const __m512i high =
-                add_four(add_pair(walk.pixel(bx + 4 * pixel_x, by + 4 * pixel_y), walk.pixel(bx + 5 * pixel_x, by + 5 * pixel_y)),
-                    add_pair(walk.pixel(bx + 6 * pixel_x, by + 6 * pixel_y), walk.pixel(bx + 7 * pixel_x, by + 7 * pixel_y)));
+            auto eight = [&](auto deep) __attribute__((always_inline)) {
+                auto pixel = [&](int p) __attribute__((always_inline)) {
+                    return walk.template pixel<decltype(deep)::value>(bx + p * pixel_x, by + p * pixel_y);
+                };
+                const __m512i low = add_four(add_pair(pixel(0), pixel(1)), add_pair(pixel(2), pixel(3)));
+                const __m512i high = add_four(add_pair(pixel(4), pixel(5)), add_pair(pixel(6), pixel(7)));
+                return add_eight(low, high);
+            };
+            const __m512i sums = walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y)
+                                     ? eight(std::true_type{})
+                                     : eight(std::false_type{});
             // Sixteen sub-samples of at most 255 stay in 16 bits, so blue
             // and green shift in their halves.
-            const __m512i total = _mm512_srl_epi16(add_eight(low, high), shift);
+            const __m512i total = _mm512_srl_epi16(_mm512_add_epi32(sums, bias_back), shift);
             const int count = j.w - c < 8 ? j.w - c : 8;
 #if FP_VIEW_LANES_VBMI
             const __m512i bytes = _mm512_permutexvar_epi8(out_order, total);
@@ -348,14 +582,32 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const pix
     }
 }
 
+// Turned 2 x 2 and 4 x 4 supersampling whose sub-samples the windows of
+// this file do not hold: the AVX2 window walk where they fit its window
+// (two neighbouring 2 x 2 pixels' within two source pixels), else a lane a
+// pixel, sixteen at a time (bench_view_render_bench's turned 2 x 2 kernel,
+// processor ms, medians of five runs on a loaded machine, eight lanes /
+// sixteen: 4.09 / 3.27).
+void supersample_wide(const view_super_job& sj, const view_image& s)
+{
+    if (view_supersample_window_avx2(sj, s))
+        return;
+    if (!supersample_lanes<view_lanes_avx512>(sj, s))
+        view_kernels_scalar().supersample(sj, s);
+}
+
 void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
-    const auto fallback = view_kernels_avx2().supersample;
-    if (sj.n != 4 || (j.xsy == 0 && j.ysx == 0) || j.w <= 0 || j.h <= 0) {
-        fallback(sj, s);
+    if ((sj.n != 4 && sj.n != 2) || (j.xsy == 0 && j.ysx == 0) || j.w <= 0 || j.h <= 0) {
+        view_kernels_avx2().supersample(sj, s);
         return;
     }
+    if (sj.n == 2) {
+        supersample_wide(sj, s);
+        return;
+    }
+    const auto fallback = supersample_wide;
     pixel_plan plan;
     std::int64_t off_x[16], off_y[16];
     plan.min_x = plan.min_y = INT64_MAX;
@@ -399,12 +651,25 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
     }
     plan.offset_x = _mm512_load_si512(lane_x);
     plan.offset_y = _mm512_load_si512(lane_y);
+    // Sub-samples within two pixels across and down fit the small window
+    // (medians of alternating runs on a loaded machine, turned_walk / small
+    // window: without VBMI, BM_PageView at zoom 1, 30 degrees, smoothed, one
+    // thread, processor ms 58.8 / 48.6; with VBMI, the 4 x 4 kernel at
+    // sub-step 0.25, 30 degrees, ms 3.87 / 3.08).
+    if (ex <= 2 * one && ey <= 2 * one && s.width >= 6) {
+        if (const small_window_tables* tables = small_window_tables::of(j.weights, lane_x, lane_y)) {
+            small_window_walk walk(s, *tables, ex, ey);
+            walk.min_x = plan.min_x, walk.min_y = plan.min_y;
+            supersample_turned(sj, s, walk, 127);
+            return;
+        }
+    }
     if (layout == 1)
-        supersample_turned<16, 4>(sj, s, plan, table);
+        supersample_turned(sj, s, turned_walk<16, 4>(s, plan, table), 0);
     else if (layout == 2)
-        supersample_turned<16, 8>(sj, s, plan, table);
+        supersample_turned(sj, s, turned_walk<16, 8>(s, plan, table), 0);
     else
-        supersample_turned<21, 6>(sj, s, plan, table);
+        supersample_turned(sj, s, turned_walk<21, 6>(s, plan, table), 0);
 }
 
 }  // namespace

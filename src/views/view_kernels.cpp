@@ -342,7 +342,10 @@ const view_kernel_set& view_kernels()
     // through 16-bit permutes (BM_PageView at 30 degrees, smoothed, one
     // thread, processor ms, AVX2 / AVX-512 without VBMI / with VBMI:
     // 39-54 / 20-25 / 17; with gathers and byte picks from words the middle
-    // one took 37-49).
+    // one took 37-49). Sub-samples within two source pixels now read a
+    // window of 4 x 4 pixels looked up by byte shuffles with either (see
+    // view_kernel_lanes_avx512.h), and wider turned steps walk sixteen
+    // lanes (view_lanes_avx512.h).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {

@@ -131,8 +131,9 @@ const view_kernel_set& view_kernels_sse2();
 // The SSE2 set with the eight-pixel bilinear and supersampling paths; only
 // on processors with AVX2.
 const view_kernel_set& view_kernels_avx2();
-// The AVX2 set with the sixteen-lane 4 x 4 supersampling of turned views;
-// only on processors with AVX-512 (F, BW and VBMI).
+// The AVX2 set with the sixteen-lane supersampling of turned views (4 x 4,
+// and 2 x 2 where the AVX2 window walk does not take it); only on
+// processors with AVX-512 (F, BW and VBMI).
 const view_kernel_set& view_kernels_avx512();
 bool view_avx512_available();
 // The same for processors with AVX-512 F and BW but no VBMI: the same lane

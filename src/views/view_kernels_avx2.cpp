@@ -46,8 +46,8 @@ __attribute__((always_inline)) inline pixel_pairs gather_pairs(const BYTE* bits,
     const __m256i order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i back = _mm256_slli_epi32(_mm256_permutevar8x32_epi32(_mm256_sub_epi32(offsets, clamped), order), 3);
     // Plain 8-byte loads beat the gathers here (bench_view_render_bench,
-    // Mpx/s gathered / loaded: 4 x 4 18 / 23, 2 x 2 88 / 102); for the
-    // weights, 4-byte words, the gathers stay ahead (bilinear 409 / 362).
+    // Mpx/s gathered / loaded: 4 x 4 18 / 23, 2 x 2 88 / 102); so do plain
+    // loads of the weights (gather32 below).
     alignas(32) std::int32_t at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), clamped);
     auto word = [&](int i) {
@@ -106,7 +106,19 @@ struct view_lanes_avx2 : lanes_avx2 {
     static reg mul_small(reg a, reg b) { return _mm256_mullo_epi32(a, b); }
     static reg select(reg mask, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, mask); }
     static reg steps(std::int32_t v) { return _mm256_mullo_epi32(_mm256_set1_epi32(v), lane_numbers()); }
-    static reg gather32(const std::int32_t* table, reg index) { return _mm256_i32gather_epi32(table, index, 4); }
+    // Eight plain loads: a gather's result held up the whole walk (a
+    // profile of the full redraw at zoom 0.33, 30 degrees, put 40 % of the
+    // 2 x 2 kernel's samples on the instruction after it), and processors
+    // with the gather data sampling fix run gathers slower still. Kernel
+    // processor ms, medians of five alternating runs on a loaded machine,
+    // gathered / loaded: bilinear 1.52 / 1.12, turned 2 x 2 4.59 / 3.75.
+    static reg gather32(const std::int32_t* table, reg index)
+    {
+        alignas(32) std::int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+        return _mm256_setr_epi32(table[at[0]], table[at[1]], table[at[2]], table[at[3]], table[at[4]], table[at[5]],
+            table[at[6]], table[at[7]]);
+    }
     static __m128i count_of(int n) { return _mm_cvtsi32_si128(n); }
     static reg srl(reg a, __m128i n) { return _mm256_srl_epi32(a, n); }
     static pixel_pairs pairs(const BYTE* bits, reg offsets, reg last_word) { return gather_pairs(bits, offsets, last_word); }
@@ -832,6 +844,11 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
 FP_TARGET_END
 
 namespace paint {
+
+bool view_supersample_window_avx2(const view_super_job& sj, const view_image& s)
+{
+    return supersample_turned_window(sj, s);
+}
 
 // Outside the AVX2 code: the table may be asked for on any processor.
 const view_kernel_set& view_kernels_avx2()

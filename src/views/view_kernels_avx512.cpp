@@ -21,6 +21,7 @@ FP_TARGET_BEGIN_AVX512VBMI
 FP_TARGET_BEGIN_AVX512
 #endif
 
+#include "views/view_lanes_avx512.h"
 #include "views/view_kernel_lanes_avx512.h"
 
 FP_TARGET_END

@@ -17,6 +17,11 @@ void tint_supersampled_row(const view_job& j, const view_image& s, BYTE* d, std:
 // level position (ix, iy) with its weights.
 int view_mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int fx, int fy);
 
+// The AVX2 walk of turned 2 x 2 and 4 x 4 supersampling through a window of
+// 4 x 4 source pixels, where the job's sub-samples fit it; false, with
+// nothing written, elsewhere. Only on processors with AVX2.
+bool view_supersample_window_avx2(const view_super_job& sj, const view_image& s);
+
 // Whether every position of a row of n steps from (x, y), and four steps
 // past it (a vector path's last group reads its neighbours), stays inside
 // +-2^30, so positions fit 32-bit lanes.

@@ -4,7 +4,7 @@
 // with the processor target raised to AVX2, with eight. The lane type
 // supplies the operations the sets do differently: the 32-bit multiply
 // (SSE2 has only the two-lane one), the lane select, the weight look-up
-// (a gather with AVX2) and the reading of each lane's pair of neighbouring
+// (plain loads with AVX2) and the reading of each lane's pair of neighbouring
 // source pixels (one 8-byte word a lane, sorted into channels by byte
 // shuffles with AVX2 and by unpacks with SSE2). Everything here has internal
 // linkage, so the two builds never mix.

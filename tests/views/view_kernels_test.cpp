@@ -688,6 +688,45 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 
+// The lane walks read each lane's pair of source pixels as one 8-byte word;
+// a pair at the very end of the source's memory is read two bytes earlier
+// and shifted into place, lane by lane. Each lane of a group in turn reads
+// that last pair (a row of turned 2 x 2 pixels, too far apart for a
+// window, whose pixel p lies on the top row's last pair), and must give the
+// scalar bytes.
+TEST(ViewKernels, TurnedSupersamplingReadsTheLastPairFromEveryLane)
+{
+    std::mt19937 rng(5);
+    // 40 pixels are 120 bytes a row, so the top row ends the memory.
+    guarded_image source(40, 6, rng, true);
+    std::int32_t weights[256];
+    for (int i = 0; i < 256; ++i)
+        weights[i] = (-2 * i * i * i) / 65025 + (3 * i * i) / 255;
+    std::vector<view_accumulator> acc(16);
+    for (int p = 0; p < 16; ++p) {
+        view_super_job sj;
+        sj.job.x = 0, sj.job.y = 0, sj.job.w = 16, sj.job.h = 1;
+        // A whole source pixel a sub-step, barely turned.
+        sj.job.xsx = 65536, sj.job.xsy = 1, sj.job.ysx = 0, sj.job.ysy = 65536;
+        sj.job.px = to_fixed(38.25 - 2 * p), sj.job.py = to_fixed(0.5);
+        sj.job.weights = weights;
+        sj.n = 2;
+        sj.shift = 2;
+        sj.acc = acc.data();
+        std::vector<BYTE> first(16 * 3, 0), second;
+        auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+            sj.job.dest = view_image{bytes.data(), 16 * 3, 16, 1};
+            k.supersample(sj, source.image);
+        };
+        run(view_kernels_scalar(), first);
+        for (const supersampling_path& path : supersampling_paths()) {
+            second.assign(first.size(), 0);
+            run(*path.set, second);
+            ASSERT_EQ(first, second) << "the last pair in lane " << p << path.label;
+        }
+    }
+}
+
 TEST(ViewKernels, TintRowsGiveTheScalarBytes)
 {
     // Every row length around the four-pixel step, over random colours,
