@@ -6,20 +6,21 @@
 //
 // A sweep is one long chain: every value needs the one relaxed just before
 // it, a multiply and two adds per point, and no reordering of the sums gives
-// the same bits. So the inner points are cut into n runs of equal length,
-// one per lane, laid out row by row (row t holds the t-th point of every
-// run), and a sweep runs the n chains side by side, each exactly as the
-// plain form would, in n times fewer steps. Only a run's first value is not
-// known when its chain starts: it needs the last value of the run before,
-// which that chain gives only at its end. The chain starts from the value
-// as the sweep found it instead; when the run before ends with a value that
-// differs from it, the run's chain runs again one lane alone from the true
-// value, until it gives a value it gave before (from there on the two are
-// the same). The weight is about 1e-4, so a wrong start fades out of the
-// chain within a few points. The sweeps read one copy of the points and
-// write the other, so that the points as the sweep found them are at hand
-// for those reruns. The points past n whole runs are relaxed one by one
-// between the runs' chains and the end, in their natural place.
+// the same bits. So the inner points are cut into runs of equal length, one
+// per lane of a few vectors, laid out row by row (row t holds the t-th point
+// of every run), and a sweep runs the runs' chains side by side, each
+// exactly as the plain form would, in as many times fewer steps. Only a
+// run's first value is not known when its chain starts: it needs the last
+// value of the run before, which that chain gives only at its end. The
+// chain starts from the value as the sweep found it instead; when the run
+// before ends with a value that differs from it, the run's chain runs again
+// one lane alone from the true value, until it gives a value it gave before
+// (from there on the two are the same). The weight is about 1e-4, so a
+// wrong start fades out of the chain within a few points. The sweeps read
+// one copy of the points and write the other, so that the points as the
+// sweep found them are at hand for those reruns. The points past the whole
+// runs are relaxed one by one between the runs' chains and the end, in
+// their natural place.
 #pragma once
 
 #include <bit>
@@ -35,7 +36,8 @@ inline constexpr std::size_t shortest_run = 32;
 // Chains run side by side in groups of this many vectors: a step's
 // multiply and two adds take about three times as long to give their
 // result as to start, and the next step needs it (the smoothing of a
-// 40000-point stroke took 12.6 ms with AVX2 at 4, 13.5 at 3, 14 at 6). One
+// 40000-point stroke took 12.6 ms with AVX2 at 4, 13.5 at 3, 14 at 6, and
+// 33 in the plain form, on the 2.6 GHz Xeon under load). One
 // coordinate at a time, so that both copies of a long stroke's values stay
 // in the second-level cache.
 inline constexpr std::size_t chain_groups = 4;
