@@ -21,6 +21,7 @@
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/key_state.h"
+#include "image/blend/composite_kernels.h"
 #include "image/layer/layer.h"
 #include "image/path/sub_path.h"
 #include "image/vector/pen_points.h"
@@ -29,6 +30,7 @@
 #include "tools/vector/c_points.h"
 #include "tools/vector/vec_path_edit.h"
 #include "tools/vector/vec_stroke.h"
+#include "tools/vector/vec_stroke_smooth.h"
 
 namespace {
 
@@ -102,6 +104,44 @@ BENCHMARK(BM_StrokeFit)
     ->ArgNames({"shape", "points"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The smoothing before the fit alone, on the resampled points of a
+// 5000-point stroke. range(0): shape; range(1): 0 the plain form, 1 AVX2,
+// 2 AVX-512.
+void BM_StrokeSmooth(benchmark::State& state)
+{
+    const int shape = int(state.range(0)), n = scaled(5000);
+    if ((state.range(1) == 1 && !avx2_available()) || (state.range(1) == 2 && !avx512_available())) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    const vec::smooth_fn relax = state.range(1) == 2 ? vec::smooth_relax_avx512
+        : state.range(1) == 1                       ? vec::smooth_relax_avx2
+                                                    : vec::smooth_relax_scalar;
+    vec::c_stroke s;
+    for (int i = 0; i + 1 < n; ++i) {
+        const Pos2d p = stroke_point(shape, i, n);
+        s.add_point(p.x, p.y, 3000);
+    }
+    s.finish();
+    const auto count = static_cast<std::size_t>(s.points.size());
+    std::vector<double> start(3 * count), work(3 * count);
+    for (std::size_t k = 0; k < count; ++k) {
+        start[k] = s.points[int(k)]->x;
+        start[count + k] = s.points[int(k)]->y;
+        start[2 * count + k] = s.points[int(k)]->pressure;
+    }
+    for (auto _ : state) {
+        work = start;
+        relax(work.data(), work.data() + count, work.data() + 2 * count, count, s.position_weight,
+            s.pressure_weight, vec::fit_smoothing_passes);
+        benchmark::DoNotOptimize(work.data());
+    }
+}
+BENCHMARK(BM_StrokeSmooth)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgNames({"shape", "simd"})
+    ->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<SubPath> dragged_trace(int segments)
 {

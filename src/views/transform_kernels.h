@@ -83,7 +83,12 @@ tf_tile_kernel transform_tile_kernel();
 // position (x, y) of pixel first and gives the first pixel it left.
 using tf_turned_run = int (*)(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
     int first, int end, const tf_even_rows& even);
-void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider);
+// The same for turned rows stepping at most one pixel each way, over any
+// rows; cells before column readable_end may be read.
+using tf_windows_run = int (*)(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
+    int first, int end, tf_rows rows, std::int64_t readable_end);
+void transform_tile_avx2_with(
+    unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider, tf_windows_run wider_windows);
 
 // The samples of one row from first to end, all inside the limits, from
 // position (x, y) of pixel first; the scalar reference the AVX2 kernel

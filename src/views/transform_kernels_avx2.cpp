@@ -138,6 +138,61 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
     return first + blocks * 8;
 }
 
+// Pixels first .. end of a turned row whose steps move at most one pixel
+// across and one down, all inside the limits, from position (x, y) of pixel
+// first; the blocks of eight whose cells lie inside the rows are done here.
+// The cells of a block's eight pixels then lie within nine columns and
+// within the rows from the highest pixel's to one below the lowest's, every
+// one of them read: two plain loads of each such row and a pick by lane
+// give each pixel that row's two cells, kept where the row is the pixel's
+// top or its bottom one. Plain loads instead of gathers: gathers are slow
+// on many processors. Returns the first pixel not done.
+int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
+    int first, int end, tf_rows rows, std::int64_t readable_end)
+{
+    const int blocks = (end - first) / 8;
+    out += std::size_t(first) * 4;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const auto step_x = std::uint32_t(sx), step_y = std::uint32_t(sy);
+    __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(x))),
+        _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_x))));
+    __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(y))),
+        _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_y))));
+    const __m256i step8x = _mm256_set1_epi32(int(step_x * 8)), step8y = _mm256_set1_epi32(int(step_y * 8));
+    const __m256i one = _mm256_set1_epi32(1);
+    int k = 0;
+    for (; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
+        // The block's first pixel's position.
+        const std::int64_t bx = x + sx * 8 * k, by = y + sy * 8 * k;
+        const std::int64_t low = std::min(bx, bx + sx * 7) >> 16;
+        if (low + 9 > readable_end)
+            break;
+        const std::int64_t top_row = std::min(by, by + sy * 7) >> 16, last_row = std::max(by, by + sy * 7) >> 16;
+        const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
+        const __m256i iy = _mm256_srli_epi32(py, 16);
+        const __m256i below = _mm256_add_epi32(iy, one);
+        __m256i t0 = _mm256_setzero_si256(), t1 = t0, b0 = t0, b1 = t0;
+        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
+            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
+            const __m256i w0 =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
+            const __m256i w1 =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
+            const __m256i row = _mm256_set1_epi32(int(r));
+            const __m256i is_top = _mm256_cmpeq_epi32(iy, row), is_bottom = _mm256_cmpeq_epi32(below, row);
+            t0 = _mm256_blendv_epi8(t0, w0, is_top);
+            t1 = _mm256_blendv_epi8(t1, w1, is_top);
+            b0 = _mm256_blendv_epi8(b0, w0, is_bottom);
+            b1 = _mm256_blendv_epi8(b1, w1, is_bottom);
+        }
+        // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
+        blend_gathered<L>(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
+            _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+            fraction<L>(py));
+    }
+    return first + k * 8;
+}
+
 // The cells the tile to the right of this one reads (the tile a row of
 // tiles usually renders next), asked into the second-level cache a share
 // at each row of this tile. The reads of a tile jump from row to row of the
@@ -174,10 +229,11 @@ struct next_tile_cells {
 
 void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
 {
-    transform_tile_avx2_with(pixels, walk, rows, nullptr);
+    transform_tile_avx2_with(pixels, walk, rows, nullptr, nullptr);
 }
 
-void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider)
+void transform_tile_avx2_with(
+    unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider, tf_windows_run wider_windows)
 {
     // Every sampled position is below its limit; with limits of at most 2^31
     // the positions, cell offsets and row numbers all fit 32-bit lanes.
@@ -191,6 +247,10 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
     // Samples read up to column limit_x >> 16; a row holds at least one
     // column more (its cells reach the next whole tile, plus one).
     const std::int64_t readable_end = std::int64_t(walk.limit_x >> 16) + 2;
+    // Turned by steps of at most a pixel each way: an enlarged or unscaled
+    // tile.
+    const bool turned_windows = walk.xsy != 0 && walk.xsx >= -65536 && walk.xsx <= 65536 && walk.xsy >= -65536
+        && walk.xsy <= 65536;
     tf_even_rows even;
     if (walk.xsy != 0) {
         const tf_cells cells = tf_walk_cells(walk);
@@ -210,9 +270,16 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
         std::memset(out, 0, std::size_t(span.first) * 4);
         std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
-        // Over evenly spaced rows the wider kernel first where it has one,
+        // Turned by small steps, the windows (the wider kernel's first);
+        // over evenly spaced rows the wider kernel first where it has one,
         // then eight pixels at a time; then one at a time.
         int done = span.first;
+        if (turned_windows && wider_windows)
+            done = wider_windows(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end,
+                rows, readable_end);
+        if (turned_windows)
+            done = turned_windows_run(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done,
+                span.end, rows, readable_end);
         if (even.even) {
             if (wider)
                 done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);

@@ -5,6 +5,10 @@
 // kernel's.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/core/cpu.h"
 #include "platform/core/cpu_target.h"
 #include "views/transform_kernels.h"
@@ -16,9 +20,58 @@ FP_TARGET_BEGIN_AVX512
 
 namespace paint {
 
+namespace {
+
+// The sixteen-pixel form of the AVX2 kernel's windows for turned rows that
+// step at most one pixel each way: a block's cells lie within seventeen
+// columns, and each row they lie in is read with two plain loads, its
+// cells picked by lane into the pixels whose top or bottom row it is.
+int turned_windows_run16(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
+    int first, int end, tf_rows rows, std::int64_t readable_end)
+{
+    using L = lanes_avx512;
+    constexpr int n = L::pixels;
+    const int blocks = (end - first) / n;
+    out += std::size_t(first) * 4;
+    const auto step_x = std::uint32_t(sx), step_y = std::uint32_t(sy);
+    __m512i px = L::add32(L::c32(int(std::uint32_t(x))), L::mul32(L::lane_numbers(), L::c32(int(step_x))));
+    __m512i py = L::add32(L::c32(int(std::uint32_t(y))), L::mul32(L::lane_numbers(), L::c32(int(step_y))));
+    const __m512i block_x = L::c32(int(step_x * n)), block_y = L::c32(int(step_y * n));
+    int k = 0;
+    for (; k < blocks; ++k, out += 4 * n, px = L::add32(px, block_x), py = L::add32(py, block_y)) {
+        const std::int64_t bx = x + sx * n * k, by = y + sy * n * k;
+        const std::int64_t low = std::min(bx, bx + sx * (n - 1)) >> 16;
+        if (low + n + 1 > readable_end)
+            break;
+        const std::int64_t top_row = std::min(by, by + sy * (n - 1)) >> 16;
+        const std::int64_t last_row = std::max(by, by + sy * (n - 1)) >> 16;
+        const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
+        const __m512i iy = _mm512_srli_epi32(py, 16);
+        const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
+        __m512i t0 = _mm512_setzero_si512(), t1 = t0, b0 = t0, b1 = t0;
+        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
+            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
+            const __m512i w0 = _mm512_loadu_si512(cells), w1 = _mm512_loadu_si512(cells + 4);
+            const __m512i row = _mm512_set1_epi32(int(r));
+            const __mmask16 is_top = _mm512_cmpeq_epi32_mask(iy, row), is_bottom = _mm512_cmpeq_epi32_mask(below, row);
+            t0 = _mm512_mask_permutexvar_epi32(t0, is_top, pick, w0);
+            t1 = _mm512_mask_permutexvar_epi32(t1, is_top, pick, w1);
+            b0 = _mm512_mask_permutexvar_epi32(b0, is_bottom, pick, w0);
+            b1 = _mm512_mask_permutexvar_epi32(b1, is_bottom, pick, w1);
+        }
+        // Words c00 c10 of pixels 0 1 | 4 5 | ... and 2 3 | 6 7 | ...: gather order.
+        blend_gathered<L>(out, _mm512_unpacklo_epi32(t0, t1), _mm512_unpacklo_epi32(b0, b1),
+            _mm512_unpackhi_epi32(t0, t1), _mm512_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+            fraction<L>(py));
+    }
+    return first + k * n;
+}
+
+}  // namespace
+
 void transform_tile_avx512(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
 {
-    transform_tile_avx2_with(pixels, walk, rows, even_rows_run<lanes_avx512>);
+    transform_tile_avx2_with(pixels, walk, rows, even_rows_run<lanes_avx512>, turned_windows_run16);
 }
 
 }  // namespace paint

@@ -9,6 +9,7 @@
 #include "brush/types/stroke_geometry.h"
 #include "foundation/debug_print.h"
 #include "tools/vector/vec_stroke_kernels.h"
+#include "tools/vector/vec_stroke_smooth.h"
 #include "tools/vector/vec_stroke_sorted_score.h"
 
 namespace vec {
@@ -472,15 +473,10 @@ void c_stroke::smooth_points()
     const int n = points.size();
     if (n < 3)
         return;
-    // Each relaxation reads its left neighbour as just relaxed, so a pass is
-    // one long chain of dependent sums. The values sit side by side and the
-    // neighbour just written stays in a register, where going through the
-    // points' memory would add a store-to-load delay to every link; every
-    // sum is the same expression in the same order, so the values are too.
+    // The values sit side by side, in one block kept from stroke to stroke:
+    // made anew, its first touch (page faults and zeroing) took a tenth of a
+    // long stroke's pen-up.
     const auto count = static_cast<std::size_t>(n);
-    // The values live in one block kept from stroke to stroke: made anew,
-    // its first touch (page faults and zeroing) took a tenth of a long
-    // stroke's pen-up.
     thread_local std::vector<double> kept;
     if (kept.size() < 3 * count)
         kept.resize(3 * count);
@@ -492,27 +488,7 @@ void c_stroke::smooth_points()
         ys[k] = points[static_cast<int>(k)]->y;
         ps[k] = points[static_cast<int>(k)]->pressure;
     }
-    const double w = position_weight, wp = pressure_weight;
-    for (int pass = 0; pass < fit_smoothing_passes; ++pass) {
-        double ax = xs[0], ay = ys[0], ap = ps[0];
-        for (std::size_t k = 1; k + 1 < count; ++k) {
-            ax = w * ax + (1 - 2 * w) * xs[k] + w * xs[k + 1];
-            ay = w * ay + (1 - 2 * w) * ys[k] + w * ys[k + 1];
-            ap = wp * ap + (1 - 2 * wp) * ps[k] + wp * ps[k + 1];
-            xs[k] = ax;
-            ys[k] = ay;
-            ps[k] = ap;
-        }
-        double bx = xs[count - 1], by = ys[count - 1], bp = ps[count - 1];
-        for (std::size_t k = count - 2; k >= 1; --k) {
-            bx = w * xs[k - 1] + (1 - 2 * w) * xs[k] + w * bx;
-            by = w * ys[k - 1] + (1 - 2 * w) * ys[k] + w * by;
-            bp = wp * ps[k - 1] + (1 - 2 * wp) * ps[k] + wp * bp;
-            xs[k] = bx;
-            ys[k] = by;
-            ps[k] = bp;
-        }
-    }
+    smooth_relax_in_use()(xs, ys, ps, count, position_weight, pressure_weight, fit_smoothing_passes);
     for (int k = 1; k <= n - 2; ++k) {
         c_stroke_point& p = *points[k];
         p.x = xs[static_cast<std::size_t>(k)];
