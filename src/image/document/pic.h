@@ -567,11 +567,12 @@ private:
     // The cells of a tile taken so from source (null loads transparent
     // white), with the paper's left and top border beside it cleared.
     void load_paper_cells(int column, int row, const t_tile<64, 4>* source);
-    // paper_tile for rows first .. first + count - 1 of the tile: a tile
-    // taken from a layer tile without pixels loads only those, the others
-    // stay due (c_paper::rows_due); a tile taken before loads its due rows
-    // among them.
-    void paper_tile_rows(int column, int row, int first, int count);
+    // paper_tile for rows first .. first + count - 1 and columns from ..
+    // from + width - 1 of the tile: a tile taken from a layer tile without
+    // pixels loads only the quarter rows those reach, the others stay due
+    // (c_paper::rows_due); a tile taken before loads its due cells among
+    // them.
+    void paper_tile_rows(int column, int row, int first, int count, int from = 0, int width = 64);
     // paper_tiles, while the windows are kept answering: the memory of the
     // cells of the tile rows the tiles lie in, provided before the workers
     // write it.

@@ -69,7 +69,7 @@ void Pic::load_paper_cells(int column, int row, const t_tile<64, 4>* source)
         paper_object->clear_top_border(64 * column, 64);
 }
 
-void Pic::paper_tile_rows(int column, int row, int first, int count)
+void Pic::paper_tile_rows(int column, int row, int first, int count, int from, int width)
 {
     // Only the plain route leaves rows due: the mask, a stroke painted apart
     // and merged at the commit, and kept transparency read whole tiles.
@@ -81,17 +81,18 @@ void Pic::paper_tile_rows(int column, int row, int first, int count)
     unsigned char load = 0;
     take_for_later_load(column, row, source, load);
     if (!load) {
-        paper_object->load_due_rows(column, row, first, count);
+        paper_object->load_due_cells(column, row, first, count, from, width);
         return;
     }
     if (t_tile_r<64, 4>(source).pixels) {
         load_paper_cells(column, row, source);
         return;
     }
-    // A tile without pixels: each of its rows loads alike, so a small dab
-    // need not load (and fault in) the whole 64 x 64 cells.
+    // A tile without pixels: each of its cells loads alike, so a small dab
+    // need not load (and fault in) the whole 64 x 64 cells, nor whole rows
+    // of them.
     paper_object->set_rows_due(column, row, ~std::uint64_t(0));
-    paper_object->load_due_rows(column, row, first, count);
+    paper_object->load_due_cells(column, row, first, count, from, width);
     if (column == 0)
         paper_object->clear_left_border(64 * row, 64);
     if (row == 0)
@@ -636,12 +637,15 @@ void Pic::prepare_paper_rect_undo(int x, int y, int w, int h)
             load_reference_tile(c, r);
             switch (edit_tool_id) {
             case 2: case 3: case 8: case 33: {  // tools that paint layer pixels
-                // A rectangle to the picture's last row takes the tile's
-                // rows below it too, as a whole tile would: nothing that
-                // covers the picture leaves rows due.
+                // A rectangle to the picture's last row or column takes the
+                // tile's rows below it or columns right of it too, as a
+                // whole tile would: nothing that covers the picture leaves
+                // cells due.
                 const int first = std::max(y - 64 * r, 0);
                 const int last = y + h >= height ? 64 : std::min(y + h - 64 * r, 64);
-                paper_tile_rows(c, r, first, last - first);
+                const int from = std::max(x - 64 * c, 0);
+                const int to = x + w >= width ? 64 : std::min(x + w - 64 * c, 64);
+                paper_tile_rows(c, r, first, last - first, from, to - from);
                 break;
             }
             case 5: case 6: case 7: case 34:  // selection tools

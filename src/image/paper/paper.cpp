@@ -32,7 +32,7 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     mask.release();
     states = std::make_unique<c_paper_tiles_info>(columns, rows);
     in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
-    due_rows_.assign(std::size_t(columns) * std::size_t(rows), 0);
+    due_.assign(std::size_t(columns) * std::size_t(rows), due_quarters{});
     row_loaded_.assign(std::size_t(rows), 0);
 }
 
@@ -94,25 +94,46 @@ void c_paper::set_rows_due(int column, int row, std::uint64_t due)
 {
     if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
         return;
-    std::uint64_t& rows_of_tile = due_rows_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-    tiles_due_ += std::size_t(due != 0) - std::size_t(rows_of_tile != 0);
-    rows_of_tile = due;
+    const bool had = rows_due(column, row) != 0;
+    due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = {due, due, due, due};
+    tiles_due_ += std::size_t(due != 0) - std::size_t(had);
 }
 
-void c_paper::load_due_rows(int column, int row, int first, int count)
+void c_paper::load_due_rows(int column, int row, int first, int count) { load_due_cells(column, row, first, count, 0, 64); }
+
+void c_paper::load_due_cells(int column, int row, int first, int count, int from, int width)
 {
-    const std::uint64_t due = rows_due(column, row);
-    if (!due)
+    if (!rows_due(column, row))
         return;
-    const int from = std::max(first, 0), to = std::min(first + count, 64);
-    if (to <= from)
+    const int top = std::max(first, 0), bottom = std::min(first + count, 64);
+    const int left = std::max(from, 0), right = std::min(from + width, 64);
+    if (bottom <= top || right <= left)
         return;
-    const std::uint64_t range = (to - from == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (to - from)) - 1)) << from;
-    for (std::uint64_t left = due & range; left; left &= left - 1) {
-        const int j = std::countr_zero(left);
-        paper_rows::load_empty(bitmap->row(64 * row + j) + 64 * column, 64);
+    const std::uint64_t range =
+        (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+    due_quarters& due = due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    const int q0 = left / 16, q1 = (right - 1) / 16;
+    std::uint64_t any = 0;
+    for (int q = q0; q <= q1; ++q)
+        any |= due[std::size_t(q)];
+    // Row by row, each run of neighbouring due quarters in one call.
+    for (std::uint64_t left_rows = any & range; left_rows; left_rows &= left_rows - 1) {
+        const int j = std::countr_zero(left_rows);
+        unsigned quarters = 0;  // bit q: quarter q of row j is due
+        for (int q = q0; q <= q1; ++q)
+            quarters |= unsigned(due[std::size_t(q)] >> j & 1) << q;
+        paper_cell* cells = bitmap->row(64 * row + j) + 64 * column;
+        while (quarters) {
+            const int q = std::countr_zero(quarters);
+            const int run = std::countr_one(quarters >> q);
+            paper_rows::load_empty(cells + 16 * q, 16 * run);
+            quarters &= ~(((1u << run) - 1) << q);
+        }
     }
-    set_rows_due(column, row, due & ~range);
+    for (int q = q0; q <= q1; ++q)
+        due[std::size_t(q)] &= ~range;
+    if (!rows_due(column, row))
+        --tiles_due_;
 }
 
 void c_paper::load_all_due_rows()
@@ -149,7 +170,7 @@ void c_paper::load_reference_alpha(const t_tile<64, 4>* tile, int column, int ro
 
 void c_paper::store_tile(t_tile<64, 4>* tile, int column, int row) const
 {
-    store_paper_tile(tile, 64 * column, 64 * row, bitmap.get(), rows_due(column, row));
+    store_paper_tile(tile, 64 * column, 64 * row, bitmap.get(), quarters_due(column, row));
 }
 
 // A tile is taken through the mask or with its transparency kept only with

@@ -5,6 +5,7 @@
 // tiles back into the layer.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -170,20 +171,32 @@ public:
 
     // The rows of a tile taken for painting from a layer tile without
     // pixels whose cells are not loaded yet, bit j for the tile's row j: a
-    // stroke loads only the rows it prepares (a small dab's band of a
-    // tile's 64), the others stay due to load as an empty tile loads them.
-    // Whatever else reads or writes the tile's cells loads them first
-    // (load_due_rows); the store writes a due row as the transparent
-    // pixels it stands for.
+    // stroke loads only the cells it prepares (a small dab's band of a
+    // tile's 64 rows, and of those rows the quarters of 16 cells its
+    // rectangle reaches), the others stay due to load as an empty tile loads
+    // them. Whatever else reads or writes the tile's cells loads them first
+    // (load_due_rows); the store writes due cells as the transparent pixels
+    // they stand for. rows_due has a row's bit while any quarter of it is
+    // due, quarters_due one mask of rows for each quarter (cells 16 q ..
+    // 16 q + 15 of each row).
     std::uint64_t rows_due(int column, int row) const
     {
-        return unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows)
-                   ? due_rows_[std::size_t(row) * std::size_t(columns) + std::size_t(column)]
-                   : 0;
+        const due_quarters* due = due_at(column, row);
+        return due ? ((*due)[0] | (*due)[1] | (*due)[2] | (*due)[3]) : 0;
     }
+    using due_quarters = std::array<std::uint64_t, 4>;
+    due_quarters quarters_due(int column, int row) const
+    {
+        const due_quarters* due = due_at(column, row);
+        return due ? *due : due_quarters{};
+    }
+    // Every quarter of the rows in due (bit j for row j) due, the others not.
     void set_rows_due(int column, int row, std::uint64_t due);
-    // Loads the tile's due rows among rows first .. first + count - 1 of it.
+    // Loads the tile's due cells among rows first .. first + count - 1 of it.
     void load_due_rows(int column, int row, int first = 0, int count = 64);
+    // As load_due_rows, only in the quarters that columns from .. from +
+    // width - 1 of the tile reach.
+    void load_due_cells(int column, int row, int first, int count, int from, int width);
     // Loads every due row of the paper (nothing to look at when none is,
     // as when workers painting the paper ask for it).
     void load_all_due_rows();
@@ -210,8 +223,16 @@ private:
     bool row_releasable(int row) const;
 
     std::vector<paper_rows::cell_table> tables_;
-    // Per tile: its rows due to load (rows_due), and how many tiles have any.
-    std::vector<std::uint64_t> due_rows_;
+    const due_quarters* due_at(int column, int row) const
+    {
+        return unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows)
+                   ? &due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)]
+                   : nullptr;
+    }
+
+    // Per tile: its cells due to load (quarters_due), and how many tiles
+    // have any.
+    std::vector<due_quarters> due_;
     std::atomic<std::size_t> tiles_due_{0};
     // Per tile: 1 once something was loaded into its cells.
     std::vector<std::uint8_t> in_use_;

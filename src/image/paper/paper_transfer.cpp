@@ -68,19 +68,42 @@ void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap,
 
 void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap, std::uint64_t empty_rows)
 {
+    store_paper_tile(tile, x, y, bitmap, {empty_rows, empty_rows, empty_rows, empty_rows});
+}
+
+void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const std::array<std::uint64_t, 4>& empty_quarters)
+{
     if (!tile || !tile->data)
         return;
     t_tile_w<64, 4> w(tile);
     if (!w.pixels)
         return;
+    const std::uint64_t all = empty_quarters[0] & empty_quarters[1] & empty_quarters[2] & empty_quarters[3];
+    const std::uint64_t any = empty_quarters[0] | empty_quarters[1] | empty_quarters[2] | empty_quarters[3];
+    // Alpha 0, colour 0xFFFF in every word: the bytes FF FF FF 00.
+    auto store_empty = [&](int k, int count) {
+        const std::uint32_t white = 0x00FF'FFFFu;
+        for (int i = 0; i < count; ++i)
+            std::memcpy(w.pixels + 4 * (k + i), &white, sizeof white);
+    };
     for_block_rows(bitmap, x, y, [&](const paper_cell* cells, int k, int count) {
-        if (empty_rows >> (k / 64) & 1) {
-            // Alpha 0, colour 0xFFFF in every word: the bytes FF FF FF 00.
-            const std::uint32_t white = 0x00FF'FFFFu;
-            for (int i = 0; i < count; ++i)
-                std::memcpy(w.pixels + 4 * (k + i), &white, sizeof white);
-        } else {
+        const int j = k / 64;
+        if (all >> j & 1) {
+            store_empty(k, count);
+        } else if (!(any >> j & 1)) {
             paper_rows::store(cells, w.pixels + 4 * k, count);
+        } else {
+            // The row's cells from k % 64 on, a quarter at a time.
+            const int first = k % 64, end = first + count;
+            for (int from = first; from < end;) {
+                const int q = from / 16, to = std::min(16 * q + 16, end);
+                if (empty_quarters[std::size_t(q)] >> j & 1)
+                    store_empty(64 * j + from, to - from);
+                else
+                    paper_rows::store(cells + (from - first), w.pixels + 4 * (64 * j + from), to - from);
+                from = to;
+            }
         }
     });
 }

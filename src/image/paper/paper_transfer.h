@@ -3,6 +3,7 @@
 // the block is clipped to the paper.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "image/tiles/tile.h"
@@ -24,6 +25,10 @@ void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap,
 // written as an empty tile's cells store, transparent white, and their
 // cells are not read.
 void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap, std::uint64_t empty_rows = 0);
+// As above, the empty cells given by quarter rows: bit j of
+// empty_quarters[q] for cells 16 q .. 16 q + 15 of row j.
+void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const std::array<std::uint64_t, 4>& empty_quarters);
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap);
 // The cells' colour where the alpha source is not transparent, and the alpha
 // source's alpha everywhere; nothing when either tile lacks pixels.

@@ -645,7 +645,11 @@ TEST_F(BrushEnginePaint, PaperRowsNotPreparedDoNotReachThePicture)
 // need them) and over tiles of transparent pixels (whole tiles loaded):
 // the same strokes over two different garbages come out alike, for a wide
 // normal brush with dabs close together and for a border brush that picks
-// up the colour under its first point. Each run has an engine of its own:
+// up the colour under its first point, and for the other brush types: a
+// stroke over empty tiles loads only the quarter rows of 16 cells its
+// rectangles reach, so a type reading beyond them shows here. TODO: type 51
+// reads cells it has not prepared (already when whole rows were loaded)
+// and is left out until that is fixed. Each run has an engine of its own:
 // the distance walked since the last dab carries over from one stroke to
 // the next, so a second run in the same engine places other dabs.
 TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
@@ -653,10 +657,21 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
     struct brush_case {
         const char* name;
         std::function<void()> choose;
+        int least_painted = 3000;  // pixels the strokes paint at the least
     };
     const brush_case cases[] = {
         {"normal 41", [&] { straight_brush(41, c_bt_normal::id); }},
         {"pick-up border", [&] { brushes.read_brush_text(pick_up_border_brush); }},
+        {"type 5", [&] { straight_brush(41, 5); }, 1000},
+        {"type 13", [&] { straight_brush(41, 13); }, 1000},
+        {"type 201", [&] { straight_brush(41, 201); }, 1000},
+        {"type 203", [&] { straight_brush(41, 203); }, 1000},
+        {"type 204", [&] { straight_brush(41, 204); }, 1000},
+        {"type 205", [&] { straight_brush(41, 205); }, 1000},
+        {"type 206", [&] { straight_brush(41, 206); }, 1000},
+        {"type 10", [&] { straight_brush(41, 10); }, 1000},
+        {"type 11", [&] { straight_brush(41, 11); }, 1000},
+        {"type 12", [&] { straight_brush(41, 12); }, 1000},
     };
     for (const brush_case& c : cases) {
         c.choose();
@@ -700,7 +715,7 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
         int painted = 0;
         for (layer_pixel p : seen[0])
             painted += p.alpha > 0;
-        EXPECT_GT(painted, 3000) << c.name;
+        EXPECT_GT(painted, c.least_painted) << c.name;
     }
 }
 
