@@ -109,6 +109,14 @@ constexpr int prefetch_rows_ahead = 2;
         _mm_prefetch(first + at, _MM_HINT_T0);
 }
 
+// The rows the loop's requests do not reach, asked for together before the
+// first is drawn.
+[[gnu::always_inline]] inline void prefetch_first_rows(const c_brush_canvas& buffer, int x0, int x1, int y0, int y1)
+{
+    for (int y = y0; y < y1 && y < y0 + prefetch_rows_ahead; ++y)
+        prefetch_row(buffer, x0, x1, y);
+}
+
 }  // namespace
 
 void c_brush_type::init_span_context(dab_span_context& span)
@@ -246,6 +254,7 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
             draw_plain_rows(buffer, plain, y0, y1, x0, x1, left, top, colour);
             return;
         }
+        prefetch_first_rows(*buffer, x0, x1, y0, y1);
         for (int y = y0; y < y1; ++y) {
             if (y + prefetch_rows_ahead < y1)
                 prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
@@ -291,6 +300,7 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int
     setup_span(first, colour);
     const bool trim = kernel == dab_kernel_id::dab_normal;
     const c_brush_data& stamp = engine->stamp;
+    prefetch_first_rows(*buffer, x0, x1, y0, y1);
     for (int y = y0; y < y1; ++y) {
         if (y + prefetch_rows_ahead < y1)
             prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
