@@ -13,8 +13,9 @@ constexpr int tile_cells = c_brush_canvas::tile_size * c_brush_canvas::tile_size
 // One tile row of cells (768 bytes), sixteen bytes a move. The compiler
 // makes a copy of that fixed size one string move (rep movsq), which ran at
 // a third of this speed on rows off a 16-byte boundary, as most tile rows
-// of the paper are: the tail's tile copies and write-backs took a sixth of
-// a stabilised stroke's time.
+// of the paper are (measured on tiles in the cache). In a stabilised stroke
+// of a 52-pixel brush the tail's tile copies and write-backs went from 18 %
+// to 13 % of the processor time: there they mostly wait on memory.
 void copy_tile_row(paper_cell* to, const paper_cell* from)
 {
     constexpr int vectors = static_cast<int>(sizeof(paper_cell)) * c_brush_canvas::tile_size / 16;
