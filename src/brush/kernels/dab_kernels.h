@@ -110,8 +110,8 @@ void dab_normal_tagged_avx2(dab_span_context& span);
 void dab_normal_tagged_avx512(dab_span_context& span);
 
 // The paths a kernel can take, narrowest first. Only the normal kernel, the
-// separable blends, the pressure erase and the alpha average have an AVX-512
-// path; on it the other kernels take their AVX2 one.
+// separable blends, the wet kernels, the pressure erase and the alpha
+// average have an AVX-512 path; on it the other kernels take their AVX2 one.
 enum class dab_path : std::uint8_t { scalar, sse2, avx2, avx512 };
 
 // The path the kernels take now: a vector path when the pixel kernels run
@@ -132,8 +132,8 @@ dab_kernel dab_kernel_on_path(dab_kernel_id id, dab_path path);
 // other identities), one per instruction set.
 dab_kernel dab_blend_kernel_sse2(dab_kernel_id id);
 dab_kernel dab_blend_kernel_avx2(dab_kernel_id id);
-// The AVX-512 paths of the separable blends (null for other identities,
-// which take their AVX2 path there).
+// The AVX-512 paths of the separable blends and the wet separable kernels
+// (null for other identities, which take their AVX2 path there).
 dab_kernel dab_blend_kernel_avx512(dab_kernel_id id);
 
 // The kernel function of an identity. dab_alpha_average and

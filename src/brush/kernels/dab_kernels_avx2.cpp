@@ -506,6 +506,54 @@ inline __m256i blend8<lanes_screen>(__m256i s, __m256i d)
     return _mm256_sub_epi32(full, div65280_8(_mm256_mullo_epi32(_mm256_sub_epi32(full, s), _mm256_sub_epi32(full, d))));
 }
 
+// What the separable kernels work out for eight cells (separable4 of the
+// lane code): the capped alpha a, the new alpha n and the blended colour
+// (blue, green, red) of the covered lanes with a > 0 (other lanes hold
+// values to be discarded), and the lanes with a = 0.
+struct separable8 {
+    __m256i a;
+    __m256i n;
+    __m256i colour[3];
+    __m256i empty;
+};
+
+template <class B>
+[[gnu::always_inline]] inline separable8 separable_parts8(const cells8& px, __m256i c, __m256i covered,
+                                                          const colours8& src)
+{
+    separable8 out;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(65280);
+    const __m256i a = _mm256_min_epu32(px.a, full);
+    const __m256i ac = _mm256_mullo_epi32(a, c);
+    const __m256i ca = _mm256_add_epi32(a, c);
+    out.a = a;
+    // a 65280 + c 65280 - a c, wrapping.
+    out.n = div65280_8(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(ca, 16), _mm256_slli_epi32(ca, 8)), ac));
+    const __m256i q = div65280_8(ac);
+    out.empty = _mm256_cmpeq_epi32(a, zero);
+    const __m256i live = _mm256_andnot_si256(out.empty, covered);
+    // The divisor lies within 2 .. 2^17 in live lanes; the others divide
+    // by 1 and are discarded.
+    const __m256i den = select8(live, _mm256_sub_epi32(ca, q), _mm256_set1_epi32(1));
+    const reciprocal r_low = reciprocal_of(low_half(den));
+    const reciprocal r_high = reciprocal_of(high_half(den));
+    const __m256i rest = _mm256_sub_epi32(full, a);
+    const __m256i kept = _mm256_sub_epi32(a, q);
+    const auto channel = [&](__m256i d, __m256i source) {
+        const __m256i b = blend8<B>(source, d);
+        const __m256i y = div65280_8(
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
+        // c y - q d + a d, wrapping.
+        const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
+        return join(divide(low_half(x), r_low), divide(high_half(x), r_high));
+    };
+    out.colour[0] = channel(px.b, src.v[0]);
+    out.colour[1] = channel(px.g, src.v[1]);
+    out.colour[2] = channel(px.r, src.v[2]);
+    return out;
+}
+
 // A separable kernel (separable4 and separable_lanes of the lane code) over
 // eight cells with their coverage and colour entries of step 0, 3 or 4;
 // false when no cell is covered and the cells need not be written.
@@ -520,39 +568,89 @@ template <class B>
         return false;
     cells8 px = load_cells8(cell);
     const colours8 src = load_colours8(s, step);
-    const __m256i full = _mm256_set1_epi32(65280);
-    const __m256i a = _mm256_min_epu32(px.a, full);
-    const __m256i ac = _mm256_mullo_epi32(a, c);
-    const __m256i ca = _mm256_add_epi32(a, c);
-    // a 65280 + c 65280 - a c, wrapping.
-    const __m256i n = div65280_8(_mm256_sub_epi32(_mm256_sub_epi32(_mm256_slli_epi32(ca, 16), _mm256_slli_epi32(ca, 8)), ac));
-    const __m256i q = div65280_8(ac);
-    const __m256i empty = _mm256_cmpeq_epi32(a, zero);
-    const __m256i live = _mm256_andnot_si256(empty, covered);
-    // The divisor lies within 2 .. 2^17 in live lanes; the others divide
-    // by 1 and are discarded.
-    const __m256i den = select8(live, _mm256_sub_epi32(ca, q), _mm256_set1_epi32(1));
-    const reciprocal r_low = reciprocal_of(low_half(den));
-    const reciprocal r_high = reciprocal_of(high_half(den));
-    const __m256i rest = _mm256_sub_epi32(full, a);
-    const __m256i kept = _mm256_sub_epi32(a, q);
-    const __m256i blended = _mm256_andnot_si256(_mm256_cmpeq_epi32(n, zero), live);
-    const __m256i copied = _mm256_and_si256(covered, empty);
-    const auto channel = [&](__m256i d, __m256i source) {
-        const __m256i b = blend8<B>(source, d);
-        const __m256i y = div65280_8(
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
-        // c y - q d + a d, wrapping.
-        const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
-        const __m256i mixed = join(divide(low_half(x), r_low), divide(high_half(x), r_high));
-        return select8(blended, mixed, select8(copied, source, d));
-    };
-    px.b = channel(px.b, src.v[0]);
-    px.g = channel(px.g, src.v[1]);
-    px.r = channel(px.r, src.v[2]);
-    px.a = select8(covered, n, px.a);
+    const separable8 res = separable_parts8<B>(px, c, covered, src);
+    const __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(res.n, zero), res.empty), covered);
+    const __m256i copied = _mm256_and_si256(covered, res.empty);
+    px.b = select8(blended, res.colour[0], select8(copied, src.v[0], px.b));
+    px.g = select8(blended, res.colour[1], select8(copied, src.v[1], px.g));
+    px.r = select8(blended, res.colour[2], select8(copied, src.v[2], px.r));
+    px.a = select8(covered, res.n, px.a);
     store_cells8(cell, px);
     return true;
+}
+
+// A wet separable kernel (wet_separable_lanes of the lane code) over eight
+// cells and their colour entries of step 4: the entry's colour blended over
+// the cell as the separable kernel blends it, then deposit at the
+// supplement e and exchange with the entry at the mix u. Uncovered cells
+// keep their cell and entry.
+template <class B>
+[[gnu::always_inline]] inline void wet_separable_group8(paper_cell* cell, const std::uint16_t* coverage,
+                                                        std::uint16_t* s, __m256i u, __m256i e)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(covered, covered))
+        return;
+    const cells8 px = load_cells8(cell);
+    const cells8 entry = load_entries8(s);
+    const __m256i old_s[4] = {entry.a, entry.b, entry.g, entry.r};  // blue, green, red, alpha
+    const separable8 res = separable_parts8<B>(px, c, covered, colours8{{old_s[0], old_s[1], old_s[2]}});
+    const __m256i whole = _mm256_set1_epi32(256);
+    const __m256i e_rest = _mm256_sub_epi32(whole, e);
+    const __m256i cell_channel[3] = {px.b, px.g, px.r};
+    __m256i x[4];  // blue, green, red, alpha
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m256i p = select8(res.empty, old_s[ch], res.colour[ch]);
+        x[ch] = _mm256_srli_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(p, e), _mm256_mullo_epi32(cell_channel[ch], e_rest)), 8);
+    }
+    x[3] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(res.n, e), _mm256_mullo_epi32(res.a, e_rest)), 8);
+    // u c stays below 2^25.
+    const __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(u, c), 16);
+    const __m256i v_rest = _mm256_sub_epi32(whole, v);
+    __m256i new_x[4], new_s[4];
+    for (int j = 0; j < 4; ++j) {
+        new_x[j] = select8(covered,
+                           _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v), _mm256_mullo_epi32(x[j], v_rest)), 8),
+                           j == 3 ? px.a : cell_channel[j]);
+        new_s[j] = select8(covered,
+                           _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v_rest), _mm256_mullo_epi32(x[j], v)), 8),
+                           old_s[j]);
+    }
+    store_cells8(cell, cells8{new_x[3], new_x[0], new_x[1], new_x[2]});
+    store_entries8(s, new_s[0], new_s[1], new_s[2], new_s[3]);
+}
+
+// A wet separable kernel eight cells at a time, under the conditions of the
+// four-lane code (a brush, colour entries of step 4; other rows take the
+// scalar reference). The last one to seven cells are copied out to a
+// group's worth with the rest uncovered, drawn there and copied back.
+template <dab_kernel_id Id, class B>
+void wet_separable_eight(dab_span_context& span)
+{
+    if (!span.brush || span.color_step != 4) {
+        dab_kernel_on_path(Id, dab_path::scalar)(span);
+        return;
+    }
+    const __m256i u = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_mix), 256)));
+    const __m256i e = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
+    const int whole = span.count & ~7;
+    for (int i = 0; i < whole; i += 8)
+        wet_separable_group8<B>(span.cells + i, span.coverage + i, span.color + 4 * static_cast<std::ptrdiff_t>(i), u, e);
+    const auto rest = static_cast<std::size_t>(span.count - whole);
+    if (rest == 0)
+        return;
+    paper_cell cells[8] = {};
+    std::uint16_t coverage[8] = {};
+    std::uint16_t entries[32] = {};
+    std::copy_n(span.cells + whole, rest, cells);
+    std::copy_n(span.coverage + whole, rest, coverage);
+    std::copy_n(span.color + 4 * static_cast<std::ptrdiff_t>(whole), 4 * rest, entries);
+    wet_separable_group8<B>(cells, coverage, entries, u, e);
+    std::copy_n(cells, rest, span.cells + whole);
+    std::copy_n(entries, 4 * rest, span.color + 4 * static_cast<std::ptrdiff_t>(whole));
 }
 
 // A separable kernel eight cells at a time. The last one to seven cells are
@@ -644,6 +742,10 @@ dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)
 {
     if (id == dab_kernel_id::dab_wet_normal)
         return wet_normal_eight;
+    if (id == dab_kernel_id::dab_wet_multiply)
+        return wet_separable_eight<dab_kernel_id::dab_wet_multiply, lanes_multiply>;
+    if (id == dab_kernel_id::dab_wet_screen)
+        return wet_separable_eight<dab_kernel_id::dab_wet_screen, lanes_screen>;
     if (dab_kernel eight = separable_eight_kernel(id))
         return eight;
     return blend_lanes_kernel(id);

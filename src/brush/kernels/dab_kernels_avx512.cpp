@@ -1,6 +1,7 @@
-// The AVX-512 path of the normal dab kernel (foundation and byte/word
-// instructions only): sixteen cells a lane each, the same values as the
-// scalar, SSE2 and AVX2 paths. Masked loads and stores take a row's last
+// The AVX-512 paths of the normal dab kernel, the separable blends and the
+// wet separable kernels (foundation and byte/word instructions only):
+// sixteen cells a lane each, the same values as the scalar, SSE2 and AVX2
+// paths. Masked loads and stores take a row's last
 // group, so a short row or a row's end costs one group and nothing is copied
 // out and back.
 //
@@ -10,8 +11,11 @@
 // reference byte a tagging stroke writes.
 #include <immintrin.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
+#include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/stroke_tags.h"
 #include "platform/core/cpu_target.h"
@@ -358,6 +362,53 @@ inline __m256i divide8(__m256i x, __m512d r)
     return _mm512_cvttpd_epu32(_mm512_add_pd(_mm512_mul_pd(value, r), _mm512_set1_pd(1.0 / (1 << 20))));
 }
 
+// What the separable kernels work out for a group (separable_colour and
+// separable_alpha in dab_kernels.cpp): the capped alpha a, the new alpha n
+// and the blended colour (blue, green, red) of the lanes in covered with
+// a > 0 (other lanes hold values to be discarded), and the lanes with a = 0.
+struct separable16 {
+    __m512i a;
+    __m512i n;
+    __m512i colour[3];
+    __mmask16 empty;
+};
+
+template <class B>
+inline separable16 separable_parts16(const cells16& px, __m512i c, __mmask16 covered, const colours16& src)
+{
+    separable16 out;
+    const __m512i full = full16();
+    const __m512i a = _mm512_min_epu32(px.a, full);
+    const __m512i ac = _mm512_mullo_epi32(a, c);
+    const __m512i ca = _mm512_add_epi32(a, c);
+    // a 65280 + c 65280 - a c, wrapping.
+    out.a = a;
+    out.n = div65280_16(_mm512_sub_epi32(_mm512_sub_epi32(_mm512_slli_epi32(ca, 16), _mm512_slli_epi32(ca, 8)), ac));
+    const __m512i q = div65280_16(ac);
+    out.empty = _mm512_testn_epi32_mask(a, a);
+    // The divisor c + a - a c / 65280 lies within 2 .. 2^17 wherever c and a
+    // are non-zero; elsewhere it is 1 and the lane's quotient is not used.
+    const __m512i den = _mm512_mask_sub_epi32(_mm512_set1_epi32(1), __mmask16(covered & ~out.empty), ca, q);
+    const __m512d one = _mm512_set1_pd(1.0);
+    const __m512d r_low = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_castsi512_si256(den)));
+    const __m512d r_high = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(den, 1)));
+    const __m512i rest = _mm512_sub_epi32(full, a);
+    const __m512i kept = _mm512_sub_epi32(a, q);
+    const __m512i cell_channel[3] = {px.b, px.g, px.r};
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m512i d = cell_channel[ch];
+        const __m512i s = src.v[ch];
+        const __m512i b = B::blend(s, d);
+        const __m512i y = div65280_16(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(b, a), _mm512_mullo_epi32(s, rest)), full));
+        // c y - q d + a d, wrapping.
+        const __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(c, y), _mm512_mullo_epi32(kept, d));
+        out.colour[ch] = _mm512_inserti64x4(_mm512_castsi256_si512(divide8(_mm512_castsi512_si256(x), r_low)),
+                                            divide8(_mm512_extracti64x4_epi64(x, 1), r_high), 1);
+    }
+    return out;
+}
+
 // A separable kernel over one group of count cells (1..16) whose coverage c
 // has a non-zero lane in covered: the cells' new alpha and blended colour
 // (separable_kernel in dab_kernels.cpp), the uncovered lanes left as they
@@ -367,38 +418,13 @@ inline void separable_group16(paper_cell* cell, __m512i c, __mmask16 covered, co
                               const group_masks& live)
 {
     cells16 px = load_cells16(cell, live);
-    const __m512i full = full16();
-    const __m512i a = _mm512_min_epu32(px.a, full);
-    const __m512i ac = _mm512_mullo_epi32(a, c);
-    const __m512i ca = _mm512_add_epi32(a, c);
-    // a 65280 + c 65280 - a c, wrapping.
-    const __m512i n = div65280_16(_mm512_sub_epi32(_mm512_sub_epi32(_mm512_slli_epi32(ca, 16), _mm512_slli_epi32(ca, 8)), ac));
-    const __m512i q = div65280_16(ac);
-    const __mmask16 empty = _mm512_testn_epi32_mask(a, a);
-    // The divisor c + a - a c / 65280 lies within 2 .. 2^17 wherever c and a
-    // are non-zero; elsewhere it is 1 and the lane's quotient is not used.
-    const __m512i den = _mm512_mask_sub_epi32(_mm512_set1_epi32(1), __mmask16(covered & ~empty), ca, q);
-    const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d r_low = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_castsi512_si256(den)));
-    const __m512d r_high = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(den, 1)));
-    const __m512i rest = _mm512_sub_epi32(full, a);
-    const __m512i kept = _mm512_sub_epi32(a, q);
-    const __mmask16 blended = __mmask16(covered & ~empty & _mm512_test_epi32_mask(n, n));
-    const __mmask16 copied = __mmask16(covered & empty);
-    auto channel = [&](__m512i d, __m512i s) {
-        const __m512i b = B::blend(s, d);
-        const __m512i y = div65280_16(
-            _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(b, a), _mm512_mullo_epi32(s, rest)), full));
-        // c y - q d + a d, wrapping.
-        const __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(c, y), _mm512_mullo_epi32(kept, d));
-        const __m512i blend = _mm512_inserti64x4(_mm512_castsi256_si512(divide8(_mm512_castsi512_si256(x), r_low)),
-                                                 divide8(_mm512_extracti64x4_epi64(x, 1), r_high), 1);
-        return pick16(blended, blend, pick16(copied, s, d));
-    };
-    px.b = channel(px.b, src.v[0]);
-    px.g = channel(px.g, src.v[1]);
-    px.r = channel(px.r, src.v[2]);
-    px.a = pick16(covered, n, px.a);
+    const separable16 res = separable_parts16<B>(px, c, covered, src);
+    const __mmask16 blended = __mmask16(covered & ~res.empty & _mm512_test_epi32_mask(res.n, res.n));
+    const __mmask16 copied = __mmask16(covered & res.empty);
+    px.b = pick16(blended, res.colour[0], pick16(copied, src.v[0], px.b));
+    px.g = pick16(blended, res.colour[1], pick16(copied, src.v[1], px.g));
+    px.r = pick16(blended, res.colour[2], pick16(copied, src.v[2], px.r));
+    px.a = pick16(covered, res.n, px.a);
     const __mmask16 no_tags[3] = {0, 0, 0};
     store_cells16(cell, px, live, true, no_tags, 0, false);
 }
@@ -429,6 +455,120 @@ void separable_sixteen(dab_span_context& span)
     }
 }
 
+// ---- The wet separable kernels, sixteen cells at a time ----------------------
+
+// The word permutes that put sixteen colour entries of step 4 (blue, green,
+// red, alpha, words 4 j .. 4 j + 3) back from the channels packed two to a
+// register (blue and green in the first, red and alpha in the second; index
+// 32 and up picks the second).
+struct entry_places {
+    __m512i back[2];
+
+    entry_places()
+    {
+        alignas(64) std::uint16_t words[2][32];
+        for (int r = 0; r < 2; ++r)
+            for (int w = 0; w < 32; ++w) {
+                const int entry = (32 * r + w) / 4, ch = w % 4;
+                words[r][w] = static_cast<std::uint16_t>((ch / 2) * 32 + (ch % 2) * 16 + entry);
+            }
+        back[0] = _mm512_load_si512(words[0]);
+        back[1] = _mm512_load_si512(words[1]);
+    }
+};
+
+// The first n of 32 word lanes.
+inline __mmask32 first_words32(int n)
+{
+    return n >= 32 ? __mmask32(0xFFFFFFFFu) : n <= 0 ? __mmask32(0) : __mmask32((1u << n) - 1);
+}
+
+// The low 16 bits of the lanes of two channels as the low and high 16
+// words of one register.
+inline __m512i pack_two16(__m512i first, __m512i second)
+{
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(first)), _mm512_cvtepi32_epi16(second), 1);
+}
+
+// A wet separable kernel (wet_separable_kernel in dab_kernels.cpp) over one
+// group of count cells (1..16) and their colour entries of step 4: the
+// entry's colour blended over the cell as the separable kernel blends it,
+// then deposit at the supplement e and exchange with the entry at the mix
+// u. Uncovered cells keep their cell and entry.
+template <class B>
+inline void wet_separable_group16(paper_cell* cell, const std::uint16_t* coverage, std::uint16_t* s, int count,
+                                  __m512i u, __m512i e, const entry_places& at)
+{
+    const group_masks live = count == 16 ? group_masks{{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF} : masks_of(count);
+    const __m512i c = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(live.coverage, coverage)));
+    const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+    if (covered == 0)
+        return;
+    cells16 px = load_cells16(cell, live);
+    const __mmask32 entry_low = first_words32(4 * count), entry_high = first_words32(4 * count - 32);
+    const __m512i low = _mm512_maskz_loadu_epi16(entry_low, s);
+    const __m512i high = _mm512_maskz_loadu_epi16(entry_high, s + 32);
+    // Word 4 j + ch of the two registers into the low word of lane j.
+    const __m512i base = _mm512_slli_epi32(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), 2);
+    __m512i old_s[4];  // blue, green, red, alpha
+    for (int ch = 0; ch < 4; ++ch)
+        old_s[ch] = _mm512_maskz_permutex2var_epi16(__mmask32(0x55555555u), low,
+                                                    _mm512_add_epi32(base, _mm512_set1_epi32(ch)), high);
+    const colours16 src{{old_s[0], old_s[1], old_s[2]}};
+    const separable16 res = separable_parts16<B>(px, c, covered, src);
+
+    const __m512i whole = _mm512_set1_epi32(256);
+    const __m512i e_rest = _mm512_sub_epi32(whole, e);
+    const __m512i cell_channel[3] = {px.b, px.g, px.r};
+    __m512i x[4];  // blue, green, red, alpha
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m512i p = pick16(res.empty, old_s[ch], res.colour[ch]);
+        x[ch] = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_mullo_epi32(p, e), _mm512_mullo_epi32(cell_channel[ch], e_rest)), 8);
+    }
+    x[3] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(res.n, e), _mm512_mullo_epi32(res.a, e_rest)), 8);
+    // u c stays below 2^25.
+    const __m512i v = _mm512_srli_epi32(_mm512_mullo_epi32(u, c), 16);
+    const __m512i v_rest = _mm512_sub_epi32(whole, v);
+    __m512i new_x[4], new_s[4];
+    for (int j = 0; j < 4; ++j) {
+        new_x[j] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(old_s[j], v), _mm512_mullo_epi32(x[j], v_rest)), 8);
+        new_s[j] = pick16(covered,
+                          _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(old_s[j], v_rest), _mm512_mullo_epi32(x[j], v)), 8),
+                          old_s[j]);
+    }
+    px.a = pick16(covered, new_x[3], px.a);
+    px.b = pick16(covered, new_x[0], px.b);
+    px.g = pick16(covered, new_x[1], px.g);
+    px.r = pick16(covered, new_x[2], px.r);
+    const __mmask16 no_tags[3] = {0, 0, 0};
+    store_cells16(cell, px, live, true, no_tags, 0, false);
+    // The live entries go back whole, the uncovered ones as they were.
+    const __m512i blue_green = pack_two16(new_s[0], new_s[1]);
+    const __m512i red_alpha = pack_two16(new_s[2], new_s[3]);
+    _mm512_mask_storeu_epi16(s, entry_low, _mm512_permutex2var_epi16(blue_green, at.back[0], red_alpha));
+    _mm512_mask_storeu_epi16(s + 32, entry_high, _mm512_permutex2var_epi16(blue_green, at.back[1], red_alpha));
+}
+
+// A wet separable kernel sixteen cells a group. Rows without a brush or
+// with colour entries of another step than 4 take the scalar reference, as
+// on the narrower paths.
+template <dab_kernel_id Id, class B>
+void wet_separable_sixteen(dab_span_context& span)
+{
+    if (!span.brush || span.color_step != 4) {
+        dab_kernel_on_path(Id, dab_path::scalar)(span);
+        return;
+    }
+    static const entry_places at;
+    const __m512i u = _mm512_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_mix), 256)));
+    const __m512i e =
+        _mm512_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
+    for (int i = 0; i < span.count; i += 16)
+        wet_separable_group16<B>(span.cells + i, span.coverage + i, span.color + 4 * static_cast<std::ptrdiff_t>(i),
+                                 std::min(16, span.count - i), u, e, at);
+}
+
 }  // namespace
 
 void dab_normal_avx512(dab_span_context& span) { normal_sixteen<false>(span); }
@@ -449,6 +589,8 @@ dab_kernel dab_blend_kernel_avx512(dab_kernel_id id)
     case k::dab_overlay: return separable_sixteen<k::dab_overlay, wide_overlay>;
     case k::dab_hard_light: return separable_sixteen<k::dab_hard_light, wide_hard_light>;
     case k::dab_pin_light: return separable_sixteen<k::dab_pin_light, wide_pin_light>;
+    case k::dab_wet_multiply: return wet_separable_sixteen<k::dab_wet_multiply, wide_multiply>;
+    case k::dab_wet_screen: return wet_separable_sixteen<k::dab_wet_screen, wide_screen>;
     default: return nullptr;
     }
 }

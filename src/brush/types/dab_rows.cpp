@@ -88,6 +88,35 @@ dab_kernel plain_row_kernel(const c_brush_type& type, kernel_override override_k
     return dab_kernel_on_path(type.kernel, path);
 }
 
+// A dab's cells have mostly left the caches by the time it is drawn (the
+// tail's tile copies pass between dabs), and rows of the paper lie more
+// than a page apart, where the processor's own prefetch does not look: the
+// first cells of each row kept the kernel waiting on memory for half its
+// time. The cells of the row this many ahead are asked for before a row is
+// drawn. Measured on stabilised strokes (processor-time samples, one to four
+// rows ahead alike): the tagged normal kernel with its row loop went from
+// 21 % to 15 % of a 52-pixel brush's stroke, the wet screen kernel from 20 %
+// to 14 % and a mixing brush's colour sampling from 9 % to 6 %.
+constexpr int prefetch_rows_ahead = 2;
+
+// Inlined by force: as a function of its own, which writes nothing, the
+// compiler took its calls for ones without effect and left them out.
+[[gnu::always_inline]] inline void prefetch_row(const c_brush_canvas& buffer, int x0, int x1, int y)
+{
+    const char* first = reinterpret_cast<const char*>(&buffer.paper.at(x0, y));
+    const std::ptrdiff_t bytes = static_cast<std::ptrdiff_t>(sizeof(paper_cell)) * (x1 - x0);
+    for (std::ptrdiff_t at = 0; at < bytes; at += 64)
+        _mm_prefetch(first + at, _MM_HINT_T0);
+}
+
+// The rows the loop's requests do not reach, asked for together before the
+// first is drawn.
+[[gnu::always_inline]] inline void prefetch_first_rows(const c_brush_canvas& buffer, int x0, int x1, int y0, int y1)
+{
+    for (int y = y0; y < y1 && y < y0 + prefetch_rows_ahead; ++y)
+        prefetch_row(buffer, x0, x1, y);
+}
+
 }  // namespace
 
 void c_brush_type::init_span_context(dab_span_context& span)
@@ -225,8 +254,12 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
             draw_plain_rows(buffer, plain, y0, y1, x0, x1, left, top, colour);
             return;
         }
-        for (int y = y0; y < y1; ++y)
+        prefetch_first_rows(*buffer, x0, x1, y0, y1);
+        for (int y = y0; y < y1; ++y) {
+            if (y + prefetch_rows_ahead < y1)
+                prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
             draw_dab_row(buffer, y, x0, x1, left, top, colour, override_kernel);
+        }
         return;
     }
     auto& tasks = engine->row_tasks;
@@ -267,7 +300,10 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int
     setup_span(first, colour);
     const bool trim = kernel == dab_kernel_id::dab_normal;
     const c_brush_data& stamp = engine->stamp;
+    prefetch_first_rows(*buffer, x0, x1, y0, y1);
     for (int y = y0; y < y1; ++y) {
+        if (y + prefetch_rows_ahead < y1)
+            prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
         const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
         int from = 0, to = x1 - x0;
         if (trim) {
