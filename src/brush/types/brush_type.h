@@ -154,9 +154,9 @@ public:
     void draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, int left, int top, const rgb16& colour,
                       kernel_override override_kernel);
     // Rows y0 .. y1 - 1 of a dab whose rows run the one kernel plain and
-    // nothing else, on the calling thread.
-    void draw_plain_rows(c_brush_canvas* buffer, void (*plain)(dab_span_context&), int y0, int y1, int x0, int x1,
-                         int left, int top, const rgb16& colour);
+    // then the tag when there is one, nothing else, on the calling thread.
+    void draw_plain_rows(c_brush_canvas* buffer, void (*plain)(dab_span_context&), void (*tag)(dab_span_context&),
+                         int y0, int y1, int x0, int x1, int left, int top, const rgb16& colour);
 
     // The radius of the brush at a pressure (the size table when the size
     // follows pressure).

@@ -54,38 +54,49 @@ void covered_columns(const std::uint16_t* coverage, int count, int& first, int& 
         --end;
 }
 
-// The kernel every row of a dab runs alone when nothing else in
+// The kernels every row of a dab runs and nothing else when nothing more in
 // apply_dab_kernel or draw_dab_row applies to it: a plain stroke of a
 // painting tool, no override, no colour windows, no pressure erase, no
-// running average, no texture limit. Null when the rows need the whole
-// chain.
-dab_kernel plain_row_kernel(const c_brush_type& type, kernel_override override_kernel)
+// running average, no texture limit. The kernel is null when the rows need
+// the whole chain; the tag, when set, runs after the kernel over the same
+// row (a tagged stroke of a blend other than normal), as apply_dab_kernel
+// runs them.
+struct plain_rows {
+    dab_kernel kernel = nullptr;
+    dab_kernel tag = nullptr;
+};
+
+plain_rows plain_row_kernels(const c_brush_type& type, kernel_override override_kernel)
 {
     const BrushEngine* engine = type.engine;
     const c_brush* brush = type.stroke_brush;
     if (!engine || !brush || override_kernel)
-        return nullptr;
+        return {};
     // The tool as apply_dab_kernel reads it, from the engine's work buffer.
     const c_brush_canvas* work = type.work_buffer();
     const int tool = work ? work->picture.edit_tool_id : 0;
     if (tool == tool_selection_brush || tool == tool_selection_eraser)
-        return nullptr;
+        return {};
     if (brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2)
-        return nullptr;
+        return {};
     if (engine->stamp.texture_effect == texture_effect_layer_opacity || engine->alpha_average.q > 0)
-        return nullptr;
+        return {};
     if (engine->pressure_value(table_erase, type.dab_pressure) != 0)
-        return nullptr;
-    // The function of the path that runs now, taken once for the dab.
+        return {};
+    // The functions of the path that runs now, taken once for the dab: per
+    // row, the whole chain and the blends' own look-up of the path took
+    // about a third as long as the screen kernel itself on a size-10 tip.
     const dab_path path = current_dab_path();
-    if (stroke_tagging_flag) {
-        if (type.kernel != dab_kernel_id::dab_normal)
-            return nullptr;
-        return path == dab_path::avx512 ? dab_normal_tagged_avx512
-               : path == dab_path::avx2 ? dab_normal_tagged_avx2
-                                        : dab_normal_tagged;
-    }
-    return dab_kernel_on_path(type.kernel, path);
+    if (!stroke_tagging_flag)
+        return {dab_kernel_on_path(type.kernel, path)};
+    if (type.kernel == dab_kernel_id::dab_normal)
+        return {path == dab_path::avx512 ? dab_normal_tagged_avx512
+                : path == dab_path::avx2 ? dab_normal_tagged_avx2
+                                         : dab_normal_tagged};
+    const dab_kernel tag = path == dab_path::scalar ? dab_stroke_tag_scalar
+                           : path == dab_path::sse2 ? dab_stroke_tag_sse2
+                                                    : dab_stroke_tag_avx2;
+    return {dab_kernel_on_path(type.kernel, path), tag};
 }
 
 }  // namespace
@@ -221,8 +232,8 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     mark_selection_painted(buffer);
     c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
     if (!pool) {
-        if (dab_kernel plain = plain_row_kernel(*this, override_kernel)) {
-            draw_plain_rows(buffer, plain, y0, y1, x0, x1, left, top, colour);
+        if (const plain_rows plain = plain_row_kernels(*this, override_kernel); plain.kernel) {
+            draw_plain_rows(buffer, plain.kernel, plain.tag, y0, y1, x0, x1, left, top, colour);
             return;
         }
         for (int y = y0; y < y1; ++y)
@@ -253,8 +264,8 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     }
 }
 
-void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int y0, int y1, int x0, int x1,
-                                   int left, int top, const rgb16& colour)
+void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, dab_kernel tag, int y0, int y1,
+                                   int x0, int x1, int left, int top, const rgb16& colour)
 {
     // What draw_dab_row sets up for every row is the same for all rows of
     // the dab: set up once, then each row only points the span at its
@@ -283,6 +294,8 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int
         span.x = x0 + from;
         span.y = y;
         plain(span);
+        if (tag)
+            tag(span);
     }
 }
 

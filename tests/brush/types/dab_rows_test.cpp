@@ -134,9 +134,10 @@ TEST_F(DabRows, FullEraseCurveErasesInsteadOfPainting)
 
 // A small dab's rows, drawn through the whole row chain row by row or
 // through draw_dab_rows (which skips a round tip's empty corners where the
-// kernel allows), leave the same cells: for the normal kernel with and
-// without the stroke tag, another blend, the eraser and with a texture
-// limit, over paint of varied alpha.
+// kernel allows and takes the kernel and the tag once for the dab), leave
+// the same cells: for the normal kernel with and without the stroke tag,
+// other blends and the border with and without it, the eraser and with a
+// texture limit, over paint of varied alpha, on every kernel path.
 TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
 {
     struct chain_case {
@@ -147,49 +148,57 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
     const chain_case cases[] = {
         {dab_kernel_id::dab_normal, false, -1},   {dab_kernel_id::dab_normal, true, -1},
         {dab_kernel_id::dab_multiply, false, -1}, {dab_kernel_id::dab_multiply, true, -1},
-        {dab_kernel_id::dab_erase, false, -1},    {dab_kernel_id::dab_normal, false, texture_effect_layer_opacity},
+        {dab_kernel_id::dab_screen, false, -1},   {dab_kernel_id::dab_screen, true, -1},
+        {dab_kernel_id::dab_border, false, -1},   {dab_kernel_id::dab_border, true, -1},
+        {dab_kernel_id::dab_erase, false, -1},    {dab_kernel_id::dab_erase, true, -1},
+        {dab_kernel_id::dab_normal, false, texture_effect_layer_opacity},
     };
+    const dab_path paths[] = {dab_path::scalar, dab_path::sse2, dab_path::avx2, dab_path::avx512};
     std::vector<std::uint16_t> limit(64 * 64);
     for (std::size_t i = 0; i < limit.size(); ++i)
         limit[i] = static_cast<std::uint16_t>(i * 40503u);
-    for (const chain_case& c : cases)
-        for (int s : {3, 9, 17, 40}) {
-            SCOPED_TRACE(testing::Message() << "kernel " << int(c.kernel) << " tagged " << c.tagged << " size " << s);
-            BrushBitmap tip(s);
-            const double r = s / 2.0;
-            for (int y = 0; y < s; ++y)
-                for (int x = 0; x < s; ++x) {
-                    const double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
-                    tip.at(x, y) = static_cast<std::uint16_t>(d < 1 ? 255 * (1 - d * d) : 0);
-                }
-            test_canvas whole{64, 64}, row_by_row{64, 64};
-            for (std::size_t i = 0; i < whole.cells.size(); ++i) {
-                const std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
-                whole.cells[i] = paper_cell{static_cast<std::uint16_t>((h >> 16) % 3 == 0 ? 0 : h >> 16),
-                                            static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(h >> 8),
-                                            static_cast<std::uint16_t>(h >> 4), 0, 0, 7, 0};
-            }
-            row_by_row.cells = whole.cells;
-            begin(whole);
-            type->kernel = c.kernel;
-            stroke_tagging_flag = c.tagged ? 1 : 0;
-            const int left = -2, top = 5;
-            engine.stamp.prepare_dab(&tip, whole.picture, left, top, 230, brush(), false);
-            if (c.texture_effect >= 0) {
-                engine.stamp.texture_effect = c.texture_effect;
-                engine.stamp.texture_limit.size = s;
+    for (const dab_path path : paths)
+        for (const chain_case& c : cases)
+            for (int s : {3, 9, 17, 40}) {
+                SCOPED_TRACE(testing::Message() << "path " << int(path) << " kernel " << int(c.kernel) << " tagged "
+                                                << c.tagged << " size " << s);
+                limit_dab_path(path);
+                BrushBitmap tip(s);
+                const double r = s / 2.0;
                 for (int y = 0; y < s; ++y)
-                    std::copy_n(limit.begin() + 64 * y, s, engine.stamp.texture_limit.row(y));
+                    for (int x = 0; x < s; ++x) {
+                        const double d = std::hypot(x + 0.5 - r, y + 0.5 - r) / r;
+                        tip.at(x, y) = static_cast<std::uint16_t>(d < 1 ? 255 * (1 - d * d) : 0);
+                    }
+                test_canvas whole{64, 64}, row_by_row{64, 64};
+                for (std::size_t i = 0; i < whole.cells.size(); ++i) {
+                    const std::uint32_t h = static_cast<std::uint32_t>(i) * 2654435761u;
+                    whole.cells[i] = paper_cell{static_cast<std::uint16_t>((h >> 16) % 3 == 0 ? 0 : h >> 16),
+                                                static_cast<std::uint16_t>(h), static_cast<std::uint16_t>(h >> 8),
+                                                static_cast<std::uint16_t>(h >> 4), 0, 0, 7, 0};
+                }
+                row_by_row.cells = whole.cells;
+                begin(whole);
+                type->kernel = c.kernel;
+                stroke_tagging_flag = c.tagged ? 1 : 0;
+                const int left = -2, top = 5;
+                engine.stamp.prepare_dab(&tip, whole.picture, left, top, 230, brush(), false);
+                if (c.texture_effect >= 0) {
+                    engine.stamp.texture_effect = c.texture_effect;
+                    engine.stamp.texture_limit.size = s;
+                    for (int y = 0; y < s; ++y)
+                        std::copy_n(limit.begin() + 64 * y, s, engine.stamp.texture_limit.row(y));
+                }
+                const rgb16 colour{40000, 20000, 9000};
+                type->draw_dab_rows(&whole, left, top, colour, std::nullopt, s);
+                engine.canvas = &row_by_row;
+                for (int y = top; y < top + s; ++y)
+                    type->draw_dab_row(&row_by_row, y, 0, left + s, left, top, colour, std::nullopt);
+                stroke_tagging_flag = 0;
+                limit_dab_path(dab_path::avx512);
+                EXPECT_EQ(0, std::memcmp(whole.cells.data(), row_by_row.cells.data(),
+                                         whole.cells.size() * sizeof(paper_cell)));
             }
-            const rgb16 colour{40000, 20000, 9000};
-            type->draw_dab_rows(&whole, left, top, colour, std::nullopt, s);
-            engine.canvas = &row_by_row;
-            for (int y = top; y < top + s; ++y)
-                type->draw_dab_row(&row_by_row, y, 0, left + s, left, top, colour, std::nullopt);
-            stroke_tagging_flag = 0;
-            EXPECT_EQ(0, std::memcmp(whole.cells.data(), row_by_row.cells.data(),
-                                     whole.cells.size() * sizeof(paper_cell)));
-        }
 }
 
 }  // namespace
