@@ -54,49 +54,84 @@ void covered_columns(const std::uint16_t* coverage, int count, int& first, int& 
         --end;
 }
 
-// The kernels every row of a dab runs and nothing else when nothing more in
-// apply_dab_kernel or draw_dab_row applies to it: a plain stroke of a
-// painting tool, no override, no colour windows, no pressure erase, no
-// running average, no texture limit. The kernel is null when the rows need
-// the whole chain; the tag, when set, runs after the kernel over the same
-// row (a tagged stroke of a blend other than normal), as apply_dab_kernel
-// runs them.
-struct plain_rows {
-    dab_kernel kernel = nullptr;
-    dab_kernel tag = nullptr;
-};
-
-plain_rows plain_row_kernels(const c_brush_type& type, kernel_override override_kernel)
+// The row chain of a dab, taken once for all its rows when nothing in
+// draw_dab_row applies beyond apply_dab_kernel's chain: a painting tool, no
+// override, no colour windows, no texture limit. The same kernels in the
+// same order as apply_dab_kernel runs them, on the path that runs now: per
+// row, the chain's set-up and each kernel's own look-up of the path took
+// about a third as long as the screen kernel itself on a size-10 tip.
+// chain.rows is false when the rows need draw_dab_row.
+dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_kernel)
 {
+    dab_row_chain chain;
     const BrushEngine* engine = type.engine;
     const c_brush* brush = type.stroke_brush;
     if (!engine || !brush || override_kernel)
-        return {};
+        return chain;
     // The tool as apply_dab_kernel reads it, from the engine's work buffer.
     const c_brush_canvas* work = type.work_buffer();
     const int tool = work ? work->picture.edit_tool_id : 0;
     if (tool == tool_selection_brush || tool == tool_selection_eraser)
-        return {};
+        return chain;
     if (brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2)
-        return {};
-    if (engine->stamp.texture_effect == texture_effect_layer_opacity || engine->alpha_average.q > 0)
-        return {};
-    if (engine->pressure_value(table_erase, type.dab_pressure) != 0)
-        return {};
-    // The functions of the path that runs now, taken once for the dab: per
-    // row, the whole chain and the blends' own look-up of the path took
-    // about a third as long as the screen kernel itself on a size-10 tip.
+        return chain;
+    if (engine->stamp.texture_effect == texture_effect_layer_opacity)
+        return chain;
     const dab_path path = current_dab_path();
-    if (!stroke_tagging_flag)
-        return {dab_kernel_on_path(type.kernel, path)};
-    if (type.kernel == dab_kernel_id::dab_normal)
-        return {path == dab_path::avx512 ? dab_normal_tagged_avx512
-                : path == dab_path::avx2 ? dab_normal_tagged_avx2
-                                         : dab_normal_tagged};
-    const dab_kernel tag = path == dab_path::scalar ? dab_stroke_tag_scalar
-                           : path == dab_path::sse2 ? dab_stroke_tag_sse2
-                                                    : dab_stroke_tag_avx2;
-    return {dab_kernel_on_path(type.kernel, path), tag};
+    chain.rows = true;
+    chain.path = path;
+    chain.erase = engine->pressure_value(table_erase, type.dab_pressure);
+    chain.averaging = engine->alpha_average.q > 0;
+    if (chain.erase != 0)
+        chain.strength = brush->iparam(bp_erase);
+    const bool tag_with_kernel = stroke_tagging_flag && chain.erase < 2048 && type.kernel == dab_kernel_id::dab_normal;
+    if (tag_with_kernel)
+        chain.kernel = path == dab_path::avx512 ? dab_normal_tagged_avx512
+                       : path == dab_path::avx2 ? dab_normal_tagged_avx2
+                                                : dab_normal_tagged;
+    else if (chain.erase < 2048)
+        chain.kernel = dab_kernel_on_path(type.kernel, path);
+    if (stroke_tagging_flag && !tag_with_kernel)
+        chain.tag = path == dab_path::scalar ? dab_stroke_tag_scalar
+                    : path == dab_path::sse2 ? dab_stroke_tag_sse2
+                                             : dab_stroke_tag_avx2;
+    // The normal kernel leaves cells of zero coverage as they are (neither
+    // paint nor tag); the erase and the average go over every cell.
+    chain.trim = type.kernel == dab_kernel_id::dab_normal && chain.erase == 0 && !chain.averaging;
+    return chain;
+}
+
+void pressure_erase_on(dab_path path, dab_span_context& span, int e, int s)
+{
+    switch (path) {
+    case dab_path::avx512: dab_pressure_erase_avx512(span, e, s); return;
+    case dab_path::avx2: dab_pressure_erase_avx2(span, e, s); return;
+    case dab_path::sse2: dab_pressure_erase_sse2(span, e, s); return;
+    case dab_path::scalar: dab_pressure_erase_scalar(span, e, s); return;
+    }
+}
+
+void alpha_average_on(dab_path path, dab_span_context& span, c_running_average& record)
+{
+    switch (path) {
+    case dab_path::avx512: dab_alpha_average_avx512(span, record); return;
+    case dab_path::avx2: dab_alpha_average_avx2(span, record); return;
+    case dab_path::sse2: dab_alpha_average_sse2(span, record); return;
+    case dab_path::scalar: dab_alpha_average_scalar(span, record); return;
+    }
+}
+
+void erase_then_average_on(dab_path path, dab_span_context& span, int e, int s, c_running_average& record)
+{
+    switch (path) {
+    case dab_path::avx512: dab_erase_then_average_avx512(span, e, s, record); return;
+    case dab_path::avx2: dab_erase_then_average_avx2(span, e, s, record); return;
+    case dab_path::sse2: dab_erase_then_average_sse2(span, e, s, record); return;
+    case dab_path::scalar:
+        dab_pressure_erase_scalar(span, e, s);
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
 }
 
 }  // namespace
@@ -232,8 +267,8 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     mark_selection_painted(buffer);
     c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
     if (!pool) {
-        if (const plain_rows plain = plain_row_kernels(*this, override_kernel); plain.kernel) {
-            draw_plain_rows(buffer, plain.kernel, plain.tag, y0, y1, x0, x1, left, top, colour);
+        if (const dab_row_chain chain = row_chain_of(*this, override_kernel); chain.rows) {
+            draw_plain_rows(buffer, chain, y0, y1, x0, x1, left, top, colour);
             return;
         }
         for (int y = y0; y < y1; ++y)
@@ -264,24 +299,28 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     }
 }
 
-void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, dab_kernel tag, int y0, int y1,
-                                   int x0, int x1, int left, int top, const rgb16& colour)
+void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& chain, int y0, int y1, int x0,
+                                   int x1, int left, int top, const rgb16& colour)
 {
     // What draw_dab_row sets up for every row is the same for all rows of
     // the dab: set up once, then each row only points the span at its
-    // cells. The normal kernel leaves cells of zero coverage as they are
-    // (neither paint nor tag), so its rows skip the round tip's empty
+    // cells. Where the chain allows, the rows skip the round tip's empty
     // corners.
     dab_span_context first;
     init_span_context(first);
     first.brush = stroke_brush;
     setup_span(first, colour);
-    const bool trim = kernel == dab_kernel_id::dab_normal;
     const c_brush_data& stamp = engine->stamp;
+    // The rows run here alone, one after the other: each adds its own sums
+    // to the engine's running average as apply_dab_kernel's rows do, without
+    // the lock.
+    c_running_average row_start = engine->alpha_average;
+    row_start.sum = 0;
+    row_start.count = 0;
     for (int y = y0; y < y1; ++y) {
         const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
         int from = 0, to = x1 - x0;
-        if (trim) {
+        if (chain.trim) {
             covered_columns(coverage, x1 - x0, from, to);
             if (from == to)
                 continue;
@@ -293,9 +332,21 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, dab
         span.count = to - from;
         span.x = x0 + from;
         span.y = y;
-        plain(span);
-        if (tag)
-            tag(span);
+        if (chain.kernel)
+            chain.kernel(span);
+        if (chain.averaging) {
+            c_running_average row_average = row_start;
+            if (chain.erase != 0)
+                erase_then_average_on(chain.path, span, chain.erase, chain.strength, row_average);
+            else
+                alpha_average_on(chain.path, span, row_average);
+            engine->alpha_average.sum += row_average.sum;
+            engine->alpha_average.count += row_average.count;
+        } else if (chain.erase != 0) {
+            pressure_erase_on(chain.path, span, chain.erase, chain.strength);
+        }
+        if (chain.tag)
+            chain.tag(span);
     }
 }
 

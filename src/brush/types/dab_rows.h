@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/types/brush_type.h"
 #include "foundation/tasks/task_mgr.h"
 
@@ -17,6 +18,22 @@ namespace paint {
 // measured, the row tasks pay off from about 250 pixels (rotated) and 300
 // (plain) on; below, the calling thread alone is faster.
 constexpr int dab_row_task_threshold = 256;
+
+// The kernels each row of a dab runs, taken once for the dab when the rows
+// need nothing beyond the kernel chain (rows true): the blend (null when
+// the pressure erase takes its place), then the pressure erase and the
+// running average, then the stroke tag when it did not go with the kernel.
+struct dab_row_chain {
+    bool rows = false;
+    dab_path path = dab_path::scalar;
+    dab_kernel kernel = nullptr;
+    dab_kernel tag = nullptr;
+    int erase = 0;     // the erase curve's value at the dab's pressure
+    int strength = 0;  // the brush's erase strength, when erase is not 0
+    bool averaging = false;
+    // Rows may leave out their columns of zero coverage at either end.
+    bool trim = false;
+};
 
 class c_draw_bitmap2 : public c_task {
 public:

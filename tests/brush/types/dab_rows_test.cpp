@@ -134,24 +134,44 @@ TEST_F(DabRows, FullEraseCurveErasesInsteadOfPainting)
 
 // A small dab's rows, drawn through the whole row chain row by row or
 // through draw_dab_rows (which skips a round tip's empty corners where the
-// kernel allows and takes the kernel and the tag once for the dab), leave
-// the same cells: for the normal kernel with and without the stroke tag,
-// other blends and the border with and without it, the eraser and with a
-// texture limit, over paint of varied alpha, on every kernel path.
+// kernel allows and takes the chain once for the dab), leave the same
+// cells and add the same sums to the running average: for the normal
+// kernel with and without the stroke tag, other blends and the border with
+// and without it, the eraser, a pressure erase below and above half (which
+// takes the blend's place) with and without the running average and the
+// tag, the average alone, and with a texture limit, over paint of varied
+// alpha, on every kernel path.
 TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
 {
     struct chain_case {
         dab_kernel_id kernel;
         bool tagged;
         int texture_effect;
+        const char* erase_curve = "0 0 4096 0";
+        int average_factor = 0;  // the running average's q; 0: none
     };
     const chain_case cases[] = {
-        {dab_kernel_id::dab_normal, false, -1},   {dab_kernel_id::dab_normal, true, -1},
-        {dab_kernel_id::dab_multiply, false, -1}, {dab_kernel_id::dab_multiply, true, -1},
-        {dab_kernel_id::dab_screen, false, -1},   {dab_kernel_id::dab_screen, true, -1},
-        {dab_kernel_id::dab_border, false, -1},   {dab_kernel_id::dab_border, true, -1},
-        {dab_kernel_id::dab_erase, false, -1},    {dab_kernel_id::dab_erase, true, -1},
+        {dab_kernel_id::dab_normal, false, -1},
+        {dab_kernel_id::dab_normal, true, -1},
+        {dab_kernel_id::dab_multiply, false, -1},
+        {dab_kernel_id::dab_multiply, true, -1},
+        {dab_kernel_id::dab_screen, false, -1},
+        {dab_kernel_id::dab_screen, true, -1},
+        {dab_kernel_id::dab_border, false, -1},
+        {dab_kernel_id::dab_border, true, -1},
+        {dab_kernel_id::dab_erase, false, -1},
+        {dab_kernel_id::dab_erase, true, -1},
         {dab_kernel_id::dab_normal, false, texture_effect_layer_opacity},
+        {dab_kernel_id::dab_normal, false, -1, "0 1500 4096 1500"},
+        {dab_kernel_id::dab_normal, true, -1, "0 1500 4096 1500"},
+        {dab_kernel_id::dab_border, true, -1, "0 1500 4096 1500"},
+        {dab_kernel_id::dab_normal, true, -1, "0 3000 4096 3000"},
+        {dab_kernel_id::dab_normal, false, -1, "0 0 4096 0", 180},
+        {dab_kernel_id::dab_normal, true, -1, "0 0 4096 0", 180},
+        {dab_kernel_id::dab_border, true, -1, "0 1500 4096 1500", 180},
+        {dab_kernel_id::dab_screen, false, -1, "0 3000 4096 3000", 256},
+        // Beyond 256 the average runs its scalar kernel on every path.
+        {dab_kernel_id::dab_normal, true, -1, "0 1500 4096 1500", 300},
     };
     const dab_path paths[] = {dab_path::scalar, dab_path::sse2, dab_path::avx2, dab_path::avx512};
     std::vector<std::uint16_t> limit(64 * 64);
@@ -178,7 +198,11 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
                                                 static_cast<std::uint16_t>(h >> 4), 0, 0, 7, 0};
                 }
                 row_by_row.cells = whole.cells;
+                brush().set_string_param(bp_curve_erase, c.erase_curve);
+                brush().slots[bp_erase].i = 200;
                 begin(whole);
+                engine.alpha_average = c_running_average{0, 0, 30000, 0, c.average_factor};
+                type->dab_pressure = 2000;
                 type->kernel = c.kernel;
                 stroke_tagging_flag = c.tagged ? 1 : 0;
                 const int left = -2, top = 5;
@@ -191,6 +215,8 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
                 }
                 const rgb16 colour{40000, 20000, 9000};
                 type->draw_dab_rows(&whole, left, top, colour, std::nullopt, s);
+                const c_running_average whole_average = engine.alpha_average;
+                engine.alpha_average = c_running_average{0, 0, 30000, 0, c.average_factor};
                 engine.canvas = &row_by_row;
                 for (int y = top; y < top + s; ++y)
                     type->draw_dab_row(&row_by_row, y, 0, left + s, left, top, colour, std::nullopt);
@@ -198,6 +224,8 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
                 limit_dab_path(dab_path::avx512);
                 EXPECT_EQ(0, std::memcmp(whole.cells.data(), row_by_row.cells.data(),
                                          whole.cells.size() * sizeof(paper_cell)));
+                EXPECT_EQ(whole_average.sum, engine.alpha_average.sum);
+                EXPECT_EQ(whole_average.count, engine.alpha_average.count);
             }
 }
 
