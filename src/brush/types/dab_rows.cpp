@@ -55,11 +55,12 @@ void covered_columns(const std::uint16_t* coverage, int count, int& first, int& 
 }
 
 // The row chain of a dab, taken once for all its rows when nothing in
-// draw_dab_row applies beyond apply_dab_kernel's chain: a painting tool, no
-// override, no colour windows, no texture limit. The same kernels in the
-// same order as apply_dab_kernel runs them, on the path that runs now: per
-// row, the chain's set-up and each kernel's own look-up of the path took
-// about a third as long as the screen kernel itself on a size-10 tip.
+// draw_dab_row applies beyond apply_dab_kernel's chain and the colour
+// windows: a painting tool, no override, no texture limit. The same kernels
+// in the same order as apply_dab_kernel and draw_dab_row run them, on the
+// path that runs now: per row, the chain's set-up and each kernel's own
+// look-up of the path took about a third as long as the screen kernel
+// itself on a size-10 tip.
 // chain.rows is false when the rows need draw_dab_row.
 dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_kernel)
 {
@@ -72,8 +73,6 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
     const c_brush_canvas* work = type.work_buffer();
     const int tool = work ? work->picture.edit_tool_id : 0;
     if (tool == tool_selection_brush || tool == tool_selection_eraser)
-        return chain;
-    if (brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2)
         return chain;
     if (engine->stamp.texture_effect == texture_effect_layer_opacity)
         return chain;
@@ -97,7 +96,15 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
                                              : dab_stroke_tag_avx2;
     // The normal kernel leaves cells of zero coverage as they are (neither
     // paint nor tag); the erase and the average go over every cell.
-    chain.trim = type.kernel == dab_kernel_id::dab_normal && chain.erase == 0 && !chain.averaging;
+    chain.windows = brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2;
+    chain.trim = type.kernel == dab_kernel_id::dab_normal && chain.erase == 0 && !chain.averaging && !chain.windows;
+    if (brush->mix_mode == mix_mode_fine) {
+        const bool texture_colour = brush->iparam(bp_texture_effect) == texture_effect_colour;
+        chain.sample = true;
+        chain.replenish_first = texture_colour;
+        chain.replenish_after = !texture_colour;
+        chain.colour_rows = c_brush_color_data::setup_rows(*brush);
+    }
     return chain;
 }
 
@@ -311,6 +318,7 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
     first.brush = stroke_brush;
     setup_span(first, colour);
     const c_brush_data& stamp = engine->stamp;
+    const c_brush_color_data& colours = engine->color_data;
     // The rows run here alone, one after the other: each adds its own sums
     // to the engine's running average as apply_dab_kernel's rows do, without
     // the lock.
@@ -332,6 +340,15 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
         span.count = to - from;
         span.x = x0 + from;
         span.y = y;
+        if (chain.windows) {
+            span.color_step = 4;
+            span.color = colours.color_entry(x0 + from - left, y - top);
+            span.sample = colours.sample_entry(x0 + from - left, y - top);
+            if (chain.sample)
+                colours.sample_row(span, chain.colour_rows);
+            if (chain.replenish_first)
+                colours.replenish_row(span, chain.colour_rows);
+        }
         if (chain.kernel)
             chain.kernel(span);
         if (chain.averaging) {
@@ -347,6 +364,8 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
         }
         if (chain.tag)
             chain.tag(span);
+        if (chain.replenish_after)
+            colours.replenish_row(span, chain.colour_rows);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "brush/kernels/dab_kernels.h"
+#include "brush/stamp/brush_color_data.h"
 #include "brush/types/brush_type.h"
 #include "foundation/tasks/task_mgr.h"
 
@@ -20,9 +21,10 @@ namespace paint {
 constexpr int dab_row_task_threshold = 256;
 
 // The kernels each row of a dab runs, taken once for the dab when the rows
-// need nothing beyond the kernel chain (rows true): the blend (null when
-// the pressure erase takes its place), then the pressure erase and the
-// running average, then the stroke tag when it did not go with the kernel.
+// need nothing beyond the kernel chain and the colour windows (rows true):
+// the blend (null when the pressure erase takes its place), then the
+// pressure erase and the running average, then the stroke tag when it did
+// not go with the kernel.
 struct dab_row_chain {
     bool rows = false;
     dab_path path = dab_path::scalar;
@@ -33,6 +35,14 @@ struct dab_row_chain {
     bool averaging = false;
     // Rows may leave out their columns of zero coverage at either end.
     bool trim = false;
+    // Mix modes 2 and 5: the rows point the span at the colour windows;
+    // mode 2 samples the cells before the kernels and refills the entries
+    // before them (texture colour) or after them.
+    bool windows = false;
+    bool sample = false;
+    bool replenish_first = false;
+    bool replenish_after = false;
+    c_brush_color_data::row_setup colour_rows;
 };
 
 class c_draw_bitmap2 : public c_task {
