@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
@@ -325,48 +326,64 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
     c_running_average row_start = engine->alpha_average;
     row_start.sum = 0;
     row_start.count = 0;
-    for (int y = y0; y < y1; ++y) {
-        const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
-        int from = 0, to = x1 - x0;
-        if (chain.trim) {
-            covered_columns(coverage, x1 - x0, from, to);
-            if (from == to)
-                continue;
+    // The chain's kernels in locals, which stay in registers across the
+    // kernels' calls; the rows of a plain chain (the kernel and the tag
+    // alone) test nothing more.
+    const dab_kernel kernel = chain.kernel, tag = chain.tag;
+    const bool trim = chain.trim;
+    const auto rows = [&](auto extras) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
+            int from = 0, to = x1 - x0;
+            if (trim) {
+                covered_columns(coverage, x1 - x0, from, to);
+                if (from == to)
+                    continue;
+            }
+            dab_span_context span = first;
+            span.coverage = coverage + from;
+            span.cells = &buffer->paper.at(x0 + from, y);
+            span.selection = buffer->selection_at(x0 + from, y);
+            span.count = to - from;
+            span.x = x0 + from;
+            span.y = y;
+            if constexpr (decltype(extras)::value) {
+                if (chain.windows) {
+                    span.color_step = 4;
+                    span.color = colours.color_entry(x0 + from - left, y - top);
+                    span.sample = colours.sample_entry(x0 + from - left, y - top);
+                    if (chain.sample)
+                        colours.sample_row(span, chain.colour_rows);
+                    if (chain.replenish_first)
+                        colours.replenish_row(span, chain.colour_rows);
+                }
+                if (kernel)
+                    kernel(span);
+                if (chain.averaging) {
+                    c_running_average row_average = row_start;
+                    if (chain.erase != 0)
+                        erase_then_average_on(chain.path, span, chain.erase, chain.strength, row_average);
+                    else
+                        alpha_average_on(chain.path, span, row_average);
+                    engine->alpha_average.sum += row_average.sum;
+                    engine->alpha_average.count += row_average.count;
+                } else if (chain.erase != 0) {
+                    pressure_erase_on(chain.path, span, chain.erase, chain.strength);
+                }
+            } else {
+                kernel(span);
+            }
+            if (tag)
+                tag(span);
+            if constexpr (decltype(extras)::value)
+                if (chain.replenish_after)
+                    colours.replenish_row(span, chain.colour_rows);
         }
-        dab_span_context span = first;
-        span.coverage = coverage + from;
-        span.cells = &buffer->paper.at(x0 + from, y);
-        span.selection = buffer->selection_at(x0 + from, y);
-        span.count = to - from;
-        span.x = x0 + from;
-        span.y = y;
-        if (chain.windows) {
-            span.color_step = 4;
-            span.color = colours.color_entry(x0 + from - left, y - top);
-            span.sample = colours.sample_entry(x0 + from - left, y - top);
-            if (chain.sample)
-                colours.sample_row(span, chain.colour_rows);
-            if (chain.replenish_first)
-                colours.replenish_row(span, chain.colour_rows);
-        }
-        if (chain.kernel)
-            chain.kernel(span);
-        if (chain.averaging) {
-            c_running_average row_average = row_start;
-            if (chain.erase != 0)
-                erase_then_average_on(chain.path, span, chain.erase, chain.strength, row_average);
-            else
-                alpha_average_on(chain.path, span, row_average);
-            engine->alpha_average.sum += row_average.sum;
-            engine->alpha_average.count += row_average.count;
-        } else if (chain.erase != 0) {
-            pressure_erase_on(chain.path, span, chain.erase, chain.strength);
-        }
-        if (chain.tag)
-            chain.tag(span);
-        if (chain.replenish_after)
-            colours.replenish_row(span, chain.colour_rows);
-    }
+    };
+    if (kernel && !chain.windows && !chain.averaging && chain.erase == 0)
+        rows(std::false_type{});
+    else
+        rows(std::true_type{});
 }
 
 void c_draw_bitmap2::run()
