@@ -28,8 +28,10 @@ std::mutex average_lock;
 // The columns first .. end - 1 of a coverage row hold its first and last
 // non-zero values; first == end when the row is all zero. Eight values at a
 // time from either end: one by one, the scan of a small dab's rows took a
-// third of the time spent on them outside the kernel.
-void covered_columns(const std::uint16_t* coverage, int count, int& first, int& end)
+// third of the time spent on them outside the kernel. Inlined into the row
+// loop: called, it took back more than taking the chain once per dab saved
+// on a size-21 round tip.
+[[gnu::always_inline]] inline void covered_columns(const std::uint16_t* coverage, int count, int& first, int& end)
 {
     const __m128i zero = _mm_setzero_si128();
     // Bit 2 j of the mask is set where value j of the eight is zero.
