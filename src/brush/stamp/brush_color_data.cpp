@@ -262,35 +262,68 @@ colour_entry_row entry_row_of(const dab_span_context& span, std::uint16_t counte
 
 }  // namespace
 
-void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
+c_brush_color_data::row_setup c_brush_color_data::setup_rows(const c_brush& brush)
 {
-    const colour_entry_row row = entry_row_of(span, static_cast<u16>(stroke_counter));
+    ColorMgr* colours = get_color_mgr();
+    return setup_rows(brush, brush_texture_plane(brush), colours ? colours->gradient.data() : nullptr);
+}
+
+c_brush_color_data::row_setup c_brush_color_data::setup_rows(const c_brush& brush, const texture_plane_view& plane,
+                                                             const rgb16* ramp)
+{
+    row_setup setup;
+    setup.mix_s = weight(brush, bp_mix_s);
+    setup.supplement_s = weight(brush, bp_supplement_s);
+    setup.mix = weight(brush, bp_mix);
+    setup.supplement = weight(brush, bp_supplement);
+    setup.strength = weight(brush, bp_texture_strength);
+    setup.textured = brush.iparam(bp_texture_effect) == texture_effect_colour && !plane.empty() && ramp;
+    setup.plane = plane;
+    setup.ramp = ramp;
     // The path asked once: each question asks the processor's sets again,
     // and on SSE2 three of them a row cost a tenth of an inking stroke.
-    const dab_path path = current_dab_path();
+    setup.path = current_dab_path();
+    return setup;
+}
+
+void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush) const
+{
+    sample_row(span, setup_rows(brush));
+}
+
+void c_brush_color_data::sample_row(dab_span_context& span, const row_setup& setup) const
+{
+    const colour_entry_row row = entry_row_of(span, static_cast<u16>(stroke_counter));
+    const dab_path path = setup.path;
     if (path >= dab_path::avx512)
-        sample_entries_avx512(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
+        sample_entries_avx512(row, setup.mix_s, setup.supplement_s);
     else if (path >= dab_path::avx2)
-        sample_entries_avx2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
+        sample_entries_avx2(row, setup.mix_s, setup.supplement_s);
     else if (path >= dab_path::sse2)
-        sample_entries_sse2(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
+        sample_entries_sse2(row, setup.mix_s, setup.supplement_s);
     else
-        sample_entries(row, weight(brush, bp_mix_s), weight(brush, bp_supplement_s));
+        sample_entries(row, setup.mix_s, setup.supplement_s);
 }
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush) const
 {
-    ColorMgr* colours = get_color_mgr();
-    replenish_row(span, brush, brush_texture_plane(brush), colours ? colours->gradient.data() : nullptr);
+    replenish_row(span, setup_rows(brush));
 }
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,
                                        const rgb16* ramp) const
 {
-    u32 m = weight(brush, bp_mix);
-    u32 e = weight(brush, bp_supplement);
-    bool textured = brush.iparam(bp_texture_effect) == texture_effect_colour && !plane.empty() && ramp;
-    u32 strength = weight(brush, bp_texture_strength);
+    replenish_row(span, setup_rows(brush, plane, ramp));
+}
+
+void c_brush_color_data::replenish_row(dab_span_context& span, const row_setup& setup) const
+{
+    const u32 m = setup.mix;
+    const u32 e = setup.supplement;
+    const bool textured = setup.textured;
+    const texture_plane_view& plane = setup.plane;
+    const rgb16* ramp = setup.ramp;
+    const u32 strength = setup.strength;
     const std::uint8_t* tex_row = nullptr;
     int tex_column = 0;
     if (textured) {
@@ -302,7 +335,7 @@ void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& br
     auto counter = static_cast<u16>(stroke_counter);
     if (!textured) {
         const colour_entry_row row = entry_row_of(span, counter);
-        const dab_path path = current_dab_path();  // once, as sample_row
+        const dab_path path = setup.path;
         if (path >= dab_path::avx512)
             replenish_entries_avx512(row, m, e);
         else if (path >= dab_path::avx2)

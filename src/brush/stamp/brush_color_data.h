@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/bitmap16.h"
 #include "brush/stamp/dab_views.h"
@@ -55,6 +56,21 @@ public:
     // the selected one) by the texture value under each pixel.
     void replenish_row(dab_span_context& span, const c_brush& brush, const texture_plane_view& plane,
                        const rgb16* ramp) const;
+    // What sample_row and replenish_row read of the brush, the colour
+    // manager and the processor, the same for every row of a dab: taken
+    // once for the dab's rows (row_setup with the colour manager's ramp), the
+    // rows do the same as the calls above.
+    struct row_setup {
+        std::uint32_t mix_s = 0, supplement_s = 0, mix = 0, supplement = 0, strength = 0;
+        bool textured = false;
+        texture_plane_view plane;
+        const rgb16* ramp = nullptr;
+        dab_path path = dab_path::scalar;
+    };
+    static row_setup setup_rows(const c_brush& brush);
+    static row_setup setup_rows(const c_brush& brush, const texture_plane_view& plane, const rgb16* ramp);
+    void sample_row(dab_span_context& span, const row_setup& setup) const;
+    void replenish_row(dab_span_context& span, const row_setup& setup) const;
 
     // While a stroke's tentative tail is drawn: every entry a window opened
     // after hold() reaches is kept as it was, and give_back() writes them

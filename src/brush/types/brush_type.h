@@ -27,6 +27,7 @@ namespace paint {
 class BrushEngine;
 class c_brush;
 class BrushBitmap;
+struct dab_row_chain;
 
 using kernel_override = std::optional<dab_kernel_id>;
 
@@ -153,9 +154,9 @@ public:
     // top). Safe on any thread while the dab is drawn.
     void draw_dab_row(c_brush_canvas* buffer, int y, int x0, int x1, int left, int top, const rgb16& colour,
                       kernel_override override_kernel);
-    // Rows y0 .. y1 - 1 of a dab whose rows run the one kernel plain and
-    // nothing else, on the calling thread.
-    void draw_plain_rows(c_brush_canvas* buffer, void (*plain)(dab_span_context&), int y0, int y1, int x0, int x1,
+    // Rows y0 .. y1 - 1 of a dab whose rows run the kernel chain and
+    // nothing else, the chain taken once for the dab, on the calling thread.
+    void draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& chain, int y0, int y1, int x0, int x1,
                          int left, int top, const rgb16& colour);
 
     // The radius of the brush at a pressure (the size table when the size

@@ -8,6 +8,7 @@
 #include "brush/color_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "brush/kernels/stroke_tags.h"
+#include "brush/stamp/paint_cells.h"
 #include "brush/types/border_blur.h"
 #include "brush/types/brush_random.h"
 #include "brush/types/brush_type.h"
@@ -19,12 +20,6 @@ namespace paint {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-
-
-std::uint16_t lerp16(std::uint32_t a, std::uint32_t b, std::uint32_t k)
-{
-    return static_cast<std::uint16_t>((a * (256 - k) + b * k) >> 8);
-}
 
 int jitter_channel(int value, int amount)
 {
@@ -268,18 +263,9 @@ void c_brush_type::mix_dab_color(c_brush_canvas* buffer, int ix, int iy, rgb16& 
             }
         } else {
             const std::uint32_t refill[4] = {dab[0], dab[1], dab[2], 0x7F00};
-            for (int k = 0; k < 4; ++k)
-                paint_cells[7][k] = lerp16(paint_cells[7][k], refill[k], s);
-            for (int n = 6; n >= 0; --n)
-                for (int k = 0; k < 4; ++k)
-                    paint_cells[n][k] = lerp16(paint_cells[n][k], paint_cells[n + 1][k], s);
-            std::uint16_t out[3] = {paint_cells[0][0], paint_cells[0][1], paint_cells[0][2]};
             const std::uint32_t pick[4] = {cell[0], cell[1], cell[2], p.flags16()};
-            for (int k = 0; k < 4; ++k)
-                paint_cells[0][k] = lerp16(paint_cells[0][k], pick[k], wgt);
-            for (int n = 1; n < 8; ++n)
-                for (int k = 0; k < 4; ++k)
-                    paint_cells[n][k] = lerp16(paint_cells[n][k], paint_cells[n - 1][k], wgt);
+            std::uint16_t out[3];
+            mix_paint_cells(paint_cells, refill, pick, s, wgt, out);
             for (int k = 0; k < 3; ++k)
                 c[k] = out[k];
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <type_traits>
 
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
@@ -27,8 +28,10 @@ std::mutex average_lock;
 // The columns first .. end - 1 of a coverage row hold its first and last
 // non-zero values; first == end when the row is all zero. Eight values at a
 // time from either end: one by one, the scan of a small dab's rows took a
-// third of the time spent on them outside the kernel.
-void covered_columns(const std::uint16_t* coverage, int count, int& first, int& end)
+// third of the time spent on them outside the kernel. Inlined into the row
+// loop: called, it took back more than taking the chain once per dab saved
+// on a size-21 round tip.
+[[gnu::always_inline]] inline void covered_columns(const std::uint16_t* coverage, int count, int& first, int& end)
 {
     const __m128i zero = _mm_setzero_si128();
     // Bit 2 j of the mask is set where value j of the eight is zero.
@@ -54,38 +57,91 @@ void covered_columns(const std::uint16_t* coverage, int count, int& first, int& 
         --end;
 }
 
-// The kernel every row of a dab runs alone when nothing else in
-// apply_dab_kernel or draw_dab_row applies to it: a plain stroke of a
-// painting tool, no override, no colour windows, no pressure erase, no
-// running average, no texture limit. Null when the rows need the whole
-// chain.
-dab_kernel plain_row_kernel(const c_brush_type& type, kernel_override override_kernel)
+// The row chain of a dab, taken once for all its rows when nothing in
+// draw_dab_row applies beyond apply_dab_kernel's chain and the colour
+// windows: a painting tool, no override, no texture limit. The same kernels
+// in the same order as apply_dab_kernel and draw_dab_row run them, on the
+// path that runs now: per row, the chain's set-up and each kernel's own
+// look-up of the path took about a third as long as the screen kernel
+// itself on a size-10 tip.
+// chain.rows is false when the rows need draw_dab_row.
+dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_kernel)
 {
+    dab_row_chain chain;
     const BrushEngine* engine = type.engine;
     const c_brush* brush = type.stroke_brush;
     if (!engine || !brush || override_kernel)
-        return nullptr;
+        return chain;
     // The tool as apply_dab_kernel reads it, from the engine's work buffer.
     const c_brush_canvas* work = type.work_buffer();
     const int tool = work ? work->picture.edit_tool_id : 0;
     if (tool == tool_selection_brush || tool == tool_selection_eraser)
-        return nullptr;
-    if (brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2)
-        return nullptr;
-    if (engine->stamp.texture_effect == texture_effect_layer_opacity || engine->alpha_average.q > 0)
-        return nullptr;
-    if (engine->pressure_value(table_erase, type.dab_pressure) != 0)
-        return nullptr;
-    // The function of the path that runs now, taken once for the dab.
+        return chain;
+    if (engine->stamp.texture_effect == texture_effect_layer_opacity)
+        return chain;
     const dab_path path = current_dab_path();
-    if (stroke_tagging_flag) {
-        if (type.kernel != dab_kernel_id::dab_normal)
-            return nullptr;
-        return path == dab_path::avx512 ? dab_normal_tagged_avx512
-               : path == dab_path::avx2 ? dab_normal_tagged_avx2
-                                        : dab_normal_tagged;
+    chain.rows = true;
+    chain.path = path;
+    chain.erase = engine->pressure_value(table_erase, type.dab_pressure);
+    chain.averaging = engine->alpha_average.q > 0;
+    if (chain.erase != 0)
+        chain.strength = brush->iparam(bp_erase);
+    const bool tag_with_kernel = stroke_tagging_flag && chain.erase < 2048 && type.kernel == dab_kernel_id::dab_normal;
+    if (tag_with_kernel)
+        chain.kernel = path == dab_path::avx512 ? dab_normal_tagged_avx512
+                       : path == dab_path::avx2 ? dab_normal_tagged_avx2
+                                                : dab_normal_tagged;
+    else if (chain.erase < 2048)
+        chain.kernel = dab_kernel_on_path(type.kernel, path);
+    if (stroke_tagging_flag && !tag_with_kernel)
+        chain.tag = path == dab_path::scalar ? dab_stroke_tag_scalar
+                    : path == dab_path::sse2 ? dab_stroke_tag_sse2
+                                             : dab_stroke_tag_avx2;
+    // The normal kernel leaves cells of zero coverage as they are (neither
+    // paint nor tag); the erase and the average go over every cell.
+    chain.windows = brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2;
+    chain.trim = type.kernel == dab_kernel_id::dab_normal && chain.erase == 0 && !chain.averaging && !chain.windows;
+    if (brush->mix_mode == mix_mode_fine) {
+        const bool texture_colour = brush->iparam(bp_texture_effect) == texture_effect_colour;
+        chain.sample = true;
+        chain.replenish_first = texture_colour;
+        chain.replenish_after = !texture_colour;
+        chain.colour_rows = c_brush_color_data::setup_rows(*brush);
     }
-    return dab_kernel_on_path(type.kernel, path);
+    return chain;
+}
+
+void pressure_erase_on(dab_path path, dab_span_context& span, int e, int s)
+{
+    switch (path) {
+    case dab_path::avx512: dab_pressure_erase_avx512(span, e, s); return;
+    case dab_path::avx2: dab_pressure_erase_avx2(span, e, s); return;
+    case dab_path::sse2: dab_pressure_erase_sse2(span, e, s); return;
+    case dab_path::scalar: dab_pressure_erase_scalar(span, e, s); return;
+    }
+}
+
+void alpha_average_on(dab_path path, dab_span_context& span, c_running_average& record)
+{
+    switch (path) {
+    case dab_path::avx512: dab_alpha_average_avx512(span, record); return;
+    case dab_path::avx2: dab_alpha_average_avx2(span, record); return;
+    case dab_path::sse2: dab_alpha_average_sse2(span, record); return;
+    case dab_path::scalar: dab_alpha_average_scalar(span, record); return;
+    }
+}
+
+void erase_then_average_on(dab_path path, dab_span_context& span, int e, int s, c_running_average& record)
+{
+    switch (path) {
+    case dab_path::avx512: dab_erase_then_average_avx512(span, e, s, record); return;
+    case dab_path::avx2: dab_erase_then_average_avx2(span, e, s, record); return;
+    case dab_path::sse2: dab_erase_then_average_sse2(span, e, s, record); return;
+    case dab_path::scalar:
+        dab_pressure_erase_scalar(span, e, s);
+        dab_alpha_average_scalar(span, record);
+        return;
+    }
 }
 
 // A dab's cells have mostly left the caches by the time it is drawn (the
@@ -250,8 +306,8 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     mark_selection_painted(buffer);
     c_task_mgr* pool = s > dab_row_task_threshold ? get_task_mgr("drawbitmap2") : nullptr;
     if (!pool) {
-        if (dab_kernel plain = plain_row_kernel(*this, override_kernel)) {
-            draw_plain_rows(buffer, plain, y0, y1, x0, x1, left, top, colour);
+        if (const dab_row_chain chain = row_chain_of(*this, override_kernel); chain.rows) {
+            draw_plain_rows(buffer, chain, y0, y1, x0, x1, left, top, colour);
             return;
         }
         prefetch_first_rows(*buffer, x0, x1, y0, y1);
@@ -286,40 +342,86 @@ void c_brush_type::draw_dab_rows(c_brush_canvas* buffer, int left, int top, cons
     }
 }
 
-void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, dab_kernel plain, int y0, int y1, int x0, int x1,
-                                   int left, int top, const rgb16& colour)
+void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& chain, int y0, int y1, int x0,
+                                   int x1, int left, int top, const rgb16& colour)
 {
     // What draw_dab_row sets up for every row is the same for all rows of
     // the dab: set up once, then each row only points the span at its
-    // cells. The normal kernel leaves cells of zero coverage as they are
-    // (neither paint nor tag), so its rows skip the round tip's empty
+    // cells. Where the chain allows, the rows skip the round tip's empty
     // corners.
     dab_span_context first;
     init_span_context(first);
     first.brush = stroke_brush;
     setup_span(first, colour);
-    const bool trim = kernel == dab_kernel_id::dab_normal;
     const c_brush_data& stamp = engine->stamp;
-    prefetch_first_rows(*buffer, x0, x1, y0, y1);
-    for (int y = y0; y < y1; ++y) {
-        if (y + prefetch_rows_ahead < y1)
-            prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
-        const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
-        int from = 0, to = x1 - x0;
-        if (trim) {
-            covered_columns(coverage, x1 - x0, from, to);
-            if (from == to)
-                continue;
+    const c_brush_color_data& colours = engine->color_data;
+    // The rows run here alone, one after the other: each adds its own sums
+    // to the engine's running average as apply_dab_kernel's rows do, without
+    // the lock.
+    c_running_average row_start = engine->alpha_average;
+    row_start.sum = 0;
+    row_start.count = 0;
+    // The chain's kernels in locals, which stay in registers across the
+    // kernels' calls; the rows of a plain chain (the kernel and the tag
+    // alone) test nothing more.
+    const dab_kernel kernel = chain.kernel, tag = chain.tag;
+    const bool trim = chain.trim;
+    const auto rows = [&](auto extras) {
+        prefetch_first_rows(*buffer, x0, x1, y0, y1);
+        for (int y = y0; y < y1; ++y) {
+            if (y + prefetch_rows_ahead < y1)
+                prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
+            const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
+            int from = 0, to = x1 - x0;
+            if (trim) {
+                covered_columns(coverage, x1 - x0, from, to);
+                if (from == to)
+                    continue;
+            }
+            dab_span_context span = first;
+            span.coverage = coverage + from;
+            span.cells = &buffer->paper.at(x0 + from, y);
+            span.selection = buffer->selection_at(x0 + from, y);
+            span.count = to - from;
+            span.x = x0 + from;
+            span.y = y;
+            if constexpr (decltype(extras)::value) {
+                if (chain.windows) {
+                    span.color_step = 4;
+                    span.color = colours.color_entry(x0 + from - left, y - top);
+                    span.sample = colours.sample_entry(x0 + from - left, y - top);
+                    if (chain.sample)
+                        colours.sample_row(span, chain.colour_rows);
+                    if (chain.replenish_first)
+                        colours.replenish_row(span, chain.colour_rows);
+                }
+                if (kernel)
+                    kernel(span);
+                if (chain.averaging) {
+                    c_running_average row_average = row_start;
+                    if (chain.erase != 0)
+                        erase_then_average_on(chain.path, span, chain.erase, chain.strength, row_average);
+                    else
+                        alpha_average_on(chain.path, span, row_average);
+                    engine->alpha_average.sum += row_average.sum;
+                    engine->alpha_average.count += row_average.count;
+                } else if (chain.erase != 0) {
+                    pressure_erase_on(chain.path, span, chain.erase, chain.strength);
+                }
+            } else {
+                kernel(span);
+            }
+            if (tag)
+                tag(span);
+            if constexpr (decltype(extras)::value)
+                if (chain.replenish_after)
+                    colours.replenish_row(span, chain.colour_rows);
         }
-        dab_span_context span = first;
-        span.coverage = coverage + from;
-        span.cells = &buffer->paper.at(x0 + from, y);
-        span.selection = buffer->selection_at(x0 + from, y);
-        span.count = to - from;
-        span.x = x0 + from;
-        span.y = y;
-        plain(span);
-    }
+    };
+    if (kernel && !chain.windows && !chain.averaging && chain.erase == 0)
+        rows(std::false_type{});
+    else
+        rows(std::true_type{});
 }
 
 void c_draw_bitmap2::run()
