@@ -26,6 +26,15 @@
 // (the timers and showing between included), shared evenly by the batch's
 // events; event_mean_ms is the stroke's whole processor time over its
 // events.
+// The program's microsecond clock moves during the work as well, by the
+// work's time so far: the pen feed times a stabilised stroke's tail by it
+// while the tail is laid, as it does on the desktop, and draws the next one
+// no sooner than twice that time later, and lays fewer points the very
+// same when the last tail's cost foretells an overrun. (Until this clock
+// moved during the work every tail seemed to cost nothing here: the
+// benchmark drew them at every interval and always laid the very same
+// points, which the desktop does not do for a costly brush.)
+//
 // FP_PAINT_BENCH_CLOCK=still keeps the clock standing while the program
 // works and moves it 20 ms between events without running the queue, as
 // this benchmark did before; then a tail falls due at every other event
@@ -72,6 +81,7 @@
 #include "image/layer/layer_list.h"
 #include "panels/color_lists.h"
 #include "platform/backend/headless/headless_backend.h"
+#include "platform/core/clock.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
 #include "platform/vcl/application.h"
@@ -165,6 +175,7 @@ struct painting_window {
     painting_window(int width, int height)
     {
         screen.install();
+        platform::set_clock([this] { return screen.time(); }, [this] { return clock_us(); });
         platform::reset_message_queue();
         platform::wintab::install_driver();
         platform::wintab::set_driver_present(true);
@@ -262,6 +273,20 @@ struct painting_window {
     struct work_timer {
         double cpu = cpu_ms(), wall = wall_ms();
     };
+    // The work running now, whose time the microsecond clock already shows
+    // (the pen feed times a stroke's tail by it while the tail is laid, as
+    // the desktop's clock moves during the work); null between works.
+    const work_timer* working = nullptr;
+
+    // The program's microsecond clock: the headless clock, the part of a
+    // millisecond the work so far owes it, and the running work's time.
+    std::uint64_t clock_us() const
+    {
+        double ms = double(screen.time()) + clock_debt;
+        if (working && clock != clock_model::still)
+            ms += clock == clock_model::wall ? wall_ms() - working->wall : cpu_ms() - working->cpu;
+        return std::uint64_t(ms * 1000);
+    }
     // The processor time since the timer started; the clock moves on by
     // the work's time.
     double charge(const work_timer& t)
@@ -324,12 +349,16 @@ struct painting_window {
         });
         while (!released) {
             const work_timer t;
+            working = &t;
             app->HandleMessage();
+            working = nullptr;
             ++handled;
             charge(t);
         }
         const work_timer t;
+        working = &t;
         drain();
+        working = nullptr;
         charge(t);
         times.end = cpu_ms() - end_start;
         // The processor time from a batch's arrival to the next one's,
