@@ -224,6 +224,31 @@ void prefetch_lines(int lines)
     q.line = line;
 }
 
+// prefetch_lines(band_lines) written out for the common case, a band's lines
+// all in the layer tile the queue has reached (its runs stay whole bands, as
+// every request is a whole number of them): a tenth of a pass's instructions
+// went to the general loop's counting.
+inline void prefetch_band()
+{
+    static_assert(tile_lines % band_lines == 0, "a layer tile's lines are whole bands");
+    tile_prefetch& q = next_tile;
+    const int line = q.line;
+    if (q.next >= q.count || line > tile_lines - band_lines) {
+        prefetch_lines(band_lines);
+        return;
+    }
+    const unsigned char* const p = q.pixels[q.next] + 64 * line;
+#pragma GCC unroll 8
+    for (int k = 0; k < band_lines; ++k)
+        __builtin_prefetch(p + 64 * k, 0, 1);
+    if (line + band_lines == tile_lines) {
+        q.line = 0;
+        ++q.next;
+    } else {
+        q.line = line + band_lines;
+    }
+}
+
 // Before compositing a tile: what is still unasked of it is asked now, and
 // the tile after it (none when column is negative) is queued.
 void prefetch_next(const LayerNode* root, int column, int row)
@@ -246,7 +271,7 @@ void in_bands(const Layer* layer, const Band& band)
         return;
     }
     for (int first = 0; first < tile_pixel_count; first += band_pixels) {
-        prefetch_lines(band_lines);
+        prefetch_band();
         band(first, band_pixels);
     }
 }
