@@ -185,19 +185,21 @@ private:
     bool was;
 };
 
-// A tile is blended in bands of two rows. Before each band eight lines of
-// the next tile's layers are asked of memory, so that the requests go out
+// A tile is blended in bands of four rows. Before each band sixteen lines
+// of the next tile's layers are asked of memory, so that the requests go out
 // spread through the blend instead of in one burst of a layer tile's 256
 // lines that fills the line-fill buffers and stalls on its own prefetches.
 // At that pace (one line per sixteen pixels blended, twice a layer tile's
 // own) the next tile is all asked for by about the middle of this one's
 // blends, and its lines have the rest to arrive. Two rows and eight lines
-// measured best (one thread on the page benchmark: 995 layer-megapixels per
-// second, 875 with the burst; the other sizes in
-// bench/page_recomposite_notes.md).
+// (the same pace) measured 995 layer-megapixels per second on one thread of
+// the page benchmark, four rows and sixteen lines 975, within the swing, and
+// the burst 875; four rows halve the calls into the kernels, which were
+// about a fifth of a normal blend's instructions (a sixteenth fewer for the
+// normal page in all; bench/page_recomposite_notes.md).
 constexpr int tile_lines = tile_sizes<64, 4>::full / 64;
-constexpr int band_pixels = 2 * tile_edge;
-constexpr int band_lines = 8;
+constexpr int band_pixels = 4 * tile_edge;
+constexpr int band_lines = 16;
 static_assert(tile_pixel_count % band_pixels == 0, "bands cover a tile exactly");
 
 // Asks for the next lines of the queue (all of them with lines < 0), one
