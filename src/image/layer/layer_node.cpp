@@ -793,8 +793,27 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
             unsigned char* const made = hot ? hot : out.pixels;
             compose_scratch scratch(doc->tile_mgr);
             // The folder's composite starts empty: the first layer merged
-            // into it writes it whole instead of a clear and a merge.
+            // into it writes it whole instead of a clear and a merge. That
+            // layer is held back where it lies in its own tile, and the
+            // layer after it, in a built-in mode, is merged over it in the
+            // same pass (merge_over_first), the same bytes without writing
+            // the first layer's merge out and reading it back.
             bool empty = true;
+            struct first_layer {
+                const Layer* layer;
+                const unsigned char* pixels;
+                const unsigned char* table;
+            };
+            std::optional<first_layer> first;
+            auto write_first = [&] {
+                if (!first)
+                    return;
+                in_bands(first->layer, [&](int from, int count) {
+                    merge_row_over_empty(made + 4 * from, first->pixels + 4 * from, count, first->table);
+                });
+                first.reset();
+                empty = false;
+            };
             for (LayerNode* base : bases) {
                 if (!base->layer->effective_visible)
                     continue;
@@ -812,15 +831,39 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 if (!upper->blend_func) {
                     const merge_kernel merge = merge_kernel_for(upper->blend_key);
                     const unsigned char* upper_table = merge_alpha_table(upper);
-                    in_bands(upper, [&](int first, int count) {
-                        unsigned char* lower = made + 4 * first;
-                        const unsigned char* pixels = upper_pixels + 4 * first;
+                    // Pixels that stay where they are until the next layer
+                    // is merged: not expanded or drawn into scratch records.
+                    const bool in_place =
+                        in.pixels != in.scratch && source != &scratch.objects && source != &scratch.masked;
+                    if (empty && !first && in_place) {
+                        first = first_layer{upper, upper_pixels, upper_table};
+                        continue;
+                    }
+                    const std::optional<merge_mode> mode = first ? built_in_merge(merge) : std::nullopt;
+                    if (mode) {
+                        // Two layer tiles a band: the next tile's lines are
+                        // asked for at the pace of two bands.
+                        for (int from = 0; from < tile_pixel_count; from += band_pixels) {
+                            prefetch_band();
+                            prefetch_band();
+                            merge_over_first(*mode, made + 4 * from, first->pixels + 4 * from,
+                                upper_pixels + 4 * from, band_pixels, first->table, upper_table);
+                        }
+                        first.reset();
+                        empty = false;
+                        continue;
+                    }
+                    write_first();
+                    in_bands(upper, [&](int from, int count) {
+                        unsigned char* lower = made + 4 * from;
+                        const unsigned char* pixels = upper_pixels + 4 * from;
                         if (empty)
                             merge_row_over_empty(lower, pixels, count, upper_table);
                         else
                             merge(lower, lower, pixels, count, identity_alpha_table(), upper_table);
                     });
                 } else {
+                    write_first();
                     prefetch_lines(tile_lines);
                     if (empty)
                         std::memset(made, 0, tile_sizes<64, 4>::full);
@@ -828,6 +871,7 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 }
                 empty = false;
             }
+            write_first();
             if (empty)
                 std::memset(made, 0, tile_sizes<64, 4>::full);
             if (hot)
