@@ -382,8 +382,11 @@ int normal_registers(unsigned char* d, const unsigned char* s, const unsigned ch
 // formed by an exclusive or rather than 255 - w, which compilers turn into
 // a bitwise not that reads a stale register and chains each register's
 // work to the last one's.
+// Built into each entry point that calls it rather than called: a tile's
+// blends call in a band at a time, and the call and its set-up were a
+// measurable share of a band's instructions.
 template <class L, weight_fetch Fetch, bool Onto = false>
-int normal_registers_byte_madd(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
+[[gnu::always_inline]] inline int normal_registers_byte_madd(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
     int opacity = 255, const unsigned char* below = nullptr)
 {
     using reg = typename L::reg;
