@@ -234,6 +234,22 @@
 // wait into the prefetch (the row-setup share rose by what the kernel's
 // fell): not kept.
 //
+// The composite with about a fifth fewer instructions on the normal page
+// (the normal kernel's unchecked registers and a band's prefetch written
+// out, bands of four rows, a folder's first two layers merged in one pass,
+// the kept composites streamed a wide register at a time;
+// page_recomposite_notes.md), main and this build alternating run by run,
+// FP_PEER_ROUNDS=5, taskset -c 2 on the 8-processor Xeon (AVX-512 with
+// VBMI), medians of three pairs, load 14-47
+// (normal / multiply / screen / overlay):
+//   avx2     2.02 / 10.9 / 11.2 / 10.9  ->  2.11 / 11.7 / 12.4 / 12.1
+//   avx512   2.39 / 13.3 / 14.1 / 15.7  ->  2.60 / 16.1 / 15.9 / 15.2
+//   widest   2.27 / 14.2 / 15.0 / 13.5  ->  2.75 / 15.6 / 16.4 / 16.0
+// Ours alone on the normal page, layer-megapixels a second: AVX2 852-953
+// -> 923-983, AVX-512 1,022-1,107 -> 1,182-1,441. The normal ratio rose in
+// every pair on AVX2 and AVX-512 and in two of three on the widest set; the
+// other modes' ratios cross between runs of one build.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -382,8 +382,11 @@ int normal_registers(unsigned char* d, const unsigned char* s, const unsigned ch
 // formed by an exclusive or rather than 255 - w, which compilers turn into
 // a bitwise not that reads a stale register and chains each register's
 // work to the last one's.
+// Built into each entry point that calls it rather than called: a tile's
+// blends call in a band at a time, and the call and its set-up were a
+// measurable share of a band's instructions.
 template <class L, weight_fetch Fetch, bool Onto = false>
-int normal_registers_byte_madd(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
+[[gnu::always_inline]] inline int normal_registers_byte_madd(unsigned char* d, const unsigned char* s, const unsigned char* w, int stride, int count,
     int opacity = 255, const unsigned char* below = nullptr)
 {
     using reg = typename L::reg;
@@ -392,32 +395,47 @@ int normal_registers_byte_madd(unsigned char* d, const unsigned char* s, const u
     const reg invert_low = L::c16(0x00FF);
     const reg bias = L::c16(32641);
     const reg times_257 = L::c16(257);
-    int unchecked = 0;
-    int i = 0;
-    for (; i + L::pixels <= count; i += L::pixels) {
-        unsigned char* dp = d + 4 * i;
-        const reg dv = L::load(Onto ? below + 4 * i : dp);
-        const reg sv = L::load(s + 4 * i);
-        const reg from = weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
-        if (unchecked == 0) {
-            if (L::bytes_none_or_full(from, Fetch == weight_fetch::source_alpha)) {
-                if (!no_weight<L, Fetch>(from))
-                    L::store(dp, L::take_full(dv, sv, shuffled_weights<L, Fetch, weight_form::spread>(from)));
-                else if constexpr (Onto)
-                    L::store(dp, dv);
-                continue;
-            }
-            unchecked = checks_skipped_after_mixed;
-        } else {
-            --unchecked;
-        }
+    // One register at pixel i through the arithmetic, whatever its weights.
+    auto blend = [&](int i, reg dv, reg sv, reg from) {
         const reg ds = L::bits_xor(dv, flip);
         const reg ss = L::bits_xor(sv, flip);
         const reg wlo = L::bits_xor(shuffled_weights<L, Fetch, weight_form::pairs, 0>(from), invert_low);
         const reg whi = L::bits_xor(shuffled_weights<L, Fetch, weight_form::pairs, 1>(from), invert_low);
         const reg lo = L::madd_bytes(wlo, L::interleave_low(ds, ss));
         const reg hi = L::madd_bytes(whi, L::interleave_high(ds, ss));
-        L::store(dp, L::pack(L::mulhi(L::add(lo, bias), times_257), L::mulhi(L::add(hi, bias), times_257)));
+        L::store(d + 4 * i, L::pack(L::mulhi(L::add(lo, bias), times_257), L::mulhi(L::add(hi, bias), times_257)));
+    };
+    auto blend_unchecked = [&](int i) {
+        const reg sv = L::load(s + 4 * i);
+        blend(i, L::load(Onto ? below + 4 * i : d + 4 * i), sv,
+            weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes));
+    };
+    int i = 0;
+    while (i + L::pixels <= count) {
+        const reg dv = L::load(Onto ? below + 4 * i : d + 4 * i);
+        const reg sv = L::load(s + 4 * i);
+        const reg from = weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
+        if (L::bytes_none_or_full(from, Fetch == weight_fetch::source_alpha)) {
+            if (!no_weight<L, Fetch>(from))
+                L::store(d + 4 * i, L::take_full(dv, sv, shuffled_weights<L, Fetch, weight_form::spread>(from)));
+            else if constexpr (Onto)
+                L::store(d + 4 * i, dv);
+            i += L::pixels;
+            continue;
+        }
+        blend(i, dv, sv, from);
+        i += L::pixels;
+        // The registers after a mixed one go without the test, written out
+        // so that no count of them is kept from register to register.
+        if (i + checks_skipped_after_mixed * L::pixels <= count) {
+#pragma GCC unroll 4
+            for (int k = 0; k < checks_skipped_after_mixed; ++k)
+                blend_unchecked(i + k * L::pixels);
+            i += checks_skipped_after_mixed * L::pixels;
+        } else {
+            for (; i + L::pixels <= count; i += L::pixels)
+                blend_unchecked(i);
+        }
     }
     return i;
 }

@@ -48,6 +48,12 @@ void merge_row_over_empty_avx512(unsigned char* out, const unsigned char* upper,
     over_empty_lanes<lanes_avx512>(out, upper, count, upper_table, merge_row_over_empty_avx2);
 }
 
+void merge_over_first_avx512(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table)
+{
+    merge_over_first_lanes<lanes_avx512>(mode, out, first, upper, count, first_table, upper_table, merge_over_first_avx2);
+}
+
 }  // namespace paint
 
 FP_TARGET_END

@@ -6,6 +6,8 @@
 // composite whole tiles run them on the workers.
 #pragma once
 
+#include <optional>
+
 namespace paint {
 
 using merge_kernel = void (*)(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
@@ -74,6 +76,29 @@ void merge_row_over_empty_avx2(unsigned char* out, const unsigned char* upper, i
     const unsigned char* upper_table);
 void merge_row_over_empty_avx512(unsigned char* out, const unsigned char* upper, int count,
     const unsigned char* upper_table);
+// A folder's first two layers in one pass: the bytes of the first layer's
+// merge over nothing (merge_row_over_empty with first_table) followed by the
+// merge of upper over that row through the identity table, for the built-in
+// merges, without writing the first row out and reading it back. The mode
+// is the upper layer's (built_in_merge of the kernel merge_kernel_for gives,
+// none for any other). out may be first itself. A scalar reference that
+// runs the two kernels one after the other, and paths of four (SSE2), eight
+// (AVX2) and sixteen (AVX-512) pixels, the last two only on processors with
+// them, with the same bytes.
+enum class merge_mode { normal, multiply, screen, add };
+std::optional<merge_mode> built_in_merge(merge_kernel merge);
+using merge_over_first_kernel = void (*)(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table);
+void merge_over_first(merge_mode mode, unsigned char* out, const unsigned char* first, const unsigned char* upper,
+    int count, const unsigned char* first_table, const unsigned char* upper_table);
+void merge_over_first_scalar(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table);
+void merge_over_first_sse2(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table);
+void merge_over_first_avx2(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table);
+void merge_over_first_avx512(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table);
 // Multiply in single-precision floating point, as merge down does it.
 void merge_row_multiply_float(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lower_table, const unsigned char* upper_table);

@@ -162,8 +162,16 @@ typename L::reg tabled_alpha(typename L::reg pixels, const unsigned char* p, con
     }
 }
 
-// The whole registers of a row; gives how many pixels they covered.
-template <class L, template <class> class Op, alpha_table Lower, alpha_table Upper>
+// The whole registers of a row; gives how many pixels they covered. With
+// FirstOverEmpty the lower row is a first layer as it is, not yet merged
+// over nothing: its alpha goes through the lower table as ever, and the
+// bytes are those of its merge over nothing (merge_row_over_empty, which
+// gives 0 where the tabled alpha is 0, else the colours and that alpha)
+// merged with the upper row through the identity table. Every op's colour
+// and alpha ignore the lower colour where the lower alpha a is 0 (each
+// lower colour term has a factor of a), so only the pixels the upper row
+// leaves (b = 0) see the difference: they are 0 where a is 0.
+template <class L, template <class> class Op, alpha_table Lower, alpha_table Upper, bool FirstOverEmpty = false>
 int merge_registers(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lt, const unsigned char* ut)
 {
@@ -204,38 +212,72 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
             L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
         // Upper weight 0: the lower colour with its tabled alpha (through the
         // identity table, the lower pixel as it is).
-        const reg kept = Lower == alpha_table::identity
-                             ? lv
-                             : L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
+        reg kept = Lower == alpha_table::identity
+                       ? lv
+                       : L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
+        if constexpr (FirstOverEmpty)
+            kept = L::where_zero(ai, L::zero(), kept);
         L::store(out + 4 * i, L::where_zero(bi, kept, merged));
     }
     return i;
 }
 
 // A merge kernel's path on lane type L; `rest` takes the pixels left.
-template <class L, template <class> class Op>
+template <class L, template <class> class Op, bool FirstOverEmpty = false>
 void merge_row_lanes(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lt, const unsigned char* ut, merge_kernel rest)
 {
     using enum alpha_table;
+    constexpr bool F = FirstOverEmpty;
     int done = 0;
     if (count >= L::pixels) {
         const alpha_table lk = kind_of(lt), uk = kind_of(ut);
         if (lk == identity && uk == identity)
-            done = merge_registers<L, Op, identity, identity>(out, lower, upper, count, lt, ut);
+            done = merge_registers<L, Op, identity, identity, F>(out, lower, upper, count, lt, ut);
         else if (lk == identity && uk == opacity)
-            done = merge_registers<L, Op, identity, opacity>(out, lower, upper, count, lt, ut);
+            done = merge_registers<L, Op, identity, opacity, F>(out, lower, upper, count, lt, ut);
         else if (lk == identity)
-            done = merge_registers<L, Op, identity, lookup>(out, lower, upper, count, lt, ut);
+            done = merge_registers<L, Op, identity, lookup, F>(out, lower, upper, count, lt, ut);
         else if (lk == opacity && uk == identity)
-            done = merge_registers<L, Op, opacity, identity>(out, lower, upper, count, lt, ut);
+            done = merge_registers<L, Op, opacity, identity, F>(out, lower, upper, count, lt, ut);
         else if (lk == opacity && uk == opacity)
-            done = merge_registers<L, Op, opacity, opacity>(out, lower, upper, count, lt, ut);
+            done = merge_registers<L, Op, opacity, opacity, F>(out, lower, upper, count, lt, ut);
         else
-            done = merge_registers<L, Op, lookup, lookup>(out, lower, upper, count, lt, ut);
+            done = merge_registers<L, Op, lookup, lookup, F>(out, lower, upper, count, lt, ut);
     }
     if (done < count)
         rest(out + 4 * done, lower + 4 * done, upper + 4 * done, count - done, lt, ut);
+}
+
+// A built-in merge over a first layer merged over nothing
+// (merge_registers' FirstOverEmpty) on lane type L; `rest` takes the pixels
+// left, in the same mode.
+template <class L>
+void merge_over_first_lanes(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table,
+    merge_over_first_kernel rest)
+{
+    const int whole = count / L::pixels * L::pixels;
+    if (whole > 0) {
+        const auto no_rest = [](unsigned char*, const unsigned char*, const unsigned char*, int, const unsigned char*,
+                                 const unsigned char*) {};
+        switch (mode) {
+        case merge_mode::normal:
+            merge_row_lanes<L, merge_normal_op, true>(out, first, upper, whole, first_table, upper_table, no_rest);
+            break;
+        case merge_mode::multiply:
+            merge_row_lanes<L, merge_multiply_op, true>(out, first, upper, whole, first_table, upper_table, no_rest);
+            break;
+        case merge_mode::screen:
+            merge_row_lanes<L, merge_screen_op, true>(out, first, upper, whole, first_table, upper_table, no_rest);
+            break;
+        case merge_mode::add:
+            merge_row_lanes<L, merge_add_op, true>(out, first, upper, whole, first_table, upper_table, no_rest);
+            break;
+        }
+    }
+    if (whole < count)
+        rest(mode, out + 4 * whole, first + 4 * whole, upper + 4 * whole, count - whole, first_table, upper_table);
 }
 
 // out := top over bottom on lane type L; `rest` takes the pixels left.

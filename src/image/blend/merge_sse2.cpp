@@ -40,4 +40,10 @@ void merge_row_over_empty_sse2(unsigned char* out, const unsigned char* upper, i
     over_empty_lanes<lanes_sse2>(out, upper, count, upper_table, merge_row_over_empty_scalar);
 }
 
+void merge_over_first_sse2(merge_mode mode, unsigned char* out, const unsigned char* first,
+    const unsigned char* upper, int count, const unsigned char* first_table, const unsigned char* upper_table)
+{
+    merge_over_first_lanes<lanes_sse2>(mode, out, first, upper, count, first_table, upper_table, merge_over_first_scalar);
+}
+
 }  // namespace paint

@@ -185,19 +185,21 @@ private:
     bool was;
 };
 
-// A tile is blended in bands of two rows. Before each band eight lines of
-// the next tile's layers are asked of memory, so that the requests go out
+// A tile is blended in bands of four rows. Before each band sixteen lines
+// of the next tile's layers are asked of memory, so that the requests go out
 // spread through the blend instead of in one burst of a layer tile's 256
 // lines that fills the line-fill buffers and stalls on its own prefetches.
 // At that pace (one line per sixteen pixels blended, twice a layer tile's
 // own) the next tile is all asked for by about the middle of this one's
 // blends, and its lines have the rest to arrive. Two rows and eight lines
-// measured best (one thread on the page benchmark: 995 layer-megapixels per
-// second, 875 with the burst; the other sizes in
-// bench/page_recomposite_notes.md).
+// (the same pace) measured 995 layer-megapixels per second on one thread of
+// the page benchmark, four rows and sixteen lines 975, within the swing, and
+// the burst 875; four rows halve the calls into the kernels, which were
+// about a fifth of a normal blend's instructions (a sixteenth fewer for the
+// normal page in all; bench/page_recomposite_notes.md).
 constexpr int tile_lines = tile_sizes<64, 4>::full / 64;
-constexpr int band_pixels = 2 * tile_edge;
-constexpr int band_lines = 8;
+constexpr int band_pixels = 4 * tile_edge;
+constexpr int band_lines = 16;
 static_assert(tile_pixel_count % band_pixels == 0, "bands cover a tile exactly");
 
 // Asks for the next lines of the queue (all of them with lines < 0), one
@@ -224,6 +226,31 @@ void prefetch_lines(int lines)
     q.line = line;
 }
 
+// prefetch_lines(band_lines) written out for the common case, a band's lines
+// all in the layer tile the queue has reached (its runs stay whole bands, as
+// every request is a whole number of them): a tenth of a pass's instructions
+// went to the general loop's counting.
+inline void prefetch_band()
+{
+    static_assert(tile_lines % band_lines == 0, "a layer tile's lines are whole bands");
+    tile_prefetch& q = next_tile;
+    const int line = q.line;
+    if (q.next >= q.count || line > tile_lines - band_lines) {
+        prefetch_lines(band_lines);
+        return;
+    }
+    const unsigned char* const p = q.pixels[q.next] + 64 * line;
+#pragma GCC unroll 8
+    for (int k = 0; k < band_lines; ++k)
+        __builtin_prefetch(p + 64 * k, 0, 1);
+    if (line + band_lines == tile_lines) {
+        q.line = 0;
+        ++q.next;
+    } else {
+        q.line = line + band_lines;
+    }
+}
+
 // Before compositing a tile: what is still unasked of it is asked now, and
 // the tile after it (none when column is negative) is queued.
 void prefetch_next(const LayerNode* root, int column, int row)
@@ -246,7 +273,7 @@ void in_bands(const Layer* layer, const Band& band)
         return;
     }
     for (int first = 0; first < tile_pixel_count; first += band_pixels) {
-        prefetch_lines(band_lines);
+        prefetch_band();
         band(first, band_pixels);
     }
 }
@@ -766,8 +793,27 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
             unsigned char* const made = hot ? hot : out.pixels;
             compose_scratch scratch(doc->tile_mgr);
             // The folder's composite starts empty: the first layer merged
-            // into it writes it whole instead of a clear and a merge.
+            // into it writes it whole instead of a clear and a merge. That
+            // layer is held back where it lies in its own tile, and the
+            // layer after it, in a built-in mode, is merged over it in the
+            // same pass (merge_over_first), the same bytes without writing
+            // the first layer's merge out and reading it back.
             bool empty = true;
+            struct first_layer {
+                const Layer* layer;
+                const unsigned char* pixels;
+                const unsigned char* table;
+            };
+            std::optional<first_layer> first;
+            auto write_first = [&] {
+                if (!first)
+                    return;
+                in_bands(first->layer, [&](int from, int count) {
+                    merge_row_over_empty(made + 4 * from, first->pixels + 4 * from, count, first->table);
+                });
+                first.reset();
+                empty = false;
+            };
             for (LayerNode* base : bases) {
                 if (!base->layer->effective_visible)
                     continue;
@@ -785,15 +831,39 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 if (!upper->blend_func) {
                     const merge_kernel merge = merge_kernel_for(upper->blend_key);
                     const unsigned char* upper_table = merge_alpha_table(upper);
-                    in_bands(upper, [&](int first, int count) {
-                        unsigned char* lower = made + 4 * first;
-                        const unsigned char* pixels = upper_pixels + 4 * first;
+                    // Pixels that stay where they are until the next layer
+                    // is merged: not expanded or drawn into scratch records.
+                    const bool in_place =
+                        in.pixels != in.scratch && source != &scratch.objects && source != &scratch.masked;
+                    if (empty && !first && in_place) {
+                        first = first_layer{upper, upper_pixels, upper_table};
+                        continue;
+                    }
+                    const std::optional<merge_mode> mode = first ? built_in_merge(merge) : std::nullopt;
+                    if (mode) {
+                        // Two layer tiles a band: the next tile's lines are
+                        // asked for at the pace of two bands.
+                        for (int from = 0; from < tile_pixel_count; from += band_pixels) {
+                            prefetch_band();
+                            prefetch_band();
+                            merge_over_first(*mode, made + 4 * from, first->pixels + 4 * from,
+                                upper_pixels + 4 * from, band_pixels, first->table, upper_table);
+                        }
+                        first.reset();
+                        empty = false;
+                        continue;
+                    }
+                    write_first();
+                    in_bands(upper, [&](int from, int count) {
+                        unsigned char* lower = made + 4 * from;
+                        const unsigned char* pixels = upper_pixels + 4 * from;
                         if (empty)
                             merge_row_over_empty(lower, pixels, count, upper_table);
                         else
                             merge(lower, lower, pixels, count, identity_alpha_table(), upper_table);
                     });
                 } else {
+                    write_first();
                     prefetch_lines(tile_lines);
                     if (empty)
                         std::memset(made, 0, tile_sizes<64, 4>::full);
@@ -801,6 +871,7 @@ void LayerNode::compose_folder(Pic* doc, int column, int row, content_answers& k
                 }
                 empty = false;
             }
+            write_first();
             if (empty)
                 std::memset(made, 0, tile_sizes<64, 4>::full);
             if (hot)

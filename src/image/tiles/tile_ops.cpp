@@ -9,10 +9,47 @@
 #include "platform/core/exception.h"
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
+
+#include "image/blend/composite_kernels.h"
+#include "platform/core/cpu_target.h"
 #endif
 
 namespace paint {
+
+#if defined(__x86_64__) || defined(__i386__)
+namespace {
+
+// stream_bytes a register of the widest set at a time, to a destination
+// aligned to that register: one non-temporal store a line with AVX-512
+// (a whole line goes to memory at once) and two with AVX2 instead of four,
+// the same bytes. Each gives how many bytes it streamed.
+FP_TARGET_BEGIN_AVX2
+std::size_t stream_bytes_avx2(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+    auto* out = reinterpret_cast<__m256i*>(to);
+    const auto* in = reinterpret_cast<const __m256i*>(from);
+    const std::size_t n = bytes / 32;
+    for (std::size_t i = 0; i < n; ++i)
+        _mm256_stream_si256(out + i, _mm256_loadu_si256(in + i));
+    return 32 * n;
+}
+FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+std::size_t stream_bytes_avx512(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+    auto* out = reinterpret_cast<__m512i*>(to);
+    const auto* in = reinterpret_cast<const __m512i*>(from);
+    const std::size_t n = bytes / 64;
+    for (std::size_t i = 0; i < n; ++i)
+        _mm512_stream_si512(out + i, _mm512_loadu_si512(in + i));
+    return 64 * n;
+}
+FP_TARGET_END
+
+}  // namespace
+#endif
 
 namespace {
 
@@ -88,6 +125,15 @@ void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t byte
         std::memcpy(to, from, bytes);
         return;
     }
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(to);
+    std::size_t done = 0;
+    if (at % 64 == 0 && avx512_available())
+        done = stream_bytes_avx512(to, from, bytes);
+    else if (at % 32 == 0 && avx2_available())
+        done = stream_bytes_avx2(to, from, bytes);
+    to += done;
+    from += done;
+    bytes -= done;
     auto* out = reinterpret_cast<__m128i*>(to);
     const auto* in = reinterpret_cast<const __m128i*>(from);
     const std::size_t n = bytes / 16;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -104,6 +105,78 @@ TEST(MergeOverEmpty, VectorPathsEqualTheScalarReferenceOverRandomSpans)
             ASSERT_EQ(got, expected) << path.name << " count " << count;
         }
     }
+}
+
+// A folder's first two layers in one pass against the two passes kept as
+// the reference (the first layer's merge over nothing, then the merge over
+// that row through the identity table), on every path and in every built-in
+// mode, for first and upper tables of every kind the paths tell apart, over
+// random rows of every length up to 70 pixels at the very end of their
+// buffers, into a separate row and over the first row itself. Alpha leans
+// to 0 and 255, so that pixels where both alphas are 0 (which must come out
+// 0 whatever the first layer's colours) are common.
+TEST(MergeOverFirst, EqualsTheFirstLayerOverNothingThenTheMerge)
+{
+    struct path {
+        const char* name;
+        merge_over_first_kernel kernel;
+        bool available;
+    };
+    const path paths[] = {{"sse2", merge_over_first_sse2, sse2_available()},
+        {"avx2", merge_over_first_avx2, avx2_available()}, {"avx512", merge_over_first_avx512, avx512_available()},
+        {"chosen", merge_over_first, true}};
+    const merge_mode modes[] = {merge_mode::normal, merge_mode::multiply, merge_mode::screen, merge_mode::add};
+    const std::vector<std::vector<unsigned char>> tables = upper_tables();
+    const unsigned char* id = identity_alpha_table();
+    const unsigned char* table_pairs[][2] = {{id, id}, {tables[3].data(), id}, {id, tables[2].data()},
+        {tables[1].data(), tables[3].data()}, {tables[6].data(), id}, {tables[5].data(), tables[0].data()}};
+    std::mt19937 rng(2047);
+    const auto byte = [&] {
+        const unsigned r = rng();
+        return static_cast<unsigned char>(r % 3 == 0 ? 0 : r % 3 == 1 ? 255 : r >> 8);
+    };
+    for (int count = 0; count <= 70; ++count) {
+        const std::size_t bytes = std::size_t(4 * count);
+        std::unique_ptr<unsigned char[]> first(new unsigned char[bytes]), upper(new unsigned char[bytes]);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            first[i] = byte();
+            upper[i] = byte();
+        }
+        for (const auto& t : table_pairs)
+            for (const merge_mode mode : modes) {
+                std::vector<unsigned char> lower(bytes), expected(bytes);
+                merge_row_over_empty_scalar(lower.data(), first.get(), count, t[0]);
+                const merge_kernel merge = mode == merge_mode::normal ? merge_row_normal_scalar
+                                           : mode == merge_mode::multiply ? merge_row_multiply_scalar
+                                           : mode == merge_mode::screen   ? merge_row_screen_scalar
+                                                                          : merge_row_add_scalar;
+                merge(expected.data(), lower.data(), upper.get(), count, id, t[1]);
+                std::unique_ptr<unsigned char[]> got(new unsigned char[bytes]);
+                merge_over_first_scalar(mode, got.get(), first.get(), upper.get(), count, t[0], t[1]);
+                ASSERT_EQ(std::vector<unsigned char>(got.get(), got.get() + bytes), expected)
+                    << "scalar mode " << int(mode) << " count " << count;
+                for (const path& p : paths) {
+                    if (!p.available)
+                        continue;
+                    p.kernel(mode, got.get(), first.get(), upper.get(), count, t[0], t[1]);
+                    ASSERT_EQ(std::vector<unsigned char>(got.get(), got.get() + bytes), expected)
+                        << p.name << " mode " << int(mode) << " count " << count << " tables " << int(t[0][255])
+                        << "/" << int(t[1][255]);
+                    std::unique_ptr<unsigned char[]> in_place(new unsigned char[bytes]);
+                    std::copy(first.get(), first.get() + bytes, in_place.get());
+                    p.kernel(mode, in_place.get(), in_place.get(), upper.get(), count, t[0], t[1]);
+                    ASSERT_EQ(std::vector<unsigned char>(in_place.get(), in_place.get() + bytes), expected)
+                        << p.name << " over the first row, mode " << int(mode) << " count " << count;
+                }
+            }
+    }
+    // The kernels merge_kernel_for gives for the built-in modes, and no
+    // other.
+    EXPECT_EQ(built_in_merge(merge_kernel_for(blend_normal)), merge_mode::normal);
+    EXPECT_EQ(built_in_merge(merge_kernel_for(blend_multiply)), merge_mode::multiply);
+    EXPECT_EQ(built_in_merge(merge_kernel_for(blend_screen)), merge_mode::screen);
+    EXPECT_EQ(built_in_merge(merge_kernel_for(blend_add)), merge_mode::add);
+    EXPECT_EQ(built_in_merge(merge_row_multiply_float), std::nullopt);
 }
 
 }  // namespace

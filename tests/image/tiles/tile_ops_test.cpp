@@ -77,14 +77,16 @@ TEST(TileOps, CopyNeedsBuffersAndCopyTileClearsFromEmpty)
 }
 
 // The streamed copy gives the bytes an ordinary copy gives, whole tiles and
-// lengths that end inside a group of four 16-byte stores, to an aligned
-// destination and to one that is not, and leaves the bytes past its end.
+// lengths that end inside a group of four 16-byte stores or inside a wide
+// register's (32 or 64 bytes), to destinations aligned to 64, 32 and 16
+// bytes and to one that is not, and leaves the bytes past its end.
 TEST(TileOps, StreamedBytesAreTheCopiedBytes)
 {
     struct stream_case {
         std::size_t offset, bytes;
     };
-    const stream_case cases[] = {{0, 16384}, {0, 256}, {0, 16}, {0, 48}, {0, 112}, {4, 256}, {16, 80}};
+    const stream_case cases[] = {{0, 16384}, {0, 256}, {0, 16}, {0, 48}, {0, 112}, {4, 256}, {16, 80},
+        {0, 176}, {32, 16384}, {32, 208}, {16, 16384}};
     std::vector<unsigned char> from(16384 + 64);
     for (std::size_t i = 0; i < from.size(); ++i)
         from[i] = static_cast<unsigned char>(i * 37 + 11);
