@@ -183,7 +183,11 @@ struct wave_lanes_avx512 {
     {
         const reg q =
             _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
-        return add(q, _mm512_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
+        // The remainder s - q d lies within (-2^11, 2^11), so its low 16
+        // bits hold it whole: a 16-bit product gives them, quicker than a
+        // 32-bit one, and their sign bit takes the one off.
+        const reg remainder = _mm512_sub_epi16(s, _mm512_mullo_epi16(q, inverse.d));
+        return _mm512_mask_sub_epi32(q, _mm512_test_epi32_mask(remainder, set1(0x8000)), q, set1(1));
     }
     static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
     static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
