@@ -252,10 +252,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         left = L::unpack(words + std::size_t(first_step) * lanes);
         centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
     } else {
-        left = L::gather(lane_cells_at(x_first - 1), paper_columns);
-        centre_at = lane_cells_at(x_first);
+        // The lanes' addresses once, and a cell to the right twice.
+        centre_at = lane_cells_at(x_first - 1);
+        left = L::gather(centre_at, paper_columns);
+        L::advance(centre_at);
         centre = L::gather(centre_at, paper_columns);
-        right_at = lane_cells_at(x_first + 1);
+        right_at = centre_at;
+        L::advance(right_at);
     }
     int next_test = first_step, test_wait = 0;
     for (int t = first_step; t < end_step; ++t) {
