@@ -69,14 +69,15 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // row, 14 cells 1.08-1.45 against 0.96-1.12 by the AVX-512 wave and
     // 1.33-1.55 by the AVX2 wave).
     constexpr int smallest_wave = 16, smallest_wide_wave = 12;
-    if (current_dab_path() >= dab_path::avx512 && size >= smallest_wide_wave)
+    const dab_path path = current_dab_path();  // once a dab: a call that looks up the processor's sets
+    if (path >= dab_path::avx512 && size >= smallest_wide_wave)
         (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,
                                                                                       amount);
-    else if (current_dab_path() >= dab_path::avx2 && size >= smallest_wave)
+    else if (path >= dab_path::avx2 && size >= smallest_wave)
         blur_dab_cells_avx2(area, coverage, size, left, top, amount);
-    else if (current_dab_path() >= dab_path::avx2)
+    else if (path >= dab_path::avx2)
         blur_dab_cells_rows_avx2(area, coverage, size, left, top, amount);
-    else if (current_dab_path() >= dab_path::sse2)  // every size (border_blur_sse2.cpp)
+    else if (path >= dab_path::sse2)  // every size (border_blur_sse2.cpp)
         blur_dab_cells_rows_sse2(area, coverage, size, left, top, amount);
     else
         blur_dab_cells_scalar(area, coverage, size, left, top, amount);

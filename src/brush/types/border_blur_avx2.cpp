@@ -82,6 +82,17 @@ struct wave_lanes_avx2 {
         return _mm256_cmpeq_epi32(_mm256_and_si256(set1(int(bits & 0xFFu)), bit), bit);
     }
 
+    // The lanes where centre holds the value of each of a, b, e and f, and
+    // whether those are all the lanes of bits (border_blur_wave.h passes
+    // over a step so, or keeps its colours).
+    static mask alike(reg centre, reg a, reg b, reg e, reg f)
+    {
+        const reg differ = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(centre, a), _mm256_xor_si256(centre, b)),
+                                           _mm256_or_si256(_mm256_xor_si256(centre, e), _mm256_xor_si256(centre, f)));
+        return _mm256_cmpeq_epi32(differ, zero());
+    }
+    static bool covers(mask m, std::uint32_t bits) { return _mm256_testc_si256(m, lane_bits(bits)) != 0; }
+
     // Lane l - 1 and l + 1 of each lane by position (the first and last
     // positions' are replaced by the edge).
     static reg up_from() { return _mm256_setr_epi32(0, 4, 5, 6, 0, 1, 2, 3); }
@@ -150,7 +161,11 @@ struct wave_lanes_avx2 {
     {
         const reg q = _mm256_cvttps_epi32(
             _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse.x), _mm256_set1_ps(0.5f)));
-        return add(q, _mm256_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
+        // The remainder s - q d lies within (-2^11, 2^11), so its low 16
+        // bits hold it whole: a 16-bit product gives them, quicker than a
+        // 32-bit one, and their sign bit takes the one off.
+        const reg remainder = _mm256_sub_epi16(s, _mm256_mullo_epi16(q, inverse.d));
+        return add(q, _mm256_srai_epi32(_mm256_slli_epi32(remainder, 16), 31));
     }
     static reg load(const std::int32_t* v) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v)); }
     static void store(std::int32_t* to, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), v); }

@@ -131,8 +131,15 @@ struct wave_lanes_avx512 {
             const __m512i b = _mm512_loadu_si512(bits + n);
             _mm512_storeu_si512(bits + n, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
         }
-        for (; n < count; ++n)
-            bits[n] |= cover[n] != 0 ? bit : 0;
+        if (n < count) {
+            // The last few by masked loads and stores (a cell at a time they
+            // took a loop of a few instructions each in every row).
+            const __mmask16 rest = __mmask16((1u << (count - n)) - 1);
+            const __m512i c =
+                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32(rest), cover + n)));
+            const __m512i b = _mm512_maskz_loadu_epi32(rest, bits + n);
+            _mm512_mask_storeu_epi32(bits + n, rest, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
+        }
     }
 
     static addresses addresses_of(const std::int64_t* at, const std::int32_t* column, std::uint32_t present)
@@ -183,7 +190,11 @@ struct wave_lanes_avx512 {
     {
         const reg q =
             _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
-        return add(q, _mm512_srai_epi32(sub(s, mullo(q, inverse.d)), 31));
+        // The remainder s - q d lies within (-2^11, 2^11), so its low 16
+        // bits hold it whole: a 16-bit product gives them, quicker than a
+        // 32-bit one, and their sign bit takes the one off.
+        const reg remainder = _mm512_sub_epi16(s, _mm512_mullo_epi16(q, inverse.d));
+        return _mm512_mask_sub_epi32(q, _mm512_test_epi32_mask(remainder, set1(0x8000)), q, set1(1));
     }
     static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
     static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }

@@ -80,9 +80,12 @@
 // and the product plus a half are each rounded once more. For a quotient q
 // below 2^16 the estimate of s / d + 1/2 is then within 65536 * 6 * 2^-24 +
 // 2^-7 < 0.04 of it, and as s / d lies in [q, q + 1 - 1/d], its integer part
-// q' is q or q + 1. The remainder s - q' d (below 2^27 in size) is negative
+// q' is q or q + 1. The remainder s - q' d lies in [-d, d) and is negative
 // exactly when q' = q + 1, so its sign bit takes the one off: the quotient is
-// exact for every s and d of the range. The estimate grows with s, so a test
+// exact for every s and d of the range. As d < 2^11, the remainder's low 16
+// bits hold it whole, and a 16-bit product of q' and d gives them (the AVX2
+// and AVX-512 lanes take it so; a 32-bit product waits twice as long). The
+// estimate grows with s, so a test
 // that finds q or q + 1 at both ends of every quotient's range of sums, for
 // every d, covers every sum between them (border_blur_test.cpp).
 #pragma once
@@ -204,6 +207,12 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
     const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
     reg x = L::sub(L::set1(x_first), lane_index);
+    // Where every lane's column lies off the picture's first and last
+    // columns at every step, the left and right neighbours count for every
+    // cell, and each cell's share of its own alpha is the same at every
+    // step: most blocks lie so.
+    const bool inside = x_first - (lanes - 1) > 0 && k.x0 + end_step - 1 < area.width - 1;
+    const reg share_inside = L::sub(whole, L::mullo(amt, L::add(rows_in, L::set1(2))));
     // The staging by plain pointers: the scratch is the thread's, and where
     // the step loop read it through the scratch the compiler looked the
     // thread's copy up again on every step, a call that sent every register
@@ -243,10 +252,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         left = L::unpack(words + std::size_t(first_step) * lanes);
         centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
     } else {
-        left = L::gather(lane_cells_at(x_first - 1), paper_columns);
-        centre_at = lane_cells_at(x_first);
+        // The lanes' addresses once, and a cell to the right twice.
+        centre_at = lane_cells_at(x_first - 1);
+        left = L::gather(centre_at, paper_columns);
+        L::advance(centre_at);
         centre = L::gather(centre_at, paper_columns);
-        right_at = lane_cells_at(x_first + 1);
+        right_at = centre_at;
+        L::advance(right_at);
     }
     int next_test = first_step, test_wait = 0;
     for (int t = first_step; t < end_step; ++t) {
@@ -270,32 +282,40 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         // match only a cell of all 0, which has no weight to move. Where a
         // dab lies over what the dabs before it left, the inside of a stroke
         // and the paper around it, the lane types that test it (alike,
-        // covers) pass over such steps. Alpha is tested first: at a stroke's
-        // edges the colour is mostly one and the alpha is not. The steps
-        // come in runs, and among cells that differ the test costs more than
-        // it saves, so after each step it fails it waits twice as many steps
+        // covers) pass over such steps. A step whose cells match their
+        // neighbours in colour but not in alpha keeps its colours (a
+        // weighted average of one colour is that colour, whatever the
+        // weights) and moves only its alpha: at a stroke's edges the colour
+        // is mostly one and the alpha is not. The steps come in runs, and
+        // among cells that differ in colour the test costs more than it
+        // saves, so after each step it fails it waits twice as many steps
         // (at most eight) before the next.
+        bool colour_alike = false;
         if constexpr (requires { L::alike(c.a, l.a, r.a, up.a, down.a); }) {
             if (t >= next_test) {
                 const std::uint32_t bits = active[t];
-                if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits) &&
-                    L::covers(L::alike(c.b, l.b, r.b, up.b, down.b), bits) &&
+                if (L::covers(L::alike(c.b, l.b, r.b, up.b, down.b), bits) &&
                     L::covers(L::alike(c.g, l.g, r.g, up.g, down.g), bits) &&
                     L::covers(L::alike(c.r, l.r, r.r, up.r, down.r), bits)) {
                     test_wait = 0;
-                    if constexpr (L::staged) {
-                        L::pack(out + std::size_t(t) * lanes, c);
-                    } else {
-                        L::advance(centre_at);
-                        L::advance(right_at);
+                    next_test = t + 1;
+                    if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits)) {
+                        if constexpr (L::staged) {
+                            L::pack(out + std::size_t(t) * lanes, c);
+                        } else {
+                            L::advance(centre_at);
+                            L::advance(right_at);
+                        }
+                        x = L::add(x, one);
+                        left = c;
+                        centre = r;
+                        continue;
                     }
-                    x = L::add(x, one);
-                    left = c;
-                    centre = r;
-                    continue;
+                    colour_alike = true;
+                } else {
+                    test_wait = std::min(2 * test_wait + 1, 8);
+                    next_test = t + 1 + test_wait;
                 }
-                test_wait = std::min(2 * test_wait + 1, 8);
-                next_test = t + 1 + test_wait;
             }
         }
         // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
@@ -305,44 +325,55 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
         // The sums: first what does not wait on the step before.
         const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
-        // Each channel's sum in 16-bit halves, two products to a multiply:
-        // the weights (at most 255) and the channel values less 32768
-        // (-32768 .. 32767) as signed 16-bit pairs, the cell with its right
-        // neighbour and the lower with the upper. Each pair's sum lies
-        // within 2 * 255 * 32768 < 2^24 of 0, all five within
-        // 1275 * 32768 < 2^26; adding back 32768 times the weights' total
-        // gives the exact sum, 0 .. 2^27.
-        const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
-        const reg offset = L::template shl<15>(total);
-        auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-            if constexpr (requires { &L::madd16_add; }) {
-                // Each product pair added in the same instruction, the
-                // left neighbour's last: it waits on the step before.
-                const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
-                return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
-            } else {
-                const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                          L::madd16(down_up, L::flip(L::pair(d, u))));
-                return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
-            }
-        };
-        const auto inverse = L::inverse_of(L::max(total, one));
-        const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
-        const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
-        const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
-        // Alpha moves toward the neighbours in the picture.
-        const mask left_in = L::greater(x, zero);
-        const mask right_in = L::greater(last_right, x);
-        const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
-        const reg share = L::sub(whole, L::mullo(amt, counted));
-        const reg alpha_sum =
-            L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
+        // Alpha moves toward the neighbours in the picture: all four but on
+        // the picture's first and last rows and columns.
+        reg share = share_inside, alpha_sum;
+        if (inside) {
+            alpha_sum = L::add(L::add(r.a, L::keep_where(down_in, down.a)), L::add(up.a, l.a));
+        } else {
+            const mask left_in = L::greater(x, zero);
+            const mask right_in = L::greater(last_right, x);
+            const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
+            share = L::sub(whole, L::mullo(amt, counted));
+            alpha_sum =
+                L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
+        }
         const reg na =
             L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
         const mask covered = L::lane_bits(active[t]);
         const mask blurred = L::and_nonzero(covered, total);
-        const cells result{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
+        cells result;
+        if (colour_alike) {
+            result = cells{L::select(blurred, na, c.a), c.b, c.g, c.r};
+        } else {
+            // Each channel's sum in 16-bit halves, two products to a
+            // multiply: the weights (at most 255) and the channel values
+            // less 32768 (-32768 .. 32767) as signed 16-bit pairs, the cell
+            // with its right neighbour and the lower with the upper. Each
+            // pair's sum lies within 2 * 255 * 32768 < 2^24 of 0, all five
+            // within 1275 * 32768 < 2^26; adding back 32768 times the
+            // weights' total gives the exact sum, 0 .. 2^27.
+            const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
+            const reg offset = L::template shl<15>(total);
+            auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+                if constexpr (requires { &L::madd16_add; }) {
+                    // Each product pair added in the same instruction, the
+                    // left neighbour's last: it waits on the step before.
+                    const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
+                    return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
+                } else {
+                    const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                              L::madd16(down_up, L::flip(L::pair(d, u))));
+                    return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+                }
+            };
+            const auto inverse = L::inverse_of(L::max(total, one));
+            const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+            const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+            const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+            result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
                            L::select(blurred, nr, c.r)};
+        }
         if constexpr (L::staged) {
             L::pack(out + std::size_t(t) * lanes, result);
         } else {

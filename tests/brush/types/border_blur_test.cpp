@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "brush/tip/brush_bitmap.h"
@@ -299,6 +300,32 @@ void flat_patches(random_paper& paper, std::mt19937& random)
             c.a = std::uint16_t(any(random));
 }
 
+// One colour over the paper, as a pen's ink leaves it, and the alpha of a
+// stroke's edges: bands of every alpha, clear and opaque runs, a patch of
+// another colour and a few odd cells; so that whole steps of the waves meet
+// neighbourhoods of one colour but not one alpha, at the picture's and the
+// paper's edges and on tile borders.
+void one_colour(random_paper& paper, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> any(0, 65535), odd(0, 199), band(2, 9);
+    const std::uint16_t ink[3] = {std::uint16_t(any(random)), std::uint16_t(any(random)), std::uint16_t(any(random))};
+    const int width = band(random);
+    for (int y = 0; y < paper.rows; ++y)
+        for (int x = 0; x < paper.stride; ++x) {
+            paper_cell& c = paper.cells[std::size_t(y) * std::size_t(paper.stride) + std::size_t(x)];
+            const int across = (x + 2 * y) / width % 4;
+            c.a = std::uint16_t(across == 0 ? 0 : across == 1 ? 65535 : any(random));
+            c.b = ink[0], c.g = ink[1], c.r = ink[2];
+            if (odd(random) == 0)
+                c.b = std::uint16_t(any(random));
+        }
+    std::uniform_int_distribution<int> x(0, paper.stride - 1), y(0, paper.rows - 1);
+    const int x0 = x(random), y0 = y(random);
+    for (int j = y0; j < std::min(paper.rows, y0 + 12); ++j)
+        for (int i = x0; i < std::min(paper.stride, x0 + 12); ++i)
+            paper.cells[std::size_t(j) * std::size_t(paper.stride) + std::size_t(i)].g ^= 0x5A5A;
+}
+
 // Every cell of the square covered, at strengths of every size.
 void solid_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
 {
@@ -309,14 +336,12 @@ void solid_coverage(BrushBitmap& coverage, int s, std::mt19937& random)
             coverage.at(x, y) = std::uint16_t(strength(random));
 }
 
-// Dabs laid along a stroke and back over flat patches: most of a dab's
-// cells lie among cells of their own value, some at the patches' edges, some
-// where the dab before changed a neighbour; at the picture's and the
-// paper's edges, where the neighbours beyond read as nothing, and on tile
-// borders.
-TEST(BorderBlur, DabsOverFlatPatchesMatchTheReference)
+// Dabs laid along a stroke and back, a few cells apart, over a paper that
+// paint fills; at the picture's and the paper's edges, where the
+// neighbours beyond read as nothing, and on tile borders.
+void expect_strokes_like_reference(paper_fill paint, std::uint32_t seed)
 {
-    std::mt19937 random(2040);
+    std::mt19937 random(seed);
     for (const auto& [width, height] : {std::pair{150, 100}, std::pair{128, 64}}) {
         SCOPED_TRACE(testing::Message() << width << " x " << height);
         for (coverage_fill fill : {solid_coverage, disc_coverage}) {
@@ -333,9 +358,24 @@ TEST(BorderBlur, DabsOverFlatPatchesMatchTheReference)
                 for (int k = 2; k >= -2; --k)
                     dabs.push_back({s, x0 + 3 * k, y0 + 2 * k, a});
             }
-            expect_like_reference(width, height, dabs, random, fill, flat_patches);
+            expect_like_reference(width, height, dabs, random, fill, paint);
         }
     }
+}
+
+// Over flat patches most of a dab's cells lie among cells of their own
+// value, some at the patches' edges, some where the dab before changed a
+// neighbour.
+TEST(BorderBlur, DabsOverFlatPatchesMatchTheReference)
+{
+    expect_strokes_like_reference(flat_patches, 2040);
+}
+
+// Over one colour whole steps of the waves meet neighbours of the cell's
+// colour but not its alpha, which move the alpha alone.
+TEST(BorderBlur, DabsOverOneColourMatchTheReference)
+{
+    expect_strokes_like_reference(one_colour, 2041);
 }
 
 // The waves divide each weighted sum by its total without a divide. Every
@@ -353,7 +393,8 @@ TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
                                    {"AVX2 wave", blur_quotients_avx2, avx2_available()},
                                    {"AVX-512 wave", blur_quotients_avx512, avx512_available()}};
     constexpr int largest_total = 5 * 255, quotients = 65536;
-    std::vector<std::int32_t> sums(2 * quotients), totals(2 * quotients), got(2 * quotients);
+    std::vector<std::int32_t> sums(2 * quotients), totals(2 * quotients), got(2 * quotients), middle_sums;
+    std::vector<std::pair<std::int32_t, std::int32_t>> middles;  // a sum and its quotient
     for (const quotient_path& path : paths) {
         if (!path.available)
             continue;
@@ -368,6 +409,24 @@ TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
             for (std::size_t n = 0; n < sums.size(); ++n)
                 if (got[n] != std::int32_t(n / 2))
                     FAIL() << path.name << ": " << sums[n] << " / " << d << " gave " << got[n] << ", not " << n / 2;
+            // And the sums around the middle of a quotient's range, where the
+            // estimate turns from q to q + 1 and the remainder that takes
+            // the one off is largest either way (the AVX2 and AVX-512 lanes
+            // read it from its low 16 bits), for every 61st quotient and the
+            // largest.
+            middles.clear();
+            for (std::int32_t q = 0; q < quotients; q += q + 61 < quotients ? 61 : 1)
+                for (std::int32_t r : {d / 2 - 1, d / 2, d / 2 + 1, (d - 1) / 2})
+                    if (r >= 0 && r < d)
+                        middles.push_back({q * d + r, q});
+            middle_sums.resize(middles.size());
+            std::transform(middles.begin(), middles.end(), middle_sums.begin(), [](auto m) { return m.first; });
+            std::fill(totals.begin(), totals.end(), d);
+            path.divide(middle_sums.data(), totals.data(), got.data(), int(middle_sums.size()));
+            for (std::size_t n = 0; n < middles.size(); ++n)
+                if (got[n] != middles[n].second)
+                    FAIL() << path.name << ": " << middles[n].first << " / " << d << " gave " << got[n] << ", not "
+                           << middles[n].second;
         }
     }
 }
