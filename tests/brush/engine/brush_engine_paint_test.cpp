@@ -18,6 +18,7 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/vector_stroke_undo.h"
 #include "brush/kernels/stroke_tags.h"
+#include "brush/types/brush_random.h"
 #include "foundation/tasks/task_mgr.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/doc_fixture.h"
@@ -647,11 +648,12 @@ TEST_F(BrushEnginePaint, PaperRowsNotPreparedDoNotReachThePicture)
 // normal brush with dabs close together and for a border brush that picks
 // up the colour under its first point, and for the other brush types: a
 // stroke over empty tiles loads only the quarter rows of 16 cells its
-// rectangles reach, so a type reading beyond them shows here. TODO: type 51
-// reads cells it has not prepared (already when whole rows were loaded)
-// and is left out until that is fixed. Each run has an engine of its own:
-// the distance walked since the last dab carries over from one stroke to
-// the next, so a second run in the same engine places other dabs.
+// rectangles reach, so a type reading beyond them shows here. Each run has
+// an engine of its own (the distance walked since the last dab carries over
+// from one stroke to the next, so a second run in the same engine places
+// other dabs) and starts the brush types' random numbers afresh: the spray
+// (type 51) draws them for every dot, so without that its runs would differ
+// however the paper were prepared.
 TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
 {
     struct brush_case {
@@ -669,9 +671,12 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
         {"type 204", [&] { straight_brush(41, 204); }, 1000},
         {"type 205", [&] { straight_brush(41, 205); }, 1000},
         {"type 206", [&] { straight_brush(41, 206); }, 1000},
+        {"type 51", [&] { straight_brush(41, 51); }, 1000},
         {"type 10", [&] { straight_brush(41, 10); }, 1000},
         {"type 11", [&] { straight_brush(41, 11); }, 1000},
         {"type 12", [&] { straight_brush(41, 12); }, 1000},
+        {"type 100", [&] { straight_brush(41, 100); }, 1000},
+        {"type 4", [&] { straight_brush(41, 4); }, 1000},
     };
     for (const brush_case& c : cases) {
         c.choose();
@@ -681,6 +686,7 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
         for (int run = 0; run < 4; ++run) {
             const bool whole_tiles = run >= 2;
             const unsigned char garbage = run % 2 ? 0x3C : 0xA5;
+            seed_brush_random(7);
             {
                 BrushEngine painter;
                 // 150 x 100: the picture ends inside its last tile column and row.
