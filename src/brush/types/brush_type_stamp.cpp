@@ -112,6 +112,12 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
         auto h = static_cast<int>(rad * 0.5);
         auto ix = static_cast<int>(x);
         auto iy = static_cast<int>(y);
+        // A type may place the dab beyond the rectangles prepared so far
+        // (the spray's dots, a fan's chains): the probed cells are prepared
+        // first, as the dab's own are below.
+        if (ix - h < prepared_left || prepared_right < ix + h + 1 || iy - h < prepared_top ||
+            prepared_bottom < iy + h + 1)
+            prepare_area(ix - h, iy - h, 2 * h + 1, 2 * h + 1);
         int sum = 0, count = 0;
         sum_coverage(buffer, ix, iy, sum, count);
         sum_coverage(buffer, ix - h, iy, sum, count);

@@ -679,6 +679,15 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
         {"type 12", [&] { straight_brush(41, 12); }, 1000},
         {"type 100", [&] { straight_brush(41, 100); }, 1000},
         {"type 4", [&] { straight_brush(41, 4); }, 1000},
+        // Jitter scaled by the coverage around each dot, read before the
+        // dot is placed (last: the other cases keep the brush's jitter off).
+        {"type 51, coverage jitter",
+         [&] {
+             straight_brush(41, 51);
+             brush().slots[bp_jitter].d = 10;
+             brush().slots[bp_layer_opacity_jitter].i = 1;
+         },
+         1000},
     };
     for (const brush_case& c : cases) {
         c.choose();
