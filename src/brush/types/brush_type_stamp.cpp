@@ -55,6 +55,15 @@ int c_brush_type::probe_stroke_tag(c_brush_canvas* buffer, int x, int y) const
 void c_brush_type::pick_stroke_tag(c_brush_canvas* buffer, double x, double y)
 {
     double d = std::max(1.0, services().active_view_zoom());
+    // The probes reach d and 14 pixels from the dab, which may lie beyond
+    // every rectangle prepared so far: those cells are prepared first, so
+    // memory the paper never loaded does not choose the stroke.
+    if (std::isfinite(x) && std::isfinite(y)) {
+        const int reach = static_cast<int>(std::ceil(std::min(std::max(d, 14.0), 32768.0))) + 1;
+        const double cx = std::clamp(std::floor(x), -1e9, 1e9);
+        const double cy = std::clamp(std::floor(y), -1e9, 1e9);
+        prepare_area(static_cast<int>(cx) - reach, static_cast<int>(cy) - reach, 2 * reach + 1, 2 * reach + 1);
+    }
     const double near[9][2] = {{0, 0}, {-d, 0}, {d, 0}, {0, -d}, {0, d}, {-d, -d}, {-d, d}, {d, -d}, {d, d}};
     for (const auto& o : near) {
         int tag = probe_stroke_tag(buffer, static_cast<int>(x + o[0]), static_cast<int>(y + o[1]));
@@ -98,6 +107,12 @@ void c_brush_type::stamp_dab(c_brush_canvas* buffer, double x, double y, double 
         auto h = static_cast<int>(rad * 0.5);
         auto ix = static_cast<int>(x);
         auto iy = static_cast<int>(y);
+        // A type may place the dab beyond the rectangles prepared so far
+        // (the spray's dots, a fan's chains): the probed cells are prepared
+        // first, as the dab's own are below.
+        if (ix - h < prepared_left || prepared_right < ix + h + 1 || iy - h < prepared_top ||
+            prepared_bottom < iy + h + 1)
+            prepare_area(ix - h, iy - h, 2 * h + 1, 2 * h + 1);
         int sum = 0, count = 0;
         sum_coverage(buffer, ix, iy, sum, count);
         sum_coverage(buffer, ix - h, iy, sum, count);

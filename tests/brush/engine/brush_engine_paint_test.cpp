@@ -18,6 +18,9 @@
 #include "brush/engine/brush_engine.h"
 #include "brush/engine/vector_stroke_undo.h"
 #include "brush/kernels/stroke_tags.h"
+#include "brush/types/brush_random.h"
+#include "foundation/key_state.h"
+#include "foundation/settings/setting_values.h"
 #include "foundation/tasks/task_mgr.h"
 #include "foundation/tool_kinds.h"
 #include "image/document/doc_fixture.h"
@@ -647,11 +650,12 @@ TEST_F(BrushEnginePaint, PaperRowsNotPreparedDoNotReachThePicture)
 // normal brush with dabs close together and for a border brush that picks
 // up the colour under its first point, and for the other brush types: a
 // stroke over empty tiles loads only the quarter rows of 16 cells its
-// rectangles reach, so a type reading beyond them shows here. TODO: type 51
-// reads cells it has not prepared (already when whole rows were loaded)
-// and is left out until that is fixed. Each run has an engine of its own:
-// the distance walked since the last dab carries over from one stroke to
-// the next, so a second run in the same engine places other dabs.
+// rectangles reach, so a type reading beyond them shows here. Each run has
+// an engine of its own (the distance walked since the last dab carries over
+// from one stroke to the next, so a second run in the same engine places
+// other dabs) and starts the brush types' random numbers afresh: the spray
+// (type 51) draws them for every dot, so without that its runs would differ
+// however the paper were prepared.
 TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
 {
     struct brush_case {
@@ -669,9 +673,21 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
         {"type 204", [&] { straight_brush(41, 204); }, 1000},
         {"type 205", [&] { straight_brush(41, 205); }, 1000},
         {"type 206", [&] { straight_brush(41, 206); }, 1000},
+        {"type 51", [&] { straight_brush(41, 51); }, 1000},
         {"type 10", [&] { straight_brush(41, 10); }, 1000},
         {"type 11", [&] { straight_brush(41, 11); }, 1000},
         {"type 12", [&] { straight_brush(41, 12); }, 1000},
+        {"type 100", [&] { straight_brush(41, 100); }, 1000},
+        {"type 4", [&] { straight_brush(41, 4); }, 1000},
+        // Jitter scaled by the coverage around each dot, read before the
+        // dot is placed (last: the other cases keep the brush's jitter off).
+        {"type 51, coverage jitter",
+         [&] {
+             straight_brush(41, 51);
+             brush().slots[bp_jitter].d = 10;
+             brush().slots[bp_layer_opacity_jitter].i = 1;
+         },
+         1000},
     };
     for (const brush_case& c : cases) {
         c.choose();
@@ -681,6 +697,7 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
         for (int run = 0; run < 4; ++run) {
             const bool whole_tiles = run >= 2;
             const unsigned char garbage = run % 2 ? 0x3C : 0xA5;
+            seed_brush_random(7);
             {
                 BrushEngine painter;
                 // 150 x 100: the picture ends inside its last tile column and row.
@@ -717,6 +734,55 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
             painted += p.alpha > 0;
         EXPECT_GT(painted, c.least_painted) << c.name;
     }
+}
+
+// The line eraser (Shift with the eraser) looks for the stroke to erase
+// around its first dab, out to 14 pixels, before that dab prepares its
+// cells: a small eraser starting 12 pixels below a line must find the line,
+// not whatever the unprepared rows between them hold, and erase where it
+// crosses it, over empty tiles (rows loaded) and transparent ones (whole
+// tiles loaded) alike.
+TEST_F(BrushEnginePaint, LineEraserLooksOnlyAtPreparedCells)
+{
+    test::setting_guard guard{key_state[key_state_shift], use_line_eraser, stroke_tagging_flag};
+    use_line_eraser = true;
+    colours.set_select_rgb(RGB(40, 90, 160));
+    straight_brush(5, c_bt_normal::id);
+    std::vector<layer_pixel> seen[2];
+    for (int rows_only = 0; rows_only < 2; ++rows_only) {
+        BrushEngine painter;
+        Pic* doc = make_doc(150, 100);
+        be_bitmap* cells = doc->paper_cells_for_brush();
+        for (int y = 0; y < cells->height; ++y)
+            for (int x = 0; x < cells->width; ++x)
+                std::memset(&cells->at(x, y), 0xA5, offsetof(paper_cell, reference));
+        for (int r = 0; r < doc->tile_rows && !rows_only; ++r)
+            for (int c = 0; c < doc->tile_columns; ++c)
+                doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(c, r),
+                                            [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+        auto draw = [&](std::initializer_list<Pos2d> points) {
+            double t = 0;
+            painter.pen_down(points.begin()->x, points.begin()->y, 4096, t);
+            for (const Pos2d& p : points)
+                painter.pen_move(p.x, p.y, 4096, t += 10);
+            painter.pen_up((points.end() - 1)->x, (points.end() - 1)->y, 4096, t + 10);
+            painter.end_paint();
+        };
+        key_state[key_state_shift] = 0;
+        painter.begin_paint(doc, nullptr, tool_brush);
+        draw({{10, 20}, {140, 20}});
+        key_state[key_state_shift] = 1;
+        painter.tool_id = tool_eraser;
+        painter.begin_paint(doc, nullptr, tool_eraser);
+        draw({{70, 32}, {70, 5}});
+        for (layer_pixel p : pixels(doc))
+            seen[rows_only].push_back(p.alpha ? p : layer_pixel{});
+    }
+    for (std::size_t i = 0; i < seen[0].size(); ++i)
+        ASSERT_EQ(seen[1][i], seen[0][i]) << "pixel " << i % 150 << "," << i / 150;
+    // The line is cut where the eraser crossed it, and kept beside that.
+    EXPECT_EQ(seen[0][20 * 150 + 70].alpha, 0);
+    EXPECT_GT(seen[0][20 * 150 + 50].alpha, 0);
 }
 
 // A tile's saved copy (a tail's or a checkpoint's) holds the whole tile as
