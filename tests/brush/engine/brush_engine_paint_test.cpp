@@ -105,6 +105,23 @@ protected:
         doc->current = layer;
         return doc;
     }
+    // Such a document whose paper's memory holds `garbage` in every paint
+    // byte, as memory no stroke has prepared may; with whole_tiles its
+    // layer's tiles are all stored (white, transparent), so that a stroke
+    // loads whole tiles instead of the rows it prepares.
+    Pic* make_doc_over_garbage(int w, int h, unsigned char garbage, bool whole_tiles)
+    {
+        Pic* doc = make_doc(w, h);
+        be_bitmap* cells = doc->paper_cells_for_brush();
+        for (int y = 0; y < cells->height; ++y)
+            for (int x = 0; x < cells->width; ++x)
+                std::memset(&cells->at(x, y), garbage, offsetof(paper_cell, reference));
+        for (int r = 0; r < doc->tile_rows && whole_tiles; ++r)
+            for (int c = 0; c < doc->tile_columns; ++c)
+                doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(c, r),
+                                            [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+        return doc;
+    }
     c_brush& brush() { return *brushes.current_brush(); }
     // The recording type, straight segments, constant pressure, size s.
     void straight_brush(double s, int type = recording_id)
@@ -626,15 +643,7 @@ TEST_F(BrushEnginePaint, PaperRowsNotPreparedDoNotReachThePicture)
     std::vector<layer_pixel> seen[2];
     for (int rows_only = 0; rows_only < 2; ++rows_only) {
         // 150 x 100: the picture ends inside its last tile column and row.
-        Pic* doc = make_doc(150, 100);
-        be_bitmap* cells = doc->paper_cells_for_brush();
-        for (int y = 0; y < cells->height; ++y)
-            for (int x = 0; x < cells->width; ++x)
-                std::memset(&cells->at(x, y), 0xA5, offsetof(paper_cell, reference));
-        for (int r = 0; r < doc->tile_rows && !rows_only; ++r)
-            for (int c = 0; c < doc->tile_columns; ++c)
-                doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(c, r),
-                                            [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+        Pic* doc = make_doc_over_garbage(150, 100, 0xA5, !rows_only);
         stroke(doc, {{12, 20}, {60, 24}, {118, 30}, {146, 70}});
         stroke(doc, {{140, 8}, {70, 50}, {20, 90}});
         for (layer_pixel p : pixels(doc))
@@ -701,15 +710,7 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
             {
                 BrushEngine painter;
                 // 150 x 100: the picture ends inside its last tile column and row.
-                Pic* doc = make_doc(150, 100);
-                be_bitmap* cells = doc->paper_cells_for_brush();
-                for (int y = 0; y < cells->height; ++y)
-                    for (int x = 0; x < cells->width; ++x)
-                        std::memset(&cells->at(x, y), garbage, offsetof(paper_cell, reference));
-                for (int r = 0; r < doc->tile_rows && whole_tiles; ++r)
-                    for (int col = 0; col < doc->tile_columns; ++col)
-                        doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(col, r),
-                                                    [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+                Pic* doc = make_doc_over_garbage(150, 100, garbage, whole_tiles);
                 auto draw = [&](std::initializer_list<Pos2d> points) {
                     painter.begin_paint(doc, nullptr, tool_brush);
                     double t = 0;
@@ -751,15 +752,7 @@ TEST_F(BrushEnginePaint, LineEraserLooksOnlyAtPreparedCells)
     std::vector<layer_pixel> seen[2];
     for (int rows_only = 0; rows_only < 2; ++rows_only) {
         BrushEngine painter;
-        Pic* doc = make_doc(150, 100);
-        be_bitmap* cells = doc->paper_cells_for_brush();
-        for (int y = 0; y < cells->height; ++y)
-            for (int x = 0; x < cells->width; ++x)
-                std::memset(&cells->at(x, y), 0xA5, offsetof(paper_cell, reference));
-        for (int r = 0; r < doc->tile_rows && !rows_only; ++r)
-            for (int c = 0; c < doc->tile_columns; ++c)
-                doc_fixture::fill_tile_with(&app.mgr, doc->current_layer()->base_tile(c, r),
-                                            [](int, int, unsigned char* p) { p[0] = p[1] = p[2] = 255, p[3] = 0; });
+        Pic* doc = make_doc_over_garbage(150, 100, 0xA5, !rows_only);
         auto draw = [&](std::initializer_list<Pos2d> points) {
             double t = 0;
             painter.pen_down(points.begin()->x, points.begin()->y, 4096, t);
@@ -790,11 +783,7 @@ TEST_F(BrushEnginePaint, LineEraserLooksOnlyAtPreparedCells)
 // written back stays: over a paper whose memory holds garbage.
 TEST_F(BrushEnginePaint, TileCopiesHoldRowsNoDabPrepared)
 {
-    Pic* doc = make_doc(150, 100);
-    be_bitmap* cells = doc->paper_cells_for_brush();
-    for (int y = 0; y < cells->height; ++y)
-        for (int x = 0; x < cells->width; ++x)
-            std::memset(&cells->at(x, y), 0xA5, offsetof(paper_cell, reference));
+    Pic* doc = make_doc_over_garbage(150, 100, 0xA5, false);
     engine.begin_paint(doc, nullptr, tool_brush);
     c_brush_canvas& canvas = *engine.canvas;
     // Rows 20-29 of tiles (0, 0) and (1, 0) only.
