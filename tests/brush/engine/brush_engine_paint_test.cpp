@@ -19,6 +19,9 @@
 #include "brush/engine/vector_stroke_undo.h"
 #include "brush/kernels/stroke_tags.h"
 #include "brush/types/brush_random.h"
+#include "brush/types/bt_letter.h"
+#include "brush/types/bt_other.h"
+#include "brush/types/bt_particle.h"
 #include "foundation/key_state.h"
 #include "foundation/settings/setting_values.h"
 #include "foundation/tasks/task_mgr.h"
@@ -675,24 +678,24 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
     const brush_case cases[] = {
         {"normal 41", [&] { straight_brush(41, c_bt_normal::id); }},
         {"pick-up border", [&] { brushes.read_brush_text(pick_up_border_brush); }},
-        {"type 5", [&] { straight_brush(41, 5); }, 1000},
-        {"type 13", [&] { straight_brush(41, 13); }, 1000},
-        {"type 201", [&] { straight_brush(41, 201); }, 1000},
-        {"type 203", [&] { straight_brush(41, 203); }, 1000},
-        {"type 204", [&] { straight_brush(41, 204); }, 1000},
-        {"type 205", [&] { straight_brush(41, 205); }, 1000},
-        {"type 206", [&] { straight_brush(41, 206); }, 1000},
-        {"type 51", [&] { straight_brush(41, 51); }, 1000},
-        {"type 10", [&] { straight_brush(41, 10); }, 1000},
-        {"type 11", [&] { straight_brush(41, 11); }, 1000},
-        {"type 12", [&] { straight_brush(41, 12); }, 1000},
-        {"type 100", [&] { straight_brush(41, 100); }, 1000},
-        {"type 4", [&] { straight_brush(41, 4); }, 1000},
+        {"type 5", [&] { straight_brush(41, c_bt_s1::id); }, 1000},
+        {"type 13", [&] { straight_brush(41, c_bt_p4::id); }, 1000},
+        {"type 201", [&] { straight_brush(41, c_bt_t1::id); }, 1000},
+        {"type 203", [&] { straight_brush(41, c_bt_t3::id); }, 1000},
+        {"type 204", [&] { straight_brush(41, c_bt_t4::id); }, 1000},
+        {"type 205", [&] { straight_brush(41, c_bt_t5::id); }, 1000},
+        {"type 206", [&] { straight_brush(41, c_bt_t6::id); }, 1000},
+        {"type 51", [&] { straight_brush(41, c_bt_a1::id); }, 1000},
+        {"type 10", [&] { straight_brush(41, c_bt_p1::id); }, 1000},
+        {"type 11", [&] { straight_brush(41, c_bt_p2::id); }, 1000},
+        {"type 12", [&] { straight_brush(41, c_bt_p3::id); }, 1000},
+        {"type 100", [&] { straight_brush(41, c_bt_p1b::id); }, 1000},
+        {"type 4", [&] { straight_brush(41, c_bt_letter::id); }, 1000},
         // Jitter scaled by the coverage around each dot, read before the
         // dot is placed (last: the other cases keep the brush's jitter off).
         {"type 51, coverage jitter",
          [&] {
-             straight_brush(41, 51);
+             straight_brush(41, c_bt_a1::id);
              brush().slots[bp_jitter].d = 10;
              brush().slots[bp_layer_opacity_jitter].i = 1;
          },
