@@ -351,26 +351,14 @@ struct small_window_tables {
     static const small_window_tables* of(
         const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
     {
-        thread_local std::unique_ptr<small_window_tables> last;
-        if (!last)
-            last = std::make_unique<small_window_tables>();
-        small_window_tables& t = *last;
-        if (!t.filled || std::memcmp(t.weights, weights, sizeof t.weights) ||
-            std::memcmp(t.offset_x, lx, sizeof t.offset_x) || std::memcmp(t.offset_y, ly, sizeof t.offset_y)) {
-            t.filled = false;
-            for (int i = 0; i < 256; ++i)
-                if (weights[i] < 0 || weights[i] > 255)
-                    return nullptr;
-            std::memcpy(t.weights, weights, sizeof t.weights);
-            std::memcpy(t.offset_x, lx, sizeof t.offset_x);
-            std::memcpy(t.offset_y, ly, sizeof t.offset_y);
-            t.x.fill(weights, lx, true);
-            t.y.fill(weights, ly, false);
-            for (int l = 0; l < 16; ++l)
-                t.place[l] = std::uint32_t(4 * t.y.whole[l] + t.x.whole[l]) * 0x01010101u + 0x05040100u;
-            t.filled = true;
-        }
-        return &t;
+        return cached_lane_tables<small_window_tables>(weights, lx, ly);
+    }
+    void make(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        x.fill(weights, lx, true);
+        y.fill(weights, ly, false);
+        for (int l = 0; l < 16; ++l)
+            place[l] = std::uint32_t(4 * y.whole[l] + x.whole[l]) * 0x01010101u + 0x05040100u;
     }
 };
 

@@ -519,28 +519,16 @@ struct lane_tables {
     // lies outside 0..255.
     static const lane_tables* of(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
     {
-        thread_local std::unique_ptr<lane_tables> last;
-        if (!last)
-            last = std::make_unique<lane_tables>();
-        lane_tables& t = *last;
-        if (!t.filled || std::memcmp(t.weights, weights, sizeof t.weights) ||
-            std::memcmp(t.offset_x, lx, sizeof t.offset_x) || std::memcmp(t.offset_y, ly, sizeof t.offset_y)) {
-            t.filled = false;
-            for (int i = 0; i < 256; ++i)
-                if (weights[i] < 0 || weights[i] > 255)
-                    return nullptr;
-            std::memcpy(t.weights, weights, sizeof t.weights);
-            std::memcpy(t.offset_x, lx, sizeof t.offset_x);
-            std::memcpy(t.offset_y, ly, sizeof t.offset_y);
-            t.x.fill(weights, lx, true);
-            t.y.fill(weights, ly, false);
-            alignas(32) std::int16_t place[16];
-            for (int at = 0; at < 16; ++at)
-                place[at] = std::int16_t(4 * t.y.whole[at] + t.x.whole[at]);
-            t.place = _mm256_load_si256(reinterpret_cast<const __m256i*>(place));
-            t.filled = true;
-        }
-        return &t;
+        return cached_lane_tables<lane_tables>(weights, lx, ly);
+    }
+    void make(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        x.fill(weights, lx, true);
+        y.fill(weights, ly, false);
+        alignas(32) std::int16_t wholes[16];
+        for (int at = 0; at < 16; ++at)
+            wholes[at] = std::int16_t(4 * y.whole[at] + x.whole[at]);
+        place = _mm256_load_si256(reinterpret_cast<const __m256i*>(wholes));
     }
 };
 

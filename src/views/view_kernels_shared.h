@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "views/view_kernels.h"
 
@@ -29,5 +31,32 @@ bool view_row_fits(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t
 // The same for every sub-row of a job with n x n sub-samples a pixel (n = 1:
 // plain samples).
 bool view_walk_fits(const view_job& j, int n);
+
+// The lane tables of a window walk, kept on each thread for the weights and
+// lane offsets they were made for (a view's rows mostly repeat them) and
+// made again for others: null where a weight lies outside 0..255. Tables
+// holds the weights and offsets it was made for, whether it is filled, and
+// make(weights, lx, ly), which fills the rest.
+template <class Tables>
+const Tables* cached_lane_tables(const std::int32_t* weights, const std::int32_t lx[16], const std::int32_t ly[16])
+{
+    thread_local std::unique_ptr<Tables> last;
+    if (!last)
+        last = std::make_unique<Tables>();
+    Tables& t = *last;
+    if (t.filled && !std::memcmp(t.weights, weights, sizeof t.weights) &&
+        !std::memcmp(t.offset_x, lx, sizeof t.offset_x) && !std::memcmp(t.offset_y, ly, sizeof t.offset_y))
+        return &t;
+    t.filled = false;
+    for (int i = 0; i < 256; ++i)
+        if (weights[i] < 0 || weights[i] > 255)
+            return nullptr;
+    std::memcpy(t.weights, weights, sizeof t.weights);
+    std::memcpy(t.offset_x, lx, sizeof t.offset_x);
+    std::memcpy(t.offset_y, ly, sizeof t.offset_y);
+    t.make(weights, lx, ly);
+    t.filled = true;
+    return &t;
+}
 
 }  // namespace paint
