@@ -78,12 +78,18 @@ protected:
 TEST_F(DesktopToolBox, EraserClickMakesTheEraserCurrentAndDrawsItsButtonDown)
 {
     std::uint32_t down = 0, up = 0;
-    // Until the box is drawn: both edges differ from the button face.
+    // Until the box is drawn: both edges differ from the button face and
+    // read the same twice running (the box paints its buttons one by one,
+    // and a button not painted yet shows the window's black).
     constexpr std::uint32_t face = 0xf0f0f0;
+    std::uint32_t last_down = 0xffffffff, last_up = 0xffffffff;
     wait_for([&] {
         down = top_edge(brush_x);
         up = top_edge(eraser_x);
-        return down != up && down != 0xffffffff && down != face && up != face;
+        const bool settled = down == last_down && up == last_up;
+        last_down = down;
+        last_up = up;
+        return settled && down != up && down != 0xffffffff && down != face && up != face;
     });
     ASSERT_NE(down, up) << "the brush button is not drawn down at start";
     click(eraser_x + 12, pair_row_y + 12);
