@@ -53,6 +53,23 @@ tf_cells tf_walk_cells(const tf_walk& walk)
     return cells;
 }
 
+int tf_block_rows(const tf_walk& walk, int n)
+{
+    // The rows a block's pixels spread over, as a sum of steps down: n - 1
+    // steps along a row, or fewer along a row and some from row to row.
+    const std::int64_t along = walk.xsy < 0 ? -walk.xsy : walk.xsy, down = walk.ysy < 0 ? -walk.ysy : walk.ysy;
+    int best = 1;
+    std::int64_t least = along * (n - 1);
+    for (int rows : {2, 4}) {
+        const std::int64_t spread = along * (n / rows - 1) + down * (rows - 1);
+        if (spread < least) {
+            least = spread;
+            best = rows;
+        }
+    }
+    return best;
+}
+
 tf_even_rows tf_find_even_rows(tf_rows rows, std::int64_t first_row, std::int64_t last_row, std::size_t bytes)
 {
     tf_even_rows found;

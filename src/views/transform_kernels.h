@@ -87,8 +87,27 @@ using tf_turned_run = int (*)(unsigned char* out, std::int64_t x, std::int64_t y
 // rows; cells before column readable_end may be read.
 using tf_windows_run = int (*)(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy,
     int first, int end, tf_rows rows, std::int64_t readable_end);
-void transform_tile_avx2_with(
-    unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider, tf_windows_run wider_windows);
+// The same for blocks of pixels over several rows of the tile at once:
+// out is the first row's pixel 0, the rows below follow 256 bytes apart;
+// (x, y) is the position of the first row's pixel first. Every row of the
+// block is inside the limits from first to end.
+using tf_block_run = int (*)(unsigned char* out, std::int64_t x, std::int64_t y, const tf_walk& walk, int first,
+    int end, tf_rows rows, std::int64_t readable_end);
+// A wider kernel's runs, each null where it has none: blocks2 and blocks4
+// take blocks of 2 and 4 rows of pixels_per_block / 2 and / 4 pixels.
+struct tf_wider_runs {
+    tf_turned_run even = nullptr;
+    tf_windows_run windows = nullptr;
+    tf_block_run blocks2 = nullptr, blocks4 = nullptr;
+    int pixels_per_block = 0;
+};
+void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, const tf_wider_runs& wider);
+
+// How many rows of the tile a turned walk stepping at most one pixel each
+// way is taken at a time (1, 2 or 4) in blocks of n pixels: the shape
+// whose pixels lie over the fewest source rows, as each block reads every
+// row from its highest pixel's to one below its lowest's.
+int tf_block_rows(const tf_walk& walk, int n);
 
 // The samples of one row from first to end, all inside the limits, from
 // position (x, y) of pixel first; the scalar reference the AVX2 kernel

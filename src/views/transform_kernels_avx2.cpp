@@ -193,6 +193,76 @@ int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::
     return first + k * 8;
 }
 
+// Blocks of eight pixels over `height` rows of the tile, 8 / height pixels
+// of each, for turned rows stepping at most one pixel each way, all inside
+// the limits: as turned_windows_run, the rows a block's pixels lie over
+// read one after the other, but a block spread over rows as well as along
+// them lies over fewer source rows (at 30 degrees, four pixels of two rows
+// over about four and a half rows against five and a half for eight of
+// one). The block's cells then lie within 8 / height - 1 + height - 1
+// columns from the lowest, inside the nine two loads give. Returns the
+// first pixel not done in any of the rows.
+template <int height>
+int turned_blocks_run(unsigned char* out, std::int64_t x, std::int64_t y, const tf_walk& walk, int first, int end,
+    tf_rows rows, std::int64_t readable_end)
+{
+    constexpr int width = 8 / height;
+    const std::int64_t sx = walk.xsx, sy = walk.xsy, dx = walk.ysx, dy = walk.ysy;
+    const int blocks = (end - first) / width;
+    out += std::size_t(first) * 4;
+    // Lane k is pixel k % width of the block's row k / width.
+    const __m256i along = _mm256_setr_epi32(0, 1 % width, 2 % width, 3 % width, 4 % width, 5 % width, 6 % width,
+        7 % width);
+    const __m256i down = _mm256_setr_epi32(0, 1 / width, 2 / width, 3 / width, 4 / width, 5 / width, 6 / width,
+        7 / width);
+    __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(x))),
+        _mm256_add_epi32(_mm256_mullo_epi32(along, _mm256_set1_epi32(int(std::uint32_t(sx)))),
+            _mm256_mullo_epi32(down, _mm256_set1_epi32(int(std::uint32_t(dx))))));
+    __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(y))),
+        _mm256_add_epi32(_mm256_mullo_epi32(along, _mm256_set1_epi32(int(std::uint32_t(sy)))),
+            _mm256_mullo_epi32(down, _mm256_set1_epi32(int(std::uint32_t(dy))))));
+    const __m256i block_x = _mm256_set1_epi32(int(std::uint32_t(sx) * width));
+    const __m256i block_y = _mm256_set1_epi32(int(std::uint32_t(sy) * width));
+    const __m256i one = _mm256_set1_epi32(1);
+    // The block's corner pixels bound its positions.
+    const std::int64_t ax = sx * (width - 1), ay = sy * (width - 1), bx = dx * (height - 1), by = dy * (height - 1);
+    const std::int64_t reach_x0 = std::min<std::int64_t>(0, ax) + std::min<std::int64_t>(0, bx);
+    const std::int64_t reach_y0 = std::min<std::int64_t>(0, ay) + std::min<std::int64_t>(0, by);
+    const std::int64_t reach_y1 = std::max<std::int64_t>(0, ay) + std::max<std::int64_t>(0, by);
+    int k = 0;
+    for (; k < blocks; ++k, out += 4 * width, px = _mm256_add_epi32(px, block_x), py = _mm256_add_epi32(py, block_y)) {
+        const std::int64_t cx = x + sx * width * k, cy = y + sy * width * k;
+        const std::int64_t low = (cx + reach_x0) >> 16;
+        if (low + 9 > readable_end)
+            break;
+        const std::int64_t top_row = (cy + reach_y0) >> 16, last_row = (cy + reach_y1) >> 16;
+        const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
+        const __m256i iy = _mm256_srli_epi32(py, 16);
+        const __m256i below = _mm256_add_epi32(iy, one);
+        __m256i t0 = _mm256_setzero_si256(), t1 = t0, b0 = t0, b1 = t0;
+        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
+            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
+            const __m256i w0 =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
+            const __m256i w1 =
+                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
+            const __m256i row = _mm256_set1_epi32(int(r));
+            const __m256i is_top = _mm256_cmpeq_epi32(iy, row), is_bottom = _mm256_cmpeq_epi32(below, row);
+            t0 = _mm256_blendv_epi8(t0, w0, is_top);
+            t1 = _mm256_blendv_epi8(t1, w1, is_top);
+            b0 = _mm256_blendv_epi8(b0, w0, is_bottom);
+            b1 = _mm256_blendv_epi8(b1, w1, is_bottom);
+        }
+        alignas(32) unsigned char block[32];
+        blend_gathered<L>(block, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
+            _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+            fraction<L>(py));
+        for (int g = 0; g < height; ++g)
+            std::memcpy(out + std::size_t(g) * edge * 4, block + g * width * 4, std::size_t(width) * 4);
+    }
+    return first + k * width;
+}
+
 // The cells the tile to the right of this one reads (the tile a row of
 // tiles usually renders next), asked into the second-level cache a share
 // at each row of this tile. The reads of a tile jump from row to row of the
@@ -229,11 +299,14 @@ struct next_tile_cells {
 
 void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
 {
-    transform_tile_avx2_with(pixels, walk, rows, nullptr, nullptr);
+    tf_wider_runs own;
+    own.blocks2 = turned_blocks_run<2>;
+    own.blocks4 = turned_blocks_run<4>;
+    own.pixels_per_block = 8;
+    transform_tile_avx2_with(pixels, walk, rows, own);
 }
 
-void transform_tile_avx2_with(
-    unsigned char* pixels, const tf_walk& walk, tf_rows rows, tf_turned_run wider, tf_windows_run wider_windows)
+void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_rows rows, const tf_wider_runs& wider)
 {
     // Every sampled position is below its limit; with limits of at most 2^31
     // the positions, cell offsets and row numbers all fit 32-bit lanes.
@@ -257,38 +330,78 @@ void transform_tile_avx2_with(
         if (!cells.empty)
             even = tf_find_even_rows(rows, cells.first_row, cells.last_row, std::size_t(cells.last_column + 2) * 4);
     }
-    for (int j = 0; j < edge; ++j) {
-        const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
-        for (std::int64_t r = next.first_row + next.row_count * j / edge; r < share_end; ++r) {
-            const unsigned char* row = rows[r];
-            for (std::size_t b = next.first_byte; b < next.end_byte; b += 64)
-                _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T1);
-            _mm_prefetch(reinterpret_cast<const char*>(row + next.end_byte - 1), _MM_HINT_T1);
-        }
+    // Such a tile whose rows step down steeply goes in blocks over two or
+    // four of its rows at a time, where the walk from row to row stays
+    // within a pixel too.
+    int group = 1;
+    tf_block_run blocks = nullptr;
+    if (turned_windows && wider.pixels_per_block > 0 && walk.ysx >= -65536 && walk.ysx <= 65536
+        && walk.ysy >= -65536 && walk.ysy <= 65536) {
+        group = tf_block_rows(walk, wider.pixels_per_block);
+        blocks = group == 2 ? wider.blocks2 : group == 4 ? wider.blocks4 : nullptr;
+        if (!blocks)
+            group = 1;
+    }
+    // Pixels from .. to of row j, all inside the limits: turned by small
+    // steps, the windows (the wider kernel's first); over evenly spaced
+    // rows the wider kernel first where it has one, then eight pixels at a
+    // time; then one at a time.
+    const auto finish_row = [&](int j, int from, int to) {
+        if (from >= to)
+            return;
         const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
         unsigned char* out = pixels + std::size_t(j) * edge * 4;
-        const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
-        std::memset(out, 0, std::size_t(span.first) * 4);
-        std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
-        // Turned by small steps, the windows (the wider kernel's first);
-        // over evenly spaced rows the wider kernel first where it has one,
-        // then eight pixels at a time; then one at a time.
-        int done = span.first;
-        if (turned_windows && wider_windows)
-            done = wider_windows(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end,
-                rows, readable_end);
+        int done = from;
+        if (turned_windows && wider.windows)
+            done = wider.windows(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows,
+                readable_end);
         if (turned_windows)
-            done = turned_windows_run(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done,
-                span.end, rows, readable_end);
+            done = turned_windows_run(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to,
+                rows, readable_end);
         if (even.even) {
-            if (wider)
-                done = wider(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, even);
-            done = even_rows_run<L>(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end,
+            if (wider.even)
+                done = wider.even(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, even);
+            done = even_rows_run<L>(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to,
                 even);
         }
-        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows,
+        done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows,
             readable_end);
-        transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, span.end, rows);
+        transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows);
+    };
+    for (int j0 = 0; j0 < edge; j0 += group) {
+        tf_span spans[4];
+        int common_first = 0, common_end = edge;
+        for (int g = 0; g < group; ++g) {
+            const int j = j0 + g;
+            const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
+            for (std::int64_t r = next.first_row + next.row_count * j / edge; r < share_end; ++r) {
+                const unsigned char* row = rows[r];
+                for (std::size_t b = next.first_byte; b < next.end_byte; b += 64)
+                    _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T1);
+                _mm_prefetch(reinterpret_cast<const char*>(row + next.end_byte - 1), _MM_HINT_T1);
+            }
+            const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
+            unsigned char* out = pixels + std::size_t(j) * edge * 4;
+            const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+            std::memset(out, 0, std::size_t(span.first) * 4);
+            std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
+            spans[g] = span;
+            common_first = std::max(common_first, span.first);
+            common_end = std::min(common_end, span.end);
+        }
+        int block_end = common_first;
+        if (blocks && common_first < common_end)
+            block_end = blocks(pixels + std::size_t(j0) * edge * 4, walk.x + walk.ysx * j0 + walk.xsx * common_first,
+                walk.y + walk.ysy * j0 + walk.xsy * common_first, walk, common_first, common_end, rows,
+                readable_end);
+        for (int g = 0; g < group; ++g) {
+            if (block_end == common_first) {
+                finish_row(j0 + g, spans[g].first, spans[g].end);
+                continue;
+            }
+            finish_row(j0 + g, spans[g].first, common_first);
+            finish_row(j0 + g, block_end, spans[g].end);
+        }
     }
 }
 

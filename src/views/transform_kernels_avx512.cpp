@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/core/cpu.h"
 #include "platform/core/cpu_target.h"
@@ -67,11 +68,77 @@ int turned_windows_run16(unsigned char* out, std::int64_t x, std::int64_t y, std
     return first + k * n;
 }
 
+// The sixteen-pixel form of the AVX2 kernel's blocks over several rows of
+// the tile: 16 / height pixels of each of `height` rows, whose cells lie
+// within the seventeen columns two loads give.
+template <int height>
+int turned_blocks_run16(unsigned char* out, std::int64_t x, std::int64_t y, const tf_walk& walk, int first, int end,
+    tf_rows rows, std::int64_t readable_end)
+{
+    using L = lanes_avx512;
+    constexpr int width = 16 / height;
+    const std::int64_t sx = walk.xsx, sy = walk.xsy, dx = walk.ysx, dy = walk.ysy;
+    const int blocks = (end - first) / width;
+    out += std::size_t(first) * 4;
+    // Lane k is pixel k % width of the block's row k / width.
+    const __m512i lanes = L::lane_numbers();
+    const __m512i along = _mm512_and_si512(lanes, _mm512_set1_epi32(width - 1));
+    const __m512i down = _mm512_srli_epi32(lanes, width == 8 ? 3 : 2);
+    __m512i px = _mm512_add_epi32(_mm512_set1_epi32(int(std::uint32_t(x))),
+        _mm512_add_epi32(_mm512_mullo_epi32(along, _mm512_set1_epi32(int(std::uint32_t(sx)))),
+            _mm512_mullo_epi32(down, _mm512_set1_epi32(int(std::uint32_t(dx))))));
+    __m512i py = _mm512_add_epi32(_mm512_set1_epi32(int(std::uint32_t(y))),
+        _mm512_add_epi32(_mm512_mullo_epi32(along, _mm512_set1_epi32(int(std::uint32_t(sy)))),
+            _mm512_mullo_epi32(down, _mm512_set1_epi32(int(std::uint32_t(dy))))));
+    const __m512i block_x = _mm512_set1_epi32(int(std::uint32_t(sx) * width));
+    const __m512i block_y = _mm512_set1_epi32(int(std::uint32_t(sy) * width));
+    // The block's corner pixels bound its positions.
+    const std::int64_t ax = sx * (width - 1), ay = sy * (width - 1), bx = dx * (height - 1), by = dy * (height - 1);
+    const std::int64_t reach_x0 = std::min<std::int64_t>(0, ax) + std::min<std::int64_t>(0, bx);
+    const std::int64_t reach_y0 = std::min<std::int64_t>(0, ay) + std::min<std::int64_t>(0, by);
+    const std::int64_t reach_y1 = std::max<std::int64_t>(0, ay) + std::max<std::int64_t>(0, by);
+    int k = 0;
+    for (; k < blocks; ++k, out += 4 * width, px = _mm512_add_epi32(px, block_x), py = _mm512_add_epi32(py, block_y)) {
+        const std::int64_t cx = x + sx * width * k, cy = y + sy * width * k;
+        const std::int64_t low = (cx + reach_x0) >> 16;
+        if (low + 17 > readable_end)
+            break;
+        const std::int64_t top_row = (cy + reach_y0) >> 16, last_row = (cy + reach_y1) >> 16;
+        const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
+        const __m512i iy = _mm512_srli_epi32(py, 16);
+        const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
+        __m512i t0 = _mm512_setzero_si512(), t1 = t0, b0 = t0, b1 = t0;
+        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
+            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
+            const __m512i w0 = _mm512_loadu_si512(cells), w1 = _mm512_loadu_si512(cells + 4);
+            const __m512i row = _mm512_set1_epi32(int(r));
+            const __mmask16 is_top = _mm512_cmpeq_epi32_mask(iy, row), is_bottom = _mm512_cmpeq_epi32_mask(below, row);
+            t0 = _mm512_mask_permutexvar_epi32(t0, is_top, pick, w0);
+            t1 = _mm512_mask_permutexvar_epi32(t1, is_top, pick, w1);
+            b0 = _mm512_mask_permutexvar_epi32(b0, is_bottom, pick, w0);
+            b1 = _mm512_mask_permutexvar_epi32(b1, is_bottom, pick, w1);
+        }
+        alignas(64) unsigned char block[64];
+        blend_gathered<L>(block, _mm512_unpacklo_epi32(t0, t1), _mm512_unpacklo_epi32(b0, b1),
+            _mm512_unpackhi_epi32(t0, t1), _mm512_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+            fraction<L>(py));
+        for (int g = 0; g < height; ++g)
+            std::memcpy(out + std::size_t(g) * 64 * 4, block + g * width * 4, std::size_t(width) * 4);
+    }
+    return first + k * width;
+}
+
 }  // namespace
 
 void transform_tile_avx512(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
 {
-    transform_tile_avx2_with(pixels, walk, rows, even_rows_run<lanes_avx512>, turned_windows_run16);
+    tf_wider_runs wider;
+    wider.even = even_rows_run<lanes_avx512>;
+    wider.windows = turned_windows_run16;
+    wider.blocks2 = turned_blocks_run16<2>;
+    wider.blocks4 = turned_blocks_run16<4>;
+    wider.pixels_per_block = 16;
+    transform_tile_avx2_with(pixels, walk, rows, wider);
 }
 
 }  // namespace paint

@@ -797,6 +797,66 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
     }
 }
 
+// Turned tiles that step at most a pixel each way go in blocks over two or
+// four of their rows where those lie over fewer source rows (the steeper
+// turns); the angles cover each block shape of both wider kernels, mirrored
+// walks and the rows a block leaves at either side where the tile's edge
+// cuts its rows unevenly, over every row layout (the guarded one stops a
+// read past a row's end).
+TEST_F(FreeTransform, TurnedBlocksGiveTheBytesOfThePerPixelComputation)
+{
+    std::vector<std::pair<const char*, tf_tile_kernel>> kernels;
+    if (avx2_available())
+        kernels.emplace_back("avx2", transform_tile_avx2);
+    if (avx512_transform_available())
+        kernels.emplace_back("avx512", transform_tile_avx512);
+    if (kernels.empty())
+        GTEST_SKIP() << "no wider kernel on this processor";
+    std::mt19937 rng(9041);
+    auto odd = std::make_unique<Pic>(&app.mgr, 131, 150);
+    auto* l = new Layer(odd.get());
+    odd->layers->insert(0, l);
+    odd->rebuild_tree();
+    for (int r = 0; r < odd->tile_rows; ++r)
+        for (int c = 0; c < odd->tile_columns; ++c) {
+            t_tile<64, 4>* tile = l->base_tile(c, r);
+            app.mgr.alloc(tile);
+            t_tile_w<64, 4> px(tile);
+            for (int i = 0; i < 64 * 64 * 4; ++i)
+                px.pixels[i] = static_cast<unsigned char>(rng());
+        }
+    c_transform_src src(odd.get(), l);
+    delete src.undo;
+    src.undo = nullptr;
+    const std::vector<row_layout> layouts = row_layouts(*src.bitmap);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const double degrees[] = {30, 45, 60, 90, 120, 150, 200, 250, 300, 330, -30, -75, 5, 20, 89.9, 0.5};
+    const double steps[] = {1, 0.75, 0.5, 1.0 / 1.3, -1, -0.6};
+    for (double deg : degrees)
+        for (double step : steps)
+            for (int round = 0; round < 6; ++round) {
+                // Well inside, then across each edge of the picture.
+                const Pos2d s = round == 0 ? Pos2d(40 + unit(rng) * 20, 40 + unit(rng) * 20)
+                                           : Pos2d(unit(rng) * 200 - 40, unit(rng) * 220 - 40);
+                const double turn = deg * ft_pi / 180;
+                const std::vector<unsigned char> expected = reference_tile(src, s, step, turn);
+                const tf_walk walk = src.walk_of(s, step, turn);
+                std::vector<unsigned char> got(64 * 64 * 4);
+                for (const auto& [name, kernel] : kernels) {
+                    std::fill(got.begin(), got.end(), 77);
+                    kernel(got.data(), walk, src.bitmap->rows());
+                    ASSERT_EQ(got, expected) << name << " at " << s.x << "," << s.y << " step " << step << " degrees "
+                                             << deg;
+                    for (const row_layout& layout : layouts) {
+                        std::fill(got.begin(), got.end(), 77);
+                        kernel(got.data(), walk, layout.rows());
+                        ASSERT_EQ(got, expected) << name << " over " << layout.name << " rows at " << s.x << ","
+                                                 << s.y << " step " << step << " degrees " << deg;
+                    }
+                }
+            }
+}
+
 // The search for evenly spaced rows on row tables of made-up addresses
 // (never read): only the rows asked about count, and a range whose offsets
 // would not fit 31 bits is refused.
