@@ -13,23 +13,52 @@ constexpr int edge = 64;
 
 }  // namespace
 
+namespace {
+
+// The pixels i of 0 .. n - 1 whose position p + s i along one axis lies in
+// 0 .. limit - 1, as lo .. hi (empty when lo > hi): solved for i in whole
+// numbers, wide enough that no product or sum can overflow.
+void axis_run(std::int64_t p, std::int64_t s, std::uint64_t limit, int n, int& lo, int& hi)
+{
+    using wide = __int128;
+    const wide top = wide(limit) - 1;  // the last position inside
+    if (s == 0) {
+        if (p < 0 || wide(p) > top)
+            lo = n, hi = -1;
+        return;
+    }
+    // floor and ceiling of a / b for b > 0.
+    const auto floor_div = [](wide a, wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const auto ceil_div = [&](wide a, wide b) { return -floor_div(-a, b); };
+    wide first, last;
+    if (s > 0) {
+        first = ceil_div(-wide(p), s);      // p + s i >= 0
+        last = floor_div(top - wide(p), s);  // p + s i <= top
+    } else {
+        first = ceil_div(wide(p) - top, -wide(s));
+        last = floor_div(wide(p), -wide(s));
+    }
+    if (first > lo)
+        lo = first > n ? n : int(first);
+    if (last < hi)
+        hi = last < -1 ? -1 : int(last);
+}
+
+}  // namespace
+
 tf_span tf_row_span(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::uint64_t limit_x,
     std::uint64_t limit_y, int n)
 {
     // Each limit keeps one run of a straight walk, so their common part is
-    // one run too: found from both ends.
-    auto inside = [&](int i) {
-        return std::uint64_t(x + sx * i) < limit_x && std::uint64_t(y + sy * i) < limit_y;
-    };
-    int first = 0;
-    while (first < n && !inside(first))
-        ++first;
-    if (first == n)
+    // one run too: each is solved for its ends rather than walked pixel by
+    // pixel (the walk from both ends took a twentieth of the kernel's time
+    // over tiles at the content's edges).
+    int lo = 0, hi = n - 1;
+    axis_run(x, sx, limit_x, n, lo, hi);
+    axis_run(y, sy, limit_y, n, lo, hi);
+    if (lo > hi)
         return {};
-    int end = n;
-    while (!inside(end - 1))
-        --end;
-    return {first, end};
+    return {lo, hi + 1};
 }
 
 tf_cells tf_walk_cells(const tf_walk& walk)

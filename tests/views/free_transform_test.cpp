@@ -857,6 +857,50 @@ TEST_F(FreeTransform, TurnedBlocksGiveTheBytesOfThePerPixelComputation)
             }
 }
 
+// The run of a row's pixels inside the limits, solved for its ends, against
+// the walk over every pixel it replaced: random positions and steps around
+// the limits (whole pixels, fractions, zero and mirrored steps, positions
+// on a limit exactly), and the extremes the clamped scale allows.
+TEST(FreeTransformRows, RowSpanIsTheRunOfPixelsInsideTheLimits)
+{
+    const auto walked = [](std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_t sy, std::uint64_t lx,
+                            std::uint64_t ly, int n) {
+        auto inside = [&](int i) { return std::uint64_t(x + sx * i) < lx && std::uint64_t(y + sy * i) < ly; };
+        int first = 0;
+        while (first < n && !inside(first))
+            ++first;
+        if (first == n)
+            return tf_span{};
+        int end = n;
+        while (!inside(end - 1))
+            --end;
+        return tf_span{first, end};
+    };
+    std::mt19937_64 rng(5150);
+    const std::int64_t unit = 65536;
+    const std::int64_t steps[] = {0, unit, -unit, unit / 3, -unit / 7, 3 * unit + 5, -(std::int64_t(1) << 32),
+        std::int64_t(1) << 32, 1, -1};
+    for (int round = 0; round < 20000; ++round) {
+        const std::uint64_t lx = std::uint64_t(rng() % 300) * unit, ly = std::uint64_t(rng() % 300) * unit;
+        const auto position = [&](std::uint64_t limit) {
+            switch (rng() % 4) {
+            case 0: return std::int64_t(limit);  // on the limit
+            case 1: return std::int64_t(0);
+            case 2: return std::int64_t(limit) - 1;
+            default: return std::int64_t(rng() % (2 * (limit + 100 * unit))) - std::int64_t(100 * unit);
+            }
+        };
+        const std::int64_t x = position(lx), y = position(ly);
+        const std::int64_t sx = round % 3 ? std::int64_t(rng() % (8 * unit)) - 4 * unit : steps[rng() % 10];
+        const std::int64_t sy = round % 5 ? std::int64_t(rng() % (8 * unit)) - 4 * unit : steps[rng() % 10];
+        const int n = round % 7 ? 64 : int(rng() % 65);
+        const tf_span want = walked(x, y, sx, sy, lx, ly, n), got = tf_row_span(x, y, sx, sy, lx, ly, n);
+        ASSERT_TRUE(got.first == want.first && got.end == want.end)
+            << "x " << x << " y " << y << " sx " << sx << " sy " << sy << " limits " << lx << " " << ly << " n " << n
+            << ": " << got.first << ".." << got.end << " against " << want.first << ".." << want.end;
+    }
+}
+
 // The search for evenly spaced rows on row tables of made-up addresses
 // (never read): only the rows asked about count, and a range whose offsets
 // would not fit 31 bits is refused.
