@@ -52,7 +52,16 @@ tf_span tf_row_span(std::int64_t x, std::int64_t y, std::int64_t sx, std::int64_
     // Each limit keeps one run of a straight walk, so their common part is
     // one run too: each is solved for its ends rather than walked pixel by
     // pixel (the walk from both ends took a twentieth of the kernel's time
-    // over tiles at the content's edges).
+    // over tiles at the content's edges); a row inside at both ends is
+    // wholly inside, and needs no division.
+    if (n <= 0)
+        return {};
+    // Most rows lie wholly inside: both ends inside, and so every pixel.
+    const auto inside = [&](std::int64_t i) {
+        return std::uint64_t(x + sx * i) < limit_x && std::uint64_t(y + sy * i) < limit_y;
+    };
+    if (inside(0) && inside(n - 1))
+        return {0, n};
     int lo = 0, hi = n - 1;
     axis_run(x, sx, limit_x, n, lo, hi);
     axis_run(y, sy, limit_y, n, lo, hi);
