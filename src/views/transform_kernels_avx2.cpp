@@ -200,8 +200,12 @@ int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::
 // them lies over fewer source rows (at 30 degrees, four pixels of two rows
 // over about four and a half rows against five and a half for eight of
 // one). The block's cells then lie within 8 / height - 1 + height - 1
-// columns from the lowest, inside the nine two loads give. Returns the
-// first pixel not done in any of the rows.
+// columns from the lowest, inside the nine two loads give. Every tile of a
+// 4000 x 4000 source at 30 degrees on one thread (BM_TileKernel, a machine
+// loaded with other work): 105-125 ms a pass with rows of eight, 97-111
+// with blocks of two rows (AVX-512: 80-96 with rows of sixteen, 54-63
+// with blocks of four rows). Returns the first pixel not done in any of
+// the rows.
 template <int height>
 int turned_blocks_run(unsigned char* out, std::int64_t x, std::int64_t y, const tf_walk& walk, int first, int end,
     tf_rows rows, std::int64_t readable_end)
