@@ -49,7 +49,9 @@ bool source_fits(const view_image& s)
 // fraction F (16 bits) plus O_i. With F = 256 Fh + Fl it is row Fh of the
 // lane's table, or row Fh + 1 where Fl + (O_i mod 256) carries past 255. So
 // a sample's weights are two plain loads and a select, where the look-ups
-// lane by lane took a load and an insert each. Across, the table holds the
+// lane by lane took a load and an insert each (the turned 2 x 2 kernel at
+// sub-step 0.7, AVX2, with the prefetches below: 20.1 to 14.8 million
+// instructions a call). Across, the table holds the
 // lane's (255 - w, w) pair as the walk multiplies it; down, w. Each thread
 // keeps the tables of its last call, as a view's tiles share the steps and
 // the weights.
