@@ -9,18 +9,21 @@
 // and a pixel's sixteen sub-samples add up before the same shift.
 //
 // The sixteen lanes are the sixteen sub-samples of one destination pixel.
-// While the sub-steps are small (the smoothing pass from about zoom 0.27 up
+// While the sub-steps are small (the smoothing pass from about zoom 0.55 up
 // at any turn), a pixel's sub-samples lie within a few source pixels, so one
-// window of source rows in one or two registers (4 or 8 rows of 16 bytes,
-// or 6 rows of 21), read with plain or masked loads, holds every pixel they
-// read; byte permutes pick each lane's left and right pixel from it, and
-// the weight table, as bytes in four registers, is looked up the same way
-// (without VBMI, through 16-bit permutes). The pixel sums come from a tree of lane shuffles
-// over eight pixels at a time. Positions are 64-bit per pixel and only the
-// offsets of the sub-samples from their pixel are 32-bit, so a view far off
-// its source works as well. Wider steps and turned 2 x 2 go to
-// supersample_wide, other pixel counts and views with no turn to the AVX2
-// path.
+// window of source rows in a register holds every pixel they read: 4 x 4
+// pixels sorted by channel (small_window_walk), or 4 rows of 16 bytes
+// (turned_walk, for sub-samples that spread further across than down),
+// whose byte permutes pick each lane's left and right pixel, and the
+// weight table, as bytes in four registers, is looked up the same way
+// (without VBMI, through 16-bit permutes). turned_walk also takes windows in
+// two registers (8 rows of 16 bytes, or 6 rows of 21), which the lane walk
+// now beats (see supersample_turned_lanes). The pixel sums come from a tree
+// of lane shuffles over eight pixels at a time. Positions are 64-bit per
+// pixel and only the offsets of the sub-samples from their pixel are
+// 32-bit, so a view far off its source works as well. Wider steps and
+// turned 2 x 2 go to supersample_wide, other pixel counts and views with no
+// turn to the AVX2 path.
 #pragma once
 
 #include <immintrin.h>
@@ -613,14 +616,17 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
     plan.extent_y = max_y - plan.min_y;
     // A lane's left pixel lies at most extent / 65536 rounded up pixels on
     // from the pixel's first column or row, read with its right or lower
-    // neighbour: up to 3 columns on fits 16 bytes (9 + 6), 5 fit 21, and up
-    // to rows - 2 rows on fit the window.
+    // neighbour: up to 3 columns on fits 16 bytes (9 + 6), and up to 2 rows
+    // on a window of 4 rows. Wider spreads take the lane walk, which with
+    // its weights from per-lane tables beat the windows of 8 rows of 16
+    // bytes and of 6 rows of 21 (the smoothing pass at zoom 0.33: 4 x 4
+    // kernel, sub-step 0.7576, processor ms, medians of alternating runs on
+    // a loaded machine, window / lane walk: at 11 degrees, with VBMI
+    // 9.8 / 8.1, without 11.3 / 8.2; at 30 degrees 10.9 / 8.1 and 12.1 /
+    // 8.0; at 45 degrees 11.0 / 10.9 and 12.5 / 10.8).
     const std::int64_t one = 65536, ex = plan.extent_x, ey = plan.extent_y;
-    const int layout = ex <= 3 * one && ey <= 2 * one ? 1 : ex <= 3 * one && ey <= 6 * one ? 2
-                                                     : ex <= 5 * one && ey <= 4 * one ? 3
-                                                                                      : 0;
-    const int pitch = layout == 3 ? 21 : 16, rows = layout == 1 ? 4 : layout == 2 ? 8 : 6;
-    if (!layout || std::int64_t(s.width) * 3 < pitch || s.height < rows) {
+    constexpr int pitch = 16, rows = 4;
+    if (ex > 3 * one || ey > 2 * one || std::int64_t(s.width) * 3 < pitch || s.height < rows) {
         fallback(sj, s);
         return;
     }
@@ -652,12 +658,7 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
             return;
         }
     }
-    if (layout == 1)
-        supersample_turned(sj, s, turned_walk<16, 4>(s, plan, table), 0);
-    else if (layout == 2)
-        supersample_turned(sj, s, turned_walk<16, 8>(s, plan, table), 0);
-    else
-        supersample_turned(sj, s, turned_walk<21, 6>(s, plan, table), 0);
+    supersample_turned(sj, s, turned_walk<pitch, rows>(s, plan, table), 0);
 }
 
 }  // namespace

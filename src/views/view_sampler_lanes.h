@@ -43,6 +43,56 @@ bool source_fits(const view_image& s)
     return s.width >= 2 && s.height >= 2 && std::int64_t(s.stride) * s.height < (std::int64_t(1) << 31) - 8;
 }
 
+// The weights of a row's lanes without a look-up per lane. Lane i of a
+// group stands i pixels on from the group's first, a fixed offset O_i; its
+// weight index, bits 8..15 of its position, is that of the first lane's
+// fraction F (16 bits) plus O_i. With F = 256 Fh + Fl it is row Fh of the
+// lane's table, or row Fh + 1 where Fl + (O_i mod 256) carries past 255. So
+// a sample's weights are two plain loads and a select, where the look-ups
+// lane by lane took a load and an insert each (the turned 2 x 2 kernel at
+// sub-step 0.7, AVX2, with the prefetches below: 20.1 to 14.8 million
+// instructions a call). Across, the table holds the
+// lane's (255 - w, w) pair as the walk multiplies it; down, w. Each thread
+// keeps the tables of its last call, as a view's tiles share the steps and
+// the weights.
+template <int lanes>
+struct lane_weight_tables {
+    alignas(64) std::int32_t across[257][lanes];
+    alignas(64) std::int32_t down[257][lanes];
+    alignas(64) std::int32_t carry_x[lanes];  // 255 - (O_i mod 256) across: an Fl above it carries
+    alignas(64) std::int32_t carry_y[lanes];
+    std::int32_t weights[256];
+    std::int32_t offset_x[16], offset_y[16];  // each O_i mod 65536
+    bool filled = false;
+
+    void make(const std::int32_t* w, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        for (int i = 0; i < lanes; ++i) {
+            carry_x[i] = 255 - (lx[i] & 255);
+            carry_y[i] = 255 - (ly[i] & 255);
+            for (int fh = 0; fh < 257; ++fh) {
+                const std::uint32_t fx = std::uint32_t(w[(fh + (lx[i] >> 8)) & 255]);
+                across[fh][i] = std::int32_t((255u - fx) | fx << 16);
+                down[fh][i] = w[(fh + (ly[i] >> 8)) & 255];
+            }
+        }
+    }
+};
+
+// The tables of a walk whose lanes stand step_x, step_y apart; null where a
+// weight lies outside 0..255 (the walk then looks each lane up).
+template <int lanes>
+const lane_weight_tables<lanes>* lane_weights_for(const std::int32_t* weights, std::int64_t step_x, std::int64_t step_y)
+{
+    static_assert(lanes <= 16);
+    std::int32_t lx[16] = {}, ly[16] = {};
+    for (int i = 0; i < lanes; ++i) {
+        lx[i] = std::int32_t((i * step_x) & 0xffff);
+        ly[i] = std::int32_t((i * step_y) & 0xffff);
+    }
+    return cached_lane_tables<lane_weight_tables<lanes>>(weights, lx, ly);
+}
+
 // What every sample of a call shares.
 template <class L>
 struct sampler {
@@ -52,7 +102,19 @@ struct sampler {
     reg width_limit, height_limit;  // width - 1, height - 1, sign-flipped for unsigned compares
     reg last_row, stride;
     reg last_word;  // the offset of the last 8 bytes of the source
+    const lane_weight_tables<L::pixels>* tables = nullptr;
 };
+
+// Row f >> 8 of a table, or lane by lane the next row where the low byte of
+// f carries past the lane's limit.
+template <class L>
+__attribute__((always_inline)) inline typename L::reg table_row(
+    const std::int32_t (*rows)[L::pixels], const std::int32_t* carry, std::int64_t f)
+{
+    const std::int32_t* row = rows[(f >> 8) & 255];
+    const typename L::reg next = L::greater(L::c32(std::int32_t(f & 255)), L::load(carry));
+    return L::select(next, L::load(row + L::pixels), L::load(row));
+}
 
 template <class L>
 sampler<L> make_sampler(const view_image& s, const std::int32_t* weights)
@@ -71,9 +133,11 @@ sampler<L> make_sampler(const view_image& s, const std::int32_t* weights)
 // One bilinear sample per lane at 16.16 positions (x, y), each added to the
 // sums of its lane: (p00 w00 + p10 w10 + p01 w01 + p11 w11) >> 16 per
 // channel inside the source, the outside grey elsewhere.
-template <class L>
+// With the tables, first_x and first_y are the 64-bit position of lane 0
+// (their low 16 bits those of x and y's lane 0).
+template <class L, bool tabled>
 __attribute__((always_inline)) inline void add_samples(const sampler<L>& k, typename L::reg x, typename L::reg y,
-    typename L::reg& sum_b, typename L::reg& sum_g, typename L::reg& sum_r)
+    std::int64_t first_x, std::int64_t first_y, typename L::reg& sum_b, typename L::reg& sum_g, typename L::reg& sum_r)
 {
     using reg = typename L::reg;
     const reg flip = L::c32(INT32_MIN);
@@ -87,11 +151,17 @@ __attribute__((always_inline)) inline void add_samples(const sampler<L>& k, type
     const reg top = L::add32(L::mul32(L::sub32(k.last_row, safe_y), k.stride), L::add32(safe_x, L::add32(safe_x, safe_x)));
     const reg bottom = L::sub32(top, k.stride);
     const reg byte = L::c32(255);
-    const reg fx = L::gather32(k.weights, L::bits_and(L::template sar32<8>(x), byte));
-    const reg fy = L::gather32(k.weights, L::bits_and(L::template sar32<8>(y), byte));
     // Horizontal pass through madd on the (left, right) pairs with weights
     // (255 - fx, fx): at most 65025, exact.
-    const reg wx = L::bits_or(L::sub32(byte, fx), L::template shl32<16>(fx));
+    reg wx, fy;
+    if constexpr (tabled) {
+        wx = table_row<L>(k.tables->across, k.tables->carry_x, first_x);
+        fy = table_row<L>(k.tables->down, k.tables->carry_y, first_y);
+    } else {
+        const reg fx = L::gather32(k.weights, L::bits_and(L::template sar32<8>(x), byte));
+        fy = L::gather32(k.weights, L::bits_and(L::template sar32<8>(y), byte));
+        wx = L::bits_or(L::sub32(byte, fx), L::template shl32<16>(fx));
+    }
     const auto upper = L::pairs(k.bits, top, k.last_word), lower = L::pairs(k.bits, bottom, k.last_word);
     // Vertical pass in 32 bits: top (255 - fy) + bottom fy < 2^24.
     const reg wy0 = L::sub32(byte, fy);
@@ -108,17 +178,24 @@ __attribute__((always_inline)) inline void add_samples(const sampler<L>& k, type
 
 // n x n sub-samples per destination pixel (n = 1 is the bilinear kernel),
 // summed and shifted right by shift.
-template <class L, int n>
-void sample_rows(const view_job& j, const view_image& s, int shift)
+template <class L, int n, bool tabled>
+void sample_rows(const view_job& j, const view_image& s, int shift, const lane_weight_tables<L::pixels>* tables)
 {
     using reg = typename L::reg;
-    const sampler<L> k = make_sampler<L>(s, j.weights);
+    sampler<L> k = make_sampler<L>(s, j.weights);
+    k.tables = tables;
     // Lane i starts i pixels (n i sub-samples) on; a group moves L::pixels
     // pixels on.
     const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
     const reg lane_x = L::steps(std::int32_t(pixel_x)), lane_y = L::steps(std::int32_t(pixel_y));
     const reg step_x = L::c32(std::int32_t(j.xsx)), step_y = L::c32(std::int32_t(j.xsy));
     const __m128i shift_count = L::count_of(shift);
+    // The prefetches' bounds: a lane's pixel column below width and its row
+    // below height - n, as unsigned compares of sign-flipped lanes.
+    const reg flip = L::c32(INT32_MIN);
+    const reg ahead_columns = L::c32(std::int32_t(std::uint32_t(s.width) ^ 0x80000000u));
+    const reg ahead_rows = L::c32(std::int32_t(std::uint32_t(s.height > n ? s.height - n : 0) ^ 0x80000000u));
+    const reg rows_down = L::c32(n * s.stride);
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
@@ -126,28 +203,36 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
         // ahead: a turned or shrinking walk crosses a source row every few
         // pixels, in an order the processor does not foresee (full redraw at
         // zoom 0.33, 30 degrees, processor ms: none 72, one row ahead 36,
-        // two 27).
+        // two 27). The addresses come from the lanes, as the samples' do (a
+        // pixel at a time in 64 bits they took a sixth of the 2 x 2 walk).
         const std::int64_t next_x = row_x + 2 * n * j.ysx, next_y = row_y + 2 * n * j.ysy;
         const bool ahead = r + 2 < j.h;
         for (int c = 0; c < j.w; c += L::pixels) {
-            if (ahead)
+            if (ahead) {
+                const reg ax = L::template sar32<16>(L::add32(L::c32(std::int32_t(next_x + c * pixel_x)), lane_x));
+                const reg ay = L::template sar32<16>(L::add32(L::c32(std::int32_t(next_y + c * pixel_y)), lane_y));
+                const reg in = L::bits_and(
+                    L::greater(ahead_columns, L::bits_xor(ax, flip)), L::greater(ahead_rows, L::bits_xor(ay, flip)));
+                const reg top = L::add32(L::mul32(L::sub32(k.last_row, ay), k.stride), L::add32(ax, L::add32(ax, ax)));
+                alignas(64) std::int32_t upper[L::pixels], lower[L::pixels];
+                L::store(upper, L::bits_and(top, in));
+                L::store(lower, L::bits_and(L::sub32(top, rows_down), in));
                 for (int p = 0; p < L::pixels; ++p) {
-                    const std::int64_t ax = (next_x + (c + p) * pixel_x) >> 16, ay = (next_y + (c + p) * pixel_y) >> 16;
-                    if (std::uint64_t(ax) < std::uint64_t(s.width) && std::uint64_t(ay) + n < std::uint64_t(s.height)) {
-                        const BYTE* at = s.bits + std::ptrdiff_t(s.height - 1 - ay) * s.stride + ax * 3;
-                        _mm_prefetch(reinterpret_cast<const char*>(at), _MM_HINT_T0);
-                        _mm_prefetch(reinterpret_cast<const char*>(at - std::ptrdiff_t(n) * s.stride), _MM_HINT_T0);
-                    }
+                    _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
+                    _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
                 }
+            }
             reg sum_b = L::c32(0), sum_g = sum_b, sum_r = sum_b;
             for (int sr = 0; sr < n; ++sr) {
-                const std::int64_t x0 = row_x + sr * j.ysx + c * pixel_x, y0 = row_y + sr * j.ysy + c * pixel_y;
+                std::int64_t x0 = row_x + sr * j.ysx + c * pixel_x, y0 = row_y + sr * j.ysy + c * pixel_y;
                 reg x = L::add32(L::c32(std::int32_t(x0)), lane_x);
                 reg y = L::add32(L::c32(std::int32_t(y0)), lane_y);
                 for (int sc = 0; sc < n; ++sc) {
-                    add_samples<L>(k, x, y, sum_b, sum_g, sum_r);
+                    add_samples<L, tabled>(k, x, y, x0, y0, sum_b, sum_g, sum_r);
                     x = L::add32(x, step_x);
                     y = L::add32(y, step_y);
+                    x0 += j.xsx;
+                    y0 += j.xsy;
                 }
             }
             L::store_pixels(d + std::ptrdiff_t(c) * 3, L::srl(sum_b, shift_count), L::srl(sum_g, shift_count),
@@ -156,6 +241,16 @@ void sample_rows(const view_job& j, const view_image& s, int shift)
         if (j.tint.mask)
             tint_supersampled_row(j, s, d, row_x, row_y, n);
     }
+}
+
+// The walk with the lane tables where the weights allow them.
+template <class L, int n>
+void sample_rows(const view_job& j, const view_image& s, int shift)
+{
+    if (const auto* tables = lane_weights_for<L::pixels>(j.weights, n * j.xsx, n * j.xsy))
+        sample_rows<L, n, true>(j, s, shift, tables);
+    else
+        sample_rows<L, n, false>(j, s, shift, nullptr);
 }
 
 template <class L>

@@ -649,15 +649,19 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
     }
     std::int32_t table[256];
     std::vector<view_accumulator> acc(64);
-    // Sub-steps of the smoothing pass at zoom 1 and of a wider one, turned.
+    // Sub-steps of the smoothing pass at zoom 1 and of a wider one, turned,
+    // and 4 x 4 and 2 x 2 sub-steps too wide for a window (the lane walk,
+    // whose weight tables follow the steps between pixels).
     const double angles[] = {30, 150, 250};
-    const double steps[] = {0.25, 0.45};
+    const double steps[] = {0.25, 0.45, 1.6};
     struct call {
         const std::int32_t* contents;
         int angle, step;
+        int n = 4;
     };
     const call calls[] = {{smooth, 0, 0}, {sharp, 0, 0}, {step_like, 0, 0}, {sharp, 1, 0}, {sharp, 0, 0},
-        {smooth, 2, 1}, {smooth, 0, 0}, {step_like, 0, 1}, {smooth, 0, 1}};
+        {smooth, 2, 1}, {smooth, 0, 0}, {step_like, 0, 1}, {smooth, 0, 1}, {smooth, 0, 2}, {sharp, 0, 2},
+        {sharp, 0, 2, 2}, {smooth, 0, 2, 2}, {smooth, 1, 2, 2}, {step_like, 1, 2}, {smooth, 0, 2}};
     for (const call& c : calls) {
         std::memcpy(table, c.contents, sizeof table);
         const double a = angles[c.angle] * pi / 180, step = steps[c.step];
@@ -668,8 +672,8 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
         sj.job.xsx = to_fixed(step * std::cos(a)), sj.job.xsy = to_fixed(step * std::sin(a));
         sj.job.ysx = to_fixed(step * std::cos(a + pi / 2)), sj.job.ysy = to_fixed(step * std::sin(a + pi / 2));
         sj.job.weights = table;
-        sj.n = 4;
-        sj.shift = 4;
+        sj.n = c.n;
+        sj.shift = c.n == 2 ? 2 : 4;
         sj.acc = acc.data();
         auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
             sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 4};
@@ -680,7 +684,8 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
             second.assign(first.size(), 0);
             run(*path.set, second);
             ASSERT_EQ(first, second) << "table " << (c.contents == smooth ? "smooth" : c.contents == sharp ? "sharp" : "step")
-                                     << " at " << angles[c.angle] << " degrees, step " << step << path.label;
+                                     << " at " << angles[c.angle] << " degrees, step " << step << ", " << c.n << " x "
+                                     << c.n << path.label;
         }
     }
 }
