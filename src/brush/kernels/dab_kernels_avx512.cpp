@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -137,6 +138,16 @@ inline colours16 load_colours16(const std::uint16_t* s, int step, int count)
     return c;
 }
 
+// Bit i of the index as bit 3 i (six bits a lane group at most).
+constexpr auto every_third = [] {
+    std::array<std::uint16_t, 64> table{};
+    for (unsigned b = 0; b < 64; ++b)
+        for (unsigned i = 0; i < 6; ++i)
+            if (b >> i & 1)
+                table[b] = static_cast<std::uint16_t>(table[b] | 1u << (3 * i));
+    return table;
+}();
+
 // dab_normal over one group of count cells (1..16). The tag goes to the
 // covered cells with Tagged.
 template <bool Tagged>
@@ -153,16 +164,17 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         const __mmask16 covered = _mm512_test_epi32_mask(c, c);
         if (covered == 0)
             return;
-        // Cell (16 i + l) / 3's coverage in lane l of vector i.
-        alignas(64) static constexpr std::int32_t cell_of[3][16] = {
-            {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
-            {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
-            {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
-        };
-        for (int i = 0; i < 3; ++i) {
-            __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
-            tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
-        }
+        // The third doublewords of cells 0..4 are lanes 2, 5, .., 14 of the
+        // first vector, of cells 5..9 lanes 1, 4, .., 13 of the second, of
+        // cells 10..15 lanes 0, 3, .., 15 of the third: the covered bits
+        // spread to every third lane by a table. The covered cells are live,
+        // so their lanes are. A permute and a test per vector took six
+        // operations of the group's 120 or so on the two ports that run
+        // them.
+        const unsigned bits = covered;
+        tag_lanes[0] = __mmask16(every_third[bits & 31] << 2);
+        tag_lanes[1] = __mmask16(every_third[(bits >> 5) & 31] << 1);
+        tag_lanes[2] = __mmask16(every_third[bits >> 10]);
     } else {
         (void)tag;
         if (drawn == 0)
