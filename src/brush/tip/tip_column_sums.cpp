@@ -149,8 +149,8 @@ bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uin
             high |= sum;
         at.narrow = high >> 16 == 0;
         if (at.narrow) {
-            // A row of columns 16-bit values is 64 bytes: room to start the
-            // rows on a line.
+            // A row of 32 16-bit values is 64 bytes; the slack lets the rows
+            // start on a line.
             at.narrow_store.resize(at.sums.size() + 32);
             std::copy(at.sums.begin(), at.sums.end(), at.narrow_rows());
         }
