@@ -585,6 +585,80 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
     }
 }
 
+// The rows of a dab drawn all at once against the scalar kernel row by
+// row: random dabs of 1 to 33 rows in a paper block of random cells (every
+// byte), each row its own start and length (0 to 32 cells, so a group of
+// sixteen takes the ends and starts of several rows, and rows of one or two
+// cells join a group with others), coverage with zeros at the ends and
+// inside and full coverage between, a random colour, with and without the
+// tag: the whole block byte for byte, so nothing outside the rows
+// changes. The first row may start at the block's first cell, where a
+// group's moves point before the buffer.
+TEST(DabNormalRows, AllRowsAtOnceWriteWhatRowByRowWrites)
+{
+    if (!avx512_available())
+        GTEST_SKIP() << "no AVX-512";
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0xA7; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
+    constexpr int width = 48;
+    std::mt19937 random(20261217);
+    const auto any = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int dab = 0; dab < 3000; ++dab) {
+        const int rows = 1 + any(33);
+        std::vector<paper_cell> start(static_cast<std::size_t>(width * rows));
+        for (paper_cell& cell : start) {
+            cell.a = static_cast<std::uint16_t>(any(4) == 0 ? 0 : random());
+            cell.b = static_cast<std::uint16_t>(random());
+            cell.g = static_cast<std::uint16_t>(random());
+            cell.r = static_cast<std::uint16_t>(random());
+            cell.inner = static_cast<std::uint8_t>(random());
+            cell.outer = static_cast<std::uint8_t>(random());
+            cell.reference = static_cast<std::uint8_t>(random());
+            cell.spare = static_cast<std::uint8_t>(random());
+        }
+        std::vector<std::uint16_t> coverage(static_cast<std::size_t>(width * rows));
+        for (std::uint16_t& c : coverage) {
+            const int kind = any(4);
+            c = static_cast<std::uint16_t>(kind == 0 ? 0 : kind == 1 ? 65280 : random() % 65281);
+        }
+        std::vector<dab_row> spans;
+        for (int y = 0; y < rows; ++y) {
+            const int count = any(4) == 0 ? any(3) : any(33);
+            const int from = dab == 0 && y == 0 ? 0 : any(width - count + 1);
+            const std::size_t at = static_cast<std::size_t>(y * width + from);
+            spans.push_back({nullptr, coverage.data() + at, count});
+        }
+        std::uint16_t colour[3] = {static_cast<std::uint16_t>(random()), static_cast<std::uint16_t>(random()),
+                                   static_cast<std::uint16_t>(random())};
+        dab_span_context span;
+        span.color = colour;
+        span.color_step = 0;
+        for (const bool tagged : {false, true}) {
+            std::vector<paper_cell> expected = start, actual = start;
+            for (std::size_t y = 0; y < spans.size(); ++y) {
+                dab_span_context row = span;
+                row.coverage = spans[y].coverage;
+                row.cells = expected.data() + (spans[y].coverage - coverage.data());
+                row.count = spans[y].count;
+                dab_normal_scalar(row);
+                if (tagged)
+                    dab_stroke_tag_scalar(row);
+            }
+            std::vector<dab_row> actual_rows = spans;
+            for (dab_row& row : actual_rows)
+                row.cells = actual.data() + (row.coverage - coverage.data());
+            (tagged ? dab_normal_tagged_rows_avx512 : dab_normal_rows_avx512)(actual_rows.data(), rows, span);
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                    << (tagged ? "tagged " : "") << "dab " << dab << " of " << rows << " rows, cell " << i % width
+                    << " of row " << i / width << " (coverage " << coverage[i] << ")";
+        }
+    }
+}
+
 // A row inside a longer paper row and a longer coverage row, with full
 // coverage, colour entries and painted cells on both sides of it: the
 // masked groups of a path must neither paint nor rewrite a cell outside
