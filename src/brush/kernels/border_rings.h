@@ -11,8 +11,8 @@
 
 namespace paint {
 
-// Eight cells at a time (processors with AVX-512 only, and with AVX2); the
-// same values as the cell-by-cell pass of dab_kernels.cpp.
+// Sixteen cells at a time (processors with AVX-512 only) and eight (with
+// AVX2); the same values as the cell-by-cell pass of dab_kernels.cpp.
 void border_rings_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap);
 void border_rings_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap);
 // Eight cells at a time in 16-bit lanes (every x86-64 processor).

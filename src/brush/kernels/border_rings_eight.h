@@ -1,7 +1,6 @@
-// The border rings of eight cells in 32-bit lanes, shared by the AVX2 and
-// AVX-512 passes (border_rings_avx2.cpp, border_rings_avx512.cpp), which
-// pick the cells' alpha and flag words out and put them back each in its
-// own way. Included only where the processor target is AVX2 or above.
+// The border rings of eight cells in 32-bit lanes, for the AVX2 pass
+// (border_rings_avx2.cpp; the AVX-512 pass takes sixteen in the same steps).
+// Included only where the processor target is AVX2 or above.
 #pragma once
 
 #include <immintrin.h>
