@@ -119,6 +119,8 @@ BENCHMARK_TEMPLATE(BM_kernel, paint::dab_hsv)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_normal)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_multiply)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_screen)->Arg(4);
+// The border brush's inner dab, which only builds up a flag byte.
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_inner_coverage)->Arg(0);
 
 void BM_pressure_erase(benchmark::State& state)
 {

@@ -426,6 +426,13 @@ inline __m256i divide8(__m256i x, __m512d r)
     return _mm512_cvttpd_epu32(_mm512_add_pd(_mm512_mul_pd(value, r), _mm512_set1_pd(1.0 / (1 << 20))));
 }
 
+// (p w + x (256 - w)) >> 8, wrapping, as (x 256 + (p - x) w) >> 8: the same
+// sum modulo 2^32 with one multiply.
+inline __m512i mix256_16(__m512i p, __m512i x, __m512i w)
+{
+    return _mm512_srli_epi32(_mm512_add_epi32(_mm512_slli_epi32(x, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p, x), w)), 8);
+}
+
 // What the separable kernels work out for a group (separable_colour and
 // separable_alpha in dab_kernels.cpp): the capped alpha a, the new alpha n
 // and the blended colour (blue, green, red) of the lanes in covered with
@@ -459,6 +466,7 @@ inline separable16 separable_parts16(const cells16& px, __m512i c, __mmask16 cov
     const __m512i rest = _mm512_sub_epi32(full, a);
     const __m512i kept = _mm512_sub_epi32(a, q);
     const __m512i cell_channel[3] = {px.b, px.g, px.r};
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         const __m512i d = cell_channel[ch];
         const __m512i s = src.v[ch];
@@ -574,32 +582,34 @@ inline void wet_separable_group16(paper_cell* cell, const std::uint16_t* coverag
     const __m512i high = _mm512_maskz_loadu_epi16(entry_high, s + 32);
     // Word 4 j + ch of the two registers into the low word of lane j.
     const __m512i base = _mm512_slli_epi32(_mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0), 2);
+    // The loops over channels here are unrolled by force: left as loops at
+    // -O2, their arrays lived on the stack and every step went through
+    // memory (the wet screen kernel's 64 x 64 dab in bench_dab_kernels ran
+    // at 147 megapixels per second, unrolled at 175).
     __m512i old_s[4];  // blue, green, red, alpha
+#pragma GCC unroll 4
     for (int ch = 0; ch < 4; ++ch)
         old_s[ch] = _mm512_maskz_permutex2var_epi16(__mmask32(0x55555555u), low,
                                                     _mm512_add_epi32(base, _mm512_set1_epi32(ch)), high);
     const colours16 src{{old_s[0], old_s[1], old_s[2]}};
     const separable16 res = separable_parts16<B>(px, c, covered, src);
 
-    const __m512i whole = _mm512_set1_epi32(256);
-    const __m512i e_rest = _mm512_sub_epi32(whole, e);
     const __m512i cell_channel[3] = {px.b, px.g, px.r};
     __m512i x[4];  // blue, green, red, alpha
-    for (int ch = 0; ch < 3; ++ch) {
-        const __m512i p = pick16(res.empty, old_s[ch], res.colour[ch]);
-        x[ch] = _mm512_srli_epi32(
-            _mm512_add_epi32(_mm512_mullo_epi32(p, e), _mm512_mullo_epi32(cell_channel[ch], e_rest)), 8);
-    }
-    x[3] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(res.n, e), _mm512_mullo_epi32(res.a, e_rest)), 8);
+#pragma GCC unroll 3
+    for (int ch = 0; ch < 3; ++ch)
+        x[ch] = mix256_16(pick16(res.empty, old_s[ch], res.colour[ch]), cell_channel[ch], e);
+    x[3] = mix256_16(res.n, res.a, e);
     // u c stays below 2^25.
     const __m512i v = _mm512_srli_epi32(_mm512_mullo_epi32(u, c), 16);
-    const __m512i v_rest = _mm512_sub_epi32(whole, v);
     __m512i new_x[4], new_s[4];
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-        new_x[j] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(old_s[j], v), _mm512_mullo_epi32(x[j], v_rest)), 8);
-        new_s[j] = pick16(covered,
-                          _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(old_s[j], v_rest), _mm512_mullo_epi32(x[j], v)), 8),
-                          old_s[j]);
+        // The cell takes old_s v + x (256 - v), the entry old_s (256 - v) +
+        // x v: both from the one product (old_s - x) v, wrapping.
+        const __m512i t = _mm512_mullo_epi32(_mm512_sub_epi32(old_s[j], x[j]), v);
+        new_x[j] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_slli_epi32(x[j], 8), t), 8);
+        new_s[j] = pick16(covered, _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(old_s[j], 8), t), 8), old_s[j]);
     }
     px.a = pick16(covered, new_x[3], px.a);
     px.b = pick16(covered, new_x[0], px.b);

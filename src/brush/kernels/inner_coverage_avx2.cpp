@@ -46,8 +46,13 @@ constexpr int group = 8;
     if (_mm256_testz_si256(covered, covered))
         return;
     auto* dwords = reinterpret_cast<int*>(cells);
-    // The doublewords of the live cells in each register.
+    // The doublewords of the live cells in each register. Both loops over
+    // the three registers are unrolled by force: as loops at -O2 they read
+    // their index and mask tables from memory at every step (a 64 x 64 dab
+    // in bench_dab_kernels went from 340-450 to 460-720 megapixels per
+    // second).
     __m256i raw[3], mask[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         mask[k] = _mm256_cmpgt_epi32(_mm256_set1_epi32(3 * count - 8 * k), lane);
         raw[k] = count == group ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dwords + 8 * k))
@@ -72,6 +77,7 @@ constexpr int group = 8;
                            _mm256_setr_epi32(0, 5, 0, 0, 6, 0, 0, 7)};
     const __m256i thirds[3] = {_mm256_setr_epi32(0, 0, -1, 0, 0, -1, 0, 0), _mm256_setr_epi32(-1, 0, 0, -1, 0, 0, -1, 0),
                                _mm256_setr_epi32(0, -1, 0, 0, -1, 0, 0, -1)};
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const __m256i write = _mm256_and_si256(thirds[k], _mm256_permutevar8x32_epi32(covered, to[k]));
         _mm256_maskstore_epi32(dwords + 8 * k, write, _mm256_permutevar8x32_epi32(fresh, to[k]));
