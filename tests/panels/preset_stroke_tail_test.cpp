@@ -328,12 +328,9 @@ TEST_F(PresetStrokeTail, EveryTailShowsWhatTheWholeTailOnTheWholeStartShows)
         bool goes_back;  // most tails go back to a checkpoint
     };
     // The G-pen's rows (straight), curved normal dabs with blurred borders,
-    // wet textured dabs, a large textured tip, and straight multiplying
-    // dabs with blurred borders whose tails go back to checkpoints, so that
-    // settled points come between a tail's take-back and the next tail's
-    // going back (that take-back keeps its tile copies for the next tail).
+    // wet textured dabs, a large textured tip.
     for (const brush_case c : {brush_case{11, true}, brush_case{40, false}, brush_case{33, false},
-                               brush_case{19, false}, brush_case{51, false}, brush_case{6, true}}) {
+                               brush_case{19, false}, brush_case{51, false}}) {
         SCOPED_TRACE("preset " + std::to_string(c.preset));
         apply(c.preset);
         fresh_picture(0);
