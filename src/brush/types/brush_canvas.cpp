@@ -127,10 +127,10 @@ void c_brush_canvas::note_tile_written(int column, int row)
     written_tiles[static_cast<std::size_t>(row * tile_columns() + column)] = 1;
 }
 
-void c_brush_canvas::put_back_written_tiles()
+bool c_brush_canvas::put_back_written_tiles()
 {
     if (paper.empty() || written_tiles.size() != static_cast<std::size_t>(tile_columns() * tile_rows()))
-        return;
+        return false;
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column) {
             std::uint8_t& written = written_tiles[static_cast<std::size_t>(row * tile_columns() + column)];
@@ -142,6 +142,7 @@ void c_brush_canvas::put_back_written_tiles()
             save_checkpoint_tile(column, row);
             write_tile(column, row, *slot);
         }
+    return true;
 }
 
 void c_brush_canvas::hold_checkpoint(int slot)

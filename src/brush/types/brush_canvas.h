@@ -82,9 +82,10 @@ public:
     // A tile prepared while a tail is drawn (note_tile_written) may differ
     // from its copy; put_back_written_tiles writes back only those and
     // keeps every copy, so that a tail laid next on the same start finds
-    // its copies made.
+    // its copies made. False (nothing written back) while no tile is
+    // tracked.
     void note_tile_written(int column, int row);
-    void put_back_written_tiles();
+    bool put_back_written_tiles();
     // Drops the copy of one tile, the paper kept as it is.
     void drop_tile_copy(int column, int row);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
@@ -488,6 +489,7 @@ bool c_brush_type::restore_tail_checkpoint(int slot)
     // also when the tail's start was due back on them: that is not needed
     // any more (its copies stay for the tail's take-back).
     tiles_back_due = 0;
+    tiles_back_for_next_tail = 0;
     constexpr int t = c_brush_canvas::tile_size;
     for (int row = 0; row < buffer->tile_rows(); ++row)
         for (int column = 0; column < buffer->tile_columns(); ++column)
@@ -640,6 +642,7 @@ void c_brush_type::restore_saved_tiles()
     // it, which needs only the tiles changed since its hold: the tail's
     // start goes back on the paper when something else comes first.
     tiles_back_due = 1;
+    tiles_back_for_next_tail = 0;
     if (!checkpoint_held)
         put_back_due_tiles();
 }
@@ -647,6 +650,11 @@ void c_brush_type::restore_saved_tiles()
 void c_brush_type::restore_saved_tiles_for_next_tail()
 {
     c_brush_canvas* buffer = work_buffer();
+    if (checkpoint_held && !tiles_back_due && reuse_tail_tiles && buffer) {
+        tiles_back_due = 1;
+        tiles_back_for_next_tail = 1;
+        return;
+    }
     if (checkpoint_held || tiles_back_due || !reuse_tail_tiles || !buffer) {
         restore_saved_tiles();
         return;
@@ -671,8 +679,18 @@ void c_brush_type::put_back_due_tiles()
     if (!tiles_back_due)
         return;
     tiles_back_due = 0;
-    if (c_brush_canvas* buffer = work_buffer())
-        buffer->restore_tile_copies();
+    c_brush_canvas* buffer = work_buffer();
+    if (!buffer)
+        return;
+    // The copies are the paper as it is once the written tiles are back:
+    // kept for the next tail, or the running one's start when one began
+    // since (its take-back writes back what it writes).
+    if (std::exchange(tiles_back_for_next_tail, 0) && buffer->put_back_written_tiles()) {
+        if (!snapshot_held)
+            tiles_kept = 1;
+        return;
+    }
+    buffer->restore_tile_copies();
 }
 
 }  // namespace paint

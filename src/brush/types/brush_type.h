@@ -95,7 +95,10 @@ public:
     // While a tail checkpoint is held, restore_saved_tiles leaves the tiles
     // due back until going back to a checkpoint makes that needless, or
     // until this: the engine calls it before anything that draws or reads
-    // the paper, and the type before it prepares an area.
+    // the paper, and the type before it prepares an area. When the take-back
+    // was one for the next tail (restore_saved_tiles_for_next_tail), only
+    // the tiles the tail wrote go back and every copy stays, as that
+    // take-back leaves them without a checkpoint.
     void put_back_due_tiles();
     // The take-back of a tail after which the stroke goes on and draws
     // another: only the tiles the tail wrote go back, and every copy stays
@@ -178,8 +181,10 @@ public:
     std::mt19937 snapshot_random;
     // Bit s: slot s holds a checkpoint.
     std::uint8_t checkpoint_held = 0;
-    // The tail's start is due back on the paper (see put_back_due_tiles).
+    // The tail's start is due back on the paper (see put_back_due_tiles),
+    // and whether a next tail follows it (the copies then stay).
     std::uint8_t tiles_back_due = 0;
+    std::uint8_t tiles_back_for_next_tail = 0;
     // The tile copies are the paper as it is, kept for the next tail (see
     // restore_saved_tiles_for_next_tail).
     std::uint8_t tiles_kept = 0;
