@@ -222,25 +222,26 @@ public:
         if (x1 <= x0 || y1 <= y0)
             return;
         for (int row = y0 / tile; row < std::min(tile_rows(), (y1 + tile - 1) / tile); ++row)
-            for (int column = x0 / tile; column < std::min(tile_columns(), (x1 + tile - 1) / tile); ++column) {
-                const block_mask blocks = blocks_in(column, row, left, top, w, h);
-                save_checkpoint_tile(column, row, blocks);
-                if (tail) {
-                    save_tile_copy(column, row, blocks);
-                    note_tile_written(column, row);
-                }
-            }
+            for (int column = x0 / tile; column < std::min(tile_columns(), (x1 + tile - 1) / tile); ++column)
+                keep(tail, column, row, blocks_in(column, row, left, top, w, h));
     }
-    // As a brush type goes back to a checkpoint.
+    void keep(bool tail, int column, int row, block_mask blocks)
+    {
+        save_checkpoint_tile(column, row, blocks);
+        if (tail) {
+            save_tile_copy(column, row, blocks);
+            note_tile_written(column, row);
+        }
+    }
+    // As a brush type goes back to a checkpoint: the copies take the blocks
+    // written back.
     void go_back_to(bool tail, int slot)
     {
         for (int row = 0; row < tile_rows(); ++row)
             for (int column = 0; column < tile_columns(); ++column)
                 if (const paper_cell* kept = checkpoint_tile(slot, column, row)) {
                     const block_mask blocks = checkpoint_blocks(slot, column, row);
-                    int left, top, w, h;
-                    blocks_bounds(column, row, blocks, left, top, w, h);
-                    prepare(tail, left, top, w, h);
+                    keep(tail, column, row, blocks);
                     write_tile(column, row, kept, blocks);
                 }
     }
