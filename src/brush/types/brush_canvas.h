@@ -24,8 +24,9 @@ public:
     static constexpr int tile_size = 64;
     // A tile's copies keep blocks of block_size x block_size cells; bit
     // (by * 8 + bx) of a block_mask stands for block (bx, by) of the tile.
-    // (A scattering brush's 15- to 40-pixel dabs over tiles of their own
-    // each reach 6 to 25 of a tile's 64 blocks.)
+    // (A 17-pixel dab reaches 9 to 16 of a tile's 64 blocks; on a
+    // scattering brush's tails the copies held 33 blocks a tile on
+    // average, where every copy was a whole tile before.)
     static constexpr int block_size = 8;
     using block_mask = std::uint64_t;
     static constexpr block_mask all_blocks = ~block_mask{0};
