@@ -153,33 +153,38 @@ struct erase_lanes {
     }
 };
 
-// For the records brushes make (factor 0 to 256, an average that is an
-// alpha), as alpha_average_lanes: every product below 2^24, the mix never
-// negative, the division by 256 a shift and the clamp a no-op. Other records
-// go through the scalar kernel.
+// For the records brushes make: a factor of 0 to 1024 (beyond 256 a brush
+// pulls past the average, as the background-colour erasers' 1023 does) and
+// an average of 0 to 2^20 - 1 (a positive p x q lifts it past any alpha).
+// Then every product and their sum lie within 32 signed bits: a x (256 - k)
+// from -767 x 65535 to 256 x 65535, average x k below 2^30. The scalar
+// kernel divides the sum by 256 toward zero, the lanes shift it toward
+// minus infinity: they differ only on a negative sum, which both clamp to 0.
+// Other records go through the scalar kernel.
 bool average_in_lanes(const c_running_average& record)
 {
-    return record.q >= 0 && record.q <= 256 && record.average >= 0 && record.average <= 65535;
+    return record.q >= 0 && record.q <= 1024 && record.average >= 0 && record.average < (1 << 20);
 }
 
 // The alpha average of up to sixteen cells; the alphas it reads are summed.
 struct average_lanes {
-    __m512i factor, average, full;
+    __m512i factor, average, full, top;
     // Each lane adds at most 65535 per sixteen cells (0 past a row's end):
     // a row of fewer than 2^20 cells cannot wrap it.
     __m512i sum = _mm512_setzero_si512();
 
     explicit average_lanes(const c_running_average& record)
         : factor(_mm512_set1_epi32(record.q)), average(_mm512_set1_epi32(record.average)),
-          full(_mm512_set1_epi32(256))
+          full(_mm512_set1_epi32(256)), top(_mm512_set1_epi32(65535))
     {
     }
     __m512i pull(__m512i a, const std::uint16_t* coverage, int n)
     {
         sum = _mm512_add_epi32(sum, a);
         const __m512i k = _mm512_srli_epi32(_mm512_mullo_epi32(load_coverage(coverage, n), factor), 16);
-        return _mm512_srli_epi32(
+        const __m512i mixed = _mm512_srai_epi32(
             _mm512_add_epi32(_mm512_mullo_epi32(a, _mm512_sub_epi32(full, k)), _mm512_mullo_epi32(average, k)), 8);
+        return _mm512_min_epi32(_mm512_max_epi32(mixed, _mm512_setzero_si512()), top);
     }
     void add_to(c_running_average& record, int count) const
     {

@@ -309,18 +309,46 @@ void pressure_erase_lanes(dab_span_context& span, int e, int s)
 // dab_alpha_average four cells at a time, for the records brushes make
 // (factor 0 to 256, an average that is an alpha): then every product is
 // below 2^24, the mix is never negative, the division by 256 is a shift and
-// the clamp changes nothing. Other records go through the scalar kernel, as
-// do the last cells of a row (adding their count and sum on their own to the
-// record's, which only ever grow, saturates the same).
+// the clamp changes nothing. Records with a factor up to 1024 (which pulls
+// past the average) or an average up to 2^20 - 1 take the wide form: every
+// product and their sum stay within 32 signed bits, the sum is shifted
+// toward minus infinity where the scalar kernel divides toward zero (which
+// differs only on a negative sum, clamped to 0 by both) and clamped. Other
+// records go through the scalar kernel, as do the last cells of a row
+// (adding their count and sum on their own to the record's, which only
+// ever grow, saturates the same).
+bool average_in_narrow_lanes(const c_running_average& record)
+{
+    return record.q >= 0 && record.q <= 256 && record.average >= 0 && record.average <= 65535;
+}
+
+bool average_in_wide_lanes(const c_running_average& record)
+{
+    return record.q >= 0 && record.q <= 1024 && record.average >= 0 && record.average < (1 << 20);
+}
+
+// The alphas a pulled toward the average by coverage c, narrow or wide.
+inline __m128i pull_toward_average(__m128i a, __m128i c, __m128i factor, __m128i average, bool wide)
+{
+    const __m128i full = _mm_set1_epi32(256);
+    const __m128i k = _mm_srli_epi32(mul16(c, factor), 16);
+    if (!wide)
+        return _mm_srli_epi32(_mm_add_epi32(mul16(a, _mm_sub_epi32(full, k)), mul16(average, k)), 8);
+    const __m128i mixed = _mm_srai_epi32(_mm_add_epi32(mul32(a, _mm_sub_epi32(full, k)), mul32(average, k)), 8);
+    const __m128i top = _mm_set1_epi32(65535);
+    const __m128i above_zero = _mm_andnot_si128(_mm_cmplt_epi32(mixed, _mm_setzero_si128()), mixed);
+    return select(_mm_cmpgt_epi32(above_zero, top), top, above_zero);
+}
+
 void alpha_average_lanes(dab_span_context& span, c_running_average& record)
 {
-    if (record.q < 0 || record.q > 256 || record.average < 0 || record.average > 65535) {
+    const bool wide = !average_in_narrow_lanes(record);
+    if (wide && !average_in_wide_lanes(record)) {
         dab_alpha_average_scalar(span, record);
         return;
     }
     const int whole = span.count & ~3;
     const __m128i factor = _mm_set1_epi32(record.q), average = _mm_set1_epi32(record.average);
-    const __m128i full = _mm_set1_epi32(256);
     // Each lane adds at most 65535 per four cells: a row of fewer than
     // 2^17 cells cannot wrap it.
     __m128i sum = _mm_setzero_si128();
@@ -329,8 +357,7 @@ void alpha_average_lanes(dab_span_context& span, c_running_average& record)
         quad px = load_cells(cell);
         const __m128i a = px.v[0];
         sum = _mm_add_epi32(sum, a);
-        const __m128i k = _mm_srli_epi32(mul16(load_coverage(span.coverage + i), factor), 16);
-        px.v[0] = _mm_srli_epi32(_mm_add_epi32(mul16(a, _mm_sub_epi32(full, k)), mul16(average, k)), 8);
+        px.v[0] = pull_toward_average(a, load_coverage(span.coverage + i), factor, average, wide);
         store_cells(cell, px);
     }
     if (whole > 0) {
@@ -351,7 +378,8 @@ void alpha_average_lanes(dab_span_context& span, c_running_average& record)
 // the scalar kernels in turn.
 void erase_then_average_lanes(dab_span_context& span, int e, int s, c_running_average& record)
 {
-    if (record.q < 0 || record.q > 256 || record.average < 0 || record.average > 65535) {
+    const bool wide = !average_in_narrow_lanes(record);
+    if (wide && !average_in_wide_lanes(record)) {
         pressure_erase_lanes(span, e, s);
         dab_alpha_average_scalar(span, record);
         return;
@@ -364,7 +392,6 @@ void erase_then_average_lanes(dab_span_context& span, int e, int s, c_running_av
     const __m128i take = _mm_set1_epi32(strength);
     const __m128i top = _mm_set1_epi32(65535);
     const __m128i factor = _mm_set1_epi32(record.q), average = _mm_set1_epi32(record.average);
-    const __m128i full = _mm_set1_epi32(256);
     __m128i sum = _mm_setzero_si128();
     paper_cell* cell = span.cells;
     for (int i = 0; i < whole; i += 4, cell += 4) {
@@ -379,8 +406,7 @@ void erase_then_average_lanes(dab_span_context& span, int e, int s, c_running_av
             a = select(erasing, mixed, a);
         }
         sum = _mm_add_epi32(sum, a);
-        const __m128i k = _mm_srli_epi32(mul16(c, factor), 16);
-        px.v[0] = _mm_srli_epi32(_mm_add_epi32(mul16(a, _mm_sub_epi32(full, k)), mul16(average, k)), 8);
+        px.v[0] = pull_toward_average(a, c, factor, average, wide);
         store_cells(cell, px);
     }
     if (whole > 0) {

@@ -3,34 +3,82 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <iterator>
 
 namespace paint {
 
 namespace {
 constexpr int tile_cells = c_brush_canvas::tile_size * c_brush_canvas::tile_size;
+constexpr int block_size = c_brush_canvas::block_size;
+constexpr int blocks_across = c_brush_canvas::tile_size / block_size;
+using block_mask = c_brush_canvas::block_mask;
+static_assert(blocks_across * blocks_across == 64, "a block_mask holds a bit per block");
 
-// One tile row of cells (768 bytes), sixteen bytes a move. The compiler
-// makes a copy of that fixed size one string move (rep movsq), which ran at
+// The blocks' rows of cells between two lines of a tile, sixteen bytes a
+// move: a run of n blocks is 96 n bytes, six moves a block. The compiler
+// makes a copy of a varying size one string move (rep movsb), which ran at
 // a third of this speed on rows off a 16-byte boundary, as most tile rows
-// of the paper are (measured on tiles in the cache). In a stabilised stroke
-// of a 52-pixel brush the tail's tile copies and write-backs went from 18 %
-// to 13 % of the processor time: there they mostly wait on memory.
-void copy_tile_row(paper_cell* to, const paper_cell* from)
+// of the paper are (measured on tiles in the cache).
+void copy_cells(paper_cell* to, const paper_cell* from, int cells)
 {
-    constexpr int vectors = static_cast<int>(sizeof(paper_cell)) * c_brush_canvas::tile_size / 16;
-    static_assert(vectors % 4 == 0);
+    constexpr int vectors_a_block = static_cast<int>(sizeof(paper_cell)) * block_size / 16;
+    static_assert(vectors_a_block * 16 == static_cast<int>(sizeof(paper_cell)) * block_size);
     auto* out = reinterpret_cast<__m128i*>(to);
     const auto* in = reinterpret_cast<const __m128i*>(from);
-    for (int i = 0; i < vectors; i += 4) {
+    const int vectors = cells / block_size * vectors_a_block;
+    for (int i = 0; i < vectors; i += 2) {
         const __m128i a = _mm_loadu_si128(in + i), b = _mm_loadu_si128(in + i + 1);
-        const __m128i c = _mm_loadu_si128(in + i + 2), d = _mm_loadu_si128(in + i + 3);
         _mm_storeu_si128(out + i, a);
         _mm_storeu_si128(out + i + 1, b);
-        _mm_storeu_si128(out + i + 2, c);
-        _mm_storeu_si128(out + i + 3, d);
     }
 }
+
+// Calls run(line, first, cells) for each run of neighbouring blocks of a
+// block row: on every line of the row, the run's cells start at column
+// first of the tile.
+template <typename Run>
+void for_each_block_run(block_mask blocks, Run run)
+{
+    for (int by = 0; by < blocks_across && blocks; ++by, blocks >>= blocks_across) {
+        unsigned row = static_cast<unsigned>(blocks & 0xff);
+        while (row) {
+            const int first = std::countr_zero(row);
+            const int count = std::countr_one(row >> first);
+            row &= ~(((1u << count) - 1) << first);
+            for (int line = by * block_size; line < (by + 1) * block_size; ++line)
+                run(line, first * block_size, count * block_size);
+        }
+    }
+}
+
+// The blocks of the paper's tile at (x, y) into a copy of the tile, and back.
+void save_blocks(const paper_view& paper, int x, int y, paper_cell* copy, block_mask blocks)
+{
+    for_each_block_run(blocks, [&](int line, int first, int cells) {
+        copy_cells(copy + line * c_brush_canvas::tile_size + first, &paper.at(x + first, y + line), cells);
+    });
+}
+
+void put_back_blocks(const paper_view& paper, int x, int y, const paper_cell* copy, block_mask blocks)
+{
+    for_each_block_run(blocks, [&](int line, int first, int cells) {
+        copy_cells(&paper.at(x + first, y + line), copy + line * c_brush_canvas::tile_size + first, cells);
+    });
+}
+
+// A tail's copy is kept in the canvas's slot as one block of new[]'d cells:
+// the cell past the tile's holds which blocks the copy has.
+block_mask kept_blocks(const paper_cell* copy)
+{
+    block_mask blocks;
+    std::memcpy(&blocks, copy + tile_cells, sizeof blocks);
+    return blocks;
+}
+
+void set_kept_blocks(paper_cell* copy, block_mask blocks) { std::memcpy(copy + tile_cells, &blocks, sizeof blocks); }
+static_assert(sizeof(paper_cell) >= sizeof(block_mask));
 }  // namespace
 
 c_brush_canvas::~c_brush_canvas()
@@ -49,24 +97,84 @@ paper_cell** c_brush_canvas::tile_copy_slot(int column, int row)
     return &tile_copies[static_cast<std::size_t>(row * tile_columns() + column)];
 }
 
+c_brush_canvas::block_mask c_brush_canvas::blocks_in(int column, int row, int left, int top, int width,
+                                                     int height) const
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const long long x0 = std::max(left, 0), y0 = std::max(top, 0);
+    long long x1 = static_cast<long long>(left) + width, y1 = static_cast<long long>(top) + height;
+    if (x0 >= picture.width || y0 >= picture.height || x1 <= x0 || y1 <= y0)
+        return 0;
+    if (x1 >= picture.width)
+        x1 = static_cast<long long>(tile_columns()) * tile_size;
+    if (y1 >= picture.height)
+        y1 = static_cast<long long>(tile_rows()) * tile_size;
+    // The rectangle within the tile, in blocks: [bx0, bx1) by [by0, by1).
+    const long long tile_x = static_cast<long long>(column) * tile_size;
+    const long long tile_y = static_cast<long long>(row) * tile_size;
+    const long long bx0 = std::max<long long>(x0 - tile_x, 0) / block_size;
+    const long long by0 = std::max<long long>(y0 - tile_y, 0) / block_size;
+    const long long bx1 = (std::min<long long>(x1 - tile_x, tile_size) + block_size - 1) / block_size;
+    const long long by1 = (std::min<long long>(y1 - tile_y, tile_size) + block_size - 1) / block_size;
+    if (bx1 <= bx0 || by1 <= by0)
+        return 0;
+    const block_mask across = ((block_mask{1} << (bx1 - bx0)) - 1) << bx0;
+    block_mask blocks = 0;
+    for (long long by = by0; by < by1; ++by)
+        blocks |= across << (by * blocks_across);
+    return blocks;
+}
+
+void c_brush_canvas::blocks_bounds(int column, int row, block_mask blocks, int& left, int& top, int& width,
+                                   int& height) const
+{
+    left = column * tile_size;
+    top = row * tile_size;
+    width = height = tile_size;
+    if (!blocks)
+        return;
+    block_mask columns = 0;
+    for (block_mask rest = blocks; rest; rest >>= blocks_across)
+        columns |= rest & 0xff;
+    const int bx0 = std::countr_zero(columns), bx1 = 64 - std::countl_zero(columns);
+    const int by0 = std::countr_zero(blocks) / blocks_across;
+    const int by1 = (63 - std::countl_zero(blocks)) / blocks_across + 1;
+    left += bx0 * block_size;
+    top += by0 * block_size;
+    width = (bx1 - bx0) * block_size;
+    height = (by1 - by0) * block_size;
+}
+
 paper_cell* c_brush_canvas::tile_copy(int column, int row)
 {
     paper_cell** slot = tile_copy_slot(column, row);
     return slot ? *slot : nullptr;
 }
 
-void c_brush_canvas::save_tile_copy(int column, int row)
+c_brush_canvas::block_mask c_brush_canvas::tile_copy_blocks(int column, int row)
+{
+    const paper_cell* copy = tile_copy(column, row);
+    return copy ? kept_blocks(copy) : 0;
+}
+
+void c_brush_canvas::save_tile_copy(int column, int row, block_mask blocks)
 {
     if (paper.empty())
         return;
     paper_cell** slot = tile_copy_slot(column, row);
-    if (!slot || *slot)
+    if (!slot)
         return;
-    load_whole_tile(column, row);
-    auto* copy = new paper_cell[tile_cells];
-    for (int y = 0; y < tile_size; ++y)
-        copy_tile_row(copy + y * tile_size, &paper.at(column * tile_size, row * tile_size + y));
-    *slot = copy;
+    if (!*slot) {
+        load_whole_tile(column, row);
+        *slot = new paper_cell[tile_cells + 1];
+        set_kept_blocks(*slot, 0);
+    }
+    const block_mask kept = kept_blocks(*slot);
+    if (const block_mask wanted = blocks & ~kept) {
+        save_blocks(paper, column * tile_size, row * tile_size, *slot, wanted);
+        set_kept_blocks(*slot, kept | wanted);
+    }
 }
 
 void c_brush_canvas::restore_tile_copies()
@@ -86,10 +194,14 @@ void c_brush_canvas::restore_tile_copies()
                 *slot = nullptr;
                 continue;
             }
-            prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
-            save_checkpoint_tile(column, row);
-            for (int y = 0; y < tile_size; ++y)
-                copy_tile_row(&paper.at(column * tile_size, row * tile_size + y), *slot + y * tile_size);
+            const block_mask blocks = kept_blocks(*slot);
+            if (blocks) {
+                int left, top, width, height;
+                blocks_bounds(column, row, blocks, left, top, width, height);
+                prepare_rect(left, top, width, height);
+                save_checkpoint_tile(column, row, blocks);
+                put_back_blocks(paper, column * tile_size, row * tile_size, *slot, blocks);
+            }
             delete[] *slot;
             *slot = nullptr;
         }
@@ -138,9 +250,14 @@ bool c_brush_canvas::put_back_written_tiles()
             if (!written || !slot || !*slot)
                 continue;
             written = 0;
-            prepare_rect(column * tile_size, row * tile_size, tile_size, tile_size);
-            save_checkpoint_tile(column, row);
-            write_tile(column, row, *slot);
+            const block_mask blocks = kept_blocks(*slot);
+            if (!blocks)
+                continue;
+            int left, top, width, height;
+            blocks_bounds(column, row, blocks, left, top, width, height);
+            prepare_rect(left, top, width, height);
+            save_checkpoint_tile(column, row, blocks);
+            write_tile(column, row, *slot, blocks);
         }
     return true;
 }
@@ -156,27 +273,35 @@ void c_brush_canvas::hold_checkpoint(int slot)
     checkpoint.tiles.resize(static_cast<std::size_t>(tile_columns() * tile_rows()));
 }
 
-void c_brush_canvas::save_checkpoint_tile(int column, int row)
+void c_brush_canvas::save_checkpoint_tile(int column, int row, block_mask blocks)
 {
-    if (!any_checkpoint || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+    if (!any_checkpoint || !blocks || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    tile_block copy;
+    tile_block fresh;
     for (checkpoint_copies& checkpoint : checkpoints) {
-        if (!checkpoint.on || at >= checkpoint.tiles.size() || checkpoint.tiles[at])
+        if (!checkpoint.on || at >= checkpoint.tiles.size())
             continue;
-        if (!copy) {
+        if (tile_block& copy = checkpoint.tiles[at]) {
+            if (const block_mask wanted = blocks & ~copy->blocks) {
+                save_blocks(paper, column * tile_size, row * tile_size, copy->cells.get(), wanted);
+                copy->blocks |= wanted;
+            }
+            continue;
+        }
+        if (!fresh) {
             load_whole_tile(column, row);
             if (spare_blocks.empty()) {
-                copy.reset(new paper_cell[tile_cells]);
+                fresh = std::make_shared<tile_copy_cells>();
+                fresh->cells.reset(new paper_cell[tile_cells]);
             } else {
-                copy = std::move(spare_blocks.back());
+                fresh = std::move(spare_blocks.back());
                 spare_blocks.pop_back();
             }
-            for (int y = 0; y < tile_size; ++y)
-                copy_tile_row(copy.get() + y * tile_size, &paper.at(column * tile_size, row * tile_size + y));
+            fresh->blocks = blocks;
+            save_blocks(paper, column * tile_size, row * tile_size, fresh->cells.get(), blocks);
         }
-        checkpoint.tiles[at] = copy;
+        checkpoint.tiles[at] = fresh;
     }
 }
 
@@ -186,14 +311,22 @@ const paper_cell* c_brush_canvas::checkpoint_tile(int slot, int column, int row)
     if (!checkpoint.on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return nullptr;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    return at < checkpoint.tiles.size() ? checkpoint.tiles[at].get() : nullptr;
+    return at < checkpoint.tiles.size() && checkpoint.tiles[at] ? checkpoint.tiles[at]->cells.get() : nullptr;
 }
 
-void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells)
+c_brush_canvas::block_mask c_brush_canvas::checkpoint_blocks(int slot, int column, int row) const
+{
+    const checkpoint_copies& checkpoint = checkpoints[slot];
+    if (!checkpoint.on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+        return 0;
+    const auto at = static_cast<std::size_t>(row * tile_columns() + column);
+    return at < checkpoint.tiles.size() && checkpoint.tiles[at] ? checkpoint.tiles[at]->blocks : 0;
+}
+
+void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells, block_mask blocks)
 {
     load_whole_tile(column, row);
-    for (int y = 0; y < tile_size; ++y)
-        copy_tile_row(&paper.at(column * tile_size, row * tile_size + y), cells + y * tile_size);
+    put_back_blocks(paper, column * tile_size, row * tile_size, cells, blocks);
 }
 
 void c_brush_canvas::drop_checkpoint(int slot)

@@ -4,7 +4,10 @@
 // for the running paint; tests make one over plain arrays.
 //
 // The tentative tail of a stabilised stroke keeps a copy of every paper tile
-// it touches here, one slot per tile of the canvas's tile grid.
+// it touches here, one slot per tile of the canvas's tile grid. A copy holds
+// only the 8 x 8 cell blocks of its tile that rectangles prepared since it
+// was begun reached: every cell a brush writes lies in a rectangle prepared
+// first, so the blocks left out still hold what the copy would.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,14 @@ namespace paint {
 class c_brush_canvas {
 public:
     static constexpr int tile_size = 64;
+    // A tile's copies keep blocks of block_size x block_size cells; bit
+    // (by * 8 + bx) of a block_mask stands for block (bx, by) of the tile.
+    // (A 17-pixel dab reaches 9 to 16 of a tile's 64 blocks; on a
+    // scattering brush's tails the copies held 33 blocks a tile on
+    // average, where every copy was a whole tile before.)
+    static constexpr int block_size = 8;
+    using block_mask = std::uint64_t;
+    static constexpr block_mask all_blocks = ~block_mask{0};
 
     c_brush_canvas() = default;
     // Frees the tile copies kept here.
@@ -69,10 +80,21 @@ public:
     // in the paper's tile snapshots.
     virtual paper_cell** tile_copy_slot(int column, int row);
 
-    // Tile snapshots: the saved copy of tile (column, row), null when none.
+    // The blocks of tile (column, row) that the rectangle reaches (none
+    // outside the picture); a rectangle to the picture's last column or row
+    // takes the tile's blocks right of it or below it as well.
+    block_mask blocks_in(int column, int row, int left, int top, int width, int height) const;
+    // The rectangle around the blocks (a tile's cells when none), in the
+    // picture's cells.
+    void blocks_bounds(int column, int row, block_mask blocks, int& left, int& top, int& width,
+                       int& height) const;
+
+    // Tile snapshots: the saved copy of tile (column, row), null when none;
+    // only the blocks tile_copy_blocks names hold the tile's cells.
     paper_cell* tile_copy(int column, int row);
-    // Saves the paper cells of the tile once (no-op when already saved).
-    void save_tile_copy(int column, int row);
+    block_mask tile_copy_blocks(int column, int row);
+    // Saves the paper cells of the tile's blocks not saved yet.
+    void save_tile_copy(int column, int row, block_mask blocks = all_blocks);
     // Writes every saved tile back into the paper and drops the copies;
     // each tile's rectangle is prepared first.
     void restore_tile_copies();
@@ -97,14 +119,19 @@ public:
     // moment of the hold. A new checkpoint in a slot drops the slot's last.
     static constexpr int checkpoint_slots = 8;
     void hold_checkpoint(int slot);
-    // Every held checkpoint without a copy of the tile takes one (one block
-    // shared by all of them: the tile has not changed since any of their
-    // holds).
-    void save_checkpoint_tile(int column, int row);
-    // Checkpoint slot's copy of tile (column, row), null when none.
+    // Every held checkpoint takes the tile's blocks it has no copy of yet:
+    // the checkpoints without a copy of the tile share one (the tile has
+    // not changed since any of their holds), and a copy shared adds the
+    // blocks once for all of them (they have not changed since any of
+    // their holds either).
+    void save_checkpoint_tile(int column, int row, block_mask blocks = all_blocks);
+    // Checkpoint slot's copy of tile (column, row), null when none, and the
+    // blocks it holds.
     const paper_cell* checkpoint_tile(int slot, int column, int row) const;
-    // Writes the cells of a whole tile (the caller prepares it first).
-    void write_tile(int column, int row, const paper_cell* cells);
+    block_mask checkpoint_blocks(int slot, int column, int row) const;
+    // Writes the cells of the tile's blocks (the caller prepares them
+    // first).
+    void write_tile(int column, int row, const paper_cell* cells, block_mask blocks = all_blocks);
     // The slot's copies go to the blocks kept for the next checkpoint.
     void drop_checkpoint(int slot);
     // Every slot; free_blocks: the blocks kept for the next checkpoint go
@@ -127,9 +154,13 @@ private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
     // By tile: written since its copy was made or last written back.
     std::vector<std::uint8_t> written_tiles;
-    // A block of one tile's cells, shared by the checkpoints that copied
-    // the tile at the same moment.
-    using tile_block = std::shared_ptr<paper_cell[]>;
+    // A copy of one tile's cells, shared by the checkpoints that copied the
+    // tile at the same moment, and the blocks it holds.
+    struct tile_copy_cells {
+        std::unique_ptr<paper_cell[]> cells;
+        block_mask blocks = 0;
+    };
+    using tile_block = std::shared_ptr<tile_copy_cells>;
     // Each checkpoint's copies by tile, and blocks kept for the next one.
     struct checkpoint_copies {
         std::vector<tile_block> tiles;

@@ -443,22 +443,28 @@ bool c_brush_type::prepare_tiles(int left, int top, int width, int height)
     constexpr int t = c_brush_canvas::tile_size;
     int c1 = std::min(buffer->tile_columns(), (x1 + t - 1) / t);
     int r1 = std::min(buffer->tile_rows(), (y1 + t - 1) / t);
+    // The copies take the tile's blocks the rectangle reaches: the cells
+    // written next lie in it.
     for (int row = y0 / t; row < r1; ++row)
-        for (int column = x0 / t; column < c1; ++column) {
-            // The checkpoints' copy first: a tile touched before the tail's
-            // start was put back has changed since their holds too.
-            if (checkpoint_held)
-                buffer->save_checkpoint_tile(column, row);
-            if (snapshot_held) {
-                buffer->save_tile_copy(column, row);
-                buffer->note_tile_written(column, row);
-            } else if (tiles_kept) {
-                // Written outside a tail: the next tail's start differs
-                // from the copy here.
-                buffer->drop_tile_copy(column, row);
-            }
-        }
+        for (int column = x0 / t; column < c1; ++column)
+            keep_tile_copies(*buffer, column, row, buffer->blocks_in(column, row, left, top, width, height));
     return true;
+}
+
+void c_brush_type::keep_tile_copies(c_brush_canvas& buffer, int column, int row, c_brush_canvas::block_mask blocks)
+{
+    // The checkpoints' copy first: a tile touched before the tail's start
+    // was put back has changed since their holds too.
+    if (checkpoint_held)
+        buffer.save_checkpoint_tile(column, row, blocks);
+    if (snapshot_held) {
+        buffer.save_tile_copy(column, row, blocks);
+        buffer.note_tile_written(column, row);
+    } else if (tiles_kept) {
+        // Written outside a tail: the next tail's start differs from the
+        // copy here.
+        buffer.drop_tile_copy(column, row);
+    }
 }
 
 bool c_brush_type::hold_tail_checkpoint(int slot)
@@ -490,12 +496,17 @@ bool c_brush_type::restore_tail_checkpoint(int slot)
     // any more (its copies stay for the tail's take-back).
     tiles_back_due = 0;
     tiles_back_for_next_tail = 0;
-    constexpr int t = c_brush_canvas::tile_size;
     for (int row = 0; row < buffer->tile_rows(); ++row)
         for (int column = 0; column < buffer->tile_columns(); ++column)
             if (const paper_cell* cells = buffer->checkpoint_tile(slot, column, row)) {
-                prepare_tiles(column * t, row * t, t, t);
-                buffer->write_tile(column, row, cells);
+                // The rectangle around the blocks is prepared; the copies
+                // take the blocks written alone.
+                const c_brush_canvas::block_mask blocks = buffer->checkpoint_blocks(slot, column, row);
+                int left, top, width, height;
+                buffer->blocks_bounds(column, row, blocks, left, top, width, height);
+                if (buffer->prepare_rect(left, top, width, height))
+                    keep_tile_copies(*buffer, column, row, blocks);
+                buffer->write_tile(column, row, cells, blocks);
             }
     if (engine)
         engine->color_data.restore_checkpoint(slot);

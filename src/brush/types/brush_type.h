@@ -218,6 +218,9 @@ private:
     void step_line(double x0, double y0, double r0, double x1, double y1, double r1);
     // prepare_area without putting due tiles back.
     bool prepare_tiles(int left, int top, int width, int height);
+    // The copies a held tail, its checkpoints or kept tiles take of the
+    // tile's blocks before they are written.
+    void keep_tile_copies(c_brush_canvas& buffer, int column, int row, c_brush_canvas::block_mask blocks);
     void dab_opacity_at(double p);
     void pick_stroke_tag(c_brush_canvas* buffer, double x, double y);
 };

@@ -58,20 +58,36 @@ std::mutex average_lock;
         --end;
 }
 
+// The colour windows' part of a row chain: mix modes 2 and 5 point the
+// span at the windows; mode 2 samples the cells before the kernels and
+// refills the entries before them (texture colour) or after them.
+void set_windows(dab_row_chain& chain, const c_brush& brush)
+{
+    chain.windows = brush.mix_mode == mix_mode_fine || brush.mix_mode == mix_mode_fine2;
+    if (brush.mix_mode == mix_mode_fine) {
+        const bool texture_colour = brush.iparam(bp_texture_effect) == texture_effect_colour;
+        chain.sample = true;
+        chain.replenish_first = texture_colour;
+        chain.replenish_after = !texture_colour;
+        chain.colour_rows = c_brush_color_data::setup_rows(brush);
+    }
+}
+
 // The row chain of a dab, taken once for all its rows when nothing in
 // draw_dab_row applies beyond apply_dab_kernel's chain and the colour
-// windows: a painting tool, no override, no texture limit. The same kernels
-// in the same order as apply_dab_kernel and draw_dab_row run them, on the
-// path that runs now: per row, the chain's set-up and each kernel's own
-// look-up of the path took about a third as long as the screen kernel
-// itself on a size-10 tip.
+// windows: a painting tool, no texture limit. The same kernels in the same
+// order as apply_dab_kernel and draw_dab_row run them, on the path that
+// runs now: per row, the chain's set-up and each kernel's own look-up of
+// the path took about a third as long as the screen kernel itself on a
+// size-10 tip. An override kernel (a border brush's inner coverage dab)
+// runs alone between the windows' steps, as apply_dab_kernel runs it.
 // chain.rows is false when the rows need draw_dab_row.
 dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_kernel)
 {
     dab_row_chain chain;
     const BrushEngine* engine = type.engine;
     const c_brush* brush = type.stroke_brush;
-    if (!engine || !brush || override_kernel)
+    if (!engine || !brush)
         return chain;
     // The tool as apply_dab_kernel reads it, from the engine's work buffer.
     const c_brush_canvas* work = type.work_buffer();
@@ -81,6 +97,16 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
     if (engine->stamp.texture_effect == texture_effect_layer_opacity)
         return chain;
     const dab_path path = current_dab_path();
+    if (override_kernel) {
+        // run_dab_kernel's function; an identity without one draws nothing.
+        chain.kernel = dab_kernel_function(*override_kernel);
+        if (!chain.kernel)
+            return chain;
+        chain.rows = true;
+        chain.path = path;
+        set_windows(chain, *brush);
+        return chain;
+    }
     chain.rows = true;
     chain.path = path;
     chain.erase = engine->pressure_value(table_erase, type.dab_pressure);
@@ -100,17 +126,10 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
         chain.tag = path == dab_path::scalar ? dab_stroke_tag_scalar
                     : path == dab_path::sse2 ? dab_stroke_tag_sse2
                                              : dab_stroke_tag_avx2;
+    set_windows(chain, *brush);
     // The normal kernel leaves cells of zero coverage as they are (neither
     // paint nor tag); the erase and the average go over every cell.
-    chain.windows = brush->mix_mode == mix_mode_fine || brush->mix_mode == mix_mode_fine2;
     chain.trim = type.kernel == dab_kernel_id::dab_normal && chain.erase == 0 && !chain.averaging && !chain.windows;
-    if (brush->mix_mode == mix_mode_fine) {
-        const bool texture_colour = brush->iparam(bp_texture_effect) == texture_effect_colour;
-        chain.sample = true;
-        chain.replenish_first = texture_colour;
-        chain.replenish_after = !texture_colour;
-        chain.colour_rows = c_brush_color_data::setup_rows(*brush);
-    }
     return chain;
 }
 

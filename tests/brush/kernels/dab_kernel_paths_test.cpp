@@ -234,9 +234,10 @@ TEST_P(DabKernelPaths, VectorPathWritesTheScalarReferencesCells)
 }
 
 // The alpha average pulls the cells toward the record's average and adds
-// the row's alphas to the record: every record a brush makes (factor 0 to
-// 256, the average an alpha) on the vector path, others through the scalar
-// kernel; the cells and the record's sum and count as the scalar reference
+// the row's alphas to the record: the records a brush makes on the vector
+// paths (a factor of 0 to 256 and an alpha for an average on four lanes,
+// factors up to 1024 and averages below 2^20 on AVX-512), others through
+// the scalar kernel; the cells and the record's sum and count as the scalar reference
 // leaves them, from an empty record and from one near saturation.
 TEST(DabAlphaAveragePaths, VectorPathsWriteTheScalarReferencesCellsAndRecord)
 {
@@ -247,6 +248,11 @@ TEST(DabAlphaAveragePaths, VectorPathsWriteTheScalarReferencesCellsAndRecord)
         {0, 0, 0, 0},           {256, 0, 0, 0},      {256, 65535, 0, 0},     {1, 40000, 0, 0},
         {177, 12345, 5, 2},     {255, 65535, INT_MAX - 70000, INT_MAX - 20}, {300, 1000, 0, 0},
         {-5, 1000, 0, 0},       {128, -1, 0, 0},     {128, 65536, 0, 0},     {1024, 65535, 0, 0},
+        // Factors past 256 pull past the average (the mix may fall below 0
+        // or rise past 65535 and is clamped) and averages past an alpha, up
+        // to the largest the lanes take, and just past them.
+        {1023, 81041, 0, 0},    {1023, 0, 0, 0},     {700, 40000, 3, 1},     {1024, (1 << 20) - 1, 0, 0},
+        {257, 65536, 0, 0},     {1025, 40000, 0, 0}, {512, 1 << 20, 0, 0},   {1023, 37007, INT_MAX - 70000, INT_MAX - 20},
     };
     using average_path = void (*)(dab_span_context&, c_running_average&);
     const struct {
@@ -307,6 +313,7 @@ TEST(DabEraseThenAveragePaths, OnePassWritesWhatTheScalarKernelsInTurnWrite)
     };
     const record_case records[] = {
         {1, 40000, 0, 0}, {177, 12345, 5, 2}, {256, 65535, INT_MAX - 70000, INT_MAX - 20}, {300, 1000, 0, 0}, {128, -1, 0, 0},
+        {1023, 81041, 0, 0}, {1023, 38069, 0, 0}, {1024, (1 << 20) - 1, 0, 0}, {1025, 40000, 0, 0}, {600, 1 << 20, 0, 0},
     };
     using fused_path = void (*)(dab_span_context&, int, int, c_running_average&);
     const struct {

@@ -1,10 +1,17 @@
 // The brush canvas's tile copies (a tail's copies, a checkpoint's and the
 // write-backs) move every byte of a tile's cells and nothing around them,
 // as a plain copy of each row does, on rows that start at every alignment.
+// Copies that keep only the blocks prepared rectangles reached leave the
+// paper as copies of whole tiles did, whatever a tail does in between.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "brush/stamp/dab_views.h"
@@ -95,6 +102,249 @@ TEST(BrushCanvasTiles, CopiesAndWriteBacksMoveEveryByteOfTheTileAlone)
                 << "restore of tile " << column << ", " << row;
             canvas.drop_checkpoints(true);
         }
+}
+
+// The tail's copies as they were made before copies kept blocks: every copy
+// a whole tile, over a plain picture of cells. A brush's steps reach it
+// through the same calls as the canvas below (prepare, then write inside the
+// rectangle prepared; hold, go back to and drop checkpoints; put the tail's
+// start back).
+class whole_tile_copies {
+public:
+    whole_tile_copies(std::vector<paper_cell> cells, int stride, int columns, int rows, int width, int height)
+        : cells(std::move(cells)), stride(stride), columns(columns), rows(rows), width(width), height(height)
+    {
+    }
+
+    using tile_cells = std::shared_ptr<std::vector<paper_cell>>;
+
+    tile_cells copy_of(int column, int row) const
+    {
+        auto out = std::make_shared<std::vector<paper_cell>>(static_cast<std::size_t>(tile) * tile);
+        for (int y = 0; y < tile; ++y)
+            std::memcpy(&(*out)[static_cast<std::size_t>(y) * tile], &at(column * tile, row * tile + y),
+                        sizeof(paper_cell) * tile);
+        return out;
+    }
+    void write(int column, int row, const std::vector<paper_cell>& from)
+    {
+        for (int y = 0; y < tile; ++y)
+            std::memcpy(&at(column * tile, row * tile + y), &from[static_cast<std::size_t>(y) * tile],
+                        sizeof(paper_cell) * tile);
+    }
+    paper_cell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * stride + x]; }
+    const paper_cell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * stride + x]; }
+
+    void save_checkpoint_tile(int column, int row)
+    {
+        tile_cells fresh;
+        for (auto& checkpoint : checkpoints)
+            if (checkpoint.first && !checkpoint.second.count({column, row})) {
+                if (!fresh)
+                    fresh = copy_of(column, row);
+                checkpoint.second[{column, row}] = fresh;
+            }
+    }
+    void prepare(bool tail, int left, int top, int w, int h)
+    {
+        const int x0 = std::max(0, left), y0 = std::max(0, top);
+        const int x1 = std::min(width, left + w), y1 = std::min(height, top + h);
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        for (int row = y0 / tile; row < std::min(rows, (y1 + tile - 1) / tile); ++row)
+            for (int column = x0 / tile; column < std::min(columns, (x1 + tile - 1) / tile); ++column) {
+                save_checkpoint_tile(column, row);
+                if (tail) {
+                    if (!tail_copies.count({column, row}))
+                        tail_copies[{column, row}] = copy_of(column, row);
+                    written[{column, row}] = true;
+                }
+            }
+    }
+    void go_back_to(bool tail, int slot)
+    {
+        for (const auto& [at, copy] : checkpoints[slot].second) {
+            prepare(tail, at.first * tile, at.second * tile, tile, tile);
+            write(at.first, at.second, *copy);
+        }
+    }
+    void put_back_written_tiles()
+    {
+        for (auto& [at, copy] : tail_copies)
+            if (written[at]) {
+                written[at] = false;
+                save_checkpoint_tile(at.first, at.second);
+                write(at.first, at.second, *copy);
+            }
+    }
+    void restore_tile_copies()
+    {
+        for (auto& [at, copy] : tail_copies)
+            if (written[at]) {
+                save_checkpoint_tile(at.first, at.second);
+                write(at.first, at.second, *copy);
+            }
+        tail_copies.clear();
+        written.clear();
+    }
+
+    std::vector<paper_cell> cells;
+    int stride, columns, rows, width, height;
+    std::map<std::pair<int, int>, tile_cells> tail_copies;
+    std::map<std::pair<int, int>, bool> written;
+    std::array<std::pair<bool, std::map<std::pair<int, int>, tile_cells>>, c_brush_canvas::checkpoint_slots>
+        checkpoints{};
+};
+
+// Three tiles by three of paper over a picture that ends partway into the
+// last column and row of tiles, rows 3 x 64 + 5 cells apart.
+class block_canvas : public c_brush_canvas {
+public:
+    static constexpr int stride = 3 * tile + 5;
+
+    block_canvas(const std::vector<paper_cell>& start, int width, int height) : cells(start)
+    {
+        rows = contiguous_paper_rows(cells.data(), stride, 3 * tile);
+        paper.rows = rows.data();
+        paper.stride = stride;
+        paper.width = width;
+        paper.height = height;
+        picture.width = width;
+        picture.height = height;
+    }
+
+    // As a brush type prepares a rectangle while a tail or a checkpoint is
+    // held.
+    void prepare(bool tail, int left, int top, int w, int h)
+    {
+        const int x0 = std::max(0, left), y0 = std::max(0, top);
+        const int x1 = std::min(width(), left + w), y1 = std::min(height(), top + h);
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        for (int row = y0 / tile; row < std::min(tile_rows(), (y1 + tile - 1) / tile); ++row)
+            for (int column = x0 / tile; column < std::min(tile_columns(), (x1 + tile - 1) / tile); ++column)
+                keep(tail, column, row, blocks_in(column, row, left, top, w, h));
+    }
+    void keep(bool tail, int column, int row, block_mask blocks)
+    {
+        save_checkpoint_tile(column, row, blocks);
+        if (tail) {
+            save_tile_copy(column, row, blocks);
+            note_tile_written(column, row);
+        }
+    }
+    // As a brush type goes back to a checkpoint: the copies take the blocks
+    // written back.
+    void go_back_to(bool tail, int slot)
+    {
+        for (int row = 0; row < tile_rows(); ++row)
+            for (int column = 0; column < tile_columns(); ++column)
+                if (const paper_cell* kept = checkpoint_tile(slot, column, row)) {
+                    const block_mask blocks = checkpoint_blocks(slot, column, row);
+                    keep(tail, column, row, blocks);
+                    write_tile(column, row, kept, blocks);
+                }
+    }
+
+    std::vector<paper_cell> cells;
+    std::vector<paper_cell*> rows;
+};
+
+TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
+{
+    std::mt19937 random(20261218);
+    const auto draw = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int run = 0; run < 60; ++run) {
+        SCOPED_TRACE(run);
+        const int width = 2 * tile + 1 + draw(tile), height = 2 * tile + 1 + draw(tile);
+        std::vector<paper_cell> start(static_cast<std::size_t>(block_canvas::stride) * 3 * tile);
+        auto* bytes = reinterpret_cast<unsigned char*>(start.data());
+        for (std::size_t i = 0; i < start.size() * sizeof(paper_cell); ++i)
+            bytes[i] = static_cast<unsigned char>(random());
+        block_canvas canvas(start, width, height);
+        whole_tile_copies reference(start, block_canvas::stride, 3, 3, width, height);
+        // Written outside a tail: the copies kept of the tiles go.
+        const auto drop_copies = [&](int left, int top, int w, int h) {
+            for (int row = std::max(top, 0) / tile; row <= std::min(height - 1, top + h - 1) / tile; ++row)
+                for (int column = std::max(left, 0) / tile; column <= std::min(width - 1, left + w - 1) / tile;
+                     ++column) {
+                    canvas.drop_tile_copy(column, row);
+                    reference.tail_copies.erase({column, row});
+                    reference.written.erase({column, row});
+                }
+        };
+        bool tail = false;
+        std::array<bool, c_brush_canvas::checkpoint_slots> held{};
+        for (int step = 0; step < 300; ++step) {
+            const int what = draw(20);
+            if (what < 12) {
+                // A dab: its rectangle prepared, then cells inside it written
+                // (and now and then the picture's edge and beyond it).
+                const int w = 1 + draw(what < 2 ? 3 * tile : 40), h = 1 + draw(what < 2 ? 3 * tile : 40);
+                const int left = draw(width + 20) - 10 - w / 2, top = draw(height + 20) - 10 - h / 2;
+                canvas.prepare(tail, left, top, w, h);
+                reference.prepare(tail, left, top, w, h);
+                if (!tail)
+                    drop_copies(left, top, w, h);
+                for (int n = draw(30); n > 0; --n) {
+                    const int x = std::clamp(left + draw(w), 0, width - 1);
+                    const int y = std::clamp(top + draw(h), 0, height - 1);
+                    if (x < left || x >= left + w || y < top || y >= top + h)
+                        continue;
+                    const paper_cell cell{static_cast<std::uint16_t>(random()), 1, 2, 3, 4, 5, 6, 7};
+                    canvas.paper.at(x, y) = cell;
+                    reference.at(x, y) = cell;
+                }
+            } else if (what == 12) {
+                tail = true;
+            } else if (!tail) {
+                continue;
+            } else if (what == 13 || what == 19) {
+                // The tail taken back for good (or kept): its copies and the
+                // checkpoints go.
+                if (what == 13) {
+                    canvas.restore_tile_copies();
+                    reference.restore_tile_copies();
+                }
+                canvas.drop_tile_copies();
+                canvas.drop_checkpoints();
+                reference.tail_copies.clear();
+                reference.written.clear();
+                for (auto& checkpoint : reference.checkpoints)
+                    checkpoint = {};
+                held.fill(false);
+                tail = false;
+            } else if (what == 14) {
+                // Taken back with its copies kept for the next tail, while no
+                // checkpoint is held.
+                if (std::find(held.begin(), held.end(), true) != held.end())
+                    continue;
+                canvas.put_back_written_tiles();
+                reference.put_back_written_tiles();
+                tail = false;
+            } else if (what == 15) {
+                const int slot = draw(c_brush_canvas::checkpoint_slots);
+                canvas.hold_checkpoint(slot);
+                reference.checkpoints[static_cast<std::size_t>(slot)] = {true, {}};
+                held[static_cast<std::size_t>(slot)] = true;
+            } else if (what <= 17) {
+                const int slot = draw(c_brush_canvas::checkpoint_slots);
+                if (held[static_cast<std::size_t>(slot)]) {
+                    canvas.go_back_to(tail, slot);
+                    reference.go_back_to(tail, slot);
+                }
+            } else {
+                const int slot = draw(c_brush_canvas::checkpoint_slots);
+                canvas.drop_checkpoint(slot);
+                reference.checkpoints[static_cast<std::size_t>(slot)] = {};
+                held[static_cast<std::size_t>(slot)] = false;
+            }
+            ASSERT_TRUE(same_cells(canvas.cells.data(), reference.cells.data(), start.size()))
+                << "step " << step << " (" << what << ")";
+        }
+        canvas.drop_checkpoints(true);
+        canvas.drop_tile_copies();
+    }
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ TEST_F(DabRows, FullEraseCurveErasesInsteadOfPainting)
 // takes the blend's place) with and without the running average and the
 // tag, the average alone, with a texture limit, and with the colour
 // windows of mix modes 2 (refilled after the kernels or, with the texture
-// colour, before) and 5, over paint of varied alpha, on every kernel path.
+// colour, before) and 5, and with an override kernel, over paint of varied
+// alpha, on every kernel path.
 TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
 {
     struct chain_case {
@@ -152,6 +153,7 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
         int average_factor = 0;  // the running average's q; 0: none
         int mix_mode = 0;
         int brush_texture_effect = 0;
+        kernel_override override_kernel = std::nullopt;
     };
     const chain_case cases[] = {
         {dab_kernel_id::dab_normal, false, -1},
@@ -173,8 +175,11 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
         {dab_kernel_id::dab_normal, true, -1, "0 0 4096 0", 180},
         {dab_kernel_id::dab_border, true, -1, "0 1500 4096 1500", 180},
         {dab_kernel_id::dab_screen, false, -1, "0 3000 4096 3000", 256},
-        // Beyond 256 the average runs its scalar kernel on every path.
+        // Beyond 256 the average pulls past it (clamped), beyond 1024 it
+        // runs its scalar kernel on every path.
         {dab_kernel_id::dab_normal, true, -1, "0 1500 4096 1500", 300},
+        {dab_kernel_id::dab_normal, true, -1, "0 1500 4096 1500", 1023},
+        {dab_kernel_id::dab_normal, false, -1, "0 0 4096 0", 1100},
         // The colour windows: sampled and refilled after the kernels, or
         // refilled first (texture colour), or the wet kernel's alone.
         {dab_kernel_id::dab_normal, false, -1, "0 0 4096 0", 0, mix_mode_fine},
@@ -182,6 +187,18 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
         {dab_kernel_id::dab_normal, true, -1, "0 1500 4096 1500", 180, mix_mode_fine},
         {dab_kernel_id::dab_normal, true, -1, "0 0 4096 0", 0, mix_mode_fine, texture_effect_colour},
         {dab_kernel_id::dab_wet_normal, true, -1, "0 0 4096 0", 0, mix_mode_fine2},
+        // An override kernel alone, whatever the brush's kernel, erase,
+        // average and tag, between the colour windows' steps; with a
+        // texture limit the rows go one by one.
+        {dab_kernel_id::dab_border, true, -1, "0 1500 4096 1500", 180, 0, 0, dab_kernel_id::dab_inner_coverage},
+        {dab_kernel_id::dab_normal, false, -1, "0 0 4096 0", 0, 0, 0, dab_kernel_id::dab_inner_coverage},
+        {dab_kernel_id::dab_border, false, -1, "0 3000 4096 3000", 0, 0, 0, dab_kernel_id::dab_normal},
+        {dab_kernel_id::dab_normal, true, -1, "0 0 4096 0", 0, mix_mode_fine, 0, dab_kernel_id::dab_screen},
+        {dab_kernel_id::dab_normal, true, -1, "0 0 4096 0", 0, mix_mode_fine, texture_effect_colour,
+         dab_kernel_id::dab_inner_coverage},
+        {dab_kernel_id::dab_normal, false, -1, "0 0 4096 0", 0, mix_mode_fine2, 0, dab_kernel_id::dab_wet_normal},
+        {dab_kernel_id::dab_normal, false, texture_effect_layer_opacity, "0 0 4096 0", 0, 0, 0,
+         dab_kernel_id::dab_inner_coverage},
     };
     const dab_path paths[] = {dab_path::scalar, dab_path::sse2, dab_path::avx2, dab_path::avx512};
     std::vector<std::uint16_t> limit(64 * 64);
@@ -191,7 +208,8 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
         for (const chain_case& c : cases)
             for (int s : {3, 9, 17, 40}) {
                 SCOPED_TRACE(testing::Message() << "path " << int(path) << " kernel " << int(c.kernel) << " tagged "
-                                                << c.tagged << " size " << s);
+                                                << c.tagged << " size " << s << " override "
+                                                << (c.override_kernel ? int(*c.override_kernel) : -1));
                 limit_dab_path(path);
                 BrushBitmap tip(s);
                 const double r = s / 2.0;
@@ -254,14 +272,14 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
                     start[i] = static_cast<std::uint16_t>(i * 2246822519u >> 7);
                 set_entries(start);
                 const rgb16 colour{40000, 20000, 9000};
-                type->draw_dab_rows(&whole, left, top, colour, std::nullopt, s);
+                type->draw_dab_rows(&whole, left, top, colour, c.override_kernel, s);
                 const c_running_average whole_average = engine.alpha_average;
                 const std::vector<std::uint16_t> whole_entries = entries();
                 set_entries(start);
                 engine.alpha_average = c_running_average{0, 0, 30000, 0, c.average_factor};
                 engine.canvas = &row_by_row;
                 for (int y = top; y < top + s; ++y)
-                    type->draw_dab_row(&row_by_row, y, 0, left + s, left, top, colour, std::nullopt);
+                    type->draw_dab_row(&row_by_row, y, 0, left + s, left, top, colour, c.override_kernel);
                 stroke_tagging_flag = 0;
                 limit_dab_path(dab_path::avx512);
                 EXPECT_EQ(0, std::memcmp(whole.cells.data(), row_by_row.cells.data(),
