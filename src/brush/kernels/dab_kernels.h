@@ -109,23 +109,6 @@ void dab_normal_tagged_sse2(dab_span_context& span);
 void dab_normal_tagged_avx2(dab_span_context& span);
 void dab_normal_tagged_avx512(dab_span_context& span);
 
-// One row of a dab for the kernels that take all rows of a dab at once:
-// its cells, their coverage and how many.
-struct dab_row {
-    paper_cell* cells = nullptr;
-    const std::uint16_t* coverage = nullptr;
-    std::int32_t count = 0;
-};
-using dab_rows_kernel = void (*)(const dab_row* rows, int count, const dab_span_context& span);
-
-// dab_normal and dab_normal_tagged over count rows of a dab on the AVX-512
-// path, the colour (one for all rows: colour step 0) from span: a group of
-// sixteen cells takes the end of one row and the start of the next, where
-// row by row the short rows of a small dab left most lanes empty. The same
-// values as row by row.
-void dab_normal_rows_avx512(const dab_row* rows, int count, const dab_span_context& span);
-void dab_normal_tagged_rows_avx512(const dab_row* rows, int count, const dab_span_context& span);
-
 // The paths a kernel can take, narrowest first. Only the normal kernel, the
 // separable blends, the wet kernels, the pressure erase and the alpha
 // average have an AVX-512 path; on it the other kernels take their AVX2 one.

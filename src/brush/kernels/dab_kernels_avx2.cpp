@@ -45,10 +45,6 @@ inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_les
 
 // The reference bytes of the eight cells whose coverage is not zero (bit j
 // of covered for cell j) take the tag.
-// Each cell's byte is stored, an uncovered cell's into a spare byte of our
-// own instead: looping over the covered bits guessed wrong on the groups
-// at a round dab's row ends, which have a different number of them every
-// row.
 inline void tag_eight(paper_cell* cell, unsigned covered, std::uint8_t tag)
 {
     if (covered == 0xFF) {
@@ -56,12 +52,8 @@ inline void tag_eight(paper_cell* cell, unsigned covered, std::uint8_t tag)
             cell[j].reference = tag;
         return;
     }
-    std::uint8_t spare = 0;
-#pragma GCC unroll 8
-    for (int j = 0; j < 8; ++j) {
-        std::uint8_t* target = (covered >> j & 1) != 0 ? &cell[j].reference : &spare;
-        *target = tag;
-    }
+    for (; covered != 0; covered &= covered - 1)
+        cell[__builtin_ctz(covered)].reference = tag;
 }
 
 // The first eight bytes (alpha, blue, green, red) of eight cells as four

@@ -12,7 +12,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,21 +53,12 @@ struct cells16 {
 
 // The group's cells, their first two doublewords sorted into alpha, blue,
 // green and red lanes.
-inline cells16 sorted_cells16(cells16 v);
-
 inline cells16 load_cells16(const paper_cell* cell, const group_masks& live)
 {
     const auto* p = reinterpret_cast<const int*>(cell);
     cells16 v;
     for (int i = 0; i < 3; ++i)
         v.raw[i] = _mm512_maskz_loadu_epi32(live.raw[i], p + 16 * i);
-    return sorted_cells16(v);
-}
-
-// The first two doublewords of the cells in v.raw sorted into alpha, blue,
-// green and red lanes.
-inline cells16 sorted_cells16(cells16 v)
-{
     // Doubleword 3j (alpha, blue) and 3j + 1 (green, red) of cell j: cells
     // 0..10 come from the first two vectors, 11..15 from the third.
     const __m512i first_ab = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 0, 0, 0, 0, 0);
@@ -90,26 +80,8 @@ inline cells16 sorted_cells16(cells16 v)
 // The low 16 bits of each lane of a, b, g, r back into the cells' first
 // two doublewords where drawn; with tag_lanes (in the three vectors' lanes)
 // the reference byte of those cells takes the tag. Nothing else is written.
-// The three vectors of a group to store and the lanes of each to write.
-struct cells16_out {
-    __m512i v[3];
-    __mmask16 written[3];
-};
-
-inline cells16_out cells16_outputs(const cells16& v, const group_masks& live, bool drawn, const __mmask16 tag_lanes[3],
-                                   std::uint8_t tag, bool tagging);
-
 inline void store_cells16(paper_cell* cell, const cells16& v, const group_masks& live, bool drawn,
                           const __mmask16 tag_lanes[3], std::uint8_t tag, bool tagging)
-{
-    const cells16_out out = cells16_outputs(v, live, drawn, tag_lanes, tag, tagging);
-    auto* p = reinterpret_cast<int*>(cell);
-    for (int i = 0; i < 3; ++i)
-        _mm512_mask_storeu_epi32(p + 16 * i, out.written[i], out.v[i]);
-}
-
-inline cells16_out cells16_outputs(const cells16& v, const group_masks& live, bool drawn, const __mmask16 tag_lanes[3],
-                                   std::uint8_t tag, bool tagging)
 {
     const __m512i low16 = _mm512_set1_epi32(0xFFFF);
     __m512i ab = _mm512_or_si512(_mm512_and_si512(v.a, low16), _mm512_slli_epi32(v.b, 16));
@@ -121,9 +93,9 @@ inline cells16_out cells16_outputs(const cells16& v, const group_masks& live, bo
         {21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26},
         {0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0},
     };
+    auto* p = reinterpret_cast<int*>(cell);
     const __m512i tag_value = _mm512_set1_epi32(std::int32_t(tag) << 16);
     const __m512i reference_byte = _mm512_set1_epi32(0x00FF0000);
-    cells16_out result;
     for (int i = 0; i < 3; ++i) {
         __m512i out = _mm512_permutex2var_epi32(ab, _mm512_load_si512(spread[i]), gr);
         __mmask16 written = drawn ? __mmask16(live.raw[i] & ~third_lanes[i]) : __mmask16(0);
@@ -132,10 +104,8 @@ inline cells16_out cells16_outputs(const cells16& v, const group_masks& live, bo
             out = _mm512_mask_or_epi32(out, tag_lanes[i], _mm512_andnot_si512(reference_byte, v.raw[i]), tag_value);
             written = __mmask16(written | tag_lanes[i]);
         }
-        result.v[i] = out;
-        result.written[i] = written;
+        _mm512_mask_storeu_epi32(p + 16 * i, written, out);
     }
-    return result;
 }
 
 struct colours16 {
@@ -167,127 +137,6 @@ inline colours16 load_colours16(const std::uint16_t* s, int step, int count)
     return c;
 }
 
-// Bit i of the index as bit 3 i (six bits a lane group at most).
-constexpr auto every_third = [] {
-    std::array<std::uint16_t, 64> table{};
-    for (unsigned b = 0; b < 64; ++b)
-        for (unsigned i = 0; i < 6; ++i)
-            if (b >> i & 1)
-                table[b] = static_cast<std::uint16_t>(table[b] | 1u << (3 * i));
-    return table;
-}();
-
-// The lanes of a group with coverage c (32-bit lanes) and levels k that
-// it draws and, with Tagged, those whose reference bytes take the tag (in
-// the three vectors' lanes); false where it writes nothing.
-template <bool Tagged>
-[[gnu::always_inline]] inline bool group_lanes16(__m512i c, __m512i k, __mmask16& drawn, __mmask16 tag_lanes[3])
-{
-    drawn = _mm512_test_epi32_mask(k, k);
-    if constexpr (Tagged) {
-        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
-        if (covered == 0)
-            return false;
-        // The third doublewords of cells 0..4 are lanes 2, 5, .., 14 of the
-        // first vector, of cells 5..9 lanes 1, 4, .., 13 of the second, of
-        // cells 10..15 lanes 0, 3, .., 15 of the third: the covered bits
-        // spread to every third lane by a table. The covered cells are live,
-        // so their lanes are. A permute and a test per vector took six
-        // operations of the group's 120 or so on the two ports that run
-        // them.
-        const unsigned bits = covered;
-        tag_lanes[0] = __mmask16(every_third[bits & 31] << 2);
-        tag_lanes[1] = __mmask16(every_third[(bits >> 5) & 31] << 1);
-        tag_lanes[2] = __mmask16(every_third[bits >> 10]);
-    } else {
-        (void)tag_lanes;
-        if (drawn == 0)
-            return false;
-    }
-    return true;
-}
-
-// dab_normal over the drawn lanes of a group's cells px, with coverage c
-// and levels k.
-[[gnu::always_inline]] inline void blend16(cells16& px, __m512i c, __m512i k, __mmask16 drawn, const colours16& src)
-{
-    const __m512i zero = _mm512_setzero_si512();
-    const __m512i a = px.a;
-    const __m512i m = _mm512_srli_epi32(
-        _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(a, 8), a), _mm512_set1_epi32(127)), 16);
-    // t = a 65536 + c 65536 - a c, wrapping; the new alpha is t >> 16.
-    const __m512i t = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c));
-    const __m512i alpha = _mm512_srli_epi32(t, 16);
-    const __mmask16 empty = _mm512_cmpeq_epi32_mask(m, zero);
-    const __mmask16 blended = __mmask16(drawn & ~empty & _mm512_test_epi32_mask(alpha, alpha));
-    // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
-    const __m512i mk = _mm512_madd_epi16(m, k);
-    const __m512i w = _mm512_srli_epi32(
-        _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(mk, 8), mk), _mm512_set1_epi32(128)), 8);
-    // n stays within 511 .. 65280 where blended; other lanes divide by
-    // 511 and are discarded.
-    const __m512i n = _mm512_mask_sub_epi32(_mm512_set1_epi32(511), blended,
-                                            _mm512_slli_epi32(_mm512_add_epi32(m, k), 8), w);
-    const __m512i ks = _mm512_slli_epi32(k, 8);
-    const __mmask16 copied = __mmask16(drawn & empty);
-    // Each channel's quotient as the cell value plus a single-precision
-    // one where every blended lane's numerator D = k 256 (s - x) + 65534
-    // allows it, as on the AVX2 path: x + floor(D / n), exact while
-    // |D + 1/2| stays below about 2^22.
-    const __m512 g = _mm512_cvtepi32_ps(ks);
-    const __m512 bias = _mm512_set1_ps(65534.5f);
-    const auto numerator = [&](__m512i x, __m512i source) {
-        return _mm512_add_ps(_mm512_mul_ps(g, _mm512_cvtepi32_ps(_mm512_sub_epi32(source, x))), bias);
-    };
-    const __m512 d_blue = numerator(px.b, src.v[0]);
-    const __m512 d_green = numerator(px.g, src.v[1]);
-    const __m512 d_red = numerator(px.r, src.v[2]);
-    const __m512 largest =
-        _mm512_max_ps(_mm512_abs_ps(d_blue), _mm512_max_ps(_mm512_abs_ps(d_green), _mm512_abs_ps(d_red)));
-    if (_mm512_mask_cmp_ps_mask(blended, largest, _mm512_set1_ps(4190000.0f), _CMP_NLT_UQ) == 0) {
-        const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepi32_ps(n));
-        const auto near = [&](__m512i x, __m512 d, __m512i source) {
-            const __m512 y = _mm512_mul_ps(d, r);
-            // Truncated, one less where negative (y is never a whole
-            // number).
-            const __m512i t =
-                _mm512_add_epi32(_mm512_cvttps_epi32(y), _mm512_srai_epi32(_mm512_castps_si512(y), 31));
-            return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended,
-                                         _mm512_add_epi32(x, t));
-        };
-        px.b = near(px.b, d_blue, src.v[0]);
-        px.g = near(px.g, d_green, src.v[1]);
-        px.r = near(px.r, d_red, src.v[2]);
-        px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
-        return;
-    }
-    const __m512 twice_r = _mm512_div_ps(_mm512_set1_ps(2.0f), _mm512_cvtepi32_ps(n));
-    const __m512i n_less_one = _mm512_sub_epi32(n, _mm512_set1_epi32(1));
-    const __m512i xw = _mm512_sub_epi32(_mm512_slli_epi32(m, 8), w);
-    auto channel = [&](__m512i x, __m512i source) {
-        const __m512i sum = _mm512_add_epi32(
-            _mm512_add_epi32(_mm512_mullo_epi32(ks, source), _mm512_mullo_epi32(x, xw)), _mm512_set1_epi32(65534));
-        // floor(sum / n) from a single-precision estimate lowered by
-        // 1/16 (the quotient or one below) and one multiply to tell.
-        const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(sum, 1)), twice_r);
-        __m512i q = _mm512_cvttps_epi32(_mm512_sub_ps(estimate, _mm512_set1_ps(0.0625f)));
-        const __m512i rest = _mm512_sub_epi32(sum, _mm512_mullo_epi32(q, n));
-        q = _mm512_mask_add_epi32(q, _mm512_cmpgt_epi32_mask(rest, n_less_one), q, _mm512_set1_epi32(1));
-        return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended, q);
-    };
-    px.b = channel(px.b, src.v[0]);
-    px.g = channel(px.g, src.v[1]);
-    px.r = channel(px.r, src.v[2]);
-    px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
-}
-
-// The 8-bit levels of coverage c.
-inline __m512i levels16(__m512i c)
-{
-    return _mm512_srli_epi32(_mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(c, 8), c), _mm512_set1_epi32(127)),
-                             16);
-}
-
 // dab_normal over one group of count cells (1..16). The tag goes to the
 // covered cells with Tagged.
 template <bool Tagged>
@@ -296,14 +145,101 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
 {
     const group_masks live = count == 16 ? group_masks{{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF} : masks_of(count);
     const __m512i c = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(live.coverage, coverage)));
-    const __m512i k = levels16(c);
-    __mmask16 drawn;
+    const __m512i k = _mm512_srli_epi32(
+        _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(c, 8), c), _mm512_set1_epi32(127)), 16);
+    const __mmask16 drawn = _mm512_test_epi32_mask(k, k);
     __mmask16 tag_lanes[3] = {0, 0, 0};
-    if (!group_lanes16<Tagged>(c, k, drawn, tag_lanes))
-        return;
+    if constexpr (Tagged) {
+        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+        if (covered == 0)
+            return;
+        // Cell (16 i + l) / 3's coverage in lane l of vector i.
+        alignas(64) static constexpr std::int32_t cell_of[3][16] = {
+            {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+            {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+            {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+        };
+        for (int i = 0; i < 3; ++i) {
+            __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
+            tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
+        }
+    } else {
+        (void)tag;
+        if (drawn == 0)
+            return;
+    }
     cells16 px = load_cells16(cell, live);
-    if (drawn != 0)
-        blend16(px, c, k, drawn, src);
+    if (drawn != 0) {
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i a = px.a;
+        const __m512i m = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(a, 8), a), _mm512_set1_epi32(127)), 16);
+        // t = a 65536 + c 65536 - a c, wrapping; the new alpha is t >> 16.
+        const __m512i t = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c));
+        const __m512i alpha = _mm512_srli_epi32(t, 16);
+        const __mmask16 empty = _mm512_cmpeq_epi32_mask(m, zero);
+        const __mmask16 blended = __mmask16(drawn & ~empty & _mm512_test_epi32_mask(alpha, alpha));
+        // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
+        const __m512i mk = _mm512_madd_epi16(m, k);
+        const __m512i w = _mm512_srli_epi32(
+            _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(mk, 8), mk), _mm512_set1_epi32(128)), 8);
+        // n stays within 511 .. 65280 where blended; other lanes divide by
+        // 511 and are discarded.
+        const __m512i n = _mm512_mask_sub_epi32(_mm512_set1_epi32(511), blended,
+                                                _mm512_slli_epi32(_mm512_add_epi32(m, k), 8), w);
+        const __m512i ks = _mm512_slli_epi32(k, 8);
+        const __mmask16 copied = __mmask16(drawn & empty);
+        // Each channel's quotient as the cell value plus a single-precision
+        // one where every blended lane's numerator D = k 256 (s - x) + 65534
+        // allows it, as on the AVX2 path: x + floor(D / n), exact while
+        // |D + 1/2| stays below about 2^22.
+        const __m512 g = _mm512_cvtepi32_ps(ks);
+        const __m512 bias = _mm512_set1_ps(65534.5f);
+        const auto numerator = [&](__m512i x, __m512i source) {
+            return _mm512_add_ps(_mm512_mul_ps(g, _mm512_cvtepi32_ps(_mm512_sub_epi32(source, x))), bias);
+        };
+        const __m512 d_blue = numerator(px.b, src.v[0]);
+        const __m512 d_green = numerator(px.g, src.v[1]);
+        const __m512 d_red = numerator(px.r, src.v[2]);
+        const __m512 largest =
+            _mm512_max_ps(_mm512_abs_ps(d_blue), _mm512_max_ps(_mm512_abs_ps(d_green), _mm512_abs_ps(d_red)));
+        if (_mm512_mask_cmp_ps_mask(blended, largest, _mm512_set1_ps(4190000.0f), _CMP_NLT_UQ) == 0) {
+            const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepi32_ps(n));
+            const auto near = [&](__m512i x, __m512 d, __m512i source) {
+                const __m512 y = _mm512_mul_ps(d, r);
+                // Truncated, one less where negative (y is never a whole
+                // number).
+                const __m512i t =
+                    _mm512_add_epi32(_mm512_cvttps_epi32(y), _mm512_srai_epi32(_mm512_castps_si512(y), 31));
+                return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended,
+                                             _mm512_add_epi32(x, t));
+            };
+            px.b = near(px.b, d_blue, src.v[0]);
+            px.g = near(px.g, d_green, src.v[1]);
+            px.r = near(px.r, d_red, src.v[2]);
+            px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
+            store_cells16(cell, px, live, true, tag_lanes, tag, Tagged);
+            return;
+        }
+        const __m512 twice_r = _mm512_div_ps(_mm512_set1_ps(2.0f), _mm512_cvtepi32_ps(n));
+        const __m512i n_less_one = _mm512_sub_epi32(n, _mm512_set1_epi32(1));
+        const __m512i xw = _mm512_sub_epi32(_mm512_slli_epi32(m, 8), w);
+        auto channel = [&](__m512i x, __m512i source) {
+            const __m512i sum = _mm512_add_epi32(
+                _mm512_add_epi32(_mm512_mullo_epi32(ks, source), _mm512_mullo_epi32(x, xw)), _mm512_set1_epi32(65534));
+            // floor(sum / n) from a single-precision estimate lowered by
+            // 1/16 (the quotient or one below) and one multiply to tell.
+            const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(sum, 1)), twice_r);
+            __m512i q = _mm512_cvttps_epi32(_mm512_sub_ps(estimate, _mm512_set1_ps(0.0625f)));
+            const __m512i rest = _mm512_sub_epi32(sum, _mm512_mullo_epi32(q, n));
+            q = _mm512_mask_add_epi32(q, _mm512_cmpgt_epi32_mask(rest, n_less_one), q, _mm512_set1_epi32(1));
+            return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended, q);
+        };
+        px.b = channel(px.b, src.v[0]);
+        px.g = channel(px.g, src.v[1]);
+        px.r = channel(px.r, src.v[2]);
+        px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
+    }
     store_cells16(cell, px, live, drawn != 0, tag_lanes, tag, Tagged);
 }
 
@@ -643,91 +579,10 @@ void wet_separable_sixteen(dab_span_context& span)
                                  std::min(16, span.count - i), u, e, at);
 }
 
-// p moved by bytes, which may take it before the row or the buffer it
-// points into: only the lanes of a masked move within the row are read or
-// written through it.
-template <class T>
-inline T* moved(T* p, std::ptrdiff_t bytes)
-{
-    return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(bytes));
-}
-
-// dab_normal over the rows of a dab, their cells one after another in
-// groups of sixteen: a group takes the rest of one row and then the start
-// of the next, each row's part (a piece) moved into its lanes by masked
-// moves from the row's cells taken back by the lanes before it. The
-// pieces' three vectors lie in their rows end to end from group to group,
-// so no group reads cells a group before it wrote. One colour (step 0)
-// for all rows.
-template <bool Tagged>
-void normal_rows16(const dab_row* rows, int count, const dab_span_context& span)
-{
-    const auto tag = static_cast<std::uint8_t>(stroke_tag);
-    const colours16 colour = span.color ? load_colours16(span.color, 0, 16) : colours16{};
-    struct piece {
-        int* words;
-        // The group's doublewords that are the piece's, bit 3 lane + j.
-        std::uint64_t lanes;
-    };
-    int r = 0, at = 0;
-    while (r < count) {
-        piece pieces[16];
-        int piece_count = 0, lanes = 0;
-        __m512i coverage = _mm512_setzero_si512();
-        cells16 px;
-        px.raw[0] = px.raw[1] = px.raw[2] = _mm512_setzero_si512();
-        while (lanes < 16 && r < count) {
-            const dab_row& row = rows[r];
-            const int take = std::min(16 - lanes, row.count - at);
-            if (take > 0) {
-                const auto cover_lanes = __mmask32(((1u << take) - 1) << lanes);
-                coverage = _mm512_mask_loadu_epi16(coverage, cover_lanes,
-                                                   moved(row.coverage + at, -2 * static_cast<std::ptrdiff_t>(lanes)));
-                const std::uint64_t words = ((std::uint64_t(1) << (3 * take)) - 1) << (3 * lanes);
-                int* base = moved(reinterpret_cast<int*>(row.cells + at), -12 * static_cast<std::ptrdiff_t>(lanes));
-                for (int i = 0; i < 3; ++i)
-                    px.raw[i] = _mm512_mask_loadu_epi32(px.raw[i], __mmask16(words >> (16 * i)), base + 16 * i);
-                pieces[piece_count++] = {base, words};
-                lanes += take;
-                at += take;
-            }
-            if (at >= row.count) {
-                ++r;
-                at = 0;
-            }
-        }
-        if (lanes == 0)
-            break;
-        const group_masks live = masks_of(lanes);
-        const __m512i c = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(coverage));
-        const __m512i k = levels16(c);
-        __mmask16 drawn;
-        __mmask16 tag_lanes[3] = {0, 0, 0};
-        if (!group_lanes16<Tagged>(c, k, drawn, tag_lanes))
-            continue;
-        px = sorted_cells16(px);
-        if (drawn != 0)
-            blend16(px, c, k, drawn, colour);
-        const cells16_out out = cells16_outputs(px, live, drawn != 0, tag_lanes, tag, Tagged);
-        for (int p = 0; p < piece_count; ++p)
-            for (int i = 0; i < 3; ++i)
-                _mm512_mask_storeu_epi32(pieces[p].words + 16 * i,
-                                         __mmask16(out.written[i] & (pieces[p].lanes >> (16 * i))), out.v[i]);
-    }
-}
-
 }  // namespace
 
 void dab_normal_avx512(dab_span_context& span) { normal_sixteen<false>(span); }
 void dab_normal_tagged_avx512(dab_span_context& span) { normal_sixteen<true>(span); }
-void dab_normal_rows_avx512(const dab_row* rows, int count, const dab_span_context& span)
-{
-    normal_rows16<false>(rows, count, span);
-}
-void dab_normal_tagged_rows_avx512(const dab_row* rows, int count, const dab_span_context& span)
-{
-    normal_rows16<true>(rows, count, span);
-}
 
 dab_kernel dab_blend_kernel_avx512(dab_kernel_id id)
 {

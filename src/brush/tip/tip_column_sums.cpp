@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_shrink.h"
@@ -144,31 +143,12 @@ bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uin
             sum_tip_columns_avx512(input, h, t0, at.sums.data());
         else if (path != dab_path::avx2 || !sum_tip_columns_avx2(input, h, t0, at.sums.data()))
             sum_columns(input, h, t0, at.sums.data());
-        std::uint32_t high = 0;
-        for (const std::uint32_t sum : at.sums)
-            high |= sum;
-        at.narrow = high >> 16 == 0;
-        if (at.narrow) {
-            // A row of 32 16-bit values is 64 bytes; the slack lets the rows
-            // start on a line.
-            at.narrow_store.resize(at.sums.size() + 32);
-            std::copy(at.sums.begin(), at.sums.end(), at.narrow_rows());
-        }
     }
     if (path == dab_path::sse2)
         add_tip_rows_sse2(at.sums.data(), n, h, u0, len, output);
-    else if (at.narrow)
-        add_tip_rows_avx2(at.narrow_rows(), n, h, u0, len, output);
     else
         add_tip_rows_avx2(at.sums.data(), n, h, u0, len, output);
     return true;
-}
-
-std::uint16_t* tip_column_sums::kept::narrow_rows()
-{
-    static_assert(columns * sizeof(std::uint16_t) == 64, "a row of narrow sums is a cache line");
-    const auto at = reinterpret_cast<std::uintptr_t>(narrow_store.data());
-    return reinterpret_cast<std::uint16_t*>((at + 63) & ~std::uintptr_t(63));
 }
 
 void tip_column_sums::clear()

@@ -53,15 +53,6 @@ private:
         std::uint32_t h = 0;
         // n rows of the input's sums into output columns 0 .. columns - 1.
         std::vector<std::uint32_t> sums;
-        // Where every sum is below 2^16 (a tip of 0..255, as the factory's
-        // own tips are, sums at most 255 x 256), the same rows as 16-bit
-        // values, each row one cache line from narrow_rows() on: the wide
-        // paths add these. A stroke meets each kept offset again only after
-        // the others, so the rows come from beyond the first-level cache,
-        // one line a row instead of two.
-        bool narrow = false;
-        std::vector<std::uint16_t> narrow_store;
-        std::uint16_t* narrow_rows();
     };
     std::array<kept, 256> offsets;
     bool keeping_all = true;
@@ -76,10 +67,6 @@ private:
 void add_tip_rows_sse2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
                        BrushBitmap& output);
 void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
-                       BrushBitmap& output);
-// The same from rows of 16-bit sums (the same values where every sum is
-// below 2^16).
-void add_tip_rows_avx2(const std::uint16_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
                        BrushBitmap& output);
 
 // The column sums themselves, with AVX-512 (call only where the processor

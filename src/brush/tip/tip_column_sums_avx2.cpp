@@ -30,18 +30,8 @@ inline __m256i pack_high_halves(__m256i a, __m256i b)
 // (len at most 8 V): a small tip's rows add and multiply only the columns
 // they have, where all four registers took a tip of five pixels four times
 // the work.
-// Eight sums of a row, 32-bit or 16-bit ones, as 32-bit lanes.
-inline __m256i eight_sums(const std::uint32_t* from)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-}
-inline __m256i eight_sums(const std::uint16_t* from)
-{
-    return _mm256_cvtepu16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(from)));
-}
-
-template <int V, class Sum>
-void add_rows(const Sum* sums, int n, std::uint32_t h, std::uint32_t u0, int len, BrushBitmap& output)
+template <int V>
+void add_rows(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len, BrushBitmap& output)
 {
     static_assert(tip_column_sums::columns == 32, "four registers of eight a row");
     const __m256i word = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -86,13 +76,13 @@ void add_rows(const Sum* sums, int n, std::uint32_t h, std::uint32_t u0, int len
         const auto k = static_cast<int>(u >> 8);
         while (row < k && row < len)
             move_on();
-        const Sum* from = sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns;
+        const auto* from = reinterpret_cast<const __m256i*>(sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns);
         const std::uint32_t f = u & 255;
         const __m256i here = _mm256_set1_epi32(static_cast<int>(weight_here(f, h)));
         const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
         const bool next = weight_next(f, h) != 0;
         const auto add = [&](int v, __m256i& c, __m256i& x) __attribute__((always_inline)) {
-            const __m256i s = eight_sums(from + 8 * v);
+            const __m256i s = _mm256_loadu_si256(from + v);
             c = _mm256_add_epi32(c, _mm256_mullo_epi32(s, here));
             if (next)
                 x = _mm256_add_epi32(x, _mm256_mullo_epi32(s, beyond));
@@ -197,10 +187,8 @@ bool sum_tip_columns_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32
     return true;
 }
 
-namespace {
-
-template <class Sum>
-void add_rows_of(const Sum* sums, int n, std::uint32_t h, std::uint32_t u0, int len, BrushBitmap& output)
+void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                       BrushBitmap& output)
 {
     // Eight pixels a register, len of them: len / 8 rounded up.
     switch ((len + 7) / 8) {
@@ -209,20 +197,6 @@ void add_rows_of(const Sum* sums, int n, std::uint32_t h, std::uint32_t u0, int 
     case 3: add_rows<3>(sums, n, h, u0, len, output); break;
     default: add_rows<4>(sums, n, h, u0, len, output); break;
     }
-}
-
-}  // namespace
-
-void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
-                       BrushBitmap& output)
-{
-    add_rows_of(sums, n, h, u0, len, output);
-}
-
-void add_tip_rows_avx2(const std::uint16_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
-                       BrushBitmap& output)
-{
-    add_rows_of(sums, n, h, u0, len, output);
 }
 
 }  // namespace paint

@@ -4,7 +4,6 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <array>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -120,8 +119,6 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
                                                 : dab_normal_tagged;
     else if (chain.erase < 2048)
         chain.kernel = dab_kernel_on_path(type.kernel, path);
-    if (path == dab_path::avx512 && chain.erase < 2048 && type.kernel == dab_kernel_id::dab_normal)
-        chain.all_rows = tag_with_kernel ? dab_normal_tagged_rows_avx512 : dab_normal_rows_avx512;
     if (stroke_tagging_flag && !tag_with_kernel)
         chain.tag = path == dab_path::scalar ? dab_stroke_tag_scalar
                     : path == dab_path::sse2 ? dab_stroke_tag_sse2
@@ -176,15 +173,6 @@ void erase_then_average_on(dab_path path, dab_span_context& span, int e, int s, 
 // 21 % to 15 % of a 52-pixel brush's stroke, the wet screen kernel from 20 %
 // to 14 % and a mixing brush's colour sampling from 9 % to 6 %.
 constexpr int prefetch_rows_ahead = 2;
-
-// Dabs of up to this many pixels a side go to a kernel over all their rows
-// where there is one: their rows leave much of a row's last group of
-// sixteen empty (a radius-8 dab's rows of 17 cells two groups each), which
-// the longer rows of larger dabs hardly do. Measured on a stroke's dabs
-// (AVX-512, the same program with and without, four alternating runs):
-// radius 2 from 850 to 920 thousand dabs a second, radius 8 from about 280
-// to 305 thousand.
-constexpr int most_packed_width = 32;
 
 // Inlined by force: as a function of its own, which writes nothing, the
 // compiler took its calls for ones without effect and left them out.
@@ -449,26 +437,6 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
                     colours.replenish_row(span, chain.colour_rows);
         }
     };
-    // A small dab's rows of one colour to the kernel all at once, which
-    // fills its groups across the rows.
-    if (chain.all_rows && !tag && !chain.windows && !chain.averaging && chain.erase == 0 && first.color_step == 0 &&
-        x1 - x0 <= most_packed_width && y1 - y0 <= most_packed_width) {
-        std::array<dab_row, most_packed_width> packed;
-        int count = 0;
-        prefetch_first_rows(*buffer, x0, x1, y0, y1);
-        for (int y = y0; y < y1; ++y) {
-            if (y + prefetch_rows_ahead < y1)
-                prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
-            const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
-            int from = 0, to = x1 - x0;
-            if (trim)
-                covered_columns(coverage, x1 - x0, from, to);
-            if (from < to)
-                packed[static_cast<std::size_t>(count++)] = {&buffer->paper.at(x0 + from, y), coverage + from, to - from};
-        }
-        chain.all_rows(packed.data(), count, first);
-        return;
-    }
     if (kernel && !chain.windows && !chain.averaging && chain.erase == 0)
         rows(std::false_type{});
     else

@@ -30,9 +30,6 @@ struct dab_row_chain {
     dab_path path = dab_path::scalar;
     dab_kernel kernel = nullptr;
     dab_kernel tag = nullptr;
-    // The kernel over all rows of a small dab at once, where there is one
-    // for the kernel and path (then the same values as kernel row by row).
-    dab_rows_kernel all_rows = nullptr;
     int erase = 0;     // the erase curve's value at the dab's pressure
     int strength = 0;  // the brush's erase strength, when erase is not 0
     bool averaging = false;

@@ -701,12 +701,10 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 
 // Small tips shrunk from column sums kept per horizontal offset, on SSE2,
 // AVX2 and AVX-512 (their own column sums; AVX2's give way to the plain
-// loop below a shrink of about a half): caller's tips of any 16-bit values
-// (their borders too; sums beyond 16 bits, kept as 32-bit values) and of
-// tip values 0..255 (every sum below 2^16, kept as 16-bit values on the
-// wide paths), each offset met again with other vertical offsets (the kept
-// sums reused) and with another scale (the kept sums replaced), row lengths
-// odd and even on either side of 8 and 16: the direct sums every time.
+// loop below a shrink of about a half): caller's tips of any 16-bit values (their borders too), each
+// offset met again with other vertical offsets (the kept sums reused) and
+// with another scale (the kept sums replaced), row lengths odd and even on
+// either side of 8 and 16: the direct sums every time.
 TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
 {
     std::vector<dab_path> paths{dab_path::sse2};
@@ -718,32 +716,29 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
     const int input_sizes[] = {3, 8, 9, 16, 17, 20, 31, 32};
     const double shrinks[] = {1, 0.85, 0.6, 0.45, 0.3};
     const double offsets[][2] = {{0, 0}, {0.5, 0.25}, {0.5, 0.9}, {0.999, 0.999}, {0.5, 0.5}};
-    const std::uint32_t highest_values[] = {65535, 255};
-    for (std::uint32_t highest : highest_values)
-        for (dab_path path : paths)
-            for (int n : input_sizes) {
-                SCOPED_TRACE(highest);
-                BrushBitmap input(n);
-                for (int y = -1; y <= n; ++y)
-                    for (int x = -1; x <= n; ++x)
-                        input.at(x, y) = static_cast<std::uint16_t>(random() % (highest + 1));
-                tip_column_sums sums;
-                for (double shrink : shrinks)
-                    for (const auto& f : offsets) {
-                        const double size = n * shrink;
-                        const auto h = static_cast<std::uint32_t>(size * 256 / n);
-                        const int len = static_cast<int>(std::ceil(size + std::max(f[0], f[1])));
-                        if (len > small_tip_limit)
-                            continue;  // the factory's own passes take these
-                        BrushBitmap output(len);
-                        ASSERT_TRUE(sums.shrink(input, h, static_cast<std::uint32_t>(f[0] * 256),
-                                                static_cast<std::uint32_t>(f[1] * 256), len, path, output));
-                        output.size = len;
-                        EXPECT_EQ(pixels_of(output), resampled_directly(input, size, f[0], f[1]))
-                            << static_cast<int>(path) << " input " << n << " size " << size
-                            << " offset " << f[0] << ", " << f[1];
-                    }
-            }
+    for (dab_path path : paths)
+        for (int n : input_sizes) {
+            BrushBitmap input(n);
+            for (int y = -1; y <= n; ++y)
+                for (int x = -1; x <= n; ++x)
+                    input.at(x, y) = static_cast<std::uint16_t>(random());
+            tip_column_sums sums;
+            for (double shrink : shrinks)
+                for (const auto& f : offsets) {
+                    const double size = n * shrink;
+                    const auto h = static_cast<std::uint32_t>(size * 256 / n);
+                    const int len = static_cast<int>(std::ceil(size + std::max(f[0], f[1])));
+                    if (len > small_tip_limit)
+                        continue;  // the factory's own passes take these
+                    BrushBitmap output(len);
+                    ASSERT_TRUE(sums.shrink(input, h, static_cast<std::uint32_t>(f[0] * 256),
+                                            static_cast<std::uint32_t>(f[1] * 256), len, path, output));
+                    output.size = len;
+                    EXPECT_EQ(pixels_of(output), resampled_directly(input, size, f[0], f[1]))
+                        << static_cast<int>(path) << " input " << n << " size " << size
+                        << " offset " << f[0] << ", " << f[1];
+                }
+        }
 }
 
 // A factory remembering nothing whose tips, made on each wide path, are
