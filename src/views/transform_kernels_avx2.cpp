@@ -138,6 +138,37 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
     return first + blocks * 8;
 }
 
+// Each lane's pixel's two cells in its top row (t0: left, t1: right) and
+// in the row below (b0, b1), from the rows top_row .. last_row + 1 read at
+// columns low + 1 on: two plain loads of each row and a pick by lane, kept
+// where the row is the pixel's top or its bottom one.
+struct window_cells {
+    __m256i t0, t1, b0, b1;
+};
+
+inline window_cells pick_window_cells(
+    tf_rows rows, std::int64_t low, std::int64_t top_row, std::int64_t last_row, __m256i px, __m256i py)
+{
+    const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
+    const __m256i iy = _mm256_srli_epi32(py, 16);
+    const __m256i below = _mm256_add_epi32(iy, _mm256_set1_epi32(1));
+    window_cells c{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
+        const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
+        const __m256i w0 =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
+        const __m256i w1 =
+            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
+        const __m256i row = _mm256_set1_epi32(int(r));
+        const __m256i is_top = _mm256_cmpeq_epi32(iy, row), is_bottom = _mm256_cmpeq_epi32(below, row);
+        c.t0 = _mm256_blendv_epi8(c.t0, w0, is_top);
+        c.t1 = _mm256_blendv_epi8(c.t1, w1, is_top);
+        c.b0 = _mm256_blendv_epi8(c.b0, w0, is_bottom);
+        c.b1 = _mm256_blendv_epi8(c.b1, w1, is_bottom);
+    }
+    return c;
+}
+
 // Pixels first .. end of a turned row whose steps move at most one pixel
 // across and one down, all inside the limits, from position (x, y) of pixel
 // first; the blocks of eight whose cells lie inside the rows are done here.
@@ -159,7 +190,6 @@ int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::
     __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(y))),
         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_y))));
     const __m256i step8x = _mm256_set1_epi32(int(step_x * 8)), step8y = _mm256_set1_epi32(int(step_y * 8));
-    const __m256i one = _mm256_set1_epi32(1);
     int k = 0;
     for (; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
         // The block's first pixel's position.
@@ -168,26 +198,10 @@ int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::
         if (low + 9 > readable_end)
             break;
         const std::int64_t top_row = std::min(by, by + sy * 7) >> 16, last_row = std::max(by, by + sy * 7) >> 16;
-        const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
-        const __m256i iy = _mm256_srli_epi32(py, 16);
-        const __m256i below = _mm256_add_epi32(iy, one);
-        __m256i t0 = _mm256_setzero_si256(), t1 = t0, b0 = t0, b1 = t0;
-        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
-            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
-            const __m256i w0 =
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
-            const __m256i w1 =
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
-            const __m256i row = _mm256_set1_epi32(int(r));
-            const __m256i is_top = _mm256_cmpeq_epi32(iy, row), is_bottom = _mm256_cmpeq_epi32(below, row);
-            t0 = _mm256_blendv_epi8(t0, w0, is_top);
-            t1 = _mm256_blendv_epi8(t1, w1, is_top);
-            b0 = _mm256_blendv_epi8(b0, w0, is_bottom);
-            b1 = _mm256_blendv_epi8(b1, w1, is_bottom);
-        }
+        const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
-        blend_gathered<L>(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
-            _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+        blend_gathered<L>(out, _mm256_unpacklo_epi32(c.t0, c.t1), _mm256_unpacklo_epi32(c.b0, c.b1),
+            _mm256_unpackhi_epi32(c.t0, c.t1), _mm256_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
             fraction<L>(py));
     }
     return first + k * 8;
@@ -227,7 +241,6 @@ int turned_blocks_run(unsigned char* out, std::int64_t x, std::int64_t y, const 
             _mm256_mullo_epi32(down, _mm256_set1_epi32(int(std::uint32_t(dy))))));
     const __m256i block_x = _mm256_set1_epi32(int(std::uint32_t(sx) * width));
     const __m256i block_y = _mm256_set1_epi32(int(std::uint32_t(sy) * width));
-    const __m256i one = _mm256_set1_epi32(1);
     // The block's corner pixels bound its positions.
     const std::int64_t ax = sx * (width - 1), ay = sy * (width - 1), bx = dx * (height - 1), by = dy * (height - 1);
     const std::int64_t reach_x0 = std::min<std::int64_t>(0, ax) + std::min<std::int64_t>(0, bx);
@@ -240,26 +253,10 @@ int turned_blocks_run(unsigned char* out, std::int64_t x, std::int64_t y, const 
         if (low + 9 > readable_end)
             break;
         const std::int64_t top_row = (cy + reach_y0) >> 16, last_row = (cy + reach_y1) >> 16;
-        const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
-        const __m256i iy = _mm256_srli_epi32(py, 16);
-        const __m256i below = _mm256_add_epi32(iy, one);
-        __m256i t0 = _mm256_setzero_si256(), t1 = t0, b0 = t0, b1 = t0;
-        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
-            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
-            const __m256i w0 =
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
-            const __m256i w1 =
-                _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
-            const __m256i row = _mm256_set1_epi32(int(r));
-            const __m256i is_top = _mm256_cmpeq_epi32(iy, row), is_bottom = _mm256_cmpeq_epi32(below, row);
-            t0 = _mm256_blendv_epi8(t0, w0, is_top);
-            t1 = _mm256_blendv_epi8(t1, w1, is_top);
-            b0 = _mm256_blendv_epi8(b0, w0, is_bottom);
-            b1 = _mm256_blendv_epi8(b1, w1, is_bottom);
-        }
+        const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         alignas(32) unsigned char block[32];
-        blend_gathered<L>(block, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
-            _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+        blend_gathered<L>(block, _mm256_unpacklo_epi32(c.t0, c.t1), _mm256_unpacklo_epi32(c.b0, c.b1),
+            _mm256_unpackhi_epi32(c.t0, c.t1), _mm256_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
             fraction<L>(py));
         for (int g = 0; g < height; ++g)
             std::memcpy(out + std::size_t(g) * edge * 4, block + g * width * 4, std::size_t(width) * 4);

@@ -23,6 +23,34 @@ namespace paint {
 
 namespace {
 
+// Each lane's pixel's two cells in its top row (t0: left, t1: right) and
+// in the row below (b0, b1), from the rows top_row .. last_row + 1 read at
+// columns low + 1 on: two plain loads of each row and a pick by lane, kept
+// where the row is the pixel's top or its bottom one.
+struct window_cells {
+    __m512i t0, t1, b0, b1;
+};
+
+inline window_cells pick_window_cells(
+    tf_rows rows, std::int64_t low, std::int64_t top_row, std::int64_t last_row, __m512i px, __m512i py)
+{
+    const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
+    const __m512i iy = _mm512_srli_epi32(py, 16);
+    const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
+    window_cells c{_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
+    for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
+        const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
+        const __m512i w0 = _mm512_loadu_si512(cells), w1 = _mm512_loadu_si512(cells + 4);
+        const __m512i row = _mm512_set1_epi32(int(r));
+        const __mmask16 is_top = _mm512_cmpeq_epi32_mask(iy, row), is_bottom = _mm512_cmpeq_epi32_mask(below, row);
+        c.t0 = _mm512_mask_permutexvar_epi32(c.t0, is_top, pick, w0);
+        c.t1 = _mm512_mask_permutexvar_epi32(c.t1, is_top, pick, w1);
+        c.b0 = _mm512_mask_permutexvar_epi32(c.b0, is_bottom, pick, w0);
+        c.b1 = _mm512_mask_permutexvar_epi32(c.b1, is_bottom, pick, w1);
+    }
+    return c;
+}
+
 // The sixteen-pixel form of the AVX2 kernel's windows for turned rows that
 // step at most one pixel each way: a block's cells lie within seventeen
 // columns, and each row they lie in is read with two plain loads, its
@@ -46,23 +74,10 @@ int turned_windows_run16(unsigned char* out, std::int64_t x, std::int64_t y, std
             break;
         const std::int64_t top_row = std::min(by, by + sy * (n - 1)) >> 16;
         const std::int64_t last_row = std::max(by, by + sy * (n - 1)) >> 16;
-        const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
-        const __m512i iy = _mm512_srli_epi32(py, 16);
-        const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
-        __m512i t0 = _mm512_setzero_si512(), t1 = t0, b0 = t0, b1 = t0;
-        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
-            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
-            const __m512i w0 = _mm512_loadu_si512(cells), w1 = _mm512_loadu_si512(cells + 4);
-            const __m512i row = _mm512_set1_epi32(int(r));
-            const __mmask16 is_top = _mm512_cmpeq_epi32_mask(iy, row), is_bottom = _mm512_cmpeq_epi32_mask(below, row);
-            t0 = _mm512_mask_permutexvar_epi32(t0, is_top, pick, w0);
-            t1 = _mm512_mask_permutexvar_epi32(t1, is_top, pick, w1);
-            b0 = _mm512_mask_permutexvar_epi32(b0, is_bottom, pick, w0);
-            b1 = _mm512_mask_permutexvar_epi32(b1, is_bottom, pick, w1);
-        }
+        const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         // Words c00 c10 of pixels 0 1 | 4 5 | ... and 2 3 | 6 7 | ...: gather order.
-        blend_gathered<L>(out, _mm512_unpacklo_epi32(t0, t1), _mm512_unpacklo_epi32(b0, b1),
-            _mm512_unpackhi_epi32(t0, t1), _mm512_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+        blend_gathered<L>(out, _mm512_unpacklo_epi32(c.t0, c.t1), _mm512_unpacklo_epi32(c.b0, c.b1),
+            _mm512_unpackhi_epi32(c.t0, c.t1), _mm512_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
             fraction<L>(py));
     }
     return first + k * n;
@@ -104,23 +119,10 @@ int turned_blocks_run16(unsigned char* out, std::int64_t x, std::int64_t y, cons
         if (low + 17 > readable_end)
             break;
         const std::int64_t top_row = (cy + reach_y0) >> 16, last_row = (cy + reach_y1) >> 16;
-        const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
-        const __m512i iy = _mm512_srli_epi32(py, 16);
-        const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
-        __m512i t0 = _mm512_setzero_si512(), t1 = t0, b0 = t0, b1 = t0;
-        for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
-            const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
-            const __m512i w0 = _mm512_loadu_si512(cells), w1 = _mm512_loadu_si512(cells + 4);
-            const __m512i row = _mm512_set1_epi32(int(r));
-            const __mmask16 is_top = _mm512_cmpeq_epi32_mask(iy, row), is_bottom = _mm512_cmpeq_epi32_mask(below, row);
-            t0 = _mm512_mask_permutexvar_epi32(t0, is_top, pick, w0);
-            t1 = _mm512_mask_permutexvar_epi32(t1, is_top, pick, w1);
-            b0 = _mm512_mask_permutexvar_epi32(b0, is_bottom, pick, w0);
-            b1 = _mm512_mask_permutexvar_epi32(b1, is_bottom, pick, w1);
-        }
+        const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         alignas(64) unsigned char block[64];
-        blend_gathered<L>(block, _mm512_unpacklo_epi32(t0, t1), _mm512_unpacklo_epi32(b0, b1),
-            _mm512_unpackhi_epi32(t0, t1), _mm512_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
+        blend_gathered<L>(block, _mm512_unpacklo_epi32(c.t0, c.t1), _mm512_unpacklo_epi32(c.b0, c.b1),
+            _mm512_unpackhi_epi32(c.t0, c.t1), _mm512_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
             fraction<L>(py));
         for (int g = 0; g < height; ++g)
             std::memcpy(out + std::size_t(g) * 64 * 4, block + g * width * 4, std::size_t(width) * 4);
