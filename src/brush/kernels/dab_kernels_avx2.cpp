@@ -451,10 +451,32 @@ inline void wet_normal_group(paper_cell* cell, const std::uint16_t* coverage, st
     store_entries8(s, new_s[0], new_s[1], new_s[2], new_s[3]);
 }
 
+// Runs a wet group over a row eight cells at a time, each cell with its
+// four colour entries. The last one to seven cells are copied out to a
+// group's worth with the rest uncovered, drawn there and copied back.
+template <class Group>
+void in_wet_groups_of_eight(dab_span_context& span, Group group)
+{
+    const int whole = span.count & ~7;
+    for (int i = 0; i < whole; i += 8)
+        group(span.cells + i, span.coverage + i, span.color + 4 * static_cast<std::ptrdiff_t>(i));
+    const auto rest = static_cast<std::size_t>(span.count - whole);
+    if (rest == 0)
+        return;
+    paper_cell cells[8] = {};
+    std::uint16_t coverage[8] = {};
+    std::uint16_t entries[32] = {};
+    std::copy_n(span.cells + whole, rest, cells);
+    std::copy_n(span.coverage + whole, rest, coverage);
+    std::copy_n(span.color + 4 * static_cast<std::ptrdiff_t>(whole), 4 * rest, entries);
+    group(cells, coverage, entries);
+    std::copy_n(cells, rest, span.cells + whole);
+    std::copy_n(entries, 4 * rest, span.color + 4 * static_cast<std::ptrdiff_t>(whole));
+}
+
 // dab_wet_normal eight cells at a time, under the conditions of the
 // four-lane code (a brush, colour entries of step 4; other rows take the
-// scalar reference). The last one to seven cells are copied out to a
-// group's worth with the rest uncovered, drawn there and copied back.
+// scalar reference).
 void wet_normal_eight(dab_span_context& span)
 {
     if (!span.brush || span.color_step != 4) {
@@ -465,21 +487,9 @@ void wet_normal_eight(dab_span_context& span)
     const __m256i e = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
     const __m256i paint[3] = {_mm256_set1_epi32(span.paint_color.b), _mm256_set1_epi32(span.paint_color.g),
                               _mm256_set1_epi32(span.paint_color.r)};
-    const int whole = span.count & ~7;
-    for (int i = 0; i < whole; i += 8)
-        wet_normal_group(span.cells + i, span.coverage + i, span.color + 4 * i, u, e, paint);
-    const auto rest = static_cast<std::size_t>(span.count - whole);
-    if (rest == 0)
-        return;
-    paper_cell cells[8] = {};
-    std::uint16_t coverage[8] = {};
-    std::uint16_t entries[32] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
-    std::copy_n(span.color + 4 * whole, 4 * rest, entries);
-    wet_normal_group(cells, coverage, entries, u, e, paint);
-    std::copy_n(cells, rest, span.cells + whole);
-    std::copy_n(entries, 4 * rest, span.color + 4 * whole);
+    in_wet_groups_of_eight(span, [&](paper_cell* cells, const std::uint16_t* coverage, std::uint16_t* entries) {
+        wet_normal_group(cells, coverage, entries, u, e, paint);
+    });
 }
 
 // ---- The separable blends, eight cells at a time -----------------------------
@@ -625,8 +635,7 @@ template <class B>
 
 // A wet separable kernel eight cells at a time, under the conditions of the
 // four-lane code (a brush, colour entries of step 4; other rows take the
-// scalar reference). The last one to seven cells are copied out to a
-// group's worth with the rest uncovered, drawn there and copied back.
+// scalar reference).
 template <dab_kernel_id Id, class B>
 void wet_separable_eight(dab_span_context& span)
 {
@@ -636,21 +645,9 @@ void wet_separable_eight(dab_span_context& span)
     }
     const __m256i u = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_mix), 256)));
     const __m256i e = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
-    const int whole = span.count & ~7;
-    for (int i = 0; i < whole; i += 8)
-        wet_separable_group8<B>(span.cells + i, span.coverage + i, span.color + 4 * static_cast<std::ptrdiff_t>(i), u, e);
-    const auto rest = static_cast<std::size_t>(span.count - whole);
-    if (rest == 0)
-        return;
-    paper_cell cells[8] = {};
-    std::uint16_t coverage[8] = {};
-    std::uint16_t entries[32] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
-    std::copy_n(span.color + 4 * static_cast<std::ptrdiff_t>(whole), 4 * rest, entries);
-    wet_separable_group8<B>(cells, coverage, entries, u, e);
-    std::copy_n(cells, rest, span.cells + whole);
-    std::copy_n(entries, 4 * rest, span.color + 4 * static_cast<std::ptrdiff_t>(whole));
+    in_wet_groups_of_eight(span, [&](paper_cell* cells, const std::uint16_t* coverage, std::uint16_t* entries) {
+        wet_separable_group8<B>(cells, coverage, entries, u, e);
+    });
 }
 
 // A separable kernel eight cells at a time. The last one to seven cells are
