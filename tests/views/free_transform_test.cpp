@@ -13,6 +13,8 @@
 #include <memory>
 #include <new>
 #include <random>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,37 @@ std::vector<row_layout> row_layouts(const tf_bitmap& bitmap)
     }
     layouts.push_back(guarded_rows(bitmap));
     return layouts;
+}
+
+using named_tile_kernel = std::pair<const char*, tf_tile_kernel>;
+
+// The vector kernels this processor runs.
+std::vector<named_tile_kernel> wider_tile_kernels()
+{
+    std::vector<named_tile_kernel> kernels;
+    if (avx2_available())
+        kernels.emplace_back("avx2", transform_tile_avx2);
+    if (avx512_transform_available())
+        kernels.emplace_back("avx512", transform_tile_avx512);
+    return kernels;
+}
+
+// Every kernel writes the expected tile from the bitmap's own rows and from
+// each layout of them; `where` names the case when one does not.
+void expect_kernels_give(const std::vector<named_tile_kernel>& kernels, const std::vector<row_layout>& layouts,
+    const tf_bitmap& bitmap, const tf_walk& walk, const std::vector<unsigned char>& expected, const std::string& where)
+{
+    std::vector<unsigned char> got(64 * 64 * 4);
+    for (const auto& [name, kernel] : kernels) {
+        std::fill(got.begin(), got.end(), 77);
+        kernel(got.data(), walk, bitmap.rows());
+        ASSERT_EQ(got, expected) << name << " " << where;
+        for (const row_layout& layout : layouts) {
+            std::fill(got.begin(), got.end(), 77);
+            kernel(got.data(), walk, layout.rows());
+            ASSERT_EQ(got, expected) << name << " over " << layout.name << " rows " << where;
+        }
+    }
 }
 
 // Straight-alpha pixels of a layer, row by row.
@@ -720,11 +753,8 @@ TEST_F(FreeTransform, AStepRecompositesOnlyTheTilesTheObjectLeftOrReached)
 TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
 {
     std::mt19937 rng(6212);
-    std::vector<std::pair<const char*, tf_tile_kernel>> kernels{{"scalar", transform_tile_scalar}};
-    if (avx2_available())
-        kernels.emplace_back("avx2", transform_tile_avx2);
-    if (avx512_transform_available())
-        kernels.emplace_back("avx512", transform_tile_avx512);
+    std::vector<named_tile_kernel> kernels = wider_tile_kernels();
+    kernels.insert(kernels.begin(), {"scalar", transform_tile_scalar});
     struct picture {
         int width, height;
     };
@@ -775,22 +805,12 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
             if (round % 5 == 4)
                 step = -step;  // a mirrored walk
             const std::vector<unsigned char> expected = reference_tile(src, s, step, turn);
-            const tf_walk walk = src.walk_of(s, step, turn);
-            std::vector<unsigned char> got(64 * 64 * 4);
-            for (const auto& [name, kernel] : kernels) {
-                std::fill(got.begin(), got.end(), 77);
-                kernel(got.data(), walk, src.bitmap->rows());
-                ASSERT_EQ(got, expected) << name << " " << size.width << "x" << size.height << " round " << round
-                                         << " at " << s.x << "," << s.y << " step " << step << " turn " << turn;
-                for (const row_layout& layout : layouts) {
-                    std::fill(got.begin(), got.end(), 77);
-                    kernel(got.data(), walk, layout.rows());
-                    ASSERT_EQ(got, expected) << name << " over " << layout.name << " rows " << size.width << "x"
-                                             << size.height << " round " << round << " step " << step << " turn "
-                                             << turn;
-                }
-            }
-            std::fill(got.begin(), got.end(), 77);
+            std::ostringstream where;
+            where << size.width << "x" << size.height << " round " << round << " at " << s.x << "," << s.y << " step "
+                  << step << " turn " << turn;
+            ASSERT_NO_FATAL_FAILURE(
+                expect_kernels_give(kernels, layouts, *src.bitmap, src.walk_of(s, step, turn), expected, where.str()));
+            std::vector<unsigned char> got(64 * 64 * 4, 77);
             src.render_tile(got.data(), s, step, turn);
             ASSERT_EQ(got, expected) << "render_tile " << size.width << "x" << size.height << " round " << round;
         }
@@ -805,11 +825,7 @@ TEST_F(FreeTransform, KernelsGiveTheBytesOfThePerPixelComputation)
 // read past a row's end).
 TEST_F(FreeTransform, TurnedBlocksGiveTheBytesOfThePerPixelComputation)
 {
-    std::vector<std::pair<const char*, tf_tile_kernel>> kernels;
-    if (avx2_available())
-        kernels.emplace_back("avx2", transform_tile_avx2);
-    if (avx512_transform_available())
-        kernels.emplace_back("avx512", transform_tile_avx512);
+    const std::vector<named_tile_kernel> kernels = wider_tile_kernels();
     if (kernels.empty())
         GTEST_SKIP() << "no wider kernel on this processor";
     std::mt19937 rng(9041);
@@ -840,20 +856,10 @@ TEST_F(FreeTransform, TurnedBlocksGiveTheBytesOfThePerPixelComputation)
                                            : Pos2d(unit(rng) * 200 - 40, unit(rng) * 220 - 40);
                 const double turn = deg * ft_pi / 180;
                 const std::vector<unsigned char> expected = reference_tile(src, s, step, turn);
-                const tf_walk walk = src.walk_of(s, step, turn);
-                std::vector<unsigned char> got(64 * 64 * 4);
-                for (const auto& [name, kernel] : kernels) {
-                    std::fill(got.begin(), got.end(), 77);
-                    kernel(got.data(), walk, src.bitmap->rows());
-                    ASSERT_EQ(got, expected) << name << " at " << s.x << "," << s.y << " step " << step << " degrees "
-                                             << deg;
-                    for (const row_layout& layout : layouts) {
-                        std::fill(got.begin(), got.end(), 77);
-                        kernel(got.data(), walk, layout.rows());
-                        ASSERT_EQ(got, expected) << name << " over " << layout.name << " rows at " << s.x << ","
-                                                 << s.y << " step " << step << " degrees " << deg;
-                    }
-                }
+                std::ostringstream where;
+                where << "at " << s.x << "," << s.y << " step " << step << " degrees " << deg;
+                ASSERT_NO_FATAL_FAILURE(expect_kernels_give(
+                    kernels, layouts, *src.bitmap, src.walk_of(s, step, turn), expected, where.str()));
             }
 }
 
