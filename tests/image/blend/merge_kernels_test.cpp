@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -292,6 +293,69 @@ TEST(MergeKernels, WidePathsGiveTheScalarBytesOnRandomRows)
                     ASSERT_EQ(std::vector<unsigned char>(lower, lower + 4 * count), expected)
                         << r.name << " in place, count " << count << " offset " << offset;
                 }
+}
+
+// Every path against the scalar kernel over rows made of runs in which the
+// bottom is transparent (its colours left as they were, as a lift leaves
+// them), the top is, both are, or neither: runs of 1 to 40 pixels, so whole
+// registers of each kind and registers that mix them both come up. Every
+// length from 0 to 70 and a long row, at several byte offsets, each row at
+// the end of a buffer of exactly its size, into a separate row and in place.
+TEST(OverRows, PathsGiveTheScalarBytesOverTransparentRuns)
+{
+    using over_kernel = void (*)(unsigned char*, const unsigned char*, const unsigned char*, int);
+    struct path {
+        const char* name;
+        over_kernel kernel;
+        bool available;
+    };
+    const path paths[] = {
+        {"sse2", over_rows_sse2, sse2_available()},
+        {"avx2", over_rows_avx2, avx2_available()},
+        {"avx512", over_rows_avx512, avx512_available()},
+    };
+    std::mt19937 rng(77);
+    std::vector<int> counts;
+    for (int count = 0; count <= 70; ++count)
+        counts.push_back(count);
+    counts.push_back(4096 + 13);
+    for (int count : counts)
+        for (int offset : {0, 4, 12, 60, 3}) {
+            const std::size_t bytes = std::size_t(offset + 4 * count);
+            std::vector<unsigned char> bottom_store(bytes), top_store(bytes);
+            for (std::size_t i = 0; i < bytes; ++i) {
+                bottom_store[i] = static_cast<unsigned char>(rng());
+                top_store[i] = static_cast<unsigned char>(rng());
+            }
+            unsigned char* bottom = bottom_store.data() + offset;
+            unsigned char* top = top_store.data() + offset;
+            for (int i = 0; i < count;) {
+                const int run = std::min(count - i, 1 + int(rng() % 40));
+                const unsigned kind = rng() % 4;
+                for (int k = i; k < i + run; ++k) {
+                    if (kind == 0 || kind == 2)
+                        bottom[4 * k + 3] = 0;
+                    if (kind == 1 || kind == 2)
+                        top[4 * k + 3] = 0;
+                }
+                i += run;
+            }
+            std::vector<unsigned char> expected(std::size_t(4 * count));
+            over_rows_scalar(expected.data(), bottom, top, count);
+            for (const path& p : paths) {
+                if (!p.available)
+                    continue;
+                std::vector<unsigned char> out_store(bytes);
+                unsigned char* out = out_store.data() + offset;
+                p.kernel(out, bottom, top, count);
+                ASSERT_EQ(std::vector<unsigned char>(out, out + 4 * count), expected)
+                    << p.name << " count " << count << " offset " << offset;
+                std::vector<unsigned char> in_place(bottom_store);
+                p.kernel(in_place.data() + offset, in_place.data() + offset, top, count);
+                ASSERT_EQ(std::vector<unsigned char>(in_place.begin() + offset, in_place.end()), expected)
+                    << p.name << " in place, count " << count << " offset " << offset;
+            }
+        }
 }
 
 TEST(OverRows, AlphaEdgeCases)
