@@ -281,33 +281,31 @@ void merge_over_first_lanes(merge_mode mode, unsigned char* out, const unsigned 
 }
 
 // out := top over bottom on lane type L; `rest` takes the pixels left.
-// A register whose bottom pixels are all transparent (a floating object
-// over the hole its lift left) or whose top pixels are all transparent
-// skips the divisions: over a bottom alpha of 0 the formula gives the top
-// pixel itself wherever the top alpha is not 0, and the bottom pixel where
-// it is. A free-transform preview of a lifted 4000 x 4000 layer spent a
-// quarter of its step in the divisions before.
+// Over a bottom alpha of 0 the formula gives the top pixel itself wherever
+// the top alpha is not 0, and the bottom pixel where it is: the registers
+// of a leading run of transparent bottom pixels (a floating object over the
+// hole its lift left is all one such run) skip the divisions. A
+// free-transform preview of a lifted 4000 x 4000 layer spent a quarter of
+// its step in them before. Only the run's start is looked for, so other
+// rows pay one test: a test at every register cost four per cent more on
+// random rows.
 template <class L>
 void over_rows_lanes(unsigned char* out, const unsigned char* bottom, const unsigned char* top, int count,
     void (*rest)(unsigned char*, const unsigned char*, const unsigned char*, int))
 {
     using reg = typename L::reg;
-    const unsigned char* id = identity_alpha_table();
     const reg alpha_mask = L::c32(int(0xFF000000u));
     int done = 0;
     for (; done + L::pixels <= count; done += L::pixels) {
-        const unsigned char* b = bottom + 4 * done;
-        const unsigned char* t = top + 4 * done;
-        const reg bv = L::load(b), tv = L::load(t);
-        const reg top_alpha = L::bits_and(tv, alpha_mask);
-        if (L::all_zero(L::bits_and(bv, alpha_mask)))
-            L::store(out + 4 * done, L::where_zero(top_alpha, bv, tv));
-        else if (L::all_zero(top_alpha))
-            L::store(out + 4 * done, bv);
-        else
-            merge_registers<L, merge_over_op, alpha_table::identity, alpha_table::identity>(out + 4 * done, b, t,
-                L::pixels, id, id);
+        const reg bv = L::load(bottom + 4 * done);
+        if (!L::all_zero(L::bits_and(bv, alpha_mask)))
+            break;
+        const reg tv = L::load(top + 4 * done);
+        L::store(out + 4 * done, L::where_zero(L::bits_and(tv, alpha_mask), bv, tv));
     }
+    const unsigned char* id = identity_alpha_table();
+    done += merge_registers<L, merge_over_op, alpha_table::identity, alpha_table::identity>(
+        out + 4 * done, bottom + 4 * done, top + 4 * done, count - done, id, id);
     if (done < count)
         rest(out + 4 * done, bottom + 4 * done, top + 4 * done, count - done);
 }

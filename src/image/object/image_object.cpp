@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "image/blend/over_rows.h"
 #include "image/document/pic.h"
+#include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_ops.h"
 
@@ -55,6 +57,20 @@ t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratc
     if (scratch != layer_tile) {
         if (!scratch->data)
             mgr->alloc(scratch);
+        // Aligned with the tiles (as a free transform's object always is),
+        // one object tile covers the whole tile: it goes over the layer tile
+        // straight into the scratch in one pass, the bytes of a copy and a
+        // draw over it. A preview of a 4000 x 4000 transform spent a tenth of
+        // its compositing in the copy and the calls a row.
+        if (object->x % 64 == 0 && object->y % 64 == 0 && tile_has_data(layer_tile)
+            && scratch->type == tile_type_full) {
+            t_tile_r<64, 4> below(layer_tile), above(bottom_right);
+            t_tile_w<64, 4> out(scratch);
+            if (below.pixels && above.pixels && out.pixels) {
+                over_rows(out.pixels, below.pixels, above.pixels, tile_pixel_count);
+                return scratch;
+            }
+        }
         copy_tile(scratch, layer_tile);
     } else if (!scratch->data) {
         mgr->alloc(scratch);
