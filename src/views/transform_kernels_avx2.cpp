@@ -296,6 +296,100 @@ struct next_tile_cells {
     std::size_t first_byte = 0, end_byte = 0;
 };
 
+// The next tile's share of prefetches at row j of this one (forced inline:
+// a call to a function of nothing but prefetches may be dropped).
+__attribute__((always_inline)) inline void ask_for_next_tile(const next_tile_cells& next, tf_rows rows, int j)
+{
+    const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
+    for (std::int64_t r = next.first_row + next.row_count * j / edge; r < share_end; ++r) {
+        const unsigned char* row = rows[r];
+        for (std::size_t b = next.first_byte; b < next.end_byte; b += 64)
+            _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T1);
+        _mm_prefetch(reinterpret_cast<const char*>(row + next.end_byte - 1), _MM_HINT_T1);
+    }
+}
+
+// The horizontal blends of eight neighbouring pixels' two cells in one
+// source row, from the cells of the first on: the four registers of 32-bit
+// channels blend_words makes of a row of words, in its order.
+struct row_blends {
+    __m256i first_low, second_low, first_high, second_high;
+};
+
+__attribute__((always_inline)) inline row_blends blend_across(const unsigned char* cells, __m256i wx)
+{
+    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
+    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4));
+    const __m256i low = _mm256_unpacklo_epi32(c0, c1), high = _mm256_unpackhi_epi32(c0, c1);
+    return {L::madd(L::shuffle_bytes(low, widen_first<L>()), wx),
+        L::madd(L::shuffle_bytes(low, widen_second<L>()), wx), L::madd(L::shuffle_bytes(high, widen_first<L>()), wx),
+        L::madd(L::shuffle_bytes(high, widen_second<L>()), wx)};
+}
+
+// A tile that steps one whole pixel across and one whole row down, unturned
+// (a plain drag at scale 1): every row inside the limits reads the same
+// columns with the same weights, from the source row below the one the row
+// above it started on, so all of them share one run of pixels. Going down
+// the tile eight pixels across at a time, each source row's horizontal
+// blend is worked out once, as the bottom of one row and the top of the
+// next: half the horizontal work of the straight rows of row_avx2, the same
+// bytes. Says false, having written nothing, when the rows' runs are not
+// one shared run after all.
+bool whole_steps_down(unsigned char* pixels, const tf_walk& walk, tf_rows rows, const next_tile_cells& next)
+{
+    tf_span spans[edge];
+    int j0 = edge, j1 = 0;
+    for (int j = 0; j < edge; ++j) {
+        spans[j] = tf_row_span(walk.x, walk.y + walk.ysy * j, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+        if (spans[j].first < spans[j].end) {
+            j0 = std::min(j0, j);
+            j1 = j + 1;
+        }
+    }
+    for (int j = j0; j < j1; ++j)
+        if (spans[j].first != spans[j0].first || spans[j].end != spans[j0].end)
+            return false;
+    for (int j = 0; j < edge; ++j) {
+        unsigned char* out = pixels + std::size_t(j) * edge * 4;
+        std::memset(out, 0, std::size_t(spans[j].first) * 4);
+        std::memset(out + std::size_t(spans[j].end) * 4, 0, std::size_t(edge - spans[j].end) * 4);
+    }
+    int asked = 0;  // rows whose share of the next tile's prefetches is asked
+    if (j0 < j1) {
+        const int first = spans[j0].first, end = spans[j0].end, blocks = (end - first) / 8;
+        const std::int64_t x = walk.x + walk.xsx * first, y = walk.y + walk.ysy * j0;
+        const std::int64_t fx = (x >> 8) & 255;
+        const __m256i wx = _mm256_set1_epi32(int((255 - fx) | fx << 16));
+        const __m256i wy = _mm256_set1_epi32(int((y >> 8) & 255));
+        const std::int64_t top_row = y >> 16;
+        const std::size_t cells = std::size_t((x >> 16) + 1) * 4;
+        for (int k = 0; k < blocks; ++k) {
+            // A share of the prefetches at each column of blocks.
+            for (const int until = edge * (k + 1) / blocks; asked < until; ++asked)
+                ask_for_next_tile(next, rows, asked);
+            const std::size_t at = cells + std::size_t(k) * 32;
+            unsigned char* out = pixels + std::size_t(j0) * edge * 4 + std::size_t(first + 8 * k) * 4;
+            row_blends top = blend_across(rows[top_row] + at, wx);
+            for (int j = j0; j < j1; ++j, out += edge * 4) {
+                const row_blends bottom = blend_across(rows[top_row + (j - j0) + 1] + at, wx);
+                const __m256i low = L::pack32(vertical<L>(top.first_low, bottom.first_low, wy),
+                    vertical<L>(top.second_low, bottom.second_low, wy));
+                const __m256i high = L::pack32(vertical<L>(top.first_high, bottom.first_high, wy),
+                    vertical<L>(top.second_high, bottom.second_high, wy));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+                top = bottom;
+            }
+        }
+        const int done = first + blocks * 8;
+        for (int j = j0; j < j1; ++j)
+            transform_row_scalar(pixels + std::size_t(j) * edge * 4, walk.x + walk.ysx * j + walk.xsx * done,
+                walk.y + walk.ysy * j + walk.xsy * done, walk.xsx, walk.xsy, done, end, rows);
+    }
+    for (; asked < edge; ++asked)
+        ask_for_next_tile(next, rows, asked);
+    return true;
+}
+
 }  // namespace
 
 void transform_tile_avx2(unsigned char* pixels, const tf_walk& walk, tf_rows rows)
@@ -318,6 +412,9 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         return;
     }
     const next_tile_cells next(walk);
+    if (walk.xsx == 65536 && walk.xsy == 0 && walk.ysx == 0 && walk.ysy == 65536
+        && whole_steps_down(pixels, walk, rows, next))
+        return;
     // Samples read up to column limit_x >> 16; a row holds at least one
     // column more (its cells reach the next whole tile, plus one).
     const std::int64_t readable_end = std::int64_t(walk.limit_x >> 16) + 2;
