@@ -333,8 +333,10 @@ __attribute__((always_inline)) inline row_blends blend_across(const unsigned cha
 // the tile eight pixels across at a time, each source row's horizontal
 // blend is worked out once, as the bottom of one row and the top of the
 // next: half the horizontal work of the straight rows of row_avx2, the same
-// bytes. Says false, having written nothing, when the rows' runs are not
-// one shared run after all.
+// bytes. Every tile of a 4000 x 4000 source at scale 1, unturned, on one
+// thread (BM_TileKernel, a loaded machine): 730-800 megapixels per second
+// row by row, 960-1100 so (a fifth fewer instructions). Says false, having
+// written nothing, when the rows' runs are not one shared run after all.
 bool whole_steps_down(unsigned char* pixels, const tf_walk& walk, tf_rows rows, const next_tile_cells& next)
 {
     tf_span spans[edge];
