@@ -270,8 +270,8 @@ int turned_blocks_run(unsigned char* out, std::int64_t x, std::int64_t y, const 
 // source, so without this nearly every one waits for memory: a 4000 x 4000
 // source on one thread rendered at 116 megapixels per second without it and
 // 290 with it at 30 degrees (476 and 915 at 0).
-// (The prefetch loop stays in the kernel's own loop: a function doing only
-// prefetches counts as free of effects and its calls are dropped.)
+// (The prefetch loop is forced inline into the kernel's own loops: a call to
+// a function doing only prefetches counts as free of effects and is dropped.)
 struct next_tile_cells {
     explicit next_tile_cells(const tf_walk& walk)
     {
@@ -296,8 +296,7 @@ struct next_tile_cells {
     std::size_t first_byte = 0, end_byte = 0;
 };
 
-// The next tile's share of prefetches at row j of this one (forced inline:
-// a call to a function of nothing but prefetches may be dropped).
+// The next tile's share of prefetches at row j of this one.
 __attribute__((always_inline)) inline void ask_for_next_tile(const next_tile_cells& next, tf_rows rows, int j)
 {
     const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
@@ -337,7 +336,10 @@ __attribute__((always_inline)) inline row_blends blend_across(const unsigned cha
 // thread (BM_TileKernel, a loaded machine): 730-800 megapixels per second
 // row by row, 960-1100 so (a fifth fewer instructions). Says false, having
 // written nothing, when the rows' runs are not one shared run after all.
-bool whole_steps_down(unsigned char* pixels, const tf_walk& walk, tf_rows rows, const next_tile_cells& next)
+// Kept out of line: inlined, it cost the other tiles' paths a tenth of a per
+// cent more instructions.
+__attribute__((noinline)) bool whole_steps_down(
+    unsigned char* pixels, const tf_walk& walk, tf_rows rows, const next_tile_cells& next)
 {
     tf_span spans[edge];
     int j0 = edge, j1 = 0;
@@ -473,13 +475,7 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         int common_first = 0, common_end = edge;
         for (int g = 0; g < group; ++g) {
             const int j = j0 + g;
-            const std::int64_t share_end = next.first_row + next.row_count * (j + 1) / edge;
-            for (std::int64_t r = next.first_row + next.row_count * j / edge; r < share_end; ++r) {
-                const unsigned char* row = rows[r];
-                for (std::size_t b = next.first_byte; b < next.end_byte; b += 64)
-                    _mm_prefetch(reinterpret_cast<const char*>(row + b), _MM_HINT_T1);
-                _mm_prefetch(reinterpret_cast<const char*>(row + next.end_byte - 1), _MM_HINT_T1);
-            }
+            ask_for_next_tile(next, rows, j);
             const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
             unsigned char* out = pixels + std::size_t(j) * edge * 4;
             const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
