@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "brush/types/border_blur.h"
@@ -140,6 +142,37 @@ struct wave_lanes_avx512 {
             const __m512i b = _mm512_maskz_loadu_epi32(rest, bits + n);
             _mm512_mask_storeu_epi32(bits + n, rest, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
         }
+    }
+
+    // The covered cells of cover[a, b) as [first, end), both b if none:
+    // thirty-two cells a load from each end, so that a row of a small dab
+    // takes one load (eight-byte words, four cells at a time, took a load
+    // and a test for every four uncovered cells).
+    static void covered_span(const std::uint16_t* cover, int a, int b, int& first, int& end)
+    {
+        auto covered_of = [&](int from, int count) {
+            const __m512i c = _mm512_maskz_loadu_epi16(__mmask32(~0u >> (32 - count)), cover + from);
+            return std::uint32_t(_mm512_test_epi16_mask(c, c));
+        };
+        first = end = b;
+        int x = a;
+        std::uint32_t covered = 0;
+        for (; x < b; x += 32)
+            if ((covered = covered_of(x, std::min(32, b - x))) != 0)
+                break;
+        if (x >= b)
+            return;
+        first = x + std::countr_zero(covered);
+        // The last covered cell, from the right end down to the word that
+        // holds the first.
+        for (int y = b; y > x + 32; y -= 32) {
+            const std::uint32_t last = covered_of(y - 32, 32);
+            if (last != 0) {
+                end = y - std::countl_zero(last);
+                return;
+            }
+        }
+        end = x + 32 - std::countl_zero(covered);
     }
 
     static addresses addresses_of(const std::int64_t* at, const std::int32_t* column, std::uint32_t present)
