@@ -80,5 +80,8 @@ void blur_quotients_sse2(const std::int32_t* sums, const std::int32_t* divisors,
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
 void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
                            int count);
+// The same as blur_rows_by_steps_avx2 divides, by a table of inverses.
+void blur_quotients_rows_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                              int count);
 
 }  // namespace paint
