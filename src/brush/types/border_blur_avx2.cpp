@@ -32,7 +32,7 @@ struct wave_lanes_avx2 {
     // alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35
     // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
     static constexpr bool staged = true;
-    static constexpr int fewest_wave_rows = 5;  // as the AVX-512 lanes (border_blur_avx512.cpp)
+    static constexpr int fewest_wave_rows = 5;  // measured with the AVX-512 lanes (border_blur_lanes_avx512.h)
     using reg = __m256i;
     using mask = __m256i;
     struct cells {

@@ -51,12 +51,17 @@ struct wave_lanes_avx512 {
     // against 5.7-6.2, 114 47 against 42-45; the AVX2 lanes alike, 18
     // 2.7-2.8 against 2.4, 114 64-69 against 60-62).
     static constexpr int lanes = 16;
-    // Blocks of at most five rows go cell by cell (bench/border_blur_bench.cpp,
-    // alternated, load 15-19: size 18, a block of 16 rows and one of 2,
-    // 1.79-2.31 us all by the wave against 1.44-1.46; size 35, 16 + 16 + 3,
-    // 5.05-6.76 against 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2,
-    // 2.39-2.78 against 2.09-2.11; three rows at most measured between).
-    static constexpr int fewest_wave_rows = 5;
+    // Blocks of at most eight rows, one group of blur_rows_by_steps_avx2,
+    // go cell by cell (bench/border_blur_bench.cpp, alternated, load 15-19:
+    // size 18, a block of 16 rows and one of 2, 1.79-2.31 us all by the
+    // wave against 1.44-1.46; size 35, 16 + 16 + 3, 5.05-6.76 against
+    // 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2, 2.39-2.78 against
+    // 2.09-2.11; three rows at most measured between. Since the cells'
+    // quotient takes no division, up to eight: the same benchmark, least of
+    // forty runs alternated on two cores, VNNI wave, size 22 in 16 + 6 1.61
+    // us against 1.85 with the 6 by the wave, 24 in 16 + 8 1.89 against
+    // 2.11; along an inked line 1.43 against 1.73 and 1.70 against 1.88).
+    static constexpr int fewest_wave_rows = 8;
     using reg = __m512i;
     using mask = __mmask16;
     struct cells {
