@@ -183,8 +183,13 @@ struct wave_lanes_avx2 {
 // A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
 __m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c))); }
 
-// Rows blur_rows_by_steps_avx2 takes side by side.
-constexpr int stepped_rows = 8;
+// Rows blur_rows_by_steps_avx2 takes side by side, and a dab's rows to a
+// block: 16 against 8, more cells under way while each waits on its left
+// neighbour (bench/border_blur_bench.cpp, least of forty alternated runs,
+// load about 30: 10 cells 0.43 us against 0.51, 14 cells 0.74 against 0.81,
+// 22 cells 1.79 against 1.83; along an inked line 14 cells 0.58 against
+// 0.63).
+constexpr int stepped_rows = 16;
 
 // Lane 0 in every lane.
 __m128i lane0_everywhere(__m128i v) { return _mm_shuffle_epi32(v, 0); }

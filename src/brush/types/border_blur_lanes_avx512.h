@@ -51,8 +51,7 @@ struct wave_lanes_avx512 {
     // against 5.7-6.2, 114 47 against 42-45; the AVX2 lanes alike, 18
     // 2.7-2.8 against 2.4, 114 64-69 against 60-62).
     static constexpr int lanes = 16;
-    // Blocks of at most eight rows, one group of blur_rows_by_steps_avx2,
-    // go cell by cell (bench/border_blur_bench.cpp, alternated, load 15-19:
+    // Blocks of at most eight rows go cell by cell (bench/border_blur_bench.cpp, alternated, load 15-19:
     // size 18, a block of 16 rows and one of 2, 1.79-2.31 us all by the
     // wave against 1.44-1.46; size 35, 16 + 16 + 3, 5.05-6.76 against
     // 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2, 2.39-2.78 against
