@@ -72,8 +72,12 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // at load 30, VNNI wave against the rows side by side: 12 cells 0.71 us
     // against 0.63, 14 0.79 against 0.80, 16 0.94 against 1.05; along an
     // inked line, where the wave passes over alike steps, 12 cells 0.67
-    // against 0.49, 14 0.76-0.79 against 0.64-0.66).
-    constexpr int smallest_wave = 16, smallest_wide_wave = 15;
+    // against 0.49, 14 0.76-0.79 against 0.64-0.66). And with sixteen rows
+    // side by side they beat the AVX2 wave up to 23 cells (least of fifteen
+    // runs at load 30: 16 cells 1.00 us against 1.49, 18 1.29 against 1.71,
+    // 24 2.06 against 2.70; along an inked line 18 cells 1.13 against 1.30,
+    // 24 2.07 against 2.11, 35 4.43 against 4.08 by the wave).
+    constexpr int smallest_wave = 24, smallest_wide_wave = 15;
     const dab_path path = current_dab_path();  // once a dab: a call that looks up the processor's sets
     if (path >= dab_path::avx512 && size >= smallest_wide_wave)
         (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,
