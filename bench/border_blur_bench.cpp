@@ -80,7 +80,7 @@ void BM_BorderBlur(benchmark::State& state)
     run_border_blur(state, false);
 }
 BENCHMARK(BM_BorderBlur)
-    ->ArgsProduct({{4, 10, 14, 18, 20, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{4, 10, 12, 14, 16, 18, 20, 22, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -89,7 +89,7 @@ void BM_BorderBlurInked(benchmark::State& state)
     run_border_blur(state, true);
 }
 BENCHMARK(BM_BorderBlurInked)
-    ->ArgsProduct({{18, 35, 114}, {0, 1, 2, 4}})
+    ->ArgsProduct({{12, 14, 18, 22, 24, 35, 114}, {0, 1, 2, 4, 5}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -67,8 +67,17 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // (the same benchmark, wave 5, medians of five at load 13-24: 10 cells
     // 0.57-0.97 us against 0.75-0.89 by either wave and 0.75-1.02 row by
     // row, 14 cells 1.08-1.45 against 0.96-1.12 by the AVX-512 wave and
-    // 1.33-1.55 by the AVX2 wave).
-    constexpr int smallest_wave = 16, smallest_wide_wave = 12;
+    // 1.33-1.55 by the AVX2 wave). Since the rows' quotient takes no
+    // division they pay up to 14 cells (the same benchmark, least of 24 runs
+    // at load 30, VNNI wave against the rows side by side: 12 cells 0.71 us
+    // against 0.63, 14 0.79 against 0.80, 16 0.94 against 1.05; along an
+    // inked line, where the wave passes over alike steps, 12 cells 0.67
+    // against 0.49, 14 0.76-0.79 against 0.64-0.66). And with sixteen rows
+    // side by side they beat the AVX2 wave up to 23 cells (least of fifteen
+    // runs at load 30: 16 cells 1.00 us against 1.49, 18 1.29 against 1.71,
+    // 24 2.06 against 2.70; along an inked line 18 cells 1.13 against 1.30,
+    // 24 2.07 against 2.11, 35 4.43 against 4.08 by the wave).
+    constexpr int smallest_wave = 24, smallest_wide_wave = 15;
     const dab_path path = current_dab_path();  // once a dab: a call that looks up the processor's sets
     if (path >= dab_path::avx512 && size >= smallest_wide_wave)
         (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,

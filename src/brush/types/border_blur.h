@@ -21,8 +21,8 @@ struct border_blur_area {
 };
 
 // Blurs the cells of the size x size dab at (left, top) whose coverage is
-// not 0, by amount (1 .. 256): dabs of 16 cells and more as a wave on the
-// AVX2 path where the dab kernels take it (current_dab_path), of 12 and more
+// not 0, by amount (1 .. 256): dabs of 24 cells and more as a wave on the
+// AVX2 path where the dab kernels take it (current_dab_path), of 15 and more
 // as the wider wave on the AVX-512 path, the rest a few rows side by side
 // on either path (blur_rows_by_steps_avx2); every dab a few rows side by
 // side on the SSE2 path (blur_rows_by_steps_sse2), else row by row.
@@ -80,5 +80,8 @@ void blur_quotients_sse2(const std::int32_t* sums, const std::int32_t* divisors,
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
 void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
                            int count);
+// The same as blur_rows_by_steps_avx2 divides, by a table of inverses.
+void blur_quotients_rows_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                              int count);
 
 }  // namespace paint

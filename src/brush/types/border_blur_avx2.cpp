@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -31,7 +32,7 @@ struct wave_lanes_avx2 {
     // alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35
     // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
     static constexpr bool staged = true;
-    static constexpr int fewest_wave_rows = 5;  // as the AVX-512 lanes (border_blur_avx512.cpp)
+    static constexpr int fewest_wave_rows = 5;  // measured with the AVX-512 lanes (border_blur_lanes_avx512.h)
     using reg = __m256i;
     using mask = __m256i;
     struct cells {
@@ -182,11 +183,49 @@ struct wave_lanes_avx2 {
 // A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
 __m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c))); }
 
-// Rows blur_rows_by_steps_avx2 takes side by side.
-constexpr int stepped_rows = 8;
+// Rows blur_rows_by_steps_avx2 takes side by side, and a dab's rows to a
+// block: 16 against 8, more cells under way while each waits on its left
+// neighbour (bench/border_blur_bench.cpp, least of forty alternated runs,
+// load about 30: 10 cells 0.43 us against 0.51, 14 cells 0.74 against 0.81,
+// 22 cells 1.79 against 1.83; along an inked line 14 cells 0.58 against
+// 0.63).
+constexpr int stepped_rows = 16;
 
 // Lane 0 in every lane.
 __m128i lane0_everywhere(__m128i v) { return _mm_shuffle_epi32(v, 0); }
+
+// A cell's weights total at most five times 255.
+constexpr int largest_total = 5 * 255;
+
+// For each total d, a double a little above 1 / d: the next one above the
+// rounded quotient, within 3 2^-52 / d of it. A weighted sum s below 2^27
+// times it exceeds s / d by less than 2^-23 / d and never falls below it
+// (nor does the product's rounding take it below a whole s / d, which a
+// double holds exactly), while a quotient that is not whole lies at least
+// 1 / d below the next whole number: the truncated product is the truncated
+// quotient, as a division gives it, without the division's wait on every
+// cell.
+struct total_inverses {
+    alignas(64) double up[largest_total + 1] = {};
+    total_inverses()
+    {
+        for (int d = 1; d <= largest_total; ++d)
+            up[d] = std::nextafter(1.0 / d, 2.0);
+    }
+};
+
+const double* inverses_up()
+{
+    static const total_inverses table;
+    return table.up;
+}
+
+// The truncated quotients of four sums below 2^27 by their totals, each by
+// its total's entry of inverses_up.
+__m128i quotients_by_inverses(__m128i sums, __m256d inverses)
+{
+    return _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_cvtepi32_pd(sums), inverses));
+}
 
 }  // namespace
 
@@ -199,6 +238,7 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
     const __m128i amounts = _mm_set1_epi32(int(amount));
     const __m128i share = _mm_set1_epi32(int(1024 - 4 * amount));
     const __m128i ceiling = _mm_set1_epi32(65535);
+    const double* const inverse_up = inverses_up();
     // Each block row's paper row and the rows over and under it, and the
     // columns whose four neighbours all lie in the picture (none on the
     // picture's first and last rows), looked up once a block rather than at
@@ -239,12 +279,9 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
             _mm_add_epi32(
                 _mm_add_epi32(_mm_mullo_epi32(lane0_everywhere(wl), l), _mm_mullo_epi32(lane0_everywhere(wr), r)),
                 _mm_mullo_epi32(lane0_everywhere(wd), d)));
-        // A sum below 2^27 over a total below 2^11 in double precision: a
-        // quotient that is not whole lies at least 1 / total from the next
-        // whole number, far beyond the division's rounding, so the
-        // truncated quotient is exact.
-        const __m128i quotients =
-            _mm256_cvttpd_epi32(_mm256_div_pd(_mm256_cvtepi32_pd(sums), _mm256_set1_pd(double(divisor))));
+        // A sum below 2^27 over a total below 2^11 in double precision, by
+        // the total's inverse (total_inverses): exact when truncated.
+        const __m128i quotients = quotients_by_inverses(sums, _mm256_set1_pd(inverse_up[divisor]));
         // Lane 0: the alpha, moved toward the four neighbours'.
         const __m128i alpha_sum = _mm_add_epi32(_mm_add_epi32(u, l), _mm_add_epi32(r, d));
         const __m128i alpha = _mm_min_epu32(
@@ -300,6 +337,22 @@ void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& c
                                                            blur_rows_by_steps_avx2(area, k.cover, k.left, k.y0,
                                                                                    k.rows, k.first, k.end, amount);
                                                        });
+}
+
+void blur_quotients_rows_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                              int count)
+{
+    const double* const inverse_up = inverses_up();
+    int n = 0;
+    for (; n + 4 <= count; n += 4) {
+        const __m256d inverses = _mm256_setr_pd(inverse_up[divisors[n]], inverse_up[divisors[n + 1]],
+                                                inverse_up[divisors[n + 2]], inverse_up[divisors[n + 3]]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(quotients + n),
+                         quotients_by_inverses(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + n)), inverses));
+    }
+    for (; n < count; ++n)
+        quotients[n] = _mm_cvtsi128_si32(
+            quotients_by_inverses(_mm_cvtsi32_si128(sums[n]), _mm256_set1_pd(inverse_up[divisors[n]])));
 }
 
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count)

@@ -59,15 +59,26 @@ inline int end_covered(const std::uint16_t* cover, int a, int b)
     return b;
 }
 
+// The covered cells of cover[a, b) as [first, end) by first_covered and
+// end_covered: both b if none.
+struct covered_cells {
+    void operator()(const std::uint16_t* cover, int a, int b, int& first, int& end) const
+    {
+        first = first_covered(cover, a, b);
+        end = end_covered(cover, first, b);
+    }
+};
+
 }  // namespace
 
 // Hands blur each block of the dab's rows inside the picture, from its first
 // covered row on: a block starts on a covered row only, and each row's span
 // leaves out the uncovered cells at its ends, so that no step goes to cells
-// the dab leaves alone.
-template <typename Block, typename Blur>
+// the dab leaves alone. Span finds a row's covered cells as covered_cells
+// does.
+template <typename Block, typename Blur, typename Span = covered_cells>
 void for_each_blur_block(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
-                         Blur&& blur)
+                         Blur&& blur, Span&& span = {})
 {
     const int first_row = std::max(0, -top), end_row = std::min(size, area.height - top);
     const int first_column = std::max(0, -left), end_column = std::min(size, area.width - left);
@@ -82,8 +93,8 @@ void for_each_blur_block(const border_blur_area& area, const BrushBitmap& covera
     };
     for (int i = first_row; i < end_row; ++i) {
         const std::uint16_t* cover = coverage.row(i);
-        const int a = first_covered(cover, first_column, end_column);
-        const int b = end_covered(cover, a, end_column);
+        int a, b;
+        span(cover, first_column, end_column, a, b);
         if (k.rows == 0) {
             if (a == b)
                 continue;

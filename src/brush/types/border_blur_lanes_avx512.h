@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "brush/types/border_blur.h"
@@ -49,12 +51,16 @@ struct wave_lanes_avx512 {
     // against 5.7-6.2, 114 47 against 42-45; the AVX2 lanes alike, 18
     // 2.7-2.8 against 2.4, 114 64-69 against 60-62).
     static constexpr int lanes = 16;
-    // Blocks of at most five rows go cell by cell (bench/border_blur_bench.cpp,
-    // alternated, load 15-19: size 18, a block of 16 rows and one of 2,
-    // 1.79-2.31 us all by the wave against 1.44-1.46; size 35, 16 + 16 + 3,
-    // 5.05-6.76 against 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2,
-    // 2.39-2.78 against 2.09-2.11; three rows at most measured between).
-    static constexpr int fewest_wave_rows = 5;
+    // Blocks of at most eight rows go cell by cell (bench/border_blur_bench.cpp, alternated, load 15-19:
+    // size 18, a block of 16 rows and one of 2, 1.79-2.31 us all by the
+    // wave against 1.44-1.46; size 35, 16 + 16 + 3, 5.05-6.76 against
+    // 4.48-4.57; the AVX2 wave, size 18 in 8 + 8 + 2, 2.39-2.78 against
+    // 2.09-2.11; three rows at most measured between. Since the cells'
+    // quotient takes no division, up to eight: the same benchmark, least of
+    // forty runs alternated on two cores, VNNI wave, size 22 in 16 + 6 1.61
+    // us against 1.85 with the 6 by the wave, 24 in 16 + 8 1.89 against
+    // 2.11; along an inked line 1.43 against 1.73 and 1.70 against 1.88).
+    static constexpr int fewest_wave_rows = 8;
     using reg = __m512i;
     using mask = __mmask16;
     struct cells {
@@ -140,6 +146,37 @@ struct wave_lanes_avx512 {
             const __m512i b = _mm512_maskz_loadu_epi32(rest, bits + n);
             _mm512_mask_storeu_epi32(bits + n, rest, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
         }
+    }
+
+    // The covered cells of cover[a, b) as [first, end), both b if none:
+    // thirty-two cells a load from each end, so that a row of a small dab
+    // takes one load (eight-byte words, four cells at a time, took a load
+    // and a test for every four uncovered cells).
+    static void covered_span(const std::uint16_t* cover, int a, int b, int& first, int& end)
+    {
+        auto covered_of = [&](int from, int count) {
+            const __m512i c = _mm512_maskz_loadu_epi16(__mmask32(~0u >> (32 - count)), cover + from);
+            return std::uint32_t(_mm512_test_epi16_mask(c, c));
+        };
+        first = end = b;
+        int x = a;
+        std::uint32_t covered = 0;
+        for (; x < b; x += 32)
+            if ((covered = covered_of(x, std::min(32, b - x))) != 0)
+                break;
+        if (x >= b)
+            return;
+        first = x + std::countr_zero(covered);
+        // The last covered cell, from the right end down to the word that
+        // holds the first.
+        for (int y = b; y > x + 32; y -= 32) {
+            const std::uint32_t last = covered_of(y - 32, 32);
+            if (last != 0) {
+                end = y - std::countl_zero(last);
+                return;
+            }
+        }
+        end = x + 32 - std::countl_zero(covered);
     }
 
     static addresses addresses_of(const std::int64_t* at, const std::int32_t* column, std::uint32_t present)

@@ -30,6 +30,10 @@
 //   reg, mask              32-bit lanes, and a condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   lane_index()           each position's lane number
+//   covered_span(cover, a, b, first, end) (optional)
+//                          the covered cells of cover[a, b) as
+//                          [first, end), both b if none (else
+//                          covered_cells, border_blur_blocks.h)
 //   mark_covered(bits, cover, count, bit)
 //                          bit set in bits[n] where cover[n] is not 0
 //   staged                 whether the cells are staged, and then:
@@ -422,6 +426,12 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
     if (amount == 0 || area.paper.empty())
         return;
     thread_local wave_staging scratch;
+    auto span = [](const std::uint16_t* cover, int a, int b, int& first, int& end) {
+        if constexpr (requires { L::covered_span(cover, a, b, first, end); })
+            L::covered_span(cover, a, b, first, end);
+        else
+            covered_cells{}(cover, a, b, first, end);
+    };
     for_each_blur_block<wave_block<L>>(area, coverage, size, left, top, [&](const wave_block<L>& k) {
         // A block of a few rows (a dab's last) costs the wave a step per
         // column and row less one whatever its lanes hold; cell by cell it
@@ -436,7 +446,7 @@ void blur_wave(const border_blur_area& area, const BrushBitmap& coverage, int si
             return;
         }
         blur_wave_block<L>(area, k, amount, scratch);
-    });
+    }, span);
 }
 
 }  // namespace

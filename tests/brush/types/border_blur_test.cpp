@@ -378,10 +378,11 @@ TEST(BorderBlur, DabsOverOneColourMatchTheReference)
     expect_strokes_like_reference(one_colour, 2041);
 }
 
-// The waves divide each weighted sum by its total without a divide. Every
-// total and every quotient at both ends of its range of sums (q d and
-// q d + d - 1): the waves' estimate grows with the sum, so a quotient right
-// at both ends is right for every sum between them.
+// The waves divide each weighted sum by its total without a divide, and so
+// do the AVX2 rows taken a cell at a time. Every total and every quotient
+// at both ends of its range of sums (q d and q d + d - 1): each estimate
+// grows with the sum, so a quotient right at both ends is right for every
+// sum between them.
 TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
 {
     struct quotient_path {
@@ -391,6 +392,7 @@ TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
     };
     const quotient_path paths[] = {{"SSE2 wave", blur_quotients_sse2, true},
                                    {"AVX2 wave", blur_quotients_avx2, avx2_available()},
+                                   {"AVX2 rows", blur_quotients_rows_avx2, avx2_available()},
                                    {"AVX-512 wave", blur_quotients_avx512, avx512_available()}};
     constexpr int largest_total = 5 * 255, quotients = 65536;
     std::vector<std::int32_t> sums(2 * quotients), totals(2 * quotients), got(2 * quotients), middle_sums;
