@@ -43,6 +43,29 @@ bool source_fits(const view_image& s)
     return s.width >= 2 && s.height >= 2 && std::int64_t(s.stride) * s.height < (std::int64_t(1) << 31) - 8;
 }
 
+// The window walks of turned supersampling ask for the source rows of the
+// destination row window_prefetch_rows on as each row passes them, one
+// window every eight pixels: a turned walk crosses a source row every few
+// pixels, in an order the processor does not foresee (BM_PageView at zoom
+// 1, 30 degrees, one thread, AVX2, processor ms, medians of alternating
+// runs on a loaded machine: direct pass none 20.9 / 3 rows on 18.2 / 6
+// rows on 14.1, smoothing pass 29.2 / 25.9 / 21.1; 10 rows on no better).
+constexpr int window_prefetch_rows = 6;
+
+// Asks for the four source rows of a window from the pixel at level
+// position (x, y) down the picture, where the window lies inside the
+// source; nothing elsewhere. Always inlined: as a call of its own the
+// compiler takes it for one without effects and drops it.
+__attribute__((always_inline)) inline void prefetch_window(const view_image& s, std::int64_t x, std::int64_t y)
+{
+    const std::int64_t ix = x >> 16, iy = y >> 16;
+    if (std::uint64_t(ix) >= std::uint64_t(s.width) || std::uint64_t(iy) > std::uint64_t(s.height - 4))
+        return;
+    const BYTE* top = s.row(iy) + ix * 3;
+    for (int k = 0; k < 4; ++k)
+        _mm_prefetch(reinterpret_cast<const char*>(top - std::ptrdiff_t(k) * s.stride), _MM_HINT_T0);
+}
+
 // The weights of a row's lanes without a look-up per lane. Lane i of a
 // group stands i pixels on from the group's first, a fixed offset O_i; its
 // weight index, bits 8..15 of its position, is that of the first lane's
