@@ -61,9 +61,12 @@ __attribute__((always_inline)) inline void prefetch_window(const view_image& s, 
     const std::int64_t ix = x >> 16, iy = y >> 16;
     if (std::uint64_t(ix) >= std::uint64_t(s.width) || std::uint64_t(iy) > std::uint64_t(s.height - 4))
         return;
-    const BYTE* top = s.row(iy) + ix * 3;
-    for (int k = 0; k < 4; ++k)
-        _mm_prefetch(reinterpret_cast<const char*>(top - std::ptrdiff_t(k) * s.stride), _MM_HINT_T0);
+    const char* top = reinterpret_cast<const char*>(s.row(iy) + ix * 3);
+    const std::ptrdiff_t stride = s.stride;
+    _mm_prefetch(top, _MM_HINT_T0);
+    _mm_prefetch(top - stride, _MM_HINT_T0);
+    _mm_prefetch(top - 2 * stride, _MM_HINT_T0);
+    _mm_prefetch(top - 3 * stride, _MM_HINT_T0);
 }
 
 // The weights of a row's lanes without a look-up per lane. Lane i of a
