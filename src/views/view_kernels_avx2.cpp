@@ -651,7 +651,9 @@ public:
         // bytes with (255 - fx, fx) twice gives the upper and the lower
         // row's blend as the lane's two 16-bit halves, and the one of words
         // with (255 - fy, fy) their sum: the low unpacks hold lanes 0..7,
-        // the high ones 8..15.
+        // the high ones 8..15. (A shuffle and a multiply-add for each row
+        // and an unpack of both took 3.7 % more instructions in the direct
+        // pass's 2 x 2 at zoom 1, 30 degrees, and 0.6 % more in the 4 x 4.)
         auto eight = [&](__m256i table, __m256i corners, __m256i across, __m256i down, __m256i outside)
             __attribute__((always_inline)) {
             const __m256i rows = _mm256_maddubs_epi16(across, _mm256_shuffle_epi8(table, corners));

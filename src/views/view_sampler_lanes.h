@@ -47,9 +47,10 @@ bool source_fits(const view_image& s)
 // destination row window_prefetch_rows on as each row passes them, one
 // window every eight pixels: a turned walk crosses a source row every few
 // pixels, in an order the processor does not foresee (BM_PageView at zoom
-// 1, 30 degrees, one thread, AVX2, processor ms, medians of alternating
-// runs on a loaded machine: direct pass none 20.9 / 3 rows on 18.2 / 6
-// rows on 14.1, smoothing pass 29.2 / 25.9 / 21.1; 10 rows on no better).
+// 1, 30 degrees, AVX2, with the workers on two processors, processor ms,
+// medians of alternating runs on a loaded machine, none / 6 rows on, with
+// the AVX2 walk's one byte shuffle a lane: direct pass 21.4 / 13.4, smoothing pass 25.4 / 19.9; one thread, 3 / 6
+// rows on: 15.7 / 14.1 and 23.5 / 21.1; 10 rows on no better than 6).
 constexpr int window_prefetch_rows = 6;
 
 // Asks for the four source rows of a window from the pixel at level
