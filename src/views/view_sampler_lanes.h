@@ -46,11 +46,13 @@ bool source_fits(const view_image& s)
 // The window walks of turned supersampling ask for the source rows of the
 // destination row window_prefetch_rows on as each row passes them, one
 // window every eight pixels: a turned walk crosses a source row every few
-// pixels, in an order the processor does not foresee (BM_PageView at zoom
-// 1, 30 degrees, AVX2, with the workers on two processors, processor ms,
-// medians of alternating runs on a loaded machine, none / 6 rows on, with
-// the AVX2 walk's one byte shuffle a lane: direct pass 21.4 / 13.4, smoothing pass 25.4 / 19.9; one thread, 3 / 6
-// rows on: 15.7 / 14.1 and 23.5 / 21.1; 10 rows on no better than 6).
+// pixels, in an order the processor does not foresee. BM_PageView at zoom
+// 1, 30 degrees, with the workers on two processors, processor ms, medians
+// of alternating runs on a loaded machine, none / 6 rows on: AVX2 (with
+// its walk's one byte shuffle a lane) direct pass 21.4 / 13.4, smoothing
+// pass 25.4 / 19.9; AVX-512 without VBMI direct pass (the AVX2 walk) 22.9 /
+// 14.5, smoothing pass 23.6 / 22.1. One thread, AVX2, 3 / 6 rows on: 15.7 /
+// 14.1 and 23.5 / 21.1; 10 rows on no better than 6.
 constexpr int window_prefetch_rows = 6;
 
 // Asks for the four source rows of a window from the pixel at level
@@ -60,7 +62,7 @@ constexpr int window_prefetch_rows = 6;
 __attribute__((always_inline)) inline void prefetch_window(const view_image& s, std::int64_t x, std::int64_t y)
 {
     const std::int64_t ix = x >> 16, iy = y >> 16;
-    if (std::uint64_t(ix) >= std::uint64_t(s.width) || std::uint64_t(iy) > std::uint64_t(s.height - 4))
+    if (ix < 0 || iy < 0 || ix >= s.width || iy > std::int64_t(s.height) - 4)
         return;
     const char* top = reinterpret_cast<const char*>(s.row(iy) + ix * 3);
     const std::ptrdiff_t stride = s.stride;
