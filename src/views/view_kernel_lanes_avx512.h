@@ -539,11 +539,15 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
     const __m512i bias_back = _mm512_load_si512(biases);
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
+    const std::int64_t ahead_x = window_prefetch_rows * 4 * j.ysx, ahead_y = window_prefetch_rows * 4 * j.ysy;
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
         std::int64_t bx = row_x + walk.min_x, by = row_y + walk.min_y;
         for (int c = 0; c < j.w; c += 8, bx += 8 * pixel_x, by += 8 * pixel_y) {
+            // The window of the group's first pixel window_prefetch_rows
+            // rows on.
+            prefetch_window(s, bx + ahead_x, by + ahead_y);
             // A last group of under eight works out all eight, each inside
             // the source's memory as every pixel is, and writes its own.
             auto eight = [&](auto deep) __attribute__((always_inline)) {

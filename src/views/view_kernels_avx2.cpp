@@ -645,24 +645,35 @@ public:
         const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
             _mm256_set1_epi16(0x0100));
         const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
-        const __m256i wy_low = _mm256_unpacklo_epi16(cy, fy16);
         const __m256i round = _mm256_set1_epi32(128);
-        // Lanes 0..7 (the low unpacks) and, with halves 2, plus lanes 8..15.
+        // Per 32-bit lane one byte shuffle picks its four pixels (upper
+        // left, upper right, lower left, lower right), the multiply-add of
+        // bytes with (255 - fx, fx) twice gives the upper and the lower
+        // row's blend as the lane's two 16-bit halves, and the one of words
+        // with (255 - fy, fy) their sum: the low unpacks hold lanes 0..7,
+        // the high ones 8..15. (A shuffle and a multiply-add for each row
+        // and an unpack of both took 3.7 % more instructions in the direct
+        // pass's 2 x 2 at zoom 1, 30 degrees, and 0.6 % more in the 4 x 4.)
+        auto eight = [&](__m256i table, __m256i corners, __m256i across, __m256i down, __m256i outside)
+            __attribute__((always_inline)) {
+            const __m256i rows = _mm256_maddubs_epi16(across, _mm256_shuffle_epi8(table, corners));
+            const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(rows, down), round), 16);
+            return all_inside ? v : _mm256_blendv_epi8(v, _mm256_set1_epi32(view_outside_grey - 127), outside);
+        };
+        const __m256i corners_low = _mm256_unpacklo_epi16(upper, lower), across_low = _mm256_unpacklo_epi16(wx, wx),
+                      down_low = _mm256_unpacklo_epi16(cy, fy16), outside_low = _mm256_unpacklo_epi16(out, out);
+        __m256i corners_high = corners_low, across_high = across_low, down_high = down_low, outside_high = outside_low;
+        if constexpr (halves == 2) {
+            corners_high = _mm256_unpackhi_epi16(upper, lower);
+            across_high = _mm256_unpackhi_epi16(wx, wx);
+            down_high = _mm256_unpackhi_epi16(cy, fy16);
+            outside_high = _mm256_unpackhi_epi16(out, out);
+        }
+        // Lanes 0..7 and, with halves 2, plus lanes 8..15.
         auto channel = [&](__m256i table) __attribute__((always_inline)) {
-            const __m256i top = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(table, upper));
-            const __m256i bottom = _mm256_maddubs_epi16(wx, _mm256_shuffle_epi8(table, lower));
-            __m256i v = _mm256_srai_epi32(
-                _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), wy_low), round), 16);
-            if (!all_inside)
-                v = _mm256_blendv_epi8(v, _mm256_set1_epi32(view_outside_grey - 127), _mm256_unpacklo_epi16(out, out));
-            if constexpr (halves == 2) {
-                __m256i w = _mm256_srai_epi32(_mm256_add_epi32(
-                    _mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), _mm256_unpackhi_epi16(cy, fy16)), round), 16);
-                if (!all_inside)
-                    w = _mm256_blendv_epi8(
-                        w, _mm256_set1_epi32(view_outside_grey - 127), _mm256_unpackhi_epi16(out, out));
-                v = _mm256_add_epi32(v, w);
-            }
+            const __m256i v = eight(table, corners_low, across_low, down_low, outside_low);
+            if constexpr (halves == 2)
+                return _mm256_add_epi32(v, eight(table, corners_high, across_high, down_high, outside_high));
             return v;
         };
         // Less 127 each, sixteen sub-samples' sums lie within +-2032, so
@@ -751,7 +762,11 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
         std::int64_t bx = row_x + min_x, by = row_y + min_y;
+        // Each group asks for the window of its first pixel
+        // window_prefetch_rows rows on.
+        const std::int64_t ahead_x = window_prefetch_rows * n * j.ysx, ahead_y = window_prefetch_rows * n * j.ysy;
         for (int c = 0; c < j.w; c += 8) {
+            prefetch_window(s, bx + ahead_x, by + ahead_y);
             // A last group of under eight works out all eight, each read
             // from inside the source as every window is, and writes its own.
             __m256i bg_sums, red_sums;

@@ -43,6 +43,35 @@ bool source_fits(const view_image& s)
     return s.width >= 2 && s.height >= 2 && std::int64_t(s.stride) * s.height < (std::int64_t(1) << 31) - 8;
 }
 
+// The window walks of turned supersampling ask for the source rows of the
+// destination row window_prefetch_rows on as each row passes them, one
+// window every eight pixels: a turned walk crosses a source row every few
+// pixels, in an order the processor does not foresee. BM_PageView at zoom
+// 1, 30 degrees, with the workers on two processors, processor ms, medians
+// of alternating runs on a loaded machine, none / 6 rows on: AVX2 (with
+// its walk's one byte shuffle a lane) direct pass 21.4 / 13.4, smoothing
+// pass 25.4 / 19.9; AVX-512 without VBMI direct pass (the AVX2 walk) 22.9 /
+// 14.5, smoothing pass 23.6 / 22.1. One thread, AVX2, 3 / 6 rows on: 15.7 /
+// 14.1 and 23.5 / 21.1; 10 rows on no better than 6.
+constexpr int window_prefetch_rows = 6;
+
+// Asks for the four source rows of a window from the pixel at level
+// position (x, y) down the picture, where the window lies inside the
+// source; nothing elsewhere. Always inlined: as a call of its own the
+// compiler takes it for one without effects and drops it.
+__attribute__((always_inline)) inline void prefetch_window(const view_image& s, std::int64_t x, std::int64_t y)
+{
+    const std::int64_t ix = x >> 16, iy = y >> 16;
+    if (ix < 0 || iy < 0 || ix >= s.width || iy > std::int64_t(s.height) - 4)
+        return;
+    const char* top = reinterpret_cast<const char*>(s.row(iy) + ix * 3);
+    const std::ptrdiff_t stride = s.stride;
+    _mm_prefetch(top, _MM_HINT_T0);
+    _mm_prefetch(top - stride, _MM_HINT_T0);
+    _mm_prefetch(top - 2 * stride, _MM_HINT_T0);
+    _mm_prefetch(top - 3 * stride, _MM_HINT_T0);
+}
+
 // The weights of a row's lanes without a look-up per lane. Lane i of a
 // group stands i pixels on from the group's first, a fixed offset O_i; its
 // weight index, bits 8..15 of its position, is that of the first lane's
