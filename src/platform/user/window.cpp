@@ -6,6 +6,7 @@
 
 #include "platform/core/timeline_trace.h"
 #include "platform/gdi/raster.h"
+#include "platform/user/changed_span.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
@@ -142,15 +143,11 @@ RECT compose_changes(HWND top, const RECT& part)
         for (int i = 0; i < rows; ++i) {
             auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
             const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(i));
-            if (std::memcmp(to, from, std::size_t(w) * 4) == 0)
+            const platform::pixel_span span = platform::changed_span(to, from, w);
+            if (span.empty())
                 continue;
-            int first = 0, last = w - 1;
-            while (to[first] == from[first])
-                ++first;
-            while (to[last] == from[last])
-                --last;
-            std::memcpy(to + first, from + first, std::size_t(last + 1 - first) * 4);
-            add_to_area(changed, RECT{part.left + first, y0 + i, part.left + last + 1, y0 + i + 1});
+            std::memcpy(to + span.first, from + span.first, std::size_t(span.end - span.first) * 4);
+            add_to_area(changed, RECT{part.left + span.first, y0 + i, part.left + span.end, y0 + i + 1});
         }
     }
     return changed;
