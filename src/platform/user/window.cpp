@@ -262,7 +262,7 @@ void mark_drawn(HWND hwnd, const RECT& client_rect)
     RECT r;
     if (hwnd && !IsRectEmpty(&client_rect))
         if (HWND top = composed_rect(hwnd, client_rect, r))
-            add_to(top->drawn, top->drawn_rect, r);
+            top->drawn.add(r);
 }
 
 POINT screen_origin(HWND hwnd)
@@ -324,10 +324,9 @@ void mark_windows_drawn_through_contexts(HWND w)
 {
     if (!w->visible)
         return;
-    if (!IsRectEmpty(&w->context_drawn)) {
-        mark_drawn(w, w->context_drawn);
-        w->context_drawn = RECT{};
-    }
+    for (const RECT& r : w->context_drawn.rects())
+        mark_drawn(w, r);
+    w->context_drawn.clear();
     for (HWND child : w->children)
         mark_windows_drawn_through_contexts(child);
 }
@@ -340,10 +339,12 @@ void present_windows()
     for (HWND top : top_levels())
         mark_windows_drawn_through_contexts(top);
     for (HWND top : top_levels()) {
-        if ((!top->dirty && !top->drawn) || !top->visible)
+        if ((!top->dirty && top->drawn.empty()) || !top->visible)
             continue;
-        const bool dirty = top->dirty, drawn = top->drawn;
-        top->dirty = top->drawn = false;
+        const bool dirty = top->dirty, drawn = !top->drawn.empty();
+        drawn_area drawn_parts;
+        std::swap(drawn_parts, top->drawn);
+        top->dirty = false;
         if (!b || !top->surface_id)
             continue;
         // Only the dirty part is composed again into the kept image, and only
@@ -360,11 +361,14 @@ void present_windows()
             if (drawn && top->see_through) {
                 // Its unpainted pixels keep what the kept image had: no
                 // comparing against a fresh composition.
-                compose_into(top, *top->composed, 0, top->top_inset, top->drawn_rect);
-                add_to_area(area, top->drawn_rect);
+                for (const RECT& part : drawn_parts.rects())
+                    compose_into(top, *top->composed, 0, top->top_inset, part);
+                add_to_area(area, drawn_parts.bounds());
             } else if (drawn) {
-                const RECT changed = compose_changes(top, top->drawn_rect);
-                add_to_area(area, changed);
+                // Drawn parts may overlap; a pixel composed again the
+                // second time has not changed.
+                for (const RECT& part : drawn_parts.rects())
+                    add_to_area(area, compose_changes(top, part));
             }
         }
         if (area.right <= area.left || area.bottom <= area.top)
