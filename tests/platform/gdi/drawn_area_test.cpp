@@ -96,6 +96,13 @@ TEST(DrawnArea, JoinsNeighboursThatMakeOneRectangle)
     EXPECT_EQ(area.rects().size(), 1u);
     area.add(RECT{70, 0, 80, 10});
     EXPECT_EQ(area.rects().size(), 2u);
+    // A column or a row left between keeps them apart.
+    area.add(RECT{81, 0, 90, 10});
+    EXPECT_EQ(area.rects().size(), 3u);
+    area.add(RECT{81, 11, 90, 20});
+    EXPECT_EQ(area.rects().size(), 4u);
+    area.add(RECT{81, 10, 90, 11});
+    EXPECT_EQ(area.rects().size(), 3u);
 }
 
 }  // namespace
