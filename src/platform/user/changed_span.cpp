@@ -1,8 +1,12 @@
 #include "platform/user/changed_span.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <bit>
+
+#include "platform/core/cpu.h"
+#include "platform/core/cpu_target.h"
 
 namespace platform {
 
@@ -23,35 +27,86 @@ unsigned differing_eight(const std::uint32_t* kept, const std::uint32_t* fresh)
     return ~(same0 | same1 << 4) & 0xffu;
 }
 
+// The first pixel from `from` on that differs, or count.
+int first_changed(const std::uint32_t* kept, const std::uint32_t* fresh, int from, int count)
+{
+    for (; from + 8 <= count; from += 8)
+        if (const unsigned differ = differing_eight(kept + from, fresh + from))
+            return from + std::countr_zero(differ);
+    while (from < count && kept[from] == fresh[from])
+        ++from;
+    return from;
+}
+
+// One past the last pixel before end that differs; pixel first differs.
+int end_of_change(const std::uint32_t* kept, const std::uint32_t* fresh, int first, int end)
+{
+    for (; end - 8 >= first; end -= 8)
+        if (const unsigned differ = differing_eight(kept + end - 8, fresh + end - 8))
+            return end - (std::countl_zero(differ) - 24);
+    while (kept[end - 1] == fresh[end - 1])
+        --end;
+    return end;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+FP_TARGET_BEGIN_AVX2
+
+// Sixteen pixels a step, as two 32-byte compares.
+unsigned differing_sixteen_avx2(const std::uint32_t* kept, const std::uint32_t* fresh)
+{
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kept + 8));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh + 8));
+    const unsigned same0 = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a0, b0))));
+    const unsigned same1 = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(a1, b1))));
+    return ~(same0 | same1 << 8) & 0xffffu;
+}
+
+// Where the search in steps of sixteen stopped: at the first pixel that
+// differs, or short of the last sixteen; the eight-pixel search goes on
+// from there.
+int first_changed_avx2(const std::uint32_t* kept, const std::uint32_t* fresh, int count)
+{
+    int from = 0;
+    for (; from + 16 <= count; from += 16)
+        if (const unsigned differ = differing_sixteen_avx2(kept + from, fresh + from))
+            return from + std::countr_zero(differ);
+    return from;
+}
+
+int end_of_change_avx2(const std::uint32_t* kept, const std::uint32_t* fresh, int first, int end)
+{
+    for (; end - 16 >= first; end -= 16)
+        if (const unsigned differ = differing_sixteen_avx2(kept + end - 16, fresh + end - 16))
+            return end - (std::countl_zero(differ) - 16);
+    return end;
+}
+
+FP_TARGET_END
+#endif
+
 }  // namespace
 
 pixel_span changed_span(const std::uint32_t* kept, const std::uint32_t* fresh, int count)
 {
-    pixel_span span;
-    int first = 0;
-    for (; first + 8 <= count; first += 8)
-        if (const unsigned differ = differing_eight(kept + first, fresh + first)) {
-            first += std::countr_zero(differ);
-            break;
-        }
-    if (first + 8 > count)
-        while (first < count && kept[first] == fresh[first])
-            ++first;
+    int first = 0, end = count;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = kernel_instruction_set() >= instruction_set::avx2;
+    if (wide)
+        first = first_changed_avx2(kept, fresh, count);
+#endif
+    first = first_changed(kept, fresh, first, count);
     if (first >= count)
-        return span;
+        return {};
     // A change lies at first, so the search back from the end stops there.
-    int end = count;
-    for (; end - 8 >= first; end -= 8)
-        if (const unsigned differ = differing_eight(kept + end - 8, fresh + end - 8)) {
-            end -= std::countl_zero(differ) - 24;
-            break;
-        }
-    if (end - 8 < first)
-        while (kept[end - 1] == fresh[end - 1])
-            --end;
-    span.first = first;
-    span.end = end;
-    return span;
+#if defined(__x86_64__) || defined(__i386__)
+    if (wide)
+        end = end_of_change_avx2(kept, fresh, first, end);
+#endif
+    end = end_of_change(kept, fresh, first, end);
+    return pixel_span{first, end};
 }
 
 }  // namespace platform
