@@ -123,10 +123,7 @@ void note_drawn(HDC dc, const RECT& device_rect)
     const RECT clip = dc->device_clip();
     if (!IntersectRect(&r, &device_rect, &clip))
         return;
-    if (IsRectEmpty(dc->drawn))
-        *dc->drawn = r;
-    else
-        UnionRect(dc->drawn, dc->drawn, &r);
+    dc->drawn->add(r);
 }
 
 BOOL DeleteDC(HDC dc)

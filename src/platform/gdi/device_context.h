@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "platform/gdi/drawn_area.h"
 #include "platform/gdi/gdi_object.h"
 #include "platform/gdi/gdi_types.h"
 #include "platform/gdi/pen_brush.h"
@@ -39,10 +40,9 @@ public:
     UINT text_align = 0;
     int stretch_mode = BLACKONWHITE;
     POINT position;                     // the current position of MoveToEx/LineTo
-    // A window context's record of where it drew (device pixels, bounding
-    // box), which the window reads at its next present; null when nothing
-    // needs to know.
-    RECT* drawn = nullptr;
+    // A window context's record of where it drew (device pixels), which the
+    // window reads at its next present; null when nothing needs to know.
+    drawn_area* drawn = nullptr;
 
     struct saved_state {
         POINT origin;

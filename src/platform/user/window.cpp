@@ -6,6 +6,7 @@
 
 #include "platform/core/timeline_trace.h"
 #include "platform/gdi/raster.h"
+#include "platform/user/changed_span.h"
 #include "platform/user/clipboard.h"
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
@@ -142,15 +143,11 @@ RECT compose_changes(HWND top, const RECT& part)
         for (int i = 0; i < rows; ++i) {
             auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
             const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(i));
-            if (std::memcmp(to, from, std::size_t(w) * 4) == 0)
+            const platform::pixel_span span = platform::changed_span(to, from, w);
+            if (span.empty())
                 continue;
-            int first = 0, last = w - 1;
-            while (to[first] == from[first])
-                ++first;
-            while (to[last] == from[last])
-                --last;
-            std::memcpy(to + first, from + first, std::size_t(last + 1 - first) * 4);
-            add_to_area(changed, RECT{part.left + first, y0 + i, part.left + last + 1, y0 + i + 1});
+            std::memcpy(to + span.first, from + span.first, std::size_t(span.end - span.first) * 4);
+            add_to_area(changed, RECT{part.left + span.first, y0 + i, part.left + span.end, y0 + i + 1});
         }
     }
     return changed;
@@ -265,7 +262,7 @@ void mark_drawn(HWND hwnd, const RECT& client_rect)
     RECT r;
     if (hwnd && !IsRectEmpty(&client_rect))
         if (HWND top = composed_rect(hwnd, client_rect, r))
-            add_to(top->drawn, top->drawn_rect, r);
+            top->drawn.add(r);
 }
 
 POINT screen_origin(HWND hwnd)
@@ -327,10 +324,9 @@ void mark_windows_drawn_through_contexts(HWND w)
 {
     if (!w->visible)
         return;
-    if (!IsRectEmpty(&w->context_drawn)) {
-        mark_drawn(w, w->context_drawn);
-        w->context_drawn = RECT{};
-    }
+    for (const RECT& r : w->context_drawn.rects())
+        mark_drawn(w, r);
+    w->context_drawn.clear();
     for (HWND child : w->children)
         mark_windows_drawn_through_contexts(child);
 }
@@ -343,10 +339,12 @@ void present_windows()
     for (HWND top : top_levels())
         mark_windows_drawn_through_contexts(top);
     for (HWND top : top_levels()) {
-        if ((!top->dirty && !top->drawn) || !top->visible)
+        if ((!top->dirty && top->drawn.empty()) || !top->visible)
             continue;
-        const bool dirty = top->dirty, drawn = top->drawn;
-        top->dirty = top->drawn = false;
+        const bool dirty = top->dirty, drawn = !top->drawn.empty();
+        drawn_area drawn_parts;
+        std::swap(drawn_parts, top->drawn);
+        top->dirty = false;
         if (!b || !top->surface_id)
             continue;
         // Only the dirty part is composed again into the kept image, and only
@@ -363,11 +361,14 @@ void present_windows()
             if (drawn && top->see_through) {
                 // Its unpainted pixels keep what the kept image had: no
                 // comparing against a fresh composition.
-                compose_into(top, *top->composed, 0, top->top_inset, top->drawn_rect);
-                add_to_area(area, top->drawn_rect);
+                for (const RECT& part : drawn_parts.rects())
+                    compose_into(top, *top->composed, 0, top->top_inset, part);
+                add_to_area(area, drawn_parts.bounds());
             } else if (drawn) {
-                const RECT changed = compose_changes(top, top->drawn_rect);
-                add_to_area(area, changed);
+                // Drawn parts may overlap; a pixel composed again the
+                // second time has not changed.
+                for (const RECT& part : drawn_parts.rects())
+                    add_to_area(area, compose_changes(top, part));
             }
         }
         if (area.right <= area.left || area.bottom <= area.top)

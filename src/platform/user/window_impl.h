@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/drawn_area.h"
 #include "platform/user/window.h"
 
 struct input_context;
@@ -29,15 +30,14 @@ public:
     bool erase = false;
     unsigned paint_generation = 0;      // counts invalidations and validations
     std::vector<HDC> contexts;          // open contexts on the surface
-    RECT context_drawn;                 // client pixels drawn through contexts taken with GetDC since the
-                                        // last present (bounding box)
+    drawn_area context_drawn;           // client pixels drawn through contexts taken with GetDC since the
+                                        // last present
     platform::surface_id surface_id = 0;
     platform::surface_style style;
     bool dirty = false;                 // top level: compose and present again
     RECT dirty_rect;                    // top level: the part to compose and present (bounding box)
-    bool drawn = false;                 // top level: contexts may have drawn on it
-    RECT drawn_rect;                    // top level: where they may have drawn: composed again, presented
-                                        // only where the composed image changed (bounding box)
+    drawn_area drawn;                   // top level: where contexts may have drawn: composed again,
+                                        // presented only where the composed image changed
     std::unique_ptr<gdi_bitmap> composed;  // top level: the window and its children as last presented
     std::unique_ptr<gdi_bitmap> compose_scratch;  // top level: where drawn parts are composed to compare
     HWND last_focus = nullptr;          // top level: the focus to give back on activation
