@@ -181,18 +181,20 @@ void c_brush_canvas::restore_tile_copies()
 {
     if (paper.empty())
         return;
-    // The blocks of a copy kept for the next tail that no tail has written
-    // since it was written back hold what the paper holds: they are only
-    // dropped with it.
+    // A copy kept for the next tail whose tile no tail has written since it
+    // was written back holds what the paper holds: it is only dropped.
     const bool tracked = written_tiles.size() == static_cast<std::size_t>(tile_columns() * tile_rows());
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column) {
             paper_cell** slot = tile_copy_slot(column, row);
             if (!slot || !*slot)
                 continue;
-            const block_mask written =
-                tracked ? written_tiles[static_cast<std::size_t>(row * tile_columns() + column)] : all_blocks;
-            const block_mask blocks = kept_blocks(*slot) & written;
+            if (tracked && !written_tiles[static_cast<std::size_t>(row * tile_columns() + column)]) {
+                delete[] *slot;
+                *slot = nullptr;
+                continue;
+            }
+            const block_mask blocks = kept_blocks(*slot);
             if (blocks) {
                 int left, top, width, height;
                 blocks_bounds(column, row, blocks, left, top, width, height);
@@ -227,14 +229,14 @@ void c_brush_canvas::drop_tile_copy(int column, int row)
     }
 }
 
-void c_brush_canvas::note_tile_written(int column, int row, block_mask blocks)
+void c_brush_canvas::note_tile_written(int column, int row)
 {
     if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return;
     const auto count = static_cast<std::size_t>(tile_columns() * tile_rows());
     if (written_tiles.size() != count)
         written_tiles.assign(count, 0);
-    written_tiles[static_cast<std::size_t>(row * tile_columns() + column)] |= blocks;
+    written_tiles[static_cast<std::size_t>(row * tile_columns() + column)] = 1;
 }
 
 bool c_brush_canvas::put_back_written_tiles()
@@ -243,12 +245,12 @@ bool c_brush_canvas::put_back_written_tiles()
         return false;
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column) {
-            block_mask& written = written_tiles[static_cast<std::size_t>(row * tile_columns() + column)];
+            std::uint8_t& written = written_tiles[static_cast<std::size_t>(row * tile_columns() + column)];
             paper_cell** slot = tile_copy_slot(column, row);
             if (!written || !slot || !*slot)
                 continue;
-            const block_mask blocks = kept_blocks(*slot) & written;
             written = 0;
+            const block_mask blocks = kept_blocks(*slot);
             if (!blocks)
                 continue;
             int left, top, width, height;

@@ -101,15 +101,12 @@ public:
     // Drops every saved copy, the paper kept as it is now.
     void drop_tile_copies();
     bool has_tile_copies();
-    // The blocks of a tile prepared while a tail is drawn
-    // (note_tile_written) may differ from its copy; put_back_written_tiles
-    // writes back only those and keeps every copy, so that a tail laid next
-    // on the same start finds its copies made. The other blocks a copy
-    // holds are as the paper has them: a tail that goes back to a
-    // checkpoint and lays a few points writes a few blocks of tiles whose
-    // copies the whole tails before it filled. False (nothing written back)
-    // while no tile is tracked.
-    void note_tile_written(int column, int row, block_mask blocks);
+    // A tile prepared while a tail is drawn (note_tile_written) may differ
+    // from its copy; put_back_written_tiles writes back only those and
+    // keeps every copy, so that a tail laid next on the same start finds
+    // its copies made. False (nothing written back) while no tile is
+    // tracked.
+    void note_tile_written(int column, int row);
     bool put_back_written_tiles();
     // Drops the copy of one tile, the paper kept as it is.
     void drop_tile_copy(int column, int row);
@@ -155,9 +152,8 @@ public:
 
 private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
-    // By tile: the blocks written since its copy was made or last written
-    // back.
-    std::vector<block_mask> written_tiles;
+    // By tile: written since its copy was made or last written back.
+    std::vector<std::uint8_t> written_tiles;
     // A copy of one tile's cells, shared by the checkpoints that copied the
     // tile at the same moment, and the blocks it holds.
     struct tile_copy_cells {

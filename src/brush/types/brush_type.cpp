@@ -459,7 +459,7 @@ void c_brush_type::keep_tile_copies(c_brush_canvas& buffer, int column, int row,
         buffer.save_checkpoint_tile(column, row, blocks);
     if (snapshot_held) {
         buffer.save_tile_copy(column, row, blocks);
-        buffer.note_tile_written(column, row, blocks);
+        buffer.note_tile_written(column, row);
     } else if (tiles_kept) {
         // Written outside a tail: the next tail's start differs from the
         // copy here.

@@ -230,7 +230,7 @@ public:
         save_checkpoint_tile(column, row, blocks);
         if (tail) {
             save_tile_copy(column, row, blocks);
-            note_tile_written(column, row, blocks);
+            note_tile_written(column, row);
         }
     }
     // As a brush type goes back to a checkpoint: the copies take the blocks
