@@ -315,10 +315,9 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
                 held.fill(false);
                 tail = false;
             } else if (what == 14) {
-                // Taken back with its copies kept for the next tail, while no
-                // checkpoint is held.
-                if (std::find(held.begin(), held.end(), true) != held.end())
-                    continue;
+                // Taken back with its copies kept for the next tail, also
+                // while checkpoints are held (the tail's start due back
+                // before the next tail goes back to one).
                 canvas.put_back_written_tiles();
                 reference.put_back_written_tiles();
                 tail = false;
