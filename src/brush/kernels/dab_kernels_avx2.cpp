@@ -111,10 +111,12 @@ struct cell_pairs {
 
 // The low 16 bits of each lane back into the cells, the inverse of
 // load_cells8; the cells' other four bytes are not touched. Inlined by
-// force: called, the group's four registers went through memory.
+// force and written out: called, or as a loop over the pairs, the group's
+// registers went through memory.
 [[gnu::always_inline]] inline void store_cells8(paper_cell* cell, const cells8& v)
 {
     const cell_pairs out = pairs_of(v);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
         store_two_cells(cell + 2 * j, out.pair[j]);
 }
