@@ -126,6 +126,7 @@ struct cell_pairs {
 inline void store_first_cells(paper_cell* cell, const cells8& v, int count)
 {
     const cell_pairs out = pairs_of(v);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         if (2 * j + 1 < count)
             store_two_cells(cell + 2 * j, out.pair[j]);
@@ -277,6 +278,7 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
     const short_row_masks masks = short_row_masks_of(count);
     auto* row = reinterpret_cast<int*>(span.cells);
     auto* group = reinterpret_cast<int*>(cells);
+#pragma GCC unroll 3
     for (int v = 0; v < 3; ++v)
         _mm256_store_si256(reinterpret_cast<__m256i*>(group + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
     // The coverage's whole pairs by a masked move, an odd last value put in
