@@ -260,7 +260,7 @@
 // 505.2 -> 440.4 M (the kernel alone r8 48.5 -> 44.3 M, r128 419.4 ->
 // 355.6 M); SSE2 r8 138.2 -> 133.7 M, r128 791.4 -> 790.5 M. Ours / peer,
 // medians of three runs per set, the builds side by side on two cores
-// (taskset -c 3 and 4, swapped run by run), FP_PEER_ROUNDS=3, load 18-31,
+// (taskset -c 3 and 4, swapped run by run), FP_PEER_ROUNDS=3, load 13-22,
 // r8 fresh / touched and r128 fresh / touched:
 //   avx2     1.28 / 1.87  2.08 / 2.40  ->  1.30 / 1.94  2.41 / 2.54
 //   avx512   1.98 / 1.85  2.96 / 3.35  ->  2.05 / 2.10  3.34 / 3.29
