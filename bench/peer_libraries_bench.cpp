@@ -250,6 +250,28 @@
 // every pair on AVX2 and AVX-512 and in two of three on the widest set; the
 // other modes' ratios cross between runs of one build.
 //
+// The normal kernel's cell stores and tag lanes written out rather than
+// looped over (AVX2 and AVX-512; as loops, the groups' registers went
+// through memory), its short AVX2 rows moved without loops, a small dab's
+// coverage rows ended by one overlapping register of eight and its rows'
+// covered ends found in one pass over at most 32 values. Instructions of
+// our timed stroke (callgrind, FP_ISA=avx2, one fresh round), before ->
+// after: r2 108.0 -> 102.5 M, r8 96.2 -> 87.5 M, r32 154.9 -> 138.5 M, r128
+// 505.2 -> 440.4 M (the kernel alone r8 48.5 -> 44.3 M, r128 419.4 ->
+// 355.6 M); SSE2 r8 138.2 -> 133.7 M, r128 791.4 -> 790.5 M. Ours / peer,
+// medians of three runs per set, the builds side by side on two cores
+// (taskset -c 3 and 4, swapped run by run), FP_PEER_ROUNDS=3, load 13-22,
+// r8 fresh / touched and r128 fresh / touched:
+//   avx2     1.28 / 1.87  2.08 / 2.40  ->  1.30 / 1.94  2.41 / 2.54
+//   avx512   1.98 / 1.85  2.96 / 3.35  ->  2.05 / 2.10  3.34 / 3.29
+//   widest   1.90 / 1.92  2.76 / 3.24  ->  1.89 / 2.10  3.01 / 3.66
+// One build's r8 read 1.26 and 1.89 in two runs; on AVX2 the kernel's
+// time in a profile of the stroke fell by about a thirtieth, against a
+// tenth of its instructions. The small tips' rows from their column sums in
+// registers of sixteen on AVX-512 did not help: in a profile nearly all of
+// their time is the kept sums' loads (256 offsets of a 25-pixel input are
+// about 800 KB), whatever the register width.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

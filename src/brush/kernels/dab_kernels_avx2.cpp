@@ -48,6 +48,7 @@ inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_les
 inline void tag_eight(paper_cell* cell, unsigned covered, std::uint8_t tag)
 {
     if (covered == 0xFF) {
+#pragma GCC unroll 8
         for (int j = 0; j < 8; ++j)
             cell[j].reference = tag;
         return;
@@ -96,7 +97,7 @@ struct cell_pairs {
     __m128i pair[4];
 };
 
-inline cell_pairs pairs_of(const cells8& v)
+[[gnu::always_inline]] inline cell_pairs pairs_of(const cells8& v)
 {
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
     __m256i ab = _mm256_packus_epi32(_mm256_and_si256(v.a, low16), _mm256_and_si256(v.b, low16));
@@ -109,10 +110,13 @@ inline cell_pairs pairs_of(const cells8& v)
 }
 
 // The low 16 bits of each lane back into the cells, the inverse of
-// load_cells8; the cells' other four bytes are not touched.
-inline void store_cells8(paper_cell* cell, const cells8& v)
+// load_cells8; the cells' other four bytes are not touched. Inlined by
+// force and written out: called, or as a loop over the pairs, the group's
+// registers went through memory.
+[[gnu::always_inline]] inline void store_cells8(paper_cell* cell, const cells8& v)
 {
     const cell_pairs out = pairs_of(v);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j)
         store_two_cells(cell + 2 * j, out.pair[j]);
 }
@@ -122,6 +126,7 @@ inline void store_cells8(paper_cell* cell, const cells8& v)
 inline void store_first_cells(paper_cell* cell, const cells8& v, int count)
 {
     const cell_pairs out = pairs_of(v);
+#pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
         if (2 * j + 1 < count)
             store_two_cells(cell + 2 * j, out.pair[j]);
@@ -273,6 +278,7 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
     const short_row_masks masks = short_row_masks_of(count);
     auto* row = reinterpret_cast<int*>(span.cells);
     auto* group = reinterpret_cast<int*>(cells);
+#pragma GCC unroll 3
     for (int v = 0; v < 3; ++v)
         _mm256_store_si256(reinterpret_cast<__m256i*>(group + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
     // The coverage's whole pairs by a masked move, an odd last value put in

@@ -57,6 +57,7 @@ inline cells16 load_cells16(const paper_cell* cell, const group_masks& live)
 {
     const auto* p = reinterpret_cast<const int*>(cell);
     cells16 v;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         v.raw[i] = _mm512_maskz_loadu_epi32(live.raw[i], p + 16 * i);
     // Doubleword 3j (alpha, blue) and 3j + 1 (green, red) of cell j: cells
@@ -96,6 +97,9 @@ inline void store_cells16(paper_cell* cell, const cells16& v, const group_masks&
     auto* p = reinterpret_cast<int*>(cell);
     const __m512i tag_value = _mm512_set1_epi32(std::int32_t(tag) << 16);
     const __m512i reference_byte = _mm512_set1_epi32(0x00FF0000);
+    // Written out: as a loop, the three stores' masks and indices went
+    // through memory.
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         __m512i out = _mm512_permutex2var_epi32(ab, _mm512_load_si512(spread[i]), gr);
         __mmask16 written = drawn ? __mmask16(live.raw[i] & ~third_lanes[i]) : __mmask16(0);
@@ -159,6 +163,7 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
             {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
             {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
         };
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i) {
             __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
             tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);

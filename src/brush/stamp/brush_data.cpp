@@ -54,15 +54,25 @@ c_brush_data::c_brush_data(int s) : coverage(s), texture_limit(s) {}
 
 void scale_tip_row(std::uint16_t* out, const std::uint16_t* tip, int count, std::uint32_t opacity)
 {
-    // The low 16 bits of each product, eight at a time.
+    // The low 16 bits of each product, eight at a time; a row of eight or
+    // more ends with the eight values that end it, over some already made
+    // (the same products again): one by one, a small dab's row ends took
+    // as long as the rest of its rows.
     const __m128i factor = _mm_set1_epi16(static_cast<short>(opacity));
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
+    const auto eight = [&](int j) {
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tip + j));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_mullo_epi16(t, factor));
+    };
+    if (count < 8) {
+        for (int j = 0; j < count; ++j)
+            out[j] = static_cast<std::uint16_t>(opacity * tip[j]);
+        return;
     }
-    for (; j < count; ++j)
-        out[j] = static_cast<std::uint16_t>(opacity * tip[j]);
+    int j = 0;
+    for (; j + 8 <= count; j += 8)
+        eight(j);
+    if (j < count)
+        eight(count - 8);
 }
 
 void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& picture, int x, int y, int opacity,
@@ -86,48 +96,54 @@ void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& 
     bool textured = effect != texture_effect_colour && d != 0 && !plane.empty();
     bool masked = textured && power_of_two(plane.width) && power_of_two(plane.height);
 
-    for (int i = 0; i < n; ++i) {
-        int py = y + i;
-        const std::uint16_t* t = dab_tip->row(i);
-        std::uint16_t* out = coverage.row(i);
-        bool row_in_picture = py >= 0 && py < picture.height;
-        // Rows the rules leave unwritten are never drawn; they are cleared so
-        // that no coverage of an earlier dab survives in them.
-        if (use_selection) {
-            if (!row_in_picture) {
-                std::fill(out, out + n, 0);
-                continue;
-            }
-            if (textured) {
+    if (!use_selection && !textured) {
+        // The rows of a plain dab, whatever part of the picture they lie
+        // over.
+        for (int i = 0; i < n; ++i)
+            scale_tip_row(coverage.row(i), dab_tip->row(i), n, c);
+    } else {
+        // The rules of the selection and the texture, row by row.
+        for (int i = 0; i < n; ++i) {
+            int py = y + i;
+            const std::uint16_t* t = dab_tip->row(i);
+            std::uint16_t* out = coverage.row(i);
+            bool row_in_picture = py >= 0 && py < picture.height;
+            // Rows the rules leave unwritten are never drawn; they are cleared so
+            // that no coverage of an earlier dab survives in them.
+            if (use_selection) {
+                if (!row_in_picture) {
+                    std::fill(out, out + n, 0);
+                    continue;
+                }
+                if (textured) {
+                    texture_row_walk tex(plane, masked, x, py);
+                    for (int j = 0; j < n; ++j) {
+                        u32 sel = picture.selection.at(x + j, py);
+                        u32 o = (c * t[j] * sel) >> 8;
+                        out[j] = static_cast<std::uint16_t>(o - ((d * o * (255 - tex.next())) >> 16));
+                    }
+                } else if (x < picture.width && x + n >= 0) {
+                    for (int j = 0; j < n; ++j)
+                        out[j] = static_cast<std::uint16_t>((t[j] * picture.selection.at(x + j, py) * c) >> 8);
+                } else {
+                    std::fill(out, out + n, 0);
+                }
+            } else if (textured) {
+                if (!row_in_picture) {
+                    std::fill(out, out + n, 0);
+                    continue;
+                }
                 texture_row_walk tex(plane, masked, x, py);
-                for (int j = 0; j < n; ++j) {
-                    u32 sel = picture.selection.at(x + j, py);
-                    u32 o = (c * t[j] * sel) >> 8;
-                    out[j] = static_cast<std::uint16_t>(o - ((d * o * (255 - tex.next())) >> 16));
-                }
-            } else if (x < picture.width && x + n >= 0) {
-                for (int j = 0; j < n; ++j)
-                    out[j] = static_cast<std::uint16_t>((t[j] * picture.selection.at(x + j, py) * c) >> 8);
-            } else {
-                std::fill(out, out + n, 0);
-            }
-        } else if (textured) {
-            if (!row_in_picture) {
-                std::fill(out, out + n, 0);
-                continue;
-            }
-            texture_row_walk tex(plane, masked, x, py);
-            if (masked && d == 256) {
-                for (int j = 0; j < n; ++j)
-                    out[j] = static_cast<std::uint16_t>((c * t[j] * tex.next()) >> 8);
-            } else {
-                for (int j = 0; j < n; ++j) {
-                    u32 ct = c * t[j];
-                    out[j] = static_cast<std::uint16_t>(ct - (((255 - tex.next()) * ct * d) >> 16));
+                if (masked && d == 256) {
+                    for (int j = 0; j < n; ++j)
+                        out[j] = static_cast<std::uint16_t>((c * t[j] * tex.next()) >> 8);
+                } else {
+                    for (int j = 0; j < n; ++j) {
+                        u32 ct = c * t[j];
+                        out[j] = static_cast<std::uint16_t>(ct - (((255 - tex.next()) * ct * d) >> 16));
+                    }
                 }
             }
-        } else {
-            scale_tip_row(out, t, n, c);
         }
     }
 

@@ -57,6 +57,31 @@ std::mutex average_lock;
         --end;
 }
 
+// covered_columns for a row of at most 32 values whose buffer holds 32
+// values from coverage on (the stamp's rows are far longer than a small
+// dab's): one pass of four loads gives a bit for each value, those past the
+// row taken out, and the ends are the first and last bit set. The scan from
+// both ends took about a third of a small dab's row set-up.
+[[gnu::always_inline]] inline void covered_columns_of_32(const std::uint16_t* coverage, int count, int& first,
+                                                          int& end)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto zeros_of = [&](int at) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + at));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + at + 8));
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(v0, zero), _mm_cmpeq_epi16(v1, zero))));
+    };
+    const std::uint32_t in_row = count >= 32 ? ~0u : (1u << count) - 1;
+    const std::uint32_t covered = ~(zeros_of(0) | (zeros_of(16) << 16)) & in_row;
+    if (covered == 0) {
+        first = end = count;
+        return;
+    }
+    first = __builtin_ctz(covered);
+    end = 32 - __builtin_clz(covered);
+}
+
 // The colour windows' part of a row chain: mix modes 2 and 5 point the
 // span at the windows; mode 2 samples the cells before the kernels and
 // refills the entries before them (texture colour) or after them.
@@ -385,6 +410,8 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
     // alone) test nothing more.
     const dab_kernel kernel = chain.kernel, tag = chain.tag;
     const bool trim = chain.trim;
+    // Rows of up to 32 values whose stamp rows reach 32 values on.
+    const bool short_rows = x1 - x0 <= 32 && (x0 - left) + 32 <= stamp.coverage.stride;
     const auto rows = [&](auto extras) {
         prefetch_first_rows(*buffer, x0, x1, y0, y1);
         for (int y = y0; y < y1; ++y) {
@@ -393,7 +420,10 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
             const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
             int from = 0, to = x1 - x0;
             if (trim) {
-                covered_columns(coverage, x1 - x0, from, to);
+                if (short_rows)
+                    covered_columns_of_32(coverage, x1 - x0, from, to);
+                else
+                    covered_columns(coverage, x1 - x0, from, to);
                 if (from == to)
                     continue;
             }

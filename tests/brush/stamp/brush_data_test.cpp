@@ -61,14 +61,17 @@ TEST(BrushData, PlainCoverageIsOpacityTimesTip)
     EXPECT_EQ(stamp.texture_effect, -1);
 }
 
-// Rows of odd lengths in buffers of exactly their size, against the plain
-// product's low 16 bits.
+// Rows of odd lengths in tip buffers of exactly their size, against the
+// plain product's low 16 bits; the values after the row's end stay as they
+// were.
 TEST(BrushData, TipRowsScaleLikeTheProduct)
 {
     std::uint32_t seed = 7;
-    for (int count : {1, 7, 8, 9, 16, 17, 63})
+    constexpr std::uint16_t untouched = 0xABCD;
+    for (int count : {1, 7, 8, 9, 15, 16, 17, 23, 63})
         for (std::uint32_t opacity : {0u, 1u, 200u, 255u, 256u}) {
-            std::vector<std::uint16_t> tip(static_cast<std::size_t>(count)), out(tip.size());
+            std::vector<std::uint16_t> tip(static_cast<std::size_t>(count));
+            std::vector<std::uint16_t> out(tip.size() + 8, untouched);
             for (std::uint16_t& v : tip)
                 v = static_cast<std::uint16_t>((seed = seed * 1103515245u + 12345u) >> 16);
             tip[0] = 255;
@@ -76,6 +79,8 @@ TEST(BrushData, TipRowsScaleLikeTheProduct)
             for (int j = 0; j < count; ++j)
                 ASSERT_EQ(out[std::size_t(j)], static_cast<std::uint16_t>(opacity * tip[std::size_t(j)]))
                     << count << " " << opacity << " " << j;
+            for (std::size_t j = tip.size(); j < out.size(); ++j)
+                ASSERT_EQ(out[j], untouched) << count << " " << opacity << " " << j;
         }
 }
 

@@ -206,7 +206,7 @@ TEST_F(DabRows, RowsOfASmallDabMatchTheRowChainCellForCell)
         limit[i] = static_cast<std::uint16_t>(i * 40503u);
     for (const dab_path path : paths)
         for (const chain_case& c : cases)
-            for (int s : {3, 9, 17, 40}) {
+            for (int s : {3, 9, 17, 30, 34, 40}) {
                 SCOPED_TRACE(testing::Message() << "path " << int(path) << " kernel " << int(c.kernel) << " tagged "
                                                 << c.tagged << " size " << s << " override "
                                                 << (c.override_kernel ? int(*c.override_kernel) : -1));
