@@ -744,9 +744,17 @@ void LayerNode::compose(Pic* doc, int column, int row)
     std::vector<frame> open;
     open.swap(spare);
     open.clear();
+    // A frame is written member by member where it lies: built aside and
+    // copied in, its two pointers were stored apart and read back as one
+    // wide load, which waits for both stores to reach the cache (about a
+    // thirtieth of a normal page's recomposite on one core).
     auto enter = [&](LayerNode* node) {
-        if (LayerTileInfo* state = node->compose_begin(doc, column, row))
-            open.push_back({node, state, 0});
+        if (LayerTileInfo* state = node->compose_begin(doc, column, row)) {
+            frame& f = open.emplace_back();
+            f.node = node;
+            f.state = state;
+            f.next = 0;
+        }
     };
     // The folders' content checks of this tile, which the folders above
     // them use again.
