@@ -74,33 +74,79 @@ struct tile_prefetch {
         if (tile_has_data(tile) && tile->type == tile_type_full && tile->kind <= tile_kind_raw_fixed && count < capacity)
             pixels[count++] = tile->data;
     }
-    // Every visible node below, depth first in list order, walked with a
-    // stack of its own so that a tree of any depth costs no call stack (the
-    // thread's, kept from tile to tile so that a tile costs no allocation).
-    void add_below(const LayerNode* node, int column, int row)
+    // The tiles below root in the order the composition of the tile reads
+    // them, so that each is asked for about one picture tile ahead of its
+    // first read: every level's folders and clipping groups made anew first,
+    // as compose walks them (a folder's members, their own levels first,
+    // then a base with clipped layers and those layers), then the top
+    // level's nodes bottom to top, as the page's blends take them. Walked in
+    // list order (the children's, top to bottom) the blends' first layers
+    // came last, asked for just before they were read. A level made anew is
+    // made in a thread's buffer and streamed into its tile, never read from
+    // it, so it is not asked for. Walked with a stack of its own so that a
+    // tree of any depth costs no call stack (the thread's, kept from tile to
+    // tile so that a tile costs no allocation).
+    void add_below(const LayerNode* root, int column, int row)
     {
-        thread_local std::vector<std::pair<const LayerNode*, int>> open;
-        open.assign(1, {node, 0});
-        while (!open.empty() && count < capacity) {
-            auto& [parent, next] = open.back();
-            if (next >= parent->children.size()) {
-                open.pop_back();
-                continue;
-            }
-            const LayerNode* child = parent->children[next++];
-            Layer* layer = child->layer;
-            if (!layer->effective_visible)
-                continue;
-            // A folder's composite and a clipping group's that are made
-            // anew are streamed into their tiles, never read from them.
-            const LayerTileInfo* state = layer->tile_states->find(column, row);
-            const bool made_anew = state && state->change_count > state->composed_count;
-            if (!(made_anew && layer->is_folder()))
-                add(layer->find_base_tile(column, row));
+        struct frame {
+            const LayerNode* node;
+            int step;  // its bases, one step for their tiles, its clipped layers, one step for theirs
+        };
+        thread_local std::vector<frame> open;
+        open.clear();
+        // Whether compose makes the node's folder composite or clipping
+        // group anew in this tile.
+        auto made_anew = [&](const LayerNode* node) {
+            if (!node->layer->effective_visible || (node->bases.empty() && node->clipped.empty()))
+                return false;
+            const LayerTileInfo* state = node->layer->tile_states->find(column, row);
+            return state && state->change_count > state->composed_count;
+        };
+        auto add_own = [&](Layer* layer) {
+            add(layer->find_base_tile(column, row));
             add(layer->image->display->find(column, row));
-            if (layer->clip_cache && !made_anew)
-                add(layer->clip_cache->find(column, row));
-            open.emplace_back(child, 0);
+        };
+        // The tiles a level's merge or blend reads of its nodes: the pixels,
+        // composite or clipping group each keeps, for every node not made
+        // anew.
+        auto add_level = [&](const ptrvector<LayerNode>& nodes) {
+            for (const LayerNode* node : nodes) {
+                Layer* layer = node->layer;
+                if (!layer->effective_visible || made_anew(node))
+                    continue;
+                add_own(layer);
+                if (layer->clip_cache)
+                    add(layer->clip_cache->find(column, row));
+            }
+        };
+        // Frames are written where they lie (see compose).
+        auto enter = [&](const LayerNode* node) {
+            frame& f = open.emplace_back();
+            f.node = node;
+            f.step = 0;
+        };
+        enter(root);
+        while (!open.empty() && count < capacity) {
+            const LayerNode* node = open.back().node;
+            const int step = open.back().step++;
+            const int bases = node->bases.size();
+            const int clipped = node->clipped.size();
+            if (step < bases) {
+                if (made_anew(node->bases[step]))
+                    enter(node->bases[step]);
+            } else if (step == bases) {
+                add_level(node->bases);
+                // A clipping group starts from its base's pixels; a folder's
+                // from its composite, just made.
+                if (clipped > 0 && !node->layer->is_folder())
+                    add_own(node->layer);
+            } else if (step <= bases + clipped) {
+                if (made_anew(node->clipped[step - bases - 1]))
+                    enter(node->clipped[step - bases - 1]);
+            } else {
+                add_level(node->clipped);
+                open.pop_back();
+            }
         }
     }
 };
