@@ -248,6 +248,15 @@ constexpr int band_pixels = 4 * tile_edge;
 constexpr int band_lines = 16;
 static_assert(tile_pixel_count % band_pixels == 0, "bands cover a tile exactly");
 
+// The next tile's lines are asked for into every cache level (prefetcht0).
+// With both alternating pass by pass in one process over the normal page
+// (2048 x 2048, one AVX2 core of the 8-processor AMD EPYC Zen 5, load 9-11)
+// the passes were faster than with prefetcht2 in nine runs of ten, by 2 % in
+// the mean (the same comparison of one variant with itself read 1 % either
+// way); on the Xeon the two measured within the swing
+// (bench/page_recomposite_notes.md).
+constexpr int next_tile_locality = 3;
+
 // Asks for the next lines of the queue (all of them with lines < 0), one
 // run of a layer tile's lines at a time with the queue's place in
 // registers: the same lines in the same order as one line a step.
@@ -259,7 +268,7 @@ void prefetch_lines(int lines)
         const int run = lines < 0 || lines > tile_lines - line ? tile_lines - line : lines;
         const unsigned char* const p = q.pixels[next] + 64 * line;
         for (int k = 0; k < run; ++k)
-            __builtin_prefetch(p + 64 * k, 0, 1);
+            __builtin_prefetch(p + 64 * k, 0, next_tile_locality);
         if (lines > 0)
             lines -= run;
         line += run;
@@ -288,7 +297,7 @@ inline void prefetch_band()
     const unsigned char* const p = q.pixels[q.next] + 64 * line;
 #pragma GCC unroll 8
     for (int k = 0; k < band_lines; ++k)
-        __builtin_prefetch(p + 64 * k, 0, 1);
+        __builtin_prefetch(p + 64 * k, 0, next_tile_locality);
     if (line + band_lines == tile_lines) {
         q.line = 0;
         ++q.next;
