@@ -168,8 +168,15 @@ struct wave_lanes_avx512 {
     // The block's active bits thirty-two steps at a time in two registers,
     // each row's covered cells for them by one masked load. Row by row
     // into memory (mark_covered) each row's bits read what the row before
-    // had just written a few values off, which the processor cannot forward
-    // from the store: a sixth of a small dab's wave waited on it.
+    // had just written a value off, which the processor cannot forward from
+    // the store: for the pen preset of 18 cells (bench/view_painting_bench.cpp)
+    // about a tenth of the wave's samples lay there. With this and
+    // stage_cells, bench/border_blur_bench.cpp, least of 120 runs alternated
+    // on two cores at load 9-12, VNNI wave: size 18 1.12 us against 1.13, 24
+    // 1.64 against 1.77, 35 3.07 against 3.44; along an inked line 18 0.84
+    // against 0.97, 24 1.36 against 1.79. (One load a row for blocks of at
+    // most 64 steps, in four registers, was slower: 35 cells 4.2 us against
+    // 3.1 without VNNI.)
     static int marked_steps(int steps) { return (steps + 31) / 32 * 32; }
     template <typename Block>
     static void mark_steps(std::uint32_t* active, int steps, const Block& k)
