@@ -145,31 +145,11 @@ struct wave_lanes_avx512 {
     static reg shifted_up_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(v, set1(edge), 15); }
     static reg shifted_down_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(set1(edge), v, 1); }
 
-    static void mark_covered(std::uint32_t* bits, const std::uint16_t* cover, int count, std::uint32_t bit)
-    {
-        const __m512i lane_bit = _mm512_set1_epi32(int(bit));
-        int n = 0;
-        for (; n + 16 <= count; n += 16) {
-            const __m512i c = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + n)));
-            const __m512i b = _mm512_loadu_si512(bits + n);
-            _mm512_storeu_si512(bits + n, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
-        }
-        if (n < count) {
-            // The last few by masked loads and stores (a cell at a time they
-            // took a loop of a few instructions each in every row).
-            const __mmask16 rest = __mmask16((1u << (count - n)) - 1);
-            const __m512i c =
-                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32(rest), cover + n)));
-            const __m512i b = _mm512_maskz_loadu_epi32(rest, bits + n);
-            _mm512_mask_storeu_epi32(bits + n, rest, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
-        }
-    }
-
     // The block's active bits thirty-two steps at a time in two registers,
-    // each row's covered cells for them by one masked load. Row by row
-    // into memory (mark_covered) each row's bits read what the row before
-    // had just written a value off, which the processor cannot forward from
-    // the store: for the pen preset of 18 cells (bench/view_painting_bench.cpp)
+    // each row's covered cells for them by one masked load. Row by row into
+    // memory, as the other lane types mark them, each row's bits read what
+    // the row before had just written a value off, which the processor
+    // cannot forward from the store: for the pen preset of 18 cells (bench/view_painting_bench.cpp)
     // about a tenth of the wave's samples lay there. With this and
     // stage_cells, bench/border_blur_bench.cpp, least of 120 runs alternated
     // on two cores at load 9-12, VNNI wave: size 18 1.12 us against 1.13, 24

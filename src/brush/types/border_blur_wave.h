@@ -36,11 +36,12 @@
 //                          covered_cells, border_blur_blocks.h)
 //   mark_covered(bits, cover, count, bit)
 //                          bit set in bits[n] where cover[n] is not 0
-//   mark_steps(active, steps, block), marked_steps(steps) (optional)
+//                          or else:
+//   mark_steps(active, steps, block), marked_steps(steps)
 //                          the whole block's active bits at once (bit l of
 //                          active[t] where step t takes a covered cell of
 //                          row l), into marked_steps(steps) values, every
-//                          one written (else mark_covered row by row)
+//                          one written
 //   stage_cells(cells, count, to) (optional)
 //                          the channels of count paper cells as 32-bit
 //                          values, four to a cell (alpha, blue, green, red)
