@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "brush/types/border_blur.h"
+#include "image/paper/paper_cell.h"
 
 namespace paint {
 namespace {
@@ -42,6 +43,22 @@ constexpr word_table make_word_indices()
 constexpr word_table word_indices_table = make_word_indices();
 
 __m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
+
+// For stage_cells: 32-bit value j of four cells' channels takes 16-bit word
+// 6 (j / 4) + j % 4 of their six-word cells (the high halves are cleared).
+struct stage_words {
+    alignas(64) std::uint16_t at[32];
+};
+
+constexpr stage_words make_stage_words()
+{
+    stage_words t{};
+    for (int j = 0; j < 16; ++j)
+        t.at[2 * j] = std::uint16_t(6 * (j / 4) + j % 4);
+    return t;
+}
+
+constexpr stage_words stage_word_table = make_stage_words();
 
 struct wave_lanes_avx512 {
     // One register of rows to a block: with two, the second register's
@@ -128,23 +145,60 @@ struct wave_lanes_avx512 {
     static reg shifted_up_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(v, set1(edge), 15); }
     static reg shifted_down_edge(reg v, std::int32_t edge) { return _mm512_alignr_epi32(set1(edge), v, 1); }
 
-    static void mark_covered(std::uint32_t* bits, const std::uint16_t* cover, int count, std::uint32_t bit)
+    // The block's active bits thirty-two steps at a time in two registers,
+    // each row's covered cells for them by one masked load. Row by row into
+    // memory, as the other lane types mark them, each row's bits read what
+    // the row before had just written a value off, which the processor
+    // cannot forward from the store: for the pen preset of 18 cells (bench/view_painting_bench.cpp)
+    // about a tenth of the wave's samples lay there. With this and
+    // stage_cells, bench/border_blur_bench.cpp, least of 120 runs alternated
+    // on two cores at load 9-12, VNNI wave: size 18 1.12 us against 1.13, 24
+    // 1.64 against 1.77, 35 3.07 against 3.44; along an inked line 18 0.84
+    // against 0.97, 24 1.36 against 1.79. (One load a row for blocks of at
+    // most 64 steps, in four registers, was slower: 35 cells 4.2 us against
+    // 3.1 without VNNI.)
+    static int marked_steps(int steps) { return (steps + 31) / 32 * 32; }
+    template <typename Block>
+    static void mark_steps(std::uint32_t* active, int steps, const Block& k)
     {
-        const __m512i lane_bit = _mm512_set1_epi32(int(bit));
+        for (int t0 = 0; t0 < steps; t0 += 32) {
+            __m512i low = zero(), high = zero();
+            for (int l = 0; l < k.rows; ++l) {
+                // Step t0 + i takes column c0 + i of row l; the load starts
+                // at the row's first covered cell among them.
+                const int c0 = k.x0 + t0 - l;
+                const int from = std::max(k.first[l] - c0, 0), to = std::min(k.end[l] - c0, 32);
+                if (from >= to)
+                    continue;
+                const __m512i c =
+                    _mm512_maskz_loadu_epi16(__mmask32(~0u >> (32 - (to - from))), k.cover[l] + (c0 + from - k.left));
+                const std::uint32_t covered = std::uint32_t(_mm512_test_epi16_mask(c, c)) << from;
+                const __m512i bit = set1(int(1u << l));
+                low = _mm512_mask_or_epi32(low, __mmask16(covered), low, bit);
+                high = _mm512_mask_or_epi32(high, __mmask16(covered >> 16), high, bit);
+            }
+            _mm512_storeu_si512(active + t0, low);
+            _mm512_storeu_si512(active + t0 + 16, high);
+        }
+    }
+
+    // Four cells at a time: their first 24 16-bit words by one masked load,
+    // alpha, blue, green and red of each widened by one permute.
+    static void stage_cells(const paper_cell* cells, int count, std::int32_t* to)
+    {
+        static_assert(sizeof(paper_cell) == 12, "a cell is six 16-bit words");
+        const __m512i words = _mm512_load_si512(stage_word_table.at);
+        constexpr __mmask32 low_halves = 0x55555555u;
         int n = 0;
-        for (; n + 16 <= count; n += 16) {
-            const __m512i c = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + n)));
-            const __m512i b = _mm512_loadu_si512(bits + n);
-            _mm512_storeu_si512(bits + n, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
+        for (; n + 4 <= count; n += 4) {
+            const __m512i v = _mm512_maskz_loadu_epi16(__mmask32(0xFFFFFFu), cells + n);
+            _mm512_storeu_si512(to + 4 * n, _mm512_maskz_permutexvar_epi16(low_halves, words, v));
         }
         if (n < count) {
-            // The last few by masked loads and stores (a cell at a time they
-            // took a loop of a few instructions each in every row).
-            const __mmask16 rest = __mmask16((1u << (count - n)) - 1);
-            const __m512i c =
-                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32(rest), cover + n)));
-            const __m512i b = _mm512_maskz_loadu_epi32(rest, bits + n);
-            _mm512_mask_storeu_epi32(bits + n, rest, _mm512_mask_or_epi32(b, _mm512_test_epi32_mask(c, c), b, lane_bit));
+            const int rest = count - n;
+            const __m512i v = _mm512_maskz_loadu_epi16(__mmask32(~0u >> (32 - 6 * rest)), cells + n);
+            _mm512_mask_storeu_epi32(to + 4 * n, __mmask16((1u << (4 * rest)) - 1),
+                                     _mm512_maskz_permutexvar_epi16(low_halves, words, v));
         }
     }
 

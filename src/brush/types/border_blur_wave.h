@@ -36,6 +36,15 @@
 //                          covered_cells, border_blur_blocks.h)
 //   mark_covered(bits, cover, count, bit)
 //                          bit set in bits[n] where cover[n] is not 0
+//                          or else:
+//   mark_steps(active, steps, block), marked_steps(steps)
+//                          the whole block's active bits at once (bit l of
+//                          active[t] where step t takes a covered cell of
+//                          row l), into marked_steps(steps) values, every
+//                          one written
+//   stage_cells(cells, count, to) (optional)
+//                          the channels of count paper cells as 32-bit
+//                          values, four to a cell (alpha, blue, green, red)
 //   staged                 whether the cells are staged, and then:
 //   unpack(words)          the cells of lanes 0 .. lanes - 1 from their cell
 //                          words (alpha, blue, green, red: a paper cell's
@@ -145,25 +154,37 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         if (y < 0 || y >= area.paper_rows)
             return;
         const paper_cell* row = area.paper.rows[y];
-        for (int t = std::max(0, -x_of_step0); t < steps && x_of_step0 + t < columns; ++t) {
-            const paper_cell& c = row[x_of_step0 + t];
-            std::int32_t* v = &to[std::size_t(t) * 4];
-            v[0] = c.a;
-            v[1] = c.b;
-            v[2] = c.g;
-            v[3] = c.r;
+        const int t0 = std::max(0, -x_of_step0), t_end = std::min(steps, columns - x_of_step0);
+        if (t0 >= t_end)
+            return;
+        if constexpr (requires { L::stage_cells(row, t_end - t0, to.data()); }) {
+            L::stage_cells(row + (x_of_step0 + t0), t_end - t0, &to[std::size_t(t0) * 4]);
+        } else {
+            for (int t = t0; t < t_end; ++t) {
+                const paper_cell& c = row[x_of_step0 + t];
+                std::int32_t* v = &to[std::size_t(t) * 4];
+                v[0] = c.a;
+                v[1] = c.b;
+                v[2] = c.g;
+                v[3] = c.r;
+            }
         }
     };
     stage_row(s.above, k.y0 - 1, k.x0);
     if (k.rows == lanes)
         stage_row(s.below, k.y0 + lanes, k.x0 - (lanes - 1));
-    s.active.assign(std::size_t(steps), 0);
-    for (int l = 0; l < k.rows; ++l) {
-        std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
-        const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
-        const std::uint32_t bit = 1u << l;
-        const int count = k.end[l] - k.first[l];
-        L::mark_covered(bits, cover, count, bit);
+    if constexpr (requires { L::mark_steps(s.active.data(), steps, k); }) {
+        s.active.resize(std::size_t(L::marked_steps(steps)));
+        L::mark_steps(s.active.data(), steps, k);
+    } else {
+        s.active.assign(std::size_t(steps), 0);
+        for (int l = 0; l < k.rows; ++l) {
+            std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
+            const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
+            const std::uint32_t bit = 1u << l;
+            const int count = k.end[l] - k.first[l];
+            L::mark_covered(bits, cover, count, bit);
+        }
     }
 
     // The wave starts at the first step with a covered cell and ends after
