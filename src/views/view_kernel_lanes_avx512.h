@@ -587,6 +587,8 @@ void supersample_wide(const view_super_job& sj, const view_image& s)
 {
     if (view_supersample_window_avx2(sj, s))
         return;
+    if (view_supersample_pixel_lanes_avx2(sj, s))
+        return;
     if (!supersample_lanes<view_lanes_avx512>(sj, s))
         view_kernels_scalar().supersample(sj, s);
 }
