@@ -1062,11 +1062,6 @@ bool view_supersample_window_avx2(const view_super_job& sj, const view_image& s)
     return supersample_turned_window(sj, s);
 }
 
-bool view_supersample_pixel_lanes_avx2(const view_super_job& sj, const view_image& s)
-{
-    return supersample_pixel_lanes(sj, s);
-}
-
 // Outside the AVX2 code: the table may be asked for on any processor.
 const view_kernel_set& view_kernels_avx2()
 {

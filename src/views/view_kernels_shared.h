@@ -23,10 +23,6 @@ int view_mask_blend(const view_tint& tint, std::int64_t ix, std::int64_t iy, int
 // 4 x 4 source pixels, where the job's sub-samples fit it; false, with
 // nothing written, elsewhere. Only on processors with AVX2.
 bool view_supersample_window_avx2(const view_super_job& sj, const view_image& s);
-// The AVX2 lane walk of turned 2 x 2 and 4 x 4 supersampling, a lane a
-// pixel, where the job's positions fit 32 bits and its weights 0..255;
-// false, with nothing written, elsewhere. Only on processors with AVX2.
-bool view_supersample_pixel_lanes_avx2(const view_super_job& sj, const view_image& s);
 
 // Whether every position of a row of n steps from (x, y), and four steps
 // past it (a vector path's last group reads its neighbours), stays inside
