@@ -627,6 +627,7 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
     const __m512i width_limit = _mm512_set1_epi32(s.width - 1), height_limit = _mm512_set1_epi32(s.height - 1);
     const __m512i last_row = _mm512_set1_epi32(s.height - 1), stride = _mm512_set1_epi32(s.stride);
     const std::ptrdiff_t lower_row = -std::ptrdiff_t(s.stride);
+    const __m512i base = _mm512_set1_epi64(std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits)));
     // Per 128-bit part, a lane's upper word (from two bytes before its left
     // pixel) then its lower word: blue's, green's and red's four bytes.
     const __m512i quads =
@@ -683,8 +684,12 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                         }
                         const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, iy), stride),
                             _mm512_add_epi32(ix, _mm512_add_epi32(ix, ix)));
-                        alignas(64) std::int32_t at[16];
-                        _mm512_store_si512(at, top);
+                        // The lanes' addresses as 64-bit words, as in the
+                        // AVX2 walk.
+                        alignas(64) std::uint64_t at[16];
+                        _mm512_store_si512(at, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(top))));
+                        _mm512_store_si512(
+                            at + 8, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(top, 1))));
                         auto word = [&](const BYTE* p) __attribute__((always_inline)) {
                             long long v;
                             std::memcpy(&v, p, 8);
@@ -693,10 +698,10 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                         // Lanes k, k + 4, k + 8 and k + 12: each 128-bit
                         // part one lane's channels, four bytes each.
                         auto lanes_of = [&](int k) __attribute__((always_inline)) {
-                            const BYTE* a = s.bits + at[k];
-                            const BYTE* b = s.bits + at[k + 4];
-                            const BYTE* e = s.bits + at[k + 8];
-                            const BYTE* f = s.bits + at[k + 12];
+                            const BYTE* a = reinterpret_cast<const BYTE*>(at[k]);
+                            const BYTE* b = reinterpret_cast<const BYTE*>(at[k + 4]);
+                            const BYTE* e = reinterpret_cast<const BYTE*>(at[k + 8]);
+                            const BYTE* f = reinterpret_cast<const BYTE*>(at[k + 12]);
                             return _mm512_shuffle_epi8(_mm512_setr_epi64(word(a - 2), word(a + lower_row), word(b - 2),
                                                            word(b + lower_row), word(e - 2), word(e + lower_row),
                                                            word(f - 2), word(f + lower_row)),

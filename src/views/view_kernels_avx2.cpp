@@ -874,6 +874,7 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     const __m256i height_limit = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height - 1) ^ 0x80000000u));
     const __m256i last_row = _mm256_set1_epi32(s.height - 1), stride = _mm256_set1_epi32(s.stride);
     const std::ptrdiff_t lower_row = -std::ptrdiff_t(s.stride);
+    const __m256i base = _mm256_set1_epi64x(std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits)));
     // Per 128-bit half, a lane's upper word (from two bytes before its left
     // pixel) then its lower word: blue's, green's and red's four bytes.
     const __m256i quads = _mm256_setr_epi8(2, 5, 8, 11, 3, 6, 9, 12, 4, 7, 10, 13, -1, -1, -1, -1, 2, 5, 8, 11, 3, 6,
@@ -941,8 +942,14 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
                         }
                         const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, iy), stride),
                             _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
-                        alignas(32) std::int32_t at[8];
-                        _mm256_store_si256(reinterpret_cast<__m256i*>(at), top);
+                        // The lanes' addresses as 64-bit words: taken out
+                        // of the register two at a time, they need no
+                        // widening one by one.
+                        alignas(32) std::uint64_t at[8];
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(top))));
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4),
+                            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(top, 1))));
                         auto word = [&](const BYTE* p) __attribute__((always_inline)) {
                             long long v;
                             std::memcpy(&v, p, 8);
@@ -951,8 +958,8 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
                         // Lanes k and k + 4: each half one lane's
                         // channels, four bytes each.
                         auto lane_pair = [&](int k) __attribute__((always_inline)) {
-                            const BYTE* a = s.bits + at[k];
-                            const BYTE* b = s.bits + at[k + 4];
+                            const BYTE* a = reinterpret_cast<const BYTE*>(at[k]);
+                            const BYTE* b = reinterpret_cast<const BYTE*>(at[k + 4]);
                             return _mm256_shuffle_epi8(
                                 _mm256_setr_epi64x(word(a - 2), word(a + lower_row), word(b - 2), word(b + lower_row)),
                                 quads);
