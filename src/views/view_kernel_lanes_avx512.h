@@ -767,7 +767,11 @@ bool supersample_pixel_lanes16(const view_super_job& sj, const view_image& s)
 // (two neighbouring 2 x 2 pixels' within two source pixels), else a lane a
 // pixel, sixteen at a time (bench_view_render_bench's turned 2 x 2 kernel,
 // processor ms, medians of five runs on a loaded machine, eight lanes /
-// sixteen: 4.09 / 3.27).
+// sixteen: 4.09 / 3.27): the pixel walk above, and the lane code of
+// view_sampler_lanes.h for weights it does not take (without VBMI, 30
+// degrees, fastest of twelve runs side by side on a loaded machine, that
+// lane code / the pixel walk: 2 x 2 kernel at sub-step 0.7 1.17 / 0.78 ms,
+// 4 x 4 at 0.7576 3.62 / 2.59 ms).
 void supersample_wide(const view_super_job& sj, const view_image& s)
 {
     if (view_supersample_window_avx2(sj, s))

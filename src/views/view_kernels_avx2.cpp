@@ -1,7 +1,10 @@
 // The eight-lane paths of the bilinear and supersampling kernels, chosen at
 // run time on processors with AVX2. The per-lane walk (a lane a destination
 // pixel, each pair of neighbouring source pixels read as one 8-byte word) is
-// the lane code of view_sampler_lanes.h, built here with the AVX2 lane type.
+// the lane code of view_sampler_lanes.h, built here with the AVX2 lane type;
+// turned supersampling with wider sub-steps walks its own pixel lanes
+// (pixel_lanes_walk), which take each sub-sample's pixels apart once for all
+// channels.
 // Two paths of AVX2's own compute the same bytes with fewer reads: turned
 // supersampling with small sub-steps reads each 4 x 4 pixel's sub-samples,
 // or two neighbouring 2 x 2 pixels', from one 4 x 4 window of source pixels
@@ -1050,6 +1053,14 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
     // views far off the source as well.
     if (supersample_turned_window(sj, s))
         return;
+    // Wider sub-steps walk a lane a pixel. Taking each sub-sample's pixels
+    // apart once for all channels beat the lane code of
+    // view_sampler_lanes.h, which is left for weights outside 0..255
+    // (bench_view_render_bench, 30 degrees, one thread, fastest of twelve
+    // runs side by side on a loaded machine, that lane code / this one:
+    // full redraw at zoom 0.33, 2 x 2, 24.2 / 18.2 ms; 2 x 2 kernel at
+    // sub-step 0.7 1.24 / 0.80 ms; 4 x 4 at 0.7576 4.49 / 2.90 ms; and 235 /
+    // 166 million instructions a full redraw at zoom 0.33).
     if (supersample_pixel_lanes(sj, s))
         return;
     if (!supersample_lanes<view_lanes_avx2>(sj, s))
