@@ -645,6 +645,25 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
     const __m512i ahead_columns = _mm512_set1_epi32(s.width);
     const __m512i ahead_rows = _mm512_set1_epi32(s.height > n ? s.height - n : 0);
     const __m512i rows_down = _mm512_set1_epi32(n * s.stride);
+    // The source pixels of the sixteen lanes from (x, y) on, as in the AVX2
+    // walk.
+    auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+        const __m512i ax = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(std::int32_t(x)), lane_x), 16);
+        const __m512i ay = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(std::int32_t(y)), lane_y), 16);
+        const __mmask16 in = _mm512_cmplt_epu32_mask(ax, ahead_columns) & _mm512_cmplt_epu32_mask(ay, ahead_rows);
+        const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, ay), stride),
+            _mm512_add_epi32(ax, _mm512_add_epi32(ax, ax)));
+        alignas(64) std::int32_t upper[16], lower[16];
+        _mm512_store_si512(upper, _mm512_maskz_mov_epi32(in, top));
+        _mm512_store_si512(lower, _mm512_maskz_mov_epi32(in, _mm512_sub_epi32(top, rows_down)));
+        for (int p = 0; p < 16; ++p) {
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+        }
+    };
+    for (int r = 0; r < 2 && r < j.h; ++r)
+        for (int c = 0; c < j.w; c += 16)
+            prefetch_group(j.px + std::int64_t(r) * n * j.ysx + c * pixel_x, j.py + std::int64_t(r) * n * j.ysy + c * pixel_y);
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
@@ -652,22 +671,8 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
         const bool ahead = r + 2 < j.h;
         for (int c = 0; c < j.w; c += 16) {
             const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
-            if (ahead) {
-                const __m512i ax = _mm512_srai_epi32(
-                    _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(next_x + c * pixel_x)), lane_x), 16);
-                const __m512i ay = _mm512_srai_epi32(
-                    _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(next_y + c * pixel_y)), lane_y), 16);
-                const __mmask16 in = _mm512_cmplt_epu32_mask(ax, ahead_columns) & _mm512_cmplt_epu32_mask(ay, ahead_rows);
-                const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, ay), stride),
-                    _mm512_add_epi32(ax, _mm512_add_epi32(ax, ax)));
-                alignas(64) std::int32_t upper[16], lower[16];
-                _mm512_store_si512(upper, _mm512_maskz_mov_epi32(in, top));
-                _mm512_store_si512(lower, _mm512_maskz_mov_epi32(in, _mm512_sub_epi32(top, rows_down)));
-                for (int p = 0; p < 16; ++p) {
-                    _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
-                    _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
-                }
-            }
+            if (ahead)
+                prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
             __m512i sum_b = _mm512_setzero_si512(), sum_g = sum_b, sum_r = sum_b;
             auto group = [&](auto deep) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;

@@ -900,6 +900,27 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     const __m256i ahead_columns = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width) ^ 0x80000000u));
     const __m256i ahead_rows = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height > n ? s.height - n : 0) ^ 0x80000000u));
     const __m256i rows_down = _mm256_set1_epi32(n * s.stride);
+    // The source pixels of the eight lanes from (x, y) on: each lane's
+    // first sub-sample's upper row and the row n on.
+    auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+        const __m256i ax = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x)), lane_x), 16);
+        const __m256i ay = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y)), lane_y), 16);
+        const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(ahead_columns, _mm256_xor_si256(ax, flip)),
+            _mm256_cmpgt_epi32(ahead_rows, _mm256_xor_si256(ay, flip)));
+        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, ay), stride),
+            _mm256_add_epi32(ax, _mm256_add_epi32(ax, ax)));
+        alignas(32) std::int32_t upper[8], lower[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper), _mm256_and_si256(top, in));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_and_si256(_mm256_sub_epi32(top, rows_down), in));
+        for (int p = 0; p < 8; ++p) {
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+        }
+    };
+    // The first two rows, which no row before asks for, all at once.
+    for (int r = 0; r < 2 && r < j.h; ++r)
+        for (int c = 0; c < j.w; c += 8)
+            prefetch_group(j.px + std::int64_t(r) * n * j.ysx + c * pixel_x, j.py + std::int64_t(r) * n * j.ysy + c * pixel_y);
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
@@ -909,23 +930,8 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
         const bool ahead = r + 2 < j.h;
         for (int c = 0; c < j.w; c += 8) {
             const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
-            if (ahead) {
-                const __m256i ax = _mm256_srai_epi32(
-                    _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(next_x + c * pixel_x)), lane_x), 16);
-                const __m256i ay = _mm256_srai_epi32(
-                    _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(next_y + c * pixel_y)), lane_y), 16);
-                const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(ahead_columns, _mm256_xor_si256(ax, flip)),
-                    _mm256_cmpgt_epi32(ahead_rows, _mm256_xor_si256(ay, flip)));
-                const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, ay), stride),
-                    _mm256_add_epi32(ax, _mm256_add_epi32(ax, ax)));
-                alignas(32) std::int32_t upper[8], lower[8];
-                _mm256_store_si256(reinterpret_cast<__m256i*>(upper), _mm256_and_si256(top, in));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_and_si256(_mm256_sub_epi32(top, rows_down), in));
-                for (int p = 0; p < 8; ++p) {
-                    _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
-                    _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
-                }
-            }
+            if (ahead)
+                prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
             __m256i sum_b = _mm256_setzero_si256(), sum_g = sum_b, sum_r = sum_b;
             // Every sub-sample of every lane inside the source: no lane
             // needs the grey or a safe place to read.
