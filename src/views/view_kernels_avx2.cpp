@@ -514,7 +514,9 @@ struct lane_tables {
     };
 
     axis x, y;
-    __m256i place;  // per lane 4 (whole pixels down) + whole pixels across
+    // Per lane its place, 4 (whole pixels down) + whole pixels across, and
+    // place + 1 as the two bytes of its word.
+    __m256i place_pairs;
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
@@ -529,10 +531,10 @@ struct lane_tables {
     {
         x.fill(weights, lx, true);
         y.fill(weights, ly, false);
-        alignas(32) std::int16_t wholes[16];
+        alignas(32) std::int16_t pairs[16];
         for (int at = 0; at < 16; ++at)
-            wholes[at] = std::int16_t(4 * y.whole[at] + x.whole[at]);
-        place = _mm256_load_si256(reinterpret_cast<const __m256i*>(wholes));
+            pairs[at] = std::int16_t((4 * y.whole[at] + x.whole[at]) * 0x0101 + 0x0100);
+        place_pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs));
     }
 };
 
@@ -616,12 +618,14 @@ public:
         const __m256i wx = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
         const __m256i byte16 = _mm256_set1_epi16(255);
         const __m256i cy = _mm256_sub_epi16(byte16, fy16);
-        // Table index of each lane's upper left pixel: 4 dy + dx from the
-        // window's first, the carries being -1.
-        const __m256i corner = inside ? t.place
-                                      : _mm256_add_epi16(t.place,
-                                            _mm256_set1_epi16(std::int16_t((iy - row0) * 4 + (ix - first))));
-        const __m256i at = _mm256_sub_epi16(_mm256_sub_epi16(corner, carry_x), _mm256_slli_epi16(carry_y, 2));
+        // Table indices of each lane's upper left and upper right pixel (4
+        // dy + dx from the window's first, and one more) as the two bytes
+        // of its word: those of its place, plus 1 for a carry across and 4
+        // for one down (the carries being -1), plus the window's clamping.
+        __m256i upper = _mm256_add_epi16(t.place_pairs, _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
+        upper = _mm256_add_epi16(upper, _mm256_and_si256(carry_y, _mm256_set1_epi16(0x0404)));
+        if (!inside)
+            upper = _mm256_add_epi16(upper, _mm256_set1_epi16(std::int16_t(((iy - row0) * 4 + (ix - first)) * 0x0101)));
         __m256i out = _mm256_setzero_si256();
         if (!all_inside) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -646,8 +650,6 @@ public:
         // 127, as 8323200 = 127 * 65536 + 128: each sub-sample is taken
         // here less 127, and the caller adds the 127s back to each pixel's
         // sum.
-        const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
-            _mm256_set1_epi16(0x0100));
         const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
         const __m256i round = _mm256_set1_epi32(128);
         // Per 32-bit lane one byte shuffle picks its four pixels (upper
