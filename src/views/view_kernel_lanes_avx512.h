@@ -577,15 +577,211 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
     }
 }
 
+// The AVX2 pixel lane walk (view_kernels_avx2.cpp) in sixteen lanes: a lane
+// a destination pixel, each sub-sample's upper and lower 8-byte words of
+// lanes k, k + 4, k + 8 and k + 12 in one register, taken apart by one byte
+// shuffle and a transpose of 32-bit words, then two multiply-adds a
+// channel. The same reads, so the same bytes and no read past either end of
+// the source (see there).
+struct pixel_lane_tables16 {
+    alignas(64) std::int32_t across[257][16];           // bytes 255 - w, w, 255 - w, w
+    alignas(64) std::int32_t down[257][16];             // 16-bit halves 255 - w and w
+    alignas(64) std::int32_t carry_x[16], carry_y[16];  // 255 - (O_i mod 256): an Fl above it carries
+    std::int32_t weights[256];
+    std::int32_t offset_x[16], offset_y[16];
+    bool filled = false;
+
+    void make(const std::int32_t* w, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        for (int i = 0; i < 16; ++i) {
+            carry_x[i] = 255 - (lx[i] & 255);
+            carry_y[i] = 255 - (ly[i] & 255);
+            for (int fh = 0; fh < 257; ++fh) {
+                const std::uint32_t fx = std::uint32_t(w[(fh + (lx[i] >> 8)) & 255]);
+                const std::uint32_t fy = std::uint32_t(w[(fh + (ly[i] >> 8)) & 255]);
+                across[fh][i] = std::int32_t(((255u - fx) | fx << 8) * 0x10001u);
+                down[fh][i] = std::int32_t((255u - fy) | fy << 16);
+            }
+        }
+    }
+};
+
+// Row f >> 8 of a table, or lane by lane the next row where the low byte of
+// f carries past the lane's limit.
+__attribute__((always_inline)) inline __m512i pixel_lane_row16(
+    const std::int32_t (*rows)[16], const std::int32_t* carry, std::int64_t f)
+{
+    const std::int32_t* row = rows[(f >> 8) & 255];
+    const __mmask16 next = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(std::int32_t(f & 255)), _mm512_load_si512(carry));
+    return _mm512_mask_loadu_epi32(_mm512_load_si512(row), next, row + 16);
+}
+
+template <int n>
+void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pixel_lane_tables16& t)
+{
+    const view_job& j = sj.job;
+    const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m512i lane_x = _mm512_mullo_epi32(_mm512_set1_epi32(std::int32_t(pixel_x)), lanes);
+    const __m512i lane_y = _mm512_mullo_epi32(_mm512_set1_epi32(std::int32_t(pixel_y)), lanes);
+    const __m512i width_limit = _mm512_set1_epi32(s.width - 1), height_limit = _mm512_set1_epi32(s.height - 1);
+    const __m512i last_row = _mm512_set1_epi32(s.height - 1), stride = _mm512_set1_epi32(s.stride);
+    const std::ptrdiff_t lower_row = -std::ptrdiff_t(s.stride);
+    const __m512i base = _mm512_set1_epi64(std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits)));
+    // Per 128-bit part, a lane's upper word (from two bytes before its left
+    // pixel) then its lower word: blue's, green's and red's four bytes.
+    const __m512i quads =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(2, 5, 8, 11, 3, 6, 9, 12, 4, 7, 10, 13, -1, -1, -1, -1));
+    const __m512i sign = _mm512_set1_epi8(-128), round = _mm512_set1_epi32(128);
+    const __m512i grey = _mm512_set1_epi32(view_outside_grey - 127);
+    const __m512i bias = _mm512_set1_epi32(127 * n * n);
+    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    auto low = [](std::int64_t v) { return v < 0 ? v : 0; };
+    auto high = [](std::int64_t v) { return v > 0 ? v : 0; };
+    const std::int64_t low_x = low(15 * pixel_x) + low((n - 1) * j.xsx) + low((n - 1) * j.ysx);
+    const std::int64_t high_x = high(15 * pixel_x) + high((n - 1) * j.xsx) + high((n - 1) * j.ysx);
+    const std::int64_t low_y = low(15 * pixel_y) + low((n - 1) * j.xsy) + low((n - 1) * j.ysy);
+    const std::int64_t high_y = high(15 * pixel_y) + high((n - 1) * j.xsy) + high((n - 1) * j.ysy);
+    const __m512i ahead_columns = _mm512_set1_epi32(s.width);
+    const __m512i ahead_rows = _mm512_set1_epi32(s.height > n ? s.height - n : 0);
+    const __m512i rows_down = _mm512_set1_epi32(n * s.stride);
+    // The source pixels of the sixteen lanes from (x, y) on, as in the AVX2
+    // walk.
+    auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+        const __m512i ax = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(std::int32_t(x)), lane_x), 16);
+        const __m512i ay = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(std::int32_t(y)), lane_y), 16);
+        const __mmask16 in = _mm512_cmplt_epu32_mask(ax, ahead_columns) & _mm512_cmplt_epu32_mask(ay, ahead_rows);
+        const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, ay), stride),
+            _mm512_add_epi32(ax, _mm512_add_epi32(ax, ax)));
+        alignas(64) std::int32_t upper[16], lower[16];
+        _mm512_store_si512(upper, _mm512_maskz_mov_epi32(in, top));
+        _mm512_store_si512(lower, _mm512_maskz_mov_epi32(in, _mm512_sub_epi32(top, rows_down)));
+        for (int p = 0; p < 16; ++p) {
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+        }
+    };
+    for (int r = 0; r < 2 && r < j.h; ++r)
+        for (int c = 0; c < j.w; c += 16)
+            prefetch_group(j.px + std::int64_t(r) * n * j.ysx + c * pixel_x, j.py + std::int64_t(r) * n * j.ysy + c * pixel_y);
+    for (int r = 0; r < j.h; ++r) {
+        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
+        const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
+        const std::int64_t next_x = row_x + 2 * n * j.ysx, next_y = row_y + 2 * n * j.ysy;
+        const bool ahead = r + 2 < j.h;
+        for (int c = 0; c < j.w; c += 16) {
+            const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
+            if (ahead)
+                prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
+            __m512i sum_b = _mm512_setzero_si512(), sum_g = sum_b, sum_r = sum_b;
+            auto group = [&](auto deep) __attribute__((always_inline)) {
+                constexpr bool inside = decltype(deep)::value;
+                for (int sr = 0; sr < n; ++sr) {
+                    std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
+                    for (int sc = 0; sc < n; ++sc, x0 += j.xsx, y0 += j.xsy) {
+                        __m512i ix = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(std::int32_t(x0)), lane_x), 16);
+                        __m512i iy = _mm512_srai_epi32(_mm512_add_epi32(_mm512_set1_epi32(std::int32_t(y0)), lane_y), 16);
+                        __mmask16 in = 0xffff;
+                        if constexpr (!inside) {
+                            in = _mm512_cmplt_epu32_mask(ix, width_limit) & _mm512_cmplt_epu32_mask(iy, height_limit);
+                            ix = _mm512_maskz_mov_epi32(in, ix);
+                            iy = _mm512_maskz_mov_epi32(in, iy);
+                        }
+                        const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, iy), stride),
+                            _mm512_add_epi32(ix, _mm512_add_epi32(ix, ix)));
+                        // The lanes' addresses as 64-bit words, as in the
+                        // AVX2 walk.
+                        alignas(64) std::uint64_t at[16];
+                        _mm512_store_si512(at, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(top))));
+                        _mm512_store_si512(
+                            at + 8, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(top, 1))));
+                        auto word = [&](const BYTE* p) __attribute__((always_inline)) {
+                            long long v;
+                            std::memcpy(&v, p, 8);
+                            return v;
+                        };
+                        // Lanes k, k + 4, k + 8 and k + 12: each 128-bit
+                        // part one lane's channels, four bytes each.
+                        auto lanes_of = [&](int k) __attribute__((always_inline)) {
+                            const BYTE* a = reinterpret_cast<const BYTE*>(at[k]);
+                            const BYTE* b = reinterpret_cast<const BYTE*>(at[k + 4]);
+                            const BYTE* e = reinterpret_cast<const BYTE*>(at[k + 8]);
+                            const BYTE* f = reinterpret_cast<const BYTE*>(at[k + 12]);
+                            return _mm512_shuffle_epi8(_mm512_setr_epi64(word(a - 2), word(a + lower_row), word(b - 2),
+                                                           word(b + lower_row), word(e - 2), word(e + lower_row),
+                                                           word(f - 2), word(f + lower_row)),
+                                quads);
+                        };
+                        const __m512i p0 = lanes_of(0), p1 = lanes_of(1), p2 = lanes_of(2), p3 = lanes_of(3);
+                        const __m512i bg01 = _mm512_unpacklo_epi32(p0, p1), bg23 = _mm512_unpacklo_epi32(p2, p3);
+                        const __m512i r01 = _mm512_unpackhi_epi32(p0, p1), r23 = _mm512_unpackhi_epi32(p2, p3);
+                        const __m512i wx = pixel_lane_row16(t.across, t.carry_x, x0);
+                        const __m512i wy = pixel_lane_row16(t.down, t.carry_y, y0);
+                        auto channel = [&](__m512i quad) __attribute__((always_inline)) {
+                            const __m512i rows = _mm512_maddubs_epi16(wx, _mm512_xor_si512(quad, sign));
+                            const __m512i v = _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(rows, wy), round), 16);
+                            if constexpr (inside)
+                                return v;
+                            else
+                                return _mm512_mask_blend_epi32(in, grey, v);
+                        };
+                        sum_b = _mm512_add_epi32(sum_b, channel(_mm512_unpacklo_epi64(bg01, bg23)));
+                        sum_g = _mm512_add_epi32(sum_g, channel(_mm512_unpackhi_epi64(bg01, bg23)));
+                        sum_r = _mm512_add_epi32(sum_r, channel(_mm512_unpacklo_epi64(r01, r23)));
+                    }
+                }
+            };
+            if (((group_x + low_x) >> 16) >= 0 && ((group_y + low_y) >> 16) >= 0 &&
+                ((group_x + high_x) >> 16) <= s.width - 2 && ((group_y + high_y) >> 16) <= s.height - 2)
+                group(std::true_type{});
+            else
+                group(std::false_type{});
+            store_pixels16(d + std::ptrdiff_t(c) * 3, _mm512_srl_epi32(_mm512_add_epi32(sum_b, bias), shift),
+                _mm512_srl_epi32(_mm512_add_epi32(sum_g, bias), shift),
+                _mm512_srl_epi32(_mm512_add_epi32(sum_r, bias), shift), j.w - c < 16 ? j.w - c : 16);
+        }
+        if (j.tint.mask)
+            tint_supersampled_row(j, s, d, row_x, row_y, n);
+    }
+}
+
+// The sixteen-lane pixel walk where the job fits it (positions within 32
+// bits, every weight 0..255); false, with nothing written, elsewhere.
+bool supersample_pixel_lanes16(const view_super_job& sj, const view_image& s)
+{
+    const view_job& j = sj.job;
+    if ((sj.n != 2 && sj.n != 4) || !view_walk_fits(j, sj.n) || !source_fits(s))
+        return false;
+    std::int32_t lx[16], ly[16];
+    for (int i = 0; i < 16; ++i) {
+        lx[i] = std::int32_t((i * sj.n * j.xsx) & 0xffff);
+        ly[i] = std::int32_t((i * sj.n * j.xsy) & 0xffff);
+    }
+    const pixel_lane_tables16* t = cached_lane_tables<pixel_lane_tables16>(j.weights, lx, ly);
+    if (!t)
+        return false;
+    if (sj.n == 2)
+        pixel_lanes16_walk<2>(sj, s, *t);
+    else
+        pixel_lanes16_walk<4>(sj, s, *t);
+    return true;
+}
+
 // Turned 2 x 2 and 4 x 4 supersampling whose sub-samples the windows of
 // this file do not hold: the AVX2 window walk where they fit its window
 // (two neighbouring 2 x 2 pixels' within two source pixels), else a lane a
 // pixel, sixteen at a time (bench_view_render_bench's turned 2 x 2 kernel,
 // processor ms, medians of five runs on a loaded machine, eight lanes /
-// sixteen: 4.09 / 3.27).
+// sixteen: 4.09 / 3.27): the pixel walk above, and the lane code of
+// view_sampler_lanes.h for weights it does not take (without VBMI, 30
+// degrees, fastest of twelve runs side by side on a loaded machine, that
+// lane code / the pixel walk: 2 x 2 kernel at sub-step 0.7 1.17 / 0.78 ms,
+// 4 x 4 at 0.7576 3.62 / 2.59 ms).
 void supersample_wide(const view_super_job& sj, const view_image& s)
 {
     if (view_supersample_window_avx2(sj, s))
+        return;
+    if (supersample_pixel_lanes16(sj, s))
         return;
     if (!supersample_lanes<view_lanes_avx512>(sj, s))
         view_kernels_scalar().supersample(sj, s);

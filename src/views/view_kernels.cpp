@@ -345,7 +345,9 @@ const view_kernel_set& view_kernels()
     // one took 37-49). Sub-samples within two source pixels now read a
     // window of 4 x 4 pixels looked up by byte shuffles with either (see
     // view_kernel_lanes_avx512.h), and wider turned steps walk sixteen
-    // lanes (view_lanes_avx512.h).
+    // pixel lanes there, eight with AVX2 (full redraw at zoom 0.33, 30
+    // degrees, one thread, AVX2, ms, lane code of view_sampler_lanes.h /
+    // pixel lanes: 24.2 / 18.2).
     static const view_kernel_set mixed = [] {
         view_kernel_set set = view_kernels_scalar();
         if (sse2_available()) {

@@ -1,7 +1,10 @@
 // The eight-lane paths of the bilinear and supersampling kernels, chosen at
 // run time on processors with AVX2. The per-lane walk (a lane a destination
 // pixel, each pair of neighbouring source pixels read as one 8-byte word) is
-// the lane code of view_sampler_lanes.h, built here with the AVX2 lane type.
+// the lane code of view_sampler_lanes.h, built here with the AVX2 lane type;
+// turned supersampling with wider sub-steps walks its own pixel lanes
+// (pixel_lanes_walk), which take each sub-sample's pixels apart once for all
+// channels.
 // Two paths of AVX2's own compute the same bytes with fewer reads: turned
 // supersampling with small sub-steps reads each 4 x 4 pixel's sub-samples,
 // or two neighbouring 2 x 2 pixels', from one 4 x 4 window of source pixels
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
 #include "platform/core/cpu_target.h"
 #include "views/view_kernels.h"
@@ -510,7 +514,9 @@ struct lane_tables {
     };
 
     axis x, y;
-    __m256i place;  // per lane 4 (whole pixels down) + whole pixels across
+    // Per lane its place, 4 (whole pixels down) + whole pixels across, and
+    // place + 1 as the two bytes of its word.
+    __m256i place_pairs;
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
@@ -525,10 +531,10 @@ struct lane_tables {
     {
         x.fill(weights, lx, true);
         y.fill(weights, ly, false);
-        alignas(32) std::int16_t wholes[16];
+        alignas(32) std::int16_t pairs[16];
         for (int at = 0; at < 16; ++at)
-            wholes[at] = std::int16_t(4 * y.whole[at] + x.whole[at]);
-        place = _mm256_load_si256(reinterpret_cast<const __m256i*>(wholes));
+            pairs[at] = std::int16_t((4 * y.whole[at] + x.whole[at]) * 0x0101 + 0x0100);
+        place_pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs));
     }
 };
 
@@ -612,12 +618,14 @@ public:
         const __m256i wx = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
         const __m256i byte16 = _mm256_set1_epi16(255);
         const __m256i cy = _mm256_sub_epi16(byte16, fy16);
-        // Table index of each lane's upper left pixel: 4 dy + dx from the
-        // window's first, the carries being -1.
-        const __m256i corner = inside ? t.place
-                                      : _mm256_add_epi16(t.place,
-                                            _mm256_set1_epi16(std::int16_t((iy - row0) * 4 + (ix - first))));
-        const __m256i at = _mm256_sub_epi16(_mm256_sub_epi16(corner, carry_x), _mm256_slli_epi16(carry_y, 2));
+        // Table indices of each lane's upper left and upper right pixel (4
+        // dy + dx from the window's first, and one more) as the two bytes
+        // of its word: those of its place, plus 1 for a carry across and 4
+        // for one down (the carries being -1), plus the window's clamping.
+        __m256i upper = _mm256_add_epi16(t.place_pairs, _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
+        upper = _mm256_add_epi16(upper, _mm256_and_si256(carry_y, _mm256_set1_epi16(0x0404)));
+        if (!inside)
+            upper = _mm256_add_epi16(upper, _mm256_set1_epi16(std::int16_t(((iy - row0) * 4 + (ix - first)) * 0x0101)));
         __m256i out = _mm256_setzero_si256();
         if (!all_inside) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -642,8 +650,6 @@ public:
         // 127, as 8323200 = 127 * 65536 + 128: each sub-sample is taken
         // here less 127, and the caller adds the 127s back to each pixel's
         // sum.
-        const __m256i upper = _mm256_add_epi16(_mm256_mullo_epi16(at, _mm256_set1_epi16(0x0101)),
-            _mm256_set1_epi16(0x0100));
         const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
         const __m256i round = _mm256_set1_epi32(128);
         // Per 32-bit lane one byte shuffle picks its four pixels (upper
@@ -805,6 +811,225 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     return true;
 }
 
+// The turned 2 x 2 and 4 x 4 supersampling whose sub-samples spread too far
+// for the window walk (the direct pass's 2 x 2 below about zoom 0.9 and the
+// smoothing pass's 4 x 4 below about zoom 0.55, at 30 degrees): a lane a
+// destination pixel, as in view_sampler_lanes.h, with each sub-sample's four
+// source pixels taken apart once for all three channels. A lane's upper and
+// lower 8-byte words share a 128-bit half, so one byte shuffle a register
+// puts each channel's (upper left, upper right, lower left, lower right)
+// bytes of two lanes side by side, and a transpose of 32-bit words sorts
+// four such registers into one a channel. As in the window walk, the bytes
+// less 128 times the (255 - fx, fx) byte pairs give each row's blend less
+// 32640 as a 16-bit word, and those two times (255 - fy, fy) the
+// sub-sample's four-weight sum less 8323200: two multiply-adds a channel
+// and no 32-bit multiplies (the lane walk of view_sampler_lanes.h took
+// about 225 instructions a sub-sample of eight lanes in the direct pass at
+// zoom 0.33, 30 degrees). An upper word is read two bytes before its left
+// pixel and a lower one from its left pixel, so no word reads past either
+// end of the source: the upper row is never the source's first in memory
+// (rows are stored bottom-up) and the lower one never its last.
+struct pixel_lane_tables {
+    alignas(32) std::int32_t across[257][8];          // bytes 255 - w, w, 255 - w, w
+    alignas(32) std::int32_t down[257][8];            // 16-bit halves 255 - w and w
+    alignas(32) std::int32_t carry_x[8], carry_y[8];  // 255 - (O_i mod 256): an Fl above it carries
+    std::int32_t weights[256];
+    std::int32_t offset_x[16], offset_y[16];
+    bool filled = false;
+
+    // Row fh of a table holds, per lane i, the weight at fh + (O_i >> 8), as
+    // the lane weight tables of view_sampler_lanes.h do.
+    void make(const std::int32_t* w, const std::int32_t lx[16], const std::int32_t ly[16])
+    {
+        for (int i = 0; i < 8; ++i) {
+            carry_x[i] = 255 - (lx[i] & 255);
+            carry_y[i] = 255 - (ly[i] & 255);
+            for (int fh = 0; fh < 257; ++fh) {
+                const std::uint32_t fx = std::uint32_t(w[(fh + (lx[i] >> 8)) & 255]);
+                const std::uint32_t fy = std::uint32_t(w[(fh + (ly[i] >> 8)) & 255]);
+                across[fh][i] = std::int32_t(((255u - fx) | fx << 8) * 0x10001u);
+                down[fh][i] = std::int32_t((255u - fy) | fy << 16);
+            }
+        }
+    }
+};
+
+// Row f >> 8 of a table, or lane by lane the next row where the low byte of
+// f carries past the lane's limit.
+__attribute__((always_inline)) inline __m256i pixel_lane_row(
+    const std::int32_t (*rows)[8], const std::int32_t* carry, std::int64_t f)
+{
+    const std::int32_t* row = rows[(f >> 8) & 255];
+    const __m256i next = _mm256_cmpgt_epi32(
+        _mm256_set1_epi32(std::int32_t(f & 255)), _mm256_load_si256(reinterpret_cast<const __m256i*>(carry)));
+    return _mm256_blendv_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(row)),
+        _mm256_load_si256(reinterpret_cast<const __m256i*>(row + 8)), next);
+}
+
+template <int n>
+void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel_lane_tables& t)
+{
+    const view_job& j = sj.job;
+    const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lane_x = _mm256_mullo_epi32(_mm256_set1_epi32(std::int32_t(pixel_x)), lanes);
+    const __m256i lane_y = _mm256_mullo_epi32(_mm256_set1_epi32(std::int32_t(pixel_y)), lanes);
+    const __m256i flip = _mm256_set1_epi32(INT32_MIN);
+    const __m256i width_limit = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width - 1) ^ 0x80000000u));
+    const __m256i height_limit = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height - 1) ^ 0x80000000u));
+    const __m256i last_row = _mm256_set1_epi32(s.height - 1), stride = _mm256_set1_epi32(s.stride);
+    const std::ptrdiff_t lower_row = -std::ptrdiff_t(s.stride);
+    const __m256i base = _mm256_set1_epi64x(std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits)));
+    // Per 128-bit half, a lane's upper word (from two bytes before its left
+    // pixel) then its lower word: blue's, green's and red's four bytes.
+    const __m256i quads = _mm256_setr_epi8(2, 5, 8, 11, 3, 6, 9, 12, 4, 7, 10, 13, -1, -1, -1, -1, 2, 5, 8, 11, 3, 6,
+        9, 12, 4, 7, 10, 13, -1, -1, -1, -1);
+    const __m256i sign = _mm256_set1_epi8(-128), round = _mm256_set1_epi32(128);
+    const __m256i grey = _mm256_set1_epi32(view_outside_grey - 127);
+    // Each sub-sample is counted less 127.
+    const __m256i bias = _mm256_set1_epi32(127 * n * n);
+    const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    // The group's sub-samples lie between its first one's position plus
+    // the smallest and plus the largest of these sums of lane and
+    // sub-sample offsets (positions move on linearly).
+    auto low = [](std::int64_t v) { return v < 0 ? v : 0; };
+    auto high = [](std::int64_t v) { return v > 0 ? v : 0; };
+    const std::int64_t low_x = low(7 * pixel_x) + low((n - 1) * j.xsx) + low((n - 1) * j.ysx);
+    const std::int64_t high_x = high(7 * pixel_x) + high((n - 1) * j.xsx) + high((n - 1) * j.ysx);
+    const std::int64_t low_y = low(7 * pixel_y) + low((n - 1) * j.xsy) + low((n - 1) * j.ysy);
+    const std::int64_t high_y = high(7 * pixel_y) + high((n - 1) * j.xsy) + high((n - 1) * j.ysy);
+    // The prefetches' bounds, as in view_sampler_lanes.h.
+    const __m256i ahead_columns = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width) ^ 0x80000000u));
+    const __m256i ahead_rows = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height > n ? s.height - n : 0) ^ 0x80000000u));
+    const __m256i rows_down = _mm256_set1_epi32(n * s.stride);
+    // The source pixels of the eight lanes from (x, y) on: each lane's
+    // first sub-sample's upper row and the row n on.
+    auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
+        const __m256i ax = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x)), lane_x), 16);
+        const __m256i ay = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y)), lane_y), 16);
+        const __m256i in = _mm256_and_si256(_mm256_cmpgt_epi32(ahead_columns, _mm256_xor_si256(ax, flip)),
+            _mm256_cmpgt_epi32(ahead_rows, _mm256_xor_si256(ay, flip)));
+        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, ay), stride),
+            _mm256_add_epi32(ax, _mm256_add_epi32(ax, ax)));
+        alignas(32) std::int32_t upper[8], lower[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper), _mm256_and_si256(top, in));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_and_si256(_mm256_sub_epi32(top, rows_down), in));
+        for (int p = 0; p < 8; ++p) {
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+        }
+    };
+    // The first two rows, which no row before asks for, all at once.
+    for (int r = 0; r < 2 && r < j.h; ++r)
+        for (int c = 0; c < j.w; c += 8)
+            prefetch_group(j.px + std::int64_t(r) * n * j.ysx + c * pixel_x, j.py + std::int64_t(r) * n * j.ysy + c * pixel_y);
+    for (int r = 0; r < j.h; ++r) {
+        BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
+        const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
+        // The source pixels of the row after next, asked for two rows
+        // ahead, as the lane walk of view_sampler_lanes.h does.
+        const std::int64_t next_x = row_x + 2 * n * j.ysx, next_y = row_y + 2 * n * j.ysy;
+        const bool ahead = r + 2 < j.h;
+        for (int c = 0; c < j.w; c += 8) {
+            const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
+            if (ahead)
+                prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
+            __m256i sum_b = _mm256_setzero_si256(), sum_g = sum_b, sum_r = sum_b;
+            // Every sub-sample of every lane inside the source: no lane
+            // needs the grey or a safe place to read.
+            auto group = [&](auto deep) __attribute__((always_inline)) {
+                constexpr bool inside = decltype(deep)::value;
+                for (int sr = 0; sr < n; ++sr) {
+                    std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
+                    for (int sc = 0; sc < n; ++sc, x0 += j.xsx, y0 += j.xsy) {
+                        __m256i ix = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x0)), lane_x), 16);
+                        __m256i iy = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y0)), lane_y), 16);
+                        __m256i in = _mm256_setzero_si256();
+                        if constexpr (!inside) {
+                            in = _mm256_and_si256(_mm256_cmpgt_epi32(width_limit, _mm256_xor_si256(ix, flip)),
+                                _mm256_cmpgt_epi32(height_limit, _mm256_xor_si256(iy, flip)));
+                            ix = _mm256_and_si256(ix, in);
+                            iy = _mm256_and_si256(iy, in);
+                        }
+                        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, iy), stride),
+                            _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+                        // The lanes' addresses as 64-bit words: taken out
+                        // of the register two at a time, they need no
+                        // widening one by one.
+                        alignas(32) std::uint64_t at[8];
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(top))));
+                        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4),
+                            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(top, 1))));
+                        auto word = [&](const BYTE* p) __attribute__((always_inline)) {
+                            long long v;
+                            std::memcpy(&v, p, 8);
+                            return v;
+                        };
+                        // Lanes k and k + 4: each half one lane's
+                        // channels, four bytes each.
+                        auto lane_pair = [&](int k) __attribute__((always_inline)) {
+                            const BYTE* a = reinterpret_cast<const BYTE*>(at[k]);
+                            const BYTE* b = reinterpret_cast<const BYTE*>(at[k + 4]);
+                            return _mm256_shuffle_epi8(
+                                _mm256_setr_epi64x(word(a - 2), word(a + lower_row), word(b - 2), word(b + lower_row)),
+                                quads);
+                        };
+                        const __m256i p0 = lane_pair(0), p1 = lane_pair(1), p2 = lane_pair(2), p3 = lane_pair(3);
+                        const __m256i bg01 = _mm256_unpacklo_epi32(p0, p1), bg23 = _mm256_unpacklo_epi32(p2, p3);
+                        const __m256i r01 = _mm256_unpackhi_epi32(p0, p1), r23 = _mm256_unpackhi_epi32(p2, p3);
+                        const __m256i wx = pixel_lane_row(t.across, t.carry_x, x0);
+                        const __m256i wy = pixel_lane_row(t.down, t.carry_y, y0);
+                        auto channel = [&](__m256i quad) __attribute__((always_inline)) {
+                            const __m256i rows = _mm256_maddubs_epi16(wx, _mm256_xor_si256(quad, sign));
+                            const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(rows, wy), round), 16);
+                            if constexpr (inside)
+                                return v;
+                            else
+                                return _mm256_blendv_epi8(grey, v, in);
+                        };
+                        sum_b = _mm256_add_epi32(sum_b, channel(_mm256_unpacklo_epi64(bg01, bg23)));
+                        sum_g = _mm256_add_epi32(sum_g, channel(_mm256_unpackhi_epi64(bg01, bg23)));
+                        sum_r = _mm256_add_epi32(sum_r, channel(_mm256_unpacklo_epi64(r01, r23)));
+                    }
+                }
+            };
+            if (((group_x + low_x) >> 16) >= 0 && ((group_y + low_y) >> 16) >= 0 &&
+                ((group_x + high_x) >> 16) <= s.width - 2 && ((group_y + high_y) >> 16) <= s.height - 2)
+                group(std::true_type{});
+            else
+                group(std::false_type{});
+            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_srl_epi32(_mm256_add_epi32(sum_b, bias), shift),
+                _mm256_srl_epi32(_mm256_add_epi32(sum_g, bias), shift),
+                _mm256_srl_epi32(_mm256_add_epi32(sum_r, bias), shift), j.w - c < 8 ? j.w - c : 8);
+        }
+        if (j.tint.mask)
+            tint_supersampled_row(j, s, d, row_x, row_y, n);
+    }
+}
+
+// The pixel lane walk where the job fits it (positions within 32 bits,
+// every weight 0..255); false, with nothing written, elsewhere.
+bool supersample_pixel_lanes(const view_super_job& sj, const view_image& s)
+{
+    const view_job& j = sj.job;
+    if ((sj.n != 2 && sj.n != 4) || !view_walk_fits(j, sj.n) || !source_fits(s))
+        return false;
+    std::int32_t lx[16] = {}, ly[16] = {};
+    for (int i = 0; i < 8; ++i) {
+        lx[i] = std::int32_t((i * sj.n * j.xsx) & 0xffff);
+        ly[i] = std::int32_t((i * sj.n * j.xsy) & 0xffff);
+    }
+    const pixel_lane_tables* t = cached_lane_tables<pixel_lane_tables>(j.weights, lx, ly);
+    if (!t)
+        return false;
+    if (sj.n == 2)
+        pixel_lanes_walk<2>(sj, s, *t);
+    else
+        pixel_lanes_walk<4>(sj, s, *t);
+    return true;
+}
+
 void bilinear_avx2(const view_job& j, const view_image& s)
 {
     // Unturned and zoomed in, neighbouring rows read the same two source
@@ -835,6 +1060,16 @@ void supersample_avx2(const view_super_job& sj, const view_image& s)
     // The window walk keeps each pixel's position in 64 bits, so it takes
     // views far off the source as well.
     if (supersample_turned_window(sj, s))
+        return;
+    // Wider sub-steps walk a lane a pixel. Taking each sub-sample's pixels
+    // apart once for all channels beat the lane code of
+    // view_sampler_lanes.h, which is left for weights outside 0..255
+    // (bench_view_render_bench, 30 degrees, one thread, fastest of twelve
+    // runs side by side on a loaded machine, that lane code / this one:
+    // full redraw at zoom 0.33, 2 x 2, 24.2 / 18.2 ms; 2 x 2 kernel at
+    // sub-step 0.7 1.24 / 0.80 ms; 4 x 4 at 0.7576 4.49 / 2.90 ms; and 235 /
+    // 166 million instructions a full redraw at zoom 0.33).
+    if (supersample_pixel_lanes(sj, s))
         return;
     if (!supersample_lanes<view_lanes_avx2>(sj, s))
         view_kernels_scalar().supersample(sj, s);

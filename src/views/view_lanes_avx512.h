@@ -1,8 +1,8 @@
 // The sixteen-lane type of view_sampler_lanes.h, for the turned
-// supersampling whose sub-samples spread too far for a window (the direct
-// pass's 2 x 2 below about zoom 0.36 and the smoothing pass's 4 x 4 below
-// about 0.27 at 30 degrees, and any turn wider still). Included only where
-// the processor target is raised to AVX-512 F and BW.
+// supersampling whose sub-samples spread too far for a window and whose
+// weights the pixel walk of view_kernel_lanes_avx512.h does not take (a
+// weight outside 0..255). Included only where the processor target is
+// raised to AVX-512 F and BW.
 #pragma once
 
 #include <immintrin.h>

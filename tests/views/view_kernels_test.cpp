@@ -441,8 +441,9 @@ TEST_P(ViewKernels, TurnedSupersamplingGivesTheScalarBytes)
         {&wide_start.image, "7 x 6, one wide window, its top row starts the memory"}, {&tiny.image, "2 x 2"}};
     // Sub-steps in source pixels: at 30 degrees a window of four rows up to
     // about 0.49, eight rows up to about 0.73, six wider rows up to about
-    // 0.98, the AVX2 path beyond.
-    const double steps[] = {0.05, 0.2, 0.25, 0.33, 0.45, 0.5, 0.6, 0.7, 0.75, 0.8, 0.9, 0.97, 1.0, 1.3, 2.0};
+    // 0.98, the AVX2 path beyond; 0.7576 and 1.515 are those of the
+    // smoothing and the direct pass at zoom 0.33, which walk a lane a pixel.
+    const double steps[] = {0.05, 0.2, 0.25, 0.33, 0.45, 0.5, 0.6, 0.7, 0.75, 0.7576, 0.8, 0.9, 0.97, 1.0, 1.3, 1.515, 2.0};
     const double angles[] = {30, 45, 60, 90, 120, 180, 210, 270, 315, 0.05, 2, 89.9};
     std::int32_t sharp[256];
     for (int i = 0; i < 256; ++i)
