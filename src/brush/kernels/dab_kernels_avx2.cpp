@@ -150,33 +150,11 @@ inline colours8 load_colours8(const std::uint16_t* s, int step)
 // The coverage of eight cells from memory.
 inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)); }
 
-// dab_normal over eight cells with their coverage and source colours.
-// Tagged also runs dab_stroke_tag on them while they are at hand: as a
-// second pass over the row the tag took a sixth of a large dab's time.
-// Lanes outside live are taken as uncovered. The new cells go to px; false
-// when no lane is drawn and the cells need not be written.
-//
-// Always inlined, with the channels written out: called, with the cells
-// reached through an array of pointers, it kept the cells and colours in
-// memory and went through them one channel at a time.
-template <bool Tagged>
-[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, __m128i coverage, const colours8& src,
-                                                std::uint8_t tag, __m256i live, cells8& px)
+// The new cells of normal_group from the cells already in px, their
+// coverage c, its levels k and the drawn lanes; always true.
+[[gnu::always_inline]] inline bool normal_cells(__m256i c, __m256i k, __m256i drawn, const colours8& src, cells8& px)
 {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
-    __m256i k = level8(c);
-    if constexpr (Tagged) {
-        auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
-        if (empty_cells != 0xFF)
-            tag_eight(cell, empty_cells ^ 0xFF, tag);
-    } else {
-        (void)tag;
-    }
-    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
-    if (_mm256_testz_si256(drawn, drawn))
-        return false;
-    px = load_cells8(cell);
     __m256i a = px.a;
     __m256i m = level8(a);
     __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
@@ -237,6 +215,36 @@ template <bool Tagged>
     px.r = mix(px.r, src.v[2]);
     px.a = select8(drawn, alpha, a);
     return true;
+}
+
+// dab_normal over eight cells with their coverage and source colours.
+// Tagged also runs dab_stroke_tag on them while they are at hand: as a
+// second pass over the row the tag took a sixth of a large dab's time.
+// Lanes outside live are taken as uncovered. The new cells go to px; false
+// when no lane is drawn and the cells need not be written.
+//
+// Always inlined, with the channels written out: called, with the cells
+// reached through an array of pointers, it kept the cells and colours in
+// memory and went through them one channel at a time.
+template <bool Tagged>
+[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, __m128i coverage, const colours8& src,
+                                                std::uint8_t tag, __m256i live, cells8& px)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
+    __m256i k = level8(c);
+    if constexpr (Tagged) {
+        auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
+        if (empty_cells != 0xFF)
+            tag_eight(cell, empty_cells ^ 0xFF, tag);
+    } else {
+        (void)tag;
+    }
+    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(drawn, drawn))
+        return false;
+    px = load_cells8(cell);
+    return normal_cells(c, k, drawn, src, px);
 }
 
 // The 32-bit words of a row's first count cells (three a cell) as the
@@ -367,6 +375,102 @@ void normal_eight_of(dab_span_context& span)
         normal_eight<Tagged, true>(span);
     else
         normal_eight<Tagged, false>(span);
+}
+
+// The first eight bytes of the cells at eight addresses, as load_cells8
+// reads eight cells in a row.
+[[gnu::always_inline]] inline cells8 load_cells_at(paper_cell* const* at)
+{
+    const auto two = [&](int j) {
+        __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&at[j]->a)));
+        return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&at[j + 1]->a)));
+    };
+    __m256i p = join(two(0), two(4));
+    __m256i q = join(two(2), two(6));
+    __m256i low = _mm256_unpacklo_epi16(p, q);
+    __m256i high = _mm256_unpackhi_epi16(p, q);
+    __m256i ab = _mm256_unpacklo_epi16(low, high);
+    __m256i gr = _mm256_unpackhi_epi16(low, high);
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(ab, zero), _mm256_unpackhi_epi16(ab, zero), _mm256_unpacklo_epi16(gr, zero),
+            _mm256_unpackhi_epi16(gr, zero)};
+}
+
+// The low 16 bits of each lane back into the cells at eight addresses.
+[[gnu::always_inline]] inline void store_cells_at(paper_cell* const* at, const cells8& v)
+{
+    const cell_pairs out = pairs_of(v);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at[2 * j]->a), out.pair[j]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(&at[2 * j + 1]->a), _mm_castsi128_ps(out.pair[j]));
+    }
+}
+
+// dab_normal_rows_avx2: each row's whole groups of eight where they lie,
+// the one to seven cells after them gathered with those of the rows after
+// into groups of eight cells from anywhere. A row's last cells took a group
+// of their own (or, overlapping the one before, a second) however few they
+// were: a round dab of 17 pixels drew about a third more lanes than it has
+// cells. Every cell is drawn once and the kernel treats each on its own,
+// so the cells come out as row by row.
+template <bool Tagged>
+void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* color)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const colours8 colour = color ? load_colours8(color, 0) : colours8{};
+    const __m256i all = _mm256_set1_epi32(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    // The gathered group: its cells' addresses and coverage; lanes not yet
+    // filled point at a spare cell of no coverage, which is drawn as it is.
+    paper_cell spare{};
+    paper_cell* at[8];
+    std::uint16_t covers[8];
+    int filled = 0;
+    const auto draw_gathered = [&]() {
+        for (int j = filled; j < 8; ++j) {
+            at[j] = &spare;
+            covers[j] = 0;
+        }
+        // Value by value: one wide load of the values just stored one by
+        // one would wait for every store to complete.
+        const __m128i coverage = _mm_setr_epi16(
+            static_cast<short>(covers[0]), static_cast<short>(covers[1]), static_cast<short>(covers[2]),
+            static_cast<short>(covers[3]), static_cast<short>(covers[4]), static_cast<short>(covers[5]),
+            static_cast<short>(covers[6]), static_cast<short>(covers[7]));
+        const __m256i c = _mm256_cvtepu16_epi32(coverage);
+        const __m256i k = level8(c);
+        if constexpr (Tagged) {
+            auto covered = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero)))) ^ 0xFFu;
+            for (; covered != 0; covered &= covered - 1)
+                at[__builtin_ctz(covered)]->reference = tag;
+        }
+        const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), all);
+        if (!_mm256_testz_si256(drawn, drawn)) {
+            cells8 px = load_cells_at(at);
+            normal_cells(c, k, drawn, colour, px);
+            store_cells_at(at, px);
+        }
+        filled = 0;
+    };
+    for (int row = 0; row < count; ++row) {
+        paper_cell* cell = rows[row].cells;
+        const std::uint16_t* coverage = rows[row].coverage;
+        const int n = rows[row].count;
+        const int whole = n & ~7;
+        cells8 px;
+        for (int i = 0; i < whole; i += 8)
+            if (normal_group<Tagged>(cell + i, coverage8(coverage + i), colour, tag, all, px))
+                store_cells8(cell + i, px);
+        for (int i = whole; i < n; ++i) {
+            at[filled] = cell + i;
+            covers[filled] = coverage[i];
+            if (++filled == 8)
+                draw_gathered();
+        }
+    }
+    if (filled != 0)
+        draw_gathered();
 }
 
 // Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
@@ -733,6 +837,13 @@ void dab_stroke_tag_avx2(dab_span_context& span)
 
 void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
 void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
+void dab_normal_rows_avx2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged)
+{
+    if (tagged)
+        normal_rows<true>(rows, count, color);
+    else
+        normal_rows<false>(rows, count, color);
+}
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
