@@ -407,6 +407,26 @@ void normal_eight_of(dab_span_context& span)
     }
 }
 
+// For a row's last r values (r 1..7) among the eight that end it: the
+// byte shuffle that moves them down to lanes 0..r-1 and clears the others.
+struct last_values_table {
+    alignas(16) std::uint8_t bytes[8][16];
+};
+
+constexpr last_values_table last_values_of()
+{
+    last_values_table t{};
+    for (int r = 0; r < 8; ++r)
+        for (int lane = 0; lane < 8; ++lane)
+            for (int b = 0; b < 2; ++b)
+                t.bytes[r][2 * lane + b] =
+                    lane < r ? static_cast<std::uint8_t>(2 * (8 - r + lane) + b) : std::uint8_t{0x80};
+    return t;
+}
+
+constexpr last_values_table last_values_shuffles = last_values_of();
+constexpr const auto& last_values = last_values_shuffles.bytes;
+
 // dab_normal_rows_avx2: each row's whole groups of eight where they lie,
 // the one to seven cells after them gathered with those of the rows after
 // into groups of eight cells from anywhere. A row's last cells took a group
@@ -421,17 +441,15 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
     const colours8 colour = color ? load_colours8(color, 0) : colours8{};
     const __m256i all = _mm256_set1_epi32(-1);
     const __m256i zero = _mm256_setzero_si256();
-    // The gathered group: its cells' addresses and coverage; lanes not yet
-    // filled point at a spare cell of no coverage, which is drawn as it is.
+    // The gathered group: its cells' addresses and coverage, in slots of
+    // which the first eight are drawn together. Lanes not filled when the
+    // last group is drawn point at a spare cell of no coverage, which is
+    // drawn as it is.
     paper_cell spare{};
-    paper_cell* at[8];
-    std::uint16_t covers[8];
+    paper_cell* at[16] = {};
+    std::uint16_t covers[16] = {};
     int filled = 0;
-    const auto draw_gathered = [&]() {
-        for (int j = filled; j < 8; ++j) {
-            at[j] = &spare;
-            covers[j] = 0;
-        }
+    const auto draw_gathered = [&]() __attribute__((always_inline)) {
         // Value by value: one wide load of the values just stored one by
         // one would wait for every store to complete.
         const __m128i coverage = _mm_setr_epi16(
@@ -441,9 +459,15 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         const __m256i c = _mm256_cvtepu16_epi32(coverage);
         const __m256i k = level8(c);
         if constexpr (Tagged) {
-            auto covered = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero)))) ^ 0xFFu;
-            for (; covered != 0; covered &= covered - 1)
-                at[__builtin_ctz(covered)]->reference = tag;
+            // Every lane's byte written, the tag where covered and the byte
+            // it held elsewhere: a branch per covered lane went the wrong
+            // way about once a group.
+            const auto covered = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero)))) ^ 0xFFu;
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j) {
+                std::uint8_t& reference = at[j]->reference;
+                reference = (covered >> j) & 1 ? tag : reference;
+            }
         }
         const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), all);
         if (!_mm256_testz_si256(drawn, drawn)) {
@@ -451,7 +475,6 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
             normal_cells(c, k, drawn, colour, px);
             store_cells_at(at, px);
         }
-        filled = 0;
     };
     for (int row = 0; row < count; ++row) {
         paper_cell* cell = rows[row].cells;
@@ -462,15 +485,54 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         for (int i = 0; i < whole; i += 8)
             if (normal_group<Tagged>(cell + i, coverage8(coverage + i), colour, tag, all, px))
                 store_cells8(cell + i, px);
-        for (int i = whole; i < n; ++i) {
-            at[filled] = cell + i;
-            covers[filled] = coverage[i];
-            if (++filled == 8)
-                draw_gathered();
+        // The row's last one to seven cells into the next slots: their
+        // coverage as the eight values that end the row (or, for a row
+        // below eight, its values by a masked move) moved down to the first
+        // lanes, the lanes past the row cleared, and their addresses, eight
+        // slots written whatever their number. One by one, the loop over
+        // them went the wrong way at its end on nearly every row.
+        const int rest = n - whole;
+        if (rest == 0)
+            continue;
+        __m128i tail;
+        if (n >= 8) {
+            tail = _mm_shuffle_epi8(coverage8(coverage + n - 8),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(last_values[rest])));
+        } else {
+            // The whole pairs by a masked move, an odd last value put in
+            // its lane.
+            const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(n / 2), _mm_setr_epi32(0, 1, 2, 3));
+            tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage), pairs);
+            if (n & 1)
+                tail = _mm_or_si128(tail, _mm_and_si128(_mm_set1_epi16(static_cast<short>(coverage[n - 1])),
+                                                        _mm_cmpeq_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                                                        _mm_set1_epi16(static_cast<short>(n - 1)))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), tail);
+        const __m256i first = _mm256_set1_epi64x(reinterpret_cast<long long>(cell + whole));
+        const auto step = static_cast<long long>(sizeof(paper_cell));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled),
+                            _mm256_add_epi64(first, _mm256_setr_epi64x(0, step, 2 * step, 3 * step)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled + 4),
+                            _mm256_add_epi64(first, _mm256_setr_epi64x(4 * step, 5 * step, 6 * step, 7 * step)));
+        filled += rest;
+        if (filled >= 8) {
+            draw_gathered();
+            filled -= 8;
+#pragma GCC unroll 7
+            for (int j = 0; j < 7; ++j) {
+                at[j] = at[8 + j];
+                covers[j] = covers[8 + j];
+            }
         }
     }
-    if (filled != 0)
+    if (filled != 0) {
+        for (int j = filled; j < 8; ++j) {
+            at[j] = &spare;
+            covers[j] = 0;
+        }
         draw_gathered();
+    }
 }
 
 // Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
