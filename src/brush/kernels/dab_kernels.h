@@ -112,9 +112,9 @@ void dab_normal_tagged_avx512(dab_span_context& span);
 // One row of a small dab for dab_normal_rows_avx2: its first cell, its
 // coverage and how many cells.
 struct dab_row_cells {
-    paper_cell* cells = nullptr;
-    const std::uint16_t* coverage = nullptr;
-    std::int32_t count = 0;
+    paper_cell* cells;
+    const std::uint16_t* coverage;
+    std::int32_t count;
 };
 
 // dab_normal, and with tagged dab_stroke_tag after it, over the rows of

@@ -189,7 +189,7 @@ inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128
     const __m256i beyond = _mm256_castps_si256(_mm256_cmp_ps(largest, _mm256_set1_ps(4190000.0f), _CMP_NLT_UQ));
     if (_mm256_testz_si256(beyond, blended)) {
         const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n));
-        const auto near = [&](__m256i x, __m256 d, __m256i paint) {
+        const auto near = [&](__m256i x, __m256 d, __m256i paint) __attribute__((always_inline)) {
             const __m256 y = _mm256_mul_ps(d, r);
             // Truncated, one less where negative (y is never a whole number).
             const __m256i t = _mm256_add_epi32(_mm256_cvttps_epi32(y), _mm256_srai_epi32(_mm256_castps_si256(y), 31));
@@ -527,10 +527,10 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         }
     }
     if (filled != 0) {
-        for (int j = filled; j < 8; ++j) {
-            at[j] = &spare;
-            covers[j] = 0;
-        }
+        const __m256i spares = _mm256_set1_epi64x(reinterpret_cast<long long>(&spare));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled), spares);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled + 4), spares);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), _mm_setzero_si128());
         draw_gathered();
     }
 }
