@@ -272,6 +272,29 @@
 // their time is the kept sums' loads (256 offsets of a 25-pixel input are
 // about 800 KB), whatever the register width.
 //
+// A small dab's rows (up to 32 a side) under the AVX2 normal kernel alone
+// drawn in one call: each row's whole groups of eight where they lie, the
+// one to seven cells that end each row gathered with those of the rows
+// after into groups of eight cells from anywhere (a round dab of 17 pixels
+// drew about a third more lanes than it has cells), the gathered slots
+// filled without a branch per cell; a plain dab's coverage rows scaled in
+// one inlined loop, and a full tip memory reusing the entry it drops.
+// Instructions of our timed stroke (callgrind, FP_ISA=avx2, one fresh
+// round), before -> after: r2 102.5 -> 89.4 M, r8 87.5 -> 70.7 M, r32 138.5
+// -> 137.0 M, r128 440.4 -> 438.8 M; SSE2 r8 133.7 -> 132.4 M. Touched r8
+// (two strokes): the kernel 88.7 -> 64.3 M, branches the wrong way
+// (callgrind's model) 505 -> 440 thousand. Ours / peer, the builds side by
+// side on two cores (taskset -c 4 and 5, swapped run by run),
+// FP_PEER_ROUNDS=3, medians of eight runs, load 8-12:
+//   avx2 r8 fresh    1.85 -> 2.21 (single runs 1.75-2.17 -> 1.83-2.42)
+//   avx2 r8 touched  1.85 -> 2.07 (1.59-2.05 -> 1.96-2.17)
+//   sse2 r8 fresh    1.38 -> 1.43, touched 1.43 -> 1.40 (the same code, the
+//                    single runs 1.16-1.70 on both builds)
+// AVX-512 and the widest set (their own kernels) read the same before and
+// after, two pairs each. stamp_dab_bench BM_round_soft_dab (fast 1, AVX2),
+// the builds side by side, swapped: 13-15 % less time at diameters 4 and
+// 16, both phase settings.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -109,6 +109,21 @@ void dab_normal_tagged_sse2(dab_span_context& span);
 void dab_normal_tagged_avx2(dab_span_context& span);
 void dab_normal_tagged_avx512(dab_span_context& span);
 
+// One row of a small dab for dab_normal_rows_avx2: its first cell, its
+// coverage and how many cells.
+struct dab_row_cells {
+    paper_cell* cells;
+    const std::uint16_t* coverage;
+    std::int32_t count;
+};
+
+// dab_normal, and with tagged dab_stroke_tag after it, over the rows of
+// one dab in one colour (color: blue, green, red; null for none), AVX2
+// (call only where the processor has it): the cells dab_normal_avx2 (or
+// dab_normal_tagged_avx2) writes row by row with colour step 0. No two rows
+// may share a cell.
+void dab_normal_rows_avx2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged);
+
 // The paths a kernel can take, narrowest first. Only the normal kernel, the
 // separable blends, the wet kernels, the pressure erase and the alpha
 // average have an AVX-512 path; on it the other kernels take their AVX2 one.

@@ -150,33 +150,11 @@ inline colours8 load_colours8(const std::uint16_t* s, int step)
 // The coverage of eight cells from memory.
 inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)); }
 
-// dab_normal over eight cells with their coverage and source colours.
-// Tagged also runs dab_stroke_tag on them while they are at hand: as a
-// second pass over the row the tag took a sixth of a large dab's time.
-// Lanes outside live are taken as uncovered. The new cells go to px; false
-// when no lane is drawn and the cells need not be written.
-//
-// Always inlined, with the channels written out: called, with the cells
-// reached through an array of pointers, it kept the cells and colours in
-// memory and went through them one channel at a time.
-template <bool Tagged>
-[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, __m128i coverage, const colours8& src,
-                                                std::uint8_t tag, __m256i live, cells8& px)
+// The new cells of normal_group from the cells already in px, their
+// coverage c, its levels k and the drawn lanes; always true.
+[[gnu::always_inline]] inline bool normal_cells(__m256i c, __m256i k, __m256i drawn, const colours8& src, cells8& px)
 {
     const __m256i zero = _mm256_setzero_si256();
-    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
-    __m256i k = level8(c);
-    if constexpr (Tagged) {
-        auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
-        if (empty_cells != 0xFF)
-            tag_eight(cell, empty_cells ^ 0xFF, tag);
-    } else {
-        (void)tag;
-    }
-    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
-    if (_mm256_testz_si256(drawn, drawn))
-        return false;
-    px = load_cells8(cell);
     __m256i a = px.a;
     __m256i m = level8(a);
     __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
@@ -211,7 +189,7 @@ template <bool Tagged>
     const __m256i beyond = _mm256_castps_si256(_mm256_cmp_ps(largest, _mm256_set1_ps(4190000.0f), _CMP_NLT_UQ));
     if (_mm256_testz_si256(beyond, blended)) {
         const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n));
-        const auto near = [&](__m256i x, __m256 d, __m256i paint) {
+        const auto near = [&](__m256i x, __m256 d, __m256i paint) __attribute__((always_inline)) {
             const __m256 y = _mm256_mul_ps(d, r);
             // Truncated, one less where negative (y is never a whole number).
             const __m256i t = _mm256_add_epi32(_mm256_cvttps_epi32(y), _mm256_srai_epi32(_mm256_castps_si256(y), 31));
@@ -237,6 +215,36 @@ template <bool Tagged>
     px.r = mix(px.r, src.v[2]);
     px.a = select8(drawn, alpha, a);
     return true;
+}
+
+// dab_normal over eight cells with their coverage and source colours.
+// Tagged also runs dab_stroke_tag on them while they are at hand: as a
+// second pass over the row the tag took a sixth of a large dab's time.
+// Lanes outside live are taken as uncovered. The new cells go to px; false
+// when no lane is drawn and the cells need not be written.
+//
+// Always inlined, with the channels written out: called, with the cells
+// reached through an array of pointers, it kept the cells and colours in
+// memory and went through them one channel at a time.
+template <bool Tagged>
+[[gnu::always_inline]] inline bool normal_group(paper_cell* cell, __m128i coverage, const colours8& src,
+                                                std::uint8_t tag, __m256i live, cells8& px)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
+    __m256i k = level8(c);
+    if constexpr (Tagged) {
+        auto empty_cells = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero))));
+        if (empty_cells != 0xFF)
+            tag_eight(cell, empty_cells ^ 0xFF, tag);
+    } else {
+        (void)tag;
+    }
+    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    if (_mm256_testz_si256(drawn, drawn))
+        return false;
+    px = load_cells8(cell);
+    return normal_cells(c, k, drawn, src, px);
 }
 
 // The 32-bit words of a row's first count cells (three a cell) as the
@@ -367,6 +375,164 @@ void normal_eight_of(dab_span_context& span)
         normal_eight<Tagged, true>(span);
     else
         normal_eight<Tagged, false>(span);
+}
+
+// The first eight bytes of the cells at eight addresses, as load_cells8
+// reads eight cells in a row.
+[[gnu::always_inline]] inline cells8 load_cells_at(paper_cell* const* at)
+{
+    const auto two = [&](int j) {
+        __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&at[j]->a)));
+        return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&at[j + 1]->a)));
+    };
+    __m256i p = join(two(0), two(4));
+    __m256i q = join(two(2), two(6));
+    __m256i low = _mm256_unpacklo_epi16(p, q);
+    __m256i high = _mm256_unpackhi_epi16(p, q);
+    __m256i ab = _mm256_unpacklo_epi16(low, high);
+    __m256i gr = _mm256_unpackhi_epi16(low, high);
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(ab, zero), _mm256_unpackhi_epi16(ab, zero), _mm256_unpacklo_epi16(gr, zero),
+            _mm256_unpackhi_epi16(gr, zero)};
+}
+
+// The low 16 bits of each lane back into the cells at eight addresses.
+[[gnu::always_inline]] inline void store_cells_at(paper_cell* const* at, const cells8& v)
+{
+    const cell_pairs out = pairs_of(v);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at[2 * j]->a), out.pair[j]);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(&at[2 * j + 1]->a), _mm_castsi128_ps(out.pair[j]));
+    }
+}
+
+// For a row's last r values (r 1..7) among the eight that end it: the
+// byte shuffle that moves them down to lanes 0..r-1 and clears the others.
+struct last_values_table {
+    alignas(16) std::uint8_t bytes[8][16];
+};
+
+constexpr last_values_table last_values_of()
+{
+    last_values_table t{};
+    for (int r = 0; r < 8; ++r)
+        for (int lane = 0; lane < 8; ++lane)
+            for (int b = 0; b < 2; ++b)
+                t.bytes[r][2 * lane + b] =
+                    lane < r ? static_cast<std::uint8_t>(2 * (8 - r + lane) + b) : std::uint8_t{0x80};
+    return t;
+}
+
+constexpr last_values_table last_values_shuffles = last_values_of();
+constexpr const auto& last_values = last_values_shuffles.bytes;
+
+// dab_normal_rows_avx2: each row's whole groups of eight where they lie,
+// the one to seven cells after them gathered with those of the rows after
+// into groups of eight cells from anywhere. A row's last cells took a group
+// of their own (or, overlapping the one before, a second) however few they
+// were: a round dab of 17 pixels drew about a third more lanes than it has
+// cells. Every cell is drawn once and the kernel treats each on its own,
+// so the cells come out as row by row.
+template <bool Tagged>
+void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* color)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const colours8 colour = color ? load_colours8(color, 0) : colours8{};
+    const __m256i all = _mm256_set1_epi32(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    // The gathered group: its cells' addresses and coverage, in slots of
+    // which the first eight are drawn together. Lanes not filled when the
+    // last group is drawn point at a spare cell of no coverage, which is
+    // drawn as it is.
+    paper_cell spare{};
+    paper_cell* at[16] = {};
+    std::uint16_t covers[16] = {};
+    int filled = 0;
+    const auto draw_gathered = [&]() __attribute__((always_inline)) {
+        // Value by value: one wide load of the values just stored one by
+        // one would wait for every store to complete.
+        const __m128i coverage = _mm_setr_epi16(
+            static_cast<short>(covers[0]), static_cast<short>(covers[1]), static_cast<short>(covers[2]),
+            static_cast<short>(covers[3]), static_cast<short>(covers[4]), static_cast<short>(covers[5]),
+            static_cast<short>(covers[6]), static_cast<short>(covers[7]));
+        const __m256i c = _mm256_cvtepu16_epi32(coverage);
+        const __m256i k = level8(c);
+        if constexpr (Tagged) {
+            // Every lane's byte written, the tag where covered and the byte
+            // it held elsewhere: a branch per covered lane went the wrong
+            // way about once a group.
+            const auto covered = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(c, zero)))) ^ 0xFFu;
+#pragma GCC unroll 8
+            for (int j = 0; j < 8; ++j) {
+                std::uint8_t& reference = at[j]->reference;
+                reference = (covered >> j) & 1 ? tag : reference;
+            }
+        }
+        const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), all);
+        if (!_mm256_testz_si256(drawn, drawn)) {
+            cells8 px = load_cells_at(at);
+            normal_cells(c, k, drawn, colour, px);
+            store_cells_at(at, px);
+        }
+    };
+    for (int row = 0; row < count; ++row) {
+        paper_cell* cell = rows[row].cells;
+        const std::uint16_t* coverage = rows[row].coverage;
+        const int n = rows[row].count;
+        const int whole = n & ~7;
+        cells8 px;
+        for (int i = 0; i < whole; i += 8)
+            if (normal_group<Tagged>(cell + i, coverage8(coverage + i), colour, tag, all, px))
+                store_cells8(cell + i, px);
+        // The row's last one to seven cells into the next slots: their
+        // coverage as the eight values that end the row (or, for a row
+        // below eight, its values by a masked move) moved down to the first
+        // lanes, the lanes past the row cleared, and their addresses, eight
+        // slots written whatever their number. One by one, the loop over
+        // them went the wrong way at its end on nearly every row.
+        const int rest = n - whole;
+        if (rest == 0)
+            continue;
+        __m128i tail;
+        if (n >= 8) {
+            tail = _mm_shuffle_epi8(coverage8(coverage + n - 8),
+                                    _mm_load_si128(reinterpret_cast<const __m128i*>(last_values[rest])));
+        } else {
+            // The whole pairs by a masked move, an odd last value put in
+            // its lane.
+            const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(n / 2), _mm_setr_epi32(0, 1, 2, 3));
+            tail = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage), pairs);
+            if (n & 1)
+                tail = _mm_or_si128(tail, _mm_and_si128(_mm_set1_epi16(static_cast<short>(coverage[n - 1])),
+                                                        _mm_cmpeq_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                                                        _mm_set1_epi16(static_cast<short>(n - 1)))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), tail);
+        const __m256i first = _mm256_set1_epi64x(reinterpret_cast<long long>(cell + whole));
+        const auto step = static_cast<long long>(sizeof(paper_cell));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled),
+                            _mm256_add_epi64(first, _mm256_setr_epi64x(0, step, 2 * step, 3 * step)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled + 4),
+                            _mm256_add_epi64(first, _mm256_setr_epi64x(4 * step, 5 * step, 6 * step, 7 * step)));
+        filled += rest;
+        if (filled >= 8) {
+            draw_gathered();
+            filled -= 8;
+#pragma GCC unroll 7
+            for (int j = 0; j < 7; ++j) {
+                at[j] = at[8 + j];
+                covers[j] = covers[8 + j];
+            }
+        }
+    }
+    if (filled != 0) {
+        const __m256i spares = _mm256_set1_epi64x(reinterpret_cast<long long>(&spare));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled), spares);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + filled + 4), spares);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), _mm_setzero_si128());
+        draw_gathered();
+    }
 }
 
 // Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
@@ -733,6 +899,13 @@ void dab_stroke_tag_avx2(dab_span_context& span)
 
 void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
 void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
+void dab_normal_rows_avx2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged)
+{
+    if (tagged)
+        normal_rows<true>(rows, count, color);
+    else
+        normal_rows<false>(rows, count, color);
+}
 void dab_erase_avx2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }

@@ -52,7 +52,13 @@ private:
 
 c_brush_data::c_brush_data(int s) : coverage(s), texture_limit(s) {}
 
-void scale_tip_row(std::uint16_t* out, const std::uint16_t* tip, int count, std::uint32_t opacity)
+namespace {
+
+// scale_tip_row's body, inlined into the rows' loop of a plain dab: called
+// once a row, its call and its choice between the row's lengths took about
+// as long as the products of a small dab's row.
+[[gnu::always_inline]] inline void scale_row(std::uint16_t* out, const std::uint16_t* tip, int count,
+                                             std::uint32_t opacity)
 {
     // The low 16 bits of each product, eight at a time; a row of eight or
     // more ends with the eight values that end it, over some already made
@@ -73,6 +79,13 @@ void scale_tip_row(std::uint16_t* out, const std::uint16_t* tip, int count, std:
         eight(j);
     if (j < count)
         eight(count - 8);
+}
+
+}  // namespace
+
+void scale_tip_row(std::uint16_t* out, const std::uint16_t* tip, int count, std::uint32_t opacity)
+{
+    scale_row(out, tip, count, opacity);
 }
 
 void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& picture, int x, int y, int opacity,
@@ -100,7 +113,7 @@ void c_brush_data::prepare_dab(const BrushBitmap* dab_tip, const stamp_picture& 
         // The rows of a plain dab, whatever part of the picture they lie
         // over.
         for (int i = 0; i < n; ++i)
-            scale_tip_row(coverage.row(i), dab_tip->row(i), n, c);
+            scale_row(coverage.row(i), dab_tip->row(i), n, c);
     } else {
         // The rules of the selection and the texture, row by row.
         for (int i = 0; i < n; ++i) {

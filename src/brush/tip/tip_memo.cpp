@@ -87,15 +87,32 @@ void tip_memo::remember(const key& k, const BrushBitmap& tip)
     const std::uint64_t h = hash_of(k);
     if (index[slot_of(k, h)].hash != free_slot)
         return;
-    trim(budget - bytes);
-    entry e;
+    // The entries dropped to make room, the last of them kept to take the
+    // new tip: its node and its pixels' storage serve again, where a full
+    // memory freed one entry and made another for every tip it kept.
+    std::list<entry> dropped;
+    while ((used > budget - bytes || order.size() >= max_entries) && !order.empty()) {
+        const entry& last = order.back();
+        used -= last.pixels.size() * sizeof(std::uint16_t);
+        unindex(slot_of(last.k, hash_of(last.k)));
+        dropped.splice(dropped.begin(), order, std::prev(order.end()));
+    }
+    if (dropped.empty())
+        dropped.emplace_front();
+    entry& e = dropped.front();
     e.k = k;
     e.size = tip.size;
-    e.pixels.resize(static_cast<std::size_t>(tip.size) * static_cast<std::size_t>(tip.size));
+    const std::size_t values = static_cast<std::size_t>(tip.size) * static_cast<std::size_t>(tip.size);
+    // Storage far larger than the tip (an earlier large tip's) is given
+    // back, so that the kept storage stays near the pixels counted.
+    if (e.pixels.capacity() > 2 * values + 64)
+        e.pixels = std::vector<std::uint16_t>(values);
+    else
+        e.pixels.resize(values);
     std::uint16_t* out = e.pixels.data();
     for (int y = 0; y < tip.size; ++y, out += tip.size)
         std::copy(tip.row(y), tip.row(y) + tip.size, out);
-    order.push_front(std::move(e));
+    order.splice(order.begin(), dropped, dropped.begin());
     // The slot is looked for after the trim, which may have moved slots.
     index[slot_of(k, h)] = {h, order.begin()};
     used += bytes;

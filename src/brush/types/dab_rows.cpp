@@ -467,6 +467,31 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
                     colours.replenish_row(span, chain.colour_rows);
         }
     };
+    // A small dab of one colour under the normal kernel alone, on AVX2:
+    // its rows go to the kernel together, which gathers the rows' last few
+    // cells into whole groups.
+    constexpr int together_limit = 32;
+    if (chain.path == dab_path::avx2 && !tag && first.color_step == 0 && short_rows && y1 - y0 <= together_limit &&
+        (kernel == dab_normal_tagged_avx2 || kernel == dab_normal_avx2) && !chain.windows && !chain.averaging &&
+        chain.erase == 0) {
+        dab_row_cells together[together_limit];
+        int count = 0;
+        prefetch_first_rows(*buffer, x0, x1, y0, y1);
+        for (int y = y0; y < y1; ++y) {
+            if (y + prefetch_rows_ahead < y1)
+                prefetch_row(*buffer, x0, x1, y + prefetch_rows_ahead);
+            const std::uint16_t* coverage = stamp.coverage.row(y - top) + (x0 - left);
+            int from = 0, to = x1 - x0;
+            if (trim) {
+                covered_columns_of_32(coverage, x1 - x0, from, to);
+                if (from == to)
+                    continue;
+            }
+            together[count++] = {&buffer->paper.at(x0 + from, y), coverage + from, to - from};
+        }
+        dab_normal_rows_avx2(together, count, first.color, kernel == dab_normal_tagged_avx2);
+        return;
+    }
     if (kernel && !chain.windows && !chain.averaging && chain.erase == 0)
         rows(std::false_type{});
     else

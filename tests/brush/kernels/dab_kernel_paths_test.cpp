@@ -678,6 +678,76 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         }
 }
 
+// The rows of a small dab drawn together (dab_normal_rows_avx2) against
+// each row drawn alone by the scalar reference, the rows lying in one
+// paper with painted cells between them that must stay as they were: round
+// dabs, rows whose last cells fill the gathered groups exactly, leave the
+// last one part filled or spread one group over several rows, rows of whole
+// groups alone, and random dabs of up to 32 rows of up to 32 cells.
+TEST(DabNormalPaths, RowsOfADabDrawnTogetherAsRowByRow)
+{
+    if (!avx2_available())
+        GTEST_SKIP() << "no AVX2";
+    struct tag_guard {
+        std::int32_t saved = stroke_tag;
+        tag_guard() { stroke_tag = 0xC3; }
+        ~tag_guard() { stroke_tag = saved; }
+    } tag;
+    struct dab_case {
+        std::string name;
+        std::vector<int> lengths;
+    };
+    std::vector<dab_case> cases = {
+        {"round 17", {5, 9, 11, 13, 15, 15, 17, 17, 17, 17, 17, 15, 15, 13, 11, 9, 5}},
+        {"short rows", {1, 2, 3, 4, 5, 6, 7, 7, 6, 5, 4, 3, 2, 1}},
+        {"groups filled exactly", {12, 12, 3, 5, 7, 1}},
+        {"whole groups", {8, 16, 24, 32, 8}},
+        {"one cell", {1}},
+        {"empty rows between", {9, 0, 7, 0, 0, 33}},
+        {"no rows", {}},
+    };
+    std::mt19937 random(20261217);
+    for (int d = 0; d < 60; ++d) {
+        std::vector<int> lengths(1 + random() % 32);
+        for (int& length : lengths)
+            length = static_cast<int>(random() % 33);
+        cases.push_back({"random " + std::to_string(d), lengths});
+    }
+    constexpr int gap = 5;
+    for (const dab_case& c : cases)
+        for (bool tagged : {false, true})
+            for (int opacity : {256, 200, 37}) {
+                // The rows one after the other in one paper, a gap of
+                // painted cells before each and after the last.
+                int total = gap;
+                for (int length : c.lengths)
+                    total += length + gap;
+                const random_row paper(random, total, opacity, 0);
+                std::uint16_t colour[3] = {static_cast<std::uint16_t>(random()),
+                                           static_cast<std::uint16_t>(random()), 65535};
+                std::vector<paper_cell> expected = paper.cells, actual = paper.cells;
+                std::vector<dab_row_cells> rows;
+                int at = gap;
+                for (int length : c.lengths) {
+                    dab_span_context span;
+                    span.cells = expected.data() + at;
+                    span.coverage = paper.coverage.data() + at;
+                    span.count = length;
+                    span.color = colour;
+                    span.color_step = 0;
+                    dab_normal_scalar(span);
+                    if (tagged)
+                        dab_stroke_tag_scalar(span);
+                    rows.push_back({actual.data() + at, paper.coverage.data() + at, length});
+                    at += length + gap;
+                }
+                dab_normal_rows_avx2(rows.data(), static_cast<int>(rows.size()), colour, tagged);
+                for (int i = 0; i < total; ++i)
+                    ASSERT_EQ(0, std::memcmp(&expected[std::size_t(i)], &actual[std::size_t(i)], sizeof(paper_cell)))
+                        << c.name << (tagged ? " tagged" : "") << " opacity " << opacity << " cell " << i;
+            }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),
                          [](const auto& info) { return std::string(info.param.name); });
 
