@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -605,21 +606,60 @@ double pressure_near(std::span<c_stroke_point* const> points, const Pos2d& p)
     return pressure;
 }
 
-pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points)
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points) : points_(points)
 {
+    const std::size_t runs = (points.size() + run_size - 1) / run_size;
+    runs_.assign(runs, box{inf, -inf, inf, -inf});
+    groups_.assign((runs + runs_per_group - 1) / runs_per_group, box{inf, -inf, inf, -inf});
     // A point whose x or y is not a finite number is never below the
-    // starting bound, whatever p is, so it can be left out.
-    sorted_.reserve(points.size());
+    // starting bound, whatever p is, so it stays out of the boxes.
     for (std::size_t k = 0; k < points.size(); ++k) {
         const c_stroke_point& q = *points[k];
-        if (std::isfinite(q.x) && std::isfinite(q.y))
-            sorted_.push_back({q.x, q.y, q.pressure, k});
+        if (!std::isfinite(q.x) || !std::isfinite(q.y))
+            continue;
+        box& b = runs_[k / run_size];
+        b.x0 = std::min(b.x0, q.x);
+        b.x1 = std::max(b.x1, q.x);
+        b.y0 = std::min(b.y0, q.y);
+        b.y1 = std::max(b.y1, q.y);
     }
-    // A stroke drawn toward higher x, as long straight ones often are, comes
-    // in sorted already, and a sorted list is its own stable sort.
-    const auto by_x = [](const entry& a, const entry& b) { return a.x < b.x; };
-    if (!std::is_sorted(sorted_.begin(), sorted_.end(), by_x))
-        std::stable_sort(sorted_.begin(), sorted_.end(), by_x);
+    for (std::size_t r = 0; r < runs; ++r) {
+        box& g = groups_[r / runs_per_group];
+        const box& b = runs_[r];
+        g.x0 = std::min(g.x0, b.x0);
+        g.x1 = std::max(g.x1, b.x1);
+        g.y0 = std::min(g.y0, b.y0);
+        g.y1 = std::max(g.y1, b.y1);
+    }
+}
+
+double pressure_lookup::reach(const box& b, const Pos2d& p)
+{
+    // An empty box is infinitely far. Rounding keeps the order of the exact
+    // differences, so a point's difference is never below the box edge's.
+    const double dx = std::max({b.x0 - p.x, p.x - b.x1, 0.0});
+    const double dy = std::max({b.y0 - p.y, p.y - b.y1, 0.0});
+    return dx * dx + dy * dy;
+}
+
+void pressure_lookup::scan(std::size_t r, const Pos2d& p, double& best, double& pressure) const
+{
+    const std::size_t end = std::min(points_.size(), (r + 1) * run_size);
+    for (std::size_t k = r * run_size; k < end; ++k) {
+        const c_stroke_point& q = *points_[k];
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            pressure = q.pressure;
+        }
+    }
 }
 
 double pressure_lookup::pressure_near(const Pos2d& p) const
@@ -627,38 +667,45 @@ double pressure_lookup::pressure_near(const Pos2d& p) const
     // With p not finite, no distance is a number below the bound.
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return 1.0;
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    double best = 1e10;
-    std::size_t best_index = none;
-    double pressure = 1.0;
-    // The distance as the plain scan computes it; a tie goes to the earlier
-    // point, as the scan in point order would have it.
-    auto consider = [&](const entry& q) {
-        const double dx = q.x - p.x, dy = q.y - p.y;
-        const double d = dx * dx + dy * dy;
-        if (d < best || (d == best && best_index != none && q.index < best_index)) {
-            best = d;
-            best_index = q.index;
-            pressure = q.pressure;
-        }
-    };
-    // The squared distance is never below the square of its x part, which
-    // only grows away from p.x; a point whose x part alone is beyond the
-    // best so far can neither beat it nor tie.
-    const auto mid = std::lower_bound(
-        sorted_.begin(), sorted_.end(), p.x, [](const entry& e, double x) { return e.x < x; });
-    for (auto it = mid; it != sorted_.end(); ++it) {
-        const double dx = it->x - p.x;
-        if (dx * dx > best)
-            break;
-        consider(*it);
+    // A bound first: the nearest point of the run whose box is nearest, in
+    // the group whose box is nearest.
+    double bound = 1e10;
+    {
+        std::size_t g_near = 0, r_near = 0;
+        double g_reach = inf, r_reach = inf;
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            if (const double d = reach(groups_[g], p); d < g_reach) {
+                g_reach = d;
+                g_near = g;
+            }
+        const std::size_t r_end = std::min(runs_.size(), (g_near + 1) * runs_per_group);
+        for (std::size_t r = g_near * runs_per_group; r < r_end; ++r)
+            if (const double d = reach(runs_[r], p); d < r_reach) {
+                r_reach = d;
+                r_near = r;
+            }
+        double unused = 1.0;
+        if (r_reach < inf)
+            scan(r_near, p, bound, unused);
     }
-    for (auto it = mid; it != sorted_.begin();) {
-        --it;
-        const double dx = it->x - p.x;
-        if (dx * dx > best)
-            break;
-        consider(*it);
+    // Then the plain scan in point order over the runs that may hold a
+    // point not farther than the bound: the nearest point, the first of
+    // equally near ones, lies in one of them, and a run left out holds only
+    // points farther than it. A box counts as farther only with room for
+    // the rounding of its distance.
+    auto beyond = [](double reach, double bound) { return reach > bound + bound * 1e-9 + 1e-300; };
+    double best = 1e10;
+    double pressure = 1.0;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (beyond(reach(groups_[g], p), bound))
+            continue;
+        const std::size_t r_end = std::min(runs_.size(), (g + 1) * runs_per_group);
+        for (std::size_t r = g * runs_per_group; r < r_end; ++r) {
+            if (beyond(reach(runs_[r], p), bound))
+                continue;
+            scan(r, p, best, pressure);
+            bound = std::min(bound, best);
+        }
     }
     return pressure;
 }

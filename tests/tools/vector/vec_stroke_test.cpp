@@ -227,6 +227,43 @@ TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
         for (const Pos2d& p : questions)
             EXPECT_EQ(lookup.pressure_near(p), vec::pressure_near(points, p)) << round << " " << p.x << " " << p.y;
     }
+    // Long strokes, so that the lookup's runs and their groups are many:
+    // a walk on a coarse grid that crosses itself (ties between far apart
+    // points), with damaged and wild points now and then, questions on it,
+    // beside it, between two of its stretches and far off, and lengths that
+    // end inside a run and inside a group.
+    struct walk_case {
+        int n;
+        double step;
+        bool damaged;
+    };
+    for (const walk_case& c : {walk_case{3000, 0.5, false}, walk_case{5000, 0.25, true},
+             walk_case{1025, 2.0, true}, walk_case{64 * 16 * 2, 0.5, false}, walk_case{64 * 16 + 63, 1.0, true}}) {
+        std::vector<std::unique_ptr<vec::c_stroke_point>> owned;
+        std::vector<vec::c_stroke_point*> points;
+        double x = 0, y = 0;
+        for (int k = 0; k < c.n; ++k) {
+            const double r = unit(rng);
+            x += r < 0.4 ? c.step : r < 0.6 ? -c.step : 0;
+            y += r < 0.3 || r > 0.9 ? c.step : r > 0.8 ? -c.step : 0;
+            double qx = x, qy = y;
+            if (c.damaged && k % 397 == 5)
+                qx = NAN;
+            else if (c.damaged && k % 503 == 7)
+                qy = k % 2 ? -1e300 : INFINITY;
+            owned.push_back(std::make_unique<vec::c_stroke_point>(qx, qy, 100.0 + k));
+            points.push_back(owned.back().get());
+        }
+        const vec::pressure_lookup lookup(points);
+        for (int q = 0; q < 300; ++q) {
+            const vec::c_stroke_point& near = *points[static_cast<std::size_t>(unit(rng) * c.n)];
+            const double off = std::floor(unit(rng) * 9 - 4) * 0.25;
+            const Pos2d p = q % 10 == 0 ? Pos2d{x + 1e4 * unit(rng), -3e4 * unit(rng)}
+                : q % 2               ? Pos2d{near.x + off, near.y - off}
+                                      : Pos2d{near.x + 0.125, near.y};
+            EXPECT_EQ(lookup.pressure_near(p), vec::pressure_near(points, p)) << c.n << " " << p.x << " " << p.y;
+        }
+    }
     // Exactly at the bound: a squared distance of 1e10 is not taken.
     vec::c_stroke_point far(0, 0, 7);
     std::vector<vec::c_stroke_point*> one{&far};
