@@ -222,6 +222,18 @@ candidate_controls controls_for(const c_stroke_point& first, const c_stroke_poin
         Pos2d{Q.x - j * u * last.tangent_x, Q.y - j * u * last.tangent_y}};
 }
 
+// The fixed controls of the candidate, as m_bezier makes them.
+m_bezier_i fixed_controls(const Pos2d& P, const candidate_controls& c, const Pos2d& Q)
+{
+    m_bezier_i fixed;
+    const Pos2d pts[4] = {P, c.c1, c.c2, Q};
+    for (int q = 0; q < 4; ++q) {
+        fixed.x[q] = to_fixed(pts[q].x);
+        fixed.y[q] = to_fixed(pts[q].y);
+    }
+    return fixed;
+}
+
 bool all_finite(std::span<c_stroke_point* const> run)
 {
     for (const c_stroke_point* q : run)
@@ -287,12 +299,7 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
         const std::size_t g = grid.order[k];
         const int i = static_cast<int>(g / grid_side + 1) * grid_step, j = static_cast<int>(g % grid_side + 1) * grid_step;
         const candidate_controls c = controls_for(first, last, u, i, j);
-        m_bezier_i fixed;
-        const Pos2d pts[4] = {{first.x, first.y}, c.c1, c.c2, {last.x, last.y}};
-        for (int q = 0; q < 4; ++q) {
-            fixed.x[q] = to_fixed(pts[q].x);
-            fixed.y[q] = to_fixed(pts[q].y);
-        }
+        const m_bezier_i fixed = fixed_controls({first.x, first.y}, c, {last.x, last.y});
         const std::int64_t score = sorted ? ctx.score_sorted(fixed, need) : score_upto(fixed, ctx, need);
         if (score >= need) {
             std::rotate(grid.order.begin(), grid.order.begin() + static_cast<std::ptrdiff_t>(k),
@@ -342,35 +349,42 @@ m_bezier* fit_bezier_in(
     }
     const double u = paint::point_distance(P.x, P.y, Q.x, Q.y) / 480.0;
     const double floor_score = static_cast<double>(m) * threshold;
-    std::unique_ptr<m_bezier> best;
     ctx.load(run);
     const bool sorted = m >= sorted_scoring_from;
     if (sorted)
         ctx.sort_run();
+    // The candidates are scored from their fixed controls alone; only the
+    // best is made a segment.
+    struct {
+        bool found = false;
+        int score = 0, i = 0, j = 0;
+        candidate_controls controls;
+    } best;
     auto consider = [&](int i, int j, bool on_grid) {
         const candidate_controls controls = controls_for(first, last, u, i, j);
-        auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
-        c->i = i;
-        c->j = j;
-        if (on_grid && known)
-            c->score = c->fixed->result = known->scores[grid_index(i, j)];
-        else
-            c->score = c->fixed->result = sorted ? static_cast<int>(ctx.score_sorted(*c->fixed, 0)) : score_fixed(*c->fixed, ctx);
-        if (c->score <= floor_score)
+        m_bezier_i fixed = fixed_controls(P, controls, Q);
+        const int score = on_grid && known ? known->scores[grid_index(i, j)]
+            : sorted                        ? static_cast<int>(ctx.score_sorted(fixed, 0))
+                                            : score_fixed(fixed, ctx);
+        if (score <= floor_score)
             return;
-        if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))
-            best = std::move(c);
+        if (!best.found || score > best.score || (score == best.score && i + j > best.i + best.j))
+            best = {true, score, i, j, controls};
     };
     for (int i = grid_step; i <= grid_step * grid_side; i += grid_step)
         for (int j = grid_step; j <= grid_step * grid_side; j += grid_step)
             consider(i, j, true);
-    if (!best)
+    if (!best.found)
         return nullptr;
-    const int i0 = best->i, j0 = best->j;
+    const int i0 = best.i, j0 = best.j;
     for (int i = i0 + 5; i <= i0 + 15; i += 5)
         for (int j = j0 + 5; j <= j0 + 15; j += 5)
             consider(i, j, false);
-    return best.release();
+    auto* fitted = new m_bezier(P, best.controls.c1, best.controls.c2, Q, first.pressure, last.pressure);
+    fitted->i = best.i;
+    fitted->j = best.j;
+    fitted->score = fitted->fixed->result = best.score;
+    return fitted;
 }
 
 }  // namespace
