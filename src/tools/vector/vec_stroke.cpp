@@ -265,6 +265,10 @@ struct grid_memory {
     }
     std::array<std::uint8_t, grid_size> order{};
     std::array<int, grid_size> scores{};
+    // Each candidate's score per point when it last fell short; above any
+    // score before it was tried.
+    std::array<double, grid_size> short_by{};
+    bool tried[grid_size] = {};
 };
 
 // Window tests of runs of at least this many points score from the sorted
@@ -304,9 +308,21 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
         if (score >= need) {
             std::rotate(grid.order.begin(), grid.order.begin() + static_cast<std::ptrdiff_t>(k),
                 grid.order.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            if (k > 0) {
+                // After the one that reached: those not tried yet, then those
+                // that fell short, the nearest first.
+                std::stable_sort(grid.order.begin() + 1, grid.order.end(), [&](std::uint8_t a, std::uint8_t b) {
+                    if (grid.tried[a] != grid.tried[b])
+                        return !grid.tried[a];
+                    return grid.tried[a] && grid.short_by[a] > grid.short_by[b];
+                });
+            }
+            grid.tried[g] = false;
             return true;
         }
         grid.scores[g] = static_cast<int>(score);
+        grid.tried[g] = true;
+        grid.short_by[g] = static_cast<double>(score) / md;
     }
     return false;
 }

@@ -440,6 +440,10 @@ TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
     }
     for (unsigned seed = 1; seed <= 6; ++seed)
         cases.push_back({"random", random_walk(seed, 30 + 15 * static_cast<int>(seed), seed * 1.5, 0.05 * seed)});
+    // Sharp turns one after another: windows that reach past a turn are
+    // settled by candidates far apart in the grid, tried in a changing order.
+    for (unsigned seed = 7; seed <= 8; ++seed)
+        cases.push_back({"turning", random_walk(seed, 150, 6, 0.9)});
     for (const stroke_case& c : cases) {
         vec::c_stroke reference_stroke;
         vec_stroke_test::fit(c.pts, &reference_stroke);
