@@ -140,10 +140,6 @@ std::int64_t score_upto(const m_bezier_i& fixed, score_context& ctx, std::int64_
 
 }  // namespace
 
-// The scoring buffers of one stroke's fit, kept from segment to segment.
-struct fit_scratch {
-    score_context ctx;
-};
 
 bool fit_pruning() { return pruning_on; }
 void set_fit_pruning(bool on) { pruning_on = on; }
@@ -253,23 +249,43 @@ std::size_t grid_index(int i, int j)
     return static_cast<std::size_t>((i / grid_step - 1) * grid_side + (j / grid_step - 1));
 }
 
-// What the window tests of one segment learn about the grid: the order to
-// try its candidates in (the latest to reach first: a growing window is
-// mostly settled by the candidate that settled the window before), and
-// after a window that no candidate reached, every candidate's exact score.
+// What the window tests of a segment learn about the grid: the order to try
+// its candidates in (the latest to reach first: a growing window is mostly
+// settled by the candidate that settled the window before; then those not
+// tried yet, the best of the last window no candidate reached first, then
+// those that fell short, the nearest first), and after a window that no
+// candidate reached, every candidate's exact score. Any order gives the
+// same answers.
 struct grid_memory {
-    grid_memory()
+    grid_memory() { restart(); }
+    // For the next segment.
+    void restart()
     {
-        for (std::size_t k = 0; k < grid_size; ++k)
+        for (std::size_t k = 0; k < grid_size; ++k) {
             order[k] = static_cast<std::uint8_t>(k);
+            tried[k] = false;
+        }
     }
     std::array<std::uint8_t, grid_size> order{};
     std::array<int, grid_size> scores{};
-    // Each candidate's score per point when it last fell short; above any
-    // score before it was tried.
+    // Each candidate's score per point when it last fell short.
     std::array<double, grid_size> short_by{};
     bool tried[grid_size] = {};
+    // The scores per point of the last window no candidate reached, kept
+    // from segment to segment.
+    std::array<double, grid_size> before{};
 };
+
+}  // namespace
+
+// The scoring buffers of one stroke's fit and what its window tests learnt,
+// kept from segment to segment.
+struct fit_scratch {
+    score_context ctx;
+    grid_memory grid;
+};
+
+namespace {
 
 // Window tests of runs of at least this many points score from the sorted
 // run, kept from window to window.
@@ -314,7 +330,7 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
                 std::stable_sort(grid.order.begin() + 1, grid.order.end(), [&](std::uint8_t a, std::uint8_t b) {
                     if (grid.tried[a] != grid.tried[b])
                         return !grid.tried[a];
-                    return grid.tried[a] && grid.short_by[a] > grid.short_by[b];
+                    return grid.tried[a] ? grid.short_by[a] > grid.short_by[b] : grid.before[a] > grid.before[b];
                 });
             }
             grid.tried[g] = false;
@@ -324,6 +340,7 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
         grid.tried[g] = true;
         grid.short_by[g] = static_cast<double>(score) / md;
     }
+    grid.before = grid.short_by;
     return false;
 }
 
@@ -564,7 +581,8 @@ m_bezier* c_stroke::grow_bezier_segment(
     // whether its best fit falls below f. One grid candidate that reaches f
     // answers that, so those windows skip the full search (it is what made
     // a long straight stroke's pen-up take seconds).
-    grid_memory grid;
+    grid_memory& grid = scratch.grid;
+    grid.restart();
     score_context& ctx = scratch.ctx;
     // The windows end before start + fit_max_window + 5.
     const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start),
