@@ -230,13 +230,14 @@ m_bezier_i fixed_controls(const Pos2d& P, const candidate_controls& c, const Pos
     return fixed;
 }
 
+bool finite_point(const c_stroke_point& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.tangent_x) && std::isfinite(q.tangent_y);
+}
+
 bool all_finite(std::span<c_stroke_point* const> run)
 {
-    for (const c_stroke_point* q : run)
-        if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->tangent_x)
-            || !std::isfinite(q->tangent_y))
-            return false;
-    return true;
+    return std::all_of(run.begin(), run.end(), [](const c_stroke_point* q) { return finite_point(*q); });
 }
 
 // fit_bezier's first grid: handle steps i and j from 20 to 220 by 20.
@@ -283,6 +284,8 @@ struct grid_memory {
 struct fit_scratch {
     score_context ctx;
     grid_memory grid;
+    // The prepared points that are not finite numbers, in order.
+    std::vector<int> not_finite;
 };
 
 namespace {
@@ -344,8 +347,8 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
     return false;
 }
 
-m_bezier* fit_bezier_in(
-    std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known = nullptr);
+m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx,
+    const grid_memory* known = nullptr, bool finite = false);
 
 }  // namespace
 
@@ -363,14 +366,15 @@ namespace {
 constexpr std::size_t sorted_scoring_from = 512;
 
 // With known, the grid candidates take the scores a failed grid_reaches
-// left there for this run rather than being scored again.
-m_bezier* fit_bezier_in(
-    std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known)
+// left there for this run rather than being scored again. finite: every
+// point of the run is known to be a finite number.
+m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx,
+    const grid_memory* known, bool finite)
 {
     const std::size_t m = run.size();
     if (m == 0)
         return nullptr;
-    if (!all_finite(run))
+    if (!finite && !all_finite(run))
         return nullptr;
     const c_stroke_point& first = *run.front();
     const c_stroke_point& last = *run.back();
@@ -585,8 +589,8 @@ m_bezier* c_stroke::grow_bezier_segment(
     grid.restart();
     score_context& ctx = scratch.ctx;
     // The windows end before start + fit_max_window + 5.
-    const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start),
-        std::min(static_cast<std::size_t>(n - start), static_cast<std::size_t>(fit_max_window) + 5)));
+    const auto bad = std::lower_bound(scratch.not_finite.begin(), scratch.not_finite.end(), start);
+    const bool finite_points = bad == scratch.not_finite.end() || *bad - start >= std::min(n - start, fit_max_window + 5);
     while (e < n) {
         const std::span<c_stroke_point* const> run =
             prepared.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(e - start));
@@ -599,7 +603,7 @@ m_bezier* c_stroke::grow_bezier_segment(
                 f += 2.0 / n;
             continue;
         }
-        fitted.reset(fit_bezier_in(run, 0, ctx, grid_tested ? &grid : nullptr));
+        fitted.reset(fit_bezier_in(run, 0, ctx, grid_tested ? &grid : nullptr, finite_points));
         if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
             break;
         // The window stops growing at its bound.
@@ -624,6 +628,9 @@ void c_stroke::fit_segments()
     int start = 0;
     int e = std::min(100, n / 10);
     fit_scratch scratch;
+    for (int k = 0; k < n; ++k)
+        if (!finite_point(*prepared[static_cast<std::size_t>(k)]))
+            scratch.not_finite.push_back(k);
     while (start < n - 1) {
         if (m_bezier* s = grow_bezier_segment(prepared, start, e, scratch)) {
             segments.push_back(s);
