@@ -113,8 +113,8 @@ public:
     double pressure_near(const paint::Pos2d& p) const;
 
     // Points in a run, and runs under one outer box.
-    static constexpr std::size_t run_size = 64;
-    static constexpr std::size_t runs_per_group = 16;
+    static constexpr std::size_t run_size = 32;
+    static constexpr std::size_t runs_per_group = 32;
 
 private:
     struct box {

@@ -237,8 +237,10 @@ TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
         double step;
         bool damaged;
     };
-    for (const walk_case& c : {walk_case{3000, 0.5, false}, walk_case{5000, 0.25, true},
-             walk_case{1025, 2.0, true}, walk_case{64 * 16 * 2, 0.5, false}, walk_case{64 * 16 + 63, 1.0, true}}) {
+    constexpr int group = static_cast<int>(vec::pressure_lookup::run_size * vec::pressure_lookup::runs_per_group);
+    constexpr int run = static_cast<int>(vec::pressure_lookup::run_size);
+    for (const walk_case& c : {walk_case{3000, 0.5, false}, walk_case{5000, 0.25, true}, walk_case{1025, 2.0, true},
+             walk_case{2 * group, 0.5, false}, walk_case{group + run - 1, 1.0, true}, walk_case{3 * group + 1, 0.5, true}}) {
         std::vector<std::unique_ptr<vec::c_stroke_point>> owned;
         std::vector<vec::c_stroke_point*> points;
         double x = 0, y = 0;
