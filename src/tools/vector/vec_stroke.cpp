@@ -179,28 +179,32 @@ void compute_tangents(std::span<c_stroke_point* const> points)
     const std::size_t n = points.size();
     if (n < 2)
         return;
-    for (std::size_t k = 0; k < n; ++k) {
+    // The unit step into point k, the step out of point k - 1.
+    auto unit_step = [&](std::size_t k) {
+        const c_stroke_point& from = *points[k - 1];
+        const c_stroke_point& to = *points[k];
+        return paint::vec_normalize(to.x - from.x, to.y - from.y);
+    };
+    Pos2d in = unit_step(1);
+    points[0]->straightness = 0;
+    points[0]->tangent_x = in.x;
+    points[0]->tangent_y = in.y;
+    for (std::size_t k = 1; k + 1 < n; ++k) {
         c_stroke_point& p = *points[k];
-        p.straightness = 0;
-        if (k == 0 || k + 1 == n) {
-            const c_stroke_point& a = *points[k == 0 ? 0 : n - 2];
-            const c_stroke_point& b = *points[k == 0 ? 1 : n - 1];
-            const Pos2d t = paint::vec_normalize(b.x - a.x, b.y - a.y);
-            p.tangent_x = t.x;
-            p.tangent_y = t.y;
-            continue;
-        }
-        const c_stroke_point& prev = *points[k - 1];
-        const c_stroke_point& next = *points[k + 1];
-        const Pos2d a = paint::vec_normalize(p.x - prev.x, p.y - prev.y);
-        const Pos2d b = paint::vec_normalize(next.x - p.x, next.y - p.y);
+        const Pos2d a = in;
+        const Pos2d b = unit_step(k + 1);
         const Pos2d sum{a.x + b.x, a.y + b.y};
         const Pos2d t = unit(sum);
         p.tangent_x = t.x;
         p.tangent_y = t.y;
         const bool turns = a.x * b.x < 0 || a.y * b.y < 0;
         p.straightness = turns ? 0.0 : paint::vec_length(sum);
+        in = b;
     }
+    c_stroke_point& end = *points[n - 1];
+    end.straightness = 0;
+    end.tangent_x = in.x;
+    end.tangent_y = in.y;
 }
 
 namespace {

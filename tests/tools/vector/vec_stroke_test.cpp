@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -467,6 +468,66 @@ TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
                 EXPECT_EQ(a.start_pressure, b.start_pressure) << c.name << " level " << level;
                 EXPECT_EQ(a.end_pressure, b.end_pressure) << c.name << " level " << level;
             }
+        }
+    }
+}
+
+// The tangents as they read: each inner point's from the unit steps from
+// its neighbour before and to its neighbour after, the ends' from their one
+// step.
+void literal_tangents(std::vector<vec::c_stroke_point>& q)
+{
+    const std::size_t n = q.size();
+    if (n < 2)
+        return;
+    for (std::size_t k = 0; k < n; ++k) {
+        vec::c_stroke_point& p = q[k];
+        p.straightness = 0;
+        if (k == 0 || k + 1 == n) {
+            const vec::c_stroke_point& a = q[k == 0 ? 0 : n - 2];
+            const vec::c_stroke_point& b = q[k == 0 ? 1 : n - 1];
+            const Pos2d t = paint::vec_normalize(b.x - a.x, b.y - a.y);
+            p.tangent_x = t.x;
+            p.tangent_y = t.y;
+            continue;
+        }
+        const Pos2d a = paint::vec_normalize(p.x - q[k - 1].x, p.y - q[k - 1].y);
+        const Pos2d b = paint::vec_normalize(q[k + 1].x - p.x, q[k + 1].y - p.y);
+        const Pos2d sum{a.x + b.x, a.y + b.y};
+        const Pos2d t = paint::vec_normalize(sum.x, sum.y);
+        p.tangent_x = t.x;
+        p.tangent_y = t.y;
+        const bool turns = a.x * b.x < 0 || a.y * b.y < 0;
+        p.straightness = turns ? 0.0 : paint::vec_length(sum);
+    }
+}
+
+// Random walks with repeated points (steps of zero), turn-backs and points
+// that are not finite numbers, of two points and more.
+TEST(VecStrokeFit, TangentsAreThoseOfTheStepsAround)
+{
+    std::mt19937 rng(2291);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int n : {2, 3, 4, 17, 500}) {
+        std::vector<vec::c_stroke_point> expected;
+        double x = 10, y = 20;
+        for (int k = 0; k < n; ++k) {
+            const double r = unit(rng);
+            if (r > -0.8)
+                x += unit(rng) * 3, y += unit(rng) * 3;
+            expected.emplace_back(r > 0.97 ? NAN : x, r < -0.97 ? INFINITY : y, 1000);
+        }
+        std::vector<vec::c_stroke_point> got = expected;
+        std::vector<vec::c_stroke_point*> view;
+        for (vec::c_stroke_point& q : got)
+            view.push_back(&q);
+        vec::compute_tangents(view);
+        literal_tangents(expected);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            EXPECT_TRUE(same(got[k].tangent_x, expected[k].tangent_x)) << n << " point " << k;
+            EXPECT_TRUE(same(got[k].tangent_y, expected[k].tangent_y)) << n << " point " << k;
+            EXPECT_TRUE(same(got[k].straightness, expected[k].straightness)) << n << " point " << k;
         }
     }
 }
