@@ -25,12 +25,9 @@ bool pruning_on = false;
 // overflow the integer scoring.
 std::int32_t to_fixed(double v)
 {
-    const double f = v * 256.0;
-    if (!(f > -1e9))
-        return -1000000000;
-    if (f > 1e9)
-        return 1000000000;
-    return static_cast<std::int32_t>(f);
+    // Not a number goes to the lower end: max keeps its first argument
+    // unless the second is above it.
+    return static_cast<std::int32_t>(std::min(1e9, std::max(-1e9, v * 256.0)));
 }
 
 Pos2d lerp(const Pos2d& a, const Pos2d& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }

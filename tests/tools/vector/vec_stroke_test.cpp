@@ -274,6 +274,34 @@ TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
     EXPECT_EQ(vec::pressure_lookup(one).pressure_near({99999.5, 0}), 7.0);
 }
 
+// A point's fixed position is x * 256 and y * 256 truncated toward zero,
+// held within +-1e9; a coordinate that is not a number goes to the lower
+// end.
+TEST(VecStrokeFit, FixedPositionsTruncateAndStayInRange)
+{
+    struct fixed_case {
+        double v;
+        std::int32_t want;
+    };
+    const double edge = 1e9 / 256;
+    const fixed_case cases[] = {{0, 0}, {-0.0, 0}, {1.5, 384}, {-1.5, -384}, {0.003, 0}, {-0.003, 0},
+        {1.0 / 512, 0}, {-1.0 / 512, 0}, {12.34567, 3160}, {-12.34567, -3160}, {edge, 1000000000},
+        {-edge, -1000000000}, {std::nextafter(edge, 0.0), 999999999}, {std::nextafter(-edge, 0.0), -999999999},
+        {edge * 2, 1000000000}, {-edge * 2, -1000000000}, {1e300, 1000000000}, {-1e300, -1000000000},
+        {INFINITY, 1000000000}, {-INFINITY, -1000000000}, {NAN, -1000000000}};
+    for (const fixed_case& c : cases) {
+        const vec::c_stroke_point p(c.v, -c.v, 0);
+        EXPECT_EQ(p.fixed_x, c.want) << c.v;
+        if (!std::isnan(c.v)) {
+            EXPECT_EQ(p.fixed_y, c.want == 0 ? 0 : -c.want) << -c.v;
+        }
+        // The segments' controls are fixed by the same rule.
+        const vec::m_bezier b({c.v, 0}, {0, c.v}, {c.v, c.v}, {0, 0}, 0, 0);
+        EXPECT_EQ(b.fixed->x[0], c.want) << c.v;
+        EXPECT_EQ(b.fixed->y[1], c.want) << c.v;
+    }
+}
+
 TEST(VecStrokeFit, DamagedRunGivesNoSegment)
 {
     vec::c_stroke_point a(0, 0, 500), b(NAN, 3, 500), c(9, 9, 500);
