@@ -260,13 +260,15 @@ std::size_t grid_index(int i, int j)
 // same answers.
 struct grid_memory {
     grid_memory() { restart(); }
-    // For the next segment.
+    // For the next segment: the candidates in the order the last window that
+    // no candidate reached scored them, the grid's own where they tie.
     void restart()
     {
         for (std::size_t k = 0; k < grid_size; ++k) {
             order[k] = static_cast<std::uint8_t>(k);
             tried[k] = false;
         }
+        std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return before[a] > before[b]; });
     }
     std::array<std::uint8_t, grid_size> order{};
     std::array<int, grid_size> scores{};
