@@ -137,7 +137,6 @@ std::int64_t score_upto(const m_bezier_i& fixed, score_context& ctx, std::int64_
 
 }  // namespace
 
-
 bool fit_pruning() { return pruning_on; }
 void set_fit_pruning(bool on) { pruning_on = on; }
 
