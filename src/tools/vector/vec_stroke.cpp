@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -24,12 +25,9 @@ bool pruning_on = false;
 // overflow the integer scoring.
 std::int32_t to_fixed(double v)
 {
-    const double f = v * 256.0;
-    if (!(f > -1e9))
-        return -1000000000;
-    if (f > 1e9)
-        return 1000000000;
-    return static_cast<std::int32_t>(f);
+    // Not a number goes to the lower end: max keeps its first argument
+    // unless the second is above it.
+    return static_cast<std::int32_t>(std::min(1e9, std::max(-1e9, v * 256.0)));
 }
 
 Pos2d lerp(const Pos2d& a, const Pos2d& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
@@ -139,11 +137,6 @@ std::int64_t score_upto(const m_bezier_i& fixed, score_context& ctx, std::int64_
 
 }  // namespace
 
-// The scoring buffers of one stroke's fit, kept from segment to segment.
-struct fit_scratch {
-    score_context ctx;
-};
-
 bool fit_pruning() { return pruning_on; }
 void set_fit_pruning(bool on) { pruning_on = on; }
 
@@ -182,28 +175,32 @@ void compute_tangents(std::span<c_stroke_point* const> points)
     const std::size_t n = points.size();
     if (n < 2)
         return;
-    for (std::size_t k = 0; k < n; ++k) {
+    // The unit step into point k, the step out of point k - 1.
+    auto unit_step = [&](std::size_t k) {
+        const c_stroke_point& from = *points[k - 1];
+        const c_stroke_point& to = *points[k];
+        return paint::vec_normalize(to.x - from.x, to.y - from.y);
+    };
+    Pos2d in = unit_step(1);
+    points[0]->straightness = 0;
+    points[0]->tangent_x = in.x;
+    points[0]->tangent_y = in.y;
+    for (std::size_t k = 1; k + 1 < n; ++k) {
         c_stroke_point& p = *points[k];
-        p.straightness = 0;
-        if (k == 0 || k + 1 == n) {
-            const c_stroke_point& a = *points[k == 0 ? 0 : n - 2];
-            const c_stroke_point& b = *points[k == 0 ? 1 : n - 1];
-            const Pos2d t = paint::vec_normalize(b.x - a.x, b.y - a.y);
-            p.tangent_x = t.x;
-            p.tangent_y = t.y;
-            continue;
-        }
-        const c_stroke_point& prev = *points[k - 1];
-        const c_stroke_point& next = *points[k + 1];
-        const Pos2d a = paint::vec_normalize(p.x - prev.x, p.y - prev.y);
-        const Pos2d b = paint::vec_normalize(next.x - p.x, next.y - p.y);
+        const Pos2d a = in;
+        const Pos2d b = unit_step(k + 1);
         const Pos2d sum{a.x + b.x, a.y + b.y};
         const Pos2d t = unit(sum);
         p.tangent_x = t.x;
         p.tangent_y = t.y;
         const bool turns = a.x * b.x < 0 || a.y * b.y < 0;
         p.straightness = turns ? 0.0 : paint::vec_length(sum);
+        in = b;
     }
+    c_stroke_point& end = *points[n - 1];
+    end.straightness = 0;
+    end.tangent_x = in.x;
+    end.tangent_y = in.y;
 }
 
 namespace {
@@ -221,13 +218,26 @@ candidate_controls controls_for(const c_stroke_point& first, const c_stroke_poin
         Pos2d{Q.x - j * u * last.tangent_x, Q.y - j * u * last.tangent_y}};
 }
 
+// The fixed controls of the candidate, as m_bezier makes them.
+m_bezier_i fixed_controls(const Pos2d& P, const candidate_controls& c, const Pos2d& Q)
+{
+    m_bezier_i fixed;
+    const Pos2d pts[4] = {P, c.c1, c.c2, Q};
+    for (int q = 0; q < 4; ++q) {
+        fixed.x[q] = to_fixed(pts[q].x);
+        fixed.y[q] = to_fixed(pts[q].y);
+    }
+    return fixed;
+}
+
+bool finite_point(const c_stroke_point& q)
+{
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.tangent_x) && std::isfinite(q.tangent_y);
+}
+
 bool all_finite(std::span<c_stroke_point* const> run)
 {
-    for (const c_stroke_point* q : run)
-        if (!std::isfinite(q->x) || !std::isfinite(q->y) || !std::isfinite(q->tangent_x)
-            || !std::isfinite(q->tangent_y))
-            return false;
-    return true;
+    return std::all_of(run.begin(), run.end(), [](const c_stroke_point* q) { return finite_point(*q); });
 }
 
 // fit_bezier's first grid: handle steps i and j from 20 to 220 by 20.
@@ -240,19 +250,47 @@ std::size_t grid_index(int i, int j)
     return static_cast<std::size_t>((i / grid_step - 1) * grid_side + (j / grid_step - 1));
 }
 
-// What the window tests of one segment learn about the grid: the order to
-// try its candidates in (the latest to reach first: a growing window is
-// mostly settled by the candidate that settled the window before), and
-// after a window that no candidate reached, every candidate's exact score.
+// What the window tests of a segment learn about the grid: the order to try
+// its candidates in (the latest to reach first: a growing window is mostly
+// settled by the candidate that settled the window before; then those not
+// tried yet, the best of the last window no candidate reached first, then
+// those that fell short, the nearest first), and after a window that no
+// candidate reached, every candidate's exact score. Any order gives the
+// same answers.
 struct grid_memory {
-    grid_memory()
+    grid_memory() { restart(); }
+    // For the next segment: the candidates in the order the last window that
+    // no candidate reached scored them, the grid's own where they tie.
+    void restart()
     {
-        for (std::size_t k = 0; k < grid_size; ++k)
+        for (std::size_t k = 0; k < grid_size; ++k) {
             order[k] = static_cast<std::uint8_t>(k);
+            tried[k] = false;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return before[a] > before[b]; });
     }
     std::array<std::uint8_t, grid_size> order{};
     std::array<int, grid_size> scores{};
+    // Each candidate's score per point when it last fell short.
+    std::array<double, grid_size> short_by{};
+    bool tried[grid_size] = {};
+    // The scores per point of the last window no candidate reached, kept
+    // from segment to segment.
+    std::array<double, grid_size> before{};
 };
+
+}  // namespace
+
+// The scoring buffers of one stroke's fit and what its window tests learnt,
+// kept from segment to segment.
+struct fit_scratch {
+    score_context ctx;
+    grid_memory grid;
+    // The prepared points that are not finite numbers, in order.
+    std::vector<int> not_finite;
+};
+
+namespace {
 
 // Window tests of runs of at least this many points score from the sorted
 // run, kept from window to window.
@@ -286,25 +324,33 @@ bool grid_reaches(std::span<c_stroke_point* const> run, double f, grid_memory& g
         const std::size_t g = grid.order[k];
         const int i = static_cast<int>(g / grid_side + 1) * grid_step, j = static_cast<int>(g % grid_side + 1) * grid_step;
         const candidate_controls c = controls_for(first, last, u, i, j);
-        m_bezier_i fixed;
-        const Pos2d pts[4] = {{first.x, first.y}, c.c1, c.c2, {last.x, last.y}};
-        for (int q = 0; q < 4; ++q) {
-            fixed.x[q] = to_fixed(pts[q].x);
-            fixed.y[q] = to_fixed(pts[q].y);
-        }
+        const m_bezier_i fixed = fixed_controls({first.x, first.y}, c, {last.x, last.y});
         const std::int64_t score = sorted ? ctx.score_sorted(fixed, need) : score_upto(fixed, ctx, need);
         if (score >= need) {
             std::rotate(grid.order.begin(), grid.order.begin() + static_cast<std::ptrdiff_t>(k),
                 grid.order.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+            if (k > 0) {
+                // After the one that reached: those not tried yet, then those
+                // that fell short, the nearest first.
+                std::stable_sort(grid.order.begin() + 1, grid.order.end(), [&](std::uint8_t a, std::uint8_t b) {
+                    if (grid.tried[a] != grid.tried[b])
+                        return !grid.tried[a];
+                    return grid.tried[a] ? grid.short_by[a] > grid.short_by[b] : grid.before[a] > grid.before[b];
+                });
+            }
+            grid.tried[g] = false;
             return true;
         }
         grid.scores[g] = static_cast<int>(score);
+        grid.tried[g] = true;
+        grid.short_by[g] = static_cast<double>(score) / md;
     }
+    grid.before = grid.short_by;
     return false;
 }
 
-m_bezier* fit_bezier_in(
-    std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known = nullptr);
+m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx,
+    const grid_memory* known = nullptr, bool finite = false);
 
 }  // namespace
 
@@ -322,14 +368,15 @@ namespace {
 constexpr std::size_t sorted_scoring_from = 512;
 
 // With known, the grid candidates take the scores a failed grid_reaches
-// left there for this run rather than being scored again.
-m_bezier* fit_bezier_in(
-    std::span<c_stroke_point* const> run, double threshold, score_context& ctx, const grid_memory* known)
+// left there for this run rather than being scored again. finite: every
+// point of the run is known to be a finite number.
+m_bezier* fit_bezier_in(std::span<c_stroke_point* const> run, double threshold, score_context& ctx,
+    const grid_memory* known, bool finite)
 {
     const std::size_t m = run.size();
     if (m == 0)
         return nullptr;
-    if (!all_finite(run))
+    if (!finite && !all_finite(run))
         return nullptr;
     const c_stroke_point& first = *run.front();
     const c_stroke_point& last = *run.back();
@@ -341,35 +388,42 @@ m_bezier* fit_bezier_in(
     }
     const double u = paint::point_distance(P.x, P.y, Q.x, Q.y) / 480.0;
     const double floor_score = static_cast<double>(m) * threshold;
-    std::unique_ptr<m_bezier> best;
     ctx.load(run);
     const bool sorted = m >= sorted_scoring_from;
     if (sorted)
         ctx.sort_run();
+    // The candidates are scored from their fixed controls alone; only the
+    // best is made a segment.
+    struct {
+        bool found = false;
+        int score = 0, i = 0, j = 0;
+        candidate_controls controls;
+    } best;
     auto consider = [&](int i, int j, bool on_grid) {
         const candidate_controls controls = controls_for(first, last, u, i, j);
-        auto c = std::make_unique<m_bezier>(P, controls.c1, controls.c2, Q, first.pressure, last.pressure);
-        c->i = i;
-        c->j = j;
-        if (on_grid && known)
-            c->score = c->fixed->result = known->scores[grid_index(i, j)];
-        else
-            c->score = c->fixed->result = sorted ? static_cast<int>(ctx.score_sorted(*c->fixed, 0)) : score_fixed(*c->fixed, ctx);
-        if (c->score <= floor_score)
+        m_bezier_i fixed = fixed_controls(P, controls, Q);
+        const int score = on_grid && known ? known->scores[grid_index(i, j)]
+            : sorted                        ? static_cast<int>(ctx.score_sorted(fixed, 0))
+                                            : score_fixed(fixed, ctx);
+        if (score <= floor_score)
             return;
-        if (!best || c->score > best->score || (c->score == best->score && i + j > best->i + best->j))
-            best = std::move(c);
+        if (!best.found || score > best.score || (score == best.score && i + j > best.i + best.j))
+            best = {true, score, i, j, controls};
     };
     for (int i = grid_step; i <= grid_step * grid_side; i += grid_step)
         for (int j = grid_step; j <= grid_step * grid_side; j += grid_step)
             consider(i, j, true);
-    if (!best)
+    if (!best.found)
         return nullptr;
-    const int i0 = best->i, j0 = best->j;
+    const int i0 = best.i, j0 = best.j;
     for (int i = i0 + 5; i <= i0 + 15; i += 5)
         for (int j = j0 + 5; j <= j0 + 15; j += 5)
             consider(i, j, false);
-    return best.release();
+    auto* fitted = new m_bezier(P, best.controls.c1, best.controls.c2, Q, first.pressure, last.pressure);
+    fitted->i = best.i;
+    fitted->j = best.j;
+    fitted->score = fitted->fixed->result = best.score;
+    return fitted;
 }
 
 }  // namespace
@@ -533,11 +587,12 @@ m_bezier* c_stroke::grow_bezier_segment(
     // whether its best fit falls below f. One grid candidate that reaches f
     // answers that, so those windows skip the full search (it is what made
     // a long straight stroke's pen-up take seconds).
-    grid_memory grid;
+    grid_memory& grid = scratch.grid;
+    grid.restart();
     score_context& ctx = scratch.ctx;
     // The windows end before start + fit_max_window + 5.
-    const bool finite_points = all_finite(prepared.subspan(static_cast<std::size_t>(start),
-        std::min(static_cast<std::size_t>(n - start), static_cast<std::size_t>(fit_max_window) + 5)));
+    const auto bad = std::lower_bound(scratch.not_finite.begin(), scratch.not_finite.end(), start);
+    const bool finite_points = bad == scratch.not_finite.end() || *bad - start >= std::min(n - start, fit_max_window + 5);
     while (e < n) {
         const std::span<c_stroke_point* const> run =
             prepared.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(e - start));
@@ -550,7 +605,7 @@ m_bezier* c_stroke::grow_bezier_segment(
                 f += 2.0 / n;
             continue;
         }
-        fitted.reset(fit_bezier_in(run, 0, ctx, grid_tested ? &grid : nullptr));
+        fitted.reset(fit_bezier_in(run, 0, ctx, grid_tested ? &grid : nullptr, finite_points));
         if (fitted && static_cast<double>(fitted->score) / (e - start) < f)
             break;
         // The window stops growing at its bound.
@@ -575,6 +630,9 @@ void c_stroke::fit_segments()
     int start = 0;
     int e = std::min(100, n / 10);
     fit_scratch scratch;
+    for (int k = 0; k < n; ++k)
+        if (!finite_point(*prepared[static_cast<std::size_t>(k)]))
+            scratch.not_finite.push_back(k);
     while (start < n - 1) {
         if (m_bezier* s = grow_bezier_segment(prepared, start, e, scratch)) {
             segments.push_back(s);
@@ -605,21 +663,60 @@ double pressure_near(std::span<c_stroke_point* const> points, const Pos2d& p)
     return pressure;
 }
 
-pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points)
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+}  // namespace
+
+pressure_lookup::pressure_lookup(std::span<c_stroke_point* const> points) : points_(points)
 {
+    const std::size_t runs = (points.size() + run_size - 1) / run_size;
+    runs_.assign(runs, box{inf, -inf, inf, -inf});
+    groups_.assign((runs + runs_per_group - 1) / runs_per_group, box{inf, -inf, inf, -inf});
     // A point whose x or y is not a finite number is never below the
-    // starting bound, whatever p is, so it can be left out.
-    sorted_.reserve(points.size());
+    // starting bound, whatever p is, so it stays out of the boxes.
     for (std::size_t k = 0; k < points.size(); ++k) {
         const c_stroke_point& q = *points[k];
-        if (std::isfinite(q.x) && std::isfinite(q.y))
-            sorted_.push_back({q.x, q.y, q.pressure, k});
+        if (!std::isfinite(q.x) || !std::isfinite(q.y))
+            continue;
+        box& b = runs_[k / run_size];
+        b.x0 = std::min(b.x0, q.x);
+        b.x1 = std::max(b.x1, q.x);
+        b.y0 = std::min(b.y0, q.y);
+        b.y1 = std::max(b.y1, q.y);
     }
-    // A stroke drawn toward higher x, as long straight ones often are, comes
-    // in sorted already, and a sorted list is its own stable sort.
-    const auto by_x = [](const entry& a, const entry& b) { return a.x < b.x; };
-    if (!std::is_sorted(sorted_.begin(), sorted_.end(), by_x))
-        std::stable_sort(sorted_.begin(), sorted_.end(), by_x);
+    for (std::size_t r = 0; r < runs; ++r) {
+        box& g = groups_[r / runs_per_group];
+        const box& b = runs_[r];
+        g.x0 = std::min(g.x0, b.x0);
+        g.x1 = std::max(g.x1, b.x1);
+        g.y0 = std::min(g.y0, b.y0);
+        g.y1 = std::max(g.y1, b.y1);
+    }
+}
+
+double pressure_lookup::reach(const box& b, const Pos2d& p)
+{
+    // An empty box is infinitely far. Rounding keeps the order of the exact
+    // differences, so a point's difference is never below the box edge's.
+    const double dx = std::max({b.x0 - p.x, p.x - b.x1, 0.0});
+    const double dy = std::max({b.y0 - p.y, p.y - b.y1, 0.0});
+    return dx * dx + dy * dy;
+}
+
+void pressure_lookup::scan(std::size_t r, const Pos2d& p, double& best, double& pressure) const
+{
+    const std::size_t end = std::min(points_.size(), (r + 1) * run_size);
+    for (std::size_t k = r * run_size; k < end; ++k) {
+        const c_stroke_point& q = *points_[k];
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double d = dx * dx + dy * dy;
+        if (d < best) {
+            best = d;
+            pressure = q.pressure;
+        }
+    }
 }
 
 double pressure_lookup::pressure_near(const Pos2d& p) const
@@ -627,38 +724,45 @@ double pressure_lookup::pressure_near(const Pos2d& p) const
     // With p not finite, no distance is a number below the bound.
     if (!std::isfinite(p.x) || !std::isfinite(p.y))
         return 1.0;
-    constexpr std::size_t none = static_cast<std::size_t>(-1);
-    double best = 1e10;
-    std::size_t best_index = none;
-    double pressure = 1.0;
-    // The distance as the plain scan computes it; a tie goes to the earlier
-    // point, as the scan in point order would have it.
-    auto consider = [&](const entry& q) {
-        const double dx = q.x - p.x, dy = q.y - p.y;
-        const double d = dx * dx + dy * dy;
-        if (d < best || (d == best && best_index != none && q.index < best_index)) {
-            best = d;
-            best_index = q.index;
-            pressure = q.pressure;
-        }
-    };
-    // The squared distance is never below the square of its x part, which
-    // only grows away from p.x; a point whose x part alone is beyond the
-    // best so far can neither beat it nor tie.
-    const auto mid = std::lower_bound(
-        sorted_.begin(), sorted_.end(), p.x, [](const entry& e, double x) { return e.x < x; });
-    for (auto it = mid; it != sorted_.end(); ++it) {
-        const double dx = it->x - p.x;
-        if (dx * dx > best)
-            break;
-        consider(*it);
+    // A bound first: the nearest point of the run whose box is nearest, in
+    // the group whose box is nearest.
+    double bound = 1e10;
+    {
+        std::size_t g_near = 0, r_near = 0;
+        double g_reach = inf, r_reach = inf;
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            if (const double d = reach(groups_[g], p); d < g_reach) {
+                g_reach = d;
+                g_near = g;
+            }
+        const std::size_t r_end = std::min(runs_.size(), (g_near + 1) * runs_per_group);
+        for (std::size_t r = g_near * runs_per_group; r < r_end; ++r)
+            if (const double d = reach(runs_[r], p); d < r_reach) {
+                r_reach = d;
+                r_near = r;
+            }
+        double unused = 1.0;
+        if (r_reach < inf)
+            scan(r_near, p, bound, unused);
     }
-    for (auto it = mid; it != sorted_.begin();) {
-        --it;
-        const double dx = it->x - p.x;
-        if (dx * dx > best)
-            break;
-        consider(*it);
+    // Then the plain scan in point order over the runs that may hold a
+    // point not farther than the bound: the nearest point, the first of
+    // equally near ones, lies in one of them, and a run left out holds only
+    // points farther than it. A box counts as farther only with room for
+    // the rounding of its distance.
+    auto beyond = [](double reach, double bound) { return reach > bound + bound * 1e-9 + 1e-300; };
+    double best = 1e10;
+    double pressure = 1.0;
+    for (std::size_t g = 0; g < groups_.size(); ++g) {
+        if (beyond(reach(groups_[g], p), bound))
+            continue;
+        const std::size_t r_end = std::min(runs_.size(), (g + 1) * runs_per_group);
+        for (std::size_t r = g * runs_per_group; r < r_end; ++r) {
+            if (beyond(reach(runs_[r], p), bound))
+                continue;
+            scan(r, p, best, pressure);
+            bound = std::min(bound, best);
+        }
     }
     return pressure;
 }

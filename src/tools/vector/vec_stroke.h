@@ -102,20 +102,32 @@ void spline_controls(const paint::Pos2d& previous, const paint::Pos2d& p0, const
 // 1 when none lies nearer than a squared distance of 1e10.
 double pressure_near(std::span<c_stroke_point* const> points, const paint::Pos2d& p);
 
-// The same answers, from the points sorted by x: a question looks only at
-// the points whose x alone is not farther than the nearest found so far.
-// For the many questions of a stroke with many segments.
+// The same answers, from boxes around runs of consecutive points: a
+// question scans only the runs whose box is not farther than a point it
+// found first. For the many questions of a stroke with many segments; it
+// holds a few bytes per run, where a copy of every point would have to be
+// paged in afresh for each pen-up.
 class pressure_lookup {
 public:
     explicit pressure_lookup(std::span<c_stroke_point* const> points);
     double pressure_near(const paint::Pos2d& p) const;
 
+    // Points in a run, and runs under one outer box.
+    static constexpr std::size_t run_size = 32;
+    static constexpr std::size_t runs_per_group = 32;
+
 private:
-    struct entry {
-        double x, y, pressure;
-        std::size_t index;
+    struct box {
+        double x0, x1, y0, y1;  // of the run's points with finite x and y; empty when none
     };
-    std::vector<entry> sorted_;  // the points with finite x and y, by x, then by index
+    // The squared distance from p to the box as the points' distances are
+    // computed, never above that of a point inside it but for rounding.
+    static double reach(const box& b, const paint::Pos2d& p);
+    // Scans the points of run r as the plain scan does, from best.
+    void scan(std::size_t r, const paint::Pos2d& p, double& best, double& pressure) const;
+
+    std::span<c_stroke_point* const> points_;
+    std::vector<box> runs_, groups_;
 };
 
 struct fit_scratch;

@@ -141,9 +141,36 @@ inline __m256i mid_lanes(__m256i a, __m256i b)
 inline __m256i load8(const std::int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void store8(std::int32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
+// The same when a + b cannot leave 32 bits: the sum rounded toward zero
+// by adding its sign bit before the halving shift.
+inline __m256i mid_lanes_near(__m256i a, __m256i b)
+{
+    const __m256i sum = _mm256_add_epi32(a, b);
+    return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_srli_epi32(sum, 31)), 1);
+}
+
+// Whether every control lies within +-2^30, so that the sum of any two
+// values of the halving does too (a midpoint lies between the values it
+// joins) and stays inside 32 bits.
+inline bool near_controls(const std::int32_t* bx, const std::int32_t* by)
+{
+    constexpr std::int32_t bound = std::int32_t{1} << 30;
+    for (int q = 0; q < 4; ++q)
+        if (bx[q] < -bound || bx[q] >= bound || by[q] < -bound || by[q] >= bound)
+            return false;
+    return true;
+}
+
 // The plain kernel's layout; levels of eight curves or more are halved
 // eight curves at a time.
-void pieces(const std::int32_t* bx, const std::int32_t* by, int depth, const piece_boxes& out)
+template <bool near>
+inline __m256i mid(__m256i a, __m256i b)
+{
+    return near ? mid_lanes_near(a, b) : mid_lanes(a, b);
+}
+
+template <bool near>
+void pieces_with(const std::int32_t* bx, const std::int32_t* by, int depth, const piece_boxes& out)
 {
     const std::size_t size = std::size_t{1} << depth;
     std::int32_t* level = out.work;
@@ -171,9 +198,9 @@ void pieces(const std::int32_t* bx, const std::int32_t* by, int depth, const pie
             for (std::size_t i = 0; i < count; i += 8) {
                 const __m256i a = load8(from + i), b = load8(from + size + i);
                 const __m256i c = load8(from + 2 * size + i), d = load8(from + 3 * size + i);
-                const __m256i ab = mid_lanes(a, b), bc = mid_lanes(b, c), cd = mid_lanes(c, d);
-                const __m256i abc = mid_lanes(ab, bc), bcd = mid_lanes(bc, cd);
-                const __m256i abcd = mid_lanes(abc, bcd);
+                const __m256i ab = mid<near>(a, b), bc = mid<near>(b, c), cd = mid<near>(c, d);
+                const __m256i abc = mid<near>(ab, bc), bcd = mid<near>(bc, cd);
+                const __m256i abcd = mid<near>(abc, bcd);
                 store8(to + i, a);
                 store8(to + size + i, ab);
                 store8(to + 2 * size + i, abc);
@@ -210,6 +237,14 @@ void pieces(const std::int32_t* bx, const std::int32_t* by, int depth, const pie
             store8(ends[2 * axis + 1] + i, _mm256_max_epi32(_mm256_max_epi32(a, b), _mm256_max_epi32(c, d)));
         }
     }
+}
+
+void pieces(const std::int32_t* bx, const std::int32_t* by, int depth, const piece_boxes& out)
+{
+    if (near_controls(bx, by))
+        pieces_with<true>(bx, by, depth, out);
+    else
+        pieces_with<false>(bx, by, depth, out);
 }
 
 // Eight sorted points at a time from the hint: the keys below a box's range

@@ -343,13 +343,22 @@ TEST(VecStrokeKernels, EveryPathGivesTheLastBoxesOfTheHalving)
     if (paint::avx2_available())
         paths.push_back({"avx2", vec::box_kernels_avx2()});
     std::mt19937 rng(5110);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const int depth = round % 11;
         std::int32_t bx[4], by[4];
+        constexpr std::int32_t near_end = std::int32_t{1} << 30;
         for (int q = 0; q < 4; ++q) {
             // Odd and even, both signs, and the ends of the range, where a
-            // sum of two leaves 32 bits and odd negative sums round up.
-            switch (round % 4) {
+            // sum of two leaves 32 bits and odd negative sums round up; and
+            // the ends of the range a sum of two stays inside 32 bits in,
+            // with every control inside it or two just outside.
+            switch (round % 6) {
+            case 4:
+            case 5: bx[q] = q % 2 ? near_end - 1 - static_cast<std::int32_t>(rng() % 3) : -near_end + static_cast<std::int32_t>(rng() % 3);
+                    by[q] = q < 2 ? -near_end : near_end - 1;
+                    if (round % 6 == 5 && q >= 2)
+                        by[q] = near_end;
+                    break;
             case 0: bx[q] = static_cast<std::int32_t>(rng() % 2001) - 1000; by[q] = static_cast<std::int32_t>(rng() % 7) - 3; break;
             case 1: bx[q] = static_cast<std::int32_t>(rng()); by[q] = static_cast<std::int32_t>(rng()); break;
             case 2: bx[q] = q % 2 ? INT32_MAX - static_cast<std::int32_t>(rng() % 3) : INT32_MIN + static_cast<std::int32_t>(rng() % 3);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -227,11 +228,78 @@ TEST(VecStrokeFit, PressureLookupGivesThePlainScansAnswers)
         for (const Pos2d& p : questions)
             EXPECT_EQ(lookup.pressure_near(p), vec::pressure_near(points, p)) << round << " " << p.x << " " << p.y;
     }
+    // Long strokes, so that the lookup's runs and their groups are many:
+    // a walk on a coarse grid that crosses itself (ties between far apart
+    // points), with damaged and wild points now and then, questions on it,
+    // beside it, between two of its stretches and far off, and lengths that
+    // end inside a run and inside a group.
+    struct walk_case {
+        int n;
+        double step;
+        bool damaged;
+    };
+    constexpr int group = static_cast<int>(vec::pressure_lookup::run_size * vec::pressure_lookup::runs_per_group);
+    constexpr int run = static_cast<int>(vec::pressure_lookup::run_size);
+    for (const walk_case& c : {walk_case{3000, 0.5, false}, walk_case{5000, 0.25, true}, walk_case{1025, 2.0, true},
+             walk_case{2 * group, 0.5, false}, walk_case{group + run - 1, 1.0, true}, walk_case{3 * group + 1, 0.5, true}}) {
+        std::vector<std::unique_ptr<vec::c_stroke_point>> owned;
+        std::vector<vec::c_stroke_point*> points;
+        double x = 0, y = 0;
+        for (int k = 0; k < c.n; ++k) {
+            const double r = unit(rng);
+            x += r < 0.4 ? c.step : r < 0.6 ? -c.step : 0;
+            y += r < 0.3 || r > 0.9 ? c.step : r > 0.8 ? -c.step : 0;
+            double qx = x, qy = y;
+            if (c.damaged && k % 397 == 5)
+                qx = NAN;
+            else if (c.damaged && k % 503 == 7)
+                qy = k % 2 ? -1e300 : INFINITY;
+            owned.push_back(std::make_unique<vec::c_stroke_point>(qx, qy, 100.0 + k));
+            points.push_back(owned.back().get());
+        }
+        const vec::pressure_lookup lookup(points);
+        for (int q = 0; q < 300; ++q) {
+            const vec::c_stroke_point& near = *points[static_cast<std::size_t>(unit(rng) * c.n)];
+            const double off = std::floor(unit(rng) * 9 - 4) * 0.25;
+            const Pos2d p = q % 10 == 0 ? Pos2d{x + 1e4 * unit(rng), -3e4 * unit(rng)}
+                : q % 2               ? Pos2d{near.x + off, near.y - off}
+                                      : Pos2d{near.x + 0.125, near.y};
+            EXPECT_EQ(lookup.pressure_near(p), vec::pressure_near(points, p)) << c.n << " " << p.x << " " << p.y;
+        }
+    }
     // Exactly at the bound: a squared distance of 1e10 is not taken.
     vec::c_stroke_point far(0, 0, 7);
     std::vector<vec::c_stroke_point*> one{&far};
     EXPECT_EQ(vec::pressure_lookup(one).pressure_near({1e5, 0}), 1.0);
     EXPECT_EQ(vec::pressure_lookup(one).pressure_near({99999.5, 0}), 7.0);
+}
+
+// A point's fixed position is x * 256 and y * 256 truncated toward zero,
+// held within +-1e9; a coordinate that is not a number goes to the lower
+// end.
+TEST(VecStrokeFit, FixedPositionsTruncateAndStayInRange)
+{
+    struct fixed_case {
+        double v;
+        std::int32_t want;
+    };
+    const double edge = 1e9 / 256;
+    const fixed_case cases[] = {{0, 0}, {-0.0, 0}, {1.5, 384}, {-1.5, -384}, {0.003, 0}, {-0.003, 0},
+        {1.0 / 512, 0}, {-1.0 / 512, 0}, {12.34567, 3160}, {-12.34567, -3160}, {edge, 1000000000},
+        {-edge, -1000000000}, {std::nextafter(edge, 0.0), 999999999}, {std::nextafter(-edge, 0.0), -999999999},
+        {edge * 2, 1000000000}, {-edge * 2, -1000000000}, {1e300, 1000000000}, {-1e300, -1000000000},
+        {INFINITY, 1000000000}, {-INFINITY, -1000000000}, {NAN, -1000000000}};
+    for (const fixed_case& c : cases) {
+        const vec::c_stroke_point p(c.v, -c.v, 0);
+        EXPECT_EQ(p.fixed_x, c.want) << c.v;
+        if (!std::isnan(c.v)) {
+            EXPECT_EQ(p.fixed_y, c.want == 0 ? 0 : -c.want) << -c.v;
+        }
+        // The segments' controls are fixed by the same rule.
+        const vec::m_bezier b({c.v, 0}, {0, c.v}, {c.v, c.v}, {0, 0}, 0, 0);
+        EXPECT_EQ(b.fixed->x[0], c.want) << c.v;
+        EXPECT_EQ(b.fixed->y[1], c.want) << c.v;
+    }
 }
 
 TEST(VecStrokeFit, DamagedRunGivesNoSegment)
@@ -403,6 +471,10 @@ TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
     }
     for (unsigned seed = 1; seed <= 6; ++seed)
         cases.push_back({"random", random_walk(seed, 30 + 15 * static_cast<int>(seed), seed * 1.5, 0.05 * seed)});
+    // Sharp turns one after another: windows that reach past a turn are
+    // settled by candidates far apart in the grid, tried in a changing order.
+    for (unsigned seed = 7; seed <= 8; ++seed)
+        cases.push_back({"turning", random_walk(seed, 150, 6, 0.9)});
     for (const stroke_case& c : cases) {
         vec::c_stroke reference_stroke;
         vec_stroke_test::fit(c.pts, &reference_stroke);
@@ -424,6 +496,66 @@ TEST(VecStrokeFit, SegmentsEqualTheWindowByWindowSearch)
                 EXPECT_EQ(a.start_pressure, b.start_pressure) << c.name << " level " << level;
                 EXPECT_EQ(a.end_pressure, b.end_pressure) << c.name << " level " << level;
             }
+        }
+    }
+}
+
+// The tangents as they read: each inner point's from the unit steps from
+// its neighbour before and to its neighbour after, the ends' from their one
+// step.
+void literal_tangents(std::vector<vec::c_stroke_point>& q)
+{
+    const std::size_t n = q.size();
+    if (n < 2)
+        return;
+    for (std::size_t k = 0; k < n; ++k) {
+        vec::c_stroke_point& p = q[k];
+        p.straightness = 0;
+        if (k == 0 || k + 1 == n) {
+            const vec::c_stroke_point& a = q[k == 0 ? 0 : n - 2];
+            const vec::c_stroke_point& b = q[k == 0 ? 1 : n - 1];
+            const Pos2d t = paint::vec_normalize(b.x - a.x, b.y - a.y);
+            p.tangent_x = t.x;
+            p.tangent_y = t.y;
+            continue;
+        }
+        const Pos2d a = paint::vec_normalize(p.x - q[k - 1].x, p.y - q[k - 1].y);
+        const Pos2d b = paint::vec_normalize(q[k + 1].x - p.x, q[k + 1].y - p.y);
+        const Pos2d sum{a.x + b.x, a.y + b.y};
+        const Pos2d t = paint::vec_normalize(sum.x, sum.y);
+        p.tangent_x = t.x;
+        p.tangent_y = t.y;
+        const bool turns = a.x * b.x < 0 || a.y * b.y < 0;
+        p.straightness = turns ? 0.0 : paint::vec_length(sum);
+    }
+}
+
+// Random walks with repeated points (steps of zero), turn-backs and points
+// that are not finite numbers, of two points and more.
+TEST(VecStrokeFit, TangentsAreThoseOfTheStepsAround)
+{
+    std::mt19937 rng(2291);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    for (int n : {2, 3, 4, 17, 500}) {
+        std::vector<vec::c_stroke_point> expected;
+        double x = 10, y = 20;
+        for (int k = 0; k < n; ++k) {
+            const double r = unit(rng);
+            if (r > -0.8)
+                x += unit(rng) * 3, y += unit(rng) * 3;
+            expected.emplace_back(r > 0.97 ? NAN : x, r < -0.97 ? INFINITY : y, 1000);
+        }
+        std::vector<vec::c_stroke_point> got = expected;
+        std::vector<vec::c_stroke_point*> view;
+        for (vec::c_stroke_point& q : got)
+            view.push_back(&q);
+        vec::compute_tangents(view);
+        literal_tangents(expected);
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            EXPECT_TRUE(same(got[k].tangent_x, expected[k].tangent_x)) << n << " point " << k;
+            EXPECT_TRUE(same(got[k].tangent_y, expected[k].tangent_y)) << n << " point " << k;
+            EXPECT_TRUE(same(got[k].straightness, expected[k].straightness)) << n << " point " << k;
         }
     }
 }
