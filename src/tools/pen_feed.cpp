@@ -300,10 +300,10 @@ bool tail_due(bool idle)
 // The state is put back at once, or, when the brush allows, left in the
 // brush until the next points come (see keep_or_take_back_tail).
 //
-// A tail whose state stays in the brush leaves checkpoints a few points
-// before its end: the stabiliser moves the newest points most from one
-// pointer event to the next, so the next tail usually starts with the same
-// points up to there, or points moved by a hair (near_point), and goes back
+// A tail leaves checkpoints a few points before its end (a curved stroke's
+// too, whose closing curve is drawn past them and taken back at once): the
+// stabiliser moves the newest points most from one pointer event to the
+// next, so the next tail usually starts with the same points up to there, or points moved by a hair (near_point), and goes back
 // to the deepest checkpoint whose points it still shows instead of laying
 // them again. Going back gives the pixels and state laying the checkpoint's
 // points gives. A tail drawn while the pen rests takes a checkpoint only for
@@ -325,9 +325,9 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     wanted.clear();
     f.points_of(tablet->tentative, 0, -1, wanted);
     f.points_of(tablet->packets, fed_index, tablet->visible_packets(), wanted);
-    if (!engine->tail_can_be_kept())
+    if (!engine->tail_can_hold_checkpoints())
         drop_checkpoints(engine);
-    const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
+    const bool checkpoints = pen_tail_checkpoints && engine->tail_can_hold_checkpoints();
     std::size_t from = 0;
     const std::size_t base = checkpoint_settled;
     bool used = false;
