@@ -42,6 +42,14 @@ std::uint32_t tail_cost = 0;
 // points in about a millisecond, which the millisecond clock reads as
 // nothing or two.
 double tail_length_cost = 0;
+// What the stroke's tails laid whole from the settled end took and the
+// pixels of path they laid, the older tails' weight falling by an eighth
+// a tail; a tail of a short path is left out, as its dabs' setting up
+// outweighs them, and the cost is reckoned only once the tails laid
+// whole_tail_enough_px, as a stroke's first tails also set up buffers.
+double whole_tail_ms = 0, whole_tail_px = 0;
+constexpr double whole_tail_least_px = 16, whole_tail_enough_px = 100;
+double whole_tail_length_cost() { return whole_tail_px >= whole_tail_enough_px ? whole_tail_ms / whole_tail_px : 0; }
 
 // A point as the brush engine gets it.
 struct fed_point {
@@ -325,9 +333,15 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     wanted.clear();
     f.points_of(tablet->tentative, 0, -1, wanted);
     f.points_of(tablet->packets, fed_index, tablet->visible_packets(), wanted);
-    if (!engine->tail_can_hold_checkpoints())
+    // A curved stroke's tail is taken back at once: the checkpoints then
+    // take copies of nearly all the tail's blocks at every settle, and going
+    // back writes them again, which pays only for dabs that cost more than
+    // that to lay again.
+    const bool allowed = engine->tail_can_hold_checkpoints() &&
+                         (engine->tail_can_be_kept() || whole_tail_length_cost() >= pen_tail_curved_checkpoint_cost);
+    if (!allowed)
         drop_checkpoints(engine);
-    const bool checkpoints = pen_tail_checkpoints && engine->tail_can_hold_checkpoints();
+    const bool checkpoints = pen_tail_checkpoints && allowed;
     std::size_t from = 0;
     const std::size_t base = checkpoint_settled;
     bool used = false;
@@ -421,6 +435,10 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     tail_cost = std::uint32_t((took_us + 500) / 1000);
     if (tail_points.size() > from)
         tail_length_cost = double(took_us) / 1000.0 / path_length(tail_points, from);
+    if (const double length = path_length(tail_points, 0); from == 0 && length >= whole_tail_least_px) {
+        whole_tail_ms = whole_tail_ms * 7 / 8 + double(took_us) / 1000.0;
+        whole_tail_px = whole_tail_px * 7 / 8 + length;
+    }
 }
 
 // Before settled points are laid: the last tail is taken back, state and
@@ -591,6 +609,7 @@ int keep_or_take_back_plain_tail(feeder& f, const c_tablet& tablet, BrushEngine*
 int pen_tail_interval_ms = 20;
 int pen_tail_exact_budget_ms = 20;
 bool pen_tail_checkpoints = true;
+double pen_tail_curved_checkpoint_cost = 0.15;
 
 void reset_pen_feed()
 {
@@ -614,6 +633,7 @@ void reset_pen_feed()
     tail_drifted = false;
     tail_cost = 0;
     tail_length_cost = 0;
+    whole_tail_ms = whole_tail_px = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
     points_came_at = tail_drawn_at;

@@ -82,6 +82,7 @@ protected:
         paint::pen_tail_interval_ms = interval;
         paint::pen_tail_exact_budget_ms = exact_budget;
         paint::pen_tail_checkpoints = checkpoints;
+        paint::pen_tail_curved_checkpoint_cost = curved_checkpoint_cost;
         close_windows();
         delete holder;
         holder = nullptr;
@@ -202,6 +203,7 @@ protected:
     int interval = 40;
     int exact_budget = 20;
     bool checkpoints = paint::pen_tail_checkpoints;
+    double curved_checkpoint_cost = paint::pen_tail_curved_checkpoint_cost;
 };
 
 // Never: the tail is drawn only by the pen's stopping, which the stroke
@@ -294,7 +296,8 @@ TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailSho
     // tail laid again from the settled end leaves, in the same stroke. A
     // curved stroke's tail is closed on the picture past its checkpoints
     // and taken back at once: going back to one gives the curve the points
-    // before it shaped.
+    // before it shaped. (Curved tails hold checkpoints only when laying them
+    // whole is costly; here their cost on the test's clock is nothing.)
     struct brush_case {
         int preset;
         bool curved;
@@ -305,6 +308,7 @@ TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailSho
          {brush_case{11, false}, brush_case{11, true}, brush_case{33, true}, brush_case{41, true}}) {
         SCOPED_TRACE("preset " + std::to_string(c.preset) + (c.curved ? ", curved" : ""));
         apply(c.preset);
+        paint::pen_tail_curved_checkpoint_cost = 0;
         brush()->slots[paint::bp_correct_strength].i = 0;
         brush()->slots[paint::bp_curve_interpolation].i = c.curved;
         fresh_picture(0);
