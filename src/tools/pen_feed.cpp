@@ -46,7 +46,9 @@ double tail_length_cost = 0;
 // pixels of path they laid, the older tails' weight falling by an eighth
 // a tail; a tail of a short path is left out, as its dabs' setting up
 // outweighs them, and the cost is reckoned only once the tails laid
-// whole_tail_enough_px, as a stroke's first tails also set up buffers.
+// whole_tail_enough_px, as a stroke's first tails also set up buffers (the
+// dot gradient's first tails of 20-40 px cost up to 0.6 ms a pixel, ten
+// times its later ones).
 double whole_tail_ms = 0, whole_tail_px = 0;
 constexpr double whole_tail_least_px = 16, whole_tail_enough_px = 100;
 double whole_tail_length_cost() { return whole_tail_px >= whole_tail_enough_px ? whole_tail_ms / whole_tail_px : 0; }
@@ -309,9 +311,10 @@ bool tail_due(bool idle)
 // brush until the next points come (see keep_or_take_back_tail).
 //
 // A tail leaves checkpoints a few points before its end (a curved stroke's
-// too, whose closing curve is drawn past them and taken back at once): the
-// stabiliser moves the newest points most from one pointer event to the
-// next, so the next tail usually starts with the same points up to there, or points moved by a hair (near_point), and goes back
+// too when its dabs are costly: its closing curve is drawn past them and
+// taken back at once): the stabiliser moves the newest points most from one
+// pointer event to the next, so the next tail usually starts with the same
+// points up to there, or points moved by a hair (near_point), and goes back
 // to the deepest checkpoint whose points it still shows instead of laying
 // them again. Going back gives the pixels and state laying the checkpoint's
 // points gives. A tail drawn while the pen rests takes a checkpoint only for
@@ -609,6 +612,11 @@ int keep_or_take_back_plain_tail(feeder& f, const c_tablet& tablet, BrushEngine*
 int pen_tail_interval_ms = 20;
 int pen_tail_exact_budget_ms = 20;
 bool pen_tail_checkpoints = true;
+// Measured on the sample presets' curved brushes (Zen 5 at 2.1 GHz): the
+// small wet dot-gradient dabs lay a tail at 0.02-0.07 ms a pixel, and
+// checkpoints made their pen events 10-20 % dearer; the wide mixing
+// lake-surface dabs at 0.25-0.4 ms, and checkpoints made them a fifth
+// cheaper.
 double pen_tail_curved_checkpoint_cost = 0.15;
 
 void reset_pen_feed()
