@@ -42,6 +42,16 @@ std::uint32_t tail_cost = 0;
 // points in about a millisecond, which the millisecond clock reads as
 // nothing or two.
 double tail_length_cost = 0;
+// What the stroke's tails laid whole from the settled end took and the
+// pixels of path they laid, the older tails' weight falling by an eighth
+// a tail; a tail of a short path is left out, as its dabs' setting up
+// outweighs them, and the cost is reckoned only once the tails laid
+// whole_tail_enough_px, as a stroke's first tails also set up buffers (the
+// dot gradient's first tails of 20-40 px cost up to 0.6 ms a pixel, ten
+// times its later ones).
+double whole_tail_ms = 0, whole_tail_px = 0;
+constexpr double whole_tail_least_px = 16, whole_tail_enough_px = 100;
+double whole_tail_length_cost() { return whole_tail_px >= whole_tail_enough_px ? whole_tail_ms / whole_tail_px : 0; }
 
 // A point as the brush engine gets it.
 struct fed_point {
@@ -300,8 +310,9 @@ bool tail_due(bool idle)
 // The state is put back at once, or, when the brush allows, left in the
 // brush until the next points come (see keep_or_take_back_tail).
 //
-// A tail whose state stays in the brush leaves checkpoints a few points
-// before its end: the stabiliser moves the newest points most from one
+// A tail leaves checkpoints a few points before its end (a curved stroke's
+// too when its dabs are costly: its closing curve is drawn past them and
+// taken back at once): the stabiliser moves the newest points most from one
 // pointer event to the next, so the next tail usually starts with the same
 // points up to there, or points moved by a hair (near_point), and goes back
 // to the deepest checkpoint whose points it still shows instead of laying
@@ -325,9 +336,15 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     wanted.clear();
     f.points_of(tablet->tentative, 0, -1, wanted);
     f.points_of(tablet->packets, fed_index, tablet->visible_packets(), wanted);
-    if (!engine->tail_can_be_kept())
+    // A curved stroke's tail is taken back at once: the checkpoints then
+    // take copies of nearly all the tail's blocks at every settle, and going
+    // back writes them again, which pays only for dabs that cost more than
+    // that to lay again.
+    const bool allowed = engine->tail_can_hold_checkpoints() &&
+                         (engine->tail_can_be_kept() || whole_tail_length_cost() >= pen_tail_curved_checkpoint_cost);
+    if (!allowed)
         drop_checkpoints(engine);
-    const bool checkpoints = pen_tail_checkpoints && engine->tail_can_be_kept();
+    const bool checkpoints = pen_tail_checkpoints && allowed;
     std::size_t from = 0;
     const std::size_t base = checkpoint_settled;
     bool used = false;
@@ -421,6 +438,10 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     tail_cost = std::uint32_t((took_us + 500) / 1000);
     if (tail_points.size() > from)
         tail_length_cost = double(took_us) / 1000.0 / path_length(tail_points, from);
+    if (const double length = path_length(tail_points, 0); from == 0 && length >= whole_tail_least_px) {
+        whole_tail_ms = whole_tail_ms * 7 / 8 + double(took_us) / 1000.0;
+        whole_tail_px = whole_tail_px * 7 / 8 + length;
+    }
 }
 
 // Before settled points are laid: the last tail is taken back, state and
@@ -591,6 +612,12 @@ int keep_or_take_back_plain_tail(feeder& f, const c_tablet& tablet, BrushEngine*
 int pen_tail_interval_ms = 20;
 int pen_tail_exact_budget_ms = 20;
 bool pen_tail_checkpoints = true;
+// Measured on the sample presets' curved brushes (Zen 5 at 2.1 GHz): the
+// small wet dot-gradient dabs lay a tail at 0.02-0.07 ms a pixel, and
+// checkpoints made their pen events 10-20 % dearer; the wide mixing
+// lake-surface dabs at 0.25-0.4 ms, and checkpoints made them a fifth
+// cheaper.
+double pen_tail_curved_checkpoint_cost = 0.15;
 
 void reset_pen_feed()
 {
@@ -614,6 +641,7 @@ void reset_pen_feed()
     tail_drifted = false;
     tail_cost = 0;
     tail_length_cost = 0;
+    whole_tail_ms = whole_tail_px = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
     points_came_at = tail_drawn_at;

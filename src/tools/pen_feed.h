@@ -32,6 +32,9 @@ extern int pen_tail_exact_budget_ms;
 // instead of laying the same points again, and leaves some for the next
 // (on unless a comparison lays whole tails; the checkpoints held stay).
 extern bool pen_tail_checkpoints;
+// What a whole tail of a curved stroke must have cost a pixel of its path,
+// in milliseconds, for its tails to hold checkpoints.
+extern double pen_tail_curved_checkpoint_cost;
 // How many tails of the running (or last) stroke went back to a checkpoint,
 // and how many of them to one before the deepest held, whose points the
 // stabiliser had moved since.

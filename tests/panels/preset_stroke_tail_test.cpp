@@ -82,6 +82,7 @@ protected:
         paint::pen_tail_interval_ms = interval;
         paint::pen_tail_exact_budget_ms = exact_budget;
         paint::pen_tail_checkpoints = checkpoints;
+        paint::pen_tail_curved_checkpoint_cost = curved_checkpoint_cost;
         close_windows();
         delete holder;
         holder = nullptr;
@@ -202,6 +203,7 @@ protected:
     int interval = 40;
     int exact_budget = 20;
     bool checkpoints = paint::pen_tail_checkpoints;
+    double curved_checkpoint_cost = paint::pen_tail_curved_checkpoint_cost;
 };
 
 // Never: the tail is drawn only by the pen's stopping, which the stroke
@@ -288,30 +290,48 @@ TEST_F(PresetStrokeTail, ThePlainStabilisersHeldPointsShowOnceThePenRestsAndTheR
 
 TEST_F(PresetStrokeTail, ATailFromTheLastTailsCheckpointShowsWhatTheWholeTailShows)
 {
-    // The G-pen's rows of dabs: its stabiliser leaves the earlier tail
+    // Brushes with the G-pen's stabiliser, which leaves the earlier tail
     // points where they were, so the tails go back to checkpoints. After
     // every pen event the paint cells are compared with those the whole
-    // tail laid again from the settled end leaves, in the same stroke.
-    apply(11);
-    fresh_picture(0);
-    int compared = 0, differing = 0, first = -1;
-    wave_stroke(wave, [&](int i) {
-        ui.run_pending();
-        const std::vector<std::uint16_t> shown = paper_cells();
-        paint::pen_tail_checkpoints = false;
-        paint::redraw_pen_tail(*view(), engine.get());
-        paint::pen_tail_checkpoints = true;
-        ++compared;
-        if (shown != paper_cells() && differing++ == 0)
-            first = i;
-        ui.screen().advance(20);
-    });
-    EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
-    // Some tails find the deepest checkpoint's points moved and go back to
-    // an earlier one, whose copies must cover what the later ones drew.
-    EXPECT_GT(paint::pen_tail_checkpoint_fallbacks(), 0);
-    EXPECT_EQ(compared, wave.events);
-    EXPECT_EQ(differing, 0) << "first at pen event " << first;
+    // tail laid again from the settled end leaves, in the same stroke. A
+    // curved stroke's tail is closed on the picture past its checkpoints
+    // and taken back at once: going back to one gives the curve the points
+    // before it shaped. (Curved tails hold checkpoints only when laying them
+    // whole is costly; here their cost on the test's clock is nothing.)
+    struct brush_case {
+        int preset;
+        bool curved;
+    };
+    // The G-pen's rows of dabs, straight and curved; curved normal dabs
+    // with blurred borders, plain and mixing.
+    for (const brush_case c :
+         {brush_case{11, false}, brush_case{11, true}, brush_case{33, true}, brush_case{41, true}}) {
+        SCOPED_TRACE("preset " + std::to_string(c.preset) + (c.curved ? ", curved" : ""));
+        apply(c.preset);
+        paint::pen_tail_curved_checkpoint_cost = 0;
+        brush()->slots[paint::bp_correct_strength].i = 0;
+        brush()->slots[paint::bp_curve_interpolation].i = c.curved;
+        fresh_picture(0);
+        int compared = 0, differing = 0, first = -1;
+        wave_stroke(wave, [&](int i) {
+            ui.run_pending();
+            const std::vector<std::uint16_t> shown = paper_cells();
+            paint::pen_tail_checkpoints = false;
+            paint::redraw_pen_tail(*view(), engine.get());
+            paint::pen_tail_checkpoints = true;
+            ++compared;
+            if (shown != paper_cells() && differing++ == 0)
+                first = i;
+            ui.screen().advance(20);
+        });
+        EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+        // Some tails find the deepest checkpoint's points moved and go back
+        // to an earlier one, whose copies must cover what the later ones
+        // drew.
+        EXPECT_GT(paint::pen_tail_checkpoint_fallbacks(), 0);
+        EXPECT_EQ(compared, wave.events);
+        EXPECT_EQ(differing, 0) << "first at pen event " << first;
+    }
 }
 
 TEST_F(PresetStrokeTail, EveryTailShowsWhatTheWholeTailOnTheWholeStartShows)
@@ -321,8 +341,8 @@ TEST_F(PresetStrokeTail, EveryTailShowsWhatTheWholeTailOnTheWholeStartShows)
     // write), which may also go back to a checkpoint: after every pen event
     // the paint cells are compared with those the whole tail laid on its
     // start put back whole leaves, in the same stroke. A brush whose tails
-    // seldom go back to a checkpoint soon stops holding them (the curved
-    // ones hold none); one whose tails do keeps holding them.
+    // seldom go back to a checkpoint soon stops holding them; one whose
+    // tails do keeps holding them.
     struct brush_case {
         int preset;
         bool goes_back;  // most tails go back to a checkpoint

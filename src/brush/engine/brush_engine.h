@@ -103,6 +103,11 @@ public:
     // waits for the next point or the release, as the finished stroke's
     // does, so that a curved stroke's tail may stay too.
     bool tail_can_stay_open() const;
+    // Whether a tail may hold checkpoints partway along (see
+    // c_brush_type::hold_tail_checkpoint): also a curved stroke's, whose
+    // closing curve is drawn after the checkpoints and taken back with the
+    // tail; not while a recording takes every point fed.
+    bool tail_can_hold_checkpoints() const;
     // A checkpoint partway along a tail that stays in the type, and the way
     // back to it (see c_brush_type::hold_tail_checkpoint); false without a
     // type or when the type holds none.

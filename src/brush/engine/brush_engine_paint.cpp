@@ -238,6 +238,11 @@ bool BrushEngine::tail_can_stay_open() const
     return current_type && !recorded_stroke && !recording_logger(picture);
 }
 
+bool BrushEngine::tail_can_hold_checkpoints() const
+{
+    return current_type && !recorded_stroke && !recording_logger(picture);
+}
+
 bool BrushEngine::hold_tail_checkpoint(int slot)
 {
     return current_type && current_type->hold_tail_checkpoint(slot);

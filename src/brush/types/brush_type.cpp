@@ -472,7 +472,7 @@ bool c_brush_type::hold_tail_checkpoint(int slot)
     drop_tail_checkpoint(slot);
     put_back_due_tiles();
     c_brush_canvas* buffer = work_buffer();
-    if (!snapshot_held || curve_flag || !buffer)
+    if (!snapshot_held || !buffer)
         return false;
     buffer->hold_checkpoint(slot);
     if (!buffer->checkpoint_held(slot))

@@ -113,13 +113,14 @@ public:
     // The tail becomes part of the stroke: its pixels, the state it left and
     // the colour buffers stay, the saved copies are dropped.
     void keep_stroke_changes();
-    // Checkpoints partway along a tail whose state stays in the type, each
-    // in a slot of its own (0 .. tail_checkpoint_slots - 1): the stroke
-    // state, the colour buffers and the paper as they are at the hold, kept
-    // across the tail's take-back, so that a later tail that starts with the
-    // same points goes back to one instead of laying them again. False (and
-    // nothing held in the slot) when no tail is held or the tail needs a
-    // closing curve. A new checkpoint in a slot drops the slot's last.
+    // Checkpoints partway along a tail, each in a slot of its own
+    // (0 .. tail_checkpoint_slots - 1): the stroke state, the colour buffers
+    // and the paper as they are at the hold, kept across the tail's
+    // take-back, so that a later tail that starts with the same points goes
+    // back to one instead of laying them again. A curved stroke's closing
+    // curve, drawn after them, is taken back with the tail. False (and
+    // nothing held in the slot) when no tail is held. A new checkpoint in a
+    // slot drops the slot's last.
     static constexpr int tail_checkpoint_slots = c_brush_canvas::checkpoint_slots;
     bool hold_tail_checkpoint(int slot);
     // Back to the slot's checkpoint, inside a tail begun since: its tiles
