@@ -435,15 +435,16 @@ public:
     }
 
     // Two deep pixels (see inside()) whose sub-samples fit one window
-    // (pairs), from the window of the smaller column and row of either.
-    __attribute__((always_inline)) void pair(
-        std::int64_t bx, std::int64_t by, std::int64_t bx2, std::int64_t by2, __m512i& a, __m512i& b) const
+    // (pairs), the window of the smaller column and row of either, whose
+    // top row starts top bytes into the source; each pixel given by the fraction of its position (fx, fy) and
+    // its place (see small_window_tables::place), worked out for a group
+    // of pixels at once.
+    __attribute__((always_inline)) void pair_at(std::int64_t top, const std::int64_t fx[2], const std::int64_t fy[2],
+        const std::int64_t place[2], __m512i& a, __m512i& b) const
     {
-        const std::int64_t ix = bx >> 16, iy = by >> 16, ix2 = bx2 >> 16, iy2 = by2 >> 16;
-        const std::int64_t first = ix < ix2 ? ix : ix2, row0 = iy < iy2 ? iy : iy2;
-        const window w = window_at<true>(first, row0);
-        a = lanes<true>(w, bx, by, int((ix - first) + 3 * (iy - row0)), 0);
-        b = lanes<true>(w, bx2, by2, int((ix2 - first) + 3 * (iy2 - row0)), 0);
+        const window w = window_from(s_.bits + top, sort_[0]);
+        a = lanes<true>(w, fx[0], fy[0], int(place[0]), 0);
+        b = lanes<true>(w, fx[1], fy[1], int(place[1]), 0);
     }
 
 private:
@@ -458,7 +459,12 @@ private:
     {
         // Each row is read as 16 bytes ending inside it.
         const std::int64_t load = deep || first * 3 <= row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
-        const BYTE* top = s_.bits + std::ptrdiff_t(s_.height - 1 - row0) * s_.stride + load;
+        return window_from(s_.bits + std::ptrdiff_t(s_.height - 1 - row0) * s_.stride + load,
+            sort_[deep ? 0 : first * 3 - load]);
+    }
+
+    __attribute__((always_inline)) window window_from(const BYTE* top, __m512i sort) const
+    {
         auto row = [&](int k) __attribute__((always_inline)) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
@@ -468,8 +474,7 @@ private:
         rows = _mm512_inserti32x4(rows, row(3), 3);
         // Each quarter: its row's blue, green and red as three 32-bit
         // words, less 128 so they read as signed bytes.
-        const __m512i sorted = _mm512_xor_si512(
-            _mm512_shuffle_epi8(rows, sort_[deep ? 0 : first * 3 - load]), _mm512_set1_epi8(-128));
+        const __m512i sorted = _mm512_xor_si512(_mm512_shuffle_epi8(rows, sort), _mm512_set1_epi8(-128));
         return window{_mm512_permutexvar_epi32(_mm512_set4_epi32(12, 8, 4, 0), sorted),
             _mm512_permutexvar_epi32(_mm512_set4_epi32(13, 9, 5, 1), sorted),
             _mm512_permutexvar_epi32(_mm512_set4_epi32(14, 10, 6, 2), sorted)};
@@ -585,6 +590,15 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
     const std::int64_t ahead_x = window_prefetch_rows * 4 * j.ysx, ahead_y = window_prefetch_rows * 4 * j.ysy;
+    // For pairs of deep pixels: the eight pixels' offsets from a group's
+    // first, the fractions' mask, and what places a window's top row in
+    // memory (rows within the source, so 32-bit products).
+    const __m512i steps_x = _mm512_setr_epi64(0, pixel_x, 2 * pixel_x, 3 * pixel_x, 4 * pixel_x, 5 * pixel_x,
+        6 * pixel_x, 7 * pixel_x);
+    const __m512i steps_y = _mm512_setr_epi64(0, pixel_y, 2 * pixel_y, 3 * pixel_y, 4 * pixel_y, 5 * pixel_y,
+        6 * pixel_y, 7 * pixel_y);
+    const __m512i fraction = _mm512_set1_epi64(0xffff), last_row = _mm512_set1_epi64(s.height - 1),
+                  stride = _mm512_set1_epi64(s.stride);
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
@@ -600,9 +614,26 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
                 constexpr bool may_pair = requires { walk.pairs; };
                 if constexpr (may_pair && decltype(deep)::value) {
                     if (walk.pairs) {
+                        // The eight pixels' fractions, places and windows
+                        // in 64-bit lanes, all at once.
+                        const __m512i x = _mm512_add_epi64(_mm512_set1_epi64(bx), steps_x);
+                        const __m512i y = _mm512_add_epi64(_mm512_set1_epi64(by), steps_y);
+                        const __m512i ix = _mm512_srai_epi64(x, 16), iy = _mm512_srai_epi64(y, 16);
+                        const __m512i first = _mm512_min_epi64(ix, _mm512_permutex_epi64(ix, 0xB1));
+                        const __m512i row0 = _mm512_min_epi64(iy, _mm512_permutex_epi64(iy, 0xB1));
+                        const __m512i dy = _mm512_sub_epi64(iy, row0);
+                        const __m512i place = _mm512_add_epi64(_mm512_sub_epi64(ix, first),
+                            _mm512_add_epi64(dy, _mm512_add_epi64(dy, dy)));
+                        const __m512i top = _mm512_add_epi64(
+                            _mm512_mul_epi32(_mm512_sub_epi64(last_row, row0), stride),
+                            _mm512_add_epi64(first, _mm512_add_epi64(first, first)));
+                        alignas(64) std::int64_t fxs[8], fys[8], places[8], tops[8];
+                        _mm512_store_si512(fxs, _mm512_and_si512(x, fraction));
+                        _mm512_store_si512(fys, _mm512_and_si512(y, fraction));
+                        _mm512_store_si512(places, place);
+                        _mm512_store_si512(tops, top);
                         for (int p = 0; p < 8; p += 2)
-                            walk.pair(bx + p * pixel_x, by + p * pixel_y, bx + (p + 1) * pixel_x,
-                                by + (p + 1) * pixel_y, sums[p], sums[p + 1]);
+                            walk.pair_at(tops[p], fxs + p, fys + p, places + p, sums[p], sums[p + 1]);
                         return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
                             add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
                     }
