@@ -941,7 +941,13 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
             walk.min_x = plan.min_x, walk.min_y = plan.min_y;
             // Two neighbouring pixels read one window where their
             // sub-samples fit it together (the smoothing pass from about zoom
-            // 0.95 up, at any turn).
+            // 0.95 up, at any turn). BM_Kernel_Super4x4Zoom1 at 30 degrees,
+            // fastest of runs side by side on a loaded machine, without VBMI,
+            // ms: a window a pixel 1.05, a pair 0.83 (with the sub-samples
+            // kept whole, below), and 0.78 with the pairs' fractions, places
+            // and windows worked out in vector lanes (BM_PageView at zoom 1,
+            // 30 degrees, smoothed, two processors, processor ms, 14.7-16.6 /
+            // 12.5-13.6).
             const std::int64_t step_x = 4 * j.xsx, step_y = 4 * j.xsy;
             walk.pairs = ex + (step_x < 0 ? -step_x : step_x) <= 2 * one && ey + (step_y < 0 ? -step_y : step_y) <= 2 * one;
             supersample_turned(sj, s, walk, 0);

@@ -814,7 +814,11 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     walk.extent_y = max_y - min_y;
     // Two neighbouring 4 x 4 pixels read one window where their sub-samples
     // fit it together (the smoothing pass from about zoom 0.95 up, at any
-    // turn).
+    // turn): BM_Kernel_Super4x4Zoom1 at 30 degrees, fastest of runs side
+    // by side on a loaded machine, a window a pixel / a pair, 1.15 / 1.08
+    // ms, though 1 % more instructions. Working out the pairs' fractions
+    // and places in vector lanes, as the sixteen-lane walk does, took 10 %
+    // fewer instructions here but 5 % more time.
     const std::int64_t step_x = n * j.xsx, step_y = n * j.xsy;
     walk.pairs = n == 4 && walk.extent_x + (step_x < 0 ? -step_x : step_x) <= reach &&
                  walk.extent_y + (step_y < 0 ? -step_y : step_y) <= reach;
