@@ -555,6 +555,12 @@ private:
     __m512i sort_[5];  // by how many bytes a row is read before its first pixel
 };
 
+template <class walk_type, class tag>
+const walk_type& walk_of(const walk_type& walk, tag)
+{
+    return walk;
+}
+
 // The turned walks share the loop over pixels: eight at a time, their sums
 // from one add tree. A walk's pixel sums, as add_pixel gives them, are the
 // sub-samples' less bias each.
@@ -611,9 +617,12 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
             // the source's memory as every pixel is, and writes its own.
             auto eight = [&](auto deep) __attribute__((always_inline)) {
                 __m512i sums[8];
-                constexpr bool may_pair = requires { walk.pairs; };
+                // The walk through the lambda's own parameter, so a walk
+                // without pairs never meets the code that takes them.
+                const auto& pair_walk = walk_of(walk, deep);
+                constexpr bool may_pair = requires { pair_walk.pairs; };
                 if constexpr (may_pair && decltype(deep)::value) {
-                    if (walk.pairs) {
+                    if (pair_walk.pairs) {
                         // The eight pixels' fractions, places and windows
                         // in 64-bit lanes, all at once.
                         const __m512i x = _mm512_add_epi64(_mm512_set1_epi64(bx), steps_x);
@@ -633,7 +642,7 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
                         _mm512_store_si512(places, place);
                         _mm512_store_si512(tops, top);
                         for (int p = 0; p < 8; p += 2)
-                            walk.pair_at(tops[p], fxs + p, fys + p, places + p, sums[p], sums[p + 1]);
+                            pair_walk.pair_at(tops[p], fxs + p, fys + p, places + p, sums[p], sums[p + 1]);
                         return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
                             add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
                     }
