@@ -344,7 +344,10 @@ struct small_window_tables {
     // Per lane the table bytes of its upper left, upper right, lower left
     // and lower right pixel, 4 dy + dx on from the window's first, for the
     // lane's whole pixels on without carries.
-    alignas(64) std::uint32_t place[16];
+    // Row dx + 3 dy holds them for a window that starts dx columns and dy
+    // rows before the pixel's first sub-sample's pixel (two pixels sharing
+    // one window).
+    alignas(64) std::uint32_t place[9][16];
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
@@ -360,8 +363,10 @@ struct small_window_tables {
     {
         x.fill(weights, lx, true);
         y.fill(weights, ly, false);
-        for (int l = 0; l < 16; ++l)
-            place[l] = std::uint32_t(4 * y.whole[l] + x.whole[l]) * 0x01010101u + 0x05040100u;
+        for (int k = 0; k < 9; ++k)
+            for (int l = 0; l < 16; ++l)
+                place[k][l] =
+                    std::uint32_t(4 * (y.whole[l] + k / 3) + x.whole[l] + k % 3) * 0x01010101u + 0x05040100u;
     }
 };
 
@@ -378,8 +383,8 @@ struct small_window_tables {
 // 32-bit multiply and no permute of words (the wider windows of
 // turned_walk take six 32-bit multiplies a pixel, and without VBMI eight
 // 16-bit permutes).
-// Each sub-sample is counted less 127, as in the AVX2 window walk; the
-// caller adds the 127s back to each pixel's sums.
+// Each sub-sample's sum comes out whole in the high half of its lane, so
+// blue and green share a lane with one shift and one blend.
 class small_window_walk {
 public:
     small_window_walk(const view_image& s, const small_window_tables& tables, std::int64_t extent_x,
@@ -410,20 +415,56 @@ public:
                ((bx + extent_x_) >> 16) <= s_.width - 2 && ((by + extent_y_) >> 16) <= s_.height - 2;
     }
 
+    // Whether two neighbouring pixels share one window: their sub-samples
+    // together spread at most two source pixels across and down.
+    bool pairs = false;
+
     // One pixel whose first sub-sample (the smallest offsets) is at bx, by:
-    // its sums, less 127 a sub-sample, as add_pixel gives them.
+    // its sums as add_pixel gives them.
     template <bool deep>
     __attribute__((always_inline)) __m512i pixel(std::int64_t bx, std::int64_t by) const
     {
-        const std::int64_t width = s_.width, height = s_.height;
         const std::int64_t ix = bx >> 16, iy = by >> 16;
         // The window: columns first .. first + 3 of rows row0 .. row0 + 3,
-        // kept inside the source; each row is read as 16 bytes ending
-        // inside it.
+        // kept inside the source.
+        const std::int64_t width = s_.width, height = s_.height;
         const std::int64_t first = deep ? ix : ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
         const std::int64_t row0 = deep ? iy : iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
+        const window w = window_at<deep>(first, row0);
+        return lanes<deep>(w, bx, by, 0, deep ? 0 : (iy - row0) * 4 + (ix - first));
+    }
+
+    // Two deep pixels (see inside()) whose sub-samples fit one window
+    // (pairs), the window of the smaller column and row of either, whose
+    // top row starts top bytes into the source; each pixel given by the fraction of its position (fx, fy) and
+    // its place (see small_window_tables::place), worked out for a group
+    // of pixels at once.
+    __attribute__((always_inline)) void pair_at(std::int64_t top, const std::int64_t fx[2], const std::int64_t fy[2],
+        const std::int64_t place[2], __m512i& a, __m512i& b) const
+    {
+        const window w = window_from(s_.bits + top, sort_[0]);
+        a = lanes<true>(w, fx[0], fy[0], int(place[0]), 0);
+        b = lanes<true>(w, fx[1], fy[1], int(place[1]), 0);
+    }
+
+private:
+    // Per channel, the window's sixteen bytes (row 0's four pixels, then
+    // row 1's, ...) less 128, in every quarter.
+    struct window {
+        __m512i blue, green, red;
+    };
+
+    template <bool deep>
+    __attribute__((always_inline)) window window_at(std::int64_t first, std::int64_t row0) const
+    {
+        // Each row is read as 16 bytes ending inside it.
         const std::int64_t load = deep || first * 3 <= row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
-        const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
+        return window_from(s_.bits + std::ptrdiff_t(s_.height - 1 - row0) * s_.stride + load,
+            sort_[deep ? 0 : first * 3 - load]);
+    }
+
+    __attribute__((always_inline)) window window_from(const BYTE* top, __m512i sort) const
+    {
         auto row = [&](int k) __attribute__((always_inline)) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
@@ -433,11 +474,22 @@ public:
         rows = _mm512_inserti32x4(rows, row(3), 3);
         // Each quarter: its row's blue, green and red as three 32-bit
         // words, less 128 so they read as signed bytes.
-        const __m512i sorted = _mm512_xor_si512(
-            _mm512_shuffle_epi8(rows, sort_[deep ? 0 : first * 3 - load]), _mm512_set1_epi8(-128));
-        const __m512i blue = _mm512_permutexvar_epi32(_mm512_set4_epi32(12, 8, 4, 0), sorted);
-        const __m512i green = _mm512_permutexvar_epi32(_mm512_set4_epi32(13, 9, 5, 1), sorted);
-        const __m512i red = _mm512_permutexvar_epi32(_mm512_set4_epi32(14, 10, 6, 2), sorted);
+        const __m512i sorted = _mm512_xor_si512(_mm512_shuffle_epi8(rows, sort), _mm512_set1_epi8(-128));
+        return window{_mm512_permutexvar_epi32(_mm512_set4_epi32(12, 8, 4, 0), sorted),
+            _mm512_permutexvar_epi32(_mm512_set4_epi32(13, 9, 5, 1), sorted),
+            _mm512_permutexvar_epi32(_mm512_set4_epi32(14, 10, 6, 2), sorted)};
+    }
+
+    // The sums of the pixel at bx, by from window w: place picks the lanes'
+    // table bytes for a window that starts before the pixel's first
+    // sub-sample (see small_window_tables::place), and shift moves them on
+    // byte by byte where a clamped window does.
+    template <bool deep>
+    __attribute__((always_inline)) __m512i lanes(const window& w, std::int64_t bx, std::int64_t by, int place, std::int64_t shift) const
+    {
+        const std::int64_t width = s_.width, height = s_.height;
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        const __m512i blue = w.blue, green = w.green, red = w.red;
 
         // The lanes' weights, and their carries into the next whole pixel.
         const std::int32_t fx = std::int32_t(bx & 0xffff), fy = std::int32_t(by & 0xffff);
@@ -454,11 +506,11 @@ public:
         // Each lane's four table bytes.
         // The carries first, while no byte can pass 255 into its
         // neighbour; then the window's clamping, byte by byte.
-        __m512i at = load_lanes(reinterpret_cast<const std::int32_t*>(t_.place));
+        __m512i at = load_lanes(reinterpret_cast<const std::int32_t*>(t_.place[place]));
         at = _mm512_mask_add_epi32(at, carry_x, at, _mm512_set1_epi32(0x01010101));
         at = _mm512_mask_add_epi32(at, carry_y, at, _mm512_set1_epi32(0x04040404));
         if (!deep)
-            at = _mm512_add_epi8(at, _mm512_set1_epi8(std::int8_t((iy - row0) * 4 + (ix - first))));
+            at = _mm512_add_epi8(at, _mm512_set1_epi8(std::int8_t(shift)));
         __mmask16 in = 0xffff;
         const bool all_inside = deep || (ix >= 0 && iy >= 0 && ((bx + extent_x_) >> 16) <= width - 2 &&
                                             ((by + extent_y_) >> 16) <= height - 2);
@@ -478,24 +530,22 @@ public:
         // each row's blend h less 32640: the weights add up to 255, so it
         // lies within +-32640 and never saturates. Down: those two times
         // (255 - fy, fy) give v - 8323200, v the sub-sample's four-weight
-        // sum (the same integer whichever way round it is added). v >> 16
-        // is ((v - 8323200 + 128) >> 16) + 127, as 8323200 = 127 * 65536 +
-        // 128.
-        const __m512i round = _mm512_set1_epi32(128);
-        const __m512i grey = _mm512_set1_epi32(view_outside_grey - 127);
+        // sum (the same integer whichever way round it is added), so
+        // adding 8323200 back gives v, whose high half is the sub-sample.
+        const __m512i restore = _mm512_set1_epi32(8323200);
+        const __m512i grey = _mm512_set1_epi32(view_outside_grey << 16);
         auto channel = [&](__m512i table) __attribute__((always_inline)) {
             const __m512i rows_blended = _mm512_maddubs_epi16(wx, _mm512_shuffle_epi8(table, at));
-            const __m512i v = _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(rows_blended, wy), round), 16);
+            const __m512i v = _mm512_add_epi32(_mm512_madd_epi16(rows_blended, wy), restore);
             return all_inside ? v : _mm512_mask_blend_epi32(in, grey, v);
         };
-        // Less 127 each, sixteen sub-samples' sums lie within +-2032, so
-        // green rides in the high halves of blue's words: the 32-bit sum of
-        // both is exact modulo 2^32 and the caller's bias restores it.
-        const __m512i bg = _mm512_add_epi32(channel(blue), _mm512_slli_epi32(channel(green), 16));
-        return add_pixel(bg, channel(red));
+        // Blue's sub-sample moves to the low half of each lane and green's
+        // stays in the high one, one shift and one blend for both: sixteen
+        // sub-samples of at most 255 add up within 16 bits.
+        const __m512i bg = _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(channel(blue), 16), channel(green));
+        return add_pixel(bg, _mm512_srli_epi32(channel(red), 16));
     }
 
-private:
     static __m512i load_lanes(const std::int32_t* v) { return _mm512_load_si512(v); }
     static __m512i bound(std::int64_t v) { return _mm512_set1_epi32(std::int32_t(v < -1 ? -1 : v > 8 ? 8 : v)); }
 
@@ -504,6 +554,12 @@ private:
     const std::int64_t row_bytes_, extent_x_, extent_y_;
     __m512i sort_[5];  // by how many bytes a row is read before its first pixel
 };
+
+template <class walk_type, class tag>
+const walk_type& walk_of(const walk_type& walk, tag)
+{
+    return walk;
+}
 
 // The turned walks share the loop over pixels: eight at a time, their sums
 // from one add tree. A walk's pixel sums, as add_pixel gives them, are the
@@ -540,6 +596,15 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const std::int64_t pixel_x = 4 * j.xsx, pixel_y = 4 * j.xsy;
     const std::int64_t ahead_x = window_prefetch_rows * 4 * j.ysx, ahead_y = window_prefetch_rows * 4 * j.ysy;
+    // For pairs of deep pixels: the eight pixels' offsets from a group's
+    // first, the fractions' mask, and what places a window's top row in
+    // memory (rows within the source, so 32-bit products).
+    const __m512i steps_x = _mm512_setr_epi64(0, pixel_x, 2 * pixel_x, 3 * pixel_x, 4 * pixel_x, 5 * pixel_x,
+        6 * pixel_x, 7 * pixel_x);
+    const __m512i steps_y = _mm512_setr_epi64(0, pixel_y, 2 * pixel_y, 3 * pixel_y, 4 * pixel_y, 5 * pixel_y,
+        6 * pixel_y, 7 * pixel_y);
+    const __m512i fraction = _mm512_set1_epi64(0xffff), last_row = _mm512_set1_epi64(s.height - 1),
+                  stride = _mm512_set1_epi64(s.stride);
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
@@ -551,12 +616,41 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
             // A last group of under eight works out all eight, each inside
             // the source's memory as every pixel is, and writes its own.
             auto eight = [&](auto deep) __attribute__((always_inline)) {
-                auto pixel = [&](int p) __attribute__((always_inline)) {
-                    return walk.template pixel<decltype(deep)::value>(bx + p * pixel_x, by + p * pixel_y);
-                };
-                const __m512i low = add_four(add_pair(pixel(0), pixel(1)), add_pair(pixel(2), pixel(3)));
-                const __m512i high = add_four(add_pair(pixel(4), pixel(5)), add_pair(pixel(6), pixel(7)));
-                return add_eight(low, high);
+                __m512i sums[8];
+                // The walk through the lambda's own parameter, so a walk
+                // without pairs never meets the code that takes them.
+                const auto& pair_walk = walk_of(walk, deep);
+                constexpr bool may_pair = requires { pair_walk.pairs; };
+                if constexpr (may_pair && decltype(deep)::value) {
+                    if (pair_walk.pairs) {
+                        // The eight pixels' fractions, places and windows
+                        // in 64-bit lanes, all at once.
+                        const __m512i x = _mm512_add_epi64(_mm512_set1_epi64(bx), steps_x);
+                        const __m512i y = _mm512_add_epi64(_mm512_set1_epi64(by), steps_y);
+                        const __m512i ix = _mm512_srai_epi64(x, 16), iy = _mm512_srai_epi64(y, 16);
+                        const __m512i first = _mm512_min_epi64(ix, _mm512_permutex_epi64(ix, 0xB1));
+                        const __m512i row0 = _mm512_min_epi64(iy, _mm512_permutex_epi64(iy, 0xB1));
+                        const __m512i dy = _mm512_sub_epi64(iy, row0);
+                        const __m512i place = _mm512_add_epi64(_mm512_sub_epi64(ix, first),
+                            _mm512_add_epi64(dy, _mm512_add_epi64(dy, dy)));
+                        const __m512i top = _mm512_add_epi64(
+                            _mm512_mul_epi32(_mm512_sub_epi64(last_row, row0), stride),
+                            _mm512_add_epi64(first, _mm512_add_epi64(first, first)));
+                        alignas(64) std::int64_t fxs[8], fys[8], places[8], tops[8];
+                        _mm512_store_si512(fxs, _mm512_and_si512(x, fraction));
+                        _mm512_store_si512(fys, _mm512_and_si512(y, fraction));
+                        _mm512_store_si512(places, place);
+                        _mm512_store_si512(tops, top);
+                        for (int p = 0; p < 8; p += 2)
+                            pair_walk.pair_at(tops[p], fxs + p, fys + p, places + p, sums[p], sums[p + 1]);
+                        return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
+                            add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
+                    }
+                }
+                for (int p = 0; p < 8; ++p)
+                    sums[p] = walk.template pixel<decltype(deep)::value>(bx + p * pixel_x, by + p * pixel_y);
+                return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
+                    add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
             };
             const __m512i sums = walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y)
                                      ? eight(std::true_type{})
@@ -854,7 +948,18 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
         if (const small_window_tables* tables = small_window_tables::of(j.weights, lane_x, lane_y)) {
             small_window_walk walk(s, *tables, ex, ey);
             walk.min_x = plan.min_x, walk.min_y = plan.min_y;
-            supersample_turned(sj, s, walk, 127);
+            // Two neighbouring pixels read one window where their
+            // sub-samples fit it together (the smoothing pass from about zoom
+            // 0.95 up, at any turn). BM_Kernel_Super4x4Zoom1 at 30 degrees,
+            // fastest of runs side by side on a loaded machine, without VBMI,
+            // ms: a window a pixel 1.05, a pair 0.83 (with the sub-samples
+            // kept whole, below), and 0.78 with the pairs' fractions, places
+            // and windows worked out in vector lanes (BM_PageView at zoom 1,
+            // 30 degrees, smoothed, two processors, processor ms, 14.7-16.6 /
+            // 12.5-13.6).
+            const std::int64_t step_x = 4 * j.xsx, step_y = 4 * j.xsy;
+            walk.pairs = ex + (step_x < 0 ? -step_x : step_x) <= 2 * one && ey + (step_y < 0 ? -step_y : step_y) <= 2 * one;
+            supersample_turned(sj, s, walk, 0);
             return;
         }
     }

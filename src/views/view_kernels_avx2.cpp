@@ -515,8 +515,10 @@ struct lane_tables {
 
     axis x, y;
     // Per lane its place, 4 (whole pixels down) + whole pixels across, and
-    // place + 1 as the two bytes of its word.
-    __m256i place_pairs;
+    // place + 1 as the two bytes of its word; variant dx + 3 dy for a window
+    // that starts dx columns and dy rows before the pixel's first
+    // sub-sample's pixel (two pixels sharing one window).
+    __m256i place_pairs[9];
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
@@ -531,10 +533,12 @@ struct lane_tables {
     {
         x.fill(weights, lx, true);
         y.fill(weights, ly, false);
-        alignas(32) std::int16_t pairs[16];
-        for (int at = 0; at < 16; ++at)
-            pairs[at] = std::int16_t((4 * y.whole[at] + x.whole[at]) * 0x0101 + 0x0100);
-        place_pairs = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs));
+        for (int k = 0; k < 9; ++k) {
+            alignas(32) std::int16_t pairs[16];
+            for (int at = 0; at < 16; ++at)
+                pairs[at] = std::int16_t((4 * (y.whole[at] + k / 3) + x.whole[at] + k % 3) * 0x0101 + 0x0100);
+            place_pairs[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs));
+        }
     }
 };
 
@@ -577,7 +581,7 @@ public:
     // The sums of the lanes whose first sub-sample (the smallest offsets) is
     // at bx, by: blue with green in the high halves, and red, over eight
     // lanes each; with halves 2 lanes 0..7 and 8..15 added, with 1 lanes
-    // 0..7 alone. Each sub-sample is counted less 127.
+    // 0..7 alone.
     // With inside the caller has found the pixel deep inside (see
     // inside()): the window needs no clamping and every lane reads the
     // source.
@@ -587,12 +591,44 @@ public:
         const std::int64_t width = s_.width, height = s_.height;
         const std::int64_t ix = bx >> 16, iy = by >> 16;
         // The window: columns first .. first + 3 of rows row0 .. row0 + 3,
-        // kept inside the source; each row is read as 16 bytes ending
-        // inside it.
+        // kept inside the source.
         const std::int64_t first = inside ? ix : ix < 0 ? 0 : ix > width - 4 ? width - 4 : ix;
         const std::int64_t row0 = inside ? iy : iy < 0 ? 0 : iy > height - 4 ? height - 4 : iy;
+        const window w = window_at<inside>(first, row0);
+        lanes<halves, inside>(w, bx, by, 0, inside ? 0 : (iy - row0) * 4 + (ix - first), bg, red);
+    }
+
+    // Two 4 x 4 pixels, both inside (see inside()), whose sub-samples fit
+    // one window together (pairs), from the window of the smaller column
+    // and row of either.
+    __attribute__((always_inline)) void pair(std::int64_t bx, std::int64_t by, std::int64_t bx2, std::int64_t by2,
+        __m256i& bg, __m256i& red, __m256i& bg2, __m256i& red2) const
+    {
+        const std::int64_t ix = bx >> 16, iy = by >> 16, ix2 = bx2 >> 16, iy2 = by2 >> 16;
+        const std::int64_t first = ix < ix2 ? ix : ix2, row0 = iy < iy2 ? iy : iy2;
+        const window w = window_at<true>(first, row0);
+        lanes<2, true>(w, bx, by, int((ix - first) + 3 * (iy - row0)), 0, bg, red);
+        lanes<2, true>(w, bx2, by2, int((ix2 - first) + 3 * (iy2 - row0)), 0, bg2, red2);
+    }
+
+    // Whether two neighbouring 4 x 4 pixels share one window: their
+    // sub-samples together spread at most two source pixels across and
+    // down.
+    bool pairs = false;
+
+private:
+    // Per channel, the window's sixteen bytes (row 0's four pixels, then
+    // row 1's, ...) less 128, in both halves.
+    struct window {
+        __m256i blue, green, red;
+    };
+
+    template <bool inside>
+    __attribute__((always_inline)) window window_at(std::int64_t first, std::int64_t row0) const
+    {
+        // Each row is read as 16 bytes ending inside it.
         const std::int64_t load = inside || first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
-        const BYTE* top = s_.bits + std::ptrdiff_t(height - 1 - row0) * s_.stride + load;
+        const BYTE* top = s_.bits + std::ptrdiff_t(s_.height - 1 - row0) * s_.stride + load;
         auto row = [&](int k) __attribute__((always_inline)) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
@@ -602,12 +638,25 @@ public:
         auto pair = [&](int a, int b) __attribute__((always_inline)) {
             return _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(row(a)), row(b), 1), sort);
         };
-        // The bytes less 128 (see below).
+        // The bytes less 128 (see lanes()).
         const __m256i sign = _mm256_set1_epi8(-128);
         const __m256i even = _mm256_xor_si256(pair(0, 2), sign), odd = _mm256_xor_si256(pair(1, 3), sign);
         const __m256i low = _mm256_unpacklo_epi32(even, odd), high = _mm256_unpackhi_epi32(even, odd);
-        const __m256i blue = _mm256_permute4x64_epi64(low, 0x88), green = _mm256_permute4x64_epi64(low, 0xDD),
-                      red_table = _mm256_permute4x64_epi64(high, 0x88);
+        return window{_mm256_permute4x64_epi64(low, 0x88), _mm256_permute4x64_epi64(low, 0xDD),
+            _mm256_permute4x64_epi64(high, 0x88)};
+    }
+
+    // The sums of the pixel at bx, by from window w: place picks the lanes'
+    // table bytes for a window that starts before the pixel's first
+    // sub-sample (see lane_tables::place_pairs), and shift moves them on
+    // where a clamped window does.
+    template <int halves, bool inside>
+    __attribute__((always_inline)) void lanes(const window& w, std::int64_t bx, std::int64_t by, int place,
+        std::int64_t shift, __m256i& bg, __m256i& red) const
+    {
+        const std::int64_t width = s_.width, height = s_.height;
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        const __m256i blue = w.blue, green = w.green, red_table = w.red;
         const bool all_inside = inside || (ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 &&
                                               ((by + extent_y) >> 16) <= height - 2);
         // The sixteen lanes' weights, fx and fy, and their whole pixels on,
@@ -622,10 +671,10 @@ public:
         // dy + dx from the window's first, and one more) as the two bytes
         // of its word: those of its place, plus 1 for a carry across and 4
         // for one down (the carries being -1), plus the window's clamping.
-        __m256i upper = _mm256_add_epi16(t.place_pairs, _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
+        __m256i upper = _mm256_add_epi16(t.place_pairs[place], _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
         upper = _mm256_add_epi16(upper, _mm256_and_si256(carry_y, _mm256_set1_epi16(0x0404)));
         if (!inside)
-            upper = _mm256_add_epi16(upper, _mm256_set1_epi16(std::int16_t(((iy - row0) * 4 + (ix - first)) * 0x0101)));
+            upper = _mm256_add_epi16(upper, _mm256_set1_epi16(std::int16_t(shift * 0x0101)));
         __m256i out = _mm256_setzero_si256();
         if (!all_inside) {
             // Per lane: 0 <= ix + dx <= width - 2, the same for y; the
@@ -646,12 +695,10 @@ public:
         // 255, so it lies within +-32640 and never saturates. Down: the
         // (upper, lower) pair of those times (255 - fy, fy) gives v - 8323200,
         // v the sub-sample's four-weight sum (the same integer whichever
-        // way round it is added). v >> 16 is ((v - 8323200 + 128) >> 16) +
-        // 127, as 8323200 = 127 * 65536 + 128: each sub-sample is taken
-        // here less 127, and the caller adds the 127s back to each pixel's
-        // sum.
+        // way round it is added), so adding 8323200 back gives v, whose
+        // high half is the sub-sample.
         const __m256i lower = _mm256_add_epi16(upper, _mm256_set1_epi16(0x0404));
-        const __m256i round = _mm256_set1_epi32(128);
+        const __m256i restore = _mm256_set1_epi32(8323200);
         // Per 32-bit lane one byte shuffle picks its four pixels (upper
         // left, upper right, lower left, lower right), the multiply-add of
         // bytes with (255 - fx, fx) twice gives the upper and the lower
@@ -663,8 +710,8 @@ public:
         auto eight = [&](__m256i table, __m256i corners, __m256i across, __m256i down, __m256i outside)
             __attribute__((always_inline)) {
             const __m256i rows = _mm256_maddubs_epi16(across, _mm256_shuffle_epi8(table, corners));
-            const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(rows, down), round), 16);
-            return all_inside ? v : _mm256_blendv_epi8(v, _mm256_set1_epi32(view_outside_grey - 127), outside);
+            const __m256i v = _mm256_add_epi32(_mm256_madd_epi16(rows, down), restore);
+            return all_inside ? v : _mm256_blendv_epi8(v, _mm256_set1_epi32(view_outside_grey << 16), outside);
         };
         const __m256i corners_low = _mm256_unpacklo_epi16(upper, lower), across_low = _mm256_unpacklo_epi16(wx, wx),
                       down_low = _mm256_unpacklo_epi16(cy, fy16), outside_low = _mm256_unpacklo_epi16(out, out);
@@ -675,20 +722,24 @@ public:
             down_high = _mm256_unpackhi_epi16(cy, fy16);
             outside_high = _mm256_unpackhi_epi16(out, out);
         }
-        // Lanes 0..7 and, with halves 2, plus lanes 8..15.
-        auto channel = [&](__m256i table) __attribute__((always_inline)) {
-            const __m256i v = eight(table, corners_low, across_low, down_low, outside_low);
-            if constexpr (halves == 2)
-                return _mm256_add_epi32(v, eight(table, corners_high, across_high, down_high, outside_high));
-            return v;
+        // Blue's sub-sample moves to the low half of each lane and green's
+        // stays in the high one, one shift and one blend for both: sixteen
+        // sub-samples of at most 255 add up within 16 bits. Lanes 0..7 and,
+        // with halves 2, plus lanes 8..15.
+        auto both = [&](__m256i corners, __m256i across, __m256i down, __m256i outside) __attribute__((always_inline)) {
+            return _mm256_blend_epi16(_mm256_srli_epi32(eight(blue, corners, across, down, outside), 16),
+                eight(green, corners, across, down, outside), 0xAA);
         };
-        // Less 127 each, sixteen sub-samples' sums lie within +-2032, so
-        // green rides in the high halves of blue's words: the 32-bit sum
-        // of both is exact modulo 2^32 and the caller's bias restores it.
-        bg = _mm256_add_epi32(channel(blue), _mm256_slli_epi32(channel(green), 16));
-        red = channel(red_table);
+        bg = both(corners_low, across_low, down_low, outside_low);
+        red = _mm256_srli_epi32(eight(red_table, corners_low, across_low, down_low, outside_low), 16);
+        if constexpr (halves == 2) {
+            bg = _mm256_add_epi32(bg, both(corners_high, across_high, down_high, outside_high));
+            red = _mm256_add_epi32(
+                red, _mm256_srli_epi32(eight(red_table, corners_high, across_high, down_high, outside_high), 16));
+        }
     }
 
+public:
     // Whether the pixel at bx, by needs no clamping: its window starts at
     // its first sub-sample's pixel, its rows read as 16 bytes from there
     // stay inside them, and every lane's pixels lie inside the source.
@@ -761,6 +812,16 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         return false;
     walk.extent_x = max_x - min_x;
     walk.extent_y = max_y - min_y;
+    // Two neighbouring 4 x 4 pixels read one window where their sub-samples
+    // fit it together (the smoothing pass from about zoom 0.95 up, at any
+    // turn): BM_Kernel_Super4x4Zoom1 at 30 degrees, fastest of runs side
+    // by side on a loaded machine, a window a pixel / a pair, 1.15 / 1.08
+    // ms, though 1 % more instructions. Working out the pairs' fractions
+    // and places in vector lanes, as the sixteen-lane walk does, took 10 %
+    // fewer instructions here but 5 % more time.
+    const std::int64_t step_x = n * j.xsx, step_y = n * j.xsy;
+    walk.pairs = n == 4 && walk.extent_x + (step_x < 0 ? -step_x : step_x) <= reach &&
+                 walk.extent_y + (step_y < 0 ? -step_y : step_y) <= reach;
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const __m256i low16 = _mm256_set1_epi32(0xffff);
     const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
@@ -778,10 +839,14 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
             __m256i bg_sums, red_sums;
             if (n == 4) {
                 __m256i bg[8], red[8];
-                if (walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y))
-                    for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
-                        walk.pixel<2, true>(bx, by, bg[p], red[p]);
-                else
+                if (walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y)) {
+                    if (walk.pairs)
+                        for (int p = 0; p < 8; p += 2, bx += 2 * pixel_x, by += 2 * pixel_y)
+                            walk.pair(bx, by, bx + pixel_x, by + pixel_y, bg[p], red[p], bg[p + 1], red[p + 1]);
+                    else
+                        for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                            walk.pixel<2, true>(bx, by, bg[p], red[p]);
+                } else
                     for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
                         walk.pixel<2, false>(bx, by, bg[p], red[p]);
                 bg_sums = sum_lanes(bg);
@@ -797,10 +862,6 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 bg_sums = sum_halves(bg);
                 red_sums = sum_halves(red);
             }
-            // The walk counts each sub-sample less 127.
-            const std::int32_t bias = 127 * (n == 4 ? 16 : 4);
-            bg_sums = _mm256_add_epi32(bg_sums, _mm256_set1_epi32(bias * 65537));
-            red_sums = _mm256_add_epi32(red_sums, _mm256_set1_epi32(bias));
             const __m256i both = _mm256_srl_epi16(bg_sums, shift);
             store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(both, low16), _mm256_srli_epi32(both, 16),
                 _mm256_srl_epi32(red_sums, shift), j.w - c < 8 ? j.w - c : 8);

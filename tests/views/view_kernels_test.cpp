@@ -528,7 +528,7 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
     // needs the pixel beyond it.
     const double spreads[][2] = {{1.99, 1.99}, {2.01, 1.0}, {1.0, 2.01}, {0.75, 0.75}, {2.99, 1.99}, {3.99, 1.5},
         {2.5, 2.99}, {2.99, 5.99}, {2.99, 6.99}, {3.3, 2.5}, {4.99, 3.99}, {5.99, 3.0}, {4.5, 4.99}, {1.0, 6.99},
-        {5.99, 1.0}};
+        {5.99, 1.0}, {1.5, 2.99}};
     // 4 x 4 pixels (the smoothing pass), and 2 x 2 ones (the direct pass),
     // whose window is the same up to a spread of two pixels.
     for (const auto& spread : spreads)
@@ -537,14 +537,17 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
             // The spread is n - 1 sub-steps across plus n - 1 down, each
             // way; how it splits between them, and their signs, vary. Two
             // neighbouring 2 x 2 pixels share a window: for them the spread
-            // is that of both, three sub-steps across and one down.
-            const bool both = n == 2;
+            // is that of both, three sub-steps across and one down. So do
+            // two neighbouring 4 x 4 pixels whose sub-samples fit one
+            // window together: some cases spread those, seven sub-steps
+            // across and three down.
+            const bool both = n == 2 || i % 4 == 2;
             auto split = [&](double v, std::int64_t& along, std::int64_t& other) {
                 const std::int64_t total = std::int64_t(v * 65536) / (n - 1);
                 along = std::int64_t(double(total) * (0.2 + unit(rng) * 0.6));
                 other = total - along;
                 if (both)
-                    along /= 3;
+                    along = n == 2 ? along / 3 : along * 3 / 7;
                 along *= rng() & 1 ? 1 : -1;
                 other *= rng() & 1 ? 1 : -1;
             };
