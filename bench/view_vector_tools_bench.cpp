@@ -5,7 +5,10 @@
 // 4961 x 7016 picture; one soft-wire pull of strokes of 200 and 2000
 // points; the hover geometry on a layer of 200 strokes of 100 nodes; the
 // merge and smoothing of two 2000-point strokes; and the memory the saved
-// trace steps hold after a 2000-move Shift drag along a 2000-point stroke.
+// trace steps hold after a 2000-move Shift drag along a 2000-point stroke;
+// and the pen-up of a 5000-point brush drag on a vector layer of the
+// ten-layer 4961 x 7016 page in a 1600 x 1000 canvas view, from the button-up
+// message to its return with the window's pixels up to date.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,16 +18,22 @@
 #include <sys/resource.h>
 #include <time.h>
 
-#include "bench/support/tool_scene.h"
+#include "bench/support/canvas_host.h"
+#include "bench/support/isa_context.h"
 #include "bench/support/smoke.h"
+#include "bench/support/ten_layer_page.h"
+#include "bench/support/tool_scene.h"
 #include "brush/brush.h"
 #include "brush/brush_mgr.h"
 #include "brush/engine/brush_engine.h"
 #include "foundation/key_state.h"
+#include "foundation/tool_kinds.h"
 #include "image/blend/composite_kernels.h"
 #include "image/layer/layer.h"
 #include "image/path/sub_path.h"
+#include "image/layer/layer_list.h"
 #include "image/vector/pen_points.h"
+#include "platform/user/messages.h"
 #include "tools/ctools.h"
 #include "tools/tool_data.h"
 #include "tools/vector/c_points.h"
@@ -313,5 +322,103 @@ void BM_TraceStepMemory(benchmark::State& state)
     delete raw;
 }
 BENCHMARK(BM_TraceStepMemory)->Arg(0)->Arg(1)->ArgName("plain_copies")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The ten-layer page with a vector layer on top, current, in a canvas view
+// of 1600 x 1000 at zoom 1 around the middle of the picture, the brush at
+// size 20.
+struct pen_up_scene {
+    tile_services& services = installed_services();
+    program_folder folder{"fp_bench_vector_pen_up"};
+    paint_managers managers;
+    c_tool_data tool_state;
+    BrushEngine engine;
+    std::unique_ptr<Pic> pic;
+    Layer* layer = nullptr;
+    std::unique_ptr<canvas_host> host;
+
+    static constexpr int view_w = 1600, view_h = 1000;
+
+    pen_up_scene()
+    {
+        tool_data = &tool_state;
+        tool_state.current_tool = tool_brush;
+        const bool smoke = fp_bench::smoke_run();
+        pic = ten_layer_page(services.mgr, smoke ? 640 : picture_w, smoke ? 640 : picture_h);
+        layer = pic->layers->new_layer_at(pic->layer_count());
+        layer->vector_flag = layer->vector_mark = 1;
+        pic->rebuild_tree();
+        pic->set_current_layer(layer);
+        mark_every_tile(pic.get());
+        pic->recomposite_dirty(1);
+        host = std::make_unique<canvas_host>(pic.get(), view_w, view_h);
+        host->view->set_view(pic->width / 2.0, pic->height / 2.0, 1, 0);
+        host->settle();
+        get_current_brush()->set_size(20, false);
+    }
+    ~pen_up_scene()
+    {
+        host.reset();
+        pic.reset();
+        tool_data = nullptr;
+    }
+    pen_up_scene(const pen_up_scene&) = delete;
+    pen_up_scene& operator=(const pen_up_scene&) = delete;
+
+    // The i-th of n points of a drag winding across the middle of the view.
+    static POINT drag_point(int i, int n)
+    {
+        const double t = double(i) / (n - 1);
+        return POINT{int(200 + 1200 * t), int(view_h / 2 + 300 * std::sin(12 * std::numbers::pi * t))};
+    }
+    void send(UINT msg, WPARAM keys, POINT p)
+    {
+        SendMessageA(host->control->Handle(), msg, keys, LPARAM((p.y << 16) | (p.x & 0xffff)));
+    }
+};
+
+// The button-up message of a 5000-point mouse drag with the brush on the
+// vector layer: the stroke's last dabs, its pixels leaving the layer's base
+// for the stroke's object, the stroke added to the layer, the undo record,
+// the recomposite and the window's redraw. The iteration's time is the
+// button-up alone, in wall time (manual time) and this thread's processor
+// time; the drag before it and the undo after it are not timed.
+void BM_VectorPenUpInView(benchmark::State& state)
+{
+    pen_up_scene s;
+    const int n = scaled(5000);
+    double longest = 0, longest_cpu = 0, total_cpu = 0;
+    long strokes = 0;
+    for (auto _ : state) {
+        s.send(WM_LBUTTONDOWN, MK_LBUTTON, pen_up_scene::drag_point(0, n));
+        for (int i = 1; i + 1 < n; ++i) {
+            s.host->screen.advance(1);
+            s.send(WM_MOUSEMOVE, MK_LBUTTON, pen_up_scene::drag_point(i, n));
+        }
+        s.host->screen.advance(1);
+        const auto up = std::chrono::steady_clock::now();
+        const double up_cpu = thread_cpu_ms();
+        s.send(WM_LBUTTONUP, 0, pen_up_scene::drag_point(n - 1, n));
+        const double cpu = thread_cpu_ms() - up_cpu;
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - up).count();
+        state.SetIterationTime(ms / 1e3);
+        longest = std::max(longest, ms);
+        longest_cpu = std::max(longest_cpu, cpu);
+        total_cpu += cpu;
+        strokes += s.layer->strokes.size();
+        state.PauseTiming();
+        s.pic->undo();
+        s.host->settle();
+        state.ResumeTiming();
+    }
+    if (strokes != state.iterations())
+        state.SkipWithError("the drag did not leave one stroke on the layer");
+    state.counters["longest_pen_up_ms"] = longest;
+    state.counters["longest_pen_up_cpu_ms"] = longest_cpu;
+    state.counters["pen_up_cpu_ms"] = total_cpu / double(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_VectorPenUpInView)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(fp_bench::iterations(10));
 
 }  // namespace

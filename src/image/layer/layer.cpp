@@ -1,5 +1,7 @@
 #include "image/layer/layer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "foundation/dib.h"
@@ -176,6 +178,26 @@ void Layer::mark_object_tiles(const ImageObject* object)
 {
     if (!object)
         return;
+    // An object on the tile grid (a new stroke's, at 0, 0) has one of its
+    // tiles under each picture tile: the picture tile is covered when that
+    // tile has a buffer, and a grid without records covers nothing.
+    if (object->x % tile_edge == 0 && object->y % tile_edge == 0) {
+        const Tiles& grid = *object->tiles;
+        const t_tile<64, 4>* records = grid.made_records();
+        if (!records)
+            return;
+        const int dc = object->x / tile_edge, dr = object->y / tile_edge;
+        const int c0 = std::max(0, dc), c1 = std::min(doc->tile_columns, dc + grid.columns);
+        const int r0 = std::max(0, dr), r1 = std::min(doc->tile_rows, dr + grid.rows);
+        for (int r = r0; r < r1; ++r) {
+            const t_tile<64, 4>* row = records + std::ptrdiff_t(r - dr) * grid.columns;
+            for (int c = c0; c < c1; ++c)
+                if (row[c - dc].data)
+                    doc->mark_tile_dirty(this, c, r);
+        }
+        return;
+    }
+    // Elsewhere a picture tile's four corners may lie on four object tiles.
     for (int r = 0; r < doc->tile_rows; ++r)
         for (int c = 0; c < doc->tile_columns; ++c)
             if (object->covers_tile(c, r))

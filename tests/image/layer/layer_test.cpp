@@ -3,6 +3,8 @@
 // the stroke picker.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/dib.h"
 #include "foundation/settings/setting_values.h"
 #include "support/setting_guard.h"
@@ -153,6 +155,62 @@ TEST_F(LayerTest, AttachedObjects_MarkTheTilesTheyCover)
     EXPECT_EQ(l->image->display->tile_at(1, 1)->data, nullptr);
     EXPECT_EQ(l->image->selected, obj);  // left as it was
     delete obj;
+}
+
+// Attaching and detaching mark exactly the picture tiles the object covers,
+// one of its four corner pixels on an object tile with a buffer (the
+// reference: covers_tile over every picture tile), for objects on the tile
+// grid and off it, partly or wholly outside the picture, on pictures whose
+// sides are not whole tiles.
+TEST_F(LayerTest, AttachAndDetach_MarkEveryCoveredTileAndNoOther)
+{
+    struct Case {
+        const char* name;
+        int width, height, x, y;
+        bool painted;  // some object tiles have buffers; else the grid is never made
+    };
+    const Case cases[] = {
+        {"at the origin", 320, 200, 0, 0, true},
+        {"on the grid, right and down", 257, 191, 64, 128, true},
+        {"on the grid, left and up", 257, 191, -128, -64, true},
+        {"on the grid, past the right edge", 200, 200, 192, 0, true},
+        {"on the grid, wholly outside", 200, 200, -256, 0, true},
+        {"off the grid", 320, 200, 10, 10, true},
+        {"off the grid, left and up", 257, 191, -70, -5, true},
+        {"nothing painted", 320, 200, 0, 0, false},
+    };
+    unsigned seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto pic = make_pic(k.width, k.height);
+        Layer* l = add_layer(pic.get());
+        auto* obj = new c_vec_object(pic.get());
+        if (k.painted)
+            for (int r = 0; r < obj->tiles->rows; ++r)
+                for (int c = 0; c < obj->tiles->columns; ++c)
+                    if (next() % 3 == 0 || (r == 0 && c == 0))
+                        paint_solid(&app.mgr, obj->tiles->tile_at(c, r), 0, 0, 255, 255);
+        obj->x = k.x;
+        obj->y = k.y;
+        std::vector<int> covered;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                covered.push_back(obj->covers_tile(c, r) ? 1 : 0);
+        l->attach_object(obj);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                const int want = covered[std::size_t(r * pic->tile_columns + c)];
+                EXPECT_EQ(pic->tile_change_count(c, r), want) << c << "," << r;
+                EXPECT_EQ(l->tile_states->at(c, r)->render_flag, want) << c << "," << r;
+            }
+        l->detach_object(obj);
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c)
+                EXPECT_EQ(pic->tile_change_count(c, r), 2 * covered[std::size_t(r * pic->tile_columns + c)])
+                    << c << "," << r;
+        delete obj;
+    }
 }
 
 TEST_F(LayerTest, SelectObjectAt_TopmostWithAlphaOrUnchanged)
