@@ -104,12 +104,14 @@ void Pic::commit_paper()
                 plain.push_back(r * tile_columns + c);
             } else if (whole) {
                 paper_object->store_tile(tile, c, r);
+                paper_object->store_whole_next(c, r);
                 if (stroke_opacity_paper)
                     merge_stroke_tile(c, r, tile);
             } else {
                 // Preserve transparency: the colour goes where the layer had
                 // alpha before the edit, and that alpha stays.
                 paper_object->store_tile_keep_alpha(tile, c, r, former_tile(c, r, tile));
+                paper_object->store_whole_next(c, r);
             }
             state->state = paper_state_stored;
             tile_info(c, r)->change_bits = 3;
@@ -119,7 +121,7 @@ void Pic::commit_paper()
         provide_new_tile_memory();
     run_paper_tasks(int(plain.size()), [&](int i) {
         const int c = plain[std::size_t(i)] % tile_columns, r = plain[std::size_t(i)] / tile_columns;
-        paper_object->store_tile(current->base_tile(c, r), c, r);
+        paper_object->commit_store_tile(current->base_tile(c, r), c, r, edit_counter);
     });
 }
 
@@ -151,6 +153,7 @@ void Pic::commit_paper_to_mask()
             auto* tile = grid->tile_at(c, r);
             ensure_cleared_buffer(grid->mgr, tile);
             paper_object->store_mask_tile(tile, c, r);
+            paper_object->store_whole_next(c, r);
             state->state = paper_state_stored;
             tile_info(c, r)->change_bits = 3;
             current->set_tile_render_flag(c, r, 1);

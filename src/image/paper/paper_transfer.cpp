@@ -1,6 +1,7 @@
 #include "image/paper/paper_transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "image/paper/be_bitmap.h"
@@ -106,6 +107,51 @@ void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap
             }
         }
     });
+}
+
+void store_paper_tile_cells(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const std::array<std::uint64_t, 4>& empty_quarters, const std::array<std::uint64_t, 4>& cells)
+{
+    const std::uint64_t any = cells[0] | cells[1] | cells[2] | cells[3];
+    if (!any || !tile || !tile->data)
+        return;
+    t_tile_w<64, 4> w(tile);
+    if (!w.pixels)
+        return;
+    const int x0 = std::max(0, -x), x1 = std::min(64, bitmap->width - x);
+    const int y0 = std::max(0, -y), y1 = std::min(64, bitmap->height - y);
+    const std::uint32_t white = 0x00FF'FFFFu;
+    // Row by row, each run of neighbouring quarters to store in one call.
+    for (std::uint64_t rows = any; rows; rows &= rows - 1) {
+        const int j = std::countr_zero(rows);
+        if (j < y0 || j >= y1)
+            continue;
+        unsigned quarters = 0, empty = 0;
+        for (int q = 0; q < 4; ++q) {
+            quarters |= unsigned(cells[std::size_t(q)] >> j & 1) << q;
+            empty |= unsigned(empty_quarters[std::size_t(q)] >> j & 1) << q;
+        }
+        const paper_cell* line = bitmap->row(y + j) + x;
+        while (quarters) {
+            const int q = std::countr_zero(quarters);
+            // A run of quarters all due (stored as transparent white) or
+            // all loaded.
+            const bool due = empty >> q & 1;
+            int run = 1;
+            while (q + run < 4 && (quarters >> (q + run) & 1) && bool(empty >> (q + run) & 1) == due)
+                ++run;
+            quarters &= ~(((1u << run) - 1) << q);
+            const int from = std::max(16 * q, x0), to = std::min(16 * (q + run), x1);
+            if (to <= from)
+                continue;
+            if (due) {
+                for (int i = from; i < to; ++i)
+                    std::memcpy(w.pixels + 4 * (64 * j + i), &white, sizeof white);
+            } else {
+                paper_rows::store(line + from, w.pixels + 4 * (64 * j + from), to - from);
+            }
+        }
+    }
 }
 
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap)
