@@ -282,7 +282,8 @@ protected:
     // Picture tile (column, row): when its change counter moved, remember
     // it and mark its footprint on screen for render.
     void check_pic_tile(int column, int row);
-    void mark_pic_tile_footprint(int column, int row);
+    // The footprint of the tile's pixels [left, right) x [top, bottom).
+    void mark_pic_tile_footprint(int column, int row, int left = 0, int top = 0, int right = 64, int bottom = 64);
     // The picture tiles that can be visible, [c0, c1) x [r0, r1).
     void visible_pic_tiles(int& c0, int& r0, int& c1, int& r1);
     // Window output: blits a rectangle of the blit buffer to the window.

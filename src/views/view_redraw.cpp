@@ -313,11 +313,13 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
 
 // ---- change tracking ----
 
-void PicView::mark_pic_tile_footprint(int column, int row)
+void PicView::mark_pic_tile_footprint(int column, int row, int left, int top, int right, int bottom)
 {
+    if (right <= left || bottom <= top)
+        return;
     double xs[4], ys[4];
     for (int k = 0; k < 4; ++k) {
-        Pos2d p = pic_to_view((column + (k & 1)) * 64.0, (row + (k >> 1)) * 64.0);
+        Pos2d p = pic_to_view(column * 64.0 + ((k & 1) ? right : left), row * 64.0 + ((k >> 1) ? bottom : top));
         xs[k] = p.x;
         ys[k] = p.y;
     }
@@ -363,6 +365,16 @@ void PicView::check_pic_tile(int column, int row)
     int now = pic->tile_change_count(column, row);
     if (now == seen)
         return;
+    // One composite since this view looked, after commits that stored
+    // part of the tile: only that part changed. (At 100 % without a turn
+    // alone: elsewhere a view pixel may read picture pixels around the
+    // one it shows, as the whole tile's footprint allows for.)
+    const c_pic_tile_info* info = pic->tile_info(column, row);
+    if (info && info->part_known && info->part_count == seen && now == seen + 1 && zoom == 1.0 && angle == 0.0) {
+        seen = now;
+        mark_pic_tile_footprint(column, row, info->part_left, info->part_top, info->part_right, info->part_bottom);
+        return;
+    }
     seen = now;
     mark_pic_tile_footprint(column, row);
 }

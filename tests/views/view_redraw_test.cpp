@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "image/paper/be_bitmap.h"
 #include "platform/core/clock.h"
 #include "views/view_fixture.h"
 
@@ -256,6 +257,73 @@ TEST_F(ViewRedraw, ChangedPartsOfScreenTilesShowWhatAFreshRenderShows)
                     differing += window_at(window(), x, y) != buffer_at(fresh.render_buffer, x, y);
             ASSERT_EQ(differing, 0) << "change " << change;
         }
+    }
+}
+
+// A stroke's commit stores only the rows it painted, and the view looks
+// again only at those rows' footprint: after every commit the window shows
+// what a fresh render shows, for bands across tile edges, a few rows deep,
+// a change marked whole between the commits, and a view that missed a
+// commit.
+TEST_F(ViewRedraw, ACommitsPaintedRowsShowAsAFreshRenderShows)
+{
+    picture(512, 384, pattern);
+    show(300, 200);
+    // The picture's bands (x, y, w, h) painted one a commit.
+    const int bands[][4] = {{100, 150, 90, 3}, {130, 120, 20, 40}, {60, 127, 140, 2}, {190, 60, 5, 200},
+                            {101, 190, 1, 1},  {64, 130, 100, 2},  {0, 0, 512, 1},   {150, 140, 50, 30}};
+    struct placement {
+        double cx, cy;
+        bool mirror_h;
+    };
+    for (const placement c : {placement{256, 192, false}, placement{170, 171, false}, placement{201, 163, true}}) {
+        SCOPED_TRACE(testing::Message() << "centre " << c.cx << "," << c.cy << " mirrored " << c.mirror_h);
+        view->set_view(c.cx, c.cy, 1, 0);
+        view->set_mirror_h(c.mirror_h);
+        view->redraw_all();
+        pic->begin_layer_edit(view.get(), 2);
+        int shade = 0;
+        for (const auto& k : bands) {
+            SCOPED_TRACE(testing::Message() << "band " << k[0] << "," << k[1] << " " << k[2] << " x " << k[3]);
+            shade += 0x1111;
+            pic->prepare_paper_rect_undo(k[0], k[1], k[2], k[3]);
+            be_bitmap* cells = pic->paper_cells_for_brush();
+            for (int y = k[1]; y < k[1] + k[3]; ++y)
+                for (int x = k[0]; x < k[0] + k[2]; ++x) {
+                    paper_cell& cell = cells->at(x, y);
+                    cell.g = std::uint16_t(cell.g / 2 + shade);
+                    cell.r = std::uint16_t(cell.r ^ shade);
+                }
+            if (k[3] == 200) {
+                // A whole change of a tile the band's commit stores part of.
+                t_tile_w<64, 4> px(pic->current_layer()->base_tile(3, 1));
+                px.pixels[4 * (64 * 63 + 63) + 1] ^= 0x5A;
+                pic->mark_tile_dirty(nullptr, 3, 1);
+            }
+            // The view misses the commit of the single pixel (it follows
+            // another view's edit); the next one, other rows of the same
+            // tile, it sees.
+            const bool missed = k[2] == 1;
+            if (missed)
+                pic->edit_owner = &shade;
+            pic->commit_and_recomposite();
+            pic->edit_owner = view.get();
+            if (missed)
+                continue;
+            view->update_changed_tiles();
+            EXPECT_TRUE(window_equals_blit_buffer());
+            PicView fresh(nullptr, nullptr, pic.get());
+            fresh.resize(view->width, view->height);
+            fresh.set_view(c.cx, c.cy, 1, 0);
+            fresh.set_mirror_h(c.mirror_h);
+            fresh.render_rect(0, 0, view->width, view->height, false);
+            int differing = 0;
+            for (int y = 0; y < view->height; ++y)
+                for (int x = 0; x < view->width; ++x)
+                    differing += window_at(window(), x, y) != buffer_at(fresh.render_buffer, x, y);
+            ASSERT_EQ(differing, 0);
+        }
+        pic->end_edit();
     }
 }
 

@@ -170,6 +170,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 *paper_object->cell_table_at(columns[i], rows[i]) = std::move(tables[std::size_t(i)]);
             }
             tile_info(columns[i], rows[i])->change_bits = 3;
+            tile_info(columns[i], rows[i])->part_pending = 0;
             current->set_tile_render_flag(columns[i], rows[i], 1);
         }
         if (failure)

@@ -179,18 +179,32 @@ void c_paper::store_tile(t_tile<64, 4>* tile, int column, int row) const
     store_paper_tile(tile, 64 * column, 64 * row, bitmap.get(), quarters_due(column, row));
 }
 
-void c_paper::commit_store_tile(t_tile<64, 4>* tile, int column, int row, std::int32_t edit)
+c_paper::stored_part c_paper::commit_store_tile(t_tile<64, 4>* tile, int column, int row, std::int32_t edit)
 {
+    stored_part part;
     if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
-        return;
+        return part;
     commit_store& s = stores_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-    if (changed_only_stores && s.edit == edit && tile && tile->data && s.buffer == tile->data)
+    if (changed_only_stores && s.edit == edit && tile && tile->data && s.buffer == tile->data) {
         store_paper_tile_cells(tile, 64 * column, 64 * row, bitmap.get(), quarters_due(column, row), s.changed);
-    else
+        const std::uint64_t any = s.changed[0] | s.changed[1] | s.changed[2] | s.changed[3];
+        if (!any) {
+            part = {0, 0, 0, 0};
+        } else {
+            int q0 = 0, q1 = 3;
+            while (!s.changed[std::size_t(q0)])
+                ++q0;
+            while (!s.changed[std::size_t(q1)])
+                --q1;
+            part = {16 * q0, std::countr_zero(any), 16 * q1 + 16, 64 - std::countl_zero(any)};
+        }
+    } else {
         store_tile(tile, column, row);
+    }
     s.edit = edit;
     s.buffer = tile ? tile->data : nullptr;
     s.changed = {};
+    return part;
 }
 
 void c_paper::note_changed_cells(int column, int row, int first, int count, int from, int width)

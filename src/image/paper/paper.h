@@ -213,7 +213,12 @@ public:
     // Stores the tile as store_tile does, only the cells noted changed when
     // the last store was this edit's into the same buffer, and notes that
     // the buffer now holds what every cell stores as.
-    void commit_store_tile(t_tile<64, 4>* tile, int column, int row, std::int32_t edit);
+    // Returns the rectangle of the tile's cells stored (whole or around
+    // the changed ones).
+    struct stored_part {
+        int left = 0, top = 0, right = 64, bottom = 64;
+    };
+    stored_part commit_store_tile(t_tile<64, 4>* tile, int column, int row, std::int32_t edit);
     // Cells of rows first .. first + count - 1, columns from .. from + width
     // - 1 of the tile (their quarters) may change before the next store.
     void note_changed_cells(int column, int row, int first, int count, int from, int width);
