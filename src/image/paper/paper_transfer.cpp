@@ -121,36 +121,36 @@ void store_paper_tile_cells(t_tile<64, 4>* tile, int x, int y, const be_bitmap* 
     const int x0 = std::max(0, -x), x1 = std::min(64, bitmap->width - x);
     const int y0 = std::max(0, -y), y1 = std::min(64, bitmap->height - y);
     const std::uint32_t white = 0x00FF'FFFFu;
-    // Row by row, each run of neighbouring quarters to store in one call.
+    // Row by row, each run of neighbouring quarters to store in one call,
+    // the loaded ones and the due ones (stored as transparent white) apart.
+    const auto bit = [](const std::array<std::uint64_t, 4>& q, int j) {
+        return unsigned(q[0] >> j & 1) | unsigned(q[1] >> j & 1) << 1 | unsigned(q[2] >> j & 1) << 2 |
+               unsigned(q[3] >> j & 1) << 3;
+    };
+    const auto each_run = [](unsigned quarters, auto&& run) {
+        while (quarters) {
+            const int q = std::countr_zero(quarters);
+            const int count = std::countr_one(quarters >> q);
+            quarters &= ~(((1u << count) - 1) << q);
+            run(16 * q, 16 * (q + count));
+        }
+    };
     for (std::uint64_t rows = any; rows; rows &= rows - 1) {
         const int j = std::countr_zero(rows);
         if (j < y0 || j >= y1)
             continue;
-        unsigned quarters = 0, empty = 0;
-        for (int q = 0; q < 4; ++q) {
-            quarters |= unsigned(cells[std::size_t(q)] >> j & 1) << q;
-            empty |= unsigned(empty_quarters[std::size_t(q)] >> j & 1) << q;
-        }
+        const unsigned quarters = bit(cells, j), due = bit(empty_quarters, j) & quarters;
         const paper_cell* line = bitmap->row(y + j) + x;
-        while (quarters) {
-            const int q = std::countr_zero(quarters);
-            // A run of quarters all due (stored as transparent white) or
-            // all loaded.
-            const bool due = empty >> q & 1;
-            int run = 1;
-            while (q + run < 4 && (quarters >> (q + run) & 1) && bool(empty >> (q + run) & 1) == due)
-                ++run;
-            quarters &= ~(((1u << run) - 1) << q);
-            const int from = std::max(16 * q, x0), to = std::min(16 * (q + run), x1);
-            if (to <= from)
-                continue;
-            if (due) {
-                for (int i = from; i < to; ++i)
-                    std::memcpy(w.pixels + 4 * (64 * j + i), &white, sizeof white);
-            } else {
-                paper_rows::store(line + from, w.pixels + 4 * (64 * j + from), to - from);
-            }
-        }
+        unsigned char* out = w.pixels + 4 * 64 * j;
+        each_run(quarters & ~due, [&](int from, int to) {
+            from = std::max(from, x0), to = std::min(to, x1);
+            if (to > from)
+                paper_rows::store(line + from, out + 4 * from, to - from);
+        });
+        each_run(due, [&](int from, int to) {
+            for (int i = std::max(from, x0); i < std::min(to, x1); ++i)
+                std::memcpy(out + 4 * i, &white, sizeof white);
+        });
     }
 }
 
