@@ -39,6 +39,15 @@ struct screen_tile {
     std::uint8_t show = 0;       // copy to the blit buffer and the window as it is
     std::uint8_t unrefined = 0;  // rendered without the smoothing pass, or waiting for it
     std::uint8_t rendered = 0;   // rendered since last shown
+    // Dirty only within [left, right) x [top, bottom) of the tile: the
+    // footprints of changed picture tiles at 100 % and no turn, where each
+    // view pixel copies one picture pixel and a part renders as the whole
+    // tile would there. The rest of the tile still shows the picture, so
+    // the part alone is rendered, copied and shown (a picture tile's
+    // footprint straddles up to four screen tiles, and a stroke's few
+    // changed tiles dirtied whole screen tiles around them).
+    std::uint8_t part = 0;
+    std::uint8_t left = 0, top = 0, right = 64, bottom = 64;
 };
 
 class PicView : public PicListener, public CCanvasUI, public canvas_tool_flags {
@@ -273,7 +282,8 @@ protected:
     // Picture tile (column, row): when its change counter moved, remember
     // it and mark its footprint on screen for render.
     void check_pic_tile(int column, int row);
-    void mark_pic_tile_footprint(int column, int row);
+    // The footprint of the tile's pixels [left, right) x [top, bottom).
+    void mark_pic_tile_footprint(int column, int row, int left = 0, int top = 0, int right = 64, int bottom = 64);
     // The picture tiles that can be visible, [c0, c1) x [r0, r1).
     void visible_pic_tiles(int& c0, int& r0, int& c1, int& r1);
     // Window output: blits a rectangle of the blit buffer to the window.

@@ -4,6 +4,7 @@
 // the animated selection outline.
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -112,6 +113,7 @@ void PicView::mark_all_tiles_dirty()
 {
     for (screen_tile& t : tiles) {
         t.dirty = 1;
+        t.part = 0;
         t.unrefined = 1;
     }
 }
@@ -124,6 +126,7 @@ void PicView::mark_render_rect(int x, int y, int w, int h)
         for (int c = c0; c <= c1; ++c) {
             screen_tile* t = tile_at(c, r);
             t->dirty = 1;
+            t->part = 0;
             t->unrefined = 1;
         }
 }
@@ -269,30 +272,54 @@ void PicView::draw_rect(int x, int y, int w, int h, int budget_ms)
                 c = end;
             }
     };
+    // A run's rectangle covers its tiles' parts (a tile shown as it is or
+    // rendered whole counts whole); the rest of the run's tiles already
+    // shows what the render buffer holds there.
+    struct run_rect {
+        int left, top, right, bottom;  // in the view
+    };
+    const auto rect_of = [&](int c, int end, int r) {
+        run_rect box{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (int k = c; k < end; ++k) {
+            const screen_tile* t = tile_at(k, r);
+            const bool part = t->part && t->dirty && !t->show;
+            const int x = k * tile_side, y = r * tile_side;
+            box.left = std::min(box.left, x + (part ? t->left : 0));
+            box.right = std::max(box.right, x + (part ? t->right : tile_side));
+            box.top = std::min(box.top, y + (part ? t->top : 0));
+            box.bottom = std::max(box.bottom, y + (part ? t->bottom : tile_side));
+        }
+        return box;
+    };
     for_each_run([&](int c, int end, int r) {
-        blit_buffer->copy_rect_from(*render_buffer, c * tile_side, r * tile_side, (end - c) * tile_side, tile_side);
+        const run_rect box = rect_of(c, end, r);
+        if (box.right > box.left && box.bottom > box.top)
+            blit_buffer->copy_rect_from(*render_buffer, box.left, box.top, box.right - box.left, box.bottom - box.top);
     });
     draw_overlays(blit_buffer);
     draw_overlay_paths(blit_buffer);
     for_each_run([&](int c, int end, int r) {
-        const int tx = c * tile_side, ty = r * tile_side;
-        blit_to_window(blit_dc.dc(), tx, ty, std::min((end - c) * tile_side, width - tx),
-                       std::min(tile_side, height - ty));
+        const run_rect box = rect_of(c, end, r);
+        const int w = std::min(box.right, width) - box.left, h = std::min(box.bottom, height) - box.top;
+        if (w > 0 && h > 0)
+            blit_to_window(blit_dc.dc(), box.left, box.top, w, h);
     });
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             screen_tile* t = tile_at(c, r);
-            t->dirty = t->show = t->rendered = 0;
+            t->dirty = t->show = t->rendered = t->part = 0;
         }
 }
 
 // ---- change tracking ----
 
-void PicView::mark_pic_tile_footprint(int column, int row)
+void PicView::mark_pic_tile_footprint(int column, int row, int left, int top, int right, int bottom)
 {
+    if (right <= left || bottom <= top)
+        return;
     double xs[4], ys[4];
     for (int k = 0; k < 4; ++k) {
-        Pos2d p = pic_to_view((column + (k & 1)) * 64.0, (row + (k >> 1)) * 64.0);
+        Pos2d p = pic_to_view(column * 64.0 + ((k & 1) ? right : left), row * 64.0 + ((k >> 1) ? bottom : top));
         xs[k] = p.x;
         ys[k] = p.y;
     }
@@ -305,9 +332,26 @@ void PicView::mark_pic_tile_footprint(int column, int row)
     };
     int c0 = std::max(0, column_of(x0, tiles_x)), c1 = std::min(tiles_x - 1, column_of(x1, tiles_x));
     int r0 = std::max(0, column_of(y0, tiles_y)), r1 = std::min(tiles_y - 1, column_of(y1, tiles_y));
+    const bool parts = zoom == 1.0 && angle == 0.0 && !show_paper;
+    const auto within = [](double v, int origin) {
+        return std::uint8_t(std::clamp(v - origin, 0.0, double(tile_side)));
+    };
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             screen_tile* t = tile_at(c, r);
+            const std::uint8_t left = within(std::floor(x0), c * tile_side);
+            const std::uint8_t right = within(std::ceil(x1), c * tile_side);
+            const std::uint8_t top = within(std::floor(y0), r * tile_side);
+            const std::uint8_t bottom = within(std::ceil(y1), r * tile_side);
+            if (!parts || (t->dirty && !t->part)) {
+                t->part = 0;
+            } else if (!t->dirty) {
+                t->part = 1;
+                t->left = left, t->right = right, t->top = top, t->bottom = bottom;
+            } else {
+                t->left = std::min(t->left, left), t->right = std::max(t->right, right);
+                t->top = std::min(t->top, top), t->bottom = std::max(t->bottom, bottom);
+            }
             t->dirty = 1;
             t->unrefined = 1;
         }
@@ -321,6 +365,16 @@ void PicView::check_pic_tile(int column, int row)
     int now = pic->tile_change_count(column, row);
     if (now == seen)
         return;
+    // One composite since this view looked, after commits that stored
+    // part of the tile: only that part changed. (At 100 % without a turn
+    // alone: elsewhere a view pixel may read picture pixels around the
+    // one it shows, as the whole tile's footprint allows for.)
+    const c_pic_tile_info* info = pic->tile_info(column, row);
+    if (info && info->part_known && info->part_count == seen && now == seen + 1 && zoom == 1.0 && angle == 0.0) {
+        seen = now;
+        mark_pic_tile_footprint(column, row, info->part_left, info->part_top, info->part_right, info->part_bottom);
+        return;
+    }
     seen = now;
     mark_pic_tile_footprint(column, row);
 }

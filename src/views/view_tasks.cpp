@@ -12,7 +12,12 @@ void c_blt_rot_aa::run()
     screen_tile& t = view->tiles[std::size_t(row) * view->tiles_x + column];
     if (!(t.dirty || (t.unrefined && smooth)))
         return;
-    view->render_rect(column * 64, row * 64, 64, 64, smooth);
+    if (t.part && t.dirty && !smooth) {
+        view->render_rect(column * 64 + t.left, row * 64 + t.top, t.right - t.left, t.bottom - t.top, false);
+    } else {
+        view->render_rect(column * 64, row * 64, 64, 64, smooth);
+        t.part = 0;
+    }
     if (smooth)
         t.unrefined = 0;
     t.rendered = 1;

@@ -11,6 +11,10 @@
 // A tail may go back to a checkpoint the last tail left partway along
 // instead of laying the same points again: the picture shown after every
 // pen event is then the one laying the whole tail shows.
+//
+// The commit at each pen event stores only the cells prepared since it last
+// stored a tile: the layer after every pen event is the one whole stores
+// leave, tails, their take-backs and checkpoints included.
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -25,6 +29,7 @@
 #include "brush/types/brush_random.h"
 #include "brush/types/brush_type.h"
 #include "brush/types/bt_other.h"
+#include "image/paper/paper.h"
 #include "panels/brush_presets.h"
 #include "tools/pen_feed.h"
 #include "views/pen_stroke_fixture.h"
@@ -432,6 +437,41 @@ TEST_F(PresetStrokeTail, TailsJudgedByWhatTheyTookLeaveTheSameStroke)
     // Tails judged as costing nothing would keep to the very same points
     // and go back to a checkpoint about one move in three.
     EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+}
+
+TEST_F(PresetStrokeTail, TheLayerAfterEveryPenEventIsTheOneWholeStoresLeave)
+{
+    // Normal dabs (plain, textured, wet, blurred borders, erasing,
+    // scattered), type 10 particles and type 204 dab rows, the tail drawn
+    // at every move, so that its take-backs and checkpoints write the paper
+    // between the commits.
+    const int presets[] = {0, 5, 11, 19, 27, 33, 40, 49, 50, 51, 54};
+    const auto layer_after_each_event = [&](bool changed_only) {
+        paint::c_paper::changed_only_stores = changed_only;
+        fresh_picture(0);
+        std::vector<std::vector<paint::layer_pixel>> shown;
+        wave_stroke(wave, [&](int) {
+            ui.run_pending();
+            shown.push_back(pixels());
+            ui.screen().advance(20);
+        });
+        shown.push_back(pixels());
+        paint::c_paper::changed_only_stores = true;
+        return shown;
+    };
+    for (int preset : presets) {
+        SCOPED_TRACE("preset " + std::to_string(preset));
+        apply(preset);
+        stroke(never);
+        const auto whole = layer_after_each_event(false);
+        const auto changed = layer_after_each_event(true);
+        ASSERT_EQ(changed.size(), whole.size());
+        ASSERT_GT(painted(whole.back()), 0);
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            const auto [count, worst] = difference(changed[i], whole[i]);
+            ASSERT_EQ(count, 0) << "after pen event " << i << ", largest difference " << worst;
+        }
+    }
 }
 
 TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)

@@ -4,10 +4,12 @@
 // zoom 1 giving the same pixels as a fresh render.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <numbers>
 #include <vector>
 
+#include "image/paper/be_bitmap.h"
 #include "platform/core/clock.h"
 #include "views/view_fixture.h"
 
@@ -193,6 +195,136 @@ TEST_F(ViewRedraw, AChangedPictureTileReRendersOnlyItsFootprint)
     // Its footprint, one pixel wider, covers screen columns 1..2, rows 1..2.
     EXPECT_EQ(view->render_rect_calls.load(), renders + 4);
     EXPECT_TRUE(view->is_fully_drawn());
+}
+
+// At 100 % without a turn a changed picture tile renders, copies and shows
+// only its footprint's part of each screen tile it straddles: after every
+// change, one tile or neighbouring ones, the window shows what a fresh
+// render of the whole view shows, however the picture's tiles fall against
+// the screen's, mirrored too, and where the picture ends inside the view.
+TEST_F(ViewRedraw, ChangedPartsOfScreenTilesShowWhatAFreshRenderShows)
+{
+    picture(512, 384, pattern);
+    show(300, 200);
+    struct placement {
+        double cx, cy;
+        bool mirror_h, mirror_v;
+    };
+    const placement cases[] = {
+        {256, 192, false, false}, {237, 201, false, false}, {290, 171, true, false},
+        {120, 90, false, true},   {421, 317, true, true},
+    };
+    std::uint32_t seed = 99;
+    const auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 12) % std::uint32_t(n));
+    };
+    int colour = 0;
+    for (const placement& c : cases) {
+        SCOPED_TRACE(testing::Message() << "centre " << c.cx << "," << c.cy << " mirrored " << c.mirror_h << ","
+                                        << c.mirror_v);
+        view->set_view(c.cx, c.cy, 1, 0);
+        view->set_mirror_h(c.mirror_h);
+        view->set_mirror_v(c.mirror_v);
+        view->redraw_all();
+        for (int change = 0; change < 6; ++change) {
+            // A run of one to three picture tiles in a colour of their own,
+            // a few rows of the first alone now and then.
+            const int row = next(6), first = next(7), count = 1 + next(3);
+            const int rows = change % 3 == 2 ? 3 : 64;
+            colour += 37;
+            Layer* layer = pic->current_layer();
+            for (int col = first; col < std::min(first + count, 8); ++col) {
+                t_tile_w<64, 4> px(layer->base_tile(col, row));
+                for (int i = 0; i < 64 * (col == first ? rows : 64); ++i) {
+                    unsigned char* p = px.pixels + 4 * i;
+                    p[0] = BYTE(colour), p[1] = BYTE(255 - colour), p[2] = BYTE(colour * 3), p[3] = 255;
+                }
+                pic->mark_tile_dirty(nullptr, col, row);
+            }
+            pic->recomposite_dirty(1);
+            view->update_changed_tiles();
+            EXPECT_TRUE(window_equals_blit_buffer()) << "change " << change;
+            PicView fresh(nullptr, nullptr, pic.get());
+            fresh.resize(view->width, view->height);
+            fresh.set_view(c.cx, c.cy, 1, 0);
+            fresh.set_mirror_h(c.mirror_h);
+            fresh.set_mirror_v(c.mirror_v);
+            fresh.render_rect(0, 0, view->width, view->height, false);
+            int differing = 0;
+            for (int y = 0; y < view->height; ++y)
+                for (int x = 0; x < view->width; ++x)
+                    differing += window_at(window(), x, y) != buffer_at(fresh.render_buffer, x, y);
+            ASSERT_EQ(differing, 0) << "change " << change;
+        }
+    }
+}
+
+// A stroke's commit stores only the rows it painted, and the view looks
+// again only at those rows' footprint: after every commit the window shows
+// what a fresh render shows, for bands across tile edges, a few rows deep,
+// a change marked whole between the commits, and a view that missed a
+// commit.
+TEST_F(ViewRedraw, ACommitsPaintedRowsShowAsAFreshRenderShows)
+{
+    picture(512, 384, pattern);
+    show(300, 200);
+    // The picture's bands (x, y, w, h) painted one a commit.
+    const int bands[][4] = {{100, 150, 90, 3}, {130, 120, 20, 40}, {60, 127, 140, 2}, {190, 60, 5, 200},
+                            {101, 190, 1, 1},  {64, 130, 100, 2},  {0, 0, 512, 1},   {150, 140, 50, 30}};
+    struct placement {
+        double cx, cy;
+        bool mirror_h;
+    };
+    for (const placement c : {placement{256, 192, false}, placement{170, 171, false}, placement{201, 163, true}}) {
+        SCOPED_TRACE(testing::Message() << "centre " << c.cx << "," << c.cy << " mirrored " << c.mirror_h);
+        view->set_view(c.cx, c.cy, 1, 0);
+        view->set_mirror_h(c.mirror_h);
+        view->redraw_all();
+        pic->begin_layer_edit(view.get(), 2);
+        int shade = 0;
+        for (const auto& k : bands) {
+            SCOPED_TRACE(testing::Message() << "band " << k[0] << "," << k[1] << " " << k[2] << " x " << k[3]);
+            shade += 0x1111;
+            pic->prepare_paper_rect_undo(k[0], k[1], k[2], k[3]);
+            be_bitmap* cells = pic->paper_cells_for_brush();
+            for (int y = k[1]; y < k[1] + k[3]; ++y)
+                for (int x = k[0]; x < k[0] + k[2]; ++x) {
+                    paper_cell& cell = cells->at(x, y);
+                    cell.g = std::uint16_t(cell.g / 2 + shade);
+                    cell.r = std::uint16_t(cell.r ^ shade);
+                }
+            if (k[3] == 200) {
+                // A whole change of a tile the band's commit stores part of.
+                t_tile_w<64, 4> px(pic->current_layer()->base_tile(3, 1));
+                px.pixels[4 * (64 * 63 + 63) + 1] ^= 0x5A;
+                pic->mark_tile_dirty(nullptr, 3, 1);
+            }
+            // The view misses the commit of the single pixel (it follows
+            // another view's edit); the next one, other rows of the same
+            // tile, it sees.
+            const bool missed = k[2] == 1;
+            if (missed)
+                pic->edit_owner = &shade;
+            pic->commit_and_recomposite();
+            pic->edit_owner = view.get();
+            if (missed)
+                continue;
+            view->update_changed_tiles();
+            EXPECT_TRUE(window_equals_blit_buffer());
+            PicView fresh(nullptr, nullptr, pic.get());
+            fresh.resize(view->width, view->height);
+            fresh.set_view(c.cx, c.cy, 1, 0);
+            fresh.set_mirror_h(c.mirror_h);
+            fresh.render_rect(0, 0, view->width, view->height, false);
+            int differing = 0;
+            for (int y = 0; y < view->height; ++y)
+                for (int x = 0; x < view->width; ++x)
+                    differing += window_at(window(), x, y) != buffer_at(fresh.render_buffer, x, y);
+            ASSERT_EQ(differing, 0);
+        }
+        pic->end_edit();
+    }
 }
 
 // Neighbouring screen tiles to show go to the window together: a change

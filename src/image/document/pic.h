@@ -563,7 +563,11 @@ private:
     // paper_tile's changes to the records and states, leaving the cells:
     // load says whether they need loading, source is the record that holds
     // the pixels to load.
-    void take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load);
+    // rows_only: the caller notes the cells it prepares as changed (the
+    // commit may then store only those, see c_paper::commit_store_tile);
+    // otherwise the tile's next store is whole.
+    void take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load,
+                             bool rows_only = false);
     // The cells of a tile taken so from source (null loads transparent
     // white), with the paper's left and top border beside it cleared.
     void load_paper_cells(int column, int row, const t_tile<64, 4>* source);

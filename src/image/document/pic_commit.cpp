@@ -93,6 +93,17 @@ void Pic::commit_paper()
                 continue;
             auto* tile = current->base_tile(c, r);
             const bool whole = stroke_opacity_paper || !current->protect;
+            // The stores' parts gather for the next composite while nothing
+            // else waits for it (see c_pic_tile_info); the plain stores
+            // below add theirs.
+            c_pic_tile_info* info = tile_info(c, r);
+            if (info->change_bits == 0) {
+                info->part_pending = 1;
+                info->part_left = info->part_top = 64;
+                info->part_right = info->part_bottom = 0;
+            } else if (info->change_bits != 3) {
+                info->part_pending = 0;
+            }
             // store_tile writes every byte of a plain tile (the paper covers
             // whole tiles), so a new buffer for one needs no clearing.
             if (whole && !tile->data && tile->type == tile_type_full)
@@ -103,13 +114,17 @@ void Pic::commit_paper()
                 && (tile->kind == tile_kind_raw || tile->kind == tile_kind_raw_fixed)) {
                 plain.push_back(r * tile_columns + c);
             } else if (whole) {
+                info->part_pending = 0;
                 paper_object->store_tile(tile, c, r);
+                paper_object->store_whole_next(c, r);
                 if (stroke_opacity_paper)
                     merge_stroke_tile(c, r, tile);
             } else {
                 // Preserve transparency: the colour goes where the layer had
                 // alpha before the edit, and that alpha stays.
+                info->part_pending = 0;
                 paper_object->store_tile_keep_alpha(tile, c, r, former_tile(c, r, tile));
+                paper_object->store_whole_next(c, r);
             }
             state->state = paper_state_stored;
             tile_info(c, r)->change_bits = 3;
@@ -119,7 +134,14 @@ void Pic::commit_paper()
         provide_new_tile_memory();
     run_paper_tasks(int(plain.size()), [&](int i) {
         const int c = plain[std::size_t(i)] % tile_columns, r = plain[std::size_t(i)] / tile_columns;
-        paper_object->store_tile(current->base_tile(c, r), c, r);
+        const c_paper::stored_part part = paper_object->commit_store_tile(current->base_tile(c, r), c, r, edit_counter);
+        c_pic_tile_info* info = tile_info(c, r);
+        if (info->part_pending && part.right > part.left && part.bottom > part.top) {
+            info->part_left = std::uint8_t(std::min<int>(info->part_left, part.left));
+            info->part_top = std::uint8_t(std::min<int>(info->part_top, part.top));
+            info->part_right = std::uint8_t(std::max<int>(info->part_right, part.right));
+            info->part_bottom = std::uint8_t(std::max<int>(info->part_bottom, part.bottom));
+        }
     });
 }
 
@@ -151,6 +173,7 @@ void Pic::commit_paper_to_mask()
             auto* tile = grid->tile_at(c, r);
             ensure_cleared_buffer(grid->mgr, tile);
             paper_object->store_mask_tile(tile, c, r);
+            paper_object->store_whole_next(c, r);
             state->state = paper_state_stored;
             tile_info(c, r)->change_bits = 3;
             current->set_tile_render_flag(c, r, 1);
@@ -276,6 +299,9 @@ void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
     pic->copy_to_composite(work, column, row);
     ask_for_composite_rows(pic, column + 1, row);
     c_pic_tile_info* info = pic->tile_info(column, row);
+    info->part_known = info->change_bits == 3 && info->part_pending;
+    info->part_count = info->change_count;
+    info->part_pending = 0;
     info->change_bits = 0;
     ++info->change_count;
     if (pic->reduced[0])

@@ -55,6 +55,7 @@ void Pic::paper_tile(int column, int row)
     const t_tile<64, 4>* source = nullptr;
     unsigned char load = 0;
     take_for_later_load(column, row, source, load);
+    paper_object->store_whole_next(column, row);
     if (load)
         load_paper_cells(column, row, source);
 }
@@ -79,7 +80,8 @@ void Pic::paper_tile_rows(int column, int row, int first, int count, int from, i
     }
     const t_tile<64, 4>* source = nullptr;
     unsigned char load = 0;
-    take_for_later_load(column, row, source, load);
+    take_for_later_load(column, row, source, load, true);
+    paper_object->note_changed_cells(column, row, first, count, from, width);
     if (!load) {
         paper_object->load_due_cells(column, row, first, count, from, width);
         return;
@@ -168,6 +170,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 *paper_object->cell_table_at(columns[i], rows[i]) = std::move(tables[std::size_t(i)]);
             }
             tile_info(columns[i], rows[i])->change_bits = 3;
+            tile_info(columns[i], rows[i])->part_pending = 0;
             current->set_tile_render_flag(columns[i], rows[i], 1);
         }
         if (failure)
@@ -179,6 +182,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 answer_windows();
             const std::size_t k = std::size_t(taken);
             const int c = columns[taken], r = rows[taken];
+            paper_object->store_whole_next(c, r);
             // In stroke-opacity paper mode take_for_later_load writes a
             // table's cells itself (the mode's edits begin with every state
             // reset, so none is met there).
@@ -482,6 +486,7 @@ void Pic::write_table_cells(int column, int row)
     if (row == 0)
         paper_object->clear_top_border(x, 64);
     info->state = paper_state_stored;
+    paper_object->store_whole_next(column, row);
 }
 
 bool Pic::take_cell_table(int column, int row, paper_rows::cell_table& table)
@@ -495,7 +500,8 @@ bool Pic::take_cell_table(int column, int row, paper_rows::cell_table& table)
     return true;
 }
 
-void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load)
+void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source, unsigned char& load,
+                              bool rows_only)
 {
     write_table_cells(column, row);
     c_paper_tile_info* info = paper_object->state_at(column, row);
@@ -516,6 +522,10 @@ void Pic::take_for_later_load(int column, int row, const t_tile<64, 4>*& source,
             paint_record->saved_flags->set(column, row, 1);
             holder = slot;
         }
+        // Only a tile the commit stored, whose cells agree with the layer
+        // since, may have its changed cells alone stored.
+        if (!rows_only || state != paper_state_stored || holder != tile)
+            paper_object->store_whole_next(column, row);
         info->state = paper_state_dirty;
     }
     // In stroke-opacity paper mode the stroke is painted on an empty
@@ -541,6 +551,7 @@ void Pic::mask_paper_tile(int column, int row)
         if (row == 0)
             paper_object->clear_top_border(64 * column, 64);
     }
+    paper_object->store_whole_next(column, row);
     if (state == paper_state_dirty)
         return;
     if (paint_record) {

@@ -34,6 +34,7 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     in_use_.assign(std::size_t(columns) * std::size_t(rows), 0);
     due_.assign(std::size_t(columns) * std::size_t(rows), due_quarters{});
     row_loaded_.assign(std::size_t(rows), 0);
+    stores_.assign(std::size_t(columns) * std::size_t(rows), commit_store{});
 }
 
 CanvasTile* c_paper::canvas_tile(int column, int row)
@@ -47,6 +48,8 @@ bool c_paper::tile_has_selection(int column, int row) { return selection && mask
 
 int c_paper::set_all_states(int value)
 {
+    for (commit_store& s : stores_)
+        s.edit = no_edit;
     for (int i = 0; i < states->count; ++i)
         states->records[i].state = value;
     return states->count;
@@ -96,6 +99,7 @@ void c_paper::set_rows_due(int column, int row, std::uint64_t due)
         return;
     const bool had = rows_due(column, row) != 0;
     due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)] = {due, due, due, due};
+    store_whole_next(column, row);
     tiles_due_ += std::size_t(due != 0) - std::size_t(had);
 }
 
@@ -145,6 +149,7 @@ void c_paper::load_all_due_rows()
 
 void c_paper::load_tile(const t_tile<64, 4>* tile, int column, int row)
 {
+    store_whole_next(column, row);
     mark_in_use(column, row);
     load_paper_tile(tile, 64 * column, 64 * row, bitmap.get());
     set_rows_due(column, row, 0);
@@ -152,6 +157,7 @@ void c_paper::load_tile(const t_tile<64, 4>* tile, int column, int row)
 
 void c_paper::load_mask_tile(const t_tile<64, 1>* tile, int column, int row, int fill)
 {
+    store_whole_next(column, row);
     load_due_rows(column, row);
     mark_in_use(column, row);
     load_paper_mask(tile, 64 * column, 64 * row, bitmap.get(), fill);
@@ -171,6 +177,49 @@ void c_paper::load_reference_alpha(const t_tile<64, 4>* tile, int column, int ro
 void c_paper::store_tile(t_tile<64, 4>* tile, int column, int row) const
 {
     store_paper_tile(tile, 64 * column, 64 * row, bitmap.get(), quarters_due(column, row));
+}
+
+c_paper::stored_part c_paper::commit_store_tile(t_tile<64, 4>* tile, int column, int row, std::int32_t edit)
+{
+    stored_part part;
+    if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+        return part;
+    commit_store& s = stores_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    if (changed_only_stores && s.edit == edit && tile && tile->data && s.buffer == tile->data) {
+        store_paper_tile_cells(tile, 64 * column, 64 * row, bitmap.get(), quarters_due(column, row), s.changed);
+        const std::uint64_t any = s.changed[0] | s.changed[1] | s.changed[2] | s.changed[3];
+        if (!any) {
+            part = {0, 0, 0, 0};
+        } else {
+            int q0 = 0, q1 = 3;
+            while (!s.changed[std::size_t(q0)])
+                ++q0;
+            while (!s.changed[std::size_t(q1)])
+                --q1;
+            part = {16 * q0, std::countr_zero(any), 16 * q1 + 16, 64 - std::countl_zero(any)};
+        }
+    } else {
+        store_tile(tile, column, row);
+    }
+    s.edit = edit;
+    s.buffer = tile ? tile->data : nullptr;
+    s.changed = {};
+    return part;
+}
+
+void c_paper::note_changed_cells(int column, int row, int first, int count, int from, int width)
+{
+    if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
+        return;
+    const int top = std::max(first, 0), bottom = std::min(first + count, 64);
+    const int left = std::max(from, 0), right = std::min(from + width, 64);
+    if (bottom <= top || right <= left)
+        return;
+    const std::uint64_t range =
+        (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+    commit_store& s = stores_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
+    for (int q = left / 16; q <= (right - 1) / 16; ++q)
+        s.changed[std::size_t(q)] |= range;
 }
 
 // A tile is taken through the mask or with its transparency kept only with

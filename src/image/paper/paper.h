@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -201,6 +202,32 @@ public:
     // as when workers painting the paper ask for it).
     void load_all_due_rows();
 
+    // The commit's store of a tile it stored before in the same edit, into
+    // the same buffer, writes only the cells changed since: a stroke
+    // prepares (note_changed_cells) a few rows of a tile at a pen event,
+    // and the rest of the tile's pixels already are what its cells store
+    // as. Whatever takes, loads or stores the tile otherwise makes its next
+    // store whole (store_whole_next). changed_only_stores turns it off
+    // (every store whole), as the tests' reference.
+    static inline bool changed_only_stores = true;
+    // Stores the tile as store_tile does, only the cells noted changed when
+    // the last store was this edit's into the same buffer, and notes that
+    // the buffer now holds what every cell stores as.
+    // Returns the rectangle of the tile's cells stored (whole or around
+    // the changed ones).
+    struct stored_part {
+        int left = 0, top = 0, right = 64, bottom = 64;
+    };
+    stored_part commit_store_tile(t_tile<64, 4>* tile, int column, int row, std::int32_t edit);
+    // Cells of rows first .. first + count - 1, columns from .. from + width
+    // - 1 of the tile (their quarters) may change before the next store.
+    void note_changed_cells(int column, int row, int first, int count, int from, int width);
+    void store_whole_next(int column, int row)
+    {
+        if (unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows))
+            stores_[std::size_t(row) * std::size_t(columns) + std::size_t(column)].edit = no_edit;
+    }
+
     // Notes that the cells of a tile may be written by whoever prepared it,
     // so its row is looked at before the row's memory goes back.
     void mark_in_use(int column, int row)
@@ -229,6 +256,17 @@ private:
                    ? &due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)]
                    : nullptr;
     }
+
+    // Per tile: the edit whose commit last stored it (no_edit when its next
+    // store is whole), the buffer it stored into, and the quarter rows
+    // (as due_) noted changed since.
+    static constexpr std::int64_t no_edit = INT64_MIN;
+    struct commit_store {
+        std::int64_t edit = no_edit;
+        const unsigned char* buffer = nullptr;
+        due_quarters changed{};
+    };
+    std::vector<commit_store> stores_;
 
     // Per tile: its cells due to load (quarters_due), and how many tiles
     // have any.

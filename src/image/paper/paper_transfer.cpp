@@ -1,6 +1,7 @@
 #include "image/paper/paper_transfer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "image/paper/be_bitmap.h"
@@ -106,6 +107,51 @@ void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap
             }
         }
     });
+}
+
+void store_paper_tile_cells(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const std::array<std::uint64_t, 4>& empty_quarters, const std::array<std::uint64_t, 4>& cells)
+{
+    const std::uint64_t any = cells[0] | cells[1] | cells[2] | cells[3];
+    if (!any || !tile || !tile->data)
+        return;
+    t_tile_w<64, 4> w(tile);
+    if (!w.pixels)
+        return;
+    const int x0 = std::max(0, -x), x1 = std::min(64, bitmap->width - x);
+    const int y0 = std::max(0, -y), y1 = std::min(64, bitmap->height - y);
+    const std::uint32_t white = 0x00FF'FFFFu;
+    // Row by row, each run of neighbouring quarters to store in one call,
+    // the loaded ones and the due ones (stored as transparent white) apart.
+    const auto bit = [](const std::array<std::uint64_t, 4>& q, int j) {
+        return unsigned(q[0] >> j & 1) | unsigned(q[1] >> j & 1) << 1 | unsigned(q[2] >> j & 1) << 2 |
+               unsigned(q[3] >> j & 1) << 3;
+    };
+    const auto each_run = [](unsigned quarters, auto&& run) {
+        while (quarters) {
+            const int q = std::countr_zero(quarters);
+            const int count = std::countr_one(quarters >> q);
+            quarters &= ~(((1u << count) - 1) << q);
+            run(16 * q, 16 * (q + count));
+        }
+    };
+    for (std::uint64_t rows = any; rows; rows &= rows - 1) {
+        const int j = std::countr_zero(rows);
+        if (j < y0 || j >= y1)
+            continue;
+        const unsigned quarters = bit(cells, j), due = bit(empty_quarters, j) & quarters;
+        const paper_cell* line = bitmap->row(y + j) + x;
+        unsigned char* out = w.pixels + 4 * 64 * j;
+        each_run(quarters & ~due, [&](int from, int to) {
+            from = std::max(from, x0), to = std::min(to, x1);
+            if (to > from)
+                paper_rows::store(line + from, out + 4 * from, to - from);
+        });
+        each_run(due, [&](int from, int to) {
+            for (int i = std::max(from, x0); i < std::min(to, x1); ++i)
+                std::memcpy(out + 4 * i, &white, sizeof white);
+        });
+    }
 }
 
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap)

@@ -29,6 +29,11 @@ void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap
 // empty_quarters[q] for cells 16 q .. 16 q + 15 of row j.
 void store_paper_tile(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
     const std::array<std::uint64_t, 4>& empty_quarters);
+// As above, only the cells given by quarter rows in `cells` (bit j of
+// cells[q] for cells 16 q .. 16 q + 15 of row j); the tile's other bytes
+// stay as they are.
+void store_paper_tile_cells(t_tile<64, 4>* tile, int x, int y, const be_bitmap* bitmap,
+    const std::array<std::uint64_t, 4>& empty_quarters, const std::array<std::uint64_t, 4>& cells);
 void store_paper_mask(t_tile<64, 1>* tile, int x, int y, const be_bitmap* bitmap);
 // The cells' colour where the alpha source is not transparent, and the alpha
 // source's alpha everywhere; nothing when either tile lacks pixels.

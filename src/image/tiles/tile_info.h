@@ -115,6 +115,17 @@ struct c_pic_tile_info {
     // Grows on every change, so a view can tell whether its copy is stale.
     std::int32_t change_count = 0;
     std::int32_t spare_one = 1;
+    // A commit's change within the tile, in its pixels: [part_left,
+    // part_right) x [part_top, part_bottom). part_pending while the tile
+    // waits to be composited for the commits' stores alone (change_bits 3,
+    // nothing else marked since the last composite); part_known once the
+    // composite after such commits raised change_count from part_count to
+    // part_count + 1: a view that saw part_count need only look again at
+    // the part.
+    std::uint8_t part_pending = 0;
+    std::uint8_t part_known = 0;
+    std::uint8_t part_left = 0, part_top = 0, part_right = 0, part_bottom = 0;
+    std::int32_t part_count = 0;
     // The layer at which the cached composite tile stops; null when none.
     Layer* cached_layer = nullptr;
     // The secondary layer whose alpha the paper holds for this tile, and

@@ -2,6 +2,11 @@
 // alpha of another tile.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "image/document/doc_fixture.h"
 #include "image/paper/be_bitmap.h"
 #include "image/paper/paper_transfer.h"
@@ -80,6 +85,64 @@ TEST_F(PaperTransferTest, LoadAndStoreTile)
     app.mgr.release(&back);
     app.mgr.release(&tile);
     app.mgr.release(&alpha_source);
+}
+
+TEST_F(PaperTransferTest, StoringSomeCellsWritesTheirBytesOfAWholeStoreAndNoOthers)
+{
+    // Random cells and random tile bytes: the cells' quarter rows chosen
+    // take what a whole store gives them (due ones stored as transparent
+    // white), every other byte stays.
+    be_bitmap bm(128, 64);
+    std::uint32_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x) {
+            paper_cell& c = bm.at(x, y);
+            c.a = std::uint16_t(next() & 1 ? 0xFFFF : next());
+            c.b = std::uint16_t(next()), c.g = std::uint16_t(next()), c.r = std::uint16_t(next());
+        }
+    using quarters = std::array<std::uint64_t, 4>;
+    const auto random_rows = [&] { return std::uint64_t(next()) << 40 ^ std::uint64_t(next()) << 20 ^ next(); };
+    struct quarter_case {
+        const char* name;
+        quarters due, cells;
+    };
+    const quarter_case cases[] = {
+        {"none", {}, {}},
+        {"every cell", {}, {~0ull, ~0ull, ~0ull, ~0ull}},
+        {"first and last rows", {}, {1ull | 1ull << 63, 0, 0, 1ull << 63}},
+        {"a middle band of two quarters", {}, {0, 0xFF0ull, 0xFF0ull, 0}},
+        {"every cell, some due", {random_rows(), 0, random_rows(), ~0ull}, {~0ull, ~0ull, ~0ull, ~0ull}},
+        {"random, some due", {random_rows(), random_rows(), 0, random_rows()},
+         {random_rows(), random_rows(), random_rows(), random_rows()}},
+    };
+    for (const quarter_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        standalone_tile whole, some;
+        const auto noise = [&](int, int, unsigned char* p) {
+            for (int k = 0; k < 4; ++k)
+                p[k] = static_cast<unsigned char>(next());
+        };
+        fill_tile_with(&app.mgr, &some, noise);
+        app.mgr.alloc(&whole);
+        std::memcpy(whole.data, some.data, 64 * 64 * 4);
+        const std::vector<unsigned char> before(some.data, some.data + 64 * 64 * 4);
+        store_paper_tile(&whole, 64, 0, &bm, c.due);
+        store_paper_tile_cells(&some, 64, 0, &bm, c.due, c.cells);
+        int differing = 0;
+        for (int j = 0; j < 64; ++j)
+            for (int i = 0; i < 64; ++i) {
+                const bool chosen = c.cells[std::size_t(i / 16)] >> j & 1;
+                const unsigned char* want = (chosen ? whole.data : before.data()) + 4 * (64 * j + i);
+                differing += std::memcmp(some.data + 4 * (64 * j + i), want, 4) != 0;
+            }
+        EXPECT_EQ(differing, 0);
+        app.mgr.release(&whole);
+        app.mgr.release(&some);
+    }
 }
 
 TEST_F(PaperTransferTest, MaskTilesAndDefault)
