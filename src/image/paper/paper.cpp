@@ -16,6 +16,12 @@ namespace {
 // The largest canvas side a document may have.
 constexpr int max_canvas_side = 30000;
 
+// Bits top .. bottom - 1 of a tile quarter's row mask (0 <= top < bottom <= 64).
+std::uint64_t row_bits(int top, int bottom)
+{
+    return (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+}
+
 }  // namespace
 
 c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
@@ -113,8 +119,7 @@ void c_paper::load_due_cells(int column, int row, int first, int count, int from
     const int left = std::max(from, 0), right = std::min(from + width, 64);
     if (bottom <= top || right <= left)
         return;
-    const std::uint64_t range =
-        (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+    const std::uint64_t range = row_bits(top, bottom);
     due_quarters& due = due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
     const int q0 = left / 16, q1 = (right - 1) / 16;
     std::uint64_t any = 0;
@@ -215,8 +220,7 @@ void c_paper::note_changed_cells(int column, int row, int first, int count, int 
     const int left = std::max(from, 0), right = std::min(from + width, 64);
     if (bottom <= top || right <= left)
         return;
-    const std::uint64_t range =
-        (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+    const std::uint64_t range = row_bits(top, bottom);
     commit_store& s = stores_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
     for (int q = left / 16; q <= (right - 1) / 16; ++q)
         s.changed[std::size_t(q)] |= range;
