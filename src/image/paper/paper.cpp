@@ -16,10 +16,24 @@ namespace {
 // The largest canvas side a document may have.
 constexpr int max_canvas_side = 30000;
 
-// Bits top .. bottom - 1 of a tile quarter's row mask (0 <= top < bottom <= 64).
-std::uint64_t row_bits(int top, int bottom)
+// The part of a tile that rows first .. first + count - 1 and columns
+// from .. from + width - 1 of it cover: those rows as a quarter's row mask
+// and the quarters they reach. False when they miss the tile.
+struct tile_cells {
+    std::uint64_t rows;
+    int first_quarter, last_quarter;
+};
+
+bool cells_in_tile(int first, int count, int from, int width, tile_cells& cells)
 {
-    return (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+    const int top = std::max(first, 0), bottom = std::min(first + count, 64);
+    const int left = std::max(from, 0), right = std::min(from + width, 64);
+    if (bottom <= top || right <= left)
+        return false;
+    cells.rows = (bottom - top == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << (bottom - top)) - 1)) << top;
+    cells.first_quarter = left / 16;
+    cells.last_quarter = (right - 1) / 16;
+    return true;
 }
 
 }  // namespace
@@ -115,13 +129,12 @@ void c_paper::load_due_cells(int column, int row, int first, int count, int from
 {
     if (!rows_due(column, row))
         return;
-    const int top = std::max(first, 0), bottom = std::min(first + count, 64);
-    const int left = std::max(from, 0), right = std::min(from + width, 64);
-    if (bottom <= top || right <= left)
+    tile_cells part;
+    if (!cells_in_tile(first, count, from, width, part))
         return;
-    const std::uint64_t range = row_bits(top, bottom);
+    const std::uint64_t range = part.rows;
     due_quarters& due = due_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-    const int q0 = left / 16, q1 = (right - 1) / 16;
+    const int q0 = part.first_quarter, q1 = part.last_quarter;
     std::uint64_t any = 0;
     for (int q = q0; q <= q1; ++q)
         any |= due[std::size_t(q)];
@@ -216,14 +229,12 @@ void c_paper::note_changed_cells(int column, int row, int first, int count, int 
 {
     if (unsigned(column) >= unsigned(columns) || unsigned(row) >= unsigned(rows))
         return;
-    const int top = std::max(first, 0), bottom = std::min(first + count, 64);
-    const int left = std::max(from, 0), right = std::min(from + width, 64);
-    if (bottom <= top || right <= left)
+    tile_cells cells;
+    if (!cells_in_tile(first, count, from, width, cells))
         return;
-    const std::uint64_t range = row_bits(top, bottom);
     commit_store& s = stores_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
-    for (int q = left / 16; q <= (right - 1) / 16; ++q)
-        s.changed[std::size_t(q)] |= range;
+    for (int q = cells.first_quarter; q <= cells.last_quarter; ++q)
+        s.changed[std::size_t(q)] |= cells.rows;
 }
 
 // A tile is taken through the mask or with its transparency kept only with
