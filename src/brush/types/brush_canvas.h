@@ -44,6 +44,10 @@ public:
         (void)left, (void)top, (void)width, (void)height;
         return true;
     }
+    // The secondary layer's alpha at the cell (x, y), inside the buffer. The
+    // cell's reference byte here; a picture's canvas reads the copy stroke
+    // tags leave alone, and 0 without a secondary layer.
+    virtual int reference_at(int x, int y) { return paper.at(x, y).reference; }
     // The pixel (red, green, blue, alpha) of the layer that mix layer reads
     // at (x, y); false when there is no such layer.
     virtual bool sample_layer_pixel(int x, int y, std::uint8_t rgba[4])

@@ -231,8 +231,10 @@ void c_bt_p3::walk_to_target(c_particle& particle)
         if (cells) {
             auto ix = static_cast<int>(std::trunc(cx + 1 + sx));
             auto iy = static_cast<int>(std::trunc(cy + 1 + sy));
-            const paper_cell& cell = buffer->inside(ix, iy) ? buffer->paper.at(ix, iy) : buffer->paper.at(0, 0);
-            if (cell.reference > line_reference)
+            // Tagging strokes write their tags over the reference byte, so
+            // the walk asks for the reference layer's alpha itself.
+            const bool inside = buffer->inside(ix, iy);
+            if (buffer->reference_at(inside ? ix : 0, inside ? iy : 0) > line_reference)
                 break;
         }
         cx += sx;

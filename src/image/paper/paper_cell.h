@@ -22,7 +22,9 @@ struct paper_cell {
     // The secondary (reference) layer's alpha; a tagging stroke overwrites it
     // with its stroke tag.
     std::uint8_t reference;
-    std::uint8_t spare;
+    // The secondary layer's alpha as loaded, which stroke tags leave alone:
+    // what the particles of the p3 brush are held back by.
+    std::uint8_t reference_alpha;
 
     std::uint16_t flags16() const { return static_cast<std::uint16_t>(inner | (outer << 8)); }
 };

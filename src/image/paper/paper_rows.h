@@ -15,7 +15,7 @@ namespace paint::paper_rows {
 
 // count pixels into count cells: an opaque-enough pixel (alpha not 0) gives
 // its channels << 8, a transparent one alpha 0 and colour 0xFFFF; both flag
-// bytes cleared. The reference and spare bytes are not touched.
+// bytes cleared. The two reference bytes are not touched.
 void load_plain(const unsigned char* pixels, paper_cell* cells, int count);
 void load(const unsigned char* pixels, paper_cell* cells, int count);
 // count cells as an empty tile loads them (transparent white, flags clear).
@@ -26,7 +26,7 @@ void store_plain(const paper_cell* cells, unsigned char* pixels, int count);
 void store(const paper_cell* cells, unsigned char* pixels, int count);
 
 // Whether count cells, stored as the pixels given, would load from them
-// again unchanged (the reference and spare bytes aside): no word has a low
+// again unchanged (the two reference bytes aside): no word has a low
 // byte, no flag is set and a transparent cell is white. Then the pixels hold
 // all the cells do.
 bool round_trips_plain(const paper_cell* cells, int count);
@@ -51,7 +51,7 @@ struct cell_table {
 // table may have grown even when the answer is no).
 bool cells_follow(const paper_cell* cells, const unsigned char* pixels, int count, cell_table& table, int first);
 // Each of count cells from place first of the tile on written as the table
-// holds it (a pixel not in it loads as load does); the reference and spare
+// holds it (a pixel not in it loads as load does); the two reference
 // bytes stay.
 void cells_from(const unsigned char* pixels, paper_cell* cells, int count, const cell_table& table, int first);
 

@@ -56,7 +56,7 @@ void load_paper_alpha(const t_tile<64, 4>* tile, int x, int y, be_bitmap* bitmap
 {
     t_tile_r<64, 4> r(tile);
     for_block(bitmap, x, y,
-        [&](paper_cell& c, int k) { c.reference = r.pixels ? r.pixels[4 * k + 3] : 0; });
+        [&](paper_cell& c, int k) { c.reference = c.reference_alpha = r.pixels ? r.pixels[4 * k + 3] : 0; });
 }
 
 void load_paper_mask(const t_tile<64, 1>* tile, int x, int y, be_bitmap* bitmap, int default_value)

@@ -740,6 +740,54 @@ TEST_F(BrushEnginePaint, StrokesDoNotReadUnpreparedPaperMemory)
     }
 }
 
+// The particles of the p3 brush stop at the lines of the reference layer,
+// not at the stroke tags the line eraser has painting strokes write over the
+// same byte: the stroke comes out alike whatever tag the program's stroke
+// count has reached, with and without a reference layer, and a reference
+// line holds the particles back.
+TEST_F(BrushEnginePaint, ParticlesAreHeldBackByTheReferenceLayerNotByStrokeTags)
+{
+    test::setting_guard guard{stroke_tag, use_line_eraser};
+    use_line_eraser = true;
+    straight_brush(21, c_bt_p3::id);
+    std::vector<layer_pixel> seen[2][2];
+    for (int with_reference = 0; with_reference < 2; ++with_reference)
+        for (int high_tag = 0; high_tag < 2; ++high_tag) {
+            // Tags 10 and 120: below and above the walk's limit of 50.
+            stroke_tag = high_tag ? 119 : 9;
+            seed_brush_random(7);
+            BrushEngine painter;
+            Pic* doc = make_doc(150, 100);
+            if (with_reference) {
+                auto* lines = new Layer(doc);
+                doc->layers->insert(1, lines);
+                for (int c = 0; c < doc->tile_columns; ++c)
+                    doc_fixture::fill_tile_with(&app.mgr, lines->base_tile(c, 0),
+                        [](int, int y, unsigned char* p) { p[0] = p[1] = p[2] = 0, p[3] = y == 45 ? 255 : 0; });
+                doc->set_secondary_layer(lines);
+            }
+            colours.set_select_rgb(RGB(40, 90, 160));
+            painter.begin_paint(doc, nullptr, tool_brush);
+            painter.pen_down(10, 30, 4096, 0);
+            double t = 0;
+            for (double x = 10; x <= 140; x += 10)
+                painter.pen_move(x, 30, 4096, t += 10);
+            painter.pen_up(140, 30, 4096, t + 10);
+            painter.end_paint();
+            for (layer_pixel p : pixels(doc))
+                seen[with_reference][high_tag].push_back(p.alpha ? p : layer_pixel{});
+        }
+    EXPECT_TRUE(seen[0][1] == seen[0][0]) << "without a reference layer";
+    EXPECT_TRUE(seen[1][1] == seen[1][0]) << "with a reference line";
+    // Particles walking down toward their targets stop above the line.
+    int below[2] = {};
+    for (int r = 0; r < 2; ++r)
+        for (std::size_t i = 150 * 70; i < seen[r][0].size(); ++i)
+            below[r] += seen[r][0][i].alpha > 0;
+    EXPECT_GT(below[0], 0);
+    EXPECT_LT(below[1], below[0]);
+}
+
 // The line eraser (Shift with the eraser) looks for the stroke to erase
 // around its first dab, out to 14 pixels, before that dab prepares its
 // cells: a small eraser starting 12 pixels below a line must find the line,

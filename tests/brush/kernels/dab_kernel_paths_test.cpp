@@ -642,7 +642,7 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
                 cell.inner = static_cast<std::uint8_t>(random());
                 cell.outer = static_cast<std::uint8_t>(random());
                 cell.reference = static_cast<std::uint8_t>(random());
-                cell.spare = static_cast<std::uint8_t>(random());
+                cell.reference_alpha = static_cast<std::uint8_t>(random());
             }
             const std::vector<std::uint16_t> coverage(static_cast<std::size_t>(total), 65280);
             std::vector<std::uint16_t> colour(static_cast<std::size_t>(4 * total));

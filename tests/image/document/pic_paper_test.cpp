@@ -41,7 +41,7 @@ const std::vector<paint_case>& paint_cases()
          [](int y, paper_cell* cells) {
              if (y % 64 >= 10 && y % 64 <= 40)
                  for (int x = 5; x < 64; x += 2)
-                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].reference_alpha};
          }},
         {"low bytes from row 20",
          [](int y, paper_cell* cells) {
@@ -59,7 +59,7 @@ const std::vector<paint_case>& paint_cases()
         {"one cell with low bytes",
          [](int, paper_cell* cells) {
              for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].reference_alpha};
          }},
         // A low byte that follows each pixel: held as a cell table where the
         // tile has at most four pixel values, kept elsewhere.
@@ -84,29 +84,29 @@ const std::vector<paint_case>& paint_cases()
         {"one cell, but the last of row 40",
          [](int y, paper_cell* cells) {
              for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].reference_alpha};
              if (y % 64 == 40)
                  cells[63].g = 0x3C02;
          }},
         {"one cell, but the last of each row",
          [](int, paper_cell* cells) {
              for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].reference_alpha};
              cells[63].g = 0x3C02;
          }},
         {"one cell to row 29, another below",
          [](int y, paper_cell* cells) {
              const std::uint16_t blue = y % 64 < 30 ? 0xC801 : 0xC802;
              for (int x = 0; x < 64; ++x)
-                 cells[x] = {0xFFFF, blue, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                 cells[x] = {0xFFFF, blue, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].reference_alpha};
          }},
         {"one cell to row 29, plain pixels below",
          [](int y, paper_cell* cells) {
              for (int x = 0; x < 64; ++x)
                  if (y % 64 < 30)
-                     cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+                     cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].reference_alpha};
                  else
-                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+                     cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].reference_alpha};
          }},
         // Cells made from what was loaded: a wrong load shows in the pixels.
         {"red from the blue's low byte",
@@ -599,7 +599,7 @@ TEST_F(PicPaperTest, PaperTiles_RowsTakenFromAboveKeepTheTablesOddCells)
     const int column = 0, row = 0;
     auto plain_but_one = [](int, int y, paper_cell* cells) {
         for (int x = 0; x < 64; ++x)
-            cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].spare};
+            cells[x] = {0xFF00, 0x1200, 0x3400, 0x5600, 0, 0, cells[x].reference, cells[x].reference_alpha};
         if (y == 40)
             cells[63].g = 0x3401;
     };
@@ -634,7 +634,7 @@ TEST_F(PicPaperTest, PaperTiles_FailedTakeKeepsTheCellTable)
     const int column = 0, row = 0;
     auto one_cell = [](int, int, paper_cell* cells) {
         for (int x = 0; x < 64; ++x)
-            cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].spare};
+            cells[x] = {0xFFFF, 0xC801, 0x3C01, 0x1E01, 0, 0, cells[x].reference, cells[x].reference_alpha};
     };
     pic->begin_layer_edit(this, 8);
     pic->paper_tiles(&column, &row, 1, one_cell);
