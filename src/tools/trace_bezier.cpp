@@ -43,15 +43,12 @@ double dist(const Pos2d& a, const Pos2d& b) { return std::hypot(b.x - a.x, b.y -
 
 int luminance_of(const std::uint8_t rgb[3]) { return (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8; }
 
-int pixel_darkness(const Pic& pic, int x, int y)
+int pixel_darkness(Pic& pic, int x, int y)
 {
     if (x < 0 || x >= pic.width || y < 0 || y >= pic.height)
         return 0;
     if (pic.secondary_layer()) {
-        const be_bitmap* paper = pic.paper_bitmap();
-        if (!paper)
-            return 0;
-        const int s = paper->at(x, y).reference;
+        const int s = pic.reference_value(x, y);
         return s == 0 ? -1 : std::min(s, 50);
     }
     std::uint8_t rgb[3];
@@ -62,18 +59,16 @@ int pixel_darkness(const Pic& pic, int x, int y)
 
 // Darkness summed over a box without the caps of the scoring: the reference
 // bytes, or 255 - luminance.
-int raw_darkness(const Pic& pic, int x, int y)
+int raw_darkness(Pic& pic, int x, int y)
 {
-    if (pic.secondary_layer()) {
-        const be_bitmap* paper = pic.paper_bitmap();
-        return paper ? paper->at(x, y).reference : 0;
-    }
+    if (pic.secondary_layer())
+        return pic.reference_value(x, y);
     std::uint8_t rgb[3];
     pic.composite_color_at(x, y, rgb);
     return 255 - luminance_of(rgb);
 }
 
-int darkness(const std::int32_t* x, const std::int32_t* y, const Pic& pic, int depth)
+int darkness(const std::int32_t* x, const std::int32_t* y, Pic& pic, int depth)
 {
     if (depth <= 0)
         return pixel_darkness(pic, x[0] / 256, y[0] / 256);
@@ -115,7 +110,7 @@ m_bezier::m_bezier(const Pos2d& p0, const Pos2d& p1, const Pos2d& p2, const Pos2
 
 m_bezier::~m_bezier() { delete scoring; }
 
-int bezier_darkness(m_bezier_i& q, const Pic& pic, int depth)
+int bezier_darkness(m_bezier_i& q, Pic& pic, int depth)
 {
     q.score = darkness(q.x, q.y, pic, depth);
     return q.score;

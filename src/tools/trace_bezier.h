@@ -37,9 +37,9 @@ public:
 
 // The darkness score of q at the depth, also written into q.score. A pixel
 // scores its darkness (255 - luminance, at most 100; white -51), or with a
-// reference layer the reference byte (at most 50; 0 gives -1); points
+// reference layer that layer's alpha (at most 50; 0 gives -1); points
 // outside the picture score 0.
-int bezier_darkness(m_bezier_i& q, const Pic& pic, int depth);
+int bezier_darkness(m_bezier_i& q, Pic& pic, int depth);
 // The candidate with the highest score, the first of equals; null for an
 // empty list.
 m_bezier* best_scored_bezier(const ptrvector<m_bezier>& list);

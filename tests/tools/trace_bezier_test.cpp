@@ -7,6 +7,7 @@
 #include <memory>
 #include <numbers>
 
+#include "image/paper/be_bitmap.h"
 #include "image/path/path.h"
 #include "image/path/sub_path.h"
 #include "image/vector/pen_points.h"
@@ -119,6 +120,11 @@ TEST_F(TraceBezier, DarknessScoresWhiteBlackAndTheReferenceLayer)
     ASSERT_EQ(pic->secondary_layer(), reference);
     EXPECT_EQ(darkness_of({20, 45}, {60, 45}, {100, 45}, {140, 45}), 50 * 32);
     EXPECT_EQ(darkness_of({20, 105}, {60, 105}, {100, 105}, {140, 105}), -32);
+    // A painting stroke's line-eraser tags, written over the same byte of
+    // the paper's cells, leave the reference as it is.
+    for (int x = 0; x < 256; ++x)
+        pic->paper_bitmap()->at(x, 45).reference = 7;
+    EXPECT_EQ(darkness_of({20, 45}, {60, 45}, {100, 45}, {140, 45}), 50 * 32);
 }
 
 TEST_F(TraceBezier, SegmentFitKeepsClickedNodesAndTurnsOnlyTheFirstSegment)

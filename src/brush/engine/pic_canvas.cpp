@@ -63,10 +63,7 @@ void c_pic_canvas::load_whole_tile(int column, int row)
 
 int c_pic_canvas::reference_at(int x, int y)
 {
-    if (!doc || !doc->secondary_layer())
-        return 0;
-    doc->load_reference_tile(x / 64, y / 64);
-    return paper.at(x, y).reference_alpha;
+    return doc ? doc->reference_value(x, y) : 0;
 }
 
 bool c_pic_canvas::sample_layer_pixel(int x, int y, std::uint8_t rgba[4])

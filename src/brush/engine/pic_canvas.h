@@ -25,8 +25,7 @@ public:
 
     // The document prepares the rectangle for its open edit.
     bool prepare_rect(int left, int top, int width, int height) override;
-    // The secondary layer's alpha as the paper loaded it (the tile loaded
-    // first when it was not yet), 0 without a secondary layer.
+    // The picture's reference value (Pic::reference_value).
     int reference_at(int x, int y) override;
     // Mix layer: the secondary layer, else the layer below the current one.
     bool sample_layer_pixel(int x, int y, std::uint8_t rgba[4]) override;

@@ -338,6 +338,11 @@ public:
     // Loads the secondary layer's alpha of tile (column, row) into the paper
     // unless the tile record says it is already there.
     void load_reference_tile(int column, int row);
+    // The secondary layer's alpha at pixel (x, y) of the picture as the
+    // paper holds it (its tile loaded first when it is not yet there or
+    // the layer changed since), untouched by the stroke tags written over
+    // the cell's reference byte; 0 without a secondary layer.
+    int reference_value(int x, int y);
     // ---- history ----
     // Above 0 while the history applies a record. A record that an apply
     // pushes (through a public operation with undo) then neither trims the

@@ -621,6 +621,14 @@ void Pic::load_reference_tile(int column, int row)
     info->reference_change_count = count;
 }
 
+int Pic::reference_value(int x, int y)
+{
+    if (!secondary_layer() || x < 0 || y < 0 || x >= width || y >= height)
+        return 0;
+    load_reference_tile(x / 64, y / 64);
+    return paper_object->bitmap->at(x, y).reference_alpha;
+}
+
 void Pic::prepare_paper_rect(int x, int y, int w, int h)
 {
     int c0, r0, c1, r1;
