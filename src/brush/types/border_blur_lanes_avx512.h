@@ -257,15 +257,23 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
     static constexpr bool staged = false;
-    static void store(const addresses& c, mask m, const cells& v)
+    static void store(const addresses& c, mask m, const cells& v) { store_at(c, m, v, 0); }
+    // One cell left of the addresses (the scatters' displacement): the wave
+    // moves only its right neighbours' addresses.
+    static void store_left(const addresses& c, mask m, const cells& v)
     {
+        store_at(c, m, v, -std::int64_t(sizeof(paper_cell)));
+    }
+    static void store_at(const addresses& c, mask m, const cells& v, std::int64_t offset)
+    {
+        // The addresses are whole; the offset goes in as the scatters' base.
+        void* const base = reinterpret_cast<void*>(offset);
         const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.a)),
                                               _mm512_cvtepi32_epi16(v.b), 1);
         const __m512i gr = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.g)),
                                               _mm512_cvtepi32_epi16(v.r), 1);
-        _mm512_mask_i64scatter_epi64(nullptr, __mmask8(m), c.low, _mm512_permutex2var_epi16(ab, word_indices(2), gr),
-                                     1);
-        _mm512_mask_i64scatter_epi64(nullptr, __mmask8(m >> 8), c.high,
+        _mm512_mask_i64scatter_epi64(base, __mmask8(m), c.low, _mm512_permutex2var_epi16(ab, word_indices(2), gr), 1);
+        _mm512_mask_i64scatter_epi64(base, __mmask8(m >> 8), c.high,
                                      _mm512_permutex2var_epi16(ab, word_indices(3), gr), 1);
     }
 
