@@ -195,6 +195,12 @@ __m256i two_cells_lanes(const paper_cell& c0, const paper_cell& c1)
 // 22 cells 1.79 against 1.83; along an inked line 14 cells 0.58 against
 // 0.63).
 constexpr int stepped_rows = 16;
+// Blocks of at most this many rows take their cells one at a time: with few
+// rows under way each step waits on the one before, and two cells to a
+// register wait longer (bench/border_blur_bench.cpp, three runs alternated
+// on two cores: the AVX-512 wave's last few rows of a dab of 18 or 22
+// cells 1-4 % slower so, as fast without).
+constexpr int fewest_paired_rows = 8;
 
 // Lane 0 in every lane.
 __m128i lane0_everywhere(__m128i v) { return _mm_shuffle_epi32(v, 0); }
@@ -376,9 +382,10 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
             return x >= first[g + l] && x < end[g + l] && cover[g + l][x - left] != 0;
         };
         auto inner = [&](int l, int x) { return x >= at[l].inner_first && x < at[l].inner_end; };
+        const bool paired = held > fewest_paired_rows;
         for (int s = s0; s < s_end; ++s) {
             int l = 0;
-            for (; l + 1 < held; l += 2) {
+            for (; paired && l + 1 < held; l += 2) {
                 const int x = s - l;
                 const bool take0 = takes(l, x), take1 = takes(l + 1, x - 1);
                 if (take0 && take1 && inner(l, x) && inner(l + 1, x - 1)) {
@@ -390,8 +397,9 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
                         blur_cell(y0 + g + l + 1, x - 1, cover[g + l + 1], at[l + 1]);
                 }
             }
-            if (l < held && takes(l, s - l))
-                blur_cell(y0 + g + l, s - l, cover[g + l], at[l]);
+            for (; l < held; ++l)
+                if (takes(l, s - l))
+                    blur_cell(y0 + g + l, s - l, cover[g + l], at[l]);
         }
     }
 }
