@@ -76,8 +76,13 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // side by side they beat the AVX2 wave up to 23 cells (least of fifteen
     // runs at load 30: 16 cells 1.00 us against 1.49, 18 1.29 against 1.71,
     // 24 2.06 against 2.70; along an inked line 18 cells 1.13 against 1.30,
-    // 24 2.07 against 2.11, 35 4.43 against 4.08 by the wave).
-    constexpr int smallest_wave = 24, smallest_wide_wave = 15;
+    // 24 2.07 against 2.11, 35 4.43 against 4.08 by the wave). With two
+    // rows' cells to a register they beat the AVX2 wave up to 60 cells at
+    // least (least of three runs on one core at load 13-15: 35 cells 3.97
+    // us against 5.41, 60 10.4 against 14.2; along an inked line 35 3.62
+    // against 3.83; at 114 37 against 48, but along an inked line 35.9
+    // against 34.5).
+    constexpr int smallest_wave = 61, smallest_wide_wave = 15;
     const dab_path path = current_dab_path();  // once a dab: a call that looks up the processor's sets
     if (path >= dab_path::avx512 && size >= smallest_wide_wave)
         (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,

@@ -182,6 +182,11 @@ struct wave_lanes_avx2 {
 
 // A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
 __m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c))); }
+// Two cells' channels, the first's in the low half.
+__m256i two_cells_lanes(const paper_cell& c0, const paper_cell& c1)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(cell_lanes(c0)), cell_lanes(c1), 1);
+}
 
 // Rows blur_rows_by_steps_avx2 takes side by side, and a dab's rows to a
 // block: 16 against 8, more cells under way while each waits on its left
@@ -190,9 +195,17 @@ __m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_ep
 // 22 cells 1.79 against 1.83; along an inked line 14 cells 0.58 against
 // 0.63).
 constexpr int stepped_rows = 16;
+// Blocks of at most this many rows take their cells one at a time: with few
+// rows under way each step waits on the one before, and two cells to a
+// register wait longer (bench/border_blur_bench.cpp, three runs alternated
+// on two cores: the AVX-512 wave's last few rows of a dab of 18 or 22
+// cells 1-4 % slower so, as fast without).
+constexpr int fewest_paired_rows = 8;
 
 // Lane 0 in every lane.
 __m128i lane0_everywhere(__m128i v) { return _mm_shuffle_epi32(v, 0); }
+// Lane 0 of each half in every lane of the half.
+__m256i lanes0_everywhere(__m256i v) { return _mm256_shuffle_epi32(v, 0); }
 
 // A cell's weights total at most five times 255.
 constexpr int largest_total = 5 * 255;
@@ -290,6 +303,57 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
         const __m128i cell = _mm_blend_epi32(quotients, alpha, 0x1);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&row[x]), _mm_packus_epi32(cell, cell));
     };
+    // Two cells of one step, of rows l and l + 1 (columns x and x - 1),
+    // both covered and with all four neighbours in the picture: blur_cell's
+    // arithmetic for both in the halves of 256-bit registers, fewer
+    // instructions a cell (bench/border_blur_bench.cpp, wave 5, three runs
+    // alternated on two cores: 18 cells 1.21 us against 1.32, 35 3.90
+    // against 4.53; along an inked line 14 cells 0.52 against 0.55, 35 3.63
+    // against 3.98, about a tenth less throughout).
+    const __m256i weight_of2 = _mm256_setr_epi32(int(amount), 0, 0, 0, int(amount), 0, 0, 0);
+    const __m256i amounts2 = _mm256_set1_epi32(int(amount));
+    const __m256i share2 = _mm256_set1_epi32(int(1024 - 4 * amount));
+    const __m256i ceiling2 = _mm256_set1_epi32(65535);
+    auto blur_two_cells = [&](int x, const stepped_row& k0, const stepped_row& k1) __attribute__((always_inline)) {
+        paper_cell* row0 = k0.row;
+        paper_cell* row1 = k1.row;
+        const __m256i c = two_cells_lanes(row0[x], row1[x - 1]), u = two_cells_lanes(k0.up[x], k1.up[x - 1]),
+                      l = two_cells_lanes(row0[x - 1], row1[x - 2]), r = two_cells_lanes(row0[x + 1], row1[x]),
+                      d = two_cells_lanes(k0.down[x], k1.down[x - 1]);
+        const __m256i own = _mm256_srli_epi32(c, 8);
+        const __m256i wu = _mm256_mulhi_epu16(u, weight_of2), wl = _mm256_mulhi_epu16(l, weight_of2);
+        const __m256i wr = _mm256_mulhi_epu16(r, weight_of2), wd = _mm256_mulhi_epu16(d, weight_of2);
+        const __m256i total =
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(own, wu), _mm256_add_epi32(wl, wr)), wd);
+        const int divisor0 = _mm256_cvtsi256_si32(total);
+        const int divisor1 = _mm256_extract_epi32(total, 4);
+        // Clear paper around a stroke: neither cell has weight to move.
+        if ((divisor0 | divisor1) == 0)
+            return;
+        const __m256i sums = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(lanes0_everywhere(own), c), _mm256_mullo_epi32(lanes0_everywhere(wu), u)),
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(lanes0_everywhere(wl), l),
+                                              _mm256_mullo_epi32(lanes0_everywhere(wr), r)),
+                             _mm256_mullo_epi32(lanes0_everywhere(wd), d)));
+        // A total of 0 leaves its cell as it is (its quotient, by the
+        // table's 0, is not stored).
+        const __m128i quotients0 =
+            quotients_by_inverses(_mm256_castsi256_si128(sums), _mm256_set1_pd(inverse_up[divisor0]));
+        const __m128i quotients1 =
+            quotients_by_inverses(_mm256_extracti128_si256(sums, 1), _mm256_set1_pd(inverse_up[divisor1]));
+        const __m256i quotients = _mm256_inserti128_si256(_mm256_castsi128_si256(quotients0), quotients1, 1);
+        const __m256i alpha_sum = _mm256_add_epi32(_mm256_add_epi32(u, l), _mm256_add_epi32(r, d));
+        const __m256i alpha = _mm256_min_epu32(
+            _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(share2, c), _mm256_mullo_epi32(amounts2, alpha_sum)), 10),
+            ceiling2);
+        const __m256i cells = _mm256_blend_epi32(quotients, alpha, 0x11);
+        const __m256i packed = _mm256_packus_epi32(cells, cells);
+        if (divisor0 != 0)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&row0[x]), _mm256_castsi256_si128(packed));
+        if (divisor1 != 0)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(&row1[x - 1]), _mm256_extracti128_si256(packed, 1));
+    };
     for (int g = 0; g < rows; g += stepped_rows) {
         const int held = std::min(stepped_rows, rows - g);
         int s0 = 0, s_end = 0;
@@ -312,12 +376,31 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
         // Step s takes column s - l of row l: its left neighbour the step
         // before took, and its upper neighbour too; its right and lower
         // neighbours no step has taken yet.
-        for (int s = s0; s < s_end; ++s)
-            for (int l = 0; l < held; ++l) {
+        // Within a step the cells do not wait on each other: rows l and
+        // l + 1 go two at a time where both are covered and inside.
+        auto takes = [&](int l, int x) {
+            return x >= first[g + l] && x < end[g + l] && cover[g + l][x - left] != 0;
+        };
+        auto inner = [&](int l, int x) { return x >= at[l].inner_first && x < at[l].inner_end; };
+        const bool paired = held > fewest_paired_rows;
+        for (int s = s0; s < s_end; ++s) {
+            int l = 0;
+            for (; paired && l + 1 < held; l += 2) {
                 const int x = s - l;
-                if (x >= first[g + l] && x < end[g + l])
-                    blur_cell(y0 + g + l, x, cover[g + l], at[l]);
+                const bool take0 = takes(l, x), take1 = takes(l + 1, x - 1);
+                if (take0 && take1 && inner(l, x) && inner(l + 1, x - 1)) {
+                    blur_two_cells(x, at[l], at[l + 1]);
+                } else {
+                    if (take0)
+                        blur_cell(y0 + g + l, x, cover[g + l], at[l]);
+                    if (take1)
+                        blur_cell(y0 + g + l + 1, x - 1, cover[g + l + 1], at[l + 1]);
+                }
             }
+            for (; l < held; ++l)
+                if (takes(l, s - l))
+                    blur_cell(y0 + g + l, s - l, cover[g + l], at[l]);
+        }
     }
 }
 

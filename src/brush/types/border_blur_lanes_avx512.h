@@ -19,30 +19,45 @@ namespace paint {
 namespace {
 
 // Word indices for the 16-bit permutes of two vectors (64 words, the
-// first's before the second's). Loading: alpha of cells 0-15, then blue
-// (part 0), green then red (part 1). Storing eight cells from the channels
-// packed alpha and blue in the first vector (words 0-15, 16-31), green and
-// red in the second (32-47, 48-63): channel i % 4 of cell i / 4, for cells
-// 0-7 (part 2) and 8-15 (part 3).
+// first's before the second's) that load the cells: alpha of cells 0-15,
+// then blue (part 0), green then red (part 1).
 struct word_table {
-    alignas(64) std::uint16_t at[4][32];
+    alignas(64) std::uint16_t at[2][32];
 };
 
 constexpr word_table make_word_indices()
 {
     word_table t{};
-    for (int part = 0; part < 4; ++part)
-        for (int i = 0; i < 32; ++i) {
-            const int channel = part < 2 ? 2 * part + i / 16 : i % 4;
-            const int cell = part < 2 ? i % 16 : 8 * (part - 2) + i / 4;
-            t.at[part][i] = std::uint16_t(part < 2 ? 4 * cell + channel : 16 * channel + cell);
-        }
+    for (int part = 0; part < 2; ++part)
+        for (int i = 0; i < 32; ++i)
+            t.at[part][i] = std::uint16_t(4 * (i % 16) + 2 * part + i / 16);
     return t;
 }
 
 constexpr word_table word_indices_table = make_word_indices();
 
 __m512i word_indices(int part) { return _mm512_load_si512(word_indices_table.at[part]); }
+
+// For store: cell word i of lanes 8 h .. 8 h + 7 takes 32-bit value 8 h + i
+// of the first vector (alpha and blue) and of the second (green and red).
+struct cell_word_table {
+    alignas(64) std::uint32_t at[2][16];
+};
+
+constexpr cell_word_table make_cell_words()
+{
+    cell_word_table t{};
+    for (int h = 0; h < 2; ++h)
+        for (int i = 0; i < 8; ++i) {
+            t.at[h][2 * i] = std::uint32_t(8 * h + i);
+            t.at[h][2 * i + 1] = std::uint32_t(16 + 8 * h + i);
+        }
+    return t;
+}
+
+constexpr cell_word_table cell_word_table_of = make_cell_words();
+
+__m512i cell_word_lanes(int h) { return _mm512_load_si512(cell_word_table_of.at[h]); }
 
 // For stage_cells: 32-bit value j of four cells' channels takes 16-bit word
 // 6 (j / 4) + j % 4 of their six-word cells (the high halves are cleared).
@@ -257,16 +272,26 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
     static constexpr bool staged = false;
-    static void store(const addresses& c, mask m, const cells& v)
+    static void store(const addresses& c, mask m, const cells& v) { store_at(c, m, v, 0); }
+    // One cell left of the addresses (the scatters' displacement): the wave
+    // moves only its right neighbours' addresses.
+    static void store_left(const addresses& c, mask m, const cells& v)
     {
-        const __m512i ab = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.a)),
-                                              _mm512_cvtepi32_epi16(v.b), 1);
-        const __m512i gr = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi32_epi16(v.g)),
-                                              _mm512_cvtepi32_epi16(v.r), 1);
-        _mm512_mask_i64scatter_epi64(nullptr, __mmask8(m), c.low, _mm512_permutex2var_epi16(ab, word_indices(2), gr),
-                                     1);
-        _mm512_mask_i64scatter_epi64(nullptr, __mmask8(m >> 8), c.high,
-                                     _mm512_permutex2var_epi16(ab, word_indices(3), gr), 1);
+        store_at(c, m, v, -std::int64_t(sizeof(paper_cell)));
+    }
+    static void store_at(const addresses& c, mask m, const cells& v, std::int64_t offset)
+    {
+        // The addresses are whole; the offset goes in as the scatters' base.
+        void* const base = reinterpret_cast<void*>(offset);
+        // Alpha and blue to a lane, green and red to a lane (each below
+        // 2^16), then lane l's two as cell word l % 8 of the first or the
+        // second eight.
+        const __m512i ab = _mm512_or_si512(v.a, _mm512_slli_epi32(v.b, 16));
+        const __m512i gr = _mm512_or_si512(v.g, _mm512_slli_epi32(v.r, 16));
+        const __m512i low = _mm512_permutex2var_epi32(ab, cell_word_lanes(0), gr);
+        const __m512i high = _mm512_permutex2var_epi32(ab, cell_word_lanes(1), gr);
+        _mm512_mask_i64scatter_epi64(base, __mmask8(m), c.low, low, 1);
+        _mm512_mask_i64scatter_epi64(base, __mmask8(m >> 8), c.high, high, 1);
     }
 
     // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one

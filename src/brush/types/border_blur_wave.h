@@ -62,6 +62,10 @@
 //                          or rows)
 //   advance(addresses)     one cell to the right
 //   store(addresses, m, c) the cells of the lanes in m back to the paper
+//   store_left(addresses, m, c) (optional)
+//                          the same one cell left of the addresses: then
+//                          the wave keeps only the right neighbours'
+//                          addresses
 //   shifted_up_edge(v, edge)
 //                          lane l - 1's value in lane l, lane 0's the value
 //                          edge
@@ -231,7 +235,6 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const mask up_in = L::greater(lane_y, zero);
     const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
     const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
-    reg x = L::sub(L::set1(x_first), lane_index);
     // Where every lane's column lies off the picture's first and last
     // columns at every step, the left and right neighbours count for every
     // cell, and each cell's share of its own alpha is the same at every
@@ -273,6 +276,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const reg paper_columns = L::set1(columns);
     cells left, centre;
     typename wave_addresses<L>::type centre_at{}, right_at{};
+    // A lane type that stores left of the right neighbours' addresses moves
+    // one set of addresses a step, not two.
+    constexpr bool stores_left = requires { L::store_left(right_at, mask{}, cells{}); };
     if constexpr (L::staged) {
         left = L::unpack(words + std::size_t(first_step) * lanes);
         centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
@@ -328,10 +334,10 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                         if constexpr (L::staged) {
                             L::pack(out + std::size_t(t) * lanes, c);
                         } else {
-                            L::advance(centre_at);
+                            if constexpr (!stores_left)
+                                L::advance(centre_at);
                             L::advance(right_at);
                         }
-                        x = L::add(x, one);
                         left = c;
                         centre = r;
                         continue;
@@ -356,6 +362,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         if (inside) {
             alpha_sum = L::add(L::add(r.a, L::keep_where(down_in, down.a)), L::add(up.a, l.a));
         } else {
+            // Each lane's column, reckoned here only: most blocks never
+            // need it, and a register kept for it spilled another.
+            const reg x = L::sub(L::set1(k.x0 + t), lane_index);
             const mask left_in = L::greater(x, zero);
             const mask right_in = L::greater(last_right, x);
             const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
@@ -402,11 +411,14 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         if constexpr (L::staged) {
             L::pack(out + std::size_t(t) * lanes, result);
         } else {
-            L::store(centre_at, blurred, result);
-            L::advance(centre_at);
+            if constexpr (stores_left) {
+                L::store_left(right_at, blurred, result);
+            } else {
+                L::store(centre_at, blurred, result);
+                L::advance(centre_at);
+            }
             L::advance(right_at);
         }
-        x = L::add(x, one);
         left = result;
         centre = r;
     }
