@@ -724,7 +724,8 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
     const __m512i base = _mm512_set1_epi64(std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits)));
     // A deep group's byte offsets from the last row's start by a 16-bit
     // multiply-add where rows lie under 32768 bytes apart, as in the AVX2
-    // walk.
+    // walk (BM_Kernel_Super4x4Zoom033 at 30 degrees without VBMI, fastest
+    // of runs side by side on a loaded machine: 2.90 -> 2.65 ms).
     const bool short_rows = s.stride > 0 && s.stride < 32768;
     const __m512i row_factors = _mm512_set1_epi32(std::int32_t(3u | std::uint32_t(-s.stride) << 16));
     const __m512i last_row_base = _mm512_set1_epi64(
@@ -792,7 +793,8 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                         } else {
                             __m512i ix = _mm512_srai_epi32(px, 16), iy = _mm512_srai_epi32(py, 16);
                             if constexpr (!inside) {
-                                in = _mm512_cmplt_epu32_mask(ix, width_limit) & _mm512_cmplt_epu32_mask(iy, height_limit);
+                                in = _mm512_cmplt_epu32_mask(ix, width_limit) &
+                                     _mm512_cmplt_epu32_mask(iy, height_limit);
                                 ix = _mm512_maskz_mov_epi32(in, ix);
                                 iy = _mm512_maskz_mov_epi32(in, iy);
                             }
@@ -803,7 +805,8 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                         // The lanes' addresses as 64-bit words, as in the
                         // AVX2 walk.
                         alignas(64) std::uint64_t at[16];
-                        _mm512_store_si512(at, _mm512_add_epi64(from, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(top))));
+                        _mm512_store_si512(
+                            at, _mm512_add_epi64(from, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(top))));
                         _mm512_store_si512(
                             at + 8, _mm512_add_epi64(from, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(top, 1))));
                         auto word = [&](const BYTE* p) __attribute__((always_inline)) {

@@ -1042,7 +1042,8 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
                         __m256i in = _mm256_setzero_si256();
                         __m256i top, from;
                         if constexpr (by_madd) {
-                            top = _mm256_madd_epi16(_mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xAA), row_factors);
+                            top = _mm256_madd_epi16(
+                                _mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xAA), row_factors);
                             from = last_row_base;
                         } else {
                             __m256i ix = _mm256_srai_epi32(px, 16), iy = _mm256_srai_epi32(py, 16);
