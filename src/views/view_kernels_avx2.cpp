@@ -774,6 +774,13 @@ __attribute__((always_inline)) inline __m256i sum_lanes(const __m256i v[8])
     return _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
 }
 
+// The same from h[q], _mm256_hadd_epi32(v[2q], v[2q + 1]).
+__attribute__((always_inline)) inline __m256i sum_pair_sums(const __m256i h[4])
+{
+    const __m256i q0 = _mm256_hadd_epi32(h[0], h[1]), q1 = _mm256_hadd_epi32(h[2], h[3]);
+    return _mm256_add_epi32(_mm256_permute2x128_si256(q0, q1, 0x20), _mm256_permute2x128_si256(q0, q1, 0x31));
+}
+
 // Lanes p of the result: the sum of half p % 2 of v[p / 2], each half
 // holding four lanes (one 2 x 2 pixel).
 __attribute__((always_inline)) inline __m256i sum_halves(const __m256i v[4])
@@ -838,19 +845,33 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
             // from inside the source as every window is, and writes its own.
             __m256i bg_sums, red_sums;
             if (n == 4) {
-                __m256i bg[8], red[8];
-                if (walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y)) {
-                    if (walk.pairs)
-                        for (int p = 0; p < 8; p += 2, bx += 2 * pixel_x, by += 2 * pixel_y)
-                            walk.pair(bx, by, bx + pixel_x, by + pixel_y, bg[p], red[p], bg[p + 1], red[p + 1]);
-                    else
+                const bool deep = walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y);
+                if (deep && walk.pairs) {
+                    // Each pair's sums go into the add tree at once, so
+                    // they need not wait on the stack (BM_Kernel_Super4x4Zoom1
+                    // at 30 degrees, callgrind: 17.6 -> 16.6 million
+                    // instructions a call; side by side 88 -> 92 Mpx/s).
+                    __m256i bg_pairs[4], red_pairs[4];
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y) {
+                        __m256i bg0, red0, bg1, red1;
+                        walk.pair(bx, by, bx + pixel_x, by + pixel_y, bg0, red0, bg1, red1);
+                        bg_pairs[q] = _mm256_hadd_epi32(bg0, bg1);
+                        red_pairs[q] = _mm256_hadd_epi32(red0, red1);
+                    }
+                    bg_sums = sum_pair_sums(bg_pairs);
+                    red_sums = sum_pair_sums(red_pairs);
+                } else {
+                    __m256i bg[8], red[8];
+                    if (deep)
                         for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
                             walk.pixel<2, true>(bx, by, bg[p], red[p]);
-                } else
-                    for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
-                        walk.pixel<2, false>(bx, by, bg[p], red[p]);
-                bg_sums = sum_lanes(bg);
-                red_sums = sum_lanes(red);
+                    else
+                        for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
+                            walk.pixel<2, false>(bx, by, bg[p], red[p]);
+                    bg_sums = sum_lanes(bg);
+                    red_sums = sum_lanes(red);
+                }
             } else {
                 __m256i bg[4], red[4];
                 if (walk.inside(bx, by) && walk.inside(bx + 6 * pixel_x, by + 6 * pixel_y))
@@ -941,6 +962,18 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     const __m256i last_row = _mm256_set1_epi32(s.height - 1), stride = _mm256_set1_epi32(s.stride);
     const std::ptrdiff_t lower_row = -std::ptrdiff_t(s.stride);
     const __m256i base = _mm256_set1_epi64x(std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits)));
+    // Where rows are under 32768 bytes apart, a group deep inside the source
+    // takes each lane's byte offset from its last row's start, 3 ix - stride
+    // iy, in one 16-bit multiply-add of ix and iy (both under 2^14, as
+    // positions fit 32 bits), with no 32-bit multiply: ix from the low half
+    // of the lane's position across, iy the high half of the one down
+    // (instructions a call, callgrind: BM_Kernel_Super4x4Zoom033 at 30
+    // degrees 30.6 -> 29.6 million, a full redraw's 2 x 2 at zoom 0.33 2 %
+    // fewer; a 32-bit multiply is two slow operations on many processors).
+    const bool short_rows = s.stride > 0 && s.stride < 32768;
+    const __m256i row_factors = _mm256_set1_epi32(std::int32_t(3u | std::uint32_t(-s.stride) << 16));
+    const __m256i last_row_base = _mm256_set1_epi64x(
+        std::int64_t(reinterpret_cast<std::uintptr_t>(s.bits + std::ptrdiff_t(s.height - 1) * s.stride)));
     // Per 128-bit half, a lane's upper word (from two bytes before its left
     // pixel) then its lower word: blue's, green's and red's four bytes.
     const __m256i quads = _mm256_setr_epi8(2, 5, 8, 11, 3, 6, 9, 12, 4, 7, 10, 13, -1, -1, -1, -1, 2, 5, 8, 11, 3, 6,
@@ -998,30 +1031,40 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
             __m256i sum_b = _mm256_setzero_si256(), sum_g = sum_b, sum_r = sum_b;
             // Every sub-sample of every lane inside the source: no lane
             // needs the grey or a safe place to read.
-            auto group = [&](auto deep) __attribute__((always_inline)) {
+            auto group = [&](auto deep, auto by_rows_madd) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;
+                constexpr bool by_madd = decltype(by_rows_madd)::value;
                 for (int sr = 0; sr < n; ++sr) {
                     std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
                     for (int sc = 0; sc < n; ++sc, x0 += j.xsx, y0 += j.xsy) {
-                        __m256i ix = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x0)), lane_x), 16);
-                        __m256i iy = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y0)), lane_y), 16);
+                        const __m256i px = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x0)), lane_x);
+                        const __m256i py = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y0)), lane_y);
                         __m256i in = _mm256_setzero_si256();
-                        if constexpr (!inside) {
-                            in = _mm256_and_si256(_mm256_cmpgt_epi32(width_limit, _mm256_xor_si256(ix, flip)),
-                                _mm256_cmpgt_epi32(height_limit, _mm256_xor_si256(iy, flip)));
-                            ix = _mm256_and_si256(ix, in);
-                            iy = _mm256_and_si256(iy, in);
+                        __m256i top, from;
+                        if constexpr (by_madd) {
+                            top = _mm256_madd_epi16(
+                                _mm256_blend_epi16(_mm256_srli_epi32(px, 16), py, 0xAA), row_factors);
+                            from = last_row_base;
+                        } else {
+                            __m256i ix = _mm256_srai_epi32(px, 16), iy = _mm256_srai_epi32(py, 16);
+                            if constexpr (!inside) {
+                                in = _mm256_and_si256(_mm256_cmpgt_epi32(width_limit, _mm256_xor_si256(ix, flip)),
+                                    _mm256_cmpgt_epi32(height_limit, _mm256_xor_si256(iy, flip)));
+                                ix = _mm256_and_si256(ix, in);
+                                iy = _mm256_and_si256(iy, in);
+                            }
+                            top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, iy), stride),
+                                _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
+                            from = base;
                         }
-                        const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, iy), stride),
-                            _mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)));
                         // The lanes' addresses as 64-bit words: taken out
                         // of the register two at a time, they need no
                         // widening one by one.
                         alignas(32) std::uint64_t at[8];
                         _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(top))));
+                            _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(top))));
                         _mm256_store_si256(reinterpret_cast<__m256i*>(at + 4),
-                            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(top, 1))));
+                            _mm256_add_epi64(from, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(top, 1))));
                         auto word = [&](const BYTE* p) __attribute__((always_inline)) {
                             long long v;
                             std::memcpy(&v, p, 8);
@@ -1056,10 +1099,13 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
                 }
             };
             if (((group_x + low_x) >> 16) >= 0 && ((group_y + low_y) >> 16) >= 0 &&
-                ((group_x + high_x) >> 16) <= s.width - 2 && ((group_y + high_y) >> 16) <= s.height - 2)
-                group(std::true_type{});
-            else
-                group(std::false_type{});
+                ((group_x + high_x) >> 16) <= s.width - 2 && ((group_y + high_y) >> 16) <= s.height - 2) {
+                if (short_rows)
+                    group(std::true_type{}, std::true_type{});
+                else
+                    group(std::true_type{}, std::false_type{});
+            } else
+                group(std::false_type{}, std::false_type{});
             store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_srl_epi32(_mm256_add_epi32(sum_b, bias), shift),
                 _mm256_srl_epi32(_mm256_add_epi32(sum_g, bias), shift),
                 _mm256_srl_epi32(_mm256_add_epi32(sum_r, bias), shift), j.w - c < 8 ? j.w - c : 8);

@@ -697,6 +697,61 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 
+// The lane walk of wide turned steps finds a lane's pixels by rows under
+// 32768 bytes apart one way and by rows further apart another; rows just
+// under and just over that, with pixels far along them, must both give the
+// scalar bytes.
+TEST(ViewKernels, TurnedSupersamplingOfRowsFarApartInMemory)
+{
+    std::mt19937 rng(7);
+    std::int32_t weights[256];
+    for (int i = 0; i < 256; ++i)
+        weights[i] = (-2 * i * i * i) / 65025 + (3 * i * i) / 255;
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct source_case {
+        int width;
+        const char* name;
+    };
+    const source_case sources[] = {{10921, "rows 32764 bytes apart"}, {10923, "rows 32772 bytes apart"}};
+    for (const source_case& c : sources) {
+        owned_image source(c.width, 60, rng);
+        for (int i = 0; i < 40; ++i) {
+            const int n = i % 2 ? 2 : 4;
+            const double step = n == 4 ? 0.76 + unit(rng) * 0.3 : 1.0 + unit(rng) * 1.0, turn = unit(rng) * 2 * pi;
+            view_super_job sj;
+            sj.job.x = 0, sj.job.y = 0, sj.job.w = 9 + int(rng() % 56), sj.job.h = 1 + int(rng() % 3);
+            sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
+            sj.job.ysx = to_fixed(-step * std::sin(turn)), sj.job.ysy = to_fixed(step * std::cos(turn));
+            // Mostly far along the rows, some near their ends; down the
+            // middle, so most groups of pixels lie wholly inside.
+            const double x = i % 5 == 4 ? unit(rng) * 40 : c.width - 400 + unit(rng) * 380;
+            const double y = 24 + unit(rng) * 12;
+            sj.job.px = to_fixed(x - sj.job.w * step * n * std::cos(turn) * 0.5);
+            sj.job.py = to_fixed(y - sj.job.w * step * n * std::sin(turn) * 0.5);
+            sj.job.weights = weights;
+            sj.n = n;
+            sj.shift = n == 2 ? 2 : 4;
+            std::vector<view_accumulator> acc(64);
+            sj.acc = acc.data();
+            std::vector<BYTE> first(std::size_t(64 * 3) * 3), second;
+            for (BYTE& b : first)
+                b = BYTE(rng());
+            const std::vector<BYTE> before = first;
+            auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+                sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 3};
+                k.supersample(sj, source.image);
+            };
+            run(view_kernels_scalar(), first);
+            for (const supersampling_path& path : supersampling_paths()) {
+                second = before;
+                run(*path.set, second);
+                ASSERT_EQ(first, second) << n << " x " << n << ", step " << step << ", turn " << turn << ", from " << x
+                                         << ", " << y << ", " << c.name << path.label;
+            }
+        }
+    }
+}
+
 // The lane walks read each lane's pair of source pixels as one 8-byte word;
 // a pair at the very end of the source's memory is read two bytes earlier
 // and shifted into place, lane by lane. Each lane of a group in turn reads
