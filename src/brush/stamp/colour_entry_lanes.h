@@ -16,7 +16,6 @@
 //   store(p, first, second)    two registers back to 16-bit values
 //   spread_fourth(v)           each entry's alpha lane in all four lanes
 //   differ(a, b)               the lanes where a and b differ
-//   any(m0, m1)                whether m0 or m1 holds a lane
 //   colour_where(m, keep, v)   v's colour lanes where m, keep elsewhere
 //   colour_of(keep, v)         v's colour lanes, keep's alpha lanes
 //   cells(p), widen(u, h), store_under(q, u)
@@ -24,6 +23,8 @@
 //                              alpha), half h of them widened, all stored
 //   load_samples(q), store_taken(q, samples, counter)
 //                              a round's samples with the alpha slot set
+//   any_untaken(q, counter)    whether a round's samples hold an alpha slot
+//                              other than counter, read as 16-bit values
 #pragma once
 
 #include <algorithm>
@@ -84,6 +85,7 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
     const reg paint = L::paint_of(row);
     const reg mix_a = L::set1(int(a)), supplement = L::set1(int(b));
     const reg counter = L::set1(row.counter);
+    const std::uint16_t taken = row.counter;
     struct values {
         reg out[2];
         typename L::under under;
@@ -97,10 +99,15 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
         __attribute__((always_inline)) {
         values v;
         v.under = L::cells(cells);
-        const auto fresh0 = L::differ(L::spread_fourth(L::load(q)), counter);
-        const auto fresh1 = L::differ(L::spread_fourth(L::load(q + half)), counter);
-        v.moved = L::any(fresh0, fresh1);
-        if (v.moved)
+        // The alpha slots compared as they lie, one load and compare for
+        // the round: the widened lanes below are made only for a round that
+        // moves. (Made for every round, they took about a third of the
+        // sampling of a 114-pixel mixing brush, whose rounds nearly all
+        // stay.)
+        v.moved = L::any_untaken(q, taken);
+        if (v.moved) {
+            const auto fresh0 = L::differ(L::spread_fourth(L::load(q)), counter);
+            const auto fresh1 = L::differ(L::spread_fourth(L::load(q + half)), counter);
             for (int h = 0; h < 2; ++h) {
                 const reg entry = L::load(e + half * h);
                 const reg under = L::widen(v.under, h);
@@ -108,6 +115,7 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
                 v.out[h] = L::colour_where(h == 0 ? fresh0 : fresh1, entry,
                                            mix<L>(mix<L>(entry, paint, supplement), under, u));
             }
+        }
         return v;
     };
     auto put = [&](std::uint16_t* e, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
