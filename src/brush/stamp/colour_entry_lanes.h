@@ -57,12 +57,17 @@ void entry_rounds(const colour_entry_row& row, Compute&& compute, Put&& put)
 {
     const int whole = row.count & ~(L::entries - 1);
     if (row.count >= L::entries) {
+        // The row's pointers in locals: the vector stores may write any
+        // memory as far as the compiler knows, and it read them again from
+        // the row after each round's stores.
+        std::uint16_t* const entries = row.entries;
+        std::uint16_t* const samples = row.samples;
+        const paper_cell* const cells = row.cells;
         const int from = row.count - L::entries;
-        const auto last = compute(row.entries + 4 * from, row.samples + 4 * from, row.cells ? row.cells + from : nullptr);
+        const auto last = compute(entries + 4 * from, samples + 4 * from, cells ? cells + from : nullptr);
         for (int i = 0; i < whole; i += L::entries)
-            put(row.entries + 4 * i, row.samples + 4 * i,
-                compute(row.entries + 4 * i, row.samples + 4 * i, row.cells ? row.cells + i : nullptr));
-        put(row.entries + 4 * from, row.samples + 4 * from, last);
+            put(entries + 4 * i, samples + 4 * i, compute(entries + 4 * i, samples + 4 * i, cells ? cells + i : nullptr));
+        put(entries + 4 * from, samples + 4 * from, last);
         return;
     }
     const int n = row.count;
@@ -133,6 +138,7 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
     constexpr int half = 2 * L::entries;
     const reg paint = L::paint_of(row);
     const reg mix_m = L::set1(int(m)), supplement = L::set1(int(e));
+    const std::uint16_t taken = row.counter;
     struct values {
         reg out[2];
         reg samples;
@@ -151,7 +157,7 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
     };
     auto put = [&](std::uint16_t* entries, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
         L::store(entries, v.out[0], v.out[1]);
-        L::store_taken(q, v.samples, row.counter);
+        L::store_taken(q, v.samples, taken);
     };
     entry_rounds<L>(row, compute, put);
 }
