@@ -77,6 +77,10 @@ void dab_normal_scalar(dab_span_context& span);
 void dab_normal_sse2(dab_span_context& span);
 void dab_normal_avx2(dab_span_context& span);
 void dab_normal_avx512(dab_span_context& span);
+// The border kernel on AVX-512 (opacity b, the interior capped at
+// interior_cap): the normal kernel's values with the rings of
+// border_rings.h, in one pass.
+void dab_border_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap);
 void dab_erase_scalar(dab_span_context& span);
 void dab_erase_sse2(dab_span_context& span);
 void dab_erase_avx2(dab_span_context& span);

@@ -600,7 +600,8 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
 // coverage, colour entries and painted cells on both sides of it: the
 // masked groups of a path must neither paint nor rewrite a cell outside
 // the row, nor read an entry past it into the row's result. The separable
-// blends' wide groups (screen for them all) are held to the same.
+// blends' wide groups (screen for them all) and the border kernel's are held
+// to the same.
 TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
 {
     constexpr int guard = 16;
@@ -627,6 +628,8 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
          dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
         {"screen avx512", dab_kernel_on_path(k::dab_screen, dab_path::avx512), avx512_available(),
          dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
+        // The border kernel's groups write their cells whole.
+        {"border avx512", border_avx512, avx512_available(), dab_kernel_on_path(k::dab_border, dab_path::scalar)},
     };
     std::mt19937 random(20261216);
     for (int step : {0, 3, 4})
