@@ -59,7 +59,8 @@ void entry_rounds(const colour_entry_row& row, Compute&& compute, Put&& put)
     if (row.count >= L::entries) {
         // The row's pointers in locals: the vector stores may write any
         // memory as far as the compiler knows, and it read them again from
-        // the row after each round's stores.
+        // the row after each round's stores (with the counter, a tenth of
+        // the refill's instructions and more of the sampling's on AVX2).
         std::uint16_t* const entries = row.entries;
         std::uint16_t* const samples = row.samples;
         const paper_cell* const cells = row.cells;
@@ -106,9 +107,9 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
         v.under = L::cells(cells);
         // The alpha slots compared as they lie, one load and compare for
         // the round: the widened lanes below are made only for a round that
-        // moves. (Made for every round, they took about a third of the
-        // sampling of a 114-pixel mixing brush, whose rounds nearly all
-        // stay.)
+        // moves. (Made for every round, they took an eighth of the
+        // sampling's instructions on AVX2 and a fifth of its time on AVX-512
+        // for a 114-pixel mixing brush, whose rounds nearly all stay.)
         v.moved = L::any_untaken(q, taken);
         if (v.moved) {
             const auto fresh0 = L::differ(L::spread_fourth(L::load(q)), counter);
