@@ -443,7 +443,7 @@ void border_on_path(dab_span_context& span)
 {
     if constexpr (P == dab_path::avx512) {
         const u32 b = border_opacity(span);
-        dab_border_avx512(span, b, ((256 - b) * 65535) / 256);
+        dab_border_avx512(span, b, ((256 - b) * 65535) / 256, false);
     } else if constexpr (P == dab_path::avx2) {
         normal_on_path(P)(span);
         const u32 b = border_opacity(span);
@@ -457,6 +457,12 @@ void border_on_path(dab_span_context& span)
 }
 
 }  // namespace
+
+void dab_border_tagged_avx512(dab_span_context& span)
+{
+    const u32 b = border_opacity(span);
+    dab_border_avx512(span, b, ((256 - b) * 65535) / 256, true);
+}
 
 void dab_none(dab_span_context& span) { (void)span; }
 

@@ -187,9 +187,11 @@ inline __m512i flags_of16(const cells16& v)
 // The rings of the drawn cells after the normal kernel gave them alpha
 // v.a: the outer coverage builds up in the outer flag byte and the alpha
 // becomes the ring times the opacity on top of the interior, capped (the
-// cell-by-cell border kernel's values). The new flag doublewords go into
-// v.raw's third lanes, every other lane as it was.
-inline void rings16(cells16& v, __m512i c, __mmask16 drawn, const ring_weights16& w)
+// cell-by-cell border kernel's values); the cells in tagged take the tag
+// in their reference byte. The new flag doublewords go into v.raw's third
+// lanes, every other lane as it was.
+inline void rings16(cells16& v, __m512i c, __mmask16 drawn, const ring_weights16& w, __mmask16 tagged,
+                    std::uint8_t tag)
 {
     const __m512i flags = flags_of16(v);
     const __m512i byte = _mm512_set1_epi32(255);
@@ -204,9 +206,11 @@ inline void rings16(cells16& v, __m512i c, __mmask16 drawn, const ring_weights16
     const __m512i alpha = _mm512_and_si512(
         _mm512_add_epi32(_mm512_mullo_epi32(ring, w.opacity), _mm512_min_epu32(w.cap, v.a)), _mm512_set1_epi32(0xFFFF));
     v.a = _mm512_mask_mov_epi32(v.a, drawn, alpha);
-    const __m512i new_flags =
+    __m512i new_flags =
         _mm512_mask_mov_epi32(flags, drawn, _mm512_or_si512(_mm512_andnot_si512(_mm512_set1_epi32(0xFF00), flags),
                                                             _mm512_slli_epi32(outer, 8)));
+    new_flags = _mm512_mask_or_epi32(new_flags, tagged, _mm512_andnot_si512(_mm512_set1_epi32(0x00FF0000), new_flags),
+                                     _mm512_set1_epi32(std::int32_t(tag) << 16));
     // Lane l of vector i is doubleword (16 i + l) % 3 of cell (16 i + l) / 3;
     // the third lanes take that cell's new flags.
     alignas(64) static constexpr std::int32_t cell_of[3][16] = {
@@ -221,21 +225,20 @@ inline void rings16(cells16& v, __m512i c, __mmask16 drawn, const ring_weights16
 
 // dab_normal over one group of count cells (1..16). The tag goes to the
 // covered cells with Tagged; with Border the drawn cells take their rings
-// as well and their flags are written back (never with Tagged: the border
-// kernel's tag runs after it).
+// as well and the live cells are written whole.
 template <bool Tagged, bool Border = false>
 inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, const colours16& src, int count,
                            std::uint8_t tag, const ring_weights16* rings = nullptr)
 {
-    static_assert(!(Tagged && Border), "the border kernel is tagged after it");
     const group_masks live = count == 16 ? group_masks{{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF} : masks_of(count);
     const __m512i c = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(live.coverage, coverage)));
     const __m512i k = _mm512_srli_epi32(
         _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(c, 8), c), _mm512_set1_epi32(127)), 16);
     const __mmask16 drawn = _mm512_test_epi32_mask(k, k);
     __mmask16 tag_lanes[3] = {0, 0, 0};
+    [[maybe_unused]] __mmask16 covered = 0;
     if constexpr (Tagged) {
-        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+        covered = _mm512_test_epi32_mask(c, c);
         if (covered == 0)
             return;
         // Cell (16 i + l) / 3's coverage in lane l of vector i.
@@ -244,10 +247,12 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
             {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
             {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
         };
+        if constexpr (!Border) {
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
-            __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
-            tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
+            for (int i = 0; i < 3; ++i) {
+                __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
+                tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
+            }
         }
     } else {
         (void)tag;
@@ -305,7 +310,7 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
             px.r = near(px.r, d_red, src.v[2]);
             px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
             if constexpr (Border) {
-                rings16(px, c, drawn, *rings);
+                rings16(px, c, drawn, *rings, covered, tag);
                 store_cells_whole16(cell, px, live);
             } else {
                 store_cells16(cell, px, live, true, tag_lanes, tag, Tagged);
@@ -332,8 +337,8 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
     }
     if constexpr (Border) {
-        // drawn is not 0 here: an undrawn group returned above.
-        rings16(px, c, drawn, *rings);
+        // An undrawn group comes here only to be tagged.
+        rings16(px, c, drawn, *rings, covered, tag);
         store_cells_whole16(cell, px, live);
     } else {
         store_cells16(cell, px, live, drawn != 0, tag_lanes, tag, Tagged);
@@ -366,8 +371,10 @@ void normal_sixteen(dab_span_context& span)
 // read and permuted every cell the normal kernel had just stored: in one,
 // the kernel takes a fifth less of a 114-pixel border brush's stroke,
 // processor-time samples side by side.)
+template <bool Tagged>
 void border_sixteen(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
     const int step = span.color_step;
     const std::uint16_t* s = span.color;
     const ring_weights16 rings{_mm512_set1_epi32(int(b)), _mm512_set1_epi32(int(interior_cap))};
@@ -378,7 +385,7 @@ void border_sixteen(dab_span_context& span, std::uint32_t b, std::uint32_t inter
     for (int i = 0; i < n; i += 16) {
         const int count = n - i < 16 ? n - i : 16;
         const colours16 colour = step == 0 ? one_colour : load_colours16(s + static_cast<std::ptrdiff_t>(i) * step, step, count);
-        normal_group16<false, true>(cells + i, coverage + i, colour, count, 0, &rings);
+        normal_group16<Tagged, true>(cells + i, coverage + i, colour, count, tag, &rings);
     }
 }
 
@@ -700,16 +707,22 @@ void wet_separable_sixteen(dab_span_context& span)
 }  // namespace
 
 void dab_normal_avx512(dab_span_context& span) { normal_sixteen<false>(span); }
-void dab_border_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+void dab_border_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged)
 {
     const int step = span.color_step;
     if (step != 0 && step != 3 && step != 4) {
-        // Steps the rows never use: the two passes, the first on AVX2.
+        // Steps the rows never use: the passes one after the other, the
+        // first on AVX2.
         dab_normal_avx2(span);
         border_rings_avx512(span, b, interior_cap);
+        if (tagged)
+            dab_stroke_tag_avx2(span);
         return;
     }
-    border_sixteen(span, b, interior_cap);
+    if (tagged)
+        border_sixteen<true>(span, b, interior_cap);
+    else
+        border_sixteen<false>(span, b, interior_cap);
 }
 void dab_normal_tagged_avx512(dab_span_context& span) { normal_sixteen<true>(span); }
 
