@@ -384,7 +384,8 @@ void border_sixteen(dab_span_context& span, std::uint32_t b, std::uint32_t inter
     const int n = span.count;
     for (int i = 0; i < n; i += 16) {
         const int count = n - i < 16 ? n - i : 16;
-        const colours16 colour = step == 0 ? one_colour : load_colours16(s + static_cast<std::ptrdiff_t>(i) * step, step, count);
+        const colours16 colour =
+            step == 0 ? one_colour : load_colours16(s + static_cast<std::ptrdiff_t>(i) * step, step, count);
         normal_group16<Tagged, true>(cells + i, coverage + i, colour, count, tag, &rings);
     }
 }
