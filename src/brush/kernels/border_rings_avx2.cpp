@@ -78,7 +78,10 @@ void border_rings_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t in
 {
     const ring_constants constants{_mm256_set1_epi32(int(b)), _mm256_set1_epi32(int(interior_cap))};
     const __m256i low_word = _mm256_set1_epi32(0xFFFF);
-    auto eight = [&](paper_cell* cells, const std::uint16_t* coverage) {
+    // Inlined by force: called once a group, its three registers went
+    // through the stack and its tables and constants were loaded again for
+    // every eight cells.
+    auto eight = [&](paper_cell* cells, const std::uint16_t* coverage) __attribute__((always_inline)) {
         auto* at = reinterpret_cast<__m256i*>(cells);
         const __m256i v[3] = {_mm256_loadu_si256(at), _mm256_loadu_si256(at + 1), _mm256_loadu_si256(at + 2)};
         const __m256i alpha_blue = pick(v, tables.alpha_blue_at, tables.alpha_blue_in);

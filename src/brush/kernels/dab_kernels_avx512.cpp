@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "brush/brush.h"
+#include "brush/kernels/border_rings.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/stroke_tags.h"
 #include "platform/core/cpu_target.h"
@@ -112,6 +113,31 @@ inline void store_cells16(paper_cell* cell, const cells16& v, const group_masks&
     }
 }
 
+// The low 16 bits of each lane of a, b, g, r back into the cells' first two
+// doublewords and the third doublewords as v.raw holds them: every live
+// cell written whole.
+inline void store_cells_whole16(paper_cell* cell, const cells16& v, const group_masks& live)
+{
+    const __m512i low16 = _mm512_set1_epi32(0xFFFF);
+    const __m512i ab = _mm512_or_si512(_mm512_and_si512(v.a, low16), _mm512_slli_epi32(v.b, 16));
+    const __m512i gr = _mm512_or_si512(_mm512_and_si512(v.g, low16), _mm512_slli_epi32(v.r, 16));
+    alignas(64) static constexpr std::int32_t spread[3][16] = {
+        {0, 16, 0, 1, 17, 0, 2, 18, 0, 3, 19, 0, 4, 20, 0, 5},
+        {21, 0, 6, 22, 0, 7, 23, 0, 8, 24, 0, 9, 25, 0, 10, 26},
+        {0, 11, 27, 0, 12, 28, 0, 13, 29, 0, 14, 30, 0, 15, 31, 0},
+    };
+    auto* p = reinterpret_cast<int*>(cell);
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const __m512i placed = _mm512_mask_blend_epi32(
+            third_lanes[i], _mm512_permutex2var_epi32(ab, _mm512_load_si512(spread[i]), gr), v.raw[i]);
+        if (live.raw[i] == 0xFFFF)
+            _mm512_storeu_si512(p + 16 * i, placed);
+        else
+            _mm512_mask_storeu_epi32(p + 16 * i, live.raw[i], placed);
+    }
+}
+
 struct colours16 {
     __m512i v[3];
 };
@@ -141,11 +167,68 @@ inline colours16 load_colours16(const std::uint16_t* s, int step, int count)
     return c;
 }
 
+// The border kernel's rings (border_rings.h) in the same pass: opacity b and
+// the interior's cap.
+struct ring_weights16 {
+    __m512i opacity, cap;
+};
+
+// Cell j's flag doubleword (inner, outer, reference, spare: doubleword 3 j +
+// 2 of the group) in lane j: cells 0..9 from the first two vectors, 10..15
+// from the last.
+inline __m512i flags_of16(const cells16& v)
+{
+    const __m512i first = _mm512_setr_epi32(2, 5, 8, 11, 14, 17, 20, 23, 26, 29, 0, 0, 0, 0, 0, 0);
+    const __m512i last = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 22, 25, 28, 31);
+    const __m512i low = _mm512_permutex2var_epi32(v.raw[0], first, v.raw[1]);
+    return _mm512_mask_permutex2var_epi32(low, 0xFC00, last, v.raw[2]);
+}
+
+// The rings of the drawn cells after the normal kernel gave them alpha
+// v.a: the outer coverage builds up in the outer flag byte and the alpha
+// becomes the ring times the opacity on top of the interior, capped (the
+// cell-by-cell border kernel's values); the cells in tagged take the tag
+// in their reference byte. The new flag doublewords go into v.raw's third
+// lanes, every other lane as it was.
+inline void rings16(cells16& v, __m512i c, __mmask16 drawn, const ring_weights16& w, __mmask16 tagged,
+                    std::uint8_t tag)
+{
+    const __m512i flags = flags_of16(v);
+    const __m512i byte = _mm512_set1_epi32(255);
+    const __m512i inner = _mm512_and_si512(flags, byte);
+    const __m512i old_outer = _mm512_and_si512(_mm512_srli_epi32(flags, 8), byte);
+    // i + c (1 - i) in 8 bits, wrapping in 32 bits as the reference does.
+    const __m512i outer = _mm512_srli_epi32(
+        _mm512_sub_epi32(_mm512_add_epi32(_mm512_slli_epi32(old_outer, 24), _mm512_slli_epi32(c, 16)),
+                         _mm512_mullo_epi32(_mm512_slli_epi32(old_outer, 8), c)),
+        24);
+    const __m512i ring = _mm512_max_epi32(_mm512_sub_epi32(outer, inner), _mm512_setzero_si512());
+    const __m512i alpha = _mm512_and_si512(
+        _mm512_add_epi32(_mm512_mullo_epi32(ring, w.opacity), _mm512_min_epu32(w.cap, v.a)), _mm512_set1_epi32(0xFFFF));
+    v.a = _mm512_mask_mov_epi32(v.a, drawn, alpha);
+    __m512i new_flags =
+        _mm512_mask_mov_epi32(flags, drawn, _mm512_or_si512(_mm512_andnot_si512(_mm512_set1_epi32(0xFF00), flags),
+                                                            _mm512_slli_epi32(outer, 8)));
+    new_flags = _mm512_mask_or_epi32(new_flags, tagged, _mm512_andnot_si512(_mm512_set1_epi32(0x00FF0000), new_flags),
+                                     _mm512_set1_epi32(std::int32_t(tag) << 16));
+    // Lane l of vector i is doubleword (16 i + l) % 3 of cell (16 i + l) / 3;
+    // the third lanes take that cell's new flags.
+    alignas(64) static constexpr std::int32_t cell_of[3][16] = {
+        {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5},
+        {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
+        {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
+    };
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i)
+        v.raw[i] = _mm512_mask_permutexvar_epi32(v.raw[i], third_lanes[i], _mm512_load_si512(cell_of[i]), new_flags);
+}
+
 // dab_normal over one group of count cells (1..16). The tag goes to the
-// covered cells with Tagged.
-template <bool Tagged>
+// covered cells with Tagged; with Border the drawn cells take their rings
+// as well and the live cells are written whole.
+template <bool Tagged, bool Border = false>
 inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, const colours16& src, int count,
-                           std::uint8_t tag)
+                           std::uint8_t tag, const ring_weights16* rings = nullptr)
 {
     const group_masks live = count == 16 ? group_masks{{0xFFFF, 0xFFFF, 0xFFFF}, 0xFFFF} : masks_of(count);
     const __m512i c = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_maskz_loadu_epi16(live.coverage, coverage)));
@@ -153,8 +236,9 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(c, 8), c), _mm512_set1_epi32(127)), 16);
     const __mmask16 drawn = _mm512_test_epi32_mask(k, k);
     __mmask16 tag_lanes[3] = {0, 0, 0};
+    [[maybe_unused]] __mmask16 covered = 0;
     if constexpr (Tagged) {
-        const __mmask16 covered = _mm512_test_epi32_mask(c, c);
+        covered = _mm512_test_epi32_mask(c, c);
         if (covered == 0)
             return;
         // Cell (16 i + l) / 3's coverage in lane l of vector i.
@@ -163,10 +247,12 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
             {5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10},
             {10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15},
         };
+        if constexpr (!Border) {
 #pragma GCC unroll 3
-        for (int i = 0; i < 3; ++i) {
-            __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
-            tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
+            for (int i = 0; i < 3; ++i) {
+                __m512i spread = _mm512_permutexvar_epi32(_mm512_load_si512(cell_of[i]), c);
+                tag_lanes[i] = _mm512_mask_test_epi32_mask(__mmask16(third_lanes[i] & live.raw[i]), spread, spread);
+            }
         }
     } else {
         (void)tag;
@@ -223,7 +309,12 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
             px.g = near(px.g, d_green, src.v[1]);
             px.r = near(px.r, d_red, src.v[2]);
             px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
-            store_cells16(cell, px, live, true, tag_lanes, tag, Tagged);
+            if constexpr (Border) {
+                rings16(px, c, drawn, *rings, covered, tag);
+                store_cells_whole16(cell, px, live);
+            } else {
+                store_cells16(cell, px, live, true, tag_lanes, tag, Tagged);
+            }
             return;
         }
         const __m512 twice_r = _mm512_div_ps(_mm512_set1_ps(2.0f), _mm512_cvtepi32_ps(n));
@@ -245,7 +336,13 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         px.r = channel(px.r, src.v[2]);
         px.a = _mm512_mask_mov_epi32(a, drawn, alpha);
     }
-    store_cells16(cell, px, live, drawn != 0, tag_lanes, tag, Tagged);
+    if constexpr (Border) {
+        // An undrawn group comes here only to be tagged.
+        rings16(px, c, drawn, *rings, covered, tag);
+        store_cells_whole16(cell, px, live);
+    } else {
+        store_cells16(cell, px, live, drawn != 0, tag_lanes, tag, Tagged);
+    }
 }
 
 template <bool Tagged>
@@ -266,6 +363,30 @@ void normal_sixteen(dab_span_context& span)
         const int count = span.count - i < 16 ? span.count - i : 16;
         const colours16 colour = step == 0 ? one_colour : load_colours16(s + static_cast<std::ptrdiff_t>(i) * step, step, count);
         normal_group16<Tagged>(span.cells + i, span.coverage + i, colour, count, tag);
+    }
+}
+
+// The border kernel: the normal kernel and the rings in one pass over each
+// group, one colour or entries of step 3 or 4. (As two passes, the rings
+// read and permuted every cell the normal kernel had just stored: in one,
+// the kernel takes a fifth less of a 114-pixel border brush's stroke,
+// processor-time samples side by side.)
+template <bool Tagged>
+void border_sixteen(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const int step = span.color_step;
+    const std::uint16_t* s = span.color;
+    const ring_weights16 rings{_mm512_set1_epi32(int(b)), _mm512_set1_epi32(int(interior_cap))};
+    const colours16 one_colour = step == 0 && s ? load_colours16(s, 0, 16) : colours16{};
+    paper_cell* const cells = span.cells;
+    const std::uint16_t* const coverage = span.coverage;
+    const int n = span.count;
+    for (int i = 0; i < n; i += 16) {
+        const int count = n - i < 16 ? n - i : 16;
+        const colours16 colour =
+            step == 0 ? one_colour : load_colours16(s + static_cast<std::ptrdiff_t>(i) * step, step, count);
+        normal_group16<Tagged, true>(cells + i, coverage + i, colour, count, tag, &rings);
     }
 }
 
@@ -587,6 +708,23 @@ void wet_separable_sixteen(dab_span_context& span)
 }  // namespace
 
 void dab_normal_avx512(dab_span_context& span) { normal_sixteen<false>(span); }
+void dab_border_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged)
+{
+    const int step = span.color_step;
+    if (step != 0 && step != 3 && step != 4) {
+        // Steps the rows never use: the passes one after the other, the
+        // first on AVX2.
+        dab_normal_avx2(span);
+        border_rings_avx512(span, b, interior_cap);
+        if (tagged)
+            dab_stroke_tag_avx2(span);
+        return;
+    }
+    if (tagged)
+        border_sixteen<true>(span, b, interior_cap);
+    else
+        border_sixteen<false>(span, b, interior_cap);
+}
 void dab_normal_tagged_avx512(dab_span_context& span) { normal_sixteen<true>(span); }
 
 dab_kernel dab_blend_kernel_avx512(dab_kernel_id id)

@@ -16,7 +16,6 @@
 //   store(p, first, second)    two registers back to 16-bit values
 //   spread_fourth(v)           each entry's alpha lane in all four lanes
 //   differ(a, b)               the lanes where a and b differ
-//   any(m0, m1)                whether m0 or m1 holds a lane
 //   colour_where(m, keep, v)   v's colour lanes where m, keep elsewhere
 //   colour_of(keep, v)         v's colour lanes, keep's alpha lanes
 //   cells(p), widen(u, h), store_under(q, u)
@@ -24,6 +23,8 @@
 //                              alpha), half h of them widened, all stored
 //   load_samples(q), store_taken(q, samples, counter)
 //                              a round's samples with the alpha slot set
+//   any_untaken(q, counter)    whether a round's samples hold an alpha slot
+//                              other than counter, read as 16-bit values
 #pragma once
 
 #include <algorithm>
@@ -56,12 +57,18 @@ void entry_rounds(const colour_entry_row& row, Compute&& compute, Put&& put)
 {
     const int whole = row.count & ~(L::entries - 1);
     if (row.count >= L::entries) {
+        // The row's pointers in locals: the vector stores may write any
+        // memory as far as the compiler knows, and it read them again from
+        // the row after each round's stores (with the counter, a tenth of
+        // the refill's instructions and more of the sampling's on AVX2).
+        std::uint16_t* const entries = row.entries;
+        std::uint16_t* const samples = row.samples;
+        const paper_cell* const cells = row.cells;
         const int from = row.count - L::entries;
-        const auto last = compute(row.entries + 4 * from, row.samples + 4 * from, row.cells ? row.cells + from : nullptr);
+        const auto last = compute(entries + 4 * from, samples + 4 * from, cells ? cells + from : nullptr);
         for (int i = 0; i < whole; i += L::entries)
-            put(row.entries + 4 * i, row.samples + 4 * i,
-                compute(row.entries + 4 * i, row.samples + 4 * i, row.cells ? row.cells + i : nullptr));
-        put(row.entries + 4 * from, row.samples + 4 * from, last);
+            put(entries + 4 * i, samples + 4 * i, compute(entries + 4 * i, samples + 4 * i, cells ? cells + i : nullptr));
+        put(entries + 4 * from, samples + 4 * from, last);
         return;
     }
     const int n = row.count;
@@ -84,6 +91,7 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
     const reg paint = L::paint_of(row);
     const reg mix_a = L::set1(int(a)), supplement = L::set1(int(b));
     const reg counter = L::set1(row.counter);
+    const std::uint16_t taken = row.counter;
     struct values {
         reg out[2];
         typename L::under under;
@@ -97,10 +105,15 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
         __attribute__((always_inline)) {
         values v;
         v.under = L::cells(cells);
-        const auto fresh0 = L::differ(L::spread_fourth(L::load(q)), counter);
-        const auto fresh1 = L::differ(L::spread_fourth(L::load(q + half)), counter);
-        v.moved = L::any(fresh0, fresh1);
-        if (v.moved)
+        // The alpha slots compared as they lie, one load and compare for
+        // the round: the widened lanes below are made only for a round that
+        // moves. (Made for every round, they took an eighth of the
+        // sampling's instructions on AVX2 and a fifth of its time on AVX-512
+        // for a 114-pixel mixing brush, whose rounds nearly all stay.)
+        v.moved = L::any_untaken(q, taken);
+        if (v.moved) {
+            const auto fresh0 = L::differ(L::spread_fourth(L::load(q)), counter);
+            const auto fresh1 = L::differ(L::spread_fourth(L::load(q + half)), counter);
             for (int h = 0; h < 2; ++h) {
                 const reg entry = L::load(e + half * h);
                 const reg under = L::widen(v.under, h);
@@ -108,6 +121,7 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
                 v.out[h] = L::colour_where(h == 0 ? fresh0 : fresh1, entry,
                                            mix<L>(mix<L>(entry, paint, supplement), under, u));
             }
+        }
         return v;
     };
     auto put = [&](std::uint16_t* e, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
@@ -125,6 +139,7 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
     constexpr int half = 2 * L::entries;
     const reg paint = L::paint_of(row);
     const reg mix_m = L::set1(int(m)), supplement = L::set1(int(e));
+    const std::uint16_t taken = row.counter;
     struct values {
         reg out[2];
         reg samples;
@@ -143,7 +158,7 @@ void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::
     };
     auto put = [&](std::uint16_t* entries, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
         L::store(entries, v.out[0], v.out[1]);
-        L::store_taken(q, v.samples, row.counter);
+        L::store_taken(q, v.samples, taken);
     };
     entry_rounds<L>(row, compute, put);
 }

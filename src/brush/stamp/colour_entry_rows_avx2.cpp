@@ -49,7 +49,6 @@ struct entry_lanes_avx2 {
     }
     static reg spread_fourth(reg v) { return _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3)); }
     static mask differ(reg a, reg b) { return _mm256_xor_si256(_mm256_cmpeq_epi32(a, b), set1(-1)); }
-    static bool any(mask a, mask b) { return !_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b)); }
     // The colour lanes of every entry (alpha lanes 3 and 7 are kept).
     static reg colour_of(reg keep, reg v) { return _mm256_blend_epi32(keep, v, 0x77); }
     static reg colour_where(mask m, reg keep, reg v) { return _mm256_blendv_epi8(keep, colour_of(keep, v), m); }
@@ -68,6 +67,14 @@ struct entry_lanes_avx2 {
     {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q), u.half[0]);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(q + 8), u.half[1]);
+    }
+    // The alpha slot is bytes 6 and 7 of each entry's eight.
+    static bool any_untaken(const std::uint16_t* q, std::uint16_t counter)
+    {
+        const __m256i same = _mm256_cmpeq_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)),
+                                                _mm256_set1_epi16(static_cast<short>(counter)));
+        constexpr std::uint32_t alpha_bytes = 0xC0C0C0C0u;
+        return (static_cast<std::uint32_t>(_mm256_movemask_epi8(same)) & alpha_bytes) != alpha_bytes;
     }
     static reg load_samples(const std::uint16_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); }
     static void store_taken(std::uint16_t* q, reg samples, std::uint16_t counter)

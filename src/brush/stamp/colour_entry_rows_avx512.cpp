@@ -47,7 +47,6 @@ struct entry_lanes_avx512 {
     }
     static reg spread_fourth(reg v) { return _mm512_shuffle_epi32(v, _MM_PERM_DDDD); }
     static mask differ(reg a, reg b) { return _mm512_cmpneq_epi32_mask(a, b); }
-    static bool any(mask a, mask b) { return (a | b) != 0; }
     // The colour lanes of every entry (the alpha lanes are kept).
     static constexpr __mmask16 colour_lanes = 0x7777;
     static reg colour_of(reg keep, reg v) { return _mm512_mask_blend_epi32(colour_lanes, keep, v); }
@@ -70,6 +69,11 @@ struct entry_lanes_avx512 {
         return _mm512_cvtepu16_epi32(h == 0 ? _mm512_castsi512_si256(u) : _mm512_extracti64x4_epi64(u, 1));
     }
     static void store_under(std::uint16_t* q, under u) { _mm512_storeu_si512(q, u); }
+    static bool any_untaken(const std::uint16_t* q, std::uint16_t counter)
+    {
+        return _mm512_mask_cmpneq_epi16_mask(0x88888888u, _mm512_loadu_si512(q),
+                                             _mm512_set1_epi16(static_cast<short>(counter))) != 0;
+    }
     static reg load_samples(const std::uint16_t* q) { return _mm512_loadu_si512(q); }
     static void store_taken(std::uint16_t* q, reg samples, std::uint16_t counter)
     {

@@ -94,6 +94,26 @@ kernel_pair border_paths(const char* name, const c_brush* brush)
     return pair;
 }
 
+// The chain of a tagging stroke with the border kernel: the kernel, then the
+// stroke tag (on AVX-512 in one pass).
+template <dab_path P>
+void border_then_tag(dab_span_context& span)
+{
+    dab_kernel_on_path(k::dab_border, P)(span);
+    if constexpr (P == dab_path::scalar)
+        dab_stroke_tag_scalar(span);
+    else if constexpr (P == dab_path::sse2)
+        dab_stroke_tag_sse2(span);
+    else
+        dab_stroke_tag_avx2(span);
+}
+
+kernel_pair border_tagged_paths(const char* name, const c_brush* brush)
+{
+    return {name, border_then_tag<dab_path::scalar>, border_then_tag<dab_path::sse2>, border_then_tag<dab_path::avx2>,
+            brush, dab_border_tagged_avx512};
+}
+
 const kernel_pair kernel_pairs[] = {
     paths_of("multiply", k::dab_multiply),
     paths_of("screen", k::dab_screen),
@@ -125,6 +145,8 @@ const kernel_pair kernel_pairs[] = {
     border_paths("border_full", &border_full),
     border_paths("border_beyond", &border_beyond),
     border_paths("border_below", &border_below),
+    border_tagged_paths("border_tagged_middle", &border_middle),
+    border_tagged_paths("border_tagged_without_brush", nullptr),
     {"normal", dab_normal_scalar, dab_normal_sse2, dab_normal_avx2, nullptr, dab_normal_avx512},
     {"normal_tagged", normal_tagged_scalar, dab_normal_tagged_sse2, dab_normal_tagged_avx2, nullptr,
      dab_normal_tagged_avx512},
@@ -600,7 +622,8 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
 // coverage, colour entries and painted cells on both sides of it: the
 // masked groups of a path must neither paint nor rewrite a cell outside
 // the row, nor read an entry past it into the row's result. The separable
-// blends' wide groups (screen for them all) are held to the same.
+// blends' wide groups (screen for them all) and the border kernel's are held
+// to the same.
 TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
 {
     constexpr int guard = 16;
@@ -627,6 +650,10 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
          dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
         {"screen avx512", dab_kernel_on_path(k::dab_screen, dab_path::avx512), avx512_available(),
          dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
+        // The border kernel's groups write their cells whole.
+        {"border avx512", border_avx512, avx512_available(), dab_kernel_on_path(k::dab_border, dab_path::scalar)},
+        {"border avx512 tagged", dab_border_tagged_avx512, avx512_available(),
+         dab_kernel_on_path(k::dab_border, dab_path::scalar)},
     };
     std::mt19937 random(20261216);
     for (int step : {0, 3, 4})

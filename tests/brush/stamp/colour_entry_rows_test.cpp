@@ -97,5 +97,44 @@ TEST(ColourEntryRows, VectorRowsMatchTheScalarRows)
     }
 }
 
+// A sample row whose samples are all taken but one, at every place of rows
+// up to a few groups long: the one entry moves as the scalar row moves it,
+// whichever part of a round (or of a row's last, overlapping round) holds
+// it; a round where every sample is taken keeps its entries. The samples'
+// other slots may hold the counter too.
+TEST(ColourEntryRows, SampleMovesTheOneUntakenEntryAsTheScalarRow)
+{
+    struct path {
+        const char* name;
+        void (*sample)(const colour_entry_row&, std::uint32_t, std::uint32_t);
+        bool available;
+    };
+    const path paths[] = {{"SSE2", sample_entries_sse2, true},
+                          {"AVX2", sample_entries_avx2, avx2_available()},
+                          {"AVX-512", sample_entries_avx512, avx512_available()}};
+    for (const path& p : paths) {
+        if (!p.available)
+            continue;
+        std::mt19937 random(3);
+        for (int count = 1; count <= 35; ++count)
+            for (int untaken = -1; untaken < count; ++untaken) {
+                const auto counter = static_cast<std::uint16_t>(random() % 2 ? 0 : random());
+                const std::uint32_t paint[3] = {edgy(random), edgy(random), edgy(random)};
+                entry_rows start(random, count, counter);
+                for (std::size_t i = 0; i < start.samples.size(); ++i)
+                    if (i % 4 == 3 || random() % 4 == 0)
+                        start.samples[i] = counter;
+                if (untaken >= 0) {
+                    const auto other = static_cast<std::uint16_t>(counter ^ (1u << (random() % 16)));
+                    start.samples[4 * std::size_t(untaken) + 3] = other;
+                }
+                entry_rows slow = start, fast = start;
+                sample_entries(slow.row(counter, paint), 200, 30);
+                p.sample(fast.row(counter, paint), 200, 30);
+                ASSERT_TRUE(slow == fast) << p.name << ", " << count << " entries, untaken " << untaken;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace paint
