@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace paint {
 
@@ -181,20 +182,18 @@ void c_brush_canvas::restore_tile_copies()
 {
     if (paper.empty())
         return;
-    // A copy kept for the next tail whose tile no tail has written since it
-    // was written back holds what the paper holds: it is only dropped.
-    const bool tracked = written_tiles.size() == static_cast<std::size_t>(tile_columns() * tile_rows());
+    // The blocks of a copy kept for the next tail that no tail has written
+    // since they were written back hold what the paper holds: only the
+    // others go back.
+    const bool tracked = written_blocks.size() == static_cast<std::size_t>(tile_columns() * tile_rows());
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column) {
             paper_cell** slot = tile_copy_slot(column, row);
             if (!slot || !*slot)
                 continue;
-            if (tracked && !written_tiles[static_cast<std::size_t>(row * tile_columns() + column)]) {
-                delete[] *slot;
-                *slot = nullptr;
-                continue;
-            }
-            const block_mask blocks = kept_blocks(*slot);
+            const block_mask blocks =
+                kept_blocks(*slot) &
+                (tracked ? written_blocks[static_cast<std::size_t>(row * tile_columns() + column)] : all_blocks);
             if (blocks) {
                 int left, top, width, height;
                 blocks_bounds(column, row, blocks, left, top, width, height);
@@ -205,7 +204,7 @@ void c_brush_canvas::restore_tile_copies()
             delete[] *slot;
             *slot = nullptr;
         }
-    std::fill(written_tiles.begin(), written_tiles.end(), 0);
+    std::fill(written_blocks.begin(), written_blocks.end(), 0);
 }
 
 void c_brush_canvas::drop_tile_copies()
@@ -216,7 +215,7 @@ void c_brush_canvas::drop_tile_copies()
                 delete[] *slot;
                 *slot = nullptr;
             }
-    std::fill(written_tiles.begin(), written_tiles.end(), 0);
+    std::fill(written_blocks.begin(), written_blocks.end(), 0);
 }
 
 void c_brush_canvas::drop_tile_copy(int column, int row)
@@ -224,33 +223,32 @@ void c_brush_canvas::drop_tile_copy(int column, int row)
     if (paper_cell** slot = tile_copy_slot(column, row); slot && *slot) {
         delete[] *slot;
         *slot = nullptr;
-        if (const auto at = static_cast<std::size_t>(row * tile_columns() + column); at < written_tiles.size())
-            written_tiles[at] = 0;
+        if (const auto at = static_cast<std::size_t>(row * tile_columns() + column); at < written_blocks.size())
+            written_blocks[at] = 0;
     }
 }
 
-void c_brush_canvas::note_tile_written(int column, int row)
+void c_brush_canvas::note_tile_written(int column, int row, block_mask blocks)
 {
     if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return;
     const auto count = static_cast<std::size_t>(tile_columns() * tile_rows());
-    if (written_tiles.size() != count)
-        written_tiles.assign(count, 0);
-    written_tiles[static_cast<std::size_t>(row * tile_columns() + column)] = 1;
+    if (written_blocks.size() != count)
+        written_blocks.assign(count, 0);
+    written_blocks[static_cast<std::size_t>(row * tile_columns() + column)] |= blocks;
 }
 
 bool c_brush_canvas::put_back_written_tiles()
 {
-    if (paper.empty() || written_tiles.size() != static_cast<std::size_t>(tile_columns() * tile_rows()))
+    if (paper.empty() || written_blocks.size() != static_cast<std::size_t>(tile_columns() * tile_rows()))
         return false;
     for (int row = 0; row < tile_rows(); ++row)
         for (int column = 0; column < tile_columns(); ++column) {
-            std::uint8_t& written = written_tiles[static_cast<std::size_t>(row * tile_columns() + column)];
+            block_mask& written = written_blocks[static_cast<std::size_t>(row * tile_columns() + column)];
             paper_cell** slot = tile_copy_slot(column, row);
             if (!written || !slot || !*slot)
                 continue;
-            written = 0;
-            const block_mask blocks = kept_blocks(*slot);
+            const block_mask blocks = kept_blocks(*slot) & std::exchange(written, 0);
             if (!blocks)
                 continue;
             int left, top, width, height;
@@ -278,40 +276,47 @@ void c_brush_canvas::save_checkpoint_tile(int column, int row, block_mask blocks
     if (!any_checkpoint || !blocks || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    tile_block fresh;
-    for (checkpoint_copies& checkpoint : checkpoints) {
-        if (!checkpoint.on || at >= checkpoint.tiles.size())
-            continue;
-        if (tile_block& copy = checkpoint.tiles[at]) {
-            if (const block_mask wanted = blocks & ~copy->blocks) {
-                save_blocks(paper, column * tile_size, row * tile_size, copy->cells.get(), wanted);
-                copy->blocks |= wanted;
-            }
-            continue;
+    // What each held checkpoint lacks of the blocks, and all of it.
+    block_mask wanted[checkpoint_slots] = {};
+    block_mask all_wanted = 0;
+    for (int slot = 0; slot < checkpoint_slots; ++slot)
+        if (const checkpoint_copies& checkpoint = checkpoints[slot]; checkpoint.on && at < checkpoint.tiles.size()) {
+            wanted[slot] = blocks & ~checkpoint.tiles[at].blocks;
+            all_wanted |= wanted[slot];
         }
-        if (!fresh) {
-            load_whole_tile(column, row);
-            if (spare_blocks.empty()) {
-                fresh = std::make_shared<tile_copy_cells>();
-                fresh->cells.reset(new paper_cell[tile_cells]);
-            } else {
-                fresh = std::move(spare_blocks.back());
-                spare_blocks.pop_back();
-            }
-            fresh->blocks = blocks;
-            save_blocks(paper, column * tile_size, row * tile_size, fresh->cells.get(), blocks);
+    if (!all_wanted)
+        return;
+    // The blocks go into the newest copy of one of the checkpoints that
+    // want them where those cells are free, or else a fresh one.
+    tile_block into;
+    for (int slot = 0; slot < checkpoint_slots && !into; ++slot)
+        if (wanted[slot] && !checkpoints[slot].tiles[at].parts.empty()) {
+            const tile_block& newest = checkpoints[slot].tiles[at].parts.back().copy;
+            if (!(newest->blocks & all_wanted))
+                into = newest;
         }
-        checkpoint.tiles[at] = fresh;
+    if (!into) {
+        load_whole_tile(column, row);
+        if (spare_blocks.empty()) {
+            into = std::make_shared<tile_copy_cells>();
+            into->cells.reset(new paper_cell[tile_cells]);
+        } else {
+            into = std::move(spare_blocks.back());
+            spare_blocks.pop_back();
+        }
+        into->blocks = 0;
     }
-}
-
-const paper_cell* c_brush_canvas::checkpoint_tile(int slot, int column, int row) const
-{
-    const checkpoint_copies& checkpoint = checkpoints[slot];
-    if (!checkpoint.on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
-        return nullptr;
-    const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    return at < checkpoint.tiles.size() && checkpoint.tiles[at] ? checkpoint.tiles[at]->cells.get() : nullptr;
+    save_blocks(paper, column * tile_size, row * tile_size, into->cells.get(), all_wanted);
+    into->blocks |= all_wanted;
+    for (int slot = 0; slot < checkpoint_slots; ++slot)
+        if (wanted[slot]) {
+            checkpoint_tile_copy& copy = checkpoints[slot].tiles[at];
+            if (!copy.parts.empty() && copy.parts.back().copy == into)
+                copy.parts.back().blocks |= wanted[slot];
+            else
+                copy.parts.push_back({into, wanted[slot]});
+            copy.blocks |= wanted[slot];
+        }
 }
 
 c_brush_canvas::block_mask c_brush_canvas::checkpoint_blocks(int slot, int column, int row) const
@@ -320,7 +325,17 @@ c_brush_canvas::block_mask c_brush_canvas::checkpoint_blocks(int slot, int colum
     if (!checkpoint.on || column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
         return 0;
     const auto at = static_cast<std::size_t>(row * tile_columns() + column);
-    return at < checkpoint.tiles.size() && checkpoint.tiles[at] ? checkpoint.tiles[at]->blocks : 0;
+    return at < checkpoint.tiles.size() ? checkpoint.tiles[at].blocks : 0;
+}
+
+void c_brush_canvas::write_checkpoint_tile(int slot, int column, int row)
+{
+    if (!checkpoint_blocks(slot, column, row))
+        return;
+    load_whole_tile(column, row);
+    const checkpoint_tile_copy& copy = checkpoints[slot].tiles[static_cast<std::size_t>(row * tile_columns() + column)];
+    for (const tile_part& part : copy.parts)
+        put_back_blocks(paper, column * tile_size, row * tile_size, part.copy->cells.get(), part.blocks);
 }
 
 void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells, block_mask blocks)
@@ -332,13 +347,16 @@ void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells, bl
 void c_brush_canvas::drop_checkpoint(int slot)
 {
     checkpoint_copies& checkpoint = checkpoints[slot];
-    for (tile_block& copy : checkpoint.tiles)
-        if (copy) {
-            // The last checkpoint to let a block go keeps it for the next.
-            if (copy.use_count() == 1)
-                spare_blocks.push_back(std::move(copy));
-            copy.reset();
+    for (checkpoint_tile_copy& tile : checkpoint.tiles) {
+        for (tile_part& part : tile.parts) {
+            // The last checkpoint to let a copy go keeps it for the next.
+            if (part.copy.use_count() == 1)
+                spare_blocks.push_back(std::move(part.copy));
+            part.copy.reset();
         }
+        tile.parts.clear();
+        tile.blocks = 0;
+    }
     checkpoint.on = false;
     any_checkpoint = std::any_of(std::begin(checkpoints), std::end(checkpoints),
                                  [](const checkpoint_copies& c) { return c.on; });

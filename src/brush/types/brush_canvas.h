@@ -105,12 +105,14 @@ public:
     // Drops every saved copy, the paper kept as it is now.
     void drop_tile_copies();
     bool has_tile_copies();
-    // A tile prepared while a tail is drawn (note_tile_written) may differ
-    // from its copy; put_back_written_tiles writes back only those and
-    // keeps every copy, so that a tail laid next on the same start finds
-    // its copies made. False (nothing written back) while no tile is
-    // tracked.
-    void note_tile_written(int column, int row);
+    // The blocks of a tile prepared while a tail is drawn
+    // (note_tile_written) may differ from its copy; put_back_written_tiles
+    // writes back only those and keeps every copy, so that a tail laid next
+    // on the same start finds its copies made. A copy's other blocks hold
+    // what the paper holds: each block was written back after the tail that
+    // wrote it, or not written since it was copied. False (nothing written
+    // back) while no tile is tracked.
+    void note_tile_written(int column, int row, block_mask blocks = all_blocks);
     bool put_back_written_tiles();
     // Drops the copy of one tile, the paper kept as it is.
     void drop_tile_copy(int column, int row);
@@ -123,16 +125,18 @@ public:
     // moment of the hold. A new checkpoint in a slot drops the slot's last.
     static constexpr int checkpoint_slots = 8;
     void hold_checkpoint(int slot);
-    // Every held checkpoint takes the tile's blocks it has no copy of yet:
-    // the checkpoints without a copy of the tile share one (the tile has
-    // not changed since any of their holds), and a copy shared adds the
-    // blocks once for all of them (they have not changed since any of
-    // their holds either).
+    // Every held checkpoint takes the tile's blocks it has no copy of yet.
+    // The blocks are copied once for all of them (none has changed since
+    // any of their holds), into a copy of the tile that one of them already
+    // keeps when that copy has no cells of those blocks yet, so that a
+    // checkpoint's copy of a tile is one part or a few, each the blocks it
+    // takes from a copy maybe shared with other checkpoints.
     void save_checkpoint_tile(int column, int row, block_mask blocks = all_blocks);
-    // Checkpoint slot's copy of tile (column, row), null when none, and the
-    // blocks it holds.
-    const paper_cell* checkpoint_tile(int slot, int column, int row) const;
+    // The blocks of tile (column, row) checkpoint slot holds (none when
+    // it has no copy of the tile), and writing them back (the caller
+    // prepares them first).
     block_mask checkpoint_blocks(int slot, int column, int row) const;
+    void write_checkpoint_tile(int slot, int column, int row);
     // Writes the cells of the tile's blocks (the caller prepares them
     // first).
     void write_tile(int column, int row, const paper_cell* cells, block_mask blocks = all_blocks);
@@ -156,18 +160,30 @@ public:
 
 private:
     std::vector<paper_cell*> tile_copies;  // owned blocks
-    // By tile: written since its copy was made or last written back.
-    std::vector<std::uint8_t> written_tiles;
-    // A copy of one tile's cells, shared by the checkpoints that copied the
-    // tile at the same moment, and the blocks it holds.
+    // By tile: the blocks written since its copy took them or they were
+    // last written back.
+    std::vector<block_mask> written_blocks;
+    // A copy of one tile's cells, shared by the checkpoints that copied
+    // blocks into it, and the blocks it holds.
     struct tile_copy_cells {
         std::unique_ptr<paper_cell[]> cells;
         block_mask blocks = 0;
     };
     using tile_block = std::shared_ptr<tile_copy_cells>;
+    // The blocks a checkpoint takes from one copy.
+    struct tile_part {
+        tile_block copy;
+        block_mask blocks = 0;
+    };
+    // A checkpoint's copy of a tile: its parts (blocks apart) and all their
+    // blocks.
+    struct checkpoint_tile_copy {
+        std::vector<tile_part> parts;
+        block_mask blocks = 0;
+    };
     // Each checkpoint's copies by tile, and blocks kept for the next one.
     struct checkpoint_copies {
-        std::vector<tile_block> tiles;
+        std::vector<checkpoint_tile_copy> tiles;
         bool on = false;
     };
     checkpoint_copies checkpoints[checkpoint_slots];

@@ -459,7 +459,7 @@ void c_brush_type::keep_tile_copies(c_brush_canvas& buffer, int column, int row,
         buffer.save_checkpoint_tile(column, row, blocks);
     if (snapshot_held) {
         buffer.save_tile_copy(column, row, blocks);
-        buffer.note_tile_written(column, row);
+        buffer.note_tile_written(column, row, blocks);
     } else if (tiles_kept) {
         // Written outside a tail: the next tail's start differs from the
         // copy here.
@@ -498,15 +498,14 @@ bool c_brush_type::restore_tail_checkpoint(int slot)
     tiles_back_for_next_tail = 0;
     for (int row = 0; row < buffer->tile_rows(); ++row)
         for (int column = 0; column < buffer->tile_columns(); ++column)
-            if (const paper_cell* cells = buffer->checkpoint_tile(slot, column, row)) {
+            if (const c_brush_canvas::block_mask blocks = buffer->checkpoint_blocks(slot, column, row)) {
                 // The rectangle around the blocks is prepared; the copies
                 // take the blocks written alone.
-                const c_brush_canvas::block_mask blocks = buffer->checkpoint_blocks(slot, column, row);
                 int left, top, width, height;
                 buffer->blocks_bounds(column, row, blocks, left, top, width, height);
                 if (buffer->prepare_rect(left, top, width, height))
                     keep_tile_copies(*buffer, column, row, blocks);
-                buffer->write_tile(column, row, cells, blocks);
+                buffer->write_checkpoint_tile(slot, column, row);
             }
     if (engine)
         engine->color_data.restore_checkpoint(slot);

@@ -78,8 +78,6 @@ TEST(BrushCanvasTiles, CopiesAndWriteBacksMoveEveryByteOfTheTileAlone)
                 << "tail copy of tile " << column << ", " << row;
             canvas.hold_checkpoint(3);
             canvas.save_checkpoint_tile(column, row);
-            ASSERT_TRUE(same_cells(canvas.checkpoint_tile(3, column, row), expected.data(), expected.size()))
-                << "checkpoint copy of tile " << column << ", " << row;
             ASSERT_TRUE(same_cells(canvas.cells.data(), before.data(), before.size())) << "a copy changed the paper";
 
             // A written tile takes the cells given, every cell around it
@@ -95,6 +93,12 @@ TEST(BrushCanvasTiles, CopiesAndWriteBacksMoveEveryByteOfTheTileAlone)
                             &written[static_cast<std::size_t>(y) * tile], sizeof(paper_cell) * tile);
             ASSERT_TRUE(same_cells(canvas.cells.data(), after.data(), after.size()))
                 << "write-back of tile " << column << ", " << row;
+
+            // The checkpoint's copy goes back over it: the paper as it was.
+            canvas.write_checkpoint_tile(3, column, row);
+            ASSERT_TRUE(same_cells(canvas.cells.data(), before.data(), before.size()))
+                << "checkpoint copy of tile " << column << ", " << row;
+            canvas.write_tile(column, row, written.data());
 
             // The tail's copy goes back over it: the paper as it was.
             canvas.restore_tile_copies();
@@ -230,7 +234,7 @@ public:
         save_checkpoint_tile(column, row, blocks);
         if (tail) {
             save_tile_copy(column, row, blocks);
-            note_tile_written(column, row);
+            note_tile_written(column, row, blocks);
         }
     }
     // As a brush type goes back to a checkpoint: the copies take the blocks
@@ -239,10 +243,9 @@ public:
     {
         for (int row = 0; row < tile_rows(); ++row)
             for (int column = 0; column < tile_columns(); ++column)
-                if (const paper_cell* kept = checkpoint_tile(slot, column, row)) {
-                    const block_mask blocks = checkpoint_blocks(slot, column, row);
+                if (const block_mask blocks = checkpoint_blocks(slot, column, row)) {
                     keep(tail, column, row, blocks);
-                    write_tile(column, row, kept, blocks);
+                    write_checkpoint_tile(slot, column, row);
                 }
     }
 

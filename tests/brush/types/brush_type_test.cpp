@@ -315,10 +315,10 @@ TEST_F(BrushTypeStroke, ATailCheckpointCopiesOnlyTheTilesWrittenSinceAndGoesBack
         ASSERT_TRUE(type->hold_tail_checkpoint(0));
         const std::vector<paper_cell> at_hold = canvas.cells;
         const double distance = type->distance_since_dab;
-        EXPECT_EQ(canvas.checkpoint_tile(0, 1, 0), nullptr);
+        EXPECT_EQ(canvas.checkpoint_blocks(0, 1, 0), 0u);
         type->pen_move(200, 200, 4096, 30);
-        EXPECT_NE(canvas.checkpoint_tile(0, 3, 3), nullptr);
-        EXPECT_EQ(canvas.checkpoint_tile(0, 1, 0), nullptr);
+        EXPECT_NE(canvas.checkpoint_blocks(0, 3, 3), 0u);
+        EXPECT_EQ(canvas.checkpoint_blocks(0, 1, 0), 0u);
         // Every tile that changed since the hold has its copy.
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column) {
@@ -328,7 +328,7 @@ TEST_F(BrushTypeStroke, ATailCheckpointCopiesOnlyTheTilesWrittenSinceAndGoesBack
                                            &canvas.cells[std::size_t(y) * 256 + std::size_t(column) * 64],
                                            64 * sizeof(paper_cell)) != 0;
                 if (changed) {
-                    EXPECT_NE(canvas.checkpoint_tile(0, column, row), nullptr) << column << ", " << row;
+                    EXPECT_NE(canvas.checkpoint_blocks(0, column, row), 0u) << column << ", " << row;
                 }
             }
 
@@ -345,7 +345,7 @@ TEST_F(BrushTypeStroke, ATailCheckpointCopiesOnlyTheTilesWrittenSinceAndGoesBack
             // Laying puts the tail's start back first; the checkpoint keeps
             // the tiles that changed since its hold.
             type->pen_move(30, 200, 4096, 20);
-            EXPECT_NE(canvas.checkpoint_tile(0, 1, 0), nullptr);
+            EXPECT_NE(canvas.checkpoint_blocks(0, 1, 0), 0u);
         }
         ASSERT_TRUE(type->restore_tail_checkpoint(0));
         // Anything that reads the paper next finds nothing due.
