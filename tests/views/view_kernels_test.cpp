@@ -37,6 +37,35 @@ std::vector<supersampling_path> supersampling_paths()
     return paths;
 }
 
+// Supersamples the job into a 24-bit destination of random bytes with the
+// scalar kernels and with every vector path; each path must leave the
+// scalar bytes.
+::testing::AssertionResult supersampling_matches_scalar(view_super_job& sj, const view_image& source, std::mt19937& rng)
+{
+    std::vector<view_accumulator> acc(64);
+    sj.acc = acc.data();
+    std::vector<BYTE> first(std::size_t(64 * 3) * 3), second;
+    for (BYTE& b : first)
+        b = BYTE(rng());
+    const std::vector<BYTE> before = first;
+    auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+        sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 3};
+        k.supersample(sj, source);
+    };
+    run(view_kernels_scalar(), first);
+    for (const supersampling_path& path : supersampling_paths()) {
+        second = before;
+        run(*path.set, second);
+        if (first != second) {
+            std::size_t i = 0;
+            while (first[i] == second[i])
+                ++i;
+            return ::testing::AssertionFailure() << "byte " << i << " differs" << path.label << ":";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // A 24-bit bottom-up image with its own pixels.
 struct owned_image {
     std::vector<BYTE> bytes;
@@ -616,23 +645,8 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
             sj.job.weights = weights;
             sj.n = n;
             sj.shift = n == 2 ? 2 : 4;
-            std::vector<view_accumulator> acc(64);
-            sj.acc = acc.data();
-            std::vector<BYTE> first(std::size_t(64 * 3) * 3), second;
-            for (BYTE& b : first)
-                b = BYTE(rng());
-            const std::vector<BYTE> before = first;
-            auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
-                sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 3};
-                k.supersample(sj, source.image);
-            };
-            run(view_kernels_scalar(), first);
-            for (const supersampling_path& path : supersampling_paths()) {
-                second = before;
-                run(*path.set, second);
-                ASSERT_EQ(first, second) << n << " x " << n << ", step " << step << ", turn "
-                                         << turn << ", from " << x << ", " << y << path.label;
-            }
+            ASSERT_TRUE(supersampling_matches_scalar(sj, source.image, rng))
+                << n << " x " << n << ", step " << step << ", turn " << turn << ", from " << x << ", " << y;
         }
     }
 }
@@ -731,23 +745,9 @@ TEST(ViewKernels, TurnedSupersamplingOfRowsFarApartInMemory)
             sj.job.weights = weights;
             sj.n = n;
             sj.shift = n == 2 ? 2 : 4;
-            std::vector<view_accumulator> acc(64);
-            sj.acc = acc.data();
-            std::vector<BYTE> first(std::size_t(64 * 3) * 3), second;
-            for (BYTE& b : first)
-                b = BYTE(rng());
-            const std::vector<BYTE> before = first;
-            auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
-                sj.job.dest = view_image{bytes.data(), 64 * 3, 64, 3};
-                k.supersample(sj, source.image);
-            };
-            run(view_kernels_scalar(), first);
-            for (const supersampling_path& path : supersampling_paths()) {
-                second = before;
-                run(*path.set, second);
-                ASSERT_EQ(first, second) << n << " x " << n << ", step " << step << ", turn " << turn << ", from " << x
-                                         << ", " << y << ", " << c.name << path.label;
-            }
+            ASSERT_TRUE(supersampling_matches_scalar(sj, source.image, rng))
+                << n << " x " << n << ", step " << step << ", turn " << turn << ", from " << x << ", " << y << ", "
+                << c.name;
         }
     }
 }
