@@ -19,9 +19,12 @@ namespace paint {
 struct drag_repaint_schedule {
     // The longest the screen may stay unchanged during a drag, and what is
     // kept from it for what the reckoning cannot know (a late event, the
-    // window system's own work).
+    // window system's own work). With 10 ms kept, a 128-px round brush on a
+    // 3000 x 2000 picture at fit zoom still left the screen unchanged for
+    // 47-56 ms at times (drag_lag, 20 ms events); with 20, 37-41, and the
+    // more frequent repaints brought its mean lag from 21 to 14 ms.
     static constexpr std::uint32_t budget_ms = 50;
-    static constexpr std::uint32_t margin_ms = 10;
+    static constexpr std::uint32_t margin_ms = 20;
 
     std::uint32_t shown_at = 0;       // when the picture last showed
     std::uint32_t event_at = 0;       // when the last pointer event came

@@ -22,17 +22,17 @@ TEST(DragRepaintSchedule, RepaintsWhenWaitingForTheNextEventWouldPassTheBudget)
     };
     const row rows[] = {
         // 20 ms events: 4 ms since shown + 20 + 2 ms of work + no repaint
-        // cost known yet + 10 ms margin = 36 of 50.
+        // cost known yet + 20 ms margin = 46 of 50.
         {"shown during the event", 20, 1100, 1098, 0, 1102, false},
-        // 18 + 20 + 2 + 10 = 50; 19 + 20 + 2 + 10 = 51.
-        {"the next event would just keep", 20, 1100, 1084, 0, 1102, false},
-        {"the next event would pass", 20, 1100, 1083, 0, 1102, true},
+        // 8 + 20 + 2 + 20 = 50; 9 + 20 + 2 + 20 = 51.
+        {"the next event would just keep", 20, 1100, 1094, 0, 1102, false},
+        {"the next event would pass", 20, 1100, 1093, 0, 1102, true},
         // The event's own work counts: 8 ms here, 4 below.
-        {"a slow event", 20, 1100, 1095, 0, 1108, true},
-        {"a quick event", 20, 1100, 1095, 0, 1104, false},
+        {"a slow event", 20, 1100, 1099, 0, 1108, true},
+        {"a quick event", 20, 1100, 1099, 0, 1104, false},
         // The last repaint's cost counts.
-        {"a costly repaint", 20, 1100, 1090, 9, 1101, true},
-        {"a cheap repaint", 20, 1100, 1090, 8, 1101, false},
+        {"a costly repaint", 20, 1100, 1099, 8, 1101, true},
+        {"a cheap repaint", 20, 1100, 1099, 7, 1101, false},
         // Events further apart leave less time before the next.
         {"slow events", 35, 1100, 1100, 0, 1106, true},
         // The picture showed after the time asked about (a clock that
