@@ -74,6 +74,7 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         }
         __m256i px = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(x))),
             _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_x))));
+        const __m256i py = _mm256_set1_epi32(int(std::uint32_t(y)));
         const __m256i step8 = _mm256_set1_epi32(int(step_x * 8));
         const __m256i four = _mm256_set1_epi32(4);
         const auto* top_words = reinterpret_cast<const long long*>(top);
@@ -102,8 +103,7 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4)), pick);
                 // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
                 blend_gathered<L>(out, _mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1),
-                    _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), pair_weights<L>(fraction<L>(px)),
-                    wy);
+                    _mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), px, py);
                 continue;
             }
             const __m256i cell =
@@ -111,7 +111,7 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
             const __m128i cell0 = _mm256_castsi256_si128(cell), cell1 = _mm256_extracti128_si256(cell, 1);
             blend_gathered<L>(out, _mm256_i32gather_epi64(top_words, cell0, 1),
                 _mm256_i32gather_epi64(bottom_words, cell0, 1), _mm256_i32gather_epi64(top_words, cell1, 1),
-                _mm256_i32gather_epi64(bottom_words, cell1, 1), pair_weights<L>(fraction<L>(px)), wy);
+                _mm256_i32gather_epi64(bottom_words, cell1, 1), px, py);
         }
         return first + blocks * 8;
     }
@@ -132,8 +132,7 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         blend_gathered<L>(out, words_at(_mm256_i32gather_epi64(row_table, iy0, 8), cell0),
             words_at(_mm256_i32gather_epi64(below_table, iy0, 8), cell0),
             words_at(_mm256_i32gather_epi64(row_table, iy1, 8), cell1),
-            words_at(_mm256_i32gather_epi64(below_table, iy1, 8), cell1), pair_weights<L>(fraction<L>(px)),
-            fraction<L>(py));
+            words_at(_mm256_i32gather_epi64(below_table, iy1, 8), cell1), px, py);
     }
     return first + blocks * 8;
 }
@@ -150,6 +149,16 @@ inline window_cells pick_window_cells(
     tf_rows rows, std::int64_t low, std::int64_t top_row, std::int64_t last_row, __m256i px, __m256i py)
 {
     const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
+    if (top_row == last_row) {
+        // One top row for every lane (nearly level rows, mostly): its cells
+        // and those of the row below as they are, without the keeping.
+        const unsigned char* top = rows[top_row] + std::size_t(low + 1) * 4;
+        const unsigned char* bottom = rows[top_row + 1] + std::size_t(low + 1) * 4;
+        const auto picked = [&](const unsigned char* cells) {
+            return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
+        };
+        return {picked(top), picked(top + 4), picked(bottom), picked(bottom + 4)};
+    }
     const __m256i iy = _mm256_srli_epi32(py, 16);
     const __m256i below = _mm256_add_epi32(iy, _mm256_set1_epi32(1));
     window_cells c{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
@@ -201,8 +210,7 @@ int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::
         const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
         blend_gathered<L>(out, _mm256_unpacklo_epi32(c.t0, c.t1), _mm256_unpacklo_epi32(c.b0, c.b1),
-            _mm256_unpackhi_epi32(c.t0, c.t1), _mm256_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
-            fraction<L>(py));
+            _mm256_unpackhi_epi32(c.t0, c.t1), _mm256_unpackhi_epi32(c.b0, c.b1), px, py);
     }
     return first + k * 8;
 }
@@ -256,8 +264,7 @@ int turned_blocks_run(unsigned char* out, std::int64_t x, std::int64_t y, const 
         const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         alignas(32) unsigned char block[32];
         blend_gathered<L>(block, _mm256_unpacklo_epi32(c.t0, c.t1), _mm256_unpacklo_epi32(c.b0, c.b1),
-            _mm256_unpackhi_epi32(c.t0, c.t1), _mm256_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
-            fraction<L>(py));
+            _mm256_unpackhi_epi32(c.t0, c.t1), _mm256_unpackhi_epi32(c.b0, c.b1), px, py);
         for (int g = 0; g < height; ++g)
             std::memcpy(out + std::size_t(g) * edge * 4, block + g * width * 4, std::size_t(width) * 4);
     }

@@ -35,6 +35,16 @@ inline window_cells pick_window_cells(
     tf_rows rows, std::int64_t low, std::int64_t top_row, std::int64_t last_row, __m512i px, __m512i py)
 {
     const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
+    if (top_row == last_row) {
+        // One top row for every lane: its cells and those of the row below
+        // as they are, without the keeping.
+        const unsigned char* top = rows[top_row] + std::size_t(low + 1) * 4;
+        const unsigned char* bottom = rows[top_row + 1] + std::size_t(low + 1) * 4;
+        return {_mm512_permutexvar_epi32(pick, _mm512_loadu_si512(top)),
+            _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(top + 4)),
+            _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(bottom)),
+            _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(bottom + 4))};
+    }
     const __m512i iy = _mm512_srli_epi32(py, 16);
     const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
     window_cells c{_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
@@ -77,8 +87,7 @@ int turned_windows_run16(unsigned char* out, std::int64_t x, std::int64_t y, std
         const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         // Words c00 c10 of pixels 0 1 | 4 5 | ... and 2 3 | 6 7 | ...: gather order.
         blend_gathered<L>(out, _mm512_unpacklo_epi32(c.t0, c.t1), _mm512_unpacklo_epi32(c.b0, c.b1),
-            _mm512_unpackhi_epi32(c.t0, c.t1), _mm512_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
-            fraction<L>(py));
+            _mm512_unpackhi_epi32(c.t0, c.t1), _mm512_unpackhi_epi32(c.b0, c.b1), px, py);
     }
     return first + k * n;
 }
@@ -122,8 +131,7 @@ int turned_blocks_run16(unsigned char* out, std::int64_t x, std::int64_t y, cons
         const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         alignas(64) unsigned char block[64];
         blend_gathered<L>(block, _mm512_unpacklo_epi32(c.t0, c.t1), _mm512_unpacklo_epi32(c.b0, c.b1),
-            _mm512_unpackhi_epi32(c.t0, c.t1), _mm512_unpackhi_epi32(c.b0, c.b1), pair_weights<L>(fraction<L>(px)),
-            fraction<L>(py));
+            _mm512_unpackhi_epi32(c.t0, c.t1), _mm512_unpackhi_epi32(c.b0, c.b1), px, py);
         for (int g = 0; g < height; ++g)
             std::memcpy(out + std::size_t(g) * 64 * 4, block + g * width * 4, std::size_t(width) * 4);
     }

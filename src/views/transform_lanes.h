@@ -65,17 +65,46 @@ __attribute__((always_inline)) inline typename L::reg blend_words(typename L::re
     return L::pack32(vertical<L>(t0, b0, wy_first), vertical<L>(t1, b1, wy_second));
 }
 
-// (255 - f) | f << 16 for fractions f in 32-bit lanes.
+// The weights of positions in 32-bit lanes from bits 8..15 of each (the
+// fraction f), by one byte shuffle and a flip (255 - f is 255 ^ f):
+// (255 - f) | f << 16, a pair of 16-bit words for the horizontal blend ...
 template <class L>
-__attribute__((always_inline)) inline typename L::reg pair_weights(typename L::reg f)
+__attribute__((always_inline)) inline typename L::reg word_weights(typename L::reg position)
 {
-    return L::bits_or(L::sub32(L::c32(255), f), L::template shl32<16>(f));
+    constexpr char z = -128;
+    const auto spread = L::repeat_part(_mm_setr_epi8(1, z, 1, z, 5, z, 5, z, 9, z, 9, z, 13, z, 13, z));
+    return L::bits_xor(L::shuffle_bytes(position, spread), L::c32(255));
 }
 
+// ... and (255 - f) | f << 8 in both 16-bit halves, pairs of bytes for the
+// vertical one.
 template <class L>
-__attribute__((always_inline)) inline typename L::reg fraction(typename L::reg position)
+__attribute__((always_inline)) inline typename L::reg byte_weights(typename L::reg position)
 {
-    return L::bits_and(L::template shr32<8>(position), L::c32(255));
+    const auto spread = L::repeat_part(_mm_setr_epi8(1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9, 13, 13, 13, 13));
+    return L::bits_xor(L::shuffle_bytes(position, spread), L::c32(0x00FF00FF));
+}
+
+// One pixel a 128-bit part from its four cells, each byte less 128 (a
+// signed byte): tb holds c00 and c01 byte by byte (blue of c00, blue of
+// c01, green of c00, ...), then c10 and c11 the same way; wy the pixel's
+// (255 - fy, fy) byte pairs in every 16-bit lane, wx its (255 - fx, fx)
+// word pairs in every 32-bit lane. The column blends (255 - fy) c00 +
+// fy c01 and (255 - fy) c10 + fy c11 come out less 255 * 128 as 16-bit
+// words (within -32640 .. 32385, so the byte multiply-add never
+// saturates), and their blend (255 - fx) v0 + fx v1 less 255 * 255 * 128:
+// the four-weight sum of the scalar formula, whose added-back value
+// shifted right by 16 gives the channels in 32-bit lanes. Two multiply-adds
+// a channel and no 32-bit multiply (the row-first form took four multiplies
+// of 32 bits and a third more instructions a register).
+template <class L>
+__attribute__((always_inline)) inline typename L::reg blend_cells(
+    typename L::reg tb, typename L::reg wy, typename L::reg wx)
+{
+    const auto columns = L::madd_bytes(wy, tb);
+    const auto pairs = L::shuffle_bytes(
+        columns, L::repeat_part(_mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15)));
+    return L::template shr32<16>(L::add32(L::madd(pairs, wx), L::c32(255 * 255 * 128)));
 }
 
 // One register of pixels from their words, gathered in the order
@@ -83,15 +112,30 @@ __attribute__((always_inline)) inline typename L::reg fraction(typename L::reg p
 // and bottom1 pixels 2 3 6 7 10 11 ...; so each 128-bit part of a register
 // of words holds pixels k and k + 1 of one group of four, whose weights an
 // in-part shuffle reaches, and the packed result comes out in pixel order.
-// wx and wy are in pixel order.
+// px and py are the pixels' 16.16 positions (of which only the fractions
+// count) in pixel order. A part's top and bottom words interleaved byte by
+// byte give each of its two pixels its four cells as blend_cells takes
+// them.
 template <class L>
 __attribute__((always_inline)) inline void blend_gathered(unsigned char* out, typename L::reg top0,
-    typename L::reg bottom0, typename L::reg top1, typename L::reg bottom1, typename L::reg wx, typename L::reg wy)
+    typename L::reg bottom0, typename L::reg top1, typename L::reg bottom1, typename L::reg px, typename L::reg py)
 {
-    const auto low = blend_words<L>(top0, bottom0, L::template shuffle32<0x00>(wx), L::template shuffle32<0x55>(wx),
-        L::template shuffle32<0x00>(wy), L::template shuffle32<0x55>(wy));
-    const auto high = blend_words<L>(top1, bottom1, L::template shuffle32<0xAA>(wx), L::template shuffle32<0xFF>(wx),
-        L::template shuffle32<0xAA>(wy), L::template shuffle32<0xFF>(wy));
+    const auto wx = word_weights<L>(px), wy = byte_weights<L>(py);
+    const auto flip = L::c32(int(0x80808080u));  // less 128 a byte
+    top0 = L::bits_xor(top0, flip);
+    bottom0 = L::bits_xor(bottom0, flip);
+    top1 = L::bits_xor(top1, flip);
+    bottom1 = L::bits_xor(bottom1, flip);
+    const auto low = L::pack32(
+        blend_cells<L>(L::interleave_low(top0, bottom0), L::template shuffle32<0x00>(wy),
+            L::template shuffle32<0x00>(wx)),
+        blend_cells<L>(L::interleave_high(top0, bottom0), L::template shuffle32<0x55>(wy),
+            L::template shuffle32<0x55>(wx)));
+    const auto high = L::pack32(
+        blend_cells<L>(L::interleave_low(top1, bottom1), L::template shuffle32<0xAA>(wy),
+            L::template shuffle32<0xAA>(wx)),
+        blend_cells<L>(L::interleave_high(top1, bottom1), L::template shuffle32<0xFF>(wy),
+            L::template shuffle32<0xFF>(wx)));
     L::store(out, L::pack(low, high));
 }
 
@@ -124,8 +168,7 @@ int even_rows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::int64
         const reg offset = L::even_odd64(L::add32(L::mul32(row, stride), cell));
         const auto offset0 = L::low_part(offset), offset1 = L::high_part(offset);
         blend_gathered<L>(out, L::gather64(top_words, offset0), L::gather64(bottom_words, offset0),
-            L::gather64(top_words, offset1), L::gather64(bottom_words, offset1), pair_weights<L>(fraction<L>(px)),
-            fraction<L>(py));
+            L::gather64(top_words, offset1), L::gather64(bottom_words, offset1), px, py);
     }
     return first + blocks * n;
 }
