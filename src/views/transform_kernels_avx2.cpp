@@ -139,8 +139,13 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
 
 // Each lane's pixel's two cells in its top row (t0: left, t1: right) and
 // in the row below (b0, b1), from the rows top_row .. last_row + 1 read at
-// columns low + 1 on: two plain loads of each row and a pick by lane, kept
-// where the row is the pixel's top or its bottom one.
+// columns low + 1 on: two plain loads of each row and a pick by lane. The
+// first row's cells start as every lane's top ones and the second's as its
+// bottom ones; each row on replaces them in the lanes whose top row it
+// reaches, the top cells by that row's and the bottom ones by the next
+// row's. Each row is read once, and one comparison a row serves both (a
+// block over three rows: about 20 operations against 40 for a row's cells
+// kept by two comparisons of its own).
 struct window_cells {
     __m256i t0, t1, b0, b1;
 };
@@ -149,31 +154,28 @@ inline window_cells pick_window_cells(
     tf_rows rows, std::int64_t low, std::int64_t top_row, std::int64_t last_row, __m256i px, __m256i py)
 {
     const __m256i pick = _mm256_sub_epi32(_mm256_srli_epi32(px, 16), _mm256_set1_epi32(int(low)));
-    if (top_row == last_row) {
-        // One top row for every lane (nearly level rows, mostly): its cells
-        // and those of the row below as they are, without the keeping.
-        const unsigned char* top = rows[top_row] + std::size_t(low + 1) * 4;
-        const unsigned char* bottom = rows[top_row + 1] + std::size_t(low + 1) * 4;
-        const auto picked = [&](const unsigned char* cells) {
-            return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
-        };
-        return {picked(top), picked(top + 4), picked(bottom), picked(bottom + 4)};
-    }
-    const __m256i iy = _mm256_srli_epi32(py, 16);
-    const __m256i below = _mm256_add_epi32(iy, _mm256_set1_epi32(1));
-    window_cells c{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
-        const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
-        const __m256i w0 =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
-        const __m256i w1 =
-            _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
-        const __m256i row = _mm256_set1_epi32(int(r));
-        const __m256i is_top = _mm256_cmpeq_epi32(iy, row), is_bottom = _mm256_cmpeq_epi32(below, row);
-        c.t0 = _mm256_blendv_epi8(c.t0, w0, is_top);
-        c.t1 = _mm256_blendv_epi8(c.t1, w1, is_top);
-        c.b0 = _mm256_blendv_epi8(c.b0, w0, is_bottom);
-        c.b1 = _mm256_blendv_epi8(c.b1, w1, is_bottom);
+    const std::size_t at = std::size_t(low + 1) * 4;
+    const auto picked = [&](const unsigned char* cells) {
+        return _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
+    };
+    const unsigned char* second = rows[top_row + 1] + at;
+    window_cells c{picked(rows[top_row] + at), picked(rows[top_row] + at + 4), picked(second), picked(second + 4)};
+    if (top_row == last_row)
+        return c;  // one top row for every lane (nearly level rows, mostly)
+    // How many rows below the first each lane's top row lies, and the
+    // lanes whose top row is reached, less one.
+    const __m256i down = _mm256_sub_epi32(_mm256_srli_epi32(py, 16), _mm256_set1_epi32(int(top_row)));
+    __m256i passed = _mm256_setzero_si256();
+    __m256i w0 = c.b0, w1 = c.b1;  // the cells of row r
+    for (std::int64_t r = top_row + 1; r <= last_row; ++r, passed = _mm256_add_epi32(passed, _mm256_set1_epi32(1))) {
+        const __m256i reached = _mm256_cmpgt_epi32(down, passed);
+        c.t0 = _mm256_blendv_epi8(c.t0, w0, reached);
+        c.t1 = _mm256_blendv_epi8(c.t1, w1, reached);
+        const unsigned char* next = rows[r + 1] + at;
+        w0 = picked(next);
+        w1 = picked(next + 4);
+        c.b0 = _mm256_blendv_epi8(c.b0, w0, reached);
+        c.b1 = _mm256_blendv_epi8(c.b1, w1, reached);
     }
     return c;
 }
