@@ -35,6 +35,39 @@ inline __m256i words_at(__m256i row, __m128i cell)
     return _mm256_i64gather_epi64(static_cast<const long long*>(nullptr), address, 1);
 }
 
+// The horizontal blends (255 - fx) c0 + fx c1 of eight neighbouring
+// pixels' two cells in one source row, from the cells of the first on, less
+// 255 * 128 a channel as 16-bit words (one byte multiply-add of the cells
+// less 128 by wx, the (255 - fx, fx) byte pairs): pixels 0 1 | 4 5 in low,
+// 2 3 | 6 7 in high, each pixel's four channels in order.
+struct row_blends {
+    __m256i low, high;
+};
+
+__attribute__((always_inline)) inline row_blends blend_across(const unsigned char* cells, __m256i wx)
+{
+    const __m256i flip = _mm256_set1_epi8(-128);
+    const __m256i c0 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), flip);
+    const __m256i c1 = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), flip);
+    // Each pixel's cells byte by byte: blue of c0, blue of c1, green of c0, ...
+    return {_mm256_maddubs_epi16(wx, _mm256_unpacklo_epi8(c0, c1)),
+        _mm256_maddubs_epi16(wx, _mm256_unpackhi_epi8(c0, c1))};
+}
+
+// ((255 - fy) t + fy b) >> 16 a channel from the blends of the top and the
+// bottom row (one register of row_blends each), wy the (255 - fy, fy) word
+// pairs: a multiply-add of each channel's two blends, the 255 * 255 * 128
+// they lack added back. The register's pixels as 16-bit channels.
+__attribute__((always_inline)) inline __m256i blend_down(__m256i top, __m256i bottom, __m256i wy)
+{
+    const __m256i lacking = _mm256_set1_epi32(255 * 255 * 128);
+    const __m256i first =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), wy), lacking), 16);
+    const __m256i second =
+        _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wy), lacking), 16);
+    return _mm256_packus_epi32(first, second);
+}
+
 // Pixels first .. end of a row, all inside the limits, from position (x, y)
 // of pixel first; a whole number of eight is done here and the rest left to
 // the scalar kernel. Returns the first pixel not done.
@@ -52,23 +85,18 @@ int row_avx2(unsigned char* out, std::int64_t x, std::int64_t y, std::int64_t sx
         const std::int64_t iy = y >> 16;
         const unsigned char* top = rows[iy];
         const unsigned char* bottom = rows[iy + 1];
-        const __m256i wy = _mm256_set1_epi32(int((y >> 8) & 255));
         if (sx == 65536) {
             // Whole-pixel steps: one horizontal weight, cells read in order.
-            const __m256i wx = _mm256_set1_epi32(int((255 - ((x >> 8) & 255)) | ((x >> 8) & 255) << 16));
+            const std::int64_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
+            const __m256i wx = _mm256_set1_epi16(short((255 - fx) | fx << 8));
+            const __m256i wy = _mm256_set1_epi32(int((255 - fy) | fy << 16));
             const unsigned char* t = top + std::size_t((x >> 16) + 1) * 4;
             const unsigned char* b = bottom + std::size_t((x >> 16) + 1) * 4;
             for (int k = 0; k < blocks; ++k, t += 32, b += 32, out += 32) {
-                const __m256i t0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
-                const __m256i t1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + 4));
-                const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b));
-                const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4));
-                // Words of pixels 0 1 | 4 5 and 2 3 | 6 7.
-                const __m256i low =
-                    blend_words<L>(_mm256_unpacklo_epi32(t0, t1), _mm256_unpacklo_epi32(b0, b1), wx, wx, wy, wy);
-                const __m256i high =
-                    blend_words<L>(_mm256_unpackhi_epi32(t0, t1), _mm256_unpackhi_epi32(b0, b1), wx, wx, wy, wy);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+                const row_blends above = blend_across(t, wx), below = blend_across(b, wx);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                    _mm256_packus_epi16(
+                        blend_down(above.low, below.low, wy), blend_down(above.high, below.high, wy)));
             }
             return first + blocks * 8;
         }
@@ -317,23 +345,6 @@ __attribute__((always_inline)) inline void ask_for_next_tile(const next_tile_cel
     }
 }
 
-// The horizontal blends of eight neighbouring pixels' two cells in one
-// source row, from the cells of the first on: the four registers of 32-bit
-// channels blend_words makes of a row of words, in its order.
-struct row_blends {
-    __m256i first_low, second_low, first_high, second_high;
-};
-
-__attribute__((always_inline)) inline row_blends blend_across(const unsigned char* cells, __m256i wx)
-{
-    const __m256i c0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells));
-    const __m256i c1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4));
-    const __m256i low = _mm256_unpacklo_epi32(c0, c1), high = _mm256_unpackhi_epi32(c0, c1);
-    return {L::madd(L::shuffle_bytes(low, widen_first<L>()), wx),
-        L::madd(L::shuffle_bytes(low, widen_second<L>()), wx), L::madd(L::shuffle_bytes(high, widen_first<L>()), wx),
-        L::madd(L::shuffle_bytes(high, widen_second<L>()), wx)};
-}
-
 // A tile that steps one whole pixel across and one whole row down, unturned
 // (a plain drag at scale 1): every row inside the limits reads the same
 // columns with the same weights, from the source row below the one the row
@@ -371,9 +382,9 @@ __attribute__((noinline)) bool whole_steps_down(
     if (j0 < j1) {
         const int first = spans[j0].first, end = spans[j0].end, blocks = (end - first) / 8;
         const std::int64_t x = walk.x + walk.xsx * first, y = walk.y + walk.ysy * j0;
-        const std::int64_t fx = (x >> 8) & 255;
-        const __m256i wx = _mm256_set1_epi32(int((255 - fx) | fx << 16));
-        const __m256i wy = _mm256_set1_epi32(int((y >> 8) & 255));
+        const std::int64_t fx = (x >> 8) & 255, fy = (y >> 8) & 255;
+        const __m256i wx = _mm256_set1_epi16(short((255 - fx) | fx << 8));
+        const __m256i wy = _mm256_set1_epi32(int((255 - fy) | fy << 16));
         const std::int64_t top_row = y >> 16;
         const std::size_t cells = std::size_t((x >> 16) + 1) * 4;
         for (int k = 0; k < blocks; ++k) {
@@ -385,11 +396,8 @@ __attribute__((noinline)) bool whole_steps_down(
             row_blends top = blend_across(rows[top_row] + at, wx);
             for (int j = j0; j < j1; ++j, out += edge * 4) {
                 const row_blends bottom = blend_across(rows[top_row + (j - j0) + 1] + at, wx);
-                const __m256i low = L::pack32(vertical<L>(top.first_low, bottom.first_low, wy),
-                    vertical<L>(top.second_low, bottom.second_low, wy));
-                const __m256i high = L::pack32(vertical<L>(top.first_high, bottom.first_high, wy),
-                    vertical<L>(top.second_high, bottom.second_high, wy));
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_packus_epi16(low, high));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                    _mm256_packus_epi16(blend_down(top.low, bottom.low, wy), blend_down(top.high, bottom.high, wy)));
                 top = bottom;
             }
         }

@@ -3,8 +3,11 @@
 // sixteen) and built by transform_kernels_avx2.cpp and
 // transform_kernels_avx512.cpp. Each channel is the scalar formula
 // regrouped exactly: ((255 - fy) t + fy b) >> 16 with t = (255 - fx) c00 +
-// fx c10 and b = (255 - fx) c01 + fx c11, every product and sum in whole
-// numbers, so the bytes are those of the scalar kernel.
+// fx c10 and b = (255 - fx) c01 + fx c11 is the four-weight sum, taken as
+// (255 - fx) v0 + fx v1 with v0 = (255 - fy) c00 + fy c01 and v1 likewise,
+// every product and sum in whole numbers (the 128 taken off each byte for
+// the signed multiply-adds added back whole), so the bytes are those of the
+// scalar kernel.
 //
 // The helpers are forced inline: called, they take and return whole
 // registers through memory on every pixel (a quarter of the speed).
@@ -21,49 +24,6 @@
 
 namespace paint {
 namespace {
-
-// The eight bytes of two neighbouring cells c0 c1 of the first (or second)
-// word of each 128-bit part, widened to 16 bits channel by channel: blue of
-// c0, blue of c1, green of c0, ...
-template <class L>
-__attribute__((always_inline)) inline typename L::reg widen_first()
-{
-    constexpr char z = -128;  // a zero byte
-    return L::repeat_part(_mm_setr_epi8(0, z, 4, z, 1, z, 5, z, 2, z, 6, z, 3, z, 7, z));
-}
-
-template <class L>
-__attribute__((always_inline)) inline typename L::reg widen_second()
-{
-    constexpr char z = -128;
-    return L::repeat_part(_mm_setr_epi8(8, z, 12, z, 9, z, 13, z, 10, z, 14, z, 11, z, 15, z));
-}
-
-// (255 - fy) t + fy b = 255 t + fy (b - t) >> 16; never negative, under 2^24
-// before the shift.
-template <class L>
-__attribute__((always_inline)) inline typename L::reg vertical(
-    typename L::reg t, typename L::reg b, typename L::reg fy)
-{
-    const auto sum = L::add32(L::sub32(L::template shl32<8>(t), t), L::mul32(fy, L::sub32(b, t)));
-    return L::template shr32<16>(sum);
-}
-
-// The pixels of one register of words: top and bottom hold their words
-// (c00 c10 and c01 c11), two in each 128-bit part. wx_first / wx_second
-// hold, for the first and second word of each part, (255 - fx) | fx << 16
-// in every 32-bit lane of that part; wy_first / wy_second hold fy likewise.
-// Gives 16-bit channels, each part its two pixels in the order of the words.
-template <class L>
-__attribute__((always_inline)) inline typename L::reg blend_words(typename L::reg top, typename L::reg bottom,
-    typename L::reg wx_first, typename L::reg wx_second, typename L::reg wy_first, typename L::reg wy_second)
-{
-    const auto t0 = L::madd(L::shuffle_bytes(top, widen_first<L>()), wx_first);
-    const auto t1 = L::madd(L::shuffle_bytes(top, widen_second<L>()), wx_second);
-    const auto b0 = L::madd(L::shuffle_bytes(bottom, widen_first<L>()), wx_first);
-    const auto b1 = L::madd(L::shuffle_bytes(bottom, widen_second<L>()), wx_second);
-    return L::pack32(vertical<L>(t0, b0, wy_first), vertical<L>(t1, b1, wy_second));
-}
 
 // The weights of positions in 32-bit lanes from bits 8..15 of each (the
 // fraction f), by one byte shuffle and a flip (255 - f is 255 ^ f):

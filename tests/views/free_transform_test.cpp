@@ -307,6 +307,25 @@ protected:
         return n;
     }
 
+    // A picture of one layer of random bytes.
+    std::unique_ptr<Pic> noise_picture(int width, int height, std::mt19937& rng)
+    {
+        auto noise = std::make_unique<Pic>(&app.mgr, width, height);
+        auto* l = new Layer(noise.get());
+        noise->layers->insert(0, l);
+        noise->rebuild_tree();
+        noise->set_current_layer(l);
+        for (int r = 0; r < noise->tile_rows; ++r)
+            for (int c = 0; c < noise->tile_columns; ++c) {
+                t_tile<64, 4>* tile = l->base_tile(c, r);
+                app.mgr.alloc(tile);
+                t_tile_w<64, 4> px(tile);
+                for (int i = 0; i < 64 * 64 * 4; ++i)
+                    px.pixels[i] = static_cast<unsigned char>(rng());
+            }
+        return noise;
+    }
+
     view_app app;
     test::ui_harness ui;
     std::unique_ptr<Pic> pic;
@@ -829,19 +848,8 @@ TEST_F(FreeTransform, TurnedBlocksGiveTheBytesOfThePerPixelComputation)
     if (kernels.empty())
         GTEST_SKIP() << "no wider kernel on this processor";
     std::mt19937 rng(9041);
-    auto odd = std::make_unique<Pic>(&app.mgr, 131, 150);
-    auto* l = new Layer(odd.get());
-    odd->layers->insert(0, l);
-    odd->rebuild_tree();
-    for (int r = 0; r < odd->tile_rows; ++r)
-        for (int c = 0; c < odd->tile_columns; ++c) {
-            t_tile<64, 4>* tile = l->base_tile(c, r);
-            app.mgr.alloc(tile);
-            t_tile_w<64, 4> px(tile);
-            for (int i = 0; i < 64 * 64 * 4; ++i)
-                px.pixels[i] = static_cast<unsigned char>(rng());
-        }
-    c_transform_src src(odd.get(), l);
+    const std::unique_ptr<Pic> odd = noise_picture(131, 150, rng);
+    c_transform_src src(odd.get(), odd->current_layer());
     delete src.undo;
     src.undo = nullptr;
     const std::vector<row_layout> layouts = row_layouts(*src.bitmap);
@@ -861,6 +869,36 @@ TEST_F(FreeTransform, TurnedBlocksGiveTheBytesOfThePerPixelComputation)
                 ASSERT_NO_FATAL_FAILURE(expect_kernels_give(
                     kernels, layouts, *src.bitmap, src.walk_of(s, step, turn), expected, where.str()));
             }
+}
+
+// Walks the dialog does not make but the kernels take: whole-pixel steps
+// along rows whose rows step down by other than one whole row (stretched,
+// mirrored or sheared down the tile), which read the rows straight, against
+// the scalar kernel over every row layout, across each edge of the picture.
+TEST_F(FreeTransform, WholePixelRowsOfAnyRowStepGiveTheScalarBytes)
+{
+    const std::vector<named_tile_kernel> kernels = wider_tile_kernels();
+    if (kernels.empty())
+        GTEST_SKIP() << "no wider kernel on this processor";
+    std::mt19937 rng(5150);
+    const std::unique_ptr<Pic> odd = noise_picture(131, 150, rng);
+    c_transform_src src(odd.get(), odd->current_layer());
+    delete src.undo;
+    src.undo = nullptr;
+    const std::vector<row_layout> layouts = row_layouts(*src.bitmap);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const std::int64_t row_steps[] = {2 * 65536, -65536, 3 * 32768, 65536 + 77, 40000};
+    for (int round = 0; round < 100; ++round) {
+        const Pos2d s(unit(rng) * 200 - 40, unit(rng) * 220 - 40);
+        tf_walk walk = src.walk_of(s, 1, 0);
+        walk.ysy = row_steps[round % 5];
+        walk.ysx = round % 3 == 0 ? 0 : std::int64_t(rng() % 65536) - 32768;
+        std::vector<unsigned char> expected(64 * 64 * 4);
+        transform_tile_scalar(expected.data(), walk, src.bitmap->rows());
+        std::ostringstream where;
+        where << "at " << s.x << "," << s.y << " row step " << walk.ysx << "," << walk.ysy;
+        ASSERT_NO_FATAL_FAILURE(expect_kernels_give(kernels, layouts, *src.bitmap, walk, expected, where.str()));
+    }
 }
 
 // The run of a row's pixels inside the limits, solved for its ends, against
