@@ -229,14 +229,18 @@ int turned_windows_run(unsigned char* out, std::int64_t x, std::int64_t y, std::
     __m256i py = _mm256_add_epi32(_mm256_set1_epi32(int(std::uint32_t(y))),
         _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int(step_y))));
     const __m256i step8x = _mm256_set1_epi32(int(step_x * 8)), step8y = _mm256_set1_epi32(int(step_y * 8));
+    // The block's first pixel's position, and how far its others reach
+    // from it.
+    std::int64_t bx = x, by = y;
+    const std::int64_t reach_x0 = std::min<std::int64_t>(0, sx * 7);
+    const std::int64_t reach_y0 = std::min<std::int64_t>(0, sy * 7), reach_y1 = std::max<std::int64_t>(0, sy * 7);
     int k = 0;
-    for (; k < blocks; ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y)) {
-        // The block's first pixel's position.
-        const std::int64_t bx = x + sx * 8 * k, by = y + sy * 8 * k;
-        const std::int64_t low = std::min(bx, bx + sx * 7) >> 16;
+    for (; k < blocks;
+         ++k, out += 32, px = _mm256_add_epi32(px, step8x), py = _mm256_add_epi32(py, step8y), bx += sx * 8, by += sy * 8) {
+        const std::int64_t low = (bx + reach_x0) >> 16;
         if (low + 9 > readable_end)
             break;
-        const std::int64_t top_row = std::min(by, by + sy * 7) >> 16, last_row = std::max(by, by + sy * 7) >> 16;
+        const std::int64_t top_row = (by + reach_y0) >> 16, last_row = (by + reach_y1) >> 16;
         const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         // Words c00 c10 of pixels 0 1 | 4 5 and 2 3 | 6 7: gather order.
         blend_gathered<L>(out, _mm256_unpacklo_epi32(c.t0, c.t1), _mm256_unpacklo_epi32(c.b0, c.b1),

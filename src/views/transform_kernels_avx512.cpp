@@ -76,14 +76,19 @@ int turned_windows_run16(unsigned char* out, std::int64_t x, std::int64_t y, std
     __m512i px = L::add32(L::c32(int(std::uint32_t(x))), L::mul32(L::lane_numbers(), L::c32(int(step_x))));
     __m512i py = L::add32(L::c32(int(std::uint32_t(y))), L::mul32(L::lane_numbers(), L::c32(int(step_y))));
     const __m512i block_x = L::c32(int(step_x * n)), block_y = L::c32(int(step_y * n));
+    // The block's first pixel's position, and how far its others reach
+    // from it.
+    std::int64_t bx = x, by = y;
+    const std::int64_t reach_x0 = std::min<std::int64_t>(0, sx * (n - 1));
+    const std::int64_t reach_y0 = std::min<std::int64_t>(0, sy * (n - 1));
+    const std::int64_t reach_y1 = std::max<std::int64_t>(0, sy * (n - 1));
     int k = 0;
-    for (; k < blocks; ++k, out += 4 * n, px = L::add32(px, block_x), py = L::add32(py, block_y)) {
-        const std::int64_t bx = x + sx * n * k, by = y + sy * n * k;
-        const std::int64_t low = std::min(bx, bx + sx * (n - 1)) >> 16;
+    for (; k < blocks;
+         ++k, out += 4 * n, px = L::add32(px, block_x), py = L::add32(py, block_y), bx += sx * n, by += sy * n) {
+        const std::int64_t low = (bx + reach_x0) >> 16;
         if (low + n + 1 > readable_end)
             break;
-        const std::int64_t top_row = std::min(by, by + sy * (n - 1)) >> 16;
-        const std::int64_t last_row = std::max(by, by + sy * (n - 1)) >> 16;
+        const std::int64_t top_row = (by + reach_y0) >> 16, last_row = (by + reach_y1) >> 16;
         const window_cells c = pick_window_cells(rows, low, top_row, last_row, px, py);
         // Words c00 c10 of pixels 0 1 | 4 5 | ... and 2 3 | 6 7 | ...: gather order.
         blend_gathered<L>(out, _mm512_unpacklo_epi32(c.t0, c.t1), _mm512_unpacklo_epi32(c.b0, c.b1),
