@@ -358,7 +358,10 @@ __attribute__((always_inline)) inline void ask_for_next_tile(const next_tile_cel
 // next: half the horizontal work of the straight rows of row_avx2, the same
 // bytes. Every tile of a 4000 x 4000 source at scale 1, unturned, on one
 // thread (BM_TileKernel, a loaded machine): 730-800 megapixels per second
-// row by row, 960-1100 so (a fifth fewer instructions). Says false, having
+// row by row, 960-1100 so (a fifth fewer instructions); the blends of
+// blend_across and blend_down, a byte multiply-add a row and one word
+// multiply-add a channel, took the pass (callgrind, FP_ISA=avx2) from 172
+// to 136 million instructions against 32-bit products. Says false, having
 // written nothing, when the rows' runs are not one shared run after all.
 // Kept out of line: inlined, it cost the other tiles' paths a tenth of a per
 // cent more instructions.

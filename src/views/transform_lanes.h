@@ -56,7 +56,7 @@ __attribute__((always_inline)) inline typename L::reg byte_weights(typename L::r
 // the four-weight sum of the scalar formula, whose added-back value
 // shifted right by 16 gives the channels in 32-bit lanes. Two multiply-adds
 // a channel and no 32-bit multiply (the row-first form took four multiplies
-// of 32 bits and a third more instructions a register).
+// of 32 bits and two fifths more instructions a register).
 template <class L>
 __attribute__((always_inline)) inline typename L::reg blend_cells(
     typename L::reg tb, typename L::reg wy, typename L::reg wx)
