@@ -25,8 +25,11 @@ namespace {
 
 // Each lane's pixel's two cells in its top row (t0: left, t1: right) and
 // in the row below (b0, b1), from the rows top_row .. last_row + 1 read at
-// columns low + 1 on: two plain loads of each row and a pick by lane, kept
-// where the row is the pixel's top or its bottom one.
+// columns low + 1 on: two plain loads of each row and a pick by lane. As in
+// the AVX2 kernel, the first row's cells start as every lane's top ones and
+// the second's as its bottom ones, and each row on replaces them where the
+// lanes' top row reaches it, by that row's and the next row's: each row
+// read once, and one comparison a row for both.
 struct window_cells {
     __m512i t0, t1, b0, b1;
 };
@@ -35,28 +38,26 @@ inline window_cells pick_window_cells(
     tf_rows rows, std::int64_t low, std::int64_t top_row, std::int64_t last_row, __m512i px, __m512i py)
 {
     const __m512i pick = _mm512_sub_epi32(_mm512_srli_epi32(px, 16), _mm512_set1_epi32(int(low)));
-    if (top_row == last_row) {
-        // One top row for every lane: its cells and those of the row below
-        // as they are, without the keeping.
-        const unsigned char* top = rows[top_row] + std::size_t(low + 1) * 4;
-        const unsigned char* bottom = rows[top_row + 1] + std::size_t(low + 1) * 4;
-        return {_mm512_permutexvar_epi32(pick, _mm512_loadu_si512(top)),
-            _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(top + 4)),
-            _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(bottom)),
-            _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(bottom + 4))};
-    }
-    const __m512i iy = _mm512_srli_epi32(py, 16);
-    const __m512i below = _mm512_add_epi32(iy, _mm512_set1_epi32(1));
-    window_cells c{_mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512(), _mm512_setzero_si512()};
-    for (std::int64_t r = top_row; r <= last_row + 1; ++r) {
-        const unsigned char* cells = rows[r] + std::size_t(low + 1) * 4;
-        const __m512i w0 = _mm512_loadu_si512(cells), w1 = _mm512_loadu_si512(cells + 4);
-        const __m512i row = _mm512_set1_epi32(int(r));
-        const __mmask16 is_top = _mm512_cmpeq_epi32_mask(iy, row), is_bottom = _mm512_cmpeq_epi32_mask(below, row);
-        c.t0 = _mm512_mask_permutexvar_epi32(c.t0, is_top, pick, w0);
-        c.t1 = _mm512_mask_permutexvar_epi32(c.t1, is_top, pick, w1);
-        c.b0 = _mm512_mask_permutexvar_epi32(c.b0, is_bottom, pick, w0);
-        c.b1 = _mm512_mask_permutexvar_epi32(c.b1, is_bottom, pick, w1);
+    const std::size_t at = std::size_t(low + 1) * 4;
+    const unsigned char* first = rows[top_row] + at;
+    __m512i w0 = _mm512_loadu_si512(rows[top_row + 1] + at), w1 = _mm512_loadu_si512(rows[top_row + 1] + at + 4);
+    window_cells c{_mm512_permutexvar_epi32(pick, _mm512_loadu_si512(first)),
+        _mm512_permutexvar_epi32(pick, _mm512_loadu_si512(first + 4)), _mm512_permutexvar_epi32(pick, w0),
+        _mm512_permutexvar_epi32(pick, w1)};
+    if (top_row == last_row)
+        return c;  // one top row for every lane
+    // How many rows below the first each lane's top row lies.
+    const __m512i down = _mm512_sub_epi32(_mm512_srli_epi32(py, 16), _mm512_set1_epi32(int(top_row)));
+    __m512i passed = _mm512_setzero_si512();
+    for (std::int64_t r = top_row + 1; r <= last_row; ++r, passed = _mm512_add_epi32(passed, _mm512_set1_epi32(1))) {
+        const __mmask16 reached = _mm512_cmpgt_epi32_mask(down, passed);
+        c.t0 = _mm512_mask_permutexvar_epi32(c.t0, reached, pick, w0);
+        c.t1 = _mm512_mask_permutexvar_epi32(c.t1, reached, pick, w1);
+        const unsigned char* next = rows[r + 1] + at;
+        w0 = _mm512_loadu_si512(next);
+        w1 = _mm512_loadu_si512(next + 4);
+        c.b0 = _mm512_mask_permutexvar_epi32(c.b0, reached, pick, w0);
+        c.b1 = _mm512_mask_permutexvar_epi32(c.b1, reached, pick, w1);
     }
     return c;
 }
