@@ -478,17 +478,24 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
         unsigned char* out = pixels + std::size_t(j) * edge * 4;
         int done = from;
-        if (turned_windows && wider.windows)
-            done = wider.windows(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows,
-                readable_end);
-        if (turned_windows)
+        // Each run that leaves nothing ends the row (most rows inside the
+        // picture end after the first).
+        if (turned_windows) {
+            if (wider.windows)
+                done = wider.windows(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to,
+                    rows, readable_end);
             done = turned_windows_run(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to,
                 rows, readable_end);
+            if (done == to)
+                return;
+        }
         if (even.even) {
             if (wider.even)
                 done = wider.even(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, even);
             done = even_rows_run<L>(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to,
                 even);
+            if (done == to)
+                return;
         }
         done = row_avx2(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows,
             readable_end);
@@ -503,8 +510,10 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
             const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
             unsigned char* out = pixels + std::size_t(j) * edge * 4;
             const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
-            std::memset(out, 0, std::size_t(span.first) * 4);
-            std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
+            if (span.first > 0)
+                std::memset(out, 0, std::size_t(span.first) * 4);
+            if (span.end < edge)
+                std::memset(out + std::size_t(span.end) * 4, 0, std::size_t(edge - span.end) * 4);
             spans[g] = span;
             common_first = std::max(common_first, span.first);
             common_end = std::min(common_end, span.end);
