@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
@@ -12,6 +14,7 @@
 #include "foundation/services.h"
 #include "foundation/set_cursor.h"
 #include "foundation/settings/setting_values.h"
+#include "image/blend/composite_kernels.h"
 #include "image/document/pic.h"
 #include "image/fill/bit_spread.h"
 #include "image/layer/layer.h"
@@ -23,10 +26,7 @@
 #include "image/tiles/tile_ops.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/clock.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/core/cpu_target.h"
 
 namespace paint {
 
@@ -92,6 +92,67 @@ void for_each_run(const std::uint64_t* bits, int words, int x, F&& f)
 
 }  // namespace
 
+FP_TARGET_BEGIN_AVX2
+namespace {
+
+// The open pixels of 64 of 24 bits (192 bytes from p) eight at a time: a
+// lane permute gives each 128-bit half the twelve bytes of four pixels, a
+// byte shuffle spreads them to four 32-bit lanes (blue, green, red, 0), and
+// a lane is open when none of its bytes lies outside the bounds. The last
+// eight are loaded from eight bytes earlier, so that no load passes the
+// 192 bytes.
+inline std::uint64_t open_eight(__m256i raw, __m256i halves, __m256i lows, __m256i highs)
+{
+    const __m256i pixels = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i v = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(raw, halves), pixels);
+    const __m256i out = _mm256_or_si256(_mm256_subs_epu8(v, highs), _mm256_subs_epu8(lows, v));
+    const __m256i open = _mm256_cmpeq_epi32(out, _mm256_setzero_si256());
+    return std::uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(open))));
+}
+
+std::uint64_t open_bits_dib24_avx2(const unsigned char* p, std::uint32_t lo, std::uint32_t hi)
+{
+    const __m256i lows = _mm256_set1_epi32(int(lo)), highs = _mm256_set1_epi32(int(hi));
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 7; ++part) {
+        const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 24 * part));
+        bits |= open_eight(raw, halves, lows, highs) << (8 * part);
+    }
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 160));
+    return bits | open_eight(last, _mm256_setr_epi32(2, 3, 4, 4, 5, 6, 7, 7), lows, highs) << 56;
+}
+
+}  // namespace
+FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+namespace {
+
+// The same sixteen pixels at a time, a 128-bit quarter for every four.
+std::uint64_t open_bits_dib24_avx512(const unsigned char* p, std::uint32_t lo, std::uint32_t hi)
+{
+    const __m512i lows = _mm512_set1_epi32(int(lo)), highs = _mm512_set1_epi32(int(hi));
+    const __m512i pixels =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    const __m512i quarters = _mm512_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11);
+    const __m512i last_quarters = _mm512_setr_epi32(4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12, 12, 13, 14, 15, 15);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        // The last sixteen from sixteen bytes earlier, inside the 192.
+        const __m512i raw = _mm512_loadu_si512(p + (part < 3 ? 48 * part : 128));
+        const __m512i spread = _mm512_permutexvar_epi32(part < 3 ? quarters : last_quarters, raw);
+        const __m512i v = _mm512_shuffle_epi8(spread, pixels);
+        const __m512i out = _mm512_or_si512(_mm512_subs_epu8(v, highs), _mm512_subs_epu8(lows, v));
+        bits |= std::uint64_t(_mm512_testn_epi32_mask(out, out)) << (16 * part);
+    }
+    return bits;
+}
+
+}  // namespace
+FP_TARGET_END
+
 // ---- sources and wall tests ----
 
 c_src_dib24::c_src_dib24(const c_dib24_base* image, int width, int height)
@@ -116,10 +177,17 @@ c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& sou
     const int lo[3] = {min_b, min_g, min_r}, hi[3] = {max_b, max_g, max_r};
     for (int i = 0; i < 48; ++i)
         lo_bytes_[i] = std::uint8_t(lo[i % 3]), hi_bytes_[i] = std::uint8_t(hi[i % 3]);
+    lo_lane_ = std::uint32_t(min_b | min_g << 8 | min_r << 16);
+    hi_lane_ = std::uint32_t(max_b | max_g << 8 | max_r << 16);
+    set_ = simd_kernels_enabled() ? kernel_instruction_set() : instruction_set::sse2;
 }
 
-std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, int y) const
+std::uint64_t c_src_dib24::bound_check_col_range::open_bits_on(instruction_set set, int x, int count, int y) const
 {
+    if (count == 64 && set >= instruction_set::avx512)
+        return open_bits_dib24_avx512(source->pixel(x, y), lo_lane_, hi_lane_);
+    if (count == 64 && set >= instruction_set::avx2)
+        return open_bits_dib24_avx2(source->pixel(x, y), lo_lane_, hi_lane_);
 #if defined(__SSE2__)
     if (count == 64) {
         // Sixteen pixels are 48 bytes, three loads whose bytes repeat blue,
