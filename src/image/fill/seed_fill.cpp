@@ -153,6 +153,19 @@ std::uint64_t open_bits_dib24_avx512(const unsigned char* p, std::uint32_t lo, s
 }  // namespace
 FP_TARGET_END
 
+namespace {
+
+// The whole-word test of a 24-bit picture on the kernels of one set; null
+// for the SSE2 one, which open_bits_sse2 holds.
+auto wide_open_bits(instruction_set set) -> std::uint64_t (*)(const unsigned char*, std::uint32_t, std::uint32_t)
+{
+    return set >= instruction_set::avx512 ? open_bits_dib24_avx512
+        : set >= instruction_set::avx2    ? open_bits_dib24_avx2
+                                          : nullptr;
+}
+
+}  // namespace
+
 // ---- sources and wall tests ----
 
 c_src_dib24::c_src_dib24(const c_dib24_base* image, int width, int height)
@@ -179,15 +192,12 @@ c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& sou
         lo_bytes_[i] = std::uint8_t(lo[i % 3]), hi_bytes_[i] = std::uint8_t(hi[i % 3]);
     lo_lane_ = std::uint32_t(min_b | min_g << 8 | min_r << 16);
     hi_lane_ = std::uint32_t(max_b | max_g << 8 | max_r << 16);
-    set_ = simd_kernels_enabled() ? kernel_instruction_set() : instruction_set::sse2;
+    wide_ = wide_open_bits(simd_kernels_enabled() ? kernel_instruction_set() : instruction_set::sse2);
 }
 
-std::uint64_t c_src_dib24::bound_check_col_range::open_bits_on(instruction_set set, int x, int count, int y) const
+__attribute__((always_inline)) inline std::uint64_t c_src_dib24::bound_check_col_range::open_bits_sse2(
+    int x, int count, int y) const
 {
-    if (count == 64 && set >= instruction_set::avx512)
-        return open_bits_dib24_avx512(source->pixel(x, y), lo_lane_, hi_lane_);
-    if (count == 64 && set >= instruction_set::avx2)
-        return open_bits_dib24_avx2(source->pixel(x, y), lo_lane_, hi_lane_);
 #if defined(__SSE2__)
     if (count == 64) {
         // Sixteen pixels are 48 bytes, three loads whose bytes repeat blue,
@@ -218,6 +228,21 @@ std::uint64_t c_src_dib24::bound_check_col_range::open_bits_on(instruction_set s
     }
 #endif
     return open_bits_plain(*this, x, count, y);
+}
+
+std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, int y) const
+{
+    if (count == 64 && wide_)
+        return wide_(source->pixel(x, y), lo_lane_, hi_lane_);
+    return open_bits_sse2(x, count, y);
+}
+
+std::uint64_t c_src_dib24::bound_check_col_range::open_bits_on(instruction_set set, int x, int count, int y) const
+{
+    const auto wide = wide_open_bits(set);
+    if (count == 64 && wide)
+        return wide(source->pixel(x, y), lo_lane_, hi_lane_);
+    return open_bits_sse2(x, count, y);
 }
 
 c_src_color_bitmap::c_src_color_bitmap(const be_bitmap* bitmap, int width, int height)

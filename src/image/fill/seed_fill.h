@@ -77,7 +77,7 @@ public:
             return p[0] < min_b || p[0] > max_b || p[1] < min_g || p[1] > max_g || p[2] < min_r || p[2] > max_r;
         }
         // Bit i set when pixel (x + i, y) is not a wall; count <= 64.
-        std::uint64_t open_bits(int x, int count, int y) const { return open_bits_on(set_, x, count, y); }
+        std::uint64_t open_bits(int x, int count, int y) const;
         // The same on the kernels of one instruction set, which this
         // processor must run; whole words take the vector forms.
         std::uint64_t open_bits_on(instruction_set set, int x, int count, int y) const;
@@ -88,9 +88,13 @@ public:
         // The bounds of 16 pixels' 48 bytes: blue, green, red repeated.
         alignas(16) unsigned char lo_bytes_[48];
         alignas(16) unsigned char hi_bytes_[48];
+        // The SSE2 form (the plain one without SSE2).
+        std::uint64_t open_bits_sse2(int x, int count, int y) const;
         // The bounds of one pixel in a 32-bit lane: blue, green, red, 0.
         std::uint32_t lo_lane_, hi_lane_;
-        instruction_set set_;  // the kernels' set when made
+        // The AVX2 or AVX-512 test of a whole word when made, if the
+        // kernels' set has one.
+        std::uint64_t (*wide_)(const unsigned char* p, std::uint32_t lo, std::uint32_t hi);
     };
 };
 

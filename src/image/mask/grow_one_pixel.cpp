@@ -103,9 +103,10 @@ struct grow_state {
 
 // Pixels x .. end - 1 of a grown row (each with both sideways neighbours
 // inside the rectangle): 255 where the pixel or a neighbour is set. Sixteen
-// at a time where there is SSE2; the same bytes.
-void grow_row(unsigned char* a, const unsigned char* b, const unsigned char* up, const unsigned char* down, int x,
-              int end)
+// at a time where there is SSE2; the same bytes. The SSE2 row passes are
+// built into the growth's loops, as the wider ones' tails.
+__attribute__((always_inline)) inline void grow_row(unsigned char* a, const unsigned char* b, const unsigned char* up,
+                                                    const unsigned char* down, int x, int end)
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -125,7 +126,7 @@ void grow_row(unsigned char* a, const unsigned char* b, const unsigned char* up,
 // input clear and the output at 255. Runs without one (most of a filled
 // area) are passed sixteen at a time. Lowering never raises a value to
 // 255, so a run passed over cannot gain one later.
-int next_rim(const unsigned char* a, const unsigned char* b, int x, int end)
+__attribute__((always_inline)) inline int next_rim(const unsigned char* a, const unsigned char* b, int x, int end)
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -147,7 +148,8 @@ int next_rim(const unsigned char* a, const unsigned char* b, int x, int end)
 // neighbours one stride up and down; returns the first column left for the
 // pixel test. A pixel settled at 127 is as open to its neighbours' tests
 // as at 255, so the groups' order and width change nothing.
-int settle_row(unsigned char* a, const unsigned char* b, std::ptrdiff_t stride, int x, int x1)
+__attribute__((always_inline)) inline int settle_row(unsigned char* a, const unsigned char* b, std::ptrdiff_t stride,
+                                                   int x, int x1)
 {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -305,20 +307,52 @@ FP_TARGET_END
 
 namespace {
 
-struct row_kernels {
-    void (*grow)(unsigned char*, const unsigned char*, const unsigned char*, const unsigned char*, int, int);
-    int (*rim)(const unsigned char*, const unsigned char*, int, int);
-    int (*settle)(unsigned char*, const unsigned char*, std::ptrdiff_t, int, int);
+// The row passes of one instruction set, as the growth below calls them:
+// the SSE2 ones inline, as they were before the wider ones came.
+struct sse2_rows {
+    static void grow(unsigned char* a, const unsigned char* b, const unsigned char* up, const unsigned char* down,
+                     int x, int end)
+    {
+        grow_row(a, b, up, down, x, end);
+    }
+    static int rim(const unsigned char* a, const unsigned char* b, int x, int end) { return next_rim(a, b, x, end); }
+    static int settle(unsigned char* a, const unsigned char* b, std::ptrdiff_t stride, int x, int x1)
+    {
+        return settle_row(a, b, stride, x, x1);
+    }
 };
 
-row_kernels kernels_of(instruction_set set)
-{
-    if (set >= instruction_set::avx512)
-        return {grow_row_avx512, next_rim_avx512, settle_row_avx512};
-    if (set >= instruction_set::avx2)
-        return {grow_row_avx2, next_rim_avx2, settle_row_avx2};
-    return {grow_row, next_rim, settle_row};
-}
+struct avx2_rows {
+    static void grow(unsigned char* a, const unsigned char* b, const unsigned char* up, const unsigned char* down,
+                     int x, int end)
+    {
+        grow_row_avx2(a, b, up, down, x, end);
+    }
+    static int rim(const unsigned char* a, const unsigned char* b, int x, int end)
+    {
+        return next_rim_avx2(a, b, x, end);
+    }
+    static int settle(unsigned char* a, const unsigned char* b, std::ptrdiff_t stride, int x, int x1)
+    {
+        return settle_row_avx2(a, b, stride, x, x1);
+    }
+};
+
+struct avx512_rows {
+    static void grow(unsigned char* a, const unsigned char* b, const unsigned char* up, const unsigned char* down,
+                     int x, int end)
+    {
+        grow_row_avx512(a, b, up, down, x, end);
+    }
+    static int rim(const unsigned char* a, const unsigned char* b, int x, int end)
+    {
+        return next_rim_avx512(a, b, x, end);
+    }
+    static int settle(unsigned char* a, const unsigned char* b, std::ptrdiff_t stride, int x, int x1)
+    {
+        return settle_row_avx512(a, b, stride, x, x1);
+    }
+};
 
 // Sets to 127 every rim pixel (input clear, output 255) of rows y0 .. y1 - 1,
 // columns x0 .. x1 - 1, away from the bitmap's sides, whose eight
@@ -328,7 +362,8 @@ row_kernels kernels_of(instruction_set set)
 // pixel to open pixel). 127 keeps it open for its neighbours' tests and
 // not at 255 for the rim search, which then passes over it a group at a
 // time. A fine grating's posts are a quarter of its pixels.
-void settle_boxed_in(grow_state& s, const row_kernels& k, int x0, int y0, int x1, int y1)
+template <class Rows>
+void settle_boxed_in(grow_state& s, int x0, int y0, int x1, int y1)
 {
     x0 = std::max(x0, 1), y0 = std::max(y0, 1);
     x1 = std::min(x1, s.w - 1), y1 = std::min(y1, s.h - 1);
@@ -337,20 +372,15 @@ void settle_boxed_in(grow_state& s, const row_kernels& k, int x0, int y0, int x1
             answer_windows();
         unsigned char* a = s.a + y * s.stride;
         const unsigned char* b = s.b + y * s.stride;
-        for (int x = k.settle(a, b, s.stride, x0, x1); x < x1; ++x)
+        for (int x = Rows::settle(a, b, s.stride, x0, x1); x < x1; ++x)
             if (b[x] == 0 && a[x] == 255 && s.boxed_in(x, y))
                 a[x] = 127;
     }
 }
 
-}  // namespace
-
-void grow_one_pixel_on(instruction_set set, c_bitmap<unsigned char>& output, const c_bitmap<unsigned char>& input,
-                       int x0, int y0, int x1, int y1)
+template <class Rows>
+void grow_on(c_bitmap<unsigned char>& output, const c_bitmap<unsigned char>& input, int x0, int y0, int x1, int y1)
 {
-    if (&input == &output || input.width != output.width || input.height != output.height)
-        throw Exception("error", "mask.grow_bad_input");
-    const row_kernels k = kernels_of(set);
     const int w = int(output.width);
     const int h = output.height;
     x0 = std::max(0, x0);
@@ -374,20 +404,20 @@ void grow_one_pixel_on(instruction_set set, c_bitmap<unsigned char>& output, con
             a[x] = on ? 255 : 0;
         };
         edge(x0);
-        k.grow(a, b, up, down, x0 + 1, x1 - 1);
+        Rows::grow(a, b, up, down, x0 + 1, x1 - 1);
         if (x1 - 1 > x0)
             edge(x1 - 1);
     }
     // The rim: pixels the growth set that the input does not hold, in rows
     // from the top, each ramp seeing what the ones before it lowered.
     grow_state state{output.data, input.data, output.stride, w, h};
-    settle_boxed_in(state, k, x0, y0, x1, y1);
+    settle_boxed_in<Rows>(state, x0, y0, x1, y1);
     for (int y = y0; y < y1; ++y) {
         if (y % 64 == 0)
             answer_windows();
         const unsigned char* b = input.row(y);
         const unsigned char* a = output.row(y);
-        for (int x = k.rim(a, b, x0, x1); x < x1; x = k.rim(a, b, x + 1, x1)) {
+        for (int x = Rows::rim(a, b, x0, x1); x < x1; x = Rows::rim(a, b, x + 1, x1)) {
             if (state.boxed_in(x, y)) {
                 output.at(x, y) = 127;
                 continue;
@@ -401,6 +431,21 @@ void grow_one_pixel_on(instruction_set set, c_bitmap<unsigned char>& output, con
                 output.at(x, y) = 127;
         }
     }
+}
+
+}  // namespace
+
+void grow_one_pixel_on(instruction_set set, c_bitmap<unsigned char>& output, const c_bitmap<unsigned char>& input,
+                       int x0, int y0, int x1, int y1)
+{
+    if (&input == &output || input.width != output.width || input.height != output.height)
+        throw Exception("error", "mask.grow_bad_input");
+    if (set >= instruction_set::avx512)
+        grow_on<avx512_rows>(output, input, x0, y0, x1, y1);
+    else if (set >= instruction_set::avx2)
+        grow_on<avx2_rows>(output, input, x0, y0, x1, y1);
+    else
+        grow_on<sse2_rows>(output, input, x0, y0, x1, y1);
 }
 
 void c_bitmap<unsigned char>::grow_one_pixel(const c_bitmap& input, int x0, int y0, int x1, int y1)
