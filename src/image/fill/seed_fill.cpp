@@ -156,7 +156,7 @@ FP_TARGET_END
 namespace {
 
 // The whole-word test of a 24-bit picture on the kernels of one set; null
-// for the SSE2 one, which open_bits_sse2 holds.
+// for the SSE2 one, which open_bits holds.
 auto wide_open_bits(instruction_set set) -> std::uint64_t (*)(const unsigned char*, std::uint32_t, std::uint32_t)
 {
     return set >= instruction_set::avx512 ? open_bits_dib24_avx512
@@ -195,8 +195,7 @@ c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& sou
     wide_ = wide_open_bits(simd_kernels_enabled() ? kernel_instruction_set() : instruction_set::sse2);
 }
 
-__attribute__((always_inline)) inline std::uint64_t c_src_dib24::bound_check_col_range::open_bits_sse2(
-    int x, int count, int y) const
+std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, int y) const
 {
 #if defined(__SSE2__)
     if (count == 64) {
@@ -230,19 +229,12 @@ __attribute__((always_inline)) inline std::uint64_t c_src_dib24::bound_check_col
     return open_bits_plain(*this, x, count, y);
 }
 
-std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, int y) const
-{
-    if (count == 64 && wide_)
-        return wide_(source->pixel(x, y), lo_lane_, hi_lane_);
-    return open_bits_sse2(x, count, y);
-}
-
 std::uint64_t c_src_dib24::bound_check_col_range::open_bits_on(instruction_set set, int x, int count, int y) const
 {
     const auto wide = wide_open_bits(set);
     if (count == 64 && wide)
         return wide(source->pixel(x, y), lo_lane_, hi_lane_);
-    return open_bits_sse2(x, count, y);
+    return open_bits(x, count, y);
 }
 
 c_src_color_bitmap::c_src_color_bitmap(const be_bitmap* bitmap, int width, int height)
@@ -748,9 +740,11 @@ void c_seed_fill<Source, Wall, Filler>::fill_all()
 }
 
 template class c_seed_fill<c_src_dib24, c_src_dib24::bound_check_col_range, c_fill_select_obj>;
+template class c_seed_fill<c_src_dib24, c_src_dib24::wide_check_col_range, c_fill_select_obj>;
 template class c_seed_fill<c_src_color_bitmap, c_src_color_bitmap::bound_check_col_range, c_fill_select_obj>;
 template class c_seed_fill<c_src_bitmap_byte, bound_check_bitmap, c_fill_bitmap_obj>;
 template class c_seed_fill<c_src_dib24, c_src_dib24::bound_check_col_range, c_fill_bitmap_obj>;
+template class c_seed_fill<c_src_dib24, c_src_dib24::wide_check_col_range, c_fill_bitmap_obj>;
 template class c_seed_fill<c_src_color_bitmap, c_src_color_bitmap::bound_check_col_range, c_fill_bitmap_obj>;
 
 namespace {
@@ -983,8 +977,12 @@ void seed_fill_selection(Pic* doc, int x, int y)
     if (wand_use_all_layers) {
         c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
         c_src_dib24::bound_check_col_range wall(source, composite_seed_color(doc, x, y), wand_tolerance);
-        run_seed_fill(source, wall, filler, doc->width, doc->height, x, y, wand_use_size, wand_size,
-                      wand_contiguous, &cursor, nullptr);
+        if (wall.has_wide())
+            run_seed_fill(source, c_src_dib24::wide_check_col_range(wall), filler, doc->width, doc->height, x, y,
+                          wand_use_size, wand_size, wand_contiguous, &cursor, nullptr);
+        else
+            run_seed_fill(source, wall, filler, doc->width, doc->height, x, y, wand_use_size, wand_size,
+                          wand_contiguous, &cursor, nullptr);
     } else {
         preload_current_layer(doc);
         c_src_color_bitmap source(doc->paper_bitmap(), doc->width, doc->height);
@@ -1018,8 +1016,12 @@ c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, i
         } else {
             c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
             c_src_dib24::bound_check_col_range wall(source, composite_seed_color(doc, x, y), s.tolerance);
-            run_seed_fill(source, wall, c_fill_bitmap_obj(mask), doc->width, doc->height, x, y, s.use_size,
-                          s.size, s.contiguous, cursor, s.result);
+            if (wall.has_wide())
+                run_seed_fill(source, c_src_dib24::wide_check_col_range(wall), c_fill_bitmap_obj(mask), doc->width,
+                              doc->height, x, y, s.use_size, s.size, s.contiguous, cursor, s.result);
+            else
+                run_seed_fill(source, wall, c_fill_bitmap_obj(mask), doc->width, doc->height, x, y, s.use_size,
+                              s.size, s.contiguous, cursor, s.result);
         }
     } else {
         c_bitmap<unsigned char> walls(doc->width, doc->height, c_bitmap<unsigned char>::zeroed);

@@ -441,6 +441,9 @@ TEST_F(SeedFillSweepColours, WordsOfWallTestsGiveTheOnePixelTests)
             const std::string at = std::to_string(seed) + " tolerance " + std::to_string(tolerance);
             compare(("composite " + at).c_str(), c_src_dib24::bound_check_col_range(dib, seed, tolerance));
             compare_sets(("composite " + at).c_str(), c_src_dib24::bound_check_col_range(dib, seed, tolerance));
+            const c_src_dib24::bound_check_col_range composite(dib, seed, tolerance);
+            if (composite.has_wide())
+                compare(("composite, wider words, " + at).c_str(), c_src_dib24::wide_check_col_range(composite));
             compare(("paper " + at).c_str(), c_src_color_bitmap::bound_check_col_range(paper, seed, tolerance));
             if (HasFatalFailure())
                 return;
