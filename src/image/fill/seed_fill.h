@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "image/bitmap/bitmap.h"
-#include "platform/core/cpu.h"
 #include "image/fill/fill_work_bitmaps.h"
 #include "image/paper/be_bitmap.h"
+#include "platform/core/cpu.h"
 
 class c_set_cursor;
 class c_dib24_base;

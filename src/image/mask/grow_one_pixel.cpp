@@ -307,8 +307,8 @@ FP_TARGET_END
 
 namespace {
 
-// The row passes of one instruction set, as the growth below calls them:
-// the SSE2 ones inline, as they were before the wider ones came.
+// The row passes of one instruction set, as the growth below calls them;
+// the SSE2 ones are built into its loops.
 struct sse2_rows {
     static void grow(unsigned char* a, const unsigned char* b, const unsigned char* up, const unsigned char* down,
                      int x, int end)
