@@ -45,8 +45,9 @@ void copy_tile_selection(const Pic& doc, ClipObject& clip, const t_tile<64, 4>* 
     doc.tile_mgr->alloc(cell);
     const c_bitmap_shift<unsigned char>& mask = *doc.selection_bitmap();
     t_tile_r<64, 4> in(source);
+    const selected_alpha_kernel kernel = selected_alpha_row_path();
     for (int y = 0; y < 64; ++y)
-        selected_alpha_row(cell->data + 256 * y, in.pixels + 256 * y, mask.row(64 * row + y) + 64 * column, 64);
+        kernel(cell->data + 256 * y, in.pixels + 256 * y, mask.row(64 * row + y) + 64 * column, 64);
 }
 
 }  // namespace

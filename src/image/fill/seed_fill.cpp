@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include "foundation/busy_window.h"
 #include "foundation/debug_print.h"
 #include "foundation/dib.h"
@@ -12,6 +14,7 @@
 #include "foundation/services.h"
 #include "foundation/set_cursor.h"
 #include "foundation/settings/setting_values.h"
+#include "image/blend/composite_kernels.h"
 #include "image/document/pic.h"
 #include "image/fill/bit_spread.h"
 #include "image/layer/layer.h"
@@ -23,10 +26,7 @@
 #include "image/tiles/tile_ops.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/clock.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/core/cpu_target.h"
 
 namespace paint {
 
@@ -92,6 +92,80 @@ void for_each_run(const std::uint64_t* bits, int words, int x, F&& f)
 
 }  // namespace
 
+FP_TARGET_BEGIN_AVX2
+namespace {
+
+// The open pixels of 64 of 24 bits (192 bytes from p) eight at a time: a
+// lane permute gives each 128-bit half the twelve bytes of four pixels, a
+// byte shuffle spreads them to four 32-bit lanes (blue, green, red, 0), and
+// a lane is open when none of its bytes lies outside the bounds. The last
+// eight are loaded from eight bytes earlier, so that no load passes the
+// 192 bytes.
+inline std::uint64_t open_eight(__m256i raw, __m256i halves, __m256i lows, __m256i highs)
+{
+    const __m256i pixels = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
+                                            5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m256i v = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(raw, halves), pixels);
+    const __m256i out = _mm256_or_si256(_mm256_subs_epu8(v, highs), _mm256_subs_epu8(lows, v));
+    const __m256i open = _mm256_cmpeq_epi32(out, _mm256_setzero_si256());
+    return std::uint64_t(unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(open))));
+}
+
+std::uint64_t open_bits_dib24_avx2(const unsigned char* p, std::uint32_t lo, std::uint32_t hi)
+{
+    const __m256i lows = _mm256_set1_epi32(int(lo)), highs = _mm256_set1_epi32(int(hi));
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 7; ++part) {
+        const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 24 * part));
+        bits |= open_eight(raw, halves, lows, highs) << (8 * part);
+    }
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 160));
+    return bits | open_eight(last, _mm256_setr_epi32(2, 3, 4, 4, 5, 6, 7, 7), lows, highs) << 56;
+}
+
+}  // namespace
+FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+namespace {
+
+// The same sixteen pixels at a time, a 128-bit quarter for every four.
+std::uint64_t open_bits_dib24_avx512(const unsigned char* p, std::uint32_t lo, std::uint32_t hi)
+{
+    const __m512i lows = _mm512_set1_epi32(int(lo)), highs = _mm512_set1_epi32(int(hi));
+    const __m512i pixels =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    const __m512i quarters = _mm512_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5, 6, 7, 8, 8, 9, 10, 11, 11);
+    const __m512i last_quarters = _mm512_setr_epi32(4, 5, 6, 6, 7, 8, 9, 9, 10, 11, 12, 12, 13, 14, 15, 15);
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        // The last sixteen from sixteen bytes earlier, inside the 192.
+        const __m512i raw = _mm512_loadu_si512(p + (part < 3 ? 48 * part : 128));
+        const __m512i spread = _mm512_permutexvar_epi32(part < 3 ? quarters : last_quarters, raw);
+        const __m512i v = _mm512_shuffle_epi8(spread, pixels);
+        const __m512i out = _mm512_or_si512(_mm512_subs_epu8(v, highs), _mm512_subs_epu8(lows, v));
+        bits |= std::uint64_t(_mm512_testn_epi32_mask(out, out)) << (16 * part);
+    }
+    return bits;
+}
+
+}  // namespace
+FP_TARGET_END
+
+namespace {
+
+// The whole-word test of a 24-bit picture on the kernels of one set; null
+// for the SSE2 one, which open_bits holds.
+auto wide_open_bits(instruction_set set) -> std::uint64_t (*)(const unsigned char*, std::uint32_t, std::uint32_t)
+{
+    return set >= instruction_set::avx512 ? open_bits_dib24_avx512
+        : set >= instruction_set::avx2    ? open_bits_dib24_avx2
+                                          : nullptr;
+}
+
+}  // namespace
+
 // ---- sources and wall tests ----
 
 c_src_dib24::c_src_dib24(const c_dib24_base* image, int width, int height)
@@ -116,6 +190,9 @@ c_src_dib24::bound_check_col_range::bound_check_col_range(const c_src_dib24& sou
     const int lo[3] = {min_b, min_g, min_r}, hi[3] = {max_b, max_g, max_r};
     for (int i = 0; i < 48; ++i)
         lo_bytes_[i] = std::uint8_t(lo[i % 3]), hi_bytes_[i] = std::uint8_t(hi[i % 3]);
+    lo_lane_ = std::uint32_t(min_b | min_g << 8 | min_r << 16);
+    hi_lane_ = std::uint32_t(max_b | max_g << 8 | max_r << 16);
+    wide_ = wide_open_bits(simd_kernels_enabled() ? kernel_instruction_set() : instruction_set::sse2);
 }
 
 std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, int y) const
@@ -150,6 +227,14 @@ std::uint64_t c_src_dib24::bound_check_col_range::open_bits(int x, int count, in
     }
 #endif
     return open_bits_plain(*this, x, count, y);
+}
+
+std::uint64_t c_src_dib24::bound_check_col_range::open_bits_on(instruction_set set, int x, int count, int y) const
+{
+    const auto wide = wide_open_bits(set);
+    if (count == 64 && wide)
+        return wide(source->pixel(x, y), lo_lane_, hi_lane_);
+    return open_bits(x, count, y);
 }
 
 c_src_color_bitmap::c_src_color_bitmap(const be_bitmap* bitmap, int width, int height)
@@ -655,9 +740,11 @@ void c_seed_fill<Source, Wall, Filler>::fill_all()
 }
 
 template class c_seed_fill<c_src_dib24, c_src_dib24::bound_check_col_range, c_fill_select_obj>;
+template class c_seed_fill<c_src_dib24, c_src_dib24::wide_check_col_range, c_fill_select_obj>;
 template class c_seed_fill<c_src_color_bitmap, c_src_color_bitmap::bound_check_col_range, c_fill_select_obj>;
 template class c_seed_fill<c_src_bitmap_byte, bound_check_bitmap, c_fill_bitmap_obj>;
 template class c_seed_fill<c_src_dib24, c_src_dib24::bound_check_col_range, c_fill_bitmap_obj>;
+template class c_seed_fill<c_src_dib24, c_src_dib24::wide_check_col_range, c_fill_bitmap_obj>;
 template class c_seed_fill<c_src_color_bitmap, c_src_color_bitmap::bound_check_col_range, c_fill_bitmap_obj>;
 
 namespace {
@@ -890,8 +977,12 @@ void seed_fill_selection(Pic* doc, int x, int y)
     if (wand_use_all_layers) {
         c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
         c_src_dib24::bound_check_col_range wall(source, composite_seed_color(doc, x, y), wand_tolerance);
-        run_seed_fill(source, wall, filler, doc->width, doc->height, x, y, wand_use_size, wand_size,
-                      wand_contiguous, &cursor, nullptr);
+        if (wall.has_wide())
+            run_seed_fill(source, c_src_dib24::wide_check_col_range(wall), filler, doc->width, doc->height, x, y,
+                          wand_use_size, wand_size, wand_contiguous, &cursor, nullptr);
+        else
+            run_seed_fill(source, wall, filler, doc->width, doc->height, x, y, wand_use_size, wand_size,
+                          wand_contiguous, &cursor, nullptr);
     } else {
         preload_current_layer(doc);
         c_src_color_bitmap source(doc->paper_bitmap(), doc->width, doc->height);
@@ -925,8 +1016,12 @@ c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, i
         } else {
             c_src_dib24 source(doc->composite.get(), doc->width, doc->height);
             c_src_dib24::bound_check_col_range wall(source, composite_seed_color(doc, x, y), s.tolerance);
-            run_seed_fill(source, wall, c_fill_bitmap_obj(mask), doc->width, doc->height, x, y, s.use_size,
-                          s.size, s.contiguous, cursor, s.result);
+            if (wall.has_wide())
+                run_seed_fill(source, c_src_dib24::wide_check_col_range(wall), c_fill_bitmap_obj(mask), doc->width,
+                              doc->height, x, y, s.use_size, s.size, s.contiguous, cursor, s.result);
+            else
+                run_seed_fill(source, wall, c_fill_bitmap_obj(mask), doc->width, doc->height, x, y, s.use_size,
+                              s.size, s.contiguous, cursor, s.result);
         }
     } else {
         c_bitmap<unsigned char> walls(doc->width, doc->height, c_bitmap<unsigned char>::zeroed);

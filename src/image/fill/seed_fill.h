@@ -20,6 +20,7 @@
 #include "image/bitmap/bitmap.h"
 #include "image/fill/fill_work_bitmaps.h"
 #include "image/paper/be_bitmap.h"
+#include "platform/core/cpu.h"
 
 class c_set_cursor;
 class c_dib24_base;
@@ -75,8 +76,16 @@ public:
             const unsigned char* p = source->pixel(x, y);
             return p[0] < min_b || p[0] > max_b || p[1] < min_g || p[1] > max_g || p[2] < min_r || p[2] > max_r;
         }
-        // Bit i set when pixel (x + i, y) is not a wall; count <= 64.
+        // Bit i set when pixel (x + i, y) is not a wall; count <= 64. Whole
+        // words take SSE2 here (see wide_check_col_range).
         std::uint64_t open_bits(int x, int count, int y) const;
+        // The same on the kernels of one instruction set, which this
+        // processor must run; whole words take the vector forms.
+        std::uint64_t open_bits_on(instruction_set set, int x, int count, int y) const;
+        // Whether the kernels' set when made has a wider whole-word test
+        // (AVX2, AVX-512), and that test of the word at (x, y).
+        bool has_wide() const { return wide_ != nullptr; }
+        std::uint64_t wide_bits(int x, int y) const { return wide_(source->pixel(x, y), lo_lane_, hi_lane_); }
         const c_src_dib24* source;
         int min_b, max_b, min_g, max_g, min_r, max_r;
 
@@ -84,6 +93,20 @@ public:
         // The bounds of 16 pixels' 48 bytes: blue, green, red repeated.
         alignas(16) unsigned char lo_bytes_[48];
         alignas(16) unsigned char hi_bytes_[48];
+        // The bounds of one pixel in a 32-bit lane: blue, green, red, 0.
+        std::uint32_t lo_lane_, hi_lane_;
+        std::uint64_t (*wide_)(const unsigned char* p, std::uint32_t lo, std::uint32_t hi);
+    };
+    // The same walls with whole words on the wider test; only where
+    // has_wide(). A fill chooses between the two once, so that the SSE2
+    // form does not ask at every word.
+    class wide_check_col_range : public bound_check_col_range {
+    public:
+        explicit wide_check_col_range(const bound_check_col_range& walls) : bound_check_col_range(walls) {}
+        std::uint64_t open_bits(int x, int count, int y) const
+        {
+            return count == 64 ? wide_bits(x, y) : bound_check_col_range::open_bits(x, count, y);
+        }
     };
 };
 

@@ -1,5 +1,5 @@
-// The row kernels of a copy to the clipboard, each with a plain path and an
-// AVX2 one that writes the same bytes.
+// The row kernels of a copy to the clipboard, each with a plain path and
+// AVX2 and AVX-512 ones that write the same bytes.
 #pragma once
 
 namespace paint {
@@ -11,8 +11,13 @@ namespace paint {
 void over_white_row_plain(unsigned char* d, const unsigned char* s, int count);
 // Eight pixels a step; only on a processor with AVX2.
 void over_white_row_avx2(unsigned char* d, const unsigned char* s, int count);
-// The fastest path this processor runs (and the kernel level allows).
+// Sixteen pixels a step; only on a processor with AVX-512 (F, BW).
+void over_white_row_avx512(unsigned char* d, const unsigned char* s, int count);
+// The fastest path this processor runs (and the kernel level allows), and
+// that path itself, to call for many rows without choosing again.
 void over_white_row(unsigned char* d, const unsigned char* s, int count);
+using over_white_kernel = void (*)(unsigned char* d, const unsigned char* s, int count);
+over_white_kernel over_white_row_path();
 
 
 // Four-channel pixels copied with each alpha scaled by the selection byte of
@@ -20,6 +25,10 @@ void over_white_row(unsigned char* d, const unsigned char* s, int count);
 // pixel comes out at 254).
 void selected_alpha_row_plain(unsigned char* d, const unsigned char* s, const unsigned char* selected, int count);
 void selected_alpha_row_avx2(unsigned char* d, const unsigned char* s, const unsigned char* selected, int count);
+void selected_alpha_row_avx512(unsigned char* d, const unsigned char* s, const unsigned char* selected, int count);
 void selected_alpha_row(unsigned char* d, const unsigned char* s, const unsigned char* selected, int count);
+using selected_alpha_kernel = void (*)(unsigned char* d, const unsigned char* s, const unsigned char* selected,
+                                       int count);
+selected_alpha_kernel selected_alpha_row_path();
 
 }  // namespace paint

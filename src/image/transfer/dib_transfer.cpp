@@ -187,8 +187,8 @@ void blit_tiles(c_dib32b_base* dib, int x, int y, int width, int height, const t
 void blit_tiles(c_dib24_base* dib, int x, int y, int width, int height, const t_tiles<64, 4>* grid, int src_x,
     int src_y)
 {
-    blit_out(dib, grid, clip_out(grid, x, y, width, height, dib, src_x, src_y),
-        over_white_row, [](unsigned char* d) { std::memset(d, 255, 3); });
+    blit_out(dib, grid, clip_out(grid, x, y, width, height, dib, src_x, src_y), over_white_row_path(),
+        [](unsigned char* d) { std::memset(d, 255, 3); });
 }
 
 }  // namespace paint

@@ -16,6 +16,7 @@
 #include "image/fill/fill_fixture.h"
 #include "image/fill/seed_fill.h"
 #include "image/paper/be_bitmap.h"
+#include "platform/core/cpu.h"
 
 namespace paint {
 namespace {
@@ -418,11 +419,31 @@ TEST_F(SeedFillSweepColours, WordsOfWallTestsGiveTheOnePixelTests)
                     ASSERT_EQ(wall.open_bits(x, count, y), want) << what << " at " << x << "," << y << " count " << count;
                 }
     };
+    // The composite's whole words on the kernels of every instruction set
+    // this processor runs.
+    auto compare_sets = [&](const char* what, const c_src_dib24::bound_check_col_range& wall) {
+        for (instruction_set set : {instruction_set::sse2, instruction_set::avx2, instruction_set::avx512}) {
+            if (kernel_instruction_set() < set)
+                continue;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x + 64 <= w; ++x) {
+                    std::uint64_t want = 0;
+                    for (int i = 0; i < 64; ++i)
+                        want |= std::uint64_t(!wall.is_wall(x + i, y)) << i;
+                    ASSERT_EQ(wall.open_bits_on(set, x, 64, y), want)
+                        << what << " on " << instruction_set_name(set) << " at " << x << "," << y;
+                }
+        }
+    };
     const std::uint32_t seeds[] = {0x00000000u, 0x10FFFFFFu, 0xFF5A28C8u, 0x78C8C8C8u, 0xFFC05F2Du};
     for (std::uint32_t seed : seeds)
         for (int tolerance : {0, 1, 7, 32, 128, 255}) {
             const std::string at = std::to_string(seed) + " tolerance " + std::to_string(tolerance);
             compare(("composite " + at).c_str(), c_src_dib24::bound_check_col_range(dib, seed, tolerance));
+            compare_sets(("composite " + at).c_str(), c_src_dib24::bound_check_col_range(dib, seed, tolerance));
+            const c_src_dib24::bound_check_col_range composite(dib, seed, tolerance);
+            if (composite.has_wide())
+                compare(("composite, wider words, " + at).c_str(), c_src_dib24::wide_check_col_range(composite));
             compare(("paper " + at).c_str(), c_src_color_bitmap::bound_check_col_range(paper, seed, tolerance));
             if (HasFatalFailure())
                 return;

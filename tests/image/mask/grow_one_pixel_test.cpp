@@ -1,14 +1,18 @@
-// The one-pixel growth against the plain pixel-by-pixel form it replaced:
-// fill results of several shapes and random masks, whole bitmaps and
-// rectangles inside them, over output that holds leftovers.
+// The one-pixel growth against the plain pixel-by-pixel form it replaced,
+// on the row kernels of every instruction set this processor runs: fill
+// results of several shapes and random masks, whole bitmaps and rectangles
+// inside them, over output that holds leftovers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "image/bitmap/bitmap.h"
+#include "image/mask/grow_one_pixel.h"
+#include "platform/core/cpu.h"
 
 namespace paint {
 namespace {
@@ -131,19 +135,25 @@ void draw(bitmap8& m, int shape, std::mt19937& rng)
 
 TEST(GrowOnePixel, GivesTheBytesOfThePlainGrowth)
 {
+    std::vector<instruction_set> sets;
+    for (instruction_set set : {instruction_set::sse2, instruction_set::avx2, instruction_set::avx512})
+        if (kernel_instruction_set() >= set)
+            sets.push_back(set);
     std::mt19937 rng(62);
-    const int sizes[][2] = {{1, 1}, {7, 3}, {64, 64}, {97, 41}, {130, 131}};
+    // Widths that end inside and on a group of each width, and one of many
+    // sixty-four pixel groups.
+    const int sizes[][2] = {{1, 1}, {7, 3}, {64, 64}, {97, 41}, {130, 131}, {290, 37}};
     for (const auto& size : sizes)
         for (int shape = 0; shape < 13; ++shape)
             for (int rect = 0; rect < 3; ++rect) {
                 const int w = size[0], h = size[1];
-                bitmap8 in(w, h), fast(w, h), slow(w, h);
+                bitmap8 in(w, h), slow(w, h);
                 draw(in, shape, rng);
                 // Leftovers outside the rectangle, as a reused spare holds.
                 std::uniform_int_distribution<int> byte(0, 255);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
-                        fast.at(x, y) = slow.at(x, y) = static_cast<unsigned char>(rect == 2 ? byte(rng) : 0);
+                        slow.at(x, y) = static_cast<unsigned char>(rect == 2 ? byte(rng) : 0);
                 int x0 = 0, y0 = 0, x1 = w, y1 = h;
                 if (rect > 0) {
                     x0 = std::uniform_int_distribution<int>(-2, w / 2)(rng);
@@ -151,11 +161,21 @@ TEST(GrowOnePixel, GivesTheBytesOfThePlainGrowth)
                     x1 = std::uniform_int_distribution<int>(w / 2, w + 2)(rng);
                     y1 = std::uniform_int_distribution<int>(h / 2, h + 2)(rng);
                 }
-                fast.grow_one_pixel(in, x0, y0, x1, y1);
+                std::vector<std::unique_ptr<bitmap8>> fast;
+                for (std::size_t i = 0; i <= sets.size(); ++i) {
+                    fast.push_back(std::make_unique<bitmap8>(w, h));
+                    for (int y = 0; y < h; ++y)
+                        std::copy(slow.row(y), slow.row(y) + w, fast.back()->row(y));
+                }
+                fast[0]->grow_one_pixel(in, x0, y0, x1, y1);
+                for (std::size_t i = 0; i < sets.size(); ++i)
+                    grow_one_pixel_on(sets[i], *fast[i + 1], in, x0, y0, x1, y1);
                 plain_grow{slow, in, w, h}.run(x0, y0, x1, y1);
-                for (int y = 0; y < h; ++y)
-                    ASSERT_TRUE(std::equal(fast.row(y), fast.row(y) + w, slow.row(y)))
-                        << w << "x" << h << " shape " << shape << " rect " << rect << " row " << y;
+                for (std::size_t i = 0; i < fast.size(); ++i)
+                    for (int y = 0; y < h; ++y)
+                        ASSERT_TRUE(std::equal(fast[i]->row(y), fast[i]->row(y) + w, slow.row(y)))
+                            << w << "x" << h << " shape " << shape << " rect " << rect << " row " << y << " on "
+                            << (i == 0 ? "the program's set" : instruction_set_name(sets[i - 1]));
             }
 }
 
