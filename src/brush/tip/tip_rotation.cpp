@@ -1,5 +1,7 @@
 #include "brush/tip/tip_rotation.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +32,83 @@ void rotate_tip_row(std::uint16_t* out, const BrushBitmap& source, const tip_nei
         rotate_tip_row_avx2(out, source, cells, count, sx, sy, ux, uy);
     else
         rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_rows(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                     const tip_turn& turn)
+{
+    const dab_path path = current_dab_path();
+    if (path >= dab_path::avx512)
+        rotate_tip_rows_avx512(out, w, source, cells, turn);
+    else if (path == dab_path::avx2)
+        rotate_tip_rows_avx2(out, w, source, cells, turn);
+    else
+        rotate_tip_rows_scalar(out, w, source, turn);
+}
+
+void rotate_tip_rows_scalar(BrushBitmap& out, int w, const BrushBitmap& source, const tip_turn& turn)
+{
+    const tip_row_runs runs(turn, source.size, w);
+    for (int j = 0; j < w; ++j) {
+        std::uint16_t* row = out.row(j);
+        int first = 0, last = 0;
+        runs.run(j, first, last);
+        std::fill(row, row + first, std::uint16_t(0));
+        rotate_tip_row_scalar(row + first, source, last - first, turn.sx + j * turn.vx + first * turn.ux,
+                              turn.sy + j * turn.vy + first * turn.uy, turn.ux, turn.uy);
+        std::fill(row + last, row + w, std::uint16_t(0));
+    }
+}
+
+tip_row_runs::axis tip_row_runs::make_axis(std::int64_t start, std::int64_t u, std::int64_t v, std::int64_t limit)
+{
+    axis a;
+    a.start = start;
+    a.row_step = v;
+    a.limit = limit;
+    a.flat = u == 0;
+    if (!a.flat) {
+        const auto step = static_cast<double>(u);
+        a.from = static_cast<double>(-start) / step;
+        a.to = static_cast<double>(limit - start) / step;
+        a.slope = static_cast<double>(-v) / step;
+    }
+    return a;
+}
+
+tip_row_runs::tip_row_runs(const tip_turn& turn, int n, int w_) : w(w_)
+{
+    const std::int64_t limit = static_cast<std::int64_t>(n + 1) << 16;
+    x = make_axis(turn.sx, turn.ux, turn.vx, limit);
+    y = make_axis(turn.sy, turn.uy, turn.vy, limit);
+}
+
+void tip_row_runs::run(int j, int& first, int& last) const
+{
+    double lo = 0;
+    double hi = w;
+    bool none = false;
+    for (const axis* a : {&x, &y}) {
+        if (a->flat) {
+            const std::int64_t at = a->start + j * a->row_step;
+            none = none || at < 0 || at >= a->limit;
+            continue;
+        }
+        // The row's bounds differ from those worked out from its own start
+        // by rounding alone, far below the pixel the run is widened by.
+        const double from = a->from + j * a->slope;
+        const double to = a->to + j * a->slope;
+        lo = std::max(lo, std::min(from, to));
+        hi = std::min(hi, std::max(from, to));
+    }
+    // A row whose bounds cross by less than a pixel is taken all the same:
+    // rounding may have crossed them over a point on both edges.
+    if (none || lo > hi + 1) {
+        first = last = w;
+        return;
+    }
+    first = std::max(0, static_cast<int>(std::floor(lo)) - 1);
+    last = std::min(w, static_cast<int>(std::ceil(hi)) + 2);
 }
 
 bool tip_neighbours::make(const BrushBitmap& source)

@@ -82,6 +82,12 @@ void rotate_tip_row_avx2(std::uint16_t* out, const BrushBitmap& source, const ti
     rotate_tip_lanes<tip_lanes_avx2>(out, source, cells, count, sx, sy, ux, uy);
 }
 
+void rotate_tip_rows_avx2(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                          const tip_turn& turn)
+{
+    rotate_tip_rows_lanes<tip_lanes_avx2>(out, w, source, cells, turn);
+}
+
 }  // namespace paint
 
 FP_TARGET_END

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_rotation.h"
@@ -62,9 +61,7 @@ struct tip_lanes_avx512 {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
             return;
         }
-        alignas(32) std::uint16_t last[lanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(last), words);
-        std::memcpy(out, last, sizeof(std::uint16_t) * std::size_t(k));
+        _mm512_mask_storeu_epi16(out, __mmask32((1u << k) - 1), _mm512_castsi256_si512(words));
     }
 };
 
@@ -80,6 +77,12 @@ void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, const 
                            std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
     rotate_tip_lanes<tip_lanes_avx512>(out, source, cells, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_rows_avx512(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                            const tip_turn& turn)
+{
+    rotate_tip_rows_lanes<tip_lanes_avx512>(out, w, source, cells, turn);
 }
 
 }  // namespace paint
