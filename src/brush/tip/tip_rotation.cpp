@@ -83,34 +83,6 @@ tip_row_runs::tip_row_runs(const tip_turn& turn, int n, int w_) : w(w_)
     y = make_axis(turn.sy, turn.uy, turn.vy, limit);
 }
 
-void tip_row_runs::run(int j, int& first, int& last) const
-{
-    double lo = 0;
-    double hi = w;
-    bool none = false;
-    for (const axis* a : {&x, &y}) {
-        if (a->flat) {
-            const std::int64_t at = a->start + j * a->row_step;
-            none = none || at < 0 || at >= a->limit;
-            continue;
-        }
-        // The row's bounds differ from those worked out from its own start
-        // by rounding alone, far below the pixel the run is widened by.
-        const double from = a->from + j * a->slope;
-        const double to = a->to + j * a->slope;
-        lo = std::max(lo, std::min(from, to));
-        hi = std::min(hi, std::max(from, to));
-    }
-    // A row whose bounds cross by less than a pixel is taken all the same:
-    // rounding may have crossed them over a point on both edges.
-    if (none || lo > hi + 1) {
-        first = last = w;
-        return;
-    }
-    first = std::max(0, static_cast<int>(std::floor(lo)) - 1);
-    last = std::min(w, static_cast<int>(std::ceil(hi)) + 2);
-}
-
 bool tip_neighbours::make(const BrushBitmap& source)
 {
     size = 0;

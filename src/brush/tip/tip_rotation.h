@@ -4,6 +4,7 @@
 // lies outside the source (and its one-pixel border) give 0.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -44,7 +45,24 @@ public:
     // Rows of w pixels over a source of n cells a side.
     tip_row_runs(const tip_turn& turn, int n, int w);
     // Row j's run; first == last == w where it meets nothing.
-    void run(int j, int& first, int& last) const;
+    void run(int j, int& first, int& last) const
+    {
+        double lo = 0;
+        double hi = w;
+        bool none = false;
+        bound(x, j, lo, hi, none);
+        bound(y, j, lo, hi, none);
+        // A row whose bounds cross by less than a pixel is taken all the
+        // same: rounding may have crossed them over a point on both edges.
+        if (none || lo > hi + 1) {
+            first = last = w;
+            return;
+        }
+        // lo is at least 0, where truncating is flooring; hi truncated and
+        // moved on by three reaches at least two past its ceiling.
+        first = std::max(0, static_cast<int>(lo) - 1);
+        last = std::min(w, static_cast<int>(hi) + 3);
+    }
 
 private:
     // One axis: inside while 0 <= start + j v + i u < limit.
@@ -56,6 +74,20 @@ private:
         double slope = 0;    // both bounds' move a row
     };
     static axis make_axis(std::int64_t start, std::int64_t u, std::int64_t v, std::int64_t limit);
+    static void bound(const axis& a, int j, double& lo, double& hi, bool& none)
+    {
+        if (a.flat) {
+            const std::int64_t at = a.start + j * a.row_step;
+            none = none || at < 0 || at >= a.limit;
+            return;
+        }
+        // The row's bounds differ from those worked out from its own start
+        // by rounding alone, far below the pixel the run is widened by.
+        const double from = a.from + j * a.slope;
+        const double to = a.to + j * a.slope;
+        lo = std::max(lo, std::min(from, to));
+        hi = std::min(hi, std::max(from, to));
+    }
     axis x, y;
     int w = 0;
 };

@@ -54,6 +54,20 @@ struct tip_lanes_avx512 {
     {
         return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, origin, 4);
     }
+    static reg max_u(reg a, reg b) { return _mm512_max_epu32(a, b); }
+    static mask at_most(reg a, reg n) { return _mm512_cmple_epu32_mask(a, n); }
+    static reg bytes(std::uint32_t pattern)
+    {
+        // The byte numbers within each 128-bit quarter, where the shuffle
+        // picks.
+        const reg within = _mm512_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
+                                             0x0C0C0C0C, 0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404,
+                                             0x08080808, 0x0C0C0C0C);
+        return add(set1(int(pattern)), within);
+    }
+    static reg shuffle(reg v, reg s) { return _mm512_shuffle_epi8(v, s); }
+    static reg madd(reg a, reg b) { return _mm512_madd_epi16(a, b); }
+    static reg xor_(reg a, reg b) { return _mm512_xor_si512(a, b); }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         const __m256i words = _mm512_cvtepi32_epi16(v);
